@@ -1,0 +1,67 @@
+# Lays out one edition of Vuvazove as its product bundle:
+#   bundle/<Product>.app/Contents/MacOS/<Product>            launcher (passes the start marker)
+#   bundle/<Product>.app/Contents/Resources/<Product>.plist  the edition's property list
+#   bundle/<Product>.app/Contents/Resources/<Product>.app    the program's own bundle
+#   bundle/<Product>.app/Contents/Resources/{Rureduzid,Deravidiv}.app/Contents/Resources/*.plist
+
+set(SUITE_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
+file(GLOB VUVAZOVE_TS_FILES CONFIGURE_DEPENDS "${SUITE_RESOURCES}/recovery/translations/*.ts")
+
+function(vuvazove_edition product edition)
+  set(outer "${SUITE_BUNDLE_DIR}/${product}.app/Contents")
+  set(inner "${outer}/Resources/${product}.app/Contents")
+
+  add_executable(${product} "${CMAKE_SOURCE_DIR}/recovery/main.cpp")
+  target_link_libraries(${product} PRIVATE recovery_core)
+  target_compile_definitions(${product} PRIVATE
+    VUVAZOVE_EDITION=${edition}
+    VUVAZOVE_FORCE_CHINESE=$<BOOL:${VUVAZOVE_FORCE_CHINESE}>
+    VUVAZOVE_ASK_LICENCE=$<BOOL:${VUVAZOVE_ASK_LICENCE}>)
+  set_target_properties(${product} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${inner}/MacOS")
+
+  # The launcher that the product bundle opens with.
+  set(LAUNCHER_BUNDLE "${product}.app")
+  set(LAUNCHER_EXE "${product}")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/Launcher.sh.in" "${outer}/MacOS/${product}" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+
+  # Property lists: the edition's own and the siblings' (their programs come separately).
+  configure_file("${SUITE_RESOURCES}/recovery/${product}.plist" "${outer}/Resources/${product}.plist" COPYONLY)
+  configure_file("${SUITE_RESOURCES}/photorepair/VAVUDOvuz.plist"
+                 "${outer}/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist" COPYONLY)
+  configure_file("${SUITE_RESOURCES}/videorepair/Deravidiv.plist"
+                 "${outer}/Resources/Deravidiv.app/Contents/Resources/Deravidiv.plist" COPYONLY)
+
+  # Translation catalogues: ours built with lrelease, Qt's copied from the system.
+  set(qm_files)
+  foreach(ts ${VUVAZOVE_TS_FILES})
+    get_filename_component(name "${ts}" NAME_WE)        # LANG_DE
+    string(SUBSTRING "${name}" 5 -1 lang)               # DE
+    set(qm "${inner}/Resources/Translation/${lang}/${name}.qm")
+    add_custom_command(OUTPUT "${qm}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${inner}/Resources/Translation/${lang}"
+      COMMAND Qt5::lrelease -silent "${ts}" -qm "${qm}"
+      DEPENDS "${ts}" VERBATIM)
+    list(APPEND qm_files "${qm}")
+  endforeach()
+  foreach(pair DE:qt_de FR:qt_fr IT:qt_it ES:qt_es JA:qt_ja CN:qt_zh_CN)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 lang)
+    list(GET pair 1 catalogue)
+    # qt_XX.qm only names the module catalogues (qtbase_XX.qm and the others) it loads.
+    string(SUBSTRING "${catalogue}" 3 -1 code)
+    file(GLOB system_qms "${QT_TRANSLATIONS_DIR}/qt*_${code}.qm")
+    list(FILTER system_qms EXCLUDE REGEX "qt_help_")
+    foreach(system_qm ${system_qms})
+      get_filename_component(qm_name "${system_qm}" NAME)
+      configure_file("${system_qm}" "${inner}/Resources/Translation/${lang}/${qm_name}" COPYONLY)
+    endforeach()
+  endforeach()
+  add_custom_target(${product}_translations DEPENDS ${qm_files})
+  add_dependencies(${product} ${product}_translations)
+endfunction()
+
+get_target_property(_qmake Qt5::qmake IMPORTED_LOCATION)
+execute_process(COMMAND "${_qmake}" -query QT_INSTALL_TRANSLATIONS
+                OUTPUT_VARIABLE QT_TRANSLATIONS_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)

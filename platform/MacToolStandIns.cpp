@@ -1,0 +1,83 @@
+#include "platform/MacToolStandIns.h"
+
+#include "platform/BundleLauncher.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+namespace {
+
+ToolOutput Answer(const QString& text, int exitCode = 0)
+{
+    ToolOutput output;
+    output.started = true;
+    output.exitCode = exitCode;
+    output.text = text.toUtf8();
+    return output;
+}
+
+QString CpuBrand()
+{
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (!cpuinfo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    while (!cpuinfo.atEnd()) {
+        const QString line = QString::fromUtf8(cpuinfo.readLine());
+        if (line.startsWith(QLatin1String("model name"))) {
+            const int colon = line.indexOf(QLatin1Char(':'));
+            return line.mid(colon + 1).trimmed();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+// The running system's name and version, in the form the version checks read.
+ToolOutput SwVersStandIn(const QStringList&)
+{
+    return Answer(QStringLiteral("ProductName:\t%1\nProductVersion:\t%2\nBuildVersion:\t%3\n")
+                      .arg(QSysInfo::productType(), QSysInfo::productVersion(),
+                           QSysInfo::kernelVersion()));
+}
+
+// Linux has no System Integrity Protection.
+ToolOutput CsrutilStandIn(const QStringList& args)
+{
+    if (args.value(0) == QLatin1String("status"))
+        return Answer(QStringLiteral("System Integrity Protection status: disabled.\n"));
+    return Answer(QStringLiteral("csrutil: only \"status\" is available on this system\n"), 1);
+}
+
+ToolOutput SysctlStandIn(const QStringList& args)
+{
+    const bool valueOnly = args.value(0) == QLatin1String("-n");
+    const QString key = valueOnly ? args.value(1) : args.value(0);
+    if (key == QLatin1String("machdep.cpu.brand_string")) {
+        const QString brand = CpuBrand();
+        return Answer((valueOnly ? brand : key + QStringLiteral(": ") + brand) + QLatin1Char('\n'));
+    }
+    return Answer(QStringLiteral("sysctl: unknown oid '%1'\n").arg(key), 1);
+}
+
+// "open -a <bundle> [--args ...]" starts the bundle's program.
+ToolOutput OpenStandIn(const QStringList& args)
+{
+    if (args.value(0) != QLatin1String("-a") || args.size() < 2)
+        return Answer(QStringLiteral("open: only \"-a <application>\" is available on this system\n"), 1);
+    QStringList programArgs;
+    const int argsAt = args.indexOf(QStringLiteral("--args"));
+    if (argsAt >= 0)
+        programArgs = args.mid(argsAt + 1);
+    if (!LaunchBundle(args.at(1), programArgs))
+        return Answer(QStringLiteral("Unable to find application named '%1'\n").arg(args.at(1)), 1);
+    return Answer(QString());
+}
+
+void RegisterMacToolStandIns(QHash<QString, ToolRunner::StandIn>& standIns)
+{
+    standIns.insert(QStringLiteral("sw_vers"), SwVersStandIn);
+    standIns.insert(QStringLiteral("csrutil"), CsrutilStandIn);
+    standIns.insert(QStringLiteral("sysctl"), SysctlStandIn);
+    standIns.insert(QStringLiteral("open"), OpenStandIn);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What a system tool printed: standard output and standard error together, in
+// memory. "started" is false when the program could not be run at all.
+struct ToolOutput
+{
+    bool started = false;
+    int exitCode = -1;
+    QByteArray text;
+
+    QStringList Lines() const;
+    QString FirstLine() const;
+};
+
+// Runs system tools as a program and an argument list, never through a shell
+// and never through files. The macOS tool names that Linux lacks are answered
+// by in-process stand-ins that print the text the callers parse.
+class ToolRunner
+{
+public:
+    using StandIn = std::function<ToolOutput(const QStringList& args)>;
+
+    static ToolOutput Run(const QString& program, const QStringList& args);
+
+    // Replaces the stand-in of a program; an empty function removes it, so the
+    // real program runs. Tests use this to give hand-written answers.
+    static void SetStandIn(const QString& program, StandIn standIn);
+    static bool HasStandIn(const QString& program);
+
+    // Longest time a real program may run before it is killed.
+    static constexpr int kTimeoutMs = 120000;
+};

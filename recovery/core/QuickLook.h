@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QWidget;
+
+// Keeps minimise and full-screen behaviour for a window that draws its own title bar.
+void AllowMinimizeForFramelessWindow(QWidget* window);
+
+// Shows the file at pApp.m_strQuickLookFilePath in the preview window and
+// returns when the window is closed (0). The arguments are not used.
+int SetWindowLevel(QWidget* window, int argc, char** argv);
+
+// Seconds after which the previewed temporary file is removed, by its size.
+double QuickLookRemoveDelay(qint64 fileSize);

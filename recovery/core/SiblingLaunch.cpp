@@ -1,0 +1,28 @@
+#include "recovery/core/GlobalApp.h"
+
+#include "platform/ToolRunner.h"
+
+namespace {
+constexpr unsigned int kMoreToolsRequest = 16;
+constexpr unsigned int kDriveMonitorTool = 48;
+constexpr unsigned int kVideoRepairTool = 64;
+constexpr unsigned int kPhotoRepairTool = 80;
+constexpr unsigned char kDataEdition = 16;
+}
+
+void GlobalApp::showMoreTools(unsigned int request, unsigned int, unsigned int tool)
+{
+    if (request != kMoreToolsRequest)
+        return;
+    QString bundle;
+    if (tool == kDriveMonitorTool && m_nEdition == kDataEdition)
+        bundle = m_strDriveMonitorAppPath;
+    else if (tool == kVideoRepairTool)
+        bundle = m_strVideoRepairAppPath;
+    else if (tool == kPhotoRepairTool)
+        bundle = m_strPhotoRepairAppPath;
+    if (bundle.isEmpty())
+        return;
+    // A missing bundle fails quietly, as the menus expect.
+    ToolRunner::Run(QStringLiteral("open"), {QStringLiteral("-a"), bundle});
+}

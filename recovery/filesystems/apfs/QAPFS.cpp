@@ -1,0 +1,6 @@
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+QAPFS::QAPFS(QObject* parent) : QObject(parent) {}
+
+QAPFS::~QAPFS() = default;
+

@@ -1,0 +1,6 @@
+#include "recovery/filesystems/hfs/MacFileSys.h"
+
+MacFileSys::MacFileSys(QObject* parent) : QObject(parent) {}
+
+MacFileSys::~MacFileSys() = default;
+
