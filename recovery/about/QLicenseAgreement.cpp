@@ -12,6 +12,7 @@ QLicenseAgreement::QLicenseAgreement(QWidget* parent)
       AgreeButton(new QPushButton(tr("Agree"), this)),
       DisagreeButton(new QPushButton(tr("Disagree"), this))
 {
+    Q_INIT_RESOURCE(about);
     setWindowTitle(tr("Vuvazove"));
     resize(640, 480);
     textBrowser->setObjectName(QStringLiteral("textBrowser"));

@@ -117,6 +117,8 @@ void CleanUpAndDelete(T*& engine)
 
 GlobalApp::GlobalApp()
 {
+    // The pictures the style sheets name live in this library's resources.
+    Q_INIT_RESOURCE(images);
     // Every scalar member starts as zero; the scan clock starts invalid.
     m_bRecoverType[0] = 1;
     m_nTextColorRed = 115;

@@ -9,7 +9,9 @@
 #include "recovery/filesystems/optical/HFSFileSys.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,20 @@ TEST(GlobalApp, StyleSheetsCarryTheirFixedRules)
     EXPECT_TRUE(pApp.m_strRadioButtonStyle.contains(QLatin1String("img_RadioActive.png")));
     EXPECT_TRUE(pApp.m_strSpinBoxStyle.contains(QLatin1String("img_SpinUp.png")));
     EXPECT_TRUE(pApp.m_strScrollBarStyle.contains(QLatin1String("scrollbar_h_rightArrow_pressed.png")));
+}
+
+TEST(GlobalApp, EveryPictureAStyleSheetNamesExists)
+{
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int checked = 0;
+    for (const QString* sheet : {&pApp.m_strScrollBarStyle, &pApp.m_strSpinBoxStyle, &pApp.m_strComboBoxStyle,
+                                 &pApp.m_strComboBoxWideStyle, &pApp.m_strRadioButtonStyle}) {
+        for (auto it = url.globalMatch(*sheet); it.hasNext(); ++checked) {
+            const QString path = it.next().captured(1);
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+        }
+    }
+    EXPECT_GE(checked, 25);
 }
 
 TEST(GlobalApp, DestructorDeletesTheEnginesItHoldsAndSkipsTheOthers)

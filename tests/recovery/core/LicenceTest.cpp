@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ protected:
             if (!dialog)
                 return AnswerWith(answer);
             m_shown = true;
+            m_text = dialog->textBrowser->toPlainText();
             if (answer == Answer::Agree)
                 dialog->AgreeButton->click();
             else if (answer == Answer::Disagree)
@@ -47,6 +49,7 @@ protected:
 
     TestTree m_tree;
     bool m_shown = false;
+    QString m_text;
 };
 
 } // namespace
@@ -66,6 +69,7 @@ TEST_F(LicenceTest, AgreeingIsStoredForTheEditionAndAskedOnlyOnce)
     AnswerWith(Answer::Agree);
     EXPECT_TRUE(AcceptLicenceAgreement(kDataEdition));
     EXPECT_TRUE(m_shown);
+    EXPECT_TRUE(m_text.contains(QLatin1String("licence agreement"))) << m_text.toStdString();
     EXPECT_EQ(Stored(kDataEdition).toString(), QStringLiteral("Agree"));
     EXPECT_FALSE(Stored(kPhotoEdition).isValid());
     m_shown = false;
