@@ -3,7 +3,8 @@
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,4 +34,7 @@ QWaitClass::QWaitClass(QWidget* parent) : QWidget(parent)
     layout->addWidget(title);
     layout->addWidget(edition);
     layout->addStretch(1);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
