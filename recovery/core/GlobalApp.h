@@ -86,6 +86,14 @@ public:
     bool CompareNow(QString name, QString extension);
     int CloseHandle(int fd);
 
+    // Signature records of HeaderFile.cfg and their indexes; recover-type flags
+    // and wanted extensions (defined in recovery/filetypes).
+    void CreateList();
+    void ConvertHeader(void* record);
+    void CreateHeaderHash();
+    void GetRecoverOptions();
+    void FillAllExtensionList();
+
     // The Qt and application catalogues of one language.
     QTranslator& translatorQt(int language);
     QTranslator& translatorApp(int language);
