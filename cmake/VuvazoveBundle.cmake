@@ -6,6 +6,7 @@
 
 set(SUITE_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
 file(GLOB VUVAZOVE_TS_FILES CONFIGURE_DEPENDS "${SUITE_RESOURCES}/recovery/translations/*.ts")
+include(${CMAKE_SOURCE_DIR}/cmake/HeaderFile.cmake)
 
 function(vuvazove_edition product edition)
   set(outer "${SUITE_BUNDLE_DIR}/${product}.app/Contents")
@@ -60,6 +61,13 @@ function(vuvazove_edition product edition)
   endforeach()
   add_custom_target(${product}_translations DEPENDS ${qm_files})
   add_dependencies(${product} ${product}_translations)
+
+  # The signature records, in the program's own Resources folder.
+  add_custom_command(OUTPUT "${inner}/Resources/HeaderFile.cfg"
+    COMMAND ${CMAKE_COMMAND} -E copy "${SUITE_HEADER_FILE}" "${inner}/Resources/HeaderFile.cfg"
+    DEPENDS "${SUITE_HEADER_FILE}" VERBATIM)
+  add_custom_target(${product}_headerfile DEPENDS "${inner}/Resources/HeaderFile.cfg")
+  add_dependencies(${product} ${product}_headerfile)
 endfunction()
 
 get_target_property(_qmake Qt5::qmake IMPORTED_LOCATION)
