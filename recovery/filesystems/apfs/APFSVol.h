@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+
 #include <cstdint>
 
 struct _APFSVolumeEntry;
@@ -9,6 +11,8 @@ struct _APFSVolumeEntry;
 class APFSVol
 {
 public:
+    ~APFSVol();
+
     // Forgets the two volume-superblock lists (the records are not freed here)
     // and starts the index again at 1.
     void InitVolumeSuperBlocks()
@@ -20,6 +24,18 @@ public:
         m_nVolumeIndex = 1;
     }
 
+    // Prepares for a new container: clears the container values and sets the
+    // sector multiplier (0 is taken as 1). The volume entries are kept.
+    void InitNXSBList(unsigned int multiplier);
+
+    // Reads the container superblock at `sector` of the device or image, takes
+    // the newest valid checkpoint copy and lists one volume entry per volume.
+    // False when there is no "NXSB" superblock there.
+    bool ValidateContainerSuperBlocks(QChar* path, long long sector);
+
+    // Frees every volume entry and clears the list.
+    void FillVolumeSuperBlockList();
+
     _APFSVolumeEntry* m_pVolumeSuperBlockHead = nullptr;
     _APFSVolumeEntry* m_pVolumeSuperBlockTail = nullptr;
     _APFSVolumeEntry* m_pVolumeEntryHead = nullptr;
@@ -27,4 +43,16 @@ public:
     uint32_t m_nVolumeIndex = 0;
     // Number written into each listed volume; raised after each validated container.
     uint32_t m_nContainerCounter = 0;
+
+    // Values of the container being read.
+    unsigned int m_nSectorMultiplier = 1;
+    uint32_t m_dwBlockSize = 0;
+    uint64_t m_qwBlockCount = 0;
+    uint64_t m_qwCheckpointDescBase = 0;
+    uint32_t m_dwCheckpointDescBlocks = 0;
+    uint64_t m_qwObjectMapOid = 0;
+    uint64_t m_qwCheckpointXid = 0;
+
+private:
+    void AppendVolumeEntry(_APFSVolumeEntry* entry);
 };

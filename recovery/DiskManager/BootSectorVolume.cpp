@@ -1,0 +1,115 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/FoundVolume.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/ReadDisk.h"
+
+#include <QVector>
+
+#include <cstring>
+
+namespace {
+
+QString Latin1UpToZero(const unsigned char* bytes, int maxBytes)
+{
+    int length = 0;
+    while (length < maxBytes && bytes[length] != 0)
+        ++length;
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes), length);
+}
+
+bool IsClusterSize(unsigned char sectors)
+{
+    return sectors == 4 || sectors == 8 || sectors == 16 || sectors == 32 || sectors == 64 || sectors == 128;
+}
+
+// Total sectors of a FAT boot sector: the 32-bit count, or the 16-bit one at
+// 19 that small volumes use instead (the 32-bit one is then 0).
+uint64_t FatTotalSectors(const unsigned char* boot)
+{
+    const uint32_t large = LoadLE32(boot + 32);
+    return large != 0 ? large : LoadLE16(boot + 19);
+}
+
+constexpr uint32_t kVolumeNameAttribute = 0x60;
+
+// The name in the $Volume record (MFT record 3, two 512-byte sectors each).
+QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftSector)
+{
+    const unsigned int unit = SectorUnit(disk);
+    QVector<unsigned char> record(static_cast<int>(unit), 0);
+    QString path = DevicePathOf(disk);
+    const int got = _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(mftSector + 6),
+                              record.data(), unit);
+    if (got < 24)
+        return QString();
+    const unsigned char* bytes = record.constData();
+    uint32_t offset = LoadLE16(bytes + 20);
+    for (unsigned int step = 0; step < unit; ++step) {
+        if (offset + 8 > static_cast<uint32_t>(got))
+            break;
+        const uint32_t type = LoadLE32(bytes + offset);
+        const uint32_t length = LoadLE32(bytes + offset + 4);
+        if (type == kVolumeNameAttribute) {
+            if (length <= 24)
+                return QString();
+            // A resident value of (length - 24) bytes, held to the record read.
+            uint32_t nameBytes = qMin<uint32_t>(length - 24, 128);
+            if (offset + 24 + nameBytes > static_cast<uint32_t>(got))
+                nameBytes = static_cast<uint32_t>(got) > offset + 24 ? static_cast<uint32_t>(got) - offset - 24 : 0;
+            QString name;
+            for (uint32_t i = 0; i + 1 < nameBytes; i += 2)
+                name.append(QChar(LoadLE16(bytes + offset + 24 + i)));
+            return name;
+        }
+        if (type == 0xFFFFFFFF || length == 0)
+            break;
+        offset += length;
+    }
+    return QString();
+}
+
+} // namespace
+
+void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes)
+{
+    if (areaBytes < 512)
+        return;
+    const unsigned char* boot = area;
+    const bool fatLike = boot[17] == 0 && (boot[18] == 0 || boot[18] == 2) && (boot[21] == 0xF0 || boot[21] == 0xF8);
+    if (!fatLike) {
+        if (memcmp(boot + 3, "EXFAT", 5) == 0) {
+            tagFoundVolume* volume = AppendFoundVolume();
+            if (!volume)
+                return;
+            volume->dwEndSector = LoadLE64(boot + 72);
+            volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
+            SetFoundVolumeName(volume, QStringLiteral("Untitled-ExFAT"));
+        }
+        return;
+    }
+    if (!IsClusterSize(boot[13]))
+        return;
+    tagFoundVolume* volume = AppendFoundVolume();
+    if (!volume)
+        return;
+    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
+    if (memcmp(boot + 82, "FAT32", 5) == 0) {
+        volume->dwEndSector = FatTotalSectors(boot);
+        volume->bPartitionType = 0x0B;
+        SetFoundVolumeName(volume, Latin1UpToZero(boot + 71, 11).trimmed());
+    } else if (memcmp(boot + 54, "FAT16", 5) == 0) {
+        volume->dwEndSector = FatTotalSectors(boot);
+        volume->bPartitionType = 0x04;
+        SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11));
+    } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
+        volume->dwEndSector = LoadLE64(boot + 40) + 1;
+        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
+        volume->bSectorsPerCluster = boot[13];
+        volume->dwMftSector = LoadLE64(boot + 48) * boot[13];
+        const QString name = NtfsVolumeName(disk, volume->dwMftSector);
+        SetFoundVolumeName(volume, name.isEmpty() ? QStringLiteral("Untitled-NT") : name);
+    } else {
+        volume->dwEndSector = FatTotalSectors(boot);
+        volume->bPartitionType = 0x0B;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct tagFoundVolume;
+
+// The volume enumeration of one drive-list build. It collects the volume
+// records of every disk in its own list, which is linked behind the disks of
+// the drive list when all disks are done.
+class GetVol
+{
+public:
+    // Lists the volumes of one whole disk from its own partition map or boot
+    // sector and appends one volume record per volume to the volume list.
+    void SearchVolumeStandard(void* disk);
+
+    // The BSD name of the APFS volume whose UUID (as the APFS reader keeps it:
+    // hexadecimal, each zero byte written as 11) is `uuid`, or an empty text.
+    QString GetAPFSIdentifier(QString uuid);
+    // The system reports hardware AES for the volume's disk.
+    bool IsHardwareEncryption(QString identifier);
+    bool IsAppleM1Chip();
+
+    tagDriveInfo* pVolumeListStart = nullptr;
+    tagDriveInfo* pVolumeListEnd = nullptr;
+    unsigned int nVolumeIndex = 1;
+
+private:
+    // Steps of the search, one file each.
+    bool SearchApplePartitionMap(tagDriveInfo* disk);
+    void IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record);
+    // False when entry 0 fits neither walk, so the MBR is read instead.
+    bool SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
+    void SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
+    void AddWholeDiskVolume(tagDriveInfo* disk);
+    void ConvertFoundVolumes(tagDriveInfo* disk);
+    void AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container);
+
+    // A zero-filled volume record of `disk` with the fields every volume
+    // record takes, appended to the volume list; null when memory is short.
+    tagDriveInfo* NewVolumeRecord(const tagDriveInfo* disk);
+};
+
+// Helpers of the search shared by its steps.
+unsigned int SectorUnit(const tagDriveInfo* disk);
+QString DevicePathOf(const tagDriveInfo* disk);
+// Writes a UTF-16 name into +0 (cleared first) with its byte length.
+void SetVolumeName(tagDriveInfo* record, const QString& name);
+// +256 takes a copy of +0.
+void CopyNameToDisplayName(tagDriveInfo* record);
+void SetFileSystemName(tagDriveInfo* record, const char* name);
+void SetSizeText(tagDriveInfo* record);

@@ -1,0 +1,127 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/FoundVolume.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/ReadDisk.h"
+
+#include <QVector>
+
+#include <cstring>
+
+namespace {
+
+// Type GUIDs as GPT stores them (the first three groups little-endian).
+constexpr unsigned char kEfiSystem[16] = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11,
+                                          0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
+constexpr unsigned char kAppleSiliconBoot[16] = {0x61, 0x69, 0x64, 0x69, 0x00, 0x67, 0xAA, 0x11,
+                                                 0xAA, 0x11, 0x00, 0x30, 0x65, 0x43, 0xEC, 0xAC};
+constexpr unsigned char kBasicData[8] = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44};
+constexpr unsigned char kHfsPlus[8] = {0x00, 0x53, 0x46, 0x48, 0x00, 0x00, 0xAA, 0x11};
+constexpr unsigned char kMicrosoftReserved[16] = {0x16, 0xE3, 0xC9, 0xE3, 0x5C, 0x0B, 0xB8, 0x4D,
+                                                  0x81, 0x7D, 0xF9, 0x2D, 0xF0, 0x02, 0x15, 0xAE};
+constexpr unsigned char kApfs[8] = {0xEF, 0x57, 0x34, 0x7C, 0x00, 0x00, 0xAA, 0x11};
+constexpr unsigned char kApfsRecovery[8] = {0x72, 0x76, 0x63, 0x52, 0x00, 0x79, 0xAA, 0x11};
+
+constexpr int kEntryBytes = 128;
+
+bool Is(const unsigned char* type, const unsigned char* guid, size_t bytes)
+{
+    return memcmp(type, guid, bytes) == 0;
+}
+
+bool NamedBooter(const unsigned char* entry)
+{
+    // The first units of the UTF-16 name as Latin-1.
+    static const char booter[] = "Booter";
+    for (int i = 0; i < 6; ++i) {
+        if (LoadLE16(entry + 56 + i * 2) != static_cast<unsigned char>(booter[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* area, long long areaBytes)
+{
+    const unsigned int unit = SectorUnit(disk);
+    const long long first = 2LL * unit;
+    if (areaBytes < first + kEntryBytes)
+        return false;
+    const unsigned char* entry0 = area + first;
+
+    int walk;
+    long long index;
+    if (Is(entry0, kEfiSystem, 16) || Is(entry0, kAppleSiliconBoot, 16)) {
+        walk = 1;
+        index = 1;
+    } else if (Is(entry0, kBasicData, 8) || Is(entry0, kHfsPlus, 8) || Is(entry0, kMicrosoftReserved, 16)) {
+        walk = 2;
+        index = 0;
+    } else {
+        return false;
+    }
+
+    QString path = DevicePathOf(disk);
+    for (;; ++index) {
+        const long long offset = first + index * kEntryBytes;
+        if (offset + kEntryBytes > areaBytes)
+            break;
+        const unsigned char* entry = area + offset;
+        static const unsigned char zero[16] = {};
+        if (walk == 1 && Is(entry, zero, 16)) {
+            if (entry[16] == 0 && entry[17] == 0)
+                break;
+            continue;
+        }
+        if (entry[0] == 0 && entry[1] == 0)
+            break;
+        const bool apfs = Is(entry, kApfs, 8);
+        if (walk == 2 && Is(entry, kMicrosoftReserved, 16))
+            continue;
+        bool listed;
+        if (walk == 1)
+            listed = (!NamedBooter(entry) && !Is(entry, kApfsRecovery, 8)) || apfs;
+        else
+            listed = !NamedBooter(entry) || apfs;
+        if (!listed)
+            continue;
+
+        tagFoundVolume* volume = AppendFoundVolume();
+        if (!volume)
+            break;
+        volume->dwStartSector = LoadLE64(entry + 32);
+        volume->dwEndSector = LoadLE64(entry + 40);
+        memcpy(volume->szName, entry + 56, sizeof(volume->szName));
+        volume->bMapKind = 2;
+
+        QVector<unsigned char> sector(static_cast<int>(unit), 0);
+        if (Is(entry, kHfsPlus, 8)) {
+            _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector) + 2,
+                      sector.data(), unit);
+            volume->bFsKind = (sector[0] == 'H' && sector[1] == 'X') ? 1 : 0;
+        } else if (apfs) {
+            volume->bApfsContainer = 1;
+            volume->bApfsEntry = 1;
+        } else if (Is(entry, kBasicData, 8)) {
+            volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
+            _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector),
+                      sector.data(), unit);
+            const unsigned char* boot = sector.constData();
+            if (memcmp(boot + 3, "EXFAT", 5) == 0) {
+                volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
+            } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
+                volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
+            } else if (boot[1] >= 6) {
+                // The jump skips the parameter block; the bytes before its
+                // target hold the start of the file-system type text.
+                const unsigned char* text = boot + (boot[1] - 6);
+                if (memcmp(text, "FAT32", 5) == 0)
+                    volume->bPartitionType = 0x0B;
+                else if (memcmp(text, "FAT16", 5) == 0)
+                    volume->bPartitionType = 0x04;
+            }
+        }
+    }
+    // A table that chose a walk is the disk's map even when it lists nothing.
+    return true;
+}

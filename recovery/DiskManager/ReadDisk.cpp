@@ -1,0 +1,177 @@
+#include "recovery/DiskManager/ReadDisk.h"
+
+#include "platform/DeviceNames.h"
+#include "platform/DiskReaderLibrary.h"
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+constexpr int kMaxPathUnits = 128;
+
+unsigned int Unit(unsigned int multiplier)
+{
+    return (multiplier == 0 ? 1u : multiplier) * 512u;
+}
+
+QString PathFromUnits(const QChar* path)
+{
+    int length = 0;
+    while (length < kMaxPathUnits && !path[length].isNull())
+        ++length;
+    return QString(path, length);
+}
+
+std::string NativePath(const QString& path)
+{
+    return DeviceNames::Resolve(path).toStdString();
+}
+
+bool FallbackApplies(int fd)
+{
+    return fd == -1 && pApp.m_bSIPEnabled && pApp.m_bKextAllowed;
+}
+
+int FallbackRead(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size)
+{
+    if (static_cast<int>(size) > kMaxFallbackRead)
+        return 0;
+    int count = 0;
+    vezizuv::read_disk(NativePath(path), offset, static_cast<int>(size), buffer, count);
+    return count;
+}
+
+// One positioned read. pread keeps a descriptor shared by threads consistent.
+long long DirectRead(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
+{
+    if (offset > static_cast<unsigned long long>(LLONG_MAX))
+        return -1;
+    const ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+    return got < 0 ? -1 : got;
+}
+
+int OpenReadOnly(const QString& path)
+{
+    return open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// The common read of the path members: open when asked, read, close what was
+// opened here, fall back to the library for an unopenable device.
+int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd)
+{
+    const bool ownDescriptor = fd == 0;
+    if (ownDescriptor)
+        fd = OpenReadOnly(path);
+    if (fd == -1)
+        return FallbackApplies(fd) ? FallbackRead(path, offset, buffer, size) : -1;
+    const long long got = DirectRead(fd, offset, buffer, size);
+    if (ownDescriptor)
+        close(fd);
+    return static_cast<int>(got);
+}
+
+long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
+{
+    if (fd == -1)
+        return FallbackApplies(fd) ? FallbackRead(pApp.m_strSourcePath, offset, buffer, size) : -1;
+    return DirectRead(fd, offset, buffer, size);
+}
+
+unsigned long long ByteOffset(unsigned int multiplier, long long sector)
+{
+    return static_cast<unsigned long long>(sector) * Unit(multiplier);
+}
+
+bool DecryptionApplies(bool decrypt)
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    return drive && decrypt && pApp.m_pAPFSEngine
+           && drive->bFileSystem == static_cast<uint8_t>(DriveFsCode::Apfs)
+           && drive->APFSVolumeEntry.bEncrypted != 0
+           && drive->bHardwareEncryption != 16 && drive->bHardwareEncryption != 32;
+}
+
+} // namespace
+
+int ReadDisk(QChar* path, long long sector, unsigned char* buffer, unsigned int size)
+{
+    return _ReadDisk(1, path, sector, buffer, size);
+}
+
+int _ReadDisk(unsigned int multiplier, QChar* path, long long sector, unsigned char* buffer, unsigned int size)
+{
+    if (!path)
+        return 0;
+    return ReadPath(PathFromUnits(path), ByteOffset(multiplier, sector), buffer, size, 0);
+}
+
+int ReadDisk(QString path, long long sector, unsigned char* buffer, unsigned int size, int fd)
+{
+    return _ReadDisk(1, path, sector, buffer, size, fd);
+}
+
+int _ReadDisk(unsigned int multiplier, QString path, long long sector, unsigned char* buffer, unsigned int size,
+              int fd)
+{
+    return ReadPath(path, ByteOffset(multiplier, sector), buffer, size, fd);
+}
+
+int _ReadDisk(unsigned int multiplier, bool decrypt, QString path, long long sector, unsigned char* buffer,
+              unsigned int size, int fd)
+{
+    const int got = ReadPath(path, ByteOffset(multiplier, sector), buffer, size, fd);
+    // Only bytes that were really read are decrypted: deciphering the caller's
+    // untouched buffer would hand back garbage as if it were data.
+    if (got > 0 && DecryptionApplies(decrypt)) {
+        if (ApfsSectorDecryptor* decryptor = CurrentApfsSectorDecryptor()) {
+            const long long relative = sector - static_cast<long long>(pApp.m_pCurrentDrive->llStartSector);
+            decryptor->Decrypt(buffer, static_cast<unsigned long>(got), static_cast<unsigned long long>(relative));
+        }
+    }
+    return got;
+}
+
+long long ReadDisk(int fd, long long sector, unsigned char* buffer, unsigned int size)
+{
+    return _ReadDisk(1, fd, sector, buffer, size);
+}
+
+long long _ReadDisk(unsigned int multiplier, int fd, long long sector, unsigned char* buffer, unsigned int size)
+{
+    return ReadDescriptor(fd, ByteOffset(multiplier, sector), buffer, size);
+}
+
+int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count)
+{
+    // Formed in 64 bits: count x multiplier x 512 overflows 32 bits from 8 MiB
+    // of sectors on, which would read a fraction of what the caller asked for.
+    const unsigned long long bytes = static_cast<unsigned long long>(count) * Unit(multiplier);
+    if (bytes > static_cast<unsigned long long>(INT_MAX))
+        return -1;
+    const int fd = OpenReadOnly(pApp.m_strSourcePath);
+    if (fd == -1)
+        return -1;
+    const long long got = DirectRead(fd, ByteOffset(multiplier, sector), buffer, static_cast<unsigned int>(bytes));
+    close(fd);
+    return static_cast<int>(got);
+}
+
+int OpenDisk(QString path)
+{
+    return OpenReadOnly(path);
+}
+
+bool CloseDisk(int fd)
+{
+    if (fd != 0)
+        close(fd);
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The read family: every sector read of a device, a volume or an image file.
+// Sector numbers count units of multiplier x 512 bytes (members without a
+// multiplier use 512). Sources are opened read-only, never written.
+//
+// Result of every member: the number of bytes placed in the buffer, 0 at the
+// end of the source, -1 on error. Callers take only a result above 0 as data.
+
+int ReadDisk(QChar* path, long long sector, unsigned char* buffer, unsigned int size);
+int _ReadDisk(unsigned int multiplier, QChar* path, long long sector, unsigned char* buffer, unsigned int size);
+
+// `fd` 0: the member opens and closes the path itself; any other value is an
+// open descriptor of the caller (-1 a failed open), which is never closed here.
+int ReadDisk(QString path, long long sector, unsigned char* buffer, unsigned int size, int fd);
+int _ReadDisk(unsigned int multiplier, QString path, long long sector, unsigned char* buffer,
+              unsigned int size, int fd);
+// Also decrypts what was read when the current drive is an encrypted APFS volume.
+int _ReadDisk(unsigned int multiplier, bool decrypt, QString path, long long sector, unsigned char* buffer,
+              unsigned int size, int fd);
+
+// Descriptor members; the path of the current source is used only for the
+// disk-reader fallback.
+long long ReadDisk(int fd, long long sector, unsigned char* buffer, unsigned int size);
+long long _ReadDisk(unsigned int multiplier, int fd, long long sector, unsigned char* buffer, unsigned int size);
+
+// Reads `count` sectors of the current source (an image file or a device).
+int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count);
+
+// Opens a source read-only; -1 on failure.
+int OpenDisk(QString path);
+// Closes a descriptor unless it is 0; always true.
+bool CloseDisk(int fd);
+
+// Largest request handed to the disk-reader library.
+constexpr int kMaxFallbackRead = 62914560;
