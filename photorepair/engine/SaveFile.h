@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+
+class ZuderazTalwickApp;
+
+// One recorded output of a repair run; the window builds its result rows
+// from this list.
+struct RepairedFileList
+{
+    QString strPath;
+    QString strRowText;
+    uint32_t nRowNumber = 0;
+    uint16_t wRowInFile = 0;
+    uint16_t wThumbNumber = 0;
+    uint16_t wStatus = 0;       // 0 or 1 repaired; 101 does not decode; 102 invalid file
+    uint16_t wRawRow = 0;       // 1 for rows of the damaged-mode image writer
+    RepairedFileList* pNext = nullptr;
+};
+
+// The writers of repaired photos: the repaired-JPEG writer, the damaged-mode
+// image writer, their thumbnail reading and marker checks, and the header
+// rebuild. Made on the repair job's stack for one photo.
+class SaveFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    SaveFile();
+    explicit SaveFile(ZuderazTalwickApp& app);
+
+    // Repaired-JPEG writer
+    void Save();
+    int SaveFile_new();
+    // Damaged-mode image writer
+    int SaveFile_new_raw();
+
+    // Thumbnail reading and marker-sequence checks
+    void ReadForSave_thumb(FILE* out, int index);
+    void ReadForSave_thumb_Raw(FILE* out, int skip);
+    bool CheckMarkerSequence(unsigned int mode);
+    bool CheckMarkerSequence_Raw(unsigned int);
+
+    // Header rebuilding
+    void SaveStart_newFormat(FILE* out, unsigned int mode);
+    void SaveStart_newFormatRaw(FILE* out);
+
+    // Exact copies and the repaired-file list
+    void SaveExactCopy_new(FILE* out);
+    void SaveExactCopy_new_org(FILE* out);
+    void AddRepairedFileList(RepairedFileList** head, RepairedFileList** tail, QString path,
+                             QString rowText, uint32_t rowNumber, uint16_t rowInFile,
+                             uint16_t thumbNumber, uint16_t status, bool rawRow);
+
+    RepairedFileList* m_pNewFirstRow = nullptr;
+    RepairedFileList* m_pNewRow = nullptr;
+    RepairedFileList* m_pPrevTail = nullptr;
+    uint32_t m_nApp1Markers = 0;
+    uint32_t m_nApp13Markers = 0;
+    uint32_t m_nApp2Markers = 0;
+    uint32_t m_nSoiMarkers = 0;
+    int32_t m_nApp1Images = 0;
+    int32_t m_nApp13Images = 0;
+    int32_t m_nApp2Images = 0;
+    int32_t m_nSoiImages = 0;
+    int32_t m_nRowsAdded = 0;
+    int32_t m_nThumbNumber = 0;
+    int32_t m_nThumbsLeft = 0;
+    uint16_t m_wStatus = 0;
+    uint16_t m_wMarkerMissingCode = 101;
+    uint16_t m_wInvalidFileCode = 102;
+    unsigned char m_bRawRows = 0;
+
+signals:
+    void showMsg(QString text);
+
+private:
+    template <typename Rec>
+    void Rebuild(FILE* out, Rec* start);
+    void CopyWhole(FILE* out);
+    void OfferRow(const QString& path, const QString& text, uint16_t status);
+    QString WorkFolder();
+    bool RebuildMainRaw();
+    bool WalkTempImageRaw(int skip);
+
+    ZuderazTalwickApp& m_app;
+};

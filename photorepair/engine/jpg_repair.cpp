@@ -1,0 +1,247 @@
+// The engine object and its three repair jobs.
+
+#include "photorepair/engine/jpg_repair.h"
+
+#include "photorepair/engine/JpegMarkers.h"
+#include "photorepair/engine/JpegRead.h"
+#include "photorepair/engine/OutputNames.h"
+#include "photorepair/engine/SaveFile.h"
+#include "photorepair/shell/ZuderazTalwickApp.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+using namespace JpegMarker;
+
+namespace {
+
+FILE* OpenRead(const QString& path)
+{
+    return std::fopen(QFile::encodeName(path).constData(), "rb");
+}
+
+FILE* OpenWrite(const QString& path)
+{
+    return std::fopen(QFile::encodeName(path).constData(), "wb+");
+}
+
+// Appends `count` bytes of `source` from `from` to the output.
+void CopyRange(FILE* source, long long from, long long count, FILE* out)
+{
+    unsigned char buffer[1024];
+    if (fseeko(source, static_cast<off_t>(from), SEEK_SET) != 0)
+        return;
+    while (count > 0) {
+        const size_t piece = count < 1024 ? static_cast<size_t>(count) : 1024u;
+        const size_t got = std::fread(buffer, 1, piece, source);
+        if (got == 0)
+            break;
+        std::fwrite(buffer, 1, got, out);
+        count -= static_cast<long long>(got);
+    }
+}
+
+} // namespace
+
+jpg_repair::jpg_repair() : jpg_repair(_pApp) {}
+
+jpg_repair::jpg_repair(ZuderazTalwickApp& app) : QObject(nullptr), m_app(app) {}
+
+jpg_repair::~jpg_repair() = default;
+
+void jpg_repair::jpgSlot(QString text)
+{
+    emit JpgSlotCall(text);
+}
+
+void jpg_repair::repairing(QString)
+{
+    EmptyMemoryAllocation();
+    m_app.bMarkerMatch = 0;
+
+    m_app.m_JpegFile = OpenRead(m_app.m_CurrentFilePath);
+    if (!m_app.m_JpegFile) {
+        qDebug() << "error";
+    } else {
+        m_app.m_CurrentFileSize = GetFileSize(m_app.m_JpegFile);
+        m_app.m_CurrentSuffix = QFileInfo(m_app.m_CurrentFilePath).suffix();
+        const QString kind = m_app.m_CurrentSuffix.toUpper();
+        const QString path = m_app.m_CurrentFilePath;
+        if (kind == "JPG" || kind == "JPEG") {
+            TraverseExistingJpgFile(path, m_app.m_JpegFile, 0);
+            std::fclose(m_app.m_JpegFile);
+            m_app.m_JpegFile = nullptr;
+            SaveFile writer(m_app);
+            connect(&writer, &SaveFile::showMsg, this, &jpg_repair::jpgSlot);
+            writer.Save();
+        } else if (kind == "CR2") ScanCR2(path);
+        else if (kind == "NRW") ScanNRW(path);
+        else if (kind == "ARW") ScanARW(path);
+        else if (kind == "NEF") ScanNEF(path);
+        else if (kind == "SR2") ScanSR2(path);
+        else if (kind == "SRF") ScanSRF(path);
+        else if (kind == "TIFF" || kind == "TIF") ScanTIFF(path);
+        else if (kind == "CRW") ScanCRW(path);
+        else if (kind == "PEF") ScanPEF(path);
+        else if (kind == "ORF") ScanORF(path);
+        else if (kind == "RAF") ScanRAF(path);
+        else if (kind == "RW2") ScanRW2(path);
+        else if (kind == "DNG") ScanDNG(path);
+        else if (kind == "ERF") ScanERF(path);
+        else if (kind == "MRW") ScanMRW(path);
+        else if (kind == "CR3") ScanCR3Size(path);
+        else if (kind == "HEIC" || kind == "HEIF") Heic(path);
+    }
+
+    EmptyMemoryAllocation();
+    m_app.bThumbFound = 0;
+    m_app.bReopenTempJpeg = 0;
+    m_app.m_CurrentFileName.clear();
+    m_app.m_CurrentFilePath.clear();
+    m_app.m_RepairedFilePath.clear();
+    m_app.m_Thumb1Path.clear();
+    m_app.m_Thumb1Name.clear();
+    m_app.m_TempJpegPath.clear();
+}
+
+// Writes FF D8 and the photo's bytes from `from` to its end into a new file
+// of the repaired folder; true when that file loads as an image.
+static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from, long long size)
+{
+    app.m_WorkFilePath = OutputNames::UniquePath(app.m_TempFolderPath + app.m_CurrentFileName);
+    FILE* out = OpenWrite(app.m_WorkFilePath);
+    if (!out)
+        return false;
+    static const unsigned char soi[2] = {0xFF, 0xD8};
+    std::fwrite(soi, 1, 2, out);
+    CopyRange(source, from, size - from, out);
+    std::fclose(out);
+    if (!QImage().load(app.m_WorkFilePath))
+        return false;
+    app.m_CurrentFileName = "/" + QFileInfo(app.m_WorkFilePath).fileName();
+    app.m_RepairedPathList.append(app.m_CurrentFileName);
+    return true;
+}
+
+bool jpg_repair::reRepairing(QString path)
+{
+    const long long size = QFileInfo(path).size();
+    m_app.m_JpegFile = OpenRead(path);
+    m_app.m_CurrentFileName = "/" + QFileInfo(path).fileName();
+    if (!m_app.m_JpegFile)
+        return false;
+    FILE* source = m_app.m_JpegFile;
+    auto finish = [this](bool result) {
+        if (m_app.m_JpegFile) {
+            std::fclose(m_app.m_JpegFile);
+            m_app.m_JpegFile = nullptr;
+        }
+        return result;
+    };
+
+    // Front search: the segment that follows the first application segment.
+    bool appFound = false;
+    if (!Stopped() && size >= 3) {
+        for (long long z = 2; z < size && !Stopped(); ++z) {
+            const unsigned w = JpegRead::Word(source, z);
+            if (w == APP1 || w == APP0 || w == APP2 || w == APP12 || w == APP13) {
+                appFound = true;
+                const long long length = JpegRead::Word(source, z + 2);
+                if (length < size) {
+                    z += length;
+                    const unsigned next = JpegRead::Word(source, z + 2);
+                    if (next == DQT || next == DHT || next == APP0)
+                        return finish(WriteFromOffset(m_app, source, z + 2, size));
+                }
+            }
+        }
+    }
+    if (appFound)
+        return finish(false);
+
+    // Back search: the image from the last quantisation table on.
+    if (Stopped() || size == 0)
+        return finish(false);
+    for (long long z = size; z >= 1 && !Stopped(); --z) {
+        if (JpegRead::Word(source, z) == DQT)
+            return finish(WriteFromOffset(m_app, source, z, size));
+    }
+    return finish(false);
+}
+
+bool jpg_repair::ScanRefFile(QString reference, QString damaged)
+{
+    // Both photos belong to the user: they are only read.
+    FILE* ref = OpenRead(reference);
+    const long long refSize = GetFileSize(ref);
+    m_app.m_JpegFile = OpenRead(damaged);
+    const long long damagedSize = GetFileSize(m_app.m_JpegFile);
+    m_app.m_CurrentFileName = QFileInfo(damaged).fileName();
+    m_app.m_WorkFilePath =
+        OutputNames::UniquePath(m_app.m_TempFolderPath + "/" + m_app.m_CurrentFileName);
+    FILE* out = (ref && m_app.m_JpegFile) ? OpenWrite(m_app.m_WorkFilePath) : nullptr;
+    bool scanFound = false;
+
+    if (out) {
+        // Header from the sample: its tables, frame and scan header. Every
+        // application segment and comment is stepped over whole, so that the
+        // tables of a thumbnail inside one are never taken for the photo's.
+        static const unsigned char soi[2] = {0xFF, 0xD8};
+        std::fwrite(soi, 1, 2, out);
+        const unsigned first = JpegRead::Word(ref, 2);
+        if (first == APP1 || first == APP0 || first == APP2) {
+            long long p = 4 + JpegRead::Word(ref, 4);
+            while (p < refSize && !Stopped()) {
+                const unsigned w = JpegRead::Word(ref, p);
+                const long long length = JpegRead::Word(ref, p + 2);
+                if (w == DQT || w == SOF0 || w == DHT || w == SOS) {
+                    unsigned char marker[2] = {static_cast<unsigned char>(w >> 8),
+                                               static_cast<unsigned char>(w & 0xFF)};
+                    std::fwrite(marker, 1, 2, out);
+                    CopyRange(ref, p + 2, length, out);
+                    if (w == SOS)
+                        break;
+                    p += 2 + length;
+                } else if (IsApp(w) || w == COM || w == DRI) {
+                    p += 2 + length;
+                } else {
+                    ++p;
+                }
+            }
+        }
+
+        // Scan data of the damaged photo, after its last SOS segment as long
+        // as that segment's own length field says.
+        FILE* source = m_app.m_JpegFile;
+        for (long long p = damagedSize; p >= 1 && !Stopped(); --p) {
+            if (JpegRead::Word(source, p) != SOS)
+                continue;
+            long long length = JpegRead::Word(source, p + 2);
+            if (length < 2 || p + 2 + length > damagedSize)
+                length = 12;
+            const long long from = p + 2 + length;
+            if (from < damagedSize)
+                CopyRange(source, from, damagedSize - from, out);
+            scanFound = true;
+            break;
+        }
+        std::fclose(out);
+    }
+    if (ref)
+        std::fclose(ref);
+    if (m_app.m_JpegFile) {
+        std::fclose(m_app.m_JpegFile);
+        m_app.m_JpegFile = nullptr;
+    }
+    // A file that got no scan data of the damaged photo is the sample's
+    // header alone, not a repair, even though it decodes as a grey picture.
+    if (out && !scanFound)
+        QFile::remove(m_app.m_WorkFilePath);
+    if (!out || !scanFound || !QImage().load(m_app.m_WorkFilePath))
+        return false;
+    m_app.m_CurrentFileName = QFileInfo(m_app.m_WorkFilePath).fileName();
+    m_app.m_RepairedPathList.append(m_app.m_CurrentFileName);
+    return true;
+}

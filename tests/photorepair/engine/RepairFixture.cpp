@@ -1,0 +1,110 @@
+#include "tests/photorepair/engine/RepairFixture.h"
+
+#include "photorepair/engine/jpg_repair.h"
+#include "photorepair/engine/tagMainList.h"
+#include "platform/ToolRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+QString JpegFixture(const QString& name)
+{
+    static const QString folder = [] {
+        const QString dir = QString(SUITE_FIXTURE_DIR) + "/jpegs";
+        const ToolOutput made = ToolRunner::Run(
+            "bash", {QString(SUITE_SOURCE_DIR) + "/tests/fixtures/make-jpegs.sh", dir});
+        EXPECT_EQ(made.exitCode, 0) << made.text.constData();
+        return dir;
+    }();
+    return folder + "/" + name;
+}
+
+void PrepareRun(ZuderazTalwickApp& app)
+{
+    app.m_TempFolderPath = app.RunSubfolder("RepairedFiles");
+    app.bStopFlag = 0;
+    app.bRepairInProgress = 1;
+}
+
+void WalkPhoto(ZuderazTalwickApp& app, const QString& path)
+{
+    jpg_repair engine(app);
+    engine.EmptyMemoryAllocation();
+    app.m_CurrentFilePath = path;
+    app.m_JpegFile = std::fopen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(app.m_JpegFile, nullptr) << path.toStdString();
+    app.m_CurrentFileSize = jpg_repair::GetFileSize(app.m_JpegFile);
+    engine.TraverseExistingJpgFile(path, app.m_JpegFile, 0);
+    std::fclose(app.m_JpegFile);
+    app.m_JpegFile = nullptr;
+}
+
+std::vector<std::pair<unsigned, long long>> Segments(const ZuderazTalwickApp& app)
+{
+    std::vector<std::pair<unsigned, long long>> list;
+    for (const tagMainList* r = app.m_MainListHead; r; r = r->pNext)
+        list.emplace_back(MarkerWord(r), static_cast<long long>(r->llPosition) - 2);
+    return list;
+}
+
+std::vector<long long> StrayBytes(const ZuderazTalwickApp& app)
+{
+    std::vector<long long> list;
+    for (const tagStrayByte* s = app.m_NodeListHead; s; s = s->pNext)
+        list.push_back(s->llDistance);
+    return list;
+}
+
+bool DecodesCleanly(const QString& path)
+{
+    const ToolOutput out = ToolRunner::Run("djpeg", {"-outfile", "/dev/null", path});
+    return out.started && out.exitCode == 0 && out.text.trimmed().isEmpty();
+}
+
+namespace {
+
+// ImageMagick reads "name[1]" as a frame of "name": compare copies under
+// plain names.
+struct PlainCopies
+{
+    PlainCopies(const QString& a, const QString& b)
+    {
+        QFile::copy(a, dir.filePath("a.jpg"));
+        QFile::copy(b, dir.filePath("b.jpg"));
+    }
+    QString A() const { return dir.filePath("a.jpg"); }
+    QString B() const { return dir.filePath("b.jpg"); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+long long DifferingPixels(const QString& a, const QString& b)
+{
+    const PlainCopies files(a, b);
+    const ToolOutput out = ToolRunner::Run("compare", {"-metric", "AE", files.A(), files.B(), "null:"});
+    bool ok = false;
+    const long long n = out.text.trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+double Psnr(const QString& a, const QString& b)
+{
+    const PlainCopies files(a, b);
+    const ToolOutput out = ToolRunner::Run("compare", {"-metric", "PSNR", files.A(), files.B(), "null:"});
+    const QByteArray value = out.text.trimmed().split(' ').value(0);
+    if (value == "inf")
+        return 1000;
+    bool ok = false;
+    const double db = value.toDouble(&ok);
+    return ok ? db : -1;
+}
+
+long long FindMarker(const QByteArray& bytes, unsigned marker, long long from)
+{
+    const char pair[2] = {char(marker >> 8), char(marker & 0xFF)};
+    return bytes.indexOf(QByteArray(pair, 2), int(from));
+}

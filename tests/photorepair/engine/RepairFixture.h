@@ -1,0 +1,37 @@
+#pragma once
+
+#include "photorepair/shell/ZuderazTalwickApp.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// The JPEG photos made by tests/fixtures/make-jpegs.sh (made once per build).
+QString JpegFixture(const QString& name);
+
+// A fresh application state set up as the photo-repair window sets it before
+// a repair run, with its repaired-files folder inside the private run folder.
+void PrepareRun(ZuderazTalwickApp& app);
+
+// Walks a photo as the repair job does and leaves the segment list in `app`.
+void WalkPhoto(ZuderazTalwickApp& app, const QString& path);
+
+// (marker word, marker offset) of every record of the segment list.
+std::vector<std::pair<unsigned, long long>> Segments(const ZuderazTalwickApp& app);
+
+// Distances of the stray-byte list.
+std::vector<long long> StrayBytes(const ZuderazTalwickApp& app);
+
+// True when djpeg decodes the file with no warning at all.
+bool DecodesCleanly(const QString& path);
+
+// ImageMagick's count of differing pixels (-1 when compare failed).
+long long DifferingPixels(const QString& a, const QString& b);
+
+// ImageMagick's PSNR in dB (1000 for identical images).
+double Psnr(const QString& a, const QString& b);
+
+// Offset of the first occurrence of a marker word at or after `from`.
+long long FindMarker(const QByteArray& bytes, unsigned marker, long long from = 0);

@@ -1,0 +1,234 @@
+// The repair jobs end to end on photos made by cjpeg and exiftool.
+
+#include "tests/photorepair/engine/RepairFixture.h"
+
+#include "photorepair/engine/SaveFile.h"
+#include "photorepair/engine/jpg_repair.h"
+#include "tests/support/TestTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Segment
+{
+    unsigned marker;
+    int offset;
+    int length;
+};
+
+// The header segments of an intact photo, stepped by their lengths up to SOS.
+std::vector<Segment> HeaderSegments(const QByteArray& bytes)
+{
+    std::vector<Segment> list;
+    int p = 2;
+    while (p + 4 <= bytes.size()) {
+        const unsigned marker = (uchar(bytes[p]) << 8) | uchar(bytes[p + 1]);
+        const int length = (uchar(bytes[p + 2]) << 8) | uchar(bytes[p + 3]);
+        list.push_back({marker, p, length});
+        if (marker == 0xFFDA)
+            break;
+        p += 2 + length;
+    }
+    return list;
+}
+
+// Damages every quantisation and Huffman table of the main image past the
+// bytes by which the repair recognises them.
+QByteArray DamageTables(QByteArray bytes)
+{
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB) {
+            for (int i = 30; i < 64; i += 3)
+                bytes[s.offset + 5 + i] = char(0x7F);
+        } else if (s.marker == 0xFFC4) {
+            for (int i = s.offset + 26; i < s.offset + 2 + s.length; i += 4)
+                bytes[i] = char(uchar(bytes[i]) ^ 0x5A);
+        }
+    }
+    return bytes;
+}
+
+int FilesBelow(const QString& folder)
+{
+    int n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+void RunRepair(ZuderazTalwickApp& app, const QString& path)
+{
+    app.m_CurrentFilePath = path;
+    app.m_CurrentFileName = QFileInfo(path).fileName();
+    app.m_CurrentSuffix = QFileInfo(path).suffix();
+    jpg_repair(app).repairing(app.m_CurrentFilePath);
+}
+
+} // namespace
+
+TEST(RepairJob, DamagedTablesAreReplacedAndThumbnailIsWritten)
+{
+    const QByteArray original = ReadFile(JpegFixture("q75t.jpg"));
+    const QByteArray damagedBytes = DamageTables(original);
+    ASSERT_NE(damagedBytes, original);
+    TestTree tree;
+    const QString damaged = tree.Write("photos/IMG_0001.jpg", damagedBytes);
+    ASSERT_NE(DifferingPixels(damaged, JpegFixture("q75t.jpg")), 0);
+
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+
+    const QString repaired = app.m_TempFolderPath + "IMG_0001.jpg";
+    const QString thumb = app.m_TempFolderPath + "Thumbnail Repaired/IMG_0001_[T1].jpg";
+    ASSERT_TRUE(QFileInfo::exists(repaired));
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, JpegFixture("q75t.jpg")), 0);
+    ASSERT_TRUE(QFileInfo::exists(thumb));
+    EXPECT_TRUE(DecodesCleanly(thumb));
+    EXPECT_EQ(DifferingPixels(thumb, JpegFixture("thumb.jpg")), 0);
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"IMG_0001.jpg", "IMG_0001_[T1].jpg"}));
+
+    // Both rows are successes, the photo itself is untouched, the working
+    // folder is wiped and the per-photo names are cleared.
+    ASSERT_NE(app.m_RepairedFileListHead, nullptr);
+    ASSERT_NE(app.m_RepairedFileListHead->pNext, nullptr);
+    EXPECT_EQ(app.m_RepairedFileListHead->wStatus, 0);
+    EXPECT_EQ(app.m_RepairedFileListHead->pNext->wStatus, 0);
+    EXPECT_EQ(app.m_RepairedFileListHead->pNext->wThumbNumber, 2);
+    EXPECT_EQ(ReadFile(damaged), damagedBytes);
+    EXPECT_EQ(FilesBelow(app.RunFolder() + "/Zuderaz"), 0);
+    EXPECT_TRUE(app.m_CurrentFilePath.isEmpty());
+    EXPECT_EQ(app.m_MainListHead, nullptr);
+    EXPECT_EQ(app.m_InvalidFileCount, 0);
+}
+
+TEST(RepairJob, RepairsOfTheSamePhotoNameGetDistinctOutputs)
+{
+    TestTree tree;
+    const QString first = tree.Write("a/IMG_0002.JPEG", ReadFile(JpegFixture("q75t.jpg")));
+    const QString second = tree.Write("b/IMG_0002.JPEG", ReadFile(JpegFixture("q90.jpg")));
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, first);
+    RunRepair(app, second);
+    EXPECT_EQ(app.m_RepairedPathList,
+              QStringList({"IMG_0002.JPEG", "IMG_0002_[T1].jpeg", "IMG_0002 (2).JPEG"}));
+    EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "IMG_0002.JPEG", first), 0);
+    EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "IMG_0002 (2).JPEG", second), 0);
+}
+
+TEST(RepairJob, PhotoWithoutStartIsInvalidAndTheFallbackCutsItFromItsTables)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    bytes[0] = 0;
+    bytes[1] = 0;
+    bytes[2] = 0;
+    bytes[3] = 0;
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0003.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+
+    EXPECT_EQ(app.m_InvalidFileCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(app.m_TempFolderPath + "IMG_0003.jpg"));
+    // The failure row is recorded although no file was written.
+    ASSERT_NE(app.m_RepairedFileListHead, nullptr);
+    EXPECT_EQ(app.m_RepairedFileListHead->wStatus, 102);
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"IMG_0003.jpg    (Invalid File)"}));
+
+    ASSERT_TRUE(jpg_repair(app).reRepairing(damaged));
+    const QByteArray cut = ReadFile(app.m_WorkFilePath);
+    const long long dqt = FindMarker(bytes, 0xFFDB, 20 + 2 + 1062 + 2);
+    EXPECT_EQ(cut, QByteArray("\xFF\xD8", 2) + bytes.mid(int(dqt)));
+    EXPECT_EQ(app.m_RepairedPathList.last(), "/IMG_0003.jpg");
+    EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("q75t.jpg")), 0);
+    EXPECT_EQ(app.m_JpegFile, nullptr);
+}
+
+TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheLastTable)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75.jpg"));
+    bytes.replace(0, 20, QByteArray(20, '\0'));
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0004.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    const bool loaded = jpg_repair(app).reRepairing(damaged);
+    const long long lastDqt = bytes.lastIndexOf(QByteArray("\xFF\xDB", 2));
+    EXPECT_EQ(ReadFile(app.m_WorkFilePath), QByteArray("\xFF\xD8", 2) + bytes.mid(int(lastDqt)));
+    // Only the chrominance table is left, so the image cannot decode.
+    EXPECT_FALSE(loaded);
+}
+
+TEST(RepairJob, WipedHeaderIsRebuiltFromAReferencePhoto)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const std::vector<Segment> header = HeaderSegments(bytes);
+    const int sos = header.back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0005.jpg", bytes);
+    const QString reference = JpegFixture("q75ref.jpg");
+    const QByteArray referenceBytes = ReadFile(reference);
+
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    ASSERT_TRUE(jpg_repair(app).ScanRefFile(reference, damaged));
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"IMG_0005.jpg"}));
+    EXPECT_TRUE(DecodesCleanly(app.m_WorkFilePath));
+    EXPECT_GE(Psnr(app.m_WorkFilePath, JpegFixture("q75t.jpg")), 40.0);
+    // The sample photo is only read.
+    EXPECT_EQ(ReadFile(reference), referenceBytes);
+}
+
+TEST(RepairJob, ReferenceRepairWithoutScanInTheDamagedPhotoFails)
+{
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0006.jpg", QByteArray(4000, '\x11'));
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    EXPECT_FALSE(jpg_repair(app).ScanRefFile(JpegFixture("q75ref.jpg"), damaged));
+    EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
+}
+
+TEST(RepairJob, DispatchFollowsTheExtensionInAnyCase)
+{
+    TestTree tree;
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, tree.Write("mixed.JpEg", ReadFile(JpegFixture("q90.jpg"))));
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"mixed.JpEg"}));
+
+    app.m_RepairedPathList.clear();
+    RunRepair(app, tree.Write("notes.txt", ReadFile(JpegFixture("q90.jpg"))));
+    EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
+    EXPECT_EQ(app.m_JpegFile, nullptr);
+
+    // A camera-RAW container: its embedded JPEG preview is extracted.
+    RunRepair(app, tree.Write("shot.dng", QByteArray(100, '\x02') + ReadFile(JpegFixture("q90.jpg"))
+                                              + QByteArray(50, '\x03')));
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"shot_1.jpg"}));
+    EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "shot_1.jpg", JpegFixture("q90.jpg")), 0);
+}
+
+TEST(RepairJob, StopRequestWritesNothing)
+{
+    TestTree tree;
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    app.bStopFlag = 1;
+    RunRepair(app, tree.Write("IMG_0007.jpg", ReadFile(JpegFixture("q75t.jpg"))));
+    EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
+    EXPECT_EQ(FilesBelow(app.m_TempFolderPath), 0);
+}
