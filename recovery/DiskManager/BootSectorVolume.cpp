@@ -100,7 +100,8 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
     } else if (memcmp(boot + 54, "FAT16", 5) == 0) {
         volume->dwEndSector = FatTotalSectors(boot);
         volume->bPartitionType = 0x04;
-        SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11));
+        // The label's padding blanks are not part of the name.
+        SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11).trimmed());
     } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
         volume->dwEndSector = LoadLE64(boot + 40) + 1;
         volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);

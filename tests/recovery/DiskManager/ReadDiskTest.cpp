@@ -1,0 +1,299 @@
+#include "platform/DeviceNames.h"
+#include "platform/DiskReaderLibrary.h"
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "tests/recovery/DiskManager/DiskImages.h"
+#include "tests/support/TestTree.h"
+
+#include <QProcess>
+#include <QVector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A file whose every 4-byte word holds its own byte offset.
+QByteArray CountingBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i + 4 <= size; i += 4)
+        memcpy(bytes.data() + i, &i, 4);
+    return bytes;
+}
+
+QByteArray Dd(const QString& file, int blockSize, long long skip, int count)
+{
+    QProcess dd;
+    dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + file, QStringLiteral("bs=") + QString::number(blockSize),
+                                    QStringLiteral("skip=") + QString::number(skip),
+                                    QStringLiteral("count=") + QString::number(count), QStringLiteral("status=none")});
+    dd.waitForFinished();
+    return dd.readAllStandardOutput();
+}
+
+class ReadFamily : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = m_tree.Write(QStringLiteral("source.img"), CountingBytes(256 * 1024));
+        pApp.m_strSourcePath = m_file;
+    }
+    void TearDown() override
+    {
+        pApp.m_bSIPEnabled = 0;
+        pApp.m_bKextAllowed = 0;
+        pApp.m_strSourcePath.clear();
+        pApp.m_pCurrentDrive = nullptr;
+        vezizuv::SetReader({});
+        DeviceNames::Clear();
+    }
+
+    TestTree m_tree;
+    QString m_file;
+};
+
+TEST_F(ReadFamily, EveryMemberReadsTheOffsetDdReadsForMultipliersOneAndEight)
+{
+    for (unsigned int multiplier : {1u, 8u}) {
+        const unsigned int unit = multiplier * 512;
+        for (long long sector : {0LL, 3LL, 17LL}) {
+            const QByteArray expected = Dd(m_file, static_cast<int>(unit), sector, 1);
+            ASSERT_EQ(expected.size(), static_cast<int>(unit));
+            QVector<unsigned char> buffer(static_cast<int>(unit), 0);
+            auto same = [&] { return memcmp(buffer.constData(), expected.constData(), unit) == 0; };
+
+            QString path = m_file;
+            EXPECT_EQ(_ReadDisk(multiplier, path.data(), sector, buffer.data(), unit), static_cast<int>(unit));
+            EXPECT_TRUE(same()) << multiplier << " " << sector;
+            buffer.fill(0);
+            EXPECT_EQ(_ReadDisk(multiplier, m_file, sector, buffer.data(), unit, 0), static_cast<int>(unit));
+            EXPECT_TRUE(same());
+            buffer.fill(0);
+            EXPECT_EQ(_ReadDisk(multiplier, false, m_file, sector, buffer.data(), unit, 0), static_cast<int>(unit));
+            EXPECT_TRUE(same());
+            buffer.fill(0);
+            const int fd = OpenDisk(m_file);
+            ASSERT_GT(fd, 0);
+            EXPECT_EQ(_ReadDisk(multiplier, fd, sector, buffer.data(), unit), unit);
+            EXPECT_TRUE(same());
+            CloseDisk(fd);
+            buffer.fill(0);
+            EXPECT_EQ(ReadFromFile(multiplier, sector, buffer.data(), 1), static_cast<int>(unit));
+            EXPECT_TRUE(same());
+        }
+    }
+    // Sector 3 sits at 1,536 bytes with multiplier 1 and at 12,288 with 8.
+    unsigned char word[4];
+    _ReadDisk(1, m_file, 3, word, 4, 0);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(word), 1536u);
+    _ReadDisk(8, m_file, 3, word, 4, 0);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(word), 12288u);
+}
+
+TEST_F(ReadFamily, ReadFromFileReadsCountSectorsOfTheCurrentSource)
+{
+    QVector<unsigned char> buffer(8192, 0);
+    EXPECT_EQ(ReadFromFile(4, 10, buffer.data(), 2), 4096);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(buffer.data()), 20480u);
+    EXPECT_EQ(memcmp(buffer.constData(), Dd(m_file, 2048, 10, 2).constData(), 4096), 0);
+    // Bytes past the count stay as the caller left them.
+    EXPECT_EQ(buffer[4096], 0);
+}
+
+TEST_F(ReadFamily, ReadFromFileFormsItsByteCountIn64Bits)
+{
+    // 2^23 sectors of 512 bytes is 4 GiB: a 32-bit product would wrap to 0 and
+    // report an empty read as success. The request is refused instead.
+    unsigned char buffer[512];
+    EXPECT_EQ(ReadFromFile(1, 0, buffer, 1u << 23), -1);
+}
+
+TEST_F(ReadFamily, EndOfSourceGivesZeroAndErrorsGiveMinusOne)
+{
+    unsigned char buffer[512];
+    EXPECT_EQ(_ReadDisk(1, m_file, 512, buffer, 512, 0), 0);             // at the end
+    EXPECT_EQ(_ReadDisk(1, m_file, 511, buffer, 1024, 0), 512);          // short, as read
+    EXPECT_EQ(_ReadDisk(1, m_tree.Path(QStringLiteral("missing")), 0, buffer, 512, 0), -1);
+    EXPECT_EQ(_ReadDisk(1, -1, 0, buffer, 512), -1);
+    pApp.m_strSourcePath = m_tree.Path(QStringLiteral("missing"));
+    EXPECT_EQ(ReadFromFile(1, 0, buffer, 1), -1);
+}
+
+TEST_F(ReadFamily, NullPathReadsNothingAndLongPathsAreCutAt128Units)
+{
+    unsigned char buffer[512];
+    EXPECT_EQ(_ReadDisk(1, static_cast<QChar*>(nullptr), 0, buffer, 512), 0);
+    EXPECT_EQ(ReadDisk(static_cast<QChar*>(nullptr), 0, buffer, 512), 0);
+
+    // The file's path is exactly 128 units; anything after it is not part of the path.
+    const QString dir = m_tree.Path();
+    const QString name = QString(128 - dir.size() - 1, QLatin1Char('n'));
+    const QString exact = m_tree.Write(name, CountingBytes(1024));
+    ASSERT_EQ(exact.size(), 128);
+    QString longer = exact + QStringLiteral("-tail");
+    EXPECT_EQ(ReadDisk(longer.data(), 1, buffer, 512), 512);
+}
+
+TEST_F(ReadFamily, CallersDescriptorStaysOpenAndCloseDiskZeroClosesNothing)
+{
+    const int fd = OpenDisk(m_file);
+    ASSERT_GT(fd, 0);
+    unsigned char buffer[512];
+    EXPECT_EQ(_ReadDisk(1, m_file, 0, buffer, 512, fd), 512);
+    EXPECT_EQ(ReadDisk(fd, 1, buffer, 512), 512);
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    EXPECT_TRUE(CloseDisk(0));
+    EXPECT_TRUE(CloseDisk(fd));
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+TEST_F(ReadFamily, SourcesAreOpenedReadOnly)
+{
+    const int fd = OpenDisk(m_file);
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    CloseDisk(fd);
+}
+
+TEST_F(ReadFamily, RegisteredBsdNamesReadTheirImageFile)
+{
+    DeviceNames::Register(QStringLiteral("disk7"), m_file);
+    DeviceNames::Register(QStringLiteral("disk7s2"), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk7")), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/disk7s2")), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk8")), QStringLiteral("/dev/rdisk8"));
+    EXPECT_EQ(DeviceNames::BsdNameOf(m_file).left(5), QStringLiteral("disk7"));
+    unsigned char word[4];
+    QString device = QStringLiteral("/dev/rdisk7s2");
+    EXPECT_EQ(_ReadDisk(8, device.data(), 2, word, 4), 4);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(word), 8192u);
+}
+
+struct FallbackCall
+{
+    std::string path;
+    unsigned long long offset = 0;
+    int size = 0;
+    int calls = 0;
+};
+
+TEST_F(ReadFamily, UnopenableDeviceGoesToTheDiskReaderOnlyWithBothFlags)
+{
+    FallbackCall call;
+    vezizuv::SetReader([&call](std::string const& path, unsigned long long offset, int size, void* buffer, int& count) {
+        call = {path, offset, size, call.calls + 1};
+        memset(buffer, 0xAB, static_cast<size_t>(size));
+        count = size;
+        return 0;
+    });
+    const QString device = QStringLiteral("/dev/rdisk99");
+    QVector<unsigned char> buffer(4096, 0);
+
+    EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), -1);
+    pApp.m_bSIPEnabled = 1;
+    EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), -1);
+    pApp.m_bKextAllowed = 1;
+    EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), 4096);
+    EXPECT_EQ(call.path, "/dev/rdisk99");
+    EXPECT_EQ(call.offset, 12288u);
+    EXPECT_EQ(call.size, 4096);
+    EXPECT_EQ(buffer[0], 0xAB);
+
+    // The descriptor member given -1 reads the current source through the library.
+    pApp.m_strSourcePath = QStringLiteral("/dev/rdisk42");
+    EXPECT_EQ(_ReadDisk(8, -1, 5, buffer.data(), 512), 512);
+    EXPECT_EQ(call.path, "/dev/rdisk42");
+    EXPECT_EQ(call.offset, 5u * 4096);
+
+    // Requests up to 60 MiB go to the library; larger ones give 0.
+    QVector<unsigned char> large(kMaxFallbackRead + 1, 0);
+    const int before = call.calls;
+    EXPECT_EQ(_ReadDisk(1, device, 0, large.data(), kMaxFallbackRead, 0), kMaxFallbackRead);
+    EXPECT_EQ(_ReadDisk(1, device, 0, large.data(), kMaxFallbackRead + 1, 0), 0);
+    EXPECT_EQ(call.calls, before + 1);
+
+    // Without a reader in place (Linux), nothing is placed: the count is 0.
+    vezizuv::SetReader({});
+    EXPECT_EQ(_ReadDisk(1, device, 0, buffer.data(), 512, 0), 0);
+}
+
+class RecordingDecryptor : public ApfsSectorDecryptor
+{
+public:
+    void Decrypt(unsigned char* buffer, unsigned long size, unsigned long long sector) override
+    {
+        ++calls;
+        lastSize = size;
+        lastSector = sector;
+        for (unsigned long i = 0; i < size; ++i)
+            buffer[i] ^= 0xFF;
+    }
+    int calls = 0;
+    unsigned long lastSize = 0;
+    unsigned long long lastSector = 0;
+};
+
+TEST_F(ReadFamily, DecryptingReadDecryptsOnlyEncryptedSoftwareKeyedApfsData)
+{
+    RecordingDecryptor decryptor;
+    SetApfsSectorDecryptor(&decryptor);
+    QAPFS engine;
+    pApp.m_pAPFSEngine = &engine;
+    tagDriveInfo drive{};
+    drive.bFileSystem = 6;
+    drive.APFSVolumeEntry.bEncrypted = 1;
+    drive.llStartSector = 10;
+    pApp.m_pCurrentDrive = &drive;
+    QVector<unsigned char> buffer(4096, 0);
+
+    // Sector 13 of a volume starting at 10 is relative sector 3.
+    EXPECT_EQ(_ReadDisk(8, true, m_file, 13, buffer.data(), 4096, 0), 4096);
+    EXPECT_EQ(decryptor.calls, 1);
+    EXPECT_EQ(decryptor.lastSector, 3u);
+    EXPECT_EQ(decryptor.lastSize, 4096u);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(buffer.data()), ~(13u * 4096));
+
+    struct Case
+    {
+        bool flag;
+        uint8_t fileSystem;
+        uint8_t encrypted;
+        uint8_t hardware;
+    };
+    for (const Case c : {Case{false, 6, 1, 0}, Case{true, 4, 1, 0}, Case{true, 6, 0, 0}, Case{true, 6, 1, 16},
+                         Case{true, 6, 1, 32}}) {
+        drive.bFileSystem = c.fileSystem;
+        drive.APFSVolumeEntry.bEncrypted = c.encrypted;
+        drive.bHardwareEncryption = c.hardware;
+        _ReadDisk(8, c.flag, m_file, 13, buffer.data(), 4096, 0);
+        EXPECT_EQ(*reinterpret_cast<uint32_t*>(buffer.data()), 13u * 4096);
+    }
+    EXPECT_EQ(decryptor.calls, 1);
+
+    // Only what was read is decrypted: a short read at the end of the source
+    // passes its own length, and a failed read decrypts nothing.
+    drive.bFileSystem = 6;
+    drive.APFSVolumeEntry.bEncrypted = 1;
+    drive.bHardwareEncryption = 0;
+    EXPECT_EQ(_ReadDisk(1, true, m_file, 511, buffer.data(), 4096, 0), 512);
+    EXPECT_EQ(decryptor.lastSize, 512u);
+    EXPECT_EQ(decryptor.calls, 2);
+    EXPECT_EQ(_ReadDisk(1, true, m_tree.Path(QStringLiteral("missing")), 0, buffer.data(), 4096, 0), -1);
+    EXPECT_EQ(_ReadDisk(1, true, m_file, 4096, buffer.data(), 4096, 0), 0);
+    pApp.m_bSIPEnabled = 1;
+    pApp.m_bKextAllowed = 1;
+    EXPECT_EQ(_ReadDisk(1, true, QStringLiteral("/dev/rdisk99"), 0, buffer.data(), kMaxFallbackRead + 1, 0), 0);
+    EXPECT_EQ(decryptor.calls, 2);
+
+    SetApfsSectorDecryptor(nullptr);
+    pApp.m_pAPFSEngine = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,407 @@
+#include "platform/DeviceNames.h"
+#include "platform/ToolRunner.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "tests/recovery/DiskManager/DiskImages.h"
+#include "tests/support/TestTree.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Searches one image as a whole disk of the machine.
+class VolumeSearch : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        FreeVolumes(m_volumes);
+        free(m_disk);
+        DeviceNames::Clear();
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
+    }
+    const QList<tagDriveInfo*>& Search(const QString& path, unsigned int multiplier = 1)
+    {
+        FreeVolumes(m_volumes);
+        free(m_disk);
+        m_disk = NewDiskRecord(path, QStringLiteral("disk4"), multiplier);
+        m_volumes = SearchVolumes(m_disk);
+        return m_volumes;
+    }
+    // The partitions mmls lists, without its own table rows.
+    static QList<MmlsRow> Partitions(const QString& image, const QStringList& skip = {})
+    {
+        QList<MmlsRow> rows;
+        for (const MmlsRow& row : MmlsPartitions(image)) {
+            if (!skip.contains(row.description))
+                rows << row;
+        }
+        return rows;
+    }
+
+    tagDriveInfo* m_disk = nullptr;
+    QList<tagDriveInfo*> m_volumes;
+};
+
+void ExpectCommonFields(const tagDriveInfo* disk, const tagDriveInfo* volume)
+{
+    EXPECT_EQ(+volume->dwParentId, +disk->dwId);
+    EXPECT_EQ(+volume->dwVolumeKind, 0u);
+    EXPECT_EQ(+volume->dwDevicePathLength, +disk->dwDevicePathLength);
+    EXPECT_EQ(memcmp(+volume->wszDevicePath, +disk->wszDevicePath, +disk->dwDevicePathLength), 0);
+    EXPECT_STREQ(volume->szSerialNumber, disk->szSerialNumber);
+    EXPECT_EQ(+volume->dwSectorMultiplier, +disk->dwSectorMultiplier);
+    EXPECT_NE(+volume->szSizeText[0], 0);
+}
+
+const char* BlkidTypeFor(uint8_t code)
+{
+    switch (code) {
+    case 2: return "vfat";
+    case 3: return "exfat";
+    case 4: return "ntfs";
+    default: return "hfsplus";
+    }
+}
+
+TEST_F(VolumeSearch, MbrWithExtendedPartitionMatchesMmlsAndBlkid)
+{
+    const QString image = ImagePath(QStringLiteral("mbr.img"));
+    for (unsigned int multiplier : {1u, 0u}) { // a block size of 0 is taken as 512
+        const auto& volumes = Search(image, multiplier);
+        const QList<MmlsRow> rows = Partitions(image);
+        QList<MmlsRow> data;
+        for (const MmlsRow& row : rows) {
+            if (row.description.contains(QLatin1String("FAT")) || row.description.contains(QLatin1String("NTFS")))
+                data << row;
+        }
+        ASSERT_EQ(volumes.size(), data.size());
+        ASSERT_EQ(volumes.size(), 4);
+        const char* names[] = {"FAT", "NTFS", "FAT", "ExFAT"};
+        const uint8_t types[] = {0x06, 0x07, 0x0C, 0x03};
+        for (int i = 0; i < volumes.size(); ++i) {
+            const tagDriveInfo* v = volumes[i];
+            ExpectCommonFields(m_disk, v);
+            EXPECT_EQ(static_cast<long long>(+v->llStartSector), data[i].start);
+            EXPECT_EQ(+v->llSectorCount, data[i].length);
+            EXPECT_EQ(+v->llHFSBaseSector, +v->llStartSector);
+            EXPECT_EQ(VolumeName(v), QStringLiteral("Drive %1").arg(i + 1));
+            EXPECT_EQ(DisplayName(v), VolumeName(v));
+            EXPECT_STREQ(v->szFileSystemName, names[i]);
+            EXPECT_EQ(+v->bPartitionType, types[i]);
+            EXPECT_EQ(+v->bMapKind, 3);
+            EXPECT_EQ(+v->dwVolumeIndex, static_cast<uint32_t>(i + 1));
+            EXPECT_EQ(QString::fromLatin1(BlkidTypeFor(+v->bFileSystem)),
+                      BlkidValue(image, data[i].start * 512, QStringLiteral("TYPE")));
+        }
+        // The NTFS volume keeps its cluster size and MFT position.
+        EXPECT_EQ(+volumes[1]->bFileSystem, 4);
+        EXPECT_GT(+volumes[1]->wSectorsPerCluster, 0);
+        EXPECT_GT(+volumes[1]->llMFTSector, 0u);
+    }
+}
+
+TEST_F(VolumeSearch, GptListsDataVolumesAndSkipsEfiAndBooter)
+{
+    const QString image = ImagePath(QStringLiteral("gpt.img"));
+    const auto& volumes = Search(image);
+    QHash<QString, MmlsRow> rows;
+    for (const MmlsRow& row : MmlsPartitions(image))
+        rows.insert(row.description, row);
+    ASSERT_EQ(volumes.size(), 4);
+
+    struct Expected
+    {
+        const char* partition;
+        const char* name;
+        const char* fileSystem;
+        uint8_t code;
+    };
+    const Expected expected[] = {{"Fat Data", "Fat Data", "FAT16", 2},
+                                 {"Ntfs Data", "Ntfs Data", "NTFS", 4},
+                                 {"Mac Data", "Mac Data", "HFS+", 0},
+                                 {"Container", "Sierra", "APFS", 6}};
+    for (int i = 0; i < 4; ++i) {
+        const tagDriveInfo* v = volumes[i];
+        const MmlsRow row = rows.value(QString::fromLatin1(expected[i].partition));
+        ExpectCommonFields(m_disk, v);
+        EXPECT_EQ(static_cast<long long>(+v->llStartSector), row.start) << expected[i].partition;
+        EXPECT_EQ(+v->llSectorCount, row.length) << expected[i].partition;
+        EXPECT_EQ(VolumeName(v), QString::fromLatin1(expected[i].name));
+        EXPECT_STREQ(v->szFileSystemName, expected[i].fileSystem);
+        EXPECT_EQ(+v->bFileSystem, expected[i].code);
+    }
+    EXPECT_EQ(+volumes[0]->bMapKind, 2);
+    EXPECT_EQ(BlkidValue(image, rows.value(QStringLiteral("Fat Data")).start * 512, QStringLiteral("VERSION")),
+              QStringLiteral("FAT16"));
+
+    // The APFS volume comes from the container's superblocks.
+    const tagDriveInfo* apfs = volumes[3];
+    EXPECT_EQ(+apfs->bAPFSVolume, 1);
+    EXPECT_EQ(+apfs->bAPFSListed, 1);
+    EXPECT_EQ(+apfs->bMounted, 1);
+    EXPECT_EQ(+apfs->bFileVault, 0);
+    EXPECT_EQ(+apfs->APFSVolumeEntry.dwBlockSize, 4096u);
+    EXPECT_EQ(+apfs->APFSVolumeEntry.bKind, 5);
+    EXPECT_STREQ(apfs->APFSVolumeEntry.szVolumeName, "Sierra");
+    EXPECT_EQ(+apfs->dwAPFSContainer, +apfs->APFSVolumeEntry.dwContainerId);
+    EXPECT_EQ(QString::fromUtf16(+apfs->wszMountPoint, static_cast<int>(+apfs->dwMountPointLength / 2)),
+              QStringLiteral("/Volumes/Sierra"));
+    // Record ids follow each other within one search.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(+volumes[i]->dwId, volumes[i - 1]->dwId + 1);
+}
+
+TEST_F(VolumeSearch, GptWithMicrosoftReservedFirstListsTheNtfsVolume)
+{
+    const QString image = ImagePath(QStringLiteral("gpt-msr.img"));
+    const auto& volumes = Search(image);
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(VolumeName(volumes[0]), QStringLiteral("Windows"));
+    EXPECT_STREQ(volumes[0]->szFileSystemName, "NTFS");
+    EXPECT_EQ(+volumes[0]->llStartSector, 4096u);
+    EXPECT_EQ(+volumes[0]->llSectorCount, 16384);
+}
+
+TEST_F(VolumeSearch, AppleMapWithPlainHfsAndFreeSpace)
+{
+    const QString image = ImagePath(QStringLiteral("apm-hfs.img"));
+    const auto& volumes = Search(image);
+    const QList<MmlsRow> rows = Partitions(image, {QStringLiteral("Apple_partition_map"), QStringLiteral("Table"),
+                                                   QStringLiteral("Unallocated")});
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(volumes.size(), 2);
+
+    // Plain HFS starts at its first allocation block.
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek((rows[0].start + 2) * 512);
+    const QByteArray mdb = file.read(512);
+    ASSERT_TRUE(mdb.startsWith("BD"));
+    const int firstBlockSector = (static_cast<uint8_t>(mdb[28]) << 8) | static_cast<uint8_t>(mdb[29]);
+
+    const tagDriveInfo* hfs = volumes[0];
+    ExpectCommonFields(m_disk, hfs);
+    EXPECT_EQ(VolumeName(hfs), QStringLiteral("Classic"));
+    EXPECT_STREQ(hfs->szFileSystemName, "HFS");
+    EXPECT_EQ(+hfs->bFileSystem, 1);
+    EXPECT_EQ(static_cast<long long>(+hfs->llStartSector), rows[0].start + firstBlockSector);
+    EXPECT_EQ(static_cast<long long>(+hfs->llHFSBaseSector), rows[0].start);
+    EXPECT_EQ(+hfs->llSectorCount, rows[0].length);
+    EXPECT_EQ(+hfs->llMapEntryCount, 3u);
+    EXPECT_EQ(+hfs->bMapKind, 1);
+
+    const tagDriveInfo* space = volumes[1];
+    EXPECT_EQ(DisplayName(space), QStringLiteral("FreeSpace0"));
+    EXPECT_EQ(+space->wszVolumeName[0], 0);
+    EXPECT_EQ(+space->bSystemArea, 1);
+    EXPECT_EQ(static_cast<long long>(+space->llStartSector), rows[1].start);
+    EXPECT_EQ(+space->llSectorCount, rows[1].length);
+}
+
+TEST_F(VolumeSearch, AppleMapWithHfsPlusFromXorriso)
+{
+    const QString image = ImagePath(QStringLiteral("apm-hfsplus.iso"));
+    const auto& volumes = Search(image);
+    MmlsRow hfs{};
+    for (const MmlsRow& row : MmlsPartitions(image)) {
+        if (row.description == QLatin1String("Apple_HFS"))
+            hfs = row;
+    }
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(VolumeName(volumes[0]), QStringLiteral("HFSPLUS_Hybrid"));
+    EXPECT_STREQ(volumes[0]->szFileSystemName, "HFS+");
+    EXPECT_EQ(+volumes[0]->bFileSystem, 0);
+    EXPECT_EQ(+volumes[0]->llHFSBaseSector, 0u);
+    EXPECT_EQ(static_cast<long long>(+volumes[0]->llStartSector), hfs.start);
+    EXPECT_EQ(+volumes[0]->llSectorCount, hfs.length);
+}
+
+TEST_F(VolumeSearch, VolumesWithoutPartitionTable)
+{
+    struct Case
+    {
+        const char* image;
+        const char* name;
+        const char* fileSystem;
+        uint8_t code;
+        uint8_t partitionType;
+    };
+    const Case cases[] = {
+        {"floppy-fat32.img", "CAMERA", "FAT32", 2, 0x0B},
+        {"floppy-fat16.img", "SMALL16", "FAT16", 2, 0x04},
+        {"floppy-exfat.img", "Untitled-ExFAT", "ExFAT", 3, 0},
+        {"floppy-ntfs.img", "NtVol", "NTFS", 4, 0},
+        {"floppy-ntfs-nolabel.img", "Untitled-NT", "NTFS", 4, 0},
+    };
+    for (const Case& c : cases) {
+        const QString image = ImagePath(QString::fromLatin1(c.image));
+        const auto& volumes = Search(image);
+        ASSERT_EQ(volumes.size(), 1) << c.image;
+        const tagDriveInfo* v = volumes[0];
+        EXPECT_EQ(VolumeName(v), QString::fromLatin1(c.name)) << c.image;
+        EXPECT_STREQ(v->szFileSystemName, c.fileSystem) << c.image;
+        EXPECT_EQ(+v->bFileSystem, c.code) << c.image;
+        EXPECT_EQ(+v->bPartitionType, c.partitionType) << c.image;
+        EXPECT_EQ(+v->llStartSector, 0u) << c.image;
+        EXPECT_EQ(+v->bMapKind, 0) << c.image;
+        const long long fileSectors = QFile(image).size() / 512;
+        EXPECT_GT(+v->llSectorCount, 0) << c.image;
+        EXPECT_LE(+v->llSectorCount, fileSectors) << c.image;
+        // Labels as the outside readers see them.
+        const QString label = BlkidValue(image, 0, QStringLiteral("LABEL"));
+        if (c.code == 4) {
+            EXPECT_EQ(FsstatVolumeName(image, 0), label) << c.image;
+        } else if (c.code == 2) {
+            EXPECT_EQ(VolumeName(v), label) << c.image;
+        }
+    }
+}
+
+TEST_F(VolumeSearch, ApfsContainerAtSectorZeroGivesNoVolume)
+{
+    EXPECT_TRUE(Search(ImagePath(QStringLiteral("bare-apfs.img"))).isEmpty());
+}
+
+TEST_F(VolumeSearch, DiskWithoutMapIsOneVolumeNamedFromTheDiskTool)
+{
+    const QString image = ImagePath(QStringLiteral("bare-hfsplus.img"));
+    // No tool answers: the disk is one volume named after its BSD name.
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), [](const QStringList&) { return ToolOutput{}; });
+    const auto& plain = Search(image);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(VolumeName(plain[0]), QStringLiteral("disk4"));
+    EXPECT_STREQ(plain[0]->szFileSystemName, "HFS+");
+    EXPECT_EQ(+plain[0]->llSectorCount, QFile(image).size() / 512);
+    EXPECT_EQ(+plain[0]->bMapKind, 0);
+
+    struct Case
+    {
+        QByteArray answer;
+        int volumes;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"   Volume Name:              Gamma\n   Mount Point:              /Volumes/Gamma\n", 1, "Gamma"},
+        {"   Volume Name:              Not applicable (no file system)\n", 1, "disk4"},
+        {"   Volume Name:              Hidden\n   Mount Point:              /private/var/vm\n", 0, ""},
+        {"   Volume Name:              Empty\n   Disk Size:                0 B (0 Bytes) (exactly 0 512-Byte-Units)\n"
+         "   Total Size:               0 B (0 Bytes) (exactly 0 512-Byte-Units)\n", 0, ""},
+        {"   Volume Name:              Preboot\n   Mount Point:              /private/var/x\n", 1, "disk4"},
+        {"   Volume Name:              Work - Data\n   File System Personality:  ExFAT\n", 1, "Work"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray answer = c.answer;
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"), [answer](const QStringList&) {
+            ToolOutput out;
+            out.started = true;
+            out.exitCode = 0;
+            out.text = answer;
+            return out;
+        });
+        const auto& volumes = Search(image);
+        ASSERT_EQ(volumes.size(), c.volumes) << c.answer.constData();
+        if (c.volumes) {
+            EXPECT_EQ(VolumeName(volumes[0]), QString::fromLatin1(c.name)) << c.answer.constData();
+        }
+    }
+    EXPECT_STREQ(m_volumes[0]->szFileSystemName, "ExFAT");
+}
+
+// Hand-made damaged and rare maps.
+
+QByteArray BigEndian32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+void PutMapEntry(QByteArray& image, int offset, uint32_t count, uint32_t first, uint32_t blocks, const char* name,
+                 const char* type)
+{
+    image.replace(offset, 2, "PM");
+    image.replace(offset + 4, 4, BigEndian32(count));
+    image.replace(offset + 8, 4, BigEndian32(first));
+    image.replace(offset + 12, 4, BigEndian32(blocks));
+    image.replace(offset + 16, static_cast<int>(strlen(name)), name);
+    image.replace(offset + 48, static_cast<int>(strlen(type)), type);
+}
+
+TEST_F(VolumeSearch, AppleMapOfTwoSectorBlocksDoublesPositions)
+{
+    TestTree tree;
+    QByteArray image(64 * 1024, '\0');
+    // 1024-byte map blocks: entry b sits at byte 1024 x b.
+    PutMapEntry(image, 1024, 2, 1, 2, "Apple", "Apple_partition_map");
+    PutMapEntry(image, 2048, 2, 8, 16, "Twice", "Apple_HFS");
+    image.replace((16 + 2) * 512, 2, "H+");
+    const auto& volumes = Search(tree.Write(QStringLiteral("apm1024.img"), image));
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(VolumeName(volumes[0]), QStringLiteral("Twice"));
+    EXPECT_EQ(+volumes[0]->llStartSector, 16u);
+    EXPECT_EQ(+volumes[0]->llSectorCount, 32);
+    EXPECT_STREQ(volumes[0]->szFileSystemName, "HFS+");
+}
+
+TEST_F(VolumeSearch, HfsWrapperGivesTheEmbeddedHfsPlusVolume)
+{
+    TestTree tree;
+    QByteArray image(256 * 1024, '\0');
+    PutMapEntry(image, 512, 2, 1, 63, "Apple", "Apple_partition_map");
+    PutMapEntry(image, 1024, 2, 64, 300, "Wrapped", "Apple_HFS");
+    // Master directory block at partition sector 2: 512-byte allocation
+    // blocks from sector 4, an embedded HFS+ volume from block 8.
+    const int mdb = (64 + 2) * 512;
+    image.replace(mdb, 2, "BD");
+    image.replace(mdb + 20, 4, BigEndian32(512));
+    image[mdb + 28] = 0;
+    image[mdb + 29] = 4;
+    image.replace(mdb + 36, 12, QByteArray("\x0bOld Wrapper", 12));
+    image.replace(mdb + 124, 2, "H+");
+    image[mdb + 126] = 0;
+    image[mdb + 127] = 8;
+    // The embedded volume starts at 64 + 8 + 4 = 76: 4096-byte blocks, 30 of them.
+    const int header = (76 + 2) * 512;
+    image.replace(header, 2, "H+");
+    image.replace(header + 40, 4, BigEndian32(4096));
+    image.replace(header + 44, 4, BigEndian32(30));
+    const auto& volumes = Search(tree.Write(QStringLiteral("wrapper.img"), image));
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(VolumeName(volumes[0]), QStringLiteral("Old Wrapper"));
+    EXPECT_EQ(+volumes[0]->llStartSector, 76u);
+    EXPECT_EQ(+volumes[0]->llSectorCount, 240);
+    EXPECT_STREQ(volumes[0]->szFileSystemName, "HFS+");
+    EXPECT_EQ(+volumes[0]->bFileSystem, 0);
+}
+
+TEST_F(VolumeSearch, HugeAppleMapCountEndsInBoundedTime)
+{
+    TestTree tree;
+    QByteArray image(64 * 1024, '\0');
+    // The map claims four thousand million entries in a map of 2^32 - 1 blocks.
+    PutMapEntry(image, 512, 0xFFFFFFFF, 1, 0xFFFFFFFF, "Apple", "Apple_partition_map");
+    PutMapEntry(image, 1024, 0xFFFFFFFF, 10, 20, "Real", "Apple_HFS");
+    image.replace((10 + 2) * 512, 2, "HX");
+    QElapsedTimer timer;
+    timer.start();
+    const auto& volumes = Search(tree.Write(QStringLiteral("huge.img"), image));
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_STREQ(volumes[0]->szFileSystemName, "HFSX");
+    EXPECT_EQ(+volumes[0]->llSectorCount, 20);
+}
+
+TEST_F(VolumeSearch, UnreadableDiskGivesNothing)
+{
+    EXPECT_TRUE(Search(QStringLiteral("/nonexistent/disk.img")).isEmpty());
+}
+
+} // namespace
