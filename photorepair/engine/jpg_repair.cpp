@@ -196,7 +196,9 @@ bool jpg_repair::ScanRefFile(QString reference, QString damaged)
             while (p < refSize && !Stopped()) {
                 const unsigned w = JpegRead::Word(ref, p);
                 const long long length = JpegRead::Word(ref, p + 2);
-                if (w == DQT || w == SOF0 || w == DHT || w == SOS) {
+                // The restart interval goes with the tables: the damaged
+                // photo's scan holds restart markers when the sample does.
+                if (w == DQT || w == SOF0 || w == DHT || w == SOS || w == DRI) {
                     unsigned char marker[2] = {static_cast<unsigned char>(w >> 8),
                                                static_cast<unsigned char>(w & 0xFF)};
                     std::fwrite(marker, 1, 2, out);
@@ -204,7 +206,7 @@ bool jpg_repair::ScanRefFile(QString reference, QString damaged)
                     if (w == SOS)
                         break;
                     p += 2 + length;
-                } else if (IsApp(w) || w == COM || w == DRI) {
+                } else if (IsApp(w) || w == COM) {
                     p += 2 + length;
                 } else {
                     ++p;

@@ -143,9 +143,12 @@ void jpg_repair::DamagedModeWalk(FILE* file, long long start)
 {
     const long long size = m_app.m_CurrentFileSize;
     long long d = start;
-    while (d < size && !Stopped()) {
+    // One image per record: the file's images are bounded like a record's.
+    int images = 0;
+    while (d < size && !Stopped() && images < kImageSlots) {
         if (JpegRead::Word(file, d) == SOI && IsImageStartFollower(JpegRead::Word(file, d + 2))) {
             Record(file, d, Walk::Photo);
+            ++images;
             d += 3;
         } else {
             ++d;

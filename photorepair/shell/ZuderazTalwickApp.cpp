@@ -1,5 +1,8 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
+#include "photorepair/engine/RepairedFileList.h"
+#include "photorepair/engine/tagMainList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,10 +11,40 @@ ZuderazTalwickApp _pApp;
 
 ZuderazTalwickApp::ZuderazTalwickApp() = default;
 
+namespace {
+
+template <typename Node>
+void FreeChain(Node*& head)
+{
+    while (head) {
+        Node* next = head->pNext;
+        delete head;
+        head = next;
+    }
+}
+
+template <typename Rec>
+void FreeRecords(Rec*& head)
+{
+    while (head) {
+        Rec* next = head->pNext;
+        delete[] head->pScratch;
+        delete head;
+        head = next;
+    }
+}
+
+} // namespace
+
+// The object owns whatever lists are still held when it goes.
 ZuderazTalwickApp::~ZuderazTalwickApp()
 {
     if (m_JpegFile)
         std::fclose(m_JpegFile);
+    FreeRecords(m_MainListHead);
+    FreeRecords(m_RawListHead);
+    FreeChain(m_NodeListHead);
+    FreeChain(m_RepairedFileListHead);
 }
 
 QString ZuderazTalwickApp::RunFolder()

@@ -192,6 +192,20 @@ TEST(RepairJob, WipedHeaderIsRebuiltFromAReferencePhoto)
     EXPECT_EQ(ReadFile(reference), referenceBytes);
 }
 
+TEST(RepairJob, ReferenceRepairKeepsTheRestartInterval)
+{
+    QByteArray bytes = ReadFile(JpegFixture("rst.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0008.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    ASSERT_TRUE(jpg_repair(app).ScanRefFile(JpegFixture("rstref.jpg"), damaged));
+    EXPECT_TRUE(DecodesCleanly(app.m_WorkFilePath));
+    EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("rst.jpg")), 0);
+}
+
 TEST(RepairJob, ReferenceRepairWithoutScanInTheDamagedPhotoFails)
 {
     TestTree tree;

@@ -75,6 +75,11 @@ struct WalkCase
     std::function<QByteArray()> make;
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WalkAgainstExiftool : public ::testing::TestWithParam<WalkCase> {};
 
 } // namespace

@@ -57,11 +57,7 @@ TEST(RepairedFileList, RowsNeedAFileUnlessTheyReportAFailure)
     RepairedFileList* staleTail = head;
     writer.AddRepairedFileList(&head, &staleTail, tree.Path("ok.jpg"), "again", 4, 3, 1, 0, false);
     EXPECT_EQ(app.m_RepairedPathList.size(), 2);
-    while (head) {
-        RepairedFileList* next = head->pNext;
-        delete head;
-        head = next;
-    }
+    app.m_RepairedFileListHead = head;
 }
 
 TEST(ExactCopy, CopiesTheWholeWorkingFile)
