@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+// The size detectors of signature carving. A carving core matches a sector
+// against the signature records and asks the detector of the matched type
+// whether a file of that format really starts there and how long it is.
+//
+// Contract shared by every detector: `record` is the candidate tagNTDIR whose
+// pCarveExtra points to a zeroed 16-byte tagExtentInfo; `sourcePath` is the
+// device or image to read; `startSector` (units of the multiplier x 512 bytes)
+// holds the file's byte 0. On success the detector has written llFileSize and
+// may have written the extent record and the carving name text of pApp.
+class RawFileSys : public QObject
+{
+    Q_OBJECT
+public:
+    RawFileSys();
+    ~RawFileSys() override;
+
+    // Clears the carving name text and the carving state flags of pApp.
+    void Initialize();
+    void SetPhysicalSectorSize(unsigned int multiplier, bool decrypt);
+
+    unsigned int SectorMultiplier() const { return m_nSectorMultiplier; }
+    bool DecryptRead() const { return m_bDecryptRead != 0; }
+
+    // Types without a detector: the record's size limit is the size.
+    bool HeaderWithoutExactSize(void* record, unsigned long maxKiB);
+
+    bool JPEG(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool BMP(void* record, QString sourcePath, long long startSector);
+    bool PNG(void* record, QString sourcePath, long long startSector);
+    bool GIF(void* record, QString sourcePath, long long startSector);
+    bool Tiff(void* record, QString sourcePath, long long startSector);
+    bool Minolta(void* record, QString sourcePath, long long startSector);
+
+private:
+    unsigned int m_nSectorMultiplier = 1;
+    unsigned char m_bDecryptRead = 0;
+};
+
+// A multi-byte value of the source in its format's byte order: as stored when
+// the data's order (bigEndianData 1) equals the host's, else byte-swapped.
+uint32_t GetDwordValue(const unsigned char* p, unsigned char bigEndianData);
+int16_t GetWordValue(const unsigned char* p, unsigned char bigEndianData);

@@ -1,0 +1,295 @@
+#include "recovery/carving/SignatureCarver.h"
+
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/CarvedNameText.h"
+#include "recovery/carving/DetectorTable.h"
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kTypeNameUnits = 32;
+constexpr int kProbeTypeNameUnits = 8;
+
+enum RecoverFlag { Everything = 0, Documents = 1, Emails = 3, Photos = 4, Videos = 5, Audio = 6 };
+
+bool SignatureAt(const tagAppendHdrFile* r, const unsigned char* sector, uint64_t from, uint64_t sectorBytes)
+{
+    const uint64_t length = r->bySignatureLen;
+    if (length == 0 || length > sizeof r->bySignature || from + length > sectorBytes)
+        return false;
+    return std::memcmp(r->bySignature, sector + from, length) == 0;
+}
+
+} // namespace
+
+bool SignatureCarver::ValidateSignature(const unsigned char* sector)
+{
+    m_mapCandidateTypes.clear();
+    const uint64_t bytes = SectorBytes();
+    auto collect = [&](const auto& index, unsigned long key, uint64_t from) {
+        if (key == 0)
+            return;
+        for (const tagAppendHdrFile* r : MultiValues(index, static_cast<typename std::decay_t<decltype(index)>::key_type>(key))) {
+            if (SignatureAt(r, sector, from, bytes))
+                m_mapCandidateTypes.insert(r->byTypeId, r->byTypeId);
+        }
+    };
+    const unsigned long key3 = sector[0] + 256ul * sector[1] + 65536ul * sector[2];
+    collect(pApp.m_hashHeaderBy3Bytes, key3, 0);
+    if (m_mapCandidateTypes.isEmpty())
+        collect(pApp.m_hashHeaderBy2Bytes, sector[0] + 256ul * sector[1], 0);
+    collect(pApp.m_hashHeaderAtOffset4,
+            sector[4] + 256ul * sector[5] + 65536ul * sector[6] + 16777216ul * sector[7], 4);
+    collect(pApp.m_hashHeaderAtOffset8,
+            sector[8] + 256ul * sector[9] + 65536ul * sector[10] + 16777216ul * sector[11], 8);
+    if (m_mapCandidateTypes.isEmpty()) {
+        for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
+            if (SignatureAt(r, sector, r->dwSignatureOffset, bytes)) {
+                m_mapCandidateTypes.insert(r->byTypeId, r->byTypeId);
+                break;
+            }
+        }
+    }
+    return !m_mapCandidateTypes.isEmpty();
+}
+
+bool SignatureCarver::IsSelectedFormat(char group, unsigned char typeId)
+{
+    const unsigned char* flags = pApp.m_bRecoverType;
+    if (flags[Everything] != 0)
+        return true;
+    if ((group == 3 && flags[Videos] == 1) || (group == 5 && flags[Audio] == 1) || (group == 6 && flags[Photos] == 1)
+        || (group == 2 && flags[Documents] == 1))
+        return true;
+    if (flags[Documents] != 1 && flags[Emails] != 1 && flags[Photos] != 1 && flags[Videos] != 1 && flags[Audio] != 1)
+        return true;
+    if (group == 1 && flags[Emails] == 1) {
+        return typeId == 89 || (typeId >= 130 && typeId <= 149) || typeId == 164 || typeId == 210
+               || typeId == 214;
+    }
+    return false;
+}
+
+bool SignatureCarver::IsExtensionForThumbnail(const QString& fileName)
+{
+    static const QStringList extensions = {
+        QStringLiteral("NEF"), QStringLiteral("CRW"), QStringLiteral("CR2"), QStringLiteral("ORF"),
+        QStringLiteral("SR2"), QStringLiteral("SRF"), QStringLiteral("K25"), QStringLiteral("KDC"),
+        QStringLiteral("DCR"), QStringLiteral("RAF"), QStringLiteral("MRW"), QStringLiteral("PEF"),
+        QStringLiteral("X3F"), QStringLiteral("JPEG"), QStringLiteral("JPG"), QStringLiteral("TIFF"),
+        QStringLiteral("TIF"), QStringLiteral("ARW"), QStringLiteral("DNG"), QStringLiteral("ERF"),
+        QStringLiteral("NRW"), QStringLiteral("MOS"), QStringLiteral("RAW")};
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    return extensions.contains(fileName.mid(dot + 1).toUpper());
+}
+
+bool SignatureCarver::CompareFilesList(unsigned char* buffer, QChar* typeName, int passOn, void* context,
+                                       tagNTDIR* record, long long sector, unsigned long, bool* exact)
+{
+    if (!pApp.m_pWorkHeaderHead)
+        return false;
+    if (record) {
+        record->qwCreateDate = 0;
+        record->qwCreateTime = 0;
+        record->bTypeFlags &= static_cast<uint8_t>(~0x10);
+        record->bCameraModel = 0;
+    }
+    pApp.m_strCarvingName.clear();
+    pApp.m_bOfficeBinary = 0;
+    pApp.m_bOfficeOpenXml = 0;
+    if (m_decryptSector)
+        m_decryptSector(buffer, sector);
+    if (!ValidateSignature(buffer))
+        return false;
+
+    // The sector extension's own presence tests rebuild the map: walk a copy.
+    const QMultiMap<unsigned char, unsigned char> candidates = m_mapCandidateTypes;
+    const tagAppendHdrFile* hit = nullptr;
+    for (auto it = candidates.constBegin(); it != candidates.constEnd(); ++it) {
+        const tagAppendHdrFile* signature = pApp.m_hashHeaderByTypeId.value(it.key(), nullptr);
+        if (!signature)
+            continue;
+        if (!context)
+            return true;
+        if (!IsSelectedFormat(static_cast<char>(signature->byGroup), signature->byTypeId))
+            continue;
+        if (Measure(*signature, record, sector, passOn, exact)) {
+            SetRawHitKind(signature->byGroup);
+            hit = signature;
+            break;
+        }
+    }
+    if (!hit || (record && record->llFileSize == 0))
+        return false;
+    WriteTypeName(*hit, typeName);
+    pApp.m_strCarvingName = CarvedNameText::Sanitised(pApp.m_strCarvingName);
+    return true;
+}
+
+bool SignatureCarver::Measure(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector, int passOn,
+                              bool* exact)
+{
+    if (!record || !m_pRawFileSys)
+        return false;
+    if (GrowsBySectors(signature.byTypeId)) {
+        if (m_extension == Extension::SizeLimit)
+            return m_pRawFileSys->HeaderWithoutExactSize(record, signature.dwMaxSizeKB);
+        return GrowBySectors(signature, record, sector, passOn, exact);
+    }
+    const DetectorCall call = DetectorFor(signature.byTypeId);
+    return call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact);
+}
+
+bool SignatureCarver::GrowBySectors(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector,
+                                    int passOn, bool* exact)
+{
+    if (exact)
+        *exact = true;
+    const uint64_t sectorBytes = SectorBytes();
+    const uint64_t limit = uint64_t(signature.dwMaxSizeKB) * 1024u;
+    std::vector<unsigned char> next(sectorBytes, 0);
+    record->llFileSize = static_cast<int64_t>(sectorBytes);
+    if (pApp.m_bStopProcess || sectorBytes >= limit)
+        return true;
+    const bool fromImage = m_bFromImage && m_extension == Extension::ImageOrDevice;
+    for (long long at = sector + 1;; ++at) {
+        std::fill(next.begin(), next.end(), 0);
+        const int got = fromImage ? ReadFromFile(m_nSectorMultiplier, at, next.data(), 1)
+                                  : _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, at, next.data(),
+                                              static_cast<unsigned int>(sectorBytes), 0);
+        // The end of the source ends the file: nothing lies beyond it to grow into.
+        if (got == 0)
+            break;
+        if (got < 0) {
+            // An unreadable sector counts as one without a new signature.
+            ++pApp.m_nBadSectorCount;
+            std::fill(next.begin(), next.end(), 0);
+        } else {
+            QChar scratch[260] = {};
+            if (CompareFilesList(next.data(), scratch, passOn, nullptr, nullptr, 0, 0, nullptr))
+                break;
+        }
+        record->llFileSize += static_cast<int64_t>(sectorBytes);
+        if (pApp.m_bStopProcess || static_cast<uint64_t>(record->llFileSize) >= limit)
+            break;
+    }
+    return true;
+}
+
+void SignatureCarver::SetRawHitKind(unsigned char group)
+{
+    switch (m_kindRule) {
+    case KindRule::None:
+        return;
+    case KindRule::WholeDisk:
+        m_nRawHitKind = group == 5 ? 2 : group == 3 ? 3 : 1;
+        return;
+    case KindRule::RawCategory:
+        switch (group) {
+        case 6: m_nRawHitKind = 1; return;
+        case 5: m_nRawHitKind = 2; return;
+        case 3: m_nRawHitKind = 3; return;
+        case 2: m_nRawHitKind = 4; return;
+        case 7: m_nRawHitKind = 5; return;
+        case 1: m_nRawHitKind = 6; return;
+        default: m_nRawHitKind = 7; return;
+        }
+    }
+}
+
+void SignatureCarver::SignatureSearch(RawHitList& hits, unsigned long cluster, long long sector,
+                                      unsigned char* buffer, int passOn, bool* exact, unsigned long* size,
+                                      long long clusterFirstSector, unsigned char* usedClusters,
+                                      unsigned long long usedClustersSize)
+{
+    QChar typeName[260] = {};
+    tagNTDIR record{};
+    tagExtentInfo extra{};
+    record.pCarveExtra = &extra;
+    int measuring = 0;
+    if (!CompareFilesList(buffer, typeName, passOn, &measuring, &record, sector, 0, exact))
+        return;
+    if (usedClusters && cluster < usedClustersSize)
+        usedClusters[cluster] = 1;
+
+    auto* node = new tagRawHit;
+    node->llSize = record.llFileSize;
+    node->dwSize = static_cast<uint32_t>(record.llFileSize);
+    if (size)
+        *size = static_cast<unsigned long>(record.llFileSize);
+    node->qwCluster = cluster;
+    node->dwCreateDate = static_cast<uint32_t>(record.qwCreateDate);
+    node->dwCreateTime = static_cast<uint32_t>(record.qwCreateTime);
+    std::memcpy(node->byCarveExtra, &extra, sizeof node->byCarveExtra);
+    node->bCameraModelKnown = (record.bTypeFlags & 0x10) ? 1 : 0;
+    node->bCameraModel = record.bCameraModel;
+    node->bySectorInCluster = static_cast<uint8_t>(sector - clusterFirstSector);
+
+    const int units = std::min(NameUnits(typeName), kProbeTypeNameUnits);
+    for (int i = 0; i < units; ++i)
+        node->szTypeName[i] = typeName[i].unicode();
+    if (!pApp.m_strCarvingName.isEmpty()) {
+        QString& carved = pApp.m_strCarvingName;
+        carved.replace(QLatin1Char('\\'), QLatin1Char('-'));
+        carved.replace(QLatin1Char('/'), QLatin1Char('-'));
+        carved.replace(QLatin1Char(':'), QLatin1Char('-'));
+        const QString longName = carved + QLatin1Char('.') + QString(typeName, units);
+        node->pLongName = new char16_t[static_cast<size_t>(longName.size()) + 1];
+        std::memcpy(node->pLongName, longName.utf16(), sizeof(char16_t) * static_cast<size_t>(longName.size()));
+        node->pLongName[longName.size()] = 0;
+    }
+    hits.Append(node);
+}
+
+void WriteTypeName(const tagAppendHdrFile& signature, QChar* typeName)
+{
+    for (int i = 0; i < 4; ++i)
+        typeName[i] = QChar(0);
+    const QByteArray text(signature.szExtension, static_cast<int>(strnlen(signature.szExtension, sizeof signature.szExtension)));
+    auto put = [typeName](const char* name) {
+        for (int i = 0; name[i]; ++i)
+            typeName[i] = QLatin1Char(name[i]);
+    };
+    if (text == "JPEG, JPG")
+        put("JPEG");
+    else if (text == "MPEG, MPG")
+        put("MPEG");
+    else if (text == "AIFF, AIF")
+        put("AIFF");
+    else if (text == "MIDI, MID")
+        put("MIDI");
+    else if (text == "TIFF, TIF")
+        put("TIFF");
+    else if (text == "Office") {
+        const bool binary = pApp.m_bOfficeBinary != 0;
+        if (binary || pApp.m_bOfficeOpenXml != 0) {
+            if (pApp.m_bOfficeWord)
+                put(binary ? "DOC" : "DOCX");
+            if (pApp.m_bOfficeExcel)
+                put(binary ? "XLS" : "XLSX");
+            if (pApp.m_bOfficePowerPoint)
+                put(binary ? "PPT" : "PPTX");
+        }
+    } else {
+        for (int i = 0; i < text.size() && i < kTypeNameUnits; ++i)
+            typeName[i] = QLatin1Char(text[i]);
+    }
+}
+
+int NameUnits(const QChar* name)
+{
+    int units = 0;
+    while (units < 255 && !name[units].isNull())
+        ++units;
+    return units;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class RawFileSys;
+
+// A zero-filled window of a carved file, read from the sector that holds a
+// given file offset. Every field a detector looks at is tested against the
+// window first: a field outside it reads as 0, so no detector reads past its
+// buffer, and a short read at the end of the source leaves zeros behind it.
+class SourceWindow
+{
+public:
+    SourceWindow(const RawFileSys& owner, const QString& path, long long startSector, uint64_t bytes);
+
+    uint64_t SectorBytes() const { return m_sectorBytes; }
+    uint64_t Size() const { return m_buffer.size(); }
+    // File offset of the window's first byte.
+    uint64_t Base() const { return m_base; }
+    uint64_t End() const { return m_base + m_buffer.size(); }
+    bool Loaded() const { return m_loaded; }
+    // Bytes the last Load really read; the rest of the window is zeros.
+    uint64_t Valid() const { return m_valid; }
+
+    // Reads the window at the sector holding file offset `offset`. False when
+    // no byte came back (the window is then all zeros).
+    bool Load(uint64_t offset);
+    // Grows or shrinks the window before the next Load (bytes rounded up to
+    // whole sectors when `wholeSectors`).
+    void Resize(uint64_t bytes, bool wholeSectors);
+
+    bool Contains(uint64_t offset, uint64_t width) const
+    {
+        return offset >= m_base && width <= m_buffer.size() && offset - m_base <= m_buffer.size() - width;
+    }
+    // Pointer to `width` bytes at a file offset, or null when they are not all inside.
+    const unsigned char* At(uint64_t offset, uint64_t width) const
+    {
+        return Contains(offset, width) ? m_buffer.data() + (offset - m_base) : nullptr;
+    }
+    unsigned char* MutableAt(uint64_t offset, uint64_t width)
+    {
+        return Contains(offset, width) ? m_buffer.data() + (offset - m_base) : nullptr;
+    }
+    uint8_t U8(uint64_t offset) const;
+    uint16_t U16(uint64_t offset, bool bigEndian) const;
+    uint32_t U32(uint64_t offset, bool bigEndian) const;
+    bool Matches(uint64_t offset, const char* bytes, uint64_t width) const;
+
+private:
+    const RawFileSys& m_owner;
+    QString m_path;
+    long long m_startSector;
+    uint64_t m_sectorBytes;
+    uint64_t m_base = 0;
+    bool m_loaded = false;
+    uint64_t m_valid = 0;
+    std::vector<unsigned char> m_buffer;
+};
+
+// Rounds a byte count up to whole sectors.
+inline uint64_t RoundUpToSectors(uint64_t bytes, uint64_t sectorBytes)
+{
+    return (bytes + sectorBytes - 1) / sectorBytes * sectorBytes;
+}

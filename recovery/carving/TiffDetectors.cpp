@@ -1,0 +1,365 @@
+#include "recovery/carving/CarvedNameText.h"
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/carving/SourceWindow.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Largest value searched for an embedded JPEG thumbnail.
+constexpr uint64_t kThumbnailSearchLimit = 16u * 1024 * 1024;
+
+enum Tag : uint16_t {
+    ImageWidth = 256,
+    ImageLength = 257,
+    DocumentName = 269,
+    Make = 271,
+    Model = 272,
+    StripOffsets = 273,
+    StripByteCounts = 279,
+    DateTime = 306,
+    SubIFDs = 330,
+    Iptc = 33723,
+    ExifIfd = 34665,
+    MakerNote = 37500,
+    DngVersion = 50706,
+    MinoltaPreviewStart = 136,
+    MinoltaPreviewLength = 137,
+};
+
+bool Stopped()
+{
+    return pApp.m_bStopProcess != 0;
+}
+
+uint64_t ValueBytes(uint16_t type, uint32_t count)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7: return count;
+    case 3: case 8: return uint64_t(count) * 2;
+    case 4: case 9: case 11: return uint64_t(count) * 4;
+    case 5: case 10: case 12: return uint64_t(count) * 8;
+    default: return 0;
+    }
+}
+
+bool IsJpegStart(const unsigned char* p)
+{
+    return p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF
+           && (p[3] == 0xE0 || p[3] == 0xFE || p[3] == 0xE2 || p[3] == 0xEC || p[3] == 0xED || p[3] == 0xEE);
+}
+
+struct IfdEntry
+{
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint32_t value;
+};
+
+IfdEntry EntryAt(const SourceWindow& w, uint64_t at, bool bigEndian)
+{
+    return {w.U16(at, bigEndian), w.U16(at + 2, bigEndian), w.U32(at + 4, bigEndian), w.U32(at + 8, bigEndian)};
+}
+
+} // namespace
+
+bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
+{
+    auto* entry = static_cast<tagNTDIR*>(record);
+    tagExtentInfo scratch{};
+    tagExtentInfo& extent = entry->pCarveExtra ? *entry->pCarveExtra : scratch;
+    const uint64_t W = 2ull * SectorMultiplier() * 512u;
+    SourceWindow head(*this, sourcePath, startSector, W);
+    if (!head.Load(0))
+        return false;
+    bool bigEndian;
+    if (head.Matches(0, "II\x2A\x00", 4))
+        bigEndian = false;
+    else if (head.Matches(0, "MM\x00\x2A", 4))
+        bigEndian = true;
+    else
+        return false;
+
+    const uint64_t o0 = head.U32(4, bigEndian);
+    SourceWindow ifd(*this, sourcePath, startSector, W);
+    if (!ifd.Load(o0))
+        return false;
+    const uint16_t c0 = ifd.U16(o0, bigEndian);
+
+    uint64_t size = 0;
+    QByteArray date;
+    QByteArray model;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    QString& name = pApp.m_strCarvingName;
+    if (!Stopped()) {
+        // Camera-raw files carry sub-directories or a DNG version: theirs is another detector.
+        bool cameraRaw = false;
+        uint64_t exifIfd = 0;
+        for (uint32_t k = 0; k < c0 && ifd.Contains(o0 + 2 + 12ull * k, 12); ++k) {
+            const IfdEntry e = EntryAt(ifd, o0 + 2 + 12ull * k, bigEndian);
+            if (e.tag == SubIFDs || e.tag == DngVersion)
+                cameraRaw = true;
+            else if (e.tag == Iptc)
+                cameraRaw = false;
+            else if (e.tag == ExifIfd)
+                exifIfd = e.value;
+        }
+        if (cameraRaw)
+            return false;
+
+        uint64_t ifdStart = o0;
+        uint32_t ifdCount = c0;
+        QSet<uint64_t> visited{o0};
+        bool seenWidth = false, seenHeight = false, seenDocument = false, seenDate = false, seenModel = false;
+        IfdEntry strips{};
+        IfdEntry counts{};
+        // DocumentName, DateTime and Model, first occurrence of each.
+        auto takeNameTag = [&](const IfdEntry& e) {
+            bool& seen = e.tag == DocumentName ? seenDocument : e.tag == DateTime ? seenDate : seenModel;
+            if (seen)
+                return;
+            seen = true;
+            const uint64_t bytes = ValueBytes(e.type, e.count);
+            SourceWindow value(*this, sourcePath, startSector, W);
+            if (bytes >= W || !value.Load(e.value) || !value.Contains(e.value, bytes))
+                return;
+            const QByteArray text(reinterpret_cast<const char*>(value.At(e.value, bytes)), int(bytes));
+            if (e.tag == DocumentName) {
+                if (text.startsWith("NEW")) {
+                    name = QString::fromUtf8(CarvedNameText::UpToNul(text));
+                    name.remove(QStringLiteral(".tiff"));
+                }
+            } else if (e.tag == DateTime) {
+                date = text;
+            } else {
+                model = text;
+            }
+        };
+        bool decided = false;
+        for (uint64_t at = o0 + 2; ifd.Contains(at, 12) && !Stopped(); at += 12) {
+            const IfdEntry e = EntryAt(ifd, at, bigEndian);
+            const bool nameTag = e.tag == DocumentName || e.tag == DateTime || e.tag == Model;
+            if (decided) {
+                // The size is known; the directory's later tags (DateTime
+                // follows StripByteCounts in tag order) may still name the file.
+                if (at >= ifdStart + 2 + 12ull * ifdCount)
+                    break;
+                if (nameTag)
+                    takeNameTag(e);
+                continue;
+            }
+            const uint32_t dimension = e.type == 4 ? e.value : ifd.U16(at + 8, bigEndian);
+            if (e.tag == ImageWidth && !seenWidth) {
+                seenWidth = true;
+                width = dimension;
+            } else if (e.tag == ImageLength && !seenHeight) {
+                seenHeight = true;
+                height = dimension;
+            } else if (nameTag) {
+                takeNameTag(e);
+            } else if (e.tag == StripOffsets) {
+                strips = e;
+            } else if (e.tag == StripByteCounts) {
+                counts = e;
+                const uint64_t next = ifdStart + 2 + 12ull * ifdCount;
+                if (ifdCount == 0 || !ifd.Contains(next, 4)) {
+                    size = 0;
+                    decided = true;
+                    continue;
+                }
+                const uint32_t n = ifd.U32(next, bigEndian);
+                const IfdEntry last = EntryAt(ifd, next - 12, bigEndian);
+                const uint64_t lastEnd = uint64_t(last.value) + ValueBytes(last.type, last.count);
+                if (n == 0) {
+                    // The furthest value stored behind the directory: writers
+                    // put them in any order, not only in the order of the tags.
+                    uint64_t valuesEnd = 0;
+                    for (uint32_t k = 0; k < ifdCount; ++k) {
+                        const IfdEntry v = EntryAt(ifd, ifdStart + 2 + 12ull * k, bigEndian);
+                        const uint64_t bytes = ValueBytes(v.type, v.count);
+                        if (bytes > 4 && v.value > o0)
+                            valuesEnd = std::max(valuesEnd, uint64_t(v.value) + bytes);
+                    }
+                    if (last.value > o0 && last.value > counts.value && last.value > strips.value) {
+                        size = std::max(lastEnd, valuesEnd);
+                        if (exifIfd > size)
+                            size = exifIfd + 4;
+                        const uint64_t bytes = std::min(ValueBytes(last.type, last.count), kThumbnailSearchLimit);
+                        SourceWindow data(*this, sourcePath, startSector, 0);
+                        data.Resize(bytes + (last.value % data.SectorBytes()), true);
+                        if (bytes >= 4 && data.Load(last.value)) {
+                            for (uint64_t i = last.value; i + 4 <= last.value + bytes && !Stopped(); ++i) {
+                                const unsigned char* p = data.At(i, 4);
+                                if (!p)
+                                    break;
+                                if (extent.dwPreviewOffset == 0 && IsJpegStart(p)) {
+                                    extent.dwPreviewOffset = static_cast<uint32_t>(i);
+                                } else if (extent.dwPreviewOffset != 0 && p[0] == 0xFF && p[1] == 0xD9) {
+                                    extent.dwPreviewLength = static_cast<uint32_t>(i + 2 - extent.dwPreviewOffset);
+                                    break;
+                                }
+                            }
+                        }
+                    } else if ((strips.value < o0 && counts.value < o0) || strips.value == 8) {
+                        // Strips ahead of the directory: the file ends with the
+                        // directory's entry table, next-directory field and values.
+                        size = std::max(next + 4, valuesEnd);
+                    } else {
+                        size = uint64_t(strips.value) + counts.value;
+                    }
+                    decided = true;
+                    continue;
+                }
+                if (n >= o0) {
+                    if (visited.contains(n) || !ifd.Load(n)) {
+                        size = 0;
+                        break;
+                    }
+                    visited.insert(n);
+                    ifdStart = n;
+                    ifdCount = ifd.U16(n, bigEndian);
+                    at = n + 2 - 12;
+                    continue;
+                }
+                size = lastEnd;
+                decided = true;
+            }
+        }
+
+        // Several strips: the end of the last one may lie further.
+        if (strips.count >= 2 && counts.count >= 2) {
+            const uint64_t offsetUnit = strips.type == 3 ? 2 : 4;
+            const uint64_t countUnit = counts.type == 3 ? 2 : 4;
+            const uint64_t lastOffsetAt = strips.value + (strips.count - 1ull) * offsetUnit;
+            const uint64_t lastCountAt = counts.value + (counts.count - 1ull) * countUnit;
+            SourceWindow table(*this, sourcePath, startSector, W);
+            uint64_t lastOffset = 0;
+            uint64_t lastCount = 0;
+            if (table.Load(lastOffsetAt))
+                lastOffset = offsetUnit == 2 ? table.U16(lastOffsetAt, bigEndian) : table.U32(lastOffsetAt, bigEndian);
+            if (table.Load(lastCountAt))
+                lastCount = countUnit == 2 ? table.U16(lastCountAt, bigEndian) : table.U32(lastCountAt, bigEndian);
+            size = std::max(size, lastOffset + lastCount);
+        }
+        if (counts.tag != StripByteCounts)
+            size = 0;
+    }
+
+    if (!date.isEmpty())
+        CarvedNameText::AppendDate(name, date);
+    if (!model.isEmpty())
+        name += QString::fromUtf8(CarvedNameText::UpToNul(model));
+    CarvedNameText::AppendSize(name, width, height);
+    CarvedNameText::AppendSector(name, startSector);
+
+    entry->llFileSize = static_cast<int64_t>(size);
+    if (extent.dwPreviewOffset == 0)
+        extent.dwPreviewLength = static_cast<uint32_t>(size);
+    return size != 0;
+}
+
+bool RawFileSys::Minolta(void* record, QString sourcePath, long long startSector)
+{
+    auto* entry = static_cast<tagNTDIR*>(record);
+    tagExtentInfo scratch{};
+    tagExtentInfo& extent = entry->pCarveExtra ? *entry->pCarveExtra : scratch;
+    SourceWindow head(*this, sourcePath, startSector, uint64_t(SectorMultiplier()) * 512u);
+    if (!head.Load(0) || !head.Matches(0, "\0MRM", 4))
+        return false;
+    const uint64_t headerBytes = head.U32(4, true);
+    const uint64_t dataStart = headerBytes + 8;
+    SourceWindow b(*this, sourcePath, startSector, 0);
+    b.Resize(headerBytes, true);
+    if (!b.Load(0) || Stopped())
+        return false;
+
+    const uint64_t length = b.Size();
+    bool found = false;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    QByteArray date;
+    QByteArray make;
+    for (uint64_t i = 0; i + 5 <= length;) {
+        if (Stopped())
+            return false;
+        if (b.Matches(i, "\0WBG", 4) || b.Matches(i, "\0RIF", 4) || b.Matches(i, "\0PAD", 4)) {
+            i += std::max<uint64_t>(1, b.U32(i + 4, true));
+        } else if (b.Matches(i, "\0PRD", 4)) {
+            height = b.U16(i + 16, true);
+            width = b.U16(i + 18, true);
+            uint64_t bits = b.U8(i + 24);
+            if (bits == 0)
+                bits = 12;
+            entry->llFileSize = static_cast<int64_t>(dataStart + uint64_t(height) * width * bits / 8);
+            found = true;
+            ++i;
+        } else if (b.Matches(i, "\0TTW", 4) && b.Matches(i + 8, "MM\x00\x2A", 4)) {
+            const uint64_t tiff = i + 8;
+            uint64_t exif = 0;
+            const uint16_t count = b.U16(tiff + 8, true);
+            uint64_t reached = tiff + 10;
+            for (uint32_t k = 0; k < count && b.Contains(tiff + 10 + 12ull * k, 12); ++k) {
+                const IfdEntry e = EntryAt(b, tiff + 10 + 12ull * k, true);
+                const uint64_t bytes = ValueBytes(e.type, e.count);
+                const unsigned char* value = b.At(tiff + e.value, bytes);
+                if (e.tag == DateTime && bytes < length && value)
+                    date = QByteArray(reinterpret_cast<const char*>(value), int(bytes));
+                else if (e.tag == Make && bytes >= 1 && bytes <= 128 && value)
+                    make = QByteArray(reinterpret_cast<const char*>(value), int(bytes));
+                else if (e.tag == ExifIfd)
+                    exif = e.value;
+                reached = tiff + 10 + 12ull * (k + 1);
+            }
+            uint64_t makerNote = 0;
+            if (exif != 0) {
+                const uint64_t exifAt = tiff + exif;
+                const uint16_t exifCount = b.U16(exifAt, true);
+                for (uint32_t k = 0; k < exifCount && b.Contains(exifAt + 2 + 12ull * k, 12); ++k) {
+                    const IfdEntry e = EntryAt(b, exifAt + 2 + 12ull * k, true);
+                    if (e.tag == MakerNote)
+                        makerNote = e.value;
+                }
+            }
+            if (makerNote != 0) {
+                const uint64_t noteAt = tiff + makerNote;
+                const uint16_t noteCount = b.U16(noteAt, true);
+                bool start = false;
+                bool span = false;
+                for (uint32_t k = 0; k < noteCount && b.Contains(noteAt + 2 + 12ull * k, 12) && !(start && span);
+                     ++k) {
+                    const IfdEntry e = EntryAt(b, noteAt + 2 + 12ull * k, true);
+                    if (e.tag == MinoltaPreviewStart) {
+                        extent.dwPreviewOffset = static_cast<uint32_t>(tiff + e.value);
+                        start = true;
+                    } else if (e.tag == MinoltaPreviewLength) {
+                        extent.dwPreviewLength = e.value;
+                        span = true;
+                    }
+                    reached = noteAt + 2 + 12ull * (k + 1);
+                }
+            }
+            i = std::max(i + 1, reached);
+        } else {
+            ++i;
+        }
+    }
+    if (!found)
+        return false;
+
+    QString& name = pApp.m_strCarvingName;
+    if (!date.isEmpty())
+        CarvedNameText::AppendDate(name, date);
+    if (!make.isEmpty())
+        name += QString::fromUtf8(CarvedNameText::UpToNul(make));
+    CarvedNameText::AppendSize(name, width, height);
+    CarvedNameText::AppendSector(name, startSector);
+    if (extent.dwPreviewOffset == 0)
+        extent.dwPreviewLength = static_cast<uint32_t>(entry->llFileSize);
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "recovery/carving/RawTypeFolders.h"
+
+#include <QChar>
+
+class RawTreeSink;
+struct tagRawHit;
+
+// The Raw Data tree of the whole-disk scan: every carved file goes at once,
+// under a per-type folder below the raw category root of its kind (photos,
+// audio, video), into the found-entry list and the results window.
+class WholeDiskRawTree
+{
+public:
+    explicit WholeDiskRawTree(RawTreeSink& sink) : m_sink(sink) {}
+
+    // First raw category root; kinds 1, 2 and 3 are the roots 2149481801 to 2149481803.
+    static constexpr unsigned long long kRawCategoryRoot = 2149481801ull;
+    static constexpr unsigned int kFileSystemCode = 1;
+
+    // One hit: its per-type folder (made when needed) and its file entry,
+    // named `name` when given, else after its sector and type.
+    void AddRawFilesAndFoldersForHDD(const tagRawHit& hit, const QChar* name, unsigned char kind);
+
+    // Next entry id of the engine; the whole-disk scan starts it at 2.
+    unsigned long long m_nNextId = 2;
+    // Frees the folder records (the scan's end).
+    void CleanUpTempDirs() { m_folders.Clear(); }
+
+private:
+    void ReportEntries();
+
+    RawTreeSink& m_sink;
+    RawTypeFolders m_folders;
+};

@@ -1,0 +1,130 @@
+#include "recovery/carving/WholeDiskScan.h"
+
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/RawTreeSink.h"
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool Stopped()
+{
+    return pApp.m_bStopProcess != 0;
+}
+
+tagRawHit HitOf(const tagNTDIR& record, const tagExtentInfo& extra, const QChar* typeName, long long sector)
+{
+    tagRawHit hit;
+    int units = 0;
+    while (units < 255 && !typeName[units].isNull())
+        ++units;
+    const int kept = units <= 14 ? units : 15;
+    for (int i = 0; i < kept; ++i)
+        hit.szTypeName[i] = typeName[i].unicode();
+    hit.qwCluster = static_cast<uint64_t>(sector);
+    hit.llSize = record.llFileSize;
+    hit.dwSize = static_cast<uint32_t>(record.llFileSize);
+    hit.dwCreateDate = static_cast<uint32_t>(record.qwCreateDate);
+    hit.dwCreateTime = static_cast<uint32_t>(record.qwCreateTime);
+    std::memcpy(hit.byCarveExtra, &extra, sizeof hit.byCarveExtra);
+    hit.bCameraModelKnown = (record.bTypeFlags & 0x10) ? 1 : 0;
+    hit.bCameraModel = record.bCameraModel;
+    return hit;
+}
+
+} // namespace
+
+void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
+{
+    const unsigned int multiplier = m_carver.m_nSectorMultiplier == 0 ? 1 : m_carver.m_nSectorMultiplier;
+    const unsigned long long sectorBytes = multiplier * 512ull;
+    const long long chunkSectors = multiplier == 1 ? kChunkSectors : kChunkSectors / multiplier;
+    std::vector<unsigned char> buffer(static_cast<size_t>(chunkSectors * sectorBytes), 0);
+    tagExtentInfo extra{};
+    const int fd = OpenDisk(pApp.m_strSourcePath);
+
+    pApp.m_nBytesFound = 0;
+    pApp.m_nEntriesFound = 0;
+    pApp.m_nFoldersFound = 0;
+    pApp.m_nFilesFound = 0;
+    m_tree.m_nNextId = 2;
+    pApp.m_nPhaseCode = 2;
+    m_sink.SetMaxProgressValue(100);
+    pApp.m_nProgressCount = 1;
+    m_sink.SetProgressValue(1);
+
+    const long long end = m_nStartSector + m_nSectorCount;
+    long long position = m_nStartSector;
+    unsigned long long chunkCounter = 0;
+    while (m_nSectorCount > 0) {
+        ++pApp.m_nProgressCount;
+        if (Stopped())
+            break;
+        if (chunkCounter == 0 || chunkCounter == 128ull * multiplier) {
+            m_sink.ProcessInfo(QCoreApplication::translate("CDosPartition", "Reading Sector  ")
+                               + QString::number(position)
+                               + QCoreApplication::translate("CDosPartition", " of  ")
+                               + QString::number(m_nSectorCount));
+            m_sink.SetProgressValue(static_cast<unsigned long>(position * 100 / m_nSectorCount));
+            chunkCounter = 0;
+        }
+
+        // A chunk that comes back short is tested only as far as it holds
+        // data; the rest is counted as unread, never tested as stale bytes.
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const int got = m_carver.m_bFromImage
+                            ? ReadFromFile(multiplier, position, buffer.data(), static_cast<unsigned int>(chunkSectors))
+                            : _ReadDisk(multiplier, pApp.m_strSourcePath, position, buffer.data(),
+                                        static_cast<unsigned int>(buffer.size()), fd);
+        const long long inRange = std::min<long long>(chunkSectors, end - position);
+        const long long readable = got > 0 ? std::min<long long>(inRange, (got + sectorBytes - 1) / sectorBytes) : 0;
+        if (readable < inRange)
+            pApp.m_nBadSectorCount += static_cast<unsigned long long>(inRange - readable);
+
+        long long next = position + chunkSectors;
+        for (long long i = 0; i < readable;) {
+            if (Stopped())
+                break;
+            tagNTDIR record{};
+            extra = tagExtentInfo{};
+            record.pCarveExtra = &extra;
+            QChar typeName[260] = {};
+            bool exact = false;
+            int measuring = 0;
+            unsigned char* sector = buffer.data() + i * sectorBytes;
+            if (!m_carver.CompareFilesList(sector, typeName, fd, &measuring, &record, position + i, 0, &exact)) {
+                ++i;
+                continue;
+            }
+            const tagRawHit hit = HitOf(record, extra, typeName, position + i);
+            m_tree.AddRawFilesAndFoldersForHDD(hit, nullptr, m_carver.m_nRawHitKind);
+            if (!exact) {
+                ++i;
+                continue;
+            }
+            const long long covered =
+                static_cast<long long>((static_cast<unsigned long long>(record.llFileSize) + sectorBytes - 1) / sectorBytes);
+            if (i + covered < chunkSectors) {
+                i += covered;
+            } else {
+                next = position + i + covered;
+                break;
+            }
+        }
+        ++chunkCounter;
+        if (Stopped() || next >= end)
+            break;
+        position = next;
+    }
+
+    CloseDisk(fd);
+    m_tree.CleanUpTempDirs();
+}

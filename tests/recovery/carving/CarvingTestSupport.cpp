@@ -1,0 +1,92 @@
+#include "CarvingTestSupport.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdlib>
+#include <cstring>
+
+QString CarvingFixtureDir()
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/carving");
+}
+
+QString FixtureFile(const QString& name)
+{
+    return CarvingFixtureDir() + QLatin1Char('/') + name;
+}
+
+QByteArray FixturePicture(const QString& name)
+{
+    QFile file(FixtureFile(QStringLiteral("files/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<PlacedPicture> ReadManifest(const QString& name)
+{
+    std::vector<PlacedPicture> pictures;
+    QFile file(FixtureFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return pictures;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() == 4)
+            pictures.push_back({f[0], f[1], f[2].toLongLong(), f[3].toLongLong()});
+        else if (f.size() == 3)
+            pictures.push_back({f[0], f[1], -1, f[2].toLongLong()});
+    }
+    return pictures;
+}
+
+namespace {
+
+void AddRecord(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
+               unsigned int offset = 0, unsigned int maxKiB = 10240)
+{
+    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
+    std::strncpy(r->szExtension, extension, sizeof r->szExtension);
+    r->dwExtensionLen = static_cast<uint32_t>(std::strlen(extension));
+    r->dwSignatureOffset = offset;
+    r->bySignatureLen = static_cast<uint8_t>(signature.size());
+    std::memcpy(r->bySignature, signature.constData(), static_cast<size_t>(signature.size()));
+    r->byTypeId = typeId;
+    r->byGroup = group;
+    r->dwMaxSizeKB = maxKiB;
+    r->bSelected = 1;
+    r->byReserved = 1;
+    r->pPrev = pApp.m_pWorkHeaderTail;
+    if (pApp.m_pWorkHeaderTail)
+        pApp.m_pWorkHeaderTail->pNext = r;
+    else
+        pApp.m_pWorkHeaderHead = r;
+    pApp.m_pWorkHeaderTail = r;
+}
+
+} // namespace
+
+void LoadPictureSignatures()
+{
+    UnloadSignatures();
+    AddRecord("MRW", 11, 6, QByteArray("\x00MRM", 4));
+    AddRecord("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    AddRecord("TIFF, TIF", 15, 6, QByteArray("II\x2A\x00", 4));
+    AddRecord("TIFF, TIF", 16, 6, QByteArray("MM\x00\x2A", 4));
+    AddRecord("BMP", 17, 6, QByteArray("BM", 2));
+    AddRecord("GIF", 18, 6, QByteArray("GIF8", 4));
+    AddRecord("PNG", 19, 6, QByteArray("\x89PNG", 4));
+    pApp.CreateHeaderHash();
+}
+
+void UnloadSignatures()
+{
+    while (tagAppendHdrFile* r = pApp.m_pWorkHeaderHead) {
+        pApp.m_pWorkHeaderHead = r->pNext;
+        std::free(r);
+    }
+    pApp.m_pWorkHeaderTail = nullptr;
+    pApp.CreateHeaderHash();
+}
