@@ -1,6 +1,7 @@
 #include "platform/MacToolStandIns.h"
 
 #include "platform/BundleLauncher.h"
+#include "platform/DiskToolStandIns.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -80,4 +81,5 @@ void RegisterMacToolStandIns(QHash<QString, ToolRunner::StandIn>& standIns)
     standIns.insert(QStringLiteral("csrutil"), CsrutilStandIn);
     standIns.insert(QStringLiteral("sysctl"), SysctlStandIn);
     standIns.insert(QStringLiteral("open"), OpenStandIn);
+    RegisterDiskToolStandIns(standIns);
 }

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 struct tagFoundVolume;
@@ -10,9 +11,45 @@ struct tagFoundVolume;
 // The volume enumeration of one drive-list build. It collects the volume
 // records of every disk in its own list, which is linked behind the disks of
 // the drive list when all disks are done.
-class GetVol
+class GetVol : public QObject
 {
+    Q_OBJECT
 public:
+    // Prepares one enumeration: the protection and approval probes, the APFS
+    // enumerator and the byte-order flag.
+    GetVol();
+    ~GetVol() override;
+
+    // Adds the volumes of every block-storage disk of the drive list.
+    void GetLogicalVolumes();
+    // APFS volumes of the running system's disk that the diskutil routes list.
+    void UpdateAPFSVolumeInDriveList();
+
+    // The finishing passes over the linked drive list.
+    int GetCorrectNames();
+    void FillIdentifierIntoList();
+    void ReplaceCorrectNames();
+    void UpdateRecoveryEFSVolumeInDriveList();
+
+    // Partition identifiers by partition-map kind.
+    QString GetAPMVolumeIdentifier(long long sector, QString devicePath, unsigned char blockNode);
+    QString GetGPTIdentifier(long long sector, QString devicePath);
+    void GetMBRSectorList();
+    void FillMBRIdentifier(QString devicePath);
+    void ReplaceMBRIdentifier();
+
+    // Single facts of one partition identifier.
+    bool IsRecoveryHDVolume(QString identifier);
+    bool IsSystemImageVolume(QString identifier);
+    bool IsMounted(QString identifier);
+    QString GetFileSystem(QString identifier);
+    QString GetPartitionName(QString identifier);
+    QString GetDeviceMediaName(QString identifier);
+
+    bool IsT2ChipDrive(QString disk);
+    // The trimmed "FileVault:" line of an APFS volume, or an empty text.
+    QString GetAPFSEcryptedInfo(QString volume);
+
     // Lists the volumes of one whole disk from its own partition map or boot
     // sector and appends one volume record per volume to the volume list.
     void SearchVolumeStandard(void* disk);
@@ -27,6 +64,9 @@ public:
     tagDriveInfo* pVolumeListStart = nullptr;
     tagDriveInfo* pVolumeListEnd = nullptr;
     unsigned int nVolumeIndex = 1;
+
+signals:
+    void OnLoadingFinish();
 
 private:
     // Steps of the search, one file each.

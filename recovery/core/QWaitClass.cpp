@@ -1,40 +1,198 @@
 #include "recovery/core/QWaitClass.h"
 
-#include "recovery/core/Edition.h"
+#include "platform/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QBitmap>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QSettings>
+#include <QTimer>
 
-QWaitClass::QWaitClass(QWidget* parent) : QWidget(parent)
+#include <cstring>
+
+namespace {
+
+QVariant AppSetting(const char* key, const QVariant& fallback)
 {
+    QSettings settings(pApp.m_strAppPlistPath, PlistFormat());
+    return settings.value(QLatin1String(key), fallback);
+}
+
+} // namespace
+
+QWaitClass::QWaitClass(QWidget* parent) : QDialog(parent)
+{
+    SetupForm();
     pApp.m_pWaitDlg = this;
-    setObjectName(QStringLiteral("QWaitClass"));
-    setWindowTitle(tr("Vuvazove"));
-    setFixedSize(480, 300);
-    setStyleSheet(QStringLiteral("QWaitClass { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                                 " stop:0 rgb(51,102,176), stop:1 rgb(24,52,96)); }"
-                                 "QLabel { color: white; }"));
-    setAttribute(Qt::WA_StyledBackground);
+    if (pApp.m_nEdition == 32) {
+        ImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/img_VovirUdarorudSplash.png")));
+        pApp.m_strProductName = QStringLiteral("Vuvazove");
+    } else if (pApp.m_nEdition == 16) {
+        ImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/img_DovaRevezaziSplash.png")));
+        pApp.m_strProductName = QStringLiteral("DazuzevDodezirorer");
+    }
+    if (!pApp.m_strProductName.isEmpty())
+        pApp.m_strProductTitle = pApp.m_strProductName;
 
-    auto* title = new QLabel(tr("Vuvazove"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(28);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
+    QString copyright = AppSetting("CopyrightText", QString()).toString();
+    if (copyright.isEmpty())
+        copyright = tr("Copyright (C) Zuderaz Talwick. All rights reserved.");
+    CopyrightLabel->setText(copyright);
 
-    auto* edition = new QLabel(pApp.m_nEdition == kDataEdition ? tr("Data Recovery") : tr("Photo Recovery"), this);
-    edition->setAlignment(Qt::AlignCenter);
+    setWindowFlags(Qt::SplashScreen);
+    m_fFadeInLevel = 0;
+    setWindowOpacity(0.0);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(title);
-    layout->addWidget(edition);
-    layout->addStretch(1);
+    connect(&m_devicesLoad, SIGNAL(OnLoadingDevices()), this, SLOT(OnInitialize()));
+    connect(&m_driveInsertEjectInfo, SIGNAL(OnDriveRefresh()), this, SLOT(GetDriveRefresh()));
+    m_pFadeInTimer = new QTimer(this);
+    m_pFadeInTimer->start(50);
+    connect(m_pFadeInTimer, SIGNAL(timeout()), this, SLOT(OnTimerLoadSlot()));
+}
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+void QWaitClass::SetupForm()
+{
+    setObjectName(QStringLiteral("WaitDlg"));
+    resize(500, 300);
+    setWindowModality(Qt::ApplicationModal);
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, QColor(230, 230, 230));
+        palette.setColor(group, QPalette::Window, QColor(230, 230, 230));
+    }
+    setPalette(palette);
+    setWindowTitle(QCoreApplication::translate("WaitDlg", "Zuderaz Talwick"));
+
+    ImageLabel = new QLabel(this);
+    ImageLabel->setObjectName(QStringLiteral("ImageLabel"));
+    ImageLabel->setGeometry(0, 0, 500, 300);
+    ImageLabel->setAutoFillBackground(false);
+    ImageLabel->setTextFormat(Qt::PlainText);
+    ImageLabel->setScaledContents(false);
+
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setGeometry(190, 167, 280, 16);
+    ProgressLabel->setFrameShape(QFrame::NoFrame);
+
+    CopyrightLabel = new QLabel(this);
+    CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
+    CopyrightLabel->setGeometry(45, 255, 430, 41);
+    QFont font = CopyrightLabel->font();
+    font.setPointSize(10);
+    CopyrightLabel->setFont(font);
+    QPalette textPalette = CopyrightLabel->palette();
+    textPalette.setColor(QPalette::Active, QPalette::WindowText, QColor(255, 255, 255));
+    textPalette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(255, 255, 255));
+    textPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 69));
+    CopyrightLabel->setPalette(textPalette);
+
+    ImageLabel->setText(QString());
+    ProgressLabel->setText(QString());
+    CopyrightLabel->setText(QString());
+}
+
+void QWaitClass::OnTimerLoadSlot()
+{
+    setWindowOpacity(m_fFadeInLevel);
+    m_fFadeInLevel = static_cast<float>(static_cast<double>(m_fFadeInLevel) + 0.1);
+    if (m_fFadeInLevel < 1.0f)
+        return;
+    m_pMovie = new QMovie(QStringLiteral(":/images/Resources/img_InitProgress.gif"));
+    ProgressLabel->setMovie(m_pMovie);
+    m_pMovie->start();
+    m_fFadeOutLevel = 1.0f;
+    m_autoRefreshThread.start();
+    m_pFadeOutTimer = new QTimer(this);
+    m_pFadeInTimer->stop();
+}
+
+void QWaitClass::GetDriveRefresh()
+{
+    emit WidgetDisable();
+    m_devicesLoad.start();
+}
+
+void QWaitClass::OnInitialize()
+{
+    if (m_pMovie)
+        m_pMovie->stop();
+    emit IntimateToRefreshDrives();
+    if (m_pFadeOutTimer) {
+        m_pFadeOutTimer->start(50);
+        connect(m_pFadeOutTimer, SIGNAL(timeout()), this, SLOT(OnTimerSlot()), Qt::UniqueConnection);
+    }
+}
+
+void QWaitClass::OnTimerSlot()
+{
+    setWindowOpacity(m_fFadeOutLevel);
+    m_fFadeOutLevel = static_cast<float>(static_cast<double>(m_fFadeOutLevel) - 0.1);
+    if (m_fFadeOutLevel > 0.0f)
+        return;
+    hide();
+    if (!pApp.m_bFirstWindowCreated && (pApp.m_nEdition == 32 || pApp.m_nEdition == 16))
+        OpenFirstWindow();
+    m_fFadeOutLevel = 0;
+    m_pFadeOutTimer->stop();
+}
+
+void QWaitClass::OpenFirstWindow()
+{
+    if (AppSetting("EnablePage", false).toBool()) {
+        auto* page = new MainWindow(nullptr);
+        pApp.m_pFirstMainWindow = page;
+        page->activateWindow();
+        pApp.m_bFirstWindowCreated = 1;
+        page->show();
+        return;
+    }
+    pApp.m_bFirstWindowCreated = 1;
+    // The "Recover Everything" choice of each edition.
+    static const unsigned char data[7] = {1, 1, 0, 1, 1, 1, 1};
+    static const unsigned char photo[7] = {0, 0, 0, 0, 1, 1, 1};
+    memcpy(pApp.m_bRecoverType, pApp.m_nEdition == 16 ? data : photo, sizeof(pApp.m_bRecoverType));
+    auto* page = new DriveListWindow(nullptr);
+    pApp.m_pFirstDriveListWindow = page;
+    page->activateWindow();
+    if (AppSetting("DeepScanSlider", false).toBool()) {
+        page->OnSetSliderInit();
+        page->OnSetSliderImage();
+        page->OnSliderFrameInit();
+    }
+    page->show();
+    if (pApp.m_nEdition == 32)
+        page->OnSingleRemovableMedia();
+}
+
+void QWaitClass::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void QWaitClass::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPos() - m_dragOffset);
+    event->accept();
+}
+
+void QWaitClass::resizeEvent(QResizeEvent* event)
+{
+    QBitmap mask(size());
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setBrush(Qt::color1);
+    painter.setPen(Qt::color1);
+    painter.drawRoundedRect(rect(), 0, 0);
+    painter.end();
+    setMask(mask);
+    QDialog::resizeEvent(event);
 }

@@ -1,0 +1,287 @@
+#include "platform/DiskFactSources.h"
+
+#include "platform/ToolRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+QString ReadSysfs(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// Optical media up to this size are CDs; larger ones are DVDs or better.
+constexpr long long kLargestCD = 900LL * 1024 * 1024;
+
+// mountinfo escapes blanks, tabs, new lines and backslashes as octal.
+QString UnescapeMountPath(const QByteArray& field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QString::fromUtf8(out);
+}
+
+bool Skipped(const QString& name)
+{
+    if (name.startsWith(QLatin1String("ram")) || name.startsWith(QLatin1String("zram")))
+        return true;
+    // A loop device without a backing file holds nothing.
+    if (name.startsWith(QLatin1String("loop")))
+        return ReadSysfs(QStringLiteral("/sys/block/%1/loop/backing_file").arg(name)).isEmpty();
+    return false;
+}
+
+QString BusOf(const QString& name)
+{
+    const QString devicePath = QFileInfo(QStringLiteral("/sys/block/") + name).canonicalFilePath();
+    if (devicePath.contains(QLatin1String("/usb")))
+        return QStringLiteral("USB");
+    if (name.startsWith(QLatin1String("nvme")))
+        return QStringLiteral("PCI-Express");
+    if (name.startsWith(QLatin1String("mmcblk")))
+        return QStringLiteral("Secure Digital");
+    if (name.startsWith(QLatin1String("vd")) || name.startsWith(QLatin1String("xvd")))
+        return QStringLiteral("Virtual Interface");
+    if (name.startsWith(QLatin1String("loop")))
+        return QStringLiteral("Disk Image");
+    if (name.startsWith(QLatin1String("sr")))
+        return QStringLiteral("ATAPI");
+    return QStringLiteral("SATA");
+}
+
+// Fills label, type and UUID from udev, or from blkid when udev keeps none.
+void FillFileSystem(const QHash<QString, QString>& udev, const QString& node, DiskFact* fact)
+{
+    if (udev.contains(QStringLiteral("ID_FS_TYPE"))) {
+        fact->label = udev.value(QStringLiteral("ID_FS_LABEL"));
+        fact->fsType = udev.value(QStringLiteral("ID_FS_TYPE"));
+        fact->fsVersion = udev.value(QStringLiteral("ID_FS_VERSION"));
+        fact->uuid = udev.value(QStringLiteral("ID_FS_UUID"));
+        return;
+    }
+    ProbeFileSystem(node, 0, fact);
+}
+
+DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mounts)
+{
+    const QString base = QStringLiteral("/sys/block/") + name;
+    DiskFact disk;
+    disk.whole = true;
+    disk.kernelName = name;
+    disk.node = QStringLiteral("/dev/") + name;
+    disk.size = ReadSysfs(base + QStringLiteral("/size")).toLongLong() * 512;
+    disk.logicalBlockSize = ReadSysfs(base + QStringLiteral("/queue/logical_block_size")).toUInt();
+    if (disk.logicalBlockSize == 0)
+        disk.logicalBlockSize = 512;
+    disk.removable = ReadSysfs(base + QStringLiteral("/removable")) == QLatin1String("1");
+    disk.readOnly = ReadSysfs(base + QStringLiteral("/ro")) == QLatin1String("1");
+    disk.bus = BusOf(name);
+    const QString dev = ReadSysfs(base + QStringLiteral("/dev"));
+    const QHash<QString, QString> udev = UdevProperties(dev);
+    disk.model = ReadSysfs(base + QStringLiteral("/device/model"));
+    if (disk.model.isEmpty())
+        disk.model = QString(udev.value(QStringLiteral("ID_MODEL"))).replace(QLatin1Char('_'), QLatin1Char(' '));
+    disk.serial = ReadSysfs(base + QStringLiteral("/device/serial"));
+    if (disk.serial.isEmpty())
+        disk.serial = ReadSysfs(base + QStringLiteral("/serial"));
+    if (disk.serial.isEmpty())
+        disk.serial = udev.value(QStringLiteral("ID_SERIAL_SHORT"));
+    if (name.startsWith(QLatin1String("sr")))
+        disk.media = disk.size > kLargestCD ? DiskFact::DVDMedia : DiskFact::CDMedia;
+    if (name.startsWith(QLatin1String("loop")))
+        disk.model = QFileInfo(ReadSysfs(base + QStringLiteral("/loop/backing_file"))).fileName();
+    disk.mountPoint = mounts.value(dev);
+    FillFileSystem(udev, disk.node, &disk);
+    return disk;
+}
+
+} // namespace
+
+QHash<QString, QString> UdevProperties(const QString& majorMinor)
+{
+    QHash<QString, QString> properties;
+    QFile file(QStringLiteral("/run/udev/data/b") + majorMinor);
+    if (majorMinor.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return properties;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        if (!raw.startsWith("E:"))
+            continue;
+        const int equals = raw.indexOf('=');
+        if (equals > 2)
+            properties.insert(QString::fromUtf8(raw.mid(2, equals - 2)), QString::fromUtf8(raw.mid(equals + 1)));
+    }
+    return properties;
+}
+
+QHash<QString, QString> MountPointsByDevice(const QByteArray& mountinfo)
+{
+    QHash<QString, QString> mounts;
+    for (const QByteArray& line : mountinfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QString device = QString::fromLatin1(fields.at(2));
+        if (!mounts.contains(device))
+            mounts.insert(device, UnescapeMountPath(fields.at(4)));
+    }
+    return mounts;
+}
+
+QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
+{
+    const ToolOutput output = ToolRunner::Run(QStringLiteral("sfdisk"), {QStringLiteral("-J"), node});
+    const QJsonObject table = QJsonDocument::fromJson(output.text).object().value(QStringLiteral("partitiontable")).toObject();
+    const QString kind = table.value(QStringLiteral("label")).toString();
+    if (kind.isEmpty())
+        return QString();
+    const long long unit = table.value(QStringLiteral("sectorsize")).toInt(512);
+    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
+    for (const QJsonValue& value : table.value(QStringLiteral("partitions")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        DiskFact part;
+        part.whole = false;
+        part.partitionNumber = trailingNumber.match(entry.value(QStringLiteral("node")).toString()).captured(1).toInt();
+        part.startSector = static_cast<long long>(entry.value(QStringLiteral("start")).toDouble()) * unit / 512;
+        part.size = static_cast<long long>(entry.value(QStringLiteral("size")).toDouble()) * unit;
+        part.partitionType = entry.value(QStringLiteral("type")).toString();
+        if (partitions)
+            *partitions << part;
+    }
+    return kind;
+}
+
+void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
+{
+    QStringList args{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export")};
+    if (offset > 0)
+        args << QStringLiteral("--offset") << QString::number(offset);
+    args << node;
+    const ToolOutput output = ToolRunner::Run(QStringLiteral("blkid"), args);
+    for (const QString& line : output.Lines()) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals);
+        const QString value = line.mid(equals + 1);
+        if (key == QLatin1String("LABEL"))
+            fact->label = value;
+        else if (key == QLatin1String("TYPE"))
+            fact->fsType = value;
+        else if (key == QLatin1String("VERSION"))
+            fact->fsVersion = value;
+        else if (key == QLatin1String("UUID"))
+            fact->uuid = value;
+    }
+}
+
+QList<DiskFact> ReadSystemDisks()
+{
+    QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
+    const QHash<QString, QString> mounts =
+        MountPointsByDevice(mountinfo.open(QIODevice::ReadOnly) ? mountinfo.readAll() : QByteArray());
+
+    QList<DiskFact> facts;
+    const QDir block(QStringLiteral("/sys/block"));
+    for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (Skipped(name))
+            continue;
+        DiskFact disk = WholeDiskFact(name, mounts);
+        // No medium in the drive or reader.
+        if (disk.size <= 0)
+            continue;
+
+        QList<DiskFact> fromTable;
+        disk.tableKind = ReadPartitionTable(disk.node, &fromTable);
+        if (disk.tableKind.isEmpty())
+            disk.tableKind = UdevProperties(ReadSysfs(block.filePath(name + QStringLiteral("/dev"))))
+                                 .value(QStringLiteral("ID_PART_TABLE_TYPE"));
+
+        QList<DiskFact> partitions;
+        const QDir diskDir(block.filePath(name));
+        for (const QString& child : diskDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString base = diskDir.filePath(child);
+            if (!QFileInfo::exists(base + QStringLiteral("/partition")))
+                continue;
+            DiskFact part;
+            part.whole = false;
+            part.kernelName = child;
+            part.node = QStringLiteral("/dev/") + child;
+            part.partitionNumber = ReadSysfs(base + QStringLiteral("/partition")).toInt();
+            part.startSector = ReadSysfs(base + QStringLiteral("/start")).toLongLong();
+            part.size = ReadSysfs(base + QStringLiteral("/size")).toLongLong() * 512;
+            part.logicalBlockSize = disk.logicalBlockSize;
+            part.removable = disk.removable;
+            part.readOnly = ReadSysfs(base + QStringLiteral("/ro")) == QLatin1String("1");
+            part.bus = disk.bus;
+            const QString dev = ReadSysfs(base + QStringLiteral("/dev"));
+            const QHash<QString, QString> udev = UdevProperties(dev);
+            part.partitionType = udev.value(QStringLiteral("ID_PART_ENTRY_TYPE"));
+            for (const DiskFact& entry : qAsConst(fromTable)) {
+                if (entry.partitionNumber == part.partitionNumber && part.partitionType.isEmpty())
+                    part.partitionType = entry.partitionType;
+            }
+            part.partitionType.remove(QStringLiteral("0x"));
+            part.mountPoint = mounts.value(dev);
+            FillFileSystem(udev, part.node, &part);
+            partitions << part;
+        }
+        std::sort(partitions.begin(), partitions.end(),
+                  [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
+        facts << disk << partitions;
+    }
+    return facts;
+}
+
+QList<DiskFact> ReadImageFolder(const QString& folder)
+{
+    QList<DiskFact> facts;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        DiskFact disk;
+        disk.whole = true;
+        disk.kernelName = info.fileName();
+        disk.node = info.absoluteFilePath();
+        disk.size = info.size();
+        disk.bus = QStringLiteral("Disk Image");
+        disk.model = info.completeBaseName();
+        disk.readOnly = !info.isWritable();
+        QList<DiskFact> partitions;
+        disk.tableKind = ReadPartitionTable(disk.node, &partitions);
+        if (disk.tableKind.isEmpty())
+            ProbeFileSystem(disk.node, 0, &disk);
+        for (DiskFact& part : partitions) {
+            part.kernelName = disk.kernelName + QString::number(part.partitionNumber);
+            part.node = disk.node;
+            part.bus = disk.bus;
+            const bool container = disk.tableKind == QLatin1String("dos")
+                                   && (part.partitionType == QLatin1String("5") || part.partitionType == QLatin1String("f")
+                                       || part.partitionType == QLatin1String("85"));
+            if (!container)
+                ProbeFileSystem(disk.node, part.startSector * 512, &part);
+        }
+        facts << disk << partitions;
+    }
+    return facts;
+}

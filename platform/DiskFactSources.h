@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/DiskFacts.h"
+
+#include <QHash>
+
+// The two sources of disk facts, without names: each whole disk is followed
+// by its partitions.
+QList<DiskFact> ReadSystemDisks();
+QList<DiskFact> ReadImageFolder(const QString& folder);
+
+// Helpers shared by both sources and their tests.
+
+// The partition table of a disk or image as sfdisk reads it: the table kind
+// ("gpt", "dos") and one partition fact per entry (number, start, size in
+// bytes, type). Empty when the disk has no table sfdisk knows.
+QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions);
+
+// Label, file-system type, version and UUID found at a byte offset of a disk
+// or image file by blkid's low-level probe.
+void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact);
+
+// The "KEY=value" properties of a block device in the udev database, empty
+// when udev keeps none.
+QHash<QString, QString> UdevProperties(const QString& majorMinor);
+
+// Mount point of every mounted block device, by "major:minor", from the text
+// of /proc/self/mountinfo; the first mount of a device wins.
+QHash<QString, QString> MountPointsByDevice(const QByteArray& mountinfo);

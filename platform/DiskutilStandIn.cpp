@@ -1,0 +1,172 @@
+#include "platform/DiskToolStandIns.h"
+
+#include "platform/DiskFacts.h"
+#include "platform/DiskToolNames.h"
+
+#include <QStringList>
+
+namespace {
+
+ToolOutput Answer(const QString& text, int exitCode = 0)
+{
+    ToolOutput output;
+    output.started = true;
+    output.exitCode = exitCode;
+    output.text = text.toUtf8();
+    return output;
+}
+
+QString Row(const QString& key, const QString& value)
+{
+    return QStringLiteral("   ") + (key + QLatin1Char(':')).leftJustified(29) + value + QLatin1Char('\n');
+}
+
+QString ListRow(int index, const QString& type, const QString& name, const QString& size, bool whole,
+                const QString& identifier)
+{
+    return QStringLiteral("%1:").arg(index, 4) + type.rightJustified(27) + QLatin1Char(' ') + name.leftJustified(23)
+           + (whole ? QLatin1Char('*') : QLatin1Char(' ')) + size.leftJustified(10) + identifier + QLatin1Char('\n');
+}
+
+QString DiskHeading(const DiskFact& disk)
+{
+    QString kind;
+    if (disk.bus == QLatin1String("Disk Image"))
+        kind = QStringLiteral("disk image");
+    else
+        kind = (disk.removable || disk.bus == QLatin1String("USB")) ? QStringLiteral("external, physical")
+                                                                   : QStringLiteral("internal, physical");
+    return QStringLiteral("/dev/%1 (%2):\n").arg(disk.bsdName, kind);
+}
+
+QString ListDisk(const DiskFact& disk)
+{
+    QString text = DiskHeading(disk);
+    text += QStringLiteral("   #:").leftJustified(5) + QStringLiteral("TYPE").rightJustified(27) + QLatin1Char(' ')
+            + QStringLiteral("NAME").leftJustified(24) + QStringLiteral("SIZE").leftJustified(10)
+            + QStringLiteral("IDENTIFIER\n");
+    const QString wholeType = disk.tableKind.isEmpty() ? PersonalityOf(disk) : SchemeNameOf(disk.tableKind);
+    text += ListRow(0, wholeType, disk.tableKind.isEmpty() ? disk.label : QString(), DecimalSizeText(disk.size), true,
+                    disk.bsdName);
+    for (const DiskFact& part : DiskFacts::PartitionsOf(disk.bsdName)) {
+        text += ListRow(part.partitionNumber, PartitionTypeNameOf(disk.tableKind, part.partitionType), part.label,
+                        DecimalSizeText(part.size), false, part.bsdName);
+    }
+    return text + QLatin1Char('\n');
+}
+
+ToolOutput List(const QStringList& args)
+{
+    QString text;
+    const QString only = args.value(1);
+    bool found = false;
+    for (const DiskFact& fact : DiskFacts::Current()) {
+        if (!fact.whole)
+            continue;
+        if (!only.isEmpty() && fact.bsdName != only && QStringLiteral("/dev/") + fact.bsdName != only)
+            continue;
+        text += ListDisk(fact);
+        found = true;
+    }
+    if (!only.isEmpty() && !found)
+        return Answer(QStringLiteral("Could not find disk: %1\n").arg(only), 1);
+    return Answer(text);
+}
+
+QString SizeRow(const QString& key, long long bytes)
+{
+    return Row(key, QStringLiteral("%1 (%2 Bytes) (exactly %3 512-Byte-Units)")
+                        .arg(DecimalSizeText(bytes))
+                        .arg(bytes)
+                        .arg(bytes / 512));
+}
+
+ToolOutput Info(const QString& what)
+{
+    DiskFact fact;
+    if (what.isEmpty() || !DiskFacts::Find(what, &fact))
+        return Answer(QStringLiteral("Could not find disk: %1\n").arg(what), 1);
+    DiskFact whole = fact;
+    const QString wholeName = fact.whole ? fact.bsdName : fact.bsdName.left(fact.bsdName.lastIndexOf(QLatin1Char('s')));
+    DiskFacts::Find(wholeName, &whole);
+    const bool hasFileSystem = !fact.fsType.isEmpty();
+
+    QString text;
+    text += Row(QStringLiteral("Device Identifier"), fact.bsdName);
+    text += Row(QStringLiteral("Device Node"), QStringLiteral("/dev/") + fact.bsdName);
+    text += Row(QStringLiteral("Whole"), fact.whole ? QStringLiteral("Yes") : QStringLiteral("No"));
+    text += Row(QStringLiteral("Part of Whole"), wholeName);
+    if (fact.whole)
+        text += Row(QStringLiteral("Device / Media Name"), whole.model);
+    text += QLatin1Char('\n');
+    text += Row(QStringLiteral("Volume Name"), hasFileSystem ? fact.label : QStringLiteral("Not applicable (no file system)"));
+    text += QLatin1Char('\n');
+    if (!hasFileSystem)
+        text += Row(QStringLiteral("Mounted"), QStringLiteral("Not applicable (no file system)"));
+    else
+        text += Row(QStringLiteral("Mounted"), fact.mountPoint.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes"));
+    if (!fact.mountPoint.isEmpty())
+        text += Row(QStringLiteral("Mount Point"), fact.mountPoint);
+    text += QLatin1Char('\n');
+    text += Row(QStringLiteral("Partition Type"), fact.whole ? (fact.tableKind.isEmpty() ? PersonalityOf(fact) : SchemeNameOf(fact.tableKind))
+                                                          : PartitionTypeNameOf(whole.tableKind, fact.partitionType));
+    if (hasFileSystem) {
+        text += Row(QStringLiteral("File System Personality"), PersonalityOf(fact));
+        text += Row(QStringLiteral("File System"), PersonalityOf(fact));
+        text += Row(QStringLiteral("Type (Bundle)"), fact.fsType);
+    }
+    text += QLatin1Char('\n');
+    text += Row(QStringLiteral("Protocol"), whole.bus);
+    text += QLatin1Char('\n');
+    text += SizeRow(QStringLiteral("Total Size"), fact.size);
+    text += Row(QStringLiteral("Device Block Size"), QStringLiteral("%1 Bytes").arg(whole.logicalBlockSize));
+    if (!fact.whole) {
+        text += Row(QStringLiteral("Partition Offset"), QStringLiteral("%1 Bytes (%2 512-Byte-Device-Blocks)")
+                                                            .arg(fact.startSector * 512)
+                                                            .arg(fact.startSector));
+    }
+    text += QLatin1Char('\n');
+    text += Row(QStringLiteral("Media Read-Only"), whole.readOnly ? QStringLiteral("Yes") : QStringLiteral("No"));
+    if (hasFileSystem) {
+        text += Row(QStringLiteral("Volume Read-Only"), fact.mountPoint.isEmpty() ? QStringLiteral("Not applicable (not mounted)")
+                                                        : fact.readOnly          ? QStringLiteral("Yes")
+                                                                                 : QStringLiteral("No"));
+    }
+    text += QLatin1Char('\n');
+    text += Row(QStringLiteral("Removable Media"), whole.removable ? QStringLiteral("Removable") : QStringLiteral("Fixed"));
+    text += Row(QStringLiteral("Ejectable"), whole.removable || whole.bus == QLatin1String("USB") ? QStringLiteral("Yes")
+                                                                                                    : QStringLiteral("No"));
+    text += Row(QStringLiteral("Media OS Use Only"), QStringLiteral("No"));
+    text += Row(QStringLiteral("Hardware AES Support"), QStringLiteral("No"));
+    return Answer(text);
+}
+
+} // namespace
+
+QString DecimalSizeText(long long bytes)
+{
+    static const char* const units[] = {"Bytes", "KB", "MB", "GB", "TB", "PB"};
+    if (bytes < 1000)
+        return QStringLiteral("%1 Bytes").arg(bytes);
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1000.0 && unit < 5) {
+        value /= 1000.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
+ToolOutput DiskutilStandIn(const QStringList& args)
+{
+    const QString verb = args.value(0);
+    if (verb == QLatin1String("list"))
+        return List(args);
+    if (verb == QLatin1String("info"))
+        return Info(args.value(1));
+    if (verb == QLatin1String("apfs") && args.value(1) == QLatin1String("list"))
+        return Answer(QStringLiteral("No APFS Containers found\n"));
+    if (verb == QLatin1String("cs") && args.value(1) == QLatin1String("list"))
+        return Answer(QStringLiteral("No CoreStorage logical volume groups found\n"));
+    return Answer(QStringLiteral("diskutil: \"%1\" is not available on this system\n").arg(verb), 1);
+}

@@ -1,0 +1,198 @@
+#include "platform/DiskToolStandIns.h"
+
+#include "platform/DiskFacts.h"
+#include "platform/DiskToolNames.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+ToolOutput Answer(const QString& text, int exitCode = 0)
+{
+    ToolOutput output;
+    output.started = true;
+    output.exitCode = exitCode;
+    output.text = text.toUtf8();
+    return output;
+}
+
+QByteArray ReadBytes(const QString& node, long long offset, int length)
+{
+    QFile file(node);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return QByteArray();
+    return file.read(length);
+}
+
+quint32 LE32(const QByteArray& bytes, int at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint32 BE32(const QByteArray& bytes, int at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// "disk2", "/dev/disk2" and "/dev/rdisk2" all name the same disk.
+bool WholeDisk(const QString& what, DiskFact* disk)
+{
+    return DiskFacts::Find(what, disk) && disk->whole;
+}
+
+QString GptRow(long long start, long long size, const QString& index, const QString& contents)
+{
+    return QString::number(start).rightJustified(11) + QString::number(size).rightJustified(11)
+           + index.rightJustified(7) + QStringLiteral("  ") + contents + QLatin1Char('\n');
+}
+
+// One fdisk row; the bracket joins a ten-digit start as the tool prints it.
+QString FdiskRow(const QString& number, unsigned char type, quint64 start, quint64 size)
+{
+    auto chs = [](quint64 lba) {
+        const quint64 cylinder = std::min<quint64>(lba / (255 * 63), 1023);
+        return QStringLiteral("%1 %2 %3").arg(cylinder, 4).arg((lba / 63) % 255, 3).arg(lba % 63 + 1, 3);
+    };
+    const QString hexType = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 %2 %3 - %4 [%5 - %6] %7\n")
+        .arg(number, hexType, chs(start), chs(start + (size ? size - 1 : 0)))
+        .arg(start, 10)
+        .arg(size, 10)
+        .arg(FdiskTypeName(type));
+}
+
+} // namespace
+
+ToolOutput GptStandIn(const QStringList& args)
+{
+    DiskFact disk;
+    const QString name = args.value(2);
+    if (args.value(0) != QLatin1String("-r") || args.value(1) != QLatin1String("show") || !WholeDisk(name, &disk))
+        return Answer(QStringLiteral("gpt show: unable to open device '%1'\n").arg(name), 1);
+    const long long unit = disk.logicalBlockSize / 512 ? disk.logicalBlockSize / 512 : 1;
+    const long long blocks = disk.size / disk.logicalBlockSize;
+    QString text = QStringLiteral("      start       size  index  contents\n");
+    QList<DiskFact> parts = DiskFacts::PartitionsOf(disk.bsdName);
+    std::sort(parts.begin(), parts.end(), [](const DiskFact& a, const DiskFact& b) { return a.startSector < b.startSector; });
+
+    long long next = 0;
+    if (disk.tableKind == QLatin1String("gpt")) {
+        const long long tableBlocks = 16384 / disk.logicalBlockSize;
+        text += GptRow(0, 1, QString(), QStringLiteral("PMBR"));
+        text += GptRow(1, 1, QString(), QStringLiteral("Pri GPT header"));
+        text += GptRow(2, tableBlocks, QString(), QStringLiteral("Pri GPT table"));
+        next = 2 + tableBlocks;
+    } else if (disk.tableKind == QLatin1String("dos")) {
+        text += GptRow(0, 1, QString(), QStringLiteral("MBR"));
+        next = 1;
+    }
+    for (const DiskFact& part : parts) {
+        const long long start = part.startSector / unit;
+        const long long size = part.size / disk.logicalBlockSize;
+        if (start > next)
+            text += GptRow(next, start - next, QString(), QString());
+        const QString contents = disk.tableKind == QLatin1String("gpt")
+                                     ? QStringLiteral("GPT part - ") + part.partitionType.toUpper()
+                                     : QStringLiteral("MBR part ") + QString::number(part.partitionType.toInt(nullptr, 16));
+        text += GptRow(start, size, QString::number(part.partitionNumber), contents);
+        next = std::max(next, start + size);
+    }
+    if (disk.tableKind == QLatin1String("gpt")) {
+        const long long tableBlocks = 16384 / disk.logicalBlockSize;
+        const long long secondary = blocks - 1 - tableBlocks;
+        if (secondary > next)
+            text += GptRow(next, secondary - next, QString(), QString());
+        text += GptRow(secondary, tableBlocks, QString(), QStringLiteral("Sec GPT table"));
+        text += GptRow(blocks - 1, 1, QString(), QStringLiteral("Sec GPT header"));
+    } else if (blocks > next) {
+        text += GptRow(next, blocks - next, QString(), QString());
+    }
+    return Answer(text);
+}
+
+ToolOutput FdiskStandIn(const QStringList& args)
+{
+    DiskFact disk;
+    const QString path = args.value(0);
+    if (!WholeDisk(path, &disk))
+        return Answer(QStringLiteral("fdisk: could not open MBR file %1: No such file or directory\n").arg(path), 1);
+    const QByteArray mbr = ReadBytes(disk.node, 0, 512);
+    const quint64 sectors = quint64(disk.size / 512);
+    QString text = QStringLiteral("Disk: %1\tgeometry: %2/255/63 [%3 sectors]\n").arg(path).arg(std::min<quint64>(sectors / (255 * 63), 1023)).arg(sectors);
+    const unsigned signature = mbr.size() == 512 ? (quint8(mbr[511]) << 8 | quint8(mbr[510])) : 0;
+    text += QStringLiteral("Signature: 0x") + QStringLiteral("%1").arg(signature, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('\n');
+    text += QStringLiteral("         Starting       Ending\n");
+    text += QStringLiteral(" #: id  cyl  hd sec -  cyl  hd sec [     start -       size]\n");
+    text += QStringLiteral("------------------------------------------------------------------------\n");
+    if (mbr.size() != 512 || quint8(mbr[510]) != 0x55 || quint8(mbr[511]) != 0xAA)
+        return Answer(text);
+
+    quint64 extendedStart = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        const int at = 446 + slot * 16;
+        const unsigned char type = quint8(mbr[at + 4]);
+        const QString number = (quint8(mbr[at]) == 0x80 ? QStringLiteral("*") : QStringLiteral(" ")) + QString::number(slot + 1) + QLatin1Char(':');
+        text += FdiskRow(number, type, LE32(mbr, at + 8), LE32(mbr, at + 12));
+        if ((type == 0x05 || type == 0x0F) && !extendedStart)
+            extendedStart = LE32(mbr, at + 8);
+    }
+    // The chain of extended boot records: each holds one logical partition
+    // and the link to the next record.
+    quint64 ebr = extendedStart;
+    for (int guard = 0; ebr && guard < 128; ++guard) {
+        const QByteArray record = ReadBytes(disk.node, qint64(ebr) * 512, 512);
+        if (record.size() != 512 || quint8(record[510]) != 0x55 || quint8(record[511]) != 0xAA)
+            break;
+        quint64 link = 0;
+        for (int slot = 0; slot < 2; ++slot) {
+            const int at = 446 + slot * 16;
+            const unsigned char type = quint8(record[at + 4]);
+            if (type == 0)
+                continue;
+            const bool isLink = type == 0x05 || type == 0x0F;
+            const quint64 start = (isLink ? extendedStart : ebr) + LE32(record, at + 8);
+            text += FdiskRow(QStringLiteral(" %1:").arg(slot + 1), type, start, LE32(record, at + 12));
+            if (isLink)
+                link = start;
+        }
+        if (link <= ebr)
+            break;
+        ebr = link;
+    }
+    return Answer(text);
+}
+
+ToolOutput PdiskStandIn(const QStringList& args)
+{
+    DiskFact disk;
+    const QString path = args.value(0);
+    if (args.value(1) != QLatin1String("-dump") || !WholeDisk(path, &disk))
+        return Answer(QStringLiteral("pdisk: can't open file '%1'\n").arg(path), 1);
+    const QByteArray block0 = ReadBytes(disk.node, 0, 512);
+    if (block0.size() < 4 || block0.left(2) != "ER")
+        return Answer(QStringLiteral("No valid block 1 on '%1'\n").arg(path));
+    const quint32 blockSize = (quint8(block0[2]) << 8) | quint8(block0[3]);
+    const int entrySize = 512;
+    QString text = QStringLiteral("Partition map (with %1 byte blocks) on '%2'\n").arg(blockSize).arg(path);
+    text += QStringLiteral(" #:                type name                length   base      ( size )\n");
+    const QByteArray first = ReadBytes(disk.node, entrySize, entrySize);
+    const quint32 count = first.size() == entrySize && first.left(2) == "PM" ? BE32(first, 4) : 0;
+    for (quint32 index = 1; index <= count && index < 256; ++index) {
+        const QByteArray entry = ReadBytes(disk.node, qint64(index) * entrySize, entrySize);
+        if (entry.size() != entrySize || entry.left(2) != "PM")
+            break;
+        const QString name = QString::fromLatin1(entry.mid(16, 32).constData());
+        const QString type = QString::fromLatin1(entry.mid(48, 32).constData());
+        text += QStringLiteral("%1: %2 %3 %4 @ %5\n")
+                    .arg(index, 2)
+                    .arg(type, 19)
+                    .arg(name.leftJustified(16))
+                    .arg(BE32(entry, 12), 8)
+                    .arg(BE32(entry, 8));
+    }
+    return Answer(text);
+}

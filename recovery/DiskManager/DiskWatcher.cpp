@@ -1,0 +1,105 @@
+#include "recovery/DiskManager/DiskWatcher.h"
+
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/VolumeEnumeration.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <QFileSystemWatcher>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTimer>
+
+DriveInsertEjectInfo m_driveInsertEjectInfo;
+QString strBooterDisk_Main;
+
+namespace {
+
+bool HoldsLostVolume()
+{
+    // The list is walked only between builds.
+    QMutexLocker lock(&DriveListBuildLock());
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwParentId != 0 && record->dwVolumeKind == 1)
+            return true;
+    }
+    return false;
+}
+
+// The entries of the presence token: one per whole disk or image file.
+QSet<QString> PresentDisks()
+{
+    const QStringList entries = DiskFacts::PresenceToken().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return QSet<QString>(entries.cbegin(), entries.cend());
+}
+
+void Report(const QString& entry)
+{
+    OnDiskInserted(entry.section(QLatin1Char(':'), 0, 0));
+}
+
+} // namespace
+
+void DriveInsertEjectInfo::OnDeviceInsertEjectInfo(const QString&)
+{
+    if (HoldsLostVolume())
+        return;
+    if (pApp.m_bScanSessionOpen || pApp.m_bImagePageOpen || pApp.m_bCDReadStarted || pApp.m_bThreadBusy)
+        return;
+    emit OnDriveRefresh();
+}
+
+void OnDiskInserted(const QString& bsdName)
+{
+    if (bsdName.contains(QLatin1String("null")))
+        return;
+    m_driveInsertEjectInfo.OnDeviceInsertEjectInfo(bsdName);
+}
+
+void OnDiskEjected(const QString& bsdName)
+{
+    OnDiskInserted(bsdName);
+}
+
+QAutoRefreshDriveThread::QAutoRefreshDriveThread(QObject* parent) : QThread(parent) {}
+
+QAutoRefreshDriveThread::~QAutoRefreshDriveThread()
+{
+    m_condition.wakeOne();
+    quit();
+    wait();
+}
+
+void QAutoRefreshDriveThread::run()
+{
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> present = PresentDisks();
+    for (const QString& entry : qAsConst(present))
+        Report(entry);
+    // A machine without any disk still gets its first drive list, so that
+    // the splash moves on to the first window.
+    if (present.isEmpty())
+        OnDiskInserted(QString());
+
+    auto compare = [&present] {
+        const QSet<QString> now = PresentDisks();
+        for (const QString& entry : now - present)
+            Report(entry);
+        for (const QString& entry : present - now)
+            OnDiskEjected(entry.section(QLatin1Char(':'), 0, 0));
+        present = now;
+    };
+
+    QTimer poll;
+    QFileSystemWatcher folderWatcher;
+    const QString folder = DiskFacts::ImageFolder();
+    if (folder.isEmpty()) {
+        QObject::connect(&poll, &QTimer::timeout, compare);
+        poll.start(1000);
+    } else {
+        folderWatcher.addPath(folder);
+        QObject::connect(&folderWatcher, &QFileSystemWatcher::directoryChanged, compare);
+    }
+    exec();
+}

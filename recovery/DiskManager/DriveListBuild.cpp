@@ -1,0 +1,42 @@
+#include "recovery/DiskManager/DriveListBuild.h"
+
+#include "recovery/DiskManager/DiskDiscovery.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+
+#include <QAtomicInteger>
+#include <QMutexLocker>
+
+namespace {
+
+QAtomicInteger<unsigned long long> g_generation;
+
+} // namespace
+
+QMutex& DriveListBuildLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+unsigned long long DriveListGeneration()
+{
+    return g_generation.loadAcquire();
+}
+
+void BuildDriveList()
+{
+    QMutexLocker lock(&DriveListBuildLock());
+    GetDisk();
+    GetVol vol;
+    vol.GetLogicalVolumes();
+    auto* optical = new CCDInfo();
+    CCDInfo* previous = pApp.m_pCDInfo;
+    pApp.m_pCDInfo = optical;
+    optical->EnumCDDrivesandLetters();
+    // Readers fetch the object through pApp and do not hold it across a
+    // build, so the previous one can go.
+    delete previous;
+    g_generation.fetchAndAddOrdered(1);
+}

@@ -1,0 +1,49 @@
+#include "recovery/core/DriveLoaders.h"
+
+#include "recovery/DiskManager/DriveListBuild.h"
+
+#include <QAtomicInt>
+#include <QMutexLocker>
+
+namespace {
+
+QAtomicInt g_startDelayMs(2000);
+
+} // namespace
+
+QThreadDevicesLoad::QThreadDevicesLoad(QObject* parent) : QThread(parent) {}
+
+QThreadDevicesLoad::~QThreadDevicesLoad()
+{
+    m_condition.wakeOne();
+    wait();
+}
+
+void QThreadDevicesLoad::SetStartDelay(int milliseconds)
+{
+    g_startDelayMs.storeRelaxed(milliseconds);
+}
+
+void QThreadDevicesLoad::run()
+{
+    QMutexLocker lock(&m_mutex);
+    msleep(static_cast<unsigned long>(g_startDelayMs.loadRelaxed()));
+    BuildDriveList();
+    emit OnLoadingDevices();
+}
+
+QThreadLoad::QThreadLoad(QObject* parent) : QThread(parent) {}
+
+QThreadLoad::~QThreadLoad()
+{
+    m_condition.wakeOne();
+    wait();
+}
+
+void QThreadLoad::run()
+{
+    QMutexLocker lock(&m_mutex);
+    emit OnRefreshing();
+    BuildDriveList();
+    emit OnLoading();
+}

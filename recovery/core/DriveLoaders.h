@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+// The splash's loader: after a short pause it rebuilds the drive list and
+// reports the end of the build.
+class QThreadDevicesLoad : public QThread
+{
+    Q_OBJECT
+public:
+    explicit QThreadDevicesLoad(QObject* parent = nullptr);
+    ~QThreadDevicesLoad() override;
+
+    // The pause before each build (two seconds); tests shorten it.
+    static void SetStartDelay(int milliseconds);
+
+signals:
+    void OnLoadingDevices();
+
+protected:
+    void run() override;
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+};
+
+// The windows' loader: the same rebuild, announced before it starts and
+// reported when it ends, without the pause.
+class QThreadLoad : public QThread
+{
+    Q_OBJECT
+public:
+    explicit QThreadLoad(QObject* parent = nullptr);
+    ~QThreadLoad() override;
+
+signals:
+    void OnLoading();
+    void OnRefreshing();
+
+protected:
+    void run() override;
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+};
