@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Names of found entries: UTF-16, zero-terminated, at most 255 units, each in
+// a heap block of its own (2 x length + 2 bytes, so the terminator is whole).
+
+// Units before the first zero, at most 255 (0 for a null name).
+int GetUnicodeFileNameLen(const QChar* name);
+
+namespace FoundEntryName {
+
+constexpr int kMaxUnits = 255;
+
+// The stored text of a name; an empty name becomes the decimal id when asked.
+QString Text(const QChar* name, unsigned long long id, bool idWhenEmpty = true);
+
+// A zero-filled block holding the text and its terminator (null when out of memory).
+char16_t* NewBlock(const QString& text);
+
+}  // namespace FoundEntryName

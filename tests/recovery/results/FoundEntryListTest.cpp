@@ -1,0 +1,122 @@
+#include "ResultsFixture.h"
+
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/FoundEntryName.h"
+
+namespace {
+
+class FoundEntryList : public ResultsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResultsFixture::SetUp();
+        m_sink.ResetFoundEntryState();
+    }
+    void TearDown() override { m_sink.ReleaseFoundEntries(); }
+
+    ResultsSink m_sink;
+};
+
+TEST_F(FoundEntryList, RootConstructors)
+{
+    tagNTDIR* root = m_sink.CreateRootItemEntry(1, 4);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(pApp.m_pNTDirHead, root);
+    EXPECT_EQ(pApp.m_pNTDirTail, root);
+    EXPECT_EQ(root->bFileSystem, 0);
+    EXPECT_EQ(root->bAttributes, 0x10);
+    EXPECT_EQ(root->bTreeCheck, 2);
+    EXPECT_TRUE(pApp.m_hashNTDirById.isEmpty());
+    m_sink.ReleaseFoundEntries();
+
+    EXPECT_EQ(m_sink.CreateRootItemEntry(5, 2)->bFileSystem, 2);
+    m_sink.ReleaseFoundEntries();
+    tagNTDIR* apfs = m_sink.CreateAPFSTreeRoot(2, 1);
+    EXPECT_EQ(+apfs->qwParentId, 1u);
+    EXPECT_EQ(apfs->bFileSystem, 0);
+}
+
+TEST_F(FoundEntryList, NamesAreCutAndTerminated)
+{
+    m_sink.CreateRootItemEntry(1, 1);
+    tagNTDIR file = Entry(10, 1, false, 1);
+    const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral(".jpg");
+    tagNTDIR* r = m_sink.AppendFoundEntry(&file, longName.constData(), true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(NameOf(r).size(), 255);
+    // The block holds the whole terminator (2 x length + 2 bytes).
+    EXPECT_EQ(+r->pName[255], 0);
+    EXPECT_EQ(GetUnicodeFileNameLen(longName.constData()), 255);
+
+    tagNTDIR unnamed = Entry(11, 1, false, 1);
+    const QChar empty[1] = {QChar(0)};
+    EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, empty, true)), QStringLiteral("11"));
+    EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, nullptr, true)), QStringLiteral("11"));
+    EXPECT_EQ(pApp.m_nFilesAdded, 3u);
+}
+
+TEST_F(FoundEntryList, TypeIndexesAndDuplicateIds)
+{
+    m_sink.CreateRootItemEntry(1, 1);
+    const QString name = QStringLiteral("a.jpg");
+    tagNTDIR one = Entry(10, 1, false, 1);
+    tagNTDIR two = Entry(11, 1, false, 1);
+    tagNTDIR* first = m_sink.AppendFoundEntry(&one, name.constData(), true);
+    m_sink.AppendFoundEntry(&two, name.constData(), true);
+    EXPECT_EQ(+first->qwExtensionId, 2147481012u);
+    EXPECT_EQ(first->bTypeFlags & 0x60, 0x60);
+    EXPECT_EQ(first->bTypeCheck, 2);
+    EXPECT_EQ(pApp.m_listFoundExtIds.size(), 1);
+    EXPECT_EQ(pApp.m_hashExtByCategory.size(), 1);
+    EXPECT_EQ(MultiValues(pApp.m_hashFileListByExt, 2147481012UL).size(), 2);
+    EXPECT_EQ(pApp.m_hashCategoryCount.size(), 1);
+    EXPECT_TRUE(m_sink.AlreadyInserted(2147481012UL));
+    EXPECT_FALSE(m_sink.AlreadyInserted(2147481013UL));
+
+    // The same id from two file systems: both reachable, told apart by code.
+    tagNTDIR hfs = Entry(2, 1, true, 5);
+    tagNTDIR apfs = Entry(2, 1, true, 6);
+    m_sink.AppendFoundEntry(&hfs, nullptr, true);
+    m_sink.AppendFoundEntry(&apfs, nullptr, true);
+    const QList<tagNTDIR*> twos = MultiValues(pApp.m_hashNTDirById, 2UL);
+    ASSERT_EQ(twos.size(), 2);
+    EXPECT_EQ(twos[0]->bFileSystem, 6);
+    EXPECT_EQ(twos[1]->bFileSystem, 5);
+    // Children by parent keep every record.
+    EXPECT_EQ(MultiValues(pApp.m_hashFoundByExt, 1UL).size(), 4);
+}
+
+TEST_F(FoundEntryList, NothingIsAppendedWithoutAList)
+{
+    tagNTDIR file = Entry(10, 1, false, 1);
+    EXPECT_EQ(m_sink.AppendFoundEntry(&file, nullptr, true), nullptr);
+    EXPECT_TRUE(pApp.m_hashNTDirById.isEmpty());
+}
+
+TEST_F(FoundEntryList, GetParentOnAnEmptyTree)
+{
+    auto* marker = reinterpret_cast<QTreeWidgetItem*>(0x1);
+    pApp.m_pCurrentTreeItem = marker;
+    EXPECT_FALSE(m_sink.GetParent(1));
+    EXPECT_EQ(pApp.m_pCurrentTreeItem, marker);
+    pApp.m_pCurrentTreeItem = nullptr;
+}
+
+TEST_F(FoundEntryList, CarvedBlockTravelsAsACopy)
+{
+    m_sink.CreateRootItemEntry(1, 1);
+    tagExtentInfo extra{1, 2, 3, 4};
+    tagNTDIR file = Entry(10, 1, false, 1);
+    file.bExtraKind = 8;
+    file.pCarveExtra = &extra;
+    tagNTDIR* r = m_sink.AppendFoundEntry(&file, nullptr, true);
+    ASSERT_NE(+r->pCarveExtra, nullptr);
+    EXPECT_NE(+r->pCarveExtra, &extra);
+    EXPECT_EQ(+r->pCarveExtra->nThumbnailLength, 4);
+    tagNTDIR plain = Entry(11, 1, false, 1);
+    plain.pCarveExtra = &extra;
+    EXPECT_EQ(+m_sink.AppendFoundEntry(&plain, nullptr, true)->pCarveExtra, nullptr);
+}
+
+}  // namespace
