@@ -42,10 +42,8 @@ std::vector<PlacedPicture> ReadManifest(const QString& name)
     return pictures;
 }
 
-namespace {
-
-void AddRecord(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
-               unsigned int offset = 0, unsigned int maxKiB = 10240)
+void AddSignature(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
+                  unsigned int offset, unsigned int maxKiB)
 {
     auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
     std::strncpy(r->szExtension, extension, sizeof r->szExtension);
@@ -66,18 +64,16 @@ void AddRecord(const char* extension, unsigned char typeId, unsigned char group,
     pApp.m_pWorkHeaderTail = r;
 }
 
-} // namespace
-
 void LoadPictureSignatures()
 {
     UnloadSignatures();
-    AddRecord("MRW", 11, 6, QByteArray("\x00MRM", 4));
-    AddRecord("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
-    AddRecord("TIFF, TIF", 15, 6, QByteArray("II\x2A\x00", 4));
-    AddRecord("TIFF, TIF", 16, 6, QByteArray("MM\x00\x2A", 4));
-    AddRecord("BMP", 17, 6, QByteArray("BM", 2));
-    AddRecord("GIF", 18, 6, QByteArray("GIF8", 4));
-    AddRecord("PNG", 19, 6, QByteArray("\x89PNG", 4));
+    AddSignature("MRW", 11, 6, QByteArray("\x00MRM", 4));
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    AddSignature("TIFF, TIF", 15, 6, QByteArray("II\x2A\x00", 4));
+    AddSignature("TIFF, TIF", 16, 6, QByteArray("MM\x00\x2A", 4));
+    AddSignature("BMP", 17, 6, QByteArray("BM", 2));
+    AddSignature("GIF", 18, 6, QByteArray("GIF8", 4));
+    AddSignature("PNG", 19, 6, QByteArray("\x89PNG", 4));
     pApp.CreateHeaderHash();
 }
 

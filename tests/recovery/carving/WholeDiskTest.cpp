@@ -1,0 +1,261 @@
+#include "CarvingTestSupport.h"
+
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/carving/RawTreeSink.h"
+#include "recovery/carving/RawTypeFolders.h"
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/WholeDiskScan.h"
+#include "recovery/carving/tagRawHit.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr unsigned long long kPhotosRoot = 2149481801ull;
+
+struct SinkEntry
+{
+    tagNTDIR record;
+    QString name;
+};
+
+// Keeps what the scan hands to the results.
+class RecordingSink : public RawTreeSink
+{
+public:
+    void AddDirTreeRootItem(unsigned int code) override
+    {
+        ++roots;
+        rootCode = code;
+    }
+    void SetDirToTree(tagNTDIR* record, QChar* name, unsigned int) override
+    {
+        SinkEntry e{*record, QString(name, NameUnits(name))};
+        e.record.pCarveExtra = nullptr;
+        (record->bAttributes & 0x20 ? files : folders).push_back(e);
+        if ((record->bAttributes & 0x20) && onFile)
+            onFile();
+    }
+    void ProcessInfo(const QString& text) override { infos << text; }
+    void SetStatusMsg(bool) override {}
+    void FileFoundForPID() override { ++fileFoundSignals; }
+    void SetMaxProgressValue(unsigned long) override {}
+    void SetProgressValue(unsigned long) override {}
+
+    const SinkEntry* FolderById(unsigned long long id) const
+    {
+        for (const SinkEntry& f : folders)
+            if (f.record.qwEntryId == id)
+                return &f;
+        return nullptr;
+    }
+
+    int roots = 0;
+    unsigned int rootCode = 0;
+    std::vector<SinkEntry> folders;
+    std::vector<SinkEntry> files;
+    QStringList infos;
+    int fileFoundSignals = 0;
+    std::function<void()> onFile;
+};
+
+QByteArray ReadAt(const QString& path, long long offset, long long size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return QByteArray();
+    return file.read(size);
+}
+
+class WholeDiskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadPictureSignatures();
+        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+        pApp.m_bRecoverType[0] = 1;
+        pApp.m_bStopProcess = 0;
+        pApp.m_nBadSectorCount = 0;
+        pApp.m_nRawFilesAdded = 0;
+        m_carver.m_pRawFileSys = &m_fs;
+        m_carver.m_kindRule = SignatureCarver::KindRule::WholeDisk;
+    }
+    void TearDown() override
+    {
+        UnloadSignatures();
+        pApp.m_bStopProcess = 0;
+    }
+    void Scan(const QString& image, unsigned int multiplier, bool fromImage, long long sectors = -1)
+    {
+        pApp.m_strSourcePath = image;
+        m_fs.SetPhysicalSectorSize(multiplier, false);
+        m_carver.m_nSectorMultiplier = multiplier;
+        m_carver.m_bFromImage = fromImage;
+        WholeDiskScan scan(m_carver, m_sink);
+        scan.m_nStartSector = 0;
+        scan.m_nSectorCount = sectors >= 0 ? sectors : QFile(image).size() / (512 * multiplier);
+        scan.SearchPhysicalDiskForKnownFileTypes();
+    }
+
+    RawFileSys m_fs;
+    SignatureCarver m_carver;
+    RecordingSink m_sink;
+};
+
+TEST_F(WholeDiskTest, EveryPlacedPictureIsCarvedWithItsSizeStartAndBytes)
+{
+    const QString image = FixtureFile(QStringLiteral("raw.img"));
+    const auto pictures = ReadManifest(QStringLiteral("raw.manifest"));
+    ASSERT_FALSE(pictures.empty());
+    for (const unsigned int multiplier : {1u, 8u}) {
+        for (const bool fromImage : {true, false}) {
+            SCOPED_TRACE("x" + std::to_string(multiplier) + (fromImage ? " image" : " device"));
+            m_sink = RecordingSink();
+            pApp.m_nRawFilesAdded = 0;
+            Scan(image, multiplier, fromImage);
+            const long long sectorBytes = 512ll * multiplier;
+            ASSERT_EQ(m_sink.files.size(), pictures.size());
+            EXPECT_EQ(m_sink.roots, 1);
+            EXPECT_EQ(m_sink.rootCode, 1u);
+            EXPECT_EQ(pApp.m_nFilesFound, pictures.size());
+            EXPECT_EQ(pApp.m_nFoldersFound, 1u + m_sink.folders.size());
+            EXPECT_EQ(pApp.m_nEntriesFound, 1u + m_sink.folders.size() + pictures.size());
+            EXPECT_EQ(m_sink.infos.value(0), QStringLiteral("Reading Sector  0 of  %1")
+                                                 .arg(QFile(image).size() / sectorBytes));
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                const PlacedPicture& p = pictures[i];
+                const SinkEntry& f = m_sink.files[i];
+                const long long sector = p.offset / sectorBytes;
+                SCOPED_TRACE(p.name.toStdString());
+                EXPECT_EQ(f.record.qwStartLocation, static_cast<uint64_t>(sector));
+                EXPECT_EQ(f.record.llFileSize, p.size);
+                EXPECT_EQ(f.name, QStringLiteral("%1.%2").arg(sector).arg(p.type));
+                EXPECT_EQ(f.record.bFileSystem, 1);
+                EXPECT_EQ(f.record.bEntryFlags, 0x04);
+                EXPECT_EQ(ReadAt(image, sector * sectorBytes, f.record.llFileSize), FixturePicture(p.name));
+                const SinkEntry* folder = m_sink.FolderById(f.record.qwParentId);
+                ASSERT_NE(folder, nullptr);
+                EXPECT_EQ(folder->name, p.type);
+                EXPECT_EQ(folder->record.qwParentId, kPhotosRoot);
+                EXPECT_EQ(folder->record.bRawFolderKind, 1);
+            }
+            EXPECT_EQ(m_sink.folders.size(), 5u);
+            EXPECT_EQ(pApp.m_nBadSectorCount, 0u);
+        }
+    }
+}
+
+TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
+{
+    const QString image = FixtureFile(QStringLiteral("fat32.img"));
+    const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
+    ASSERT_EQ(pictures.size(), 11u);
+    Scan(image, 1, true);
+    std::set<QString> found;
+    for (const SinkEntry& f : m_sink.files) {
+        const QByteArray bytes = ReadAt(image, static_cast<long long>(f.record.qwStartLocation) * 512,
+                                        f.record.llFileSize);
+        for (const PlacedPicture& p : pictures) {
+            if (f.record.llFileSize == p.size && bytes == FixturePicture(p.name)) {
+                found.insert(p.name);
+                EXPECT_EQ(f.name.section(QLatin1Char('.'), 1), p.type);
+                EXPECT_GE(f.record.qwStartLocation, 2048u);
+            }
+        }
+    }
+    EXPECT_EQ(found.size(), pictures.size());
+}
+
+TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
+{
+    m_sink.onFile = [this] {
+        if (m_sink.files.size() == 3)
+            pApp.m_bStopProcess = 1;
+    };
+    Scan(FixtureFile(QStringLiteral("raw.img")), 1, true);
+    ASSERT_EQ(m_sink.files.size(), 3u);
+    EXPECT_EQ(pApp.m_nFilesFound, 3u);
+    const auto pictures = ReadManifest(QStringLiteral("raw.manifest"));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(m_sink.files[i].record.llFileSize, pictures[i].size);
+}
+
+TEST_F(WholeDiskTest, SectorsBeyondTheSourceAreCountedAsUnreadNotTestedAgain)
+{
+    const QString image = FixtureFile(QStringLiteral("raw.img"));
+    const long long sectors = QFile(image).size() / 512;
+    for (const bool fromImage : {true, false}) {
+        m_sink = RecordingSink();
+        pApp.m_nBadSectorCount = 0;
+        Scan(image, 1, fromImage, 3 * 16384);
+        EXPECT_EQ(m_sink.files.size(), 11u);
+        EXPECT_EQ(pApp.m_nBadSectorCount, static_cast<unsigned long long>(3 * 16384 - sectors));
+    }
+}
+
+tagRawHit JpegHit(unsigned long long sector, long long size)
+{
+    tagRawHit hit;
+    const char16_t type[] = u"JPEG";
+    std::memcpy(hit.szTypeName, type, sizeof type);
+    hit.qwCluster = sector;
+    hit.llSize = size;
+    hit.dwSize = static_cast<uint32_t>(size);
+    return hit;
+}
+
+TEST_F(WholeDiskTest, FirstHitMakesRootFolderAndFileNamedAfterItsSector)
+{
+    pApp.m_nEntriesFound = pApp.m_nFoldersFound = pApp.m_nFilesFound = pApp.m_nBytesFound = 0;
+    WholeDiskRawTree tree(m_sink);
+    tree.AddRawFilesAndFoldersForHDD(JpegHit(2048, 5368709120LL), nullptr, 1);
+    EXPECT_EQ(m_sink.roots, 1);
+    ASSERT_EQ(m_sink.folders.size(), 1u);
+    EXPECT_EQ(m_sink.folders[0].name, QStringLiteral("JPEG"));
+    EXPECT_EQ(m_sink.folders[0].record.qwEntryId, 2u);
+    EXPECT_EQ(m_sink.folders[0].record.qwParentId, kPhotosRoot);
+    ASSERT_EQ(m_sink.files.size(), 1u);
+    EXPECT_EQ(m_sink.files[0].name, QStringLiteral("2048.JPEG"));
+    EXPECT_EQ(m_sink.files[0].record.qwEntryId, 3u);
+    // A 5 GiB file stays 5 GiB.
+    EXPECT_EQ(m_sink.files[0].record.llFileSize, 5368709120LL);
+    EXPECT_EQ(pApp.m_nBytesFound, 5368709120ull);
+    EXPECT_EQ(pApp.m_nEntriesFound, 3u);
+    EXPECT_EQ(m_sink.infos.last(), QStringLiteral("3 Entries Found"));
+
+    // Same type name from another kind: the folder the name names.
+    tree.AddRawFilesAndFoldersForHDD(JpegHit(4096, 10), nullptr, 2);
+    EXPECT_EQ(m_sink.folders.size(), 1u);
+    EXPECT_EQ(m_sink.files[1].record.qwParentId, 2u);
+    // The per-folder counts are refreshed for the first 101 files, then every 2048th.
+    for (int i = 0; i < 198; ++i)
+        tree.AddRawFilesAndFoldersForHDD(JpegHit(10000 + i, 10), nullptr, 1);
+    EXPECT_EQ(m_sink.fileFoundSignals, 101);
+}
+
+TEST(RawTypeFoldersTest, AFolderHoldsAtMost2500Files)
+{
+    RawTypeFolders folders;
+    unsigned long long nextId = 2;
+    std::map<QString, int> filed;
+    for (int i = 0; i < 5001; ++i) {
+        RawTypeFolders::Folder& f =
+            folders.FolderFor(QStringLiteral("JPEG"), [&](RawTypeFolders::Folder& made) { made.id = nextId++; });
+        ++filed[f.name];
+    }
+    EXPECT_EQ(filed[QStringLiteral("JPEG")], 2500);
+    EXPECT_EQ(filed[QStringLiteral("JPEG1")], 2500);
+    EXPECT_EQ(filed[QStringLiteral("JPEG2")], 1);
+    EXPECT_EQ(folders.Count(), 3);
+}
+
+} // namespace
