@@ -131,6 +131,7 @@ struct Tables
 {
     QList<Entry> entries;
     QHash<QString, int> numberByText;
+    QHash<int, uint32_t> categoryByNumber;
     QVector<FixedName> firstRun;
     QVector<FixedName> secondRun;
     QVector<QString> mainName;        // name of each main number, empty for holes
@@ -159,12 +160,14 @@ Tables BuildTables()
                 t.entries.append(Entry{text, number, row.category});
                 t.numberByText.insert(text, number);
             }
+            t.categoryByNumber.insert(number, row.category);
             ++number;
         }
     }
     for (const Late& late : kLate) {
         t.entries.append(Entry{QString::fromLatin1(late.text), late.number, late.category});
         t.numberByText.insert(QString::fromLatin1(late.text), late.number);
+        t.categoryByNumber.insert(late.number, late.category);
     }
 
     t.firstRun.resize(static_cast<int>(kFirstRunLength));
@@ -241,13 +244,7 @@ unsigned long long CategoryOf(const QString& name)
     QString text;
     if (!ExtensionText(name.trimmed(), &text))
         return kMiscellaneous;
-    const int number = NumberOf(text);
-    if (number < 0)
-        return kMiscellaneous;
-    for (const Entry& e : Entries())
-        if (e.number == number)
-            return e.category;
-    return kMiscellaneous;
+    return TheTables().categoryByNumber.value(NumberOf(text), kMiscellaneous);
 }
 
 unsigned long long GraphicsCategoryOf(const QString& name)

@@ -410,7 +410,8 @@ tagNTDIR* ResultsSink::AppendFoundEntry(void* entry, const QChar* name, bool par
         MultiInsert(pApp.m_hashParentByStart, static_cast<long long>(r->qwStartLocation),
                     static_cast<unsigned long>(r->qwParentId));
     }
-    if (!IsFolder(*r) && ++pApp.m_nFilesAdded == 1)
+    // The engines count a file before they hand it over.
+    if (!IsFolder(*r) && pApp.m_nFilesFound <= 1)
         pApp.m_timeScan = QTime::currentTime();
     return r;
 }

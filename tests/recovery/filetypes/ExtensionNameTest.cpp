@@ -89,3 +89,37 @@ TEST(ExtensionName, IdsWithoutNameAndDynamicIds)
 }
 
 }  // namespace
+
+namespace {
+
+// Every late id, by file system, with its label in a split view.
+TEST(ExtensionName, LateIdsOfEveryFileSystem)
+{
+    struct Late { const char* text; unsigned ids[6]; };   // HFS+, exFAT, NTFS, FAT, APFS, T2/M1
+    const Late table[] = {
+        {"IFF", {2147484147u, 2147484148u, 2147484149u, 2147484150u, 2147484151u, 2147484184u}},
+        {"ACCDT", {2147484152u, 2147484153u, 2147484154u, 2147484155u, 2147484156u, 2147484186u}},
+        {"ACCDA", {2147484157u, 2147484158u, 2147481988u, 2147484160u, 2147481990u, 2147484187u}},
+        {"WPG", {2147484159u, 2147481989u, 2147484161u, 2147484162u, 2147484163u, 2147484188u}},
+        {"M4R", {2147484164u, 2147484165u, 2147484166u, 2147484167u, 2147484168u, 2147484189u}},
+        {"MDW", {2147484169u, 2147484170u, 2147484171u, 2147484172u, 2147484173u, 2147484190u}},
+        {"HDMOV", {2147484174u, 2147484175u, 2147484176u, 2147484177u, 2147484178u, 2147484191u}},
+        {"EMF", {2147484179u, 2147484180u, 2147484181u, 2147484182u, 2147484183u, 2147484192u}},
+    };
+    const unsigned codes[6] = {5, 3, 2, 1, 6, 7};
+    const char* suffixes[6] = {"(HFS+)", "(ExFAT)", "(NTFS)", "(FAT32)", "", ""};
+    QHash<QString, unsigned long> tables[6];
+    unsigned long long next[6] = {2100000000ULL, 2200000000ULL, 2300000000ULL,
+                                  2400000000ULL, 2500000000ULL, 2600000000ULL};
+    for (const Late& late : table)
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("x.") + QString::fromLatin1(late.text).toLower();
+            EXPECT_EQ(ExtensionIdOf(name, codes[i], false, tables, next), late.ids[i]) << late.text << i;
+            EXPECT_EQ(NameOf(late.ids[i], true, tables, kDynamicFloor, kDynamicTop).toStdString(),
+                      std::string(late.text) + suffixes[i]);
+            EXPECT_EQ(FileSystemOf(late.ids[i], true, false, kDynamicFloor, kDynamicTop),
+                      static_cast<int>(codes[i]));
+        }
+}
+
+}  // namespace

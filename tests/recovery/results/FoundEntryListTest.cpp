@@ -2,6 +2,12 @@
 
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FoundEntryName.h"
+#include "recovery/results/OpenFileDesc.h"
+#include "tests/support/TestTree.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,7 +59,7 @@ TEST_F(FoundEntryList, NamesAreCutAndTerminated)
     const QChar empty[1] = {QChar(0)};
     EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, empty, true)), QStringLiteral("11"));
     EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, nullptr, true)), QStringLiteral("11"));
-    EXPECT_EQ(pApp.m_nFilesAdded, 3u);
+    EXPECT_EQ(pApp.m_nFilesAdded, 0u);    // counted only by the tree builders
 }
 
 TEST_F(FoundEntryList, TypeIndexesAndDuplicateIds)
@@ -117,6 +123,28 @@ TEST_F(FoundEntryList, CarvedBlockTravelsAsACopy)
     tagNTDIR plain = Entry(11, 1, false, 1);
     plain.pCarveExtra = &extra;
     EXPECT_EQ(+m_sink.AppendFoundEntry(&plain, nullptr, true)->pCarveExtra, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenFileDesc, OpensReadOnlyWithASharedLock)
+{
+    TestTree tree;
+    const QString path = tree.Write(QStringLiteral("entry.bin"), QByteArray("data"));
+    const int fd = OpenFileDesc(path);
+    ASSERT_GE(fd, 0);
+    char buffer[4];
+    EXPECT_EQ(::read(fd, buffer, sizeof buffer), 4);
+    EXPECT_LT(::write(fd, "x", 1), 0);
+    // The shared lock keeps an exclusive one out.
+    const int other = ::open(path.toUtf8().constData(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    ::close(other);
+    ::close(fd);
+    EXPECT_LT(OpenFileDesc(tree.Path(QStringLiteral("missing"))), 0);
 }
 
 }  // namespace

@@ -182,3 +182,48 @@ TEST_F(RawFolders, T2M1RawTree)
 }
 
 }  // namespace
+
+namespace {
+
+// A sink that records the running previews it is asked for.
+class PreviewCounting : public ResultsSink
+{
+public:
+    QList<unsigned int> kinds;
+
+protected:
+    void RequestRunningPreview(void*, unsigned int kind, const QString&) override { kinds.append(kind); }
+};
+
+class RunningPreview : public ResultsFixture
+{
+};
+
+TEST_F(RunningPreview, OnePhotoPerSecondOfScanTime)
+{
+    PreviewCounting sink;
+    sink.ResetFoundEntryState();
+    sink.AddDirTreeRootItem(1);
+    SetPreviewSetting(true);
+    auto add = [&](unsigned long long id, const char* name, long long size) {
+        tagNTDIR file = Entry(id, 1, false, 1);
+        file.llFileSize = size;
+        QString buffer = QString::fromLatin1(name);
+        sink.SetDirToTree(&file, buffer.data(), 1);
+    };
+    add(10, "first.txt", 10);                       // starts the scan clock
+    pApp.m_timeScan = QTime::currentTime().addSecs(-5);
+    add(11, "a.jpg", 1000);
+    add(12, "b.jpg", 1000);                         // same second: no second request
+    add(13, "big.jpg", 0x200001);                   // too big
+    add(14, "c.nef", 1000);                         // not a picture the preview shows
+    EXPECT_EQ(sink.kinds, (QList<unsigned int>{1}));
+
+    SetPreviewSetting(false);
+    pApp.m_timeScan = QTime::currentTime().addSecs(-9);
+    add(15, "d.jpg", 1000);
+    EXPECT_EQ(sink.kinds.size(), 1);
+    sink.ReleaseFoundEntries();
+}
+
+}  // namespace
