@@ -44,8 +44,11 @@ QByteArray DamageTables(QByteArray bytes)
 {
     for (const Segment& s : HeaderSegments(bytes)) {
         if (s.marker == 0xFFDB) {
+            // Past the 25 values that are compared, and one inside them: the
+            // table is then found over the longest agreeing prefix.
             for (int i = 30; i < 64; i += 3)
                 bytes[s.offset + 5 + i] = char(0x7F);
+            bytes[s.offset + 5 + 22] = char(0x7E);
         } else if (s.marker == 0xFFC4) {
             for (int i = s.offset + 26; i < s.offset + 2 + s.length; i += 4)
                 bytes[i] = char(uchar(bytes[i]) ^ 0x5A);
@@ -111,6 +114,27 @@ TEST(RepairJob, DamagedTablesAreReplacedAndThumbnailIsWritten)
     EXPECT_EQ(app.m_MainListHead, nullptr);
     EXPECT_EQ(app.m_InvalidFileCount, 0);
 }
+
+// Quantisation tables of several qualities and modes (and Huffman tables
+// where they are the standard ones) are repaired to the original pixels.
+class DamagedTablesOf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
+{
+    const QString fixture = JpegFixture(GetParam());
+    TestTree tree;
+    const QString damaged = tree.Write("photo.jpg", DamageTables(ReadFile(fixture)));
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+    const QString repaired = app.m_TempFolderPath + "photo.jpg";
+    ASSERT_TRUE(QFileInfo::exists(repaired));
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, DamagedTablesOf,
+                         ::testing::Values("q50.jpg", "q90.jpg", "gray.jpg", "rst.jpg"));
 
 TEST(RepairJob, RepairsOfTheSamePhotoNameGetDistinctOutputs)
 {
@@ -234,6 +258,20 @@ TEST(RepairJob, DispatchFollowsTheExtensionInAnyCase)
                                               + QByteArray(50, '\x03')));
     EXPECT_EQ(app.m_RepairedPathList, QStringList({"shot_1.jpg"}));
     EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "shot_1.jpg", JpegFixture("q90.jpg")), 0);
+}
+
+TEST(RepairJob, CancelledSaveWritesNothingAndWipesTheWorkingFolder)
+{
+    TestTree tree;
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    const QString leftover = app.RunSubfolder("Zuderaz") + "temp.jpg";
+    QFile::copy(JpegFixture("thumb.jpg"), leftover);
+    app.bCancelFolder = 1;
+    RunRepair(app, tree.Write("IMG_0009.jpg", ReadFile(JpegFixture("q75t.jpg"))));
+    EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
+    EXPECT_EQ(FilesBelow(app.m_TempFolderPath), 0);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
 TEST(RepairJob, StopRequestWritesNothing)
