@@ -1,0 +1,172 @@
+// Carving throughput of the whole-disk scan against the plain read speed of
+// the same generated image (at least 1 GiB of noise with pictures between).
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/carving/RawTreeSink.h"
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/WholeDiskScan.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kImageBytes = 1100ll * 1024 * 1024;
+constexpr qint64 kChunk = 8ll * 1024 * 1024;
+
+// Counts what the scan carves; nothing is shown.
+class CountingSink : public RawTreeSink
+{
+public:
+    void AddDirTreeRootItem(unsigned int) override {}
+    void SetDirToTree(tagNTDIR*, QChar*, unsigned int) override { ++entries; }
+    void ProcessInfo(const QString&) override {}
+    void SetStatusMsg(bool) override {}
+    void FileFoundForPID() override {}
+    void SetMaxProgressValue(unsigned long) override {}
+    void SetProgressValue(unsigned long) override {}
+    long long entries = 0;
+};
+
+void AddSignature(const char* extension, unsigned char typeId, const QByteArray& signature)
+{
+    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
+    std::strncpy(r->szExtension, extension, sizeof r->szExtension);
+    r->bySignatureLen = static_cast<uint8_t>(signature.size());
+    std::memcpy(r->bySignature, signature.constData(), static_cast<size_t>(signature.size()));
+    r->byTypeId = typeId;
+    r->byGroup = 6;
+    r->dwMaxSizeKB = 102400;
+    r->pPrev = pApp.m_pWorkHeaderTail;
+    (pApp.m_pWorkHeaderTail ? pApp.m_pWorkHeaderTail->pNext : pApp.m_pWorkHeaderHead) = r;
+    pApp.m_pWorkHeaderTail = r;
+}
+
+QByteArray Picture(const QString& folder, const QString& name, const QStringList& args)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QProcess::execute(QStringLiteral("convert"), args + QStringList{path});
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The image: pseudo-random noise with a picture every 4 MiB on average,
+// each at a 4096-byte boundary.
+struct Image
+{
+    QTemporaryDir folder;
+    QString path;
+    long long pictures = 0;
+
+    Image()
+    {
+        const QString dir = folder.path();
+        const QList<QByteArray> files = {
+            Picture(dir, QStringLiteral("a.jpg"), {QStringLiteral("-size"), QStringLiteral("640x480"),
+                                                    QStringLiteral("plasma:fractal")}),
+            Picture(dir, QStringLiteral("b.png"), {QStringLiteral("-size"), QStringLiteral("320x240"),
+                                                    QStringLiteral("plasma:fractal")}),
+            Picture(dir, QStringLiteral("c.gif"), {QStringLiteral("-size"), QStringLiteral("200x150"),
+                                                    QStringLiteral("plasma:fractal")}),
+            Picture(dir, QStringLiteral("d.bmp"), {QStringLiteral("-size"), QStringLiteral("200x150"),
+                                                    QStringLiteral("plasma:fractal")}),
+            Picture(dir, QStringLiteral("e.tif"), {QStringLiteral("-size"), QStringLiteral("200x150"),
+                                                    QStringLiteral("plasma:fractal")}),
+        };
+        path = dir + QStringLiteral("/bench.img");
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        QByteArray chunk(kChunk, '\0');
+        uint64_t state = 0x9E3779B97F4A7C15ull;
+        for (qint64 written = 0; written < kImageBytes; written += kChunk) {
+            auto* words = reinterpret_cast<uint64_t*>(chunk.data());
+            for (qint64 i = 0; i < kChunk / 8; ++i) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                words[i] = state;
+            }
+            for (qint64 at = 4096; at + 1024 * 1024 < kChunk; at += 4 * 1024 * 1024) {
+                const QByteArray& file = files[static_cast<int>(pictures % files.size())];
+                chunk.replace(static_cast<int>(at), file.size(), file);
+                ++pictures;
+            }
+            out.write(chunk);
+        }
+    }
+};
+
+Image& TheImage()
+{
+    static Image image;
+    return image;
+}
+
+void PlainRead(benchmark::State& state)
+{
+    Image& image = TheImage();
+    pApp.m_strSourcePath = image.path;
+    std::vector<unsigned char> buffer(kChunk);
+    for (auto _ : state) {
+        long long total = 0;
+        for (long long sector = 0; sector * 512 < kImageBytes; sector += kChunk / 512)
+            total += ReadFromFile(1, sector, buffer.data(), static_cast<unsigned int>(kChunk / 512));
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * kImageBytes);
+}
+
+void WholeDiskCarving(benchmark::State& state)
+{
+    Image& image = TheImage();
+    pApp.m_strSourcePath = image.path;
+    AddSignature("JPEG, JPG", 14, QByteArray("\xFF\xD8\xFF", 3));
+    AddSignature("TIFF, TIF", 15, QByteArray("II\x2A\x00", 4));
+    AddSignature("TIFF, TIF", 16, QByteArray("MM\x00\x2A", 4));
+    AddSignature("BMP", 17, QByteArray("BM", 2));
+    AddSignature("GIF", 18, QByteArray("GIF8", 4));
+    AddSignature("PNG", 19, QByteArray("\x89PNG", 4));
+    pApp.CreateHeaderHash();
+    pApp.m_bRecoverType[0] = 1;
+    RawFileSys detectors;
+    detectors.SetPhysicalSectorSize(static_cast<unsigned int>(state.range(0)), false);
+    SignatureCarver carver;
+    carver.m_pRawFileSys = &detectors;
+    carver.m_nSectorMultiplier = static_cast<unsigned int>(state.range(0));
+    carver.m_bFromImage = true;
+    carver.m_kindRule = SignatureCarver::KindRule::WholeDisk;
+    CountingSink sink;
+    for (auto _ : state) {
+        WholeDiskScan scan(carver, sink);
+        scan.m_nSectorCount = kImageBytes / (512 * state.range(0));
+        scan.SearchPhysicalDiskForKnownFileTypes();
+    }
+    state.SetBytesProcessed(state.iterations() * kImageBytes);
+    state.counters["carved"] = static_cast<double>(pApp.m_nFilesFound);
+    state.counters["placed"] = static_cast<double>(image.pictures);
+}
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WholeDiskCarving)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
