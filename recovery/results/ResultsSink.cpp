@@ -53,11 +53,6 @@ QString OptionsStoreName()
                                             : QStringLiteral("VeduZezadavoRora");
 }
 
-bool ShowPreviewDuringScanning()
-{
-    QSettings settings(QStringLiteral("Zuderaz"), OptionsStoreName());
-    return settings.value(QStringLiteral("ShowPreviewDuringScanning"), false).toBool();
-}
 
 bool IsWholeDiskPhotoScan()
 {
@@ -257,6 +252,23 @@ void ResultsSink::Apply(const TreeChange& change)
         OnRootItemShown(change.expand);
         break;
     }
+}
+
+bool ResultsSink::ShowPreviewDuringScanning()
+{
+    QMutexLocker locker(&FoundEntryLock());
+    if (!m_settingAge.isValid() || m_settingAge.elapsed() >= 1000) {
+        QSettings settings(QStringLiteral("Zuderaz"), OptionsStoreName());
+        m_bShowPreview = settings.value(QStringLiteral("ShowPreviewDuringScanning"), false).toBool();
+        m_settingAge.start();
+    }
+    return m_bShowPreview;
+}
+
+void ResultsSink::RefreshScanSettings()
+{
+    QMutexLocker locker(&FoundEntryLock());
+    m_settingAge.invalidate();
 }
 
 void ResultsSink::OnFolderProgress(unsigned long)
@@ -1062,6 +1074,7 @@ void ResultsSink::ResetFoundEntryState()
         m_nNextUnknownExtId[slot] = ExtensionCatalogue::kDynamicTop[slot];
         m_nUnknownExtIdBound[slot] = ExtensionCatalogue::kDynamicTop[slot];
     }
+    m_settingAge.invalidate();
 }
 
 void ResultsSink::ReleaseFoundEntries()

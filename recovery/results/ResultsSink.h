@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -79,6 +80,9 @@ public:
 
     // Start of a scan: found counters, list ends and dynamic extension ids.
     void ResetFoundEntryState();
+    // Reads the preview-during-scan setting again at its next use; otherwise
+    // it is read at most once a second, as folders and photos arrive by the thousand.
+    void RefreshScanSettings();
     // Results given up: frees every record and empties the indexes and the tree.
     void ReleaseFoundEntries();
 
@@ -116,6 +120,7 @@ private:
     void BuildRootItem(tagNTDIR* head);
     void RunningPreview(tagNTDIR* record, const QString& name);
     void RequestExpansion(unsigned long long parentId);
+    bool ShowPreviewDuringScanning();
 
     std::unique_ptr<QObject> m_pPoster;       // lives on the GUI thread
     QTreeWidget* m_pTree = nullptr;
@@ -124,4 +129,6 @@ private:
     QList<QTreeWidgetItem*> m_orphanItems;    // category folders without a parent
     QIcon m_iconFolder;
     QIcon m_iconFolderDeleted;
+    QElapsedTimer m_settingAge;
+    bool m_bShowPreview = false;
 };

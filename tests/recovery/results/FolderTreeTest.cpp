@@ -148,6 +148,7 @@ TEST_F(FolderTree, ExpansionRequestsOnlyWithThePreviewSetting)
     EXPECT_FALSE(Item(10)->isExpanded());
 
     SetPreviewSetting(true);
+    m_window->RefreshScanSettings();
     tagNTDIR c = Entry(12, 10, true, 1);
     m_window->InsertFoldersInTree(&c, QStringLiteral("c"), false);
     EXPECT_TRUE(Item(10)->isExpanded());

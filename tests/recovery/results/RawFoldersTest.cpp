@@ -205,6 +205,7 @@ TEST_F(RunningPreview, OnePhotoPerSecondOfScanTime)
     sink.ResetFoundEntryState();
     sink.AddDirTreeRootItem(1);
     SetPreviewSetting(true);
+    sink.RefreshScanSettings();
     auto add = [&](unsigned long long id, const char* name, long long size) {
         tagNTDIR file = Entry(id, 1, false, 1);
         file.llFileSize = size;
@@ -220,6 +221,7 @@ TEST_F(RunningPreview, OnePhotoPerSecondOfScanTime)
     EXPECT_EQ(sink.kinds, (QList<unsigned int>{1}));
 
     SetPreviewSetting(false);
+    sink.RefreshScanSettings();
     pApp.m_timeScan = QTime::currentTime().addSecs(-9);
     add(15, "d.jpg", 1000);
     EXPECT_EQ(sink.kinds.size(), 1);
