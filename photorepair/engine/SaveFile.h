@@ -9,6 +9,7 @@
 #include <cstdio>
 
 class ZuderazTalwickApp;
+struct tagMainList;
 
 // The writers of repaired photos: the repaired-JPEG writer, the damaged-mode
 // image writer, their thumbnail reading and marker checks, and the header
@@ -62,6 +63,10 @@ public:
     uint16_t m_wMarkerMissingCode = 101;
     uint16_t m_wInvalidFileCode = 102;
     unsigned char m_bRawRows = 0;
+    // Where the records of the thumbnail being rebuilt in the first slot
+    // begin: after this record of the main image (null: at the list head).
+    bool m_bThumbStartKnown = false;
+    tagMainList* m_pMainImageEnd = nullptr;
 
 signals:
     void showMsg(QString text);

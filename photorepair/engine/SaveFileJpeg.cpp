@@ -146,6 +146,10 @@ int SaveFile::SaveFile_new()
                 jpg_repair walker(m_app);
                 if (second)
                     walker.EmptyMemoryAllocation();
+                m_bThumbStartKnown = !second;
+                m_pMainImageEnd = second ? nullptr : m_app.m_MainListTail;
+                if (!m_app.m_MainListHead)
+                    m_pMainImageEnd = nullptr;
                 m_app.m_JpegFile = std::fopen(QFile::encodeName(m_app.m_TempJpegPath).constData(), "rb");
                 if (m_app.m_JpegFile) {
                     m_app.m_SourceFileSize = jpg_repair::GetFileSize(m_app.m_JpegFile);

@@ -61,7 +61,8 @@ int SaveFile::SaveFile_new_raw()
     m_wMarkerMissingCode = 101;
     m_wInvalidFileCode = 102;
     m_bRawRows = 1;
-    const QString entryOutput = m_app.m_RepairedFilePath;
+    // The invalid-file row names the output the photo would have had.
+    const QString entryOutput = m_app.m_TempFolderPath + m_app.m_CurrentFileName;
     const QString missing = tr("Important marker missing. File can't repaire.");
     bool ended = false;
 
@@ -97,8 +98,7 @@ int SaveFile::SaveFile_new_raw()
                     if (!m_app.bSkipFile)
                         SaveExactCopy_new_org(out);
                     std::fclose(out);
-                    OfferRow(m_app.m_RepairedFilePath, m_app.m_RepairedFilePath.section('/', -1),
-                             m_wStatus);
+                    OfferRow(m_app.m_RepairedFilePath, m_app.m_RepairedFilePath.section('/', -1), 1);
                 }
             } else if (m_app.bSkipFile || m_app.bSkipAllFiles) {
                 ended = true;

@@ -178,6 +178,12 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
 void SaveFile::SaveStart_newFormat(FILE* out, unsigned int mode)
 {
     tagMainList* start = m_app.m_MainListHead;
+    if (mode == 1 && m_bThumbStartKnown) {
+        // The writer walked the thumbnail after the main image's records: its
+        // records begin right there, whatever the main image holds.
+        Rebuild(out, m_pMainImageEnd ? m_pMainImageEnd->pNext : start);
+        return;
+    }
     if (mode == 1 && !m_app.bMarkerMatch && start)
         start = const_cast<tagMainList*>(SkipFirstImage<tagMainList>(start->pNext));
     if (mode == 1 && !m_app.bMarkerMatch && !start) {

@@ -134,6 +134,9 @@ void jpg_repair::TraverseTempThumbFileRaw(QString, FILE* file, long long start)
     m_bHuffmanOk = m_bQuantSeen = m_bSecondImage = 0;
     m_app.m_MarkerCount = 0;
     m_app.m_DhtCount = 0;
+    // Each image of a damaged photo has its own tables: their search starts
+    // again at the first one-table segment.
+    m_app.m_DqtTableCount = 0;
     EmptyStrayBytes();
     if (start < m_app.m_CurrentFileSize && !Stopped())
         MainLoop(file, start, Walk::Raw);

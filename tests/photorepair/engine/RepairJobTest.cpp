@@ -180,6 +180,70 @@ TEST(RepairJob, PhotoWithoutStartIsInvalidAndTheFallbackCutsItFromItsTables)
     EXPECT_EQ(app.m_JpegFile, nullptr);
 }
 
+TEST(RepairJob, InvalidMainImageStillGetsItsThumbnailWithItsOwnStatus)
+{
+    // The main image's frame header is gone; its Exif thumbnail is intact.
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFC0)
+            bytes[s.offset + 1] = char(0xCF);
+    }
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0011.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+    EXPECT_EQ(app.m_InvalidFileCount, 1);
+    EXPECT_EQ(app.m_RepairedPathList,
+              QStringList({"IMG_0011.jpg    (Invalid File)", "IMG_0011_[T1].jpg"}));
+    ASSERT_NE(app.m_RepairedFileListHead, nullptr);
+    ASSERT_NE(app.m_RepairedFileListHead->pNext, nullptr);
+    EXPECT_EQ(app.m_RepairedFileListHead->wStatus, 102);
+    EXPECT_EQ(app.m_RepairedFileListHead->pNext->wStatus, 0);
+    EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "Thumbnail Repaired/IMG_0011_[T1].jpg",
+                              JpegFixture("thumb.jpg")), 0);
+}
+
+TEST(RepairJob, StrayBytesOfTheMainImageLeaveTheThumbnailAlone)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    for (int at : {sos + 300, sos + 500, sos + 700}) {
+        bytes[at - 1] = 0;
+        bytes[at] = char(0xFF);
+        bytes[at + 1] = char(0x02);
+    }
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0012.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+    const QString thumb = app.m_TempFolderPath + "Thumbnail Repaired/IMG_0012_[T1].jpg";
+    EXPECT_EQ(DifferingPixels(thumb, JpegFixture("thumb.jpg")), 0);
+    EXPECT_TRUE(DecodesCleanly(app.m_TempFolderPath + "IMG_0012.jpg"));
+}
+
+TEST(RepairJob, OneTableSegmentsKeepTheirOwnIdentifier)
+{
+    // A grayscale photo whose only table, and its component, use number 2.
+    QByteArray bytes = ReadFile(JpegFixture("gray.jpg"));
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB)
+            bytes[s.offset + 4] = 2;
+        if (s.marker == 0xFFC0)
+            bytes[s.offset + 12] = 2;
+    }
+    TestTree tree;
+    const QString photo = tree.Write("IMG_0013.jpg", bytes);
+    ASSERT_TRUE(DecodesCleanly(photo));
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, photo);
+    const QString repaired = app.m_TempFolderPath + "IMG_0013.jpg";
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, JpegFixture("gray.jpg")), 0);
+}
+
 TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheLastTable)
 {
     QByteArray bytes = ReadFile(JpegFixture("q75.jpg"));
@@ -228,6 +292,21 @@ TEST(RepairJob, ReferenceRepairKeepsTheRestartInterval)
     ASSERT_TRUE(jpg_repair(app).ScanRefFile(JpegFixture("rstref.jpg"), damaged));
     EXPECT_TRUE(DecodesCleanly(app.m_WorkFilePath));
     EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("rst.jpg")), 0);
+}
+
+TEST(RepairJob, ReferenceRepairTakesTheScanAfterItsOwnHeaderLength)
+{
+    // One component: the scan header is 8 bytes long, not 12.
+    QByteArray bytes = ReadFile(JpegFixture("gray.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0010.jpg", bytes);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    ASSERT_TRUE(jpg_repair(app).ScanRefFile(JpegFixture("grayref.jpg"), damaged));
+    EXPECT_TRUE(DecodesCleanly(app.m_WorkFilePath));
+    EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("gray.jpg")), 0);
 }
 
 TEST(RepairJob, ReferenceRepairWithoutScanInTheDamagedPhotoFails)

@@ -253,9 +253,16 @@ TEST(HeaderRebuild, OverLongHuffmanSegmentIsCopiedUnchanged)
 TEST(DamagedModeWriter, WritesEveryImageOfAConcatenatedFile)
 {
     const QByteArray a = ReadFile(JpegFixture("q90.jpg"));
-    const QByteArray b = ReadFile(JpegFixture("q50.jpg"));
+    // The second image's quantisation tables are damaged from their 11th
+    // value on; each image's tables are looked up on their own.
+    QByteArray b = ReadFile(JpegFixture("q50.jpg"));
+    for (long long dqt = FindMarker(b, 0xFFDB); dqt >= 0; dqt = FindMarker(b, 0xFFDB, dqt + 2)) {
+        for (int i = 10; i < 64; ++i)
+            b[int(dqt) + 5 + i] = char(1);
+    }
     const QByteArray c = ReadFile(JpegFixture("gray.jpg"));
     TestTree tree;
+    ASSERT_NE(DifferingPixels(tree.Write("b.jpg", b), JpegFixture("q50.jpg")), 0);
     const QByteArray gap(16, '\0');
     const QString path = tree.Write("IMG_0100.jpg", a + gap + b + gap + c);
     ZuderazTalwickApp app;
