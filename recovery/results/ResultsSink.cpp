@@ -29,7 +29,6 @@ constexpr int kColumnId = 1;
 constexpr int kColumnParent = 2;
 constexpr int kColumnMarker = 5;
 constexpr int kColumnFileSystem = 8;
-constexpr int kColumnCount = 9;
 
 bool IsFolder(const tagNTDIR& r)
 {

@@ -51,7 +51,8 @@ public:
     void CreateAPFSTreeHash();
     void RemoveFromRootList(void* entry, QChar* name);
 
-    // Volume folder tree.
+    // Volume folder tree. An item handed back is on its way to the GUI thread:
+    // callers may keep and compare it but never touch it.
     void AddDirTreeRootItem(unsigned int code);
     void AddMacTreeRootItem();
     QTreeWidgetItem* InsertFoldersInTree(void* entry, QString name, bool countProgress);
