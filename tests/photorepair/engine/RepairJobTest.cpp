@@ -136,6 +136,28 @@ TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
 INSTANTIATE_TEST_SUITE_P(Photos, DamagedTablesOf,
                          ::testing::Values("q50.jpg", "q90.jpg", "gray.jpg", "rst.jpg"));
 
+TEST(RepairJob, ProgressivePhotoKeepsItsLaterScans)
+{
+    // Its Huffman tables are the encoder's own, so only the quantisation
+    // tables are damaged; every scan after the first is copied as data.
+    QByteArray bytes = ReadFile(JpegFixture("prog.jpg"));
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB) {
+            for (int i = 12; i < 64; ++i)
+                bytes[s.offset + 5 + i] = char(0x7F);
+        }
+    }
+    TestTree tree;
+    const QString damaged = tree.Write("prog.jpg", bytes);
+    ASSERT_NE(DifferingPixels(damaged, JpegFixture("prog.jpg")), 0);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+    const QString repaired = app.m_TempFolderPath + "prog.jpg";
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, JpegFixture("prog.jpg")), 0);
+}
+
 TEST(RepairJob, RepairsOfTheSamePhotoNameGetDistinctOutputs)
 {
     TestTree tree;
