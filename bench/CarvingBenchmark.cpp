@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr qint64 kImageBytes = 1100ll * 1024 * 1024;
 constexpr qint64 kChunk = 8ll * 1024 * 1024;
+constexpr qint64 kImageBytes = 138 * kChunk;   // 1104 MiB
 
 // Counts what the scan carves; nothing is shown.
 class CountingSink : public RawTreeSink

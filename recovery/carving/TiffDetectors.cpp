@@ -12,6 +12,8 @@ namespace {
 
 // Largest value searched for an embedded JPEG thumbnail.
 constexpr uint64_t kThumbnailSearchLimit = 16u * 1024 * 1024;
+// Largest block of Minolta headers read at once; real ones are far smaller.
+constexpr uint64_t kMinoltaHeaderLimit = 16u * 1024 * 1024;
 
 enum Tag : uint16_t {
     ImageWidth = 256,
@@ -273,6 +275,8 @@ bool RawFileSys::Minolta(void* record, QString sourcePath, long long startSector
     if (!head.Load(0) || !head.Matches(0, "\0MRM", 4))
         return false;
     const uint64_t headerBytes = head.U32(4, true);
+    if (headerBytes > kMinoltaHeaderLimit)
+        return false;
     const uint64_t dataStart = headerBytes + 8;
     SourceWindow b(*this, sourcePath, startSector, 0);
     b.Resize(headerBytes, true);

@@ -116,6 +116,21 @@ TEST_F(DetectorTest, UnterminatedJpegIsMeasuredToTheSourceEndButNotReportedExact
     EXPECT_EQ(c.entry.llFileSize, jpeg.size());
 }
 
+TEST_F(DetectorTest, JpegEndMarkerAcrossTwoSearchWindowsIsFound)
+{
+    // APP0, then the scan header; the end marker's FF closes the first 1 MiB
+    // search window and its D9 opens the second.
+    QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    jpeg.append(QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10));
+    jpeg.append(QByteArray(1048575 - jpeg.size(), '\x11'));
+    jpeg.append(QByteArray("\xFF\xD9", 2));
+    CandidateRecord c;
+    bool exact = false;
+    ASSERT_TRUE(m_fs.JPEG(&c.entry, Source(jpeg + QByteArray(4096, '\x22')), 0, &exact));
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(c.entry.llFileSize, 1048577);
+}
+
 TEST_F(DetectorTest, JpegWithoutApplicationSegmentIsRejected)
 {
     CandidateRecord c;
@@ -168,6 +183,15 @@ TEST_F(DetectorTest, BmpSizesFollowTheHeaderFields)
         {BmpHeader(30054, 54, 40, 100, 100, 24, 0), true, 30054, QStringLiteral("100x100-0")},
         {BmpHeader(0, 54, 40, 100, 100, 24, 0), true, 30054, QStringLiteral("100x100-0")},
         {BmpHeader(10, 54, 40, 10, 10, 24, 500), true, 554, QStringLiteral("10x10-0")},
+        // Core header: 16-bit width, height and bit count.
+        {[] {
+             QByteArray b = BmpHeader(0, 26, 12, 0, 0, 0, 0);
+             qToLittleEndian<uint16_t>(20, b.data() + 18);
+             qToLittleEndian<uint16_t>(10, b.data() + 20);
+             qToLittleEndian<uint16_t>(8, b.data() + 24);
+             return b;
+         }(),
+         true, 226, QStringLiteral("20x10-0")},
         // 60 MiB from the header: above the limit.
         {BmpHeader(0, 54, 40, 4096, 5120, 24, 62914560), false, 0, QString()},
         // Bottom-up picture: a negative height is a huge unsigned one.
