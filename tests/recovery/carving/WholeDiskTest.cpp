@@ -175,6 +175,32 @@ TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
     EXPECT_EQ(found.size(), pictures.size());
 }
 
+TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
+{
+    UnloadSignatures();
+    const unsigned char edition = pApp.m_nEdition;
+    pApp.m_nEdition = 32;
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.CreateList();
+    ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
+    const QString image = FixtureFile(QStringLiteral("fat32.img"));
+    const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
+    Scan(image, 1, true);
+    int found = 0;
+    for (const PlacedPicture& p : pictures) {
+        const QByteArray content = FixturePicture(p.name);
+        for (const SinkEntry& f : m_sink.files) {
+            if (f.record.llFileSize == p.size && f.name.endsWith(QLatin1Char('.') + p.type)
+                && ReadAt(image, static_cast<long long>(f.record.qwStartLocation) * 512, p.size) == content) {
+                ++found;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(found, static_cast<int>(pictures.size()));
+    pApp.m_nEdition = edition;
+}
+
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
 {
     m_sink.onFile = [this] {
