@@ -168,7 +168,12 @@ void GetVol::IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record)
                                              + (static_cast<unsigned long long>(embeddedStart) * blockSize) / unit
                                              + firstBlockSector;
             QVector<unsigned char> header(static_cast<int>(qMax(unit, 512u)), 0);
-            _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(start) + 2, header.data(), unit);
+            // Without the embedded header there is no size to give the volume.
+            if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(start) + 2, header.data(),
+                          unit) < kHfsPlusHeaderSize) {
+                CopyNameToDisplayName(record);
+                return;
+            }
             Convert_Vib(header.data());
             uint32_t totalBlocks;
             uint32_t plusBlockSize;

@@ -114,6 +114,8 @@ uint64_t LookUpObject(const Container& container, uint64_t treeOid, uint64_t oid
         const uint32_t tocStart = kNodeHeader + LoadLE16(b + 40);
         const uint32_t keyStart = tocStart + LoadLE16(b + 42);
         const uint32_t valueEnd = container.blockSize - ((flags & kNodeRoot) ? kTreeInfoBytes : 0);
+        if (keyStart > valueEnd)
+            return 0;
         const bool leaf = flags & kNodeLeaf;
         const uint32_t valueBytes = leaf ? 16 : 8;
 
