@@ -9,6 +9,7 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -56,8 +57,19 @@ void jpg_repair::jpgSlot(QString text)
     emit JpgSlotCall(text);
 }
 
+// Outputs go only to the repaired-files folder: when the window has not named
+// one, it is the folder "RepairedFiles" of the private run folder.
+void jpg_repair::EnsureRepairedFolder()
+{
+    if (m_app.m_TempFolderPath.isEmpty())
+        m_app.m_TempFolderPath = m_app.RunSubfolder("RepairedFiles");
+    else
+        QDir().mkpath(m_app.m_TempFolderPath);
+}
+
 void jpg_repair::repairing(QString)
 {
+    EnsureRepairedFolder();
     EmptyMemoryAllocation();
     m_app.bMarkerMatch = 0;
 
@@ -127,6 +139,7 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
 
 bool jpg_repair::reRepairing(QString path)
 {
+    EnsureRepairedFolder();
     const long long size = QFileInfo(path).size();
     m_app.m_JpegFile = OpenRead(path);
     m_app.m_CurrentFileName = "/" + QFileInfo(path).fileName();
@@ -173,6 +186,7 @@ bool jpg_repair::reRepairing(QString path)
 
 bool jpg_repair::ScanRefFile(QString reference, QString damaged)
 {
+    EnsureRepairedFolder();
     // Both photos belong to the user: they are only read.
     FILE* ref = OpenRead(reference);
     const long long refSize = GetFileSize(ref);

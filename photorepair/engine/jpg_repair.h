@@ -90,6 +90,7 @@ private:
     void NoteQuantSlots(long long offset, unsigned length);
 
     void ExtractPreviews(const QString& path);
+    void EnsureRepairedFolder();
     bool Stopped() const;
 
     ZuderazTalwickApp& m_app;

@@ -42,7 +42,8 @@ public:
     QString m_CurrentFilePath;        // photo under repair
     QString m_RepairedFilePath;       // output path of the repaired main image
     QString m_CurrentFileName;        // file name of the photo (no folder)
-    QString m_TempFolderPath;         // folder of the repaired files, ends with "/"
+    QString m_TempFolderPath;         // folder of the repaired files, ends with "/":
+                                      // RunSubfolder("RepairedFiles") for a repair run
     QString m_TempFolderName;
     QString m_Thumb1Name;
     QString m_Thumb1Path;

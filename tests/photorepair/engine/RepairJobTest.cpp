@@ -375,6 +375,16 @@ TEST(RepairJob, CancelledSaveWritesNothingAndWipesTheWorkingFolder)
     EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
+TEST(RepairJob, WithoutANamedFolderOutputsStayInTheRunFolder)
+{
+    TestTree tree;
+    ZuderazTalwickApp app;
+    app.bRepairInProgress = 1;
+    RunRepair(app, tree.Write("IMG_0014.jpg", ReadFile(JpegFixture("q90.jpg"))));
+    EXPECT_EQ(app.m_TempFolderPath, app.RunFolder() + "/RepairedFiles/");
+    EXPECT_TRUE(QFileInfo::exists(app.m_TempFolderPath + "IMG_0014.jpg"));
+}
+
 TEST(RepairJob, StopRequestWritesNothing)
 {
     TestTree tree;
