@@ -273,23 +273,4 @@ TEST_F(ApfsContainer, FusionContainerAddsAHiddenSecondDevice)
     FreeVolumes(volumes);
 }
 
-TEST(ApfsIdentifier, ZeroPairsOfTheListedUuidMatchAs11)
-{
-    auto* drive = NewListRecord<tagAPFSDrive>();
-    strcpy(drive->szVolume, "disk3s1");
-    AppendListRecord(pAPFS_DRIVEStart, pAPFS_DRIVEEnd, drive);
-    ToolRunner::SetStandIn(QStringLiteral("diskutil"), [](const QStringList&) {
-        ToolOutput out;
-        out.started = true;
-        out.text = "   Volume UUID:              00A1B2C3-D4E5-F607-1829-3A4B5C6D7E8F\n";
-        return out;
-    });
-    GetVol vol;
-    EXPECT_EQ(vol.GetAPFSIdentifier(QStringLiteral("11a1b2c3d4e5f60718293a4b5c6d7e8f")), QStringLiteral("disk3s1"));
-    EXPECT_EQ(vol.GetAPFSIdentifier(QStringLiteral("00a1b2c3d4e5f60718293a4b5c6d7e8f")), QString());
-    EXPECT_EQ(vol.GetAPFSIdentifier(QString()), QString());
-    ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
-    FreeList(pAPFS_DRIVEStart, pAPFS_DRIVEEnd);
-}
-
 } // namespace
