@@ -136,6 +136,37 @@ TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
 INSTANTIATE_TEST_SUITE_P(Photos, DamagedTablesOf,
                          ::testing::Values("q50.jpg", "q90.jpg", "gray.jpg", "rst.jpg"));
 
+TEST(RepairJob, OneSegmentWithAllFourHuffmanTablesIsRecognised)
+{
+    // As many cameras write it: the four standard tables in one DHT segment,
+    // here with damaged symbols in each table.
+    const QByteArray photo = ReadFile(JpegFixture("q75.jpg"));
+    QByteArray tables;
+    int first = -1, end = 0;
+    for (const Segment& s : HeaderSegments(photo)) {
+        if (s.marker != 0xFFC4)
+            continue;
+        if (first < 0)
+            first = s.offset;
+        QByteArray body = photo.mid(s.offset + 4, s.length - 2);
+        for (int i = 20; i < body.size(); i += 5)
+            body[i] = char(uchar(body[i]) ^ 0x33);
+        tables += body;
+        end = s.offset + 2 + s.length;
+    }
+    ASSERT_EQ(tables.size(), 416);
+    const QByteArray merged = photo.left(first) + QByteArray("\xFF\xC4\x01\xA2", 4) + tables + photo.mid(end);
+    TestTree tree;
+    const QString damaged = tree.Write("IMG_0015.jpg", merged);
+    ASSERT_NE(DifferingPixels(damaged, JpegFixture("q75.jpg")), 0);
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, damaged);
+    const QString repaired = app.m_TempFolderPath + "IMG_0015.jpg";
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, JpegFixture("q75.jpg")), 0);
+}
+
 TEST(RepairJob, ProgressivePhotoKeepsItsLaterScans)
 {
     // Its Huffman tables are the encoder's own, so only the quantisation
