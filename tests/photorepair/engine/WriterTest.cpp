@@ -181,6 +181,39 @@ TEST(MarkerSequence, TablesFrameAndScanMustComeInOrder)
     }
 }
 
+TEST(ThumbnailReading, EachCallCopiesOneImageAndUsesUpItsKind)
+{
+    QByteArray source;
+    for (int i = 0; i < 8000; ++i)
+        source += char(i % 251);
+    TestTree tree;
+    ZuderazTalwickApp app;
+    app.m_CurrentFilePath = tree.Write("photo.jpg", source);
+    ListBuilder list(app);
+    list.Add(SOI, 0).Add(APP1, 3000).Add(0xFFED, 100);
+    tagMainList* app1 = app.m_MainListHead->pNext;
+    app1->alImagePos[0] = 6000;
+    app1->alImageLen[0] = 1500;
+    SaveFile reader(app);
+    reader.m_nApp1Images = 1;
+    reader.m_nApp13Images = 1;
+
+    auto read = [&](int index) {
+        const QString target = tree.Path(QString("out%1.jpg").arg(index));
+        FILE* out = std::fopen(QFile::encodeName(target).constData(), "wb+");
+        reader.ReadForSave_thumb(out, index);
+        std::fclose(out);
+        return ReadFile(target);
+    };
+    EXPECT_EQ(read(0), source.mid(6000, 1500));
+    EXPECT_EQ(reader.m_nApp1Images, 0);
+    // The APP1 record has nothing in slot 1; the APP13 record is taken
+    // without a look at its slot and uses up its count.
+    EXPECT_TRUE(read(1).isEmpty());
+    EXPECT_EQ(reader.m_nApp13Images, 0);
+    EXPECT_TRUE(read(0).isEmpty());
+}
+
 namespace {
 
 // Walks a photo and rebuilds its main image into a file of `tree`.
