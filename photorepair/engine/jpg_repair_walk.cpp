@@ -279,8 +279,11 @@ void jpg_repair::TrailingSearch(FILE* file, long long p)
     const long long size = m_app.m_CurrentFileSize;
     long long t = p;
     bool lastWasSoi = false;
+    // Later images are recorded up to the slot count of one record.
+    int recorded = 0;
     while (t < size && !Stopped()) {
-        if (JpegRead::Word(file, t) == SOI) {
+        if (JpegRead::Word(file, t) == SOI && recorded < kImageSlots) {
+            ++recorded;
             m_app.bMarkerMatch = 1;
             m_bSecondImage = 1;
             Record(file, t, Walk::Photo);
