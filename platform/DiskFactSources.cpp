@@ -155,11 +155,14 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
     const ToolOutput output = ToolRunner::Run(QStringLiteral("sfdisk"), {QStringLiteral("-J"), node});
     const QJsonObject table = QJsonDocument::fromJson(output.text).object().value(QStringLiteral("partitiontable")).toObject();
     const QString kind = table.value(QStringLiteral("label")).toString();
-    if (kind.isEmpty())
+    const QJsonArray entries = table.value(QStringLiteral("partitions")).toArray();
+    // A boot sector alone also ends in the MBR signature: without entries
+    // there is no table.
+    if (kind.isEmpty() || entries.isEmpty())
         return QString();
     const long long unit = table.value(QStringLiteral("sectorsize")).toInt(512);
     static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
-    for (const QJsonValue& value : table.value(QStringLiteral("partitions")).toArray()) {
+    for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         DiskFact part;
         part.whole = false;
@@ -171,6 +174,25 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
             *partitions << part;
     }
     return kind;
+}
+
+void NumberMbrPartitions(QList<DiskFact>* partitions)
+{
+    std::sort(partitions->begin(), partitions->end(),
+              [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
+    bool extendedSeen = false;
+    int running = 0;
+    for (DiskFact& part : *partitions) {
+        if (extendedSeen) {
+            part.partitionNumber = ++running;
+            continue;
+        }
+        const QString type = part.partitionType.toLower();
+        if (type == QLatin1String("5") || type == QLatin1String("f") || type == QLatin1String("85")) {
+            extendedSeen = true;
+            running = part.partitionNumber;
+        }
+    }
 }
 
 void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
@@ -250,6 +272,8 @@ QList<DiskFact> ReadSystemDisks()
         }
         std::sort(partitions.begin(), partitions.end(),
                   [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
+        if (disk.tableKind == QLatin1String("dos"))
+            NumberMbrPartitions(&partitions);
         facts << disk << partitions;
     }
     return facts;
@@ -281,6 +305,8 @@ QList<DiskFact> ReadImageFolder(const QString& folder)
             if (!container)
                 ProbeFileSystem(disk.node, part.startSector * 512, &part);
         }
+        if (disk.tableKind == QLatin1String("dos"))
+            NumberMbrPartitions(&partitions);
         facts << disk << partitions;
     }
     return facts;

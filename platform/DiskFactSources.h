@@ -16,6 +16,12 @@ QList<DiskFact> ReadImageFolder(const QString& folder);
 // bytes, type). Empty when the disk has no table sfdisk knows.
 QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions);
 
+// Numbers the partitions of an MBR disk as the macOS tools do: the entries up
+// to the first extended entry keep their slot, every later partition (the
+// primaries after it, then the logical ones in chain order) is numbered on
+// from the extended entry's slot. Takes the partitions in Linux's order.
+void NumberMbrPartitions(QList<DiskFact>* partitions);
+
 // Label, file-system type, version and UUID found at a byte offset of a disk
 // or image file by blkid's low-level probe.
 void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact);

@@ -46,8 +46,11 @@ bool WholeDisk(const QString& what, DiskFact* disk)
 
 QString GptRow(long long start, long long size, const QString& index, const QString& contents)
 {
-    return QString::number(start).rightJustified(11) + QString::number(size).rightJustified(11)
-           + index.rightJustified(7) + QStringLiteral("  ") + contents + QLatin1Char('\n');
+    QString row = QString::number(start).rightJustified(11) + QString::number(size).rightJustified(11)
+                  + index.rightJustified(7) + QStringLiteral("  ") + contents;
+    while (row.endsWith(QLatin1Char(' ')))
+        row.chop(1);
+    return row + QLatin1Char('\n');
 }
 
 // One fdisk row; the bracket joins a ten-digit start as the tool prints it.

@@ -1,0 +1,152 @@
+#include "platform/DeviceNames.h"
+#include "platform/DiskFactSources.h"
+#include "platform/DiskFacts.h"
+#include "platform/ToolRunner.h"
+#include "tests/support/TestTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The disk folder made by the fixture script, served as the machine's disks.
+class ImageFolderDisks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = tree.MakeDir(QStringLiteral("disks"));
+        const int rc = QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder});
+        ASSERT_EQ(rc, 0);
+        DiskFacts::SetImageFolder(folder);
+        facts = DiskFacts::Rescan();
+    }
+    void TearDown() override { DiskFacts::SetImageFolder(QString()); }
+
+    TestTree tree;
+    QString folder;
+    QList<DiskFact> facts;
+};
+
+QJsonArray LsblkDevices()
+{
+    const ToolOutput out = ToolRunner::Run(
+        QStringLiteral("lsblk"), {QStringLiteral("-b"), QStringLiteral("-J"), QStringLiteral("-o"),
+                                  QStringLiteral("NAME,SIZE,LOG-SEC,RM,LABEL,MOUNTPOINT,TYPE")});
+    return QJsonDocument::fromJson(out.text).object().value(QStringLiteral("blockdevices")).toArray();
+}
+
+void Flatten(const QJsonArray& devices, QHash<QString, QJsonObject>* byName)
+{
+    for (const QJsonValue& value : devices) {
+        const QJsonObject device = value.toObject();
+        byName->insert(device.value(QStringLiteral("name")).toString(), device);
+        Flatten(device.value(QStringLiteral("children")).toArray(), byName);
+    }
+}
+
+// lsblk prints numbers and flags as JSON numbers, booleans or texts by version.
+long long Number(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString().toLongLong();
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    return static_cast<long long>(value.toDouble());
+}
+
+} // namespace
+
+TEST_F(ImageFolderDisks, ListsEachImageAsADiskFollowedByItsPartitions)
+{
+    struct Row
+    {
+        const char* bsd;
+        bool whole;
+        long long start;
+        long long sectors;
+        const char* label;
+        const char* fsVersion;
+    };
+    const Row expected[] = {
+        {"disk0", true, 0, 196608, "", ""},
+        {"disk0s1", false, 2048, 16384, "ALPHA", "FAT16"},
+        {"disk0s2", false, 18432, 120832, "", ""},
+        {"disk0s3", false, 20480, 20480, "LOGICONE", "FAT16"},
+        {"disk0s4", false, 43008, 69632, "LOGICTWO", "FAT32"},
+        {"disk1", true, 0, 131072, "", ""},
+        {"disk1s1", false, 2048, 4096, "EFI", "FAT12"},
+        {"disk1s2", false, 6144, 69632, "GAMMA", "FAT32"},
+        {"disk2", true, 0, 16384, "PLAIN", "FAT16"},
+    };
+    ASSERT_EQ(facts.size(), int(std::size(expected)));
+    for (int i = 0; i < facts.size(); ++i) {
+        const DiskFact& fact = facts.at(i);
+        const Row& row = expected[i];
+        SCOPED_TRACE(row.bsd);
+        EXPECT_EQ(fact.bsdName, QLatin1String(row.bsd));
+        EXPECT_EQ(fact.whole, row.whole);
+        EXPECT_EQ(fact.startSector, row.start);
+        EXPECT_EQ(fact.size, row.sectors * 512);
+        EXPECT_EQ(fact.label, QLatin1String(row.label));
+        EXPECT_EQ(fact.fsVersion, QLatin1String(row.fsVersion));
+    }
+    // Logical partitions are numbered on from the extended entry, as the
+    // macOS tools number them; Linux's own names stay with the facts.
+    EXPECT_EQ(facts.at(3).kernelName, QStringLiteral("a-mbr.img5"));
+    EXPECT_EQ(facts.at(0).tableKind, QStringLiteral("dos"));
+    EXPECT_EQ(facts.at(5).tableKind, QStringLiteral("gpt"));
+    EXPECT_TRUE(facts.at(8).tableKind.isEmpty());
+    EXPECT_EQ(facts.at(6).partitionType, QStringLiteral("C12A7328-F81F-11D2-BA4B-00A0C93EC93B"));
+
+    // Whole disks resolve to their image files; partitions are read through them.
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk1")), folder + QStringLiteral("/b-gpt.img"));
+    DiskFact found;
+    ASSERT_TRUE(DiskFacts::Find(QStringLiteral("/dev/rdisk0s4"), &found));
+    EXPECT_EQ(found.label, QStringLiteral("LOGICTWO"));
+    EXPECT_EQ(DiskFacts::PartitionsOf(QStringLiteral("disk0")).size(), 4);
+}
+
+TEST_F(ImageFolderDisks, PresenceFollowsTheFilesOfTheFolder)
+{
+    const QString before = DiskFacts::PresenceToken();
+    tree.Write(QStringLiteral("disks/d-more.img"), QByteArray(4096, '\0'));
+    EXPECT_NE(DiskFacts::PresenceToken(), before);
+    EXPECT_EQ(DiskFacts::Rescan().last().bsdName, QStringLiteral("disk3"));
+}
+
+TEST(DiskFacts, SystemDisksMatchLsblk)
+{
+    DiskFacts::SetImageFolder(QString());
+    const QList<DiskFact> facts = DiskFacts::Rescan();
+    QHash<QString, QJsonObject> lsblk;
+    Flatten(LsblkDevices(), &lsblk);
+    if (facts.isEmpty() || lsblk.isEmpty())
+        GTEST_SKIP() << "no block devices are visible here";
+    for (const DiskFact& fact : facts) {
+        SCOPED_TRACE(fact.kernelName.toStdString());
+        ASSERT_TRUE(lsblk.contains(fact.kernelName));
+        const QJsonObject device = lsblk.value(fact.kernelName);
+        EXPECT_EQ(fact.size, Number(device.value(QStringLiteral("size"))));
+        EXPECT_EQ(fact.removable, Number(device.value(QStringLiteral("rm"))) == 1);
+        EXPECT_EQ(fact.label, device.value(QStringLiteral("label")).toString());
+        EXPECT_EQ(fact.mountPoint, device.value(QStringLiteral("mountpoint")).toString());
+        if (fact.whole) {
+            EXPECT_EQ(static_cast<long long>(fact.logicalBlockSize), Number(device.value(QStringLiteral("log-sec"))));
+        }
+    }
+}
+
+TEST(DiskFacts, MountInfoGivesTheFirstMountOfEachDevice)
+{
+    const QByteArray mountinfo = "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                                 "40 28 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
+                                 "41 28 254:0 /home /home rw - ext4 /dev/vda rw\n";
+    const QHash<QString, QString> mounts = MountPointsByDevice(mountinfo);
+    EXPECT_EQ(mounts.value(QStringLiteral("254:0")), QStringLiteral("/"));
+    EXPECT_EQ(mounts.value(QStringLiteral("8:17")), QStringLiteral("/media/My Stick"));
+}

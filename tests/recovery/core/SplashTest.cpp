@@ -1,0 +1,159 @@
+#include "platform/DiskFacts.h"
+#include "platform/PlistFormat.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/DriveLoaders.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "tests/support/TestTree.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Settle(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+class Splash : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = tree.MakeDir(QStringLiteral("disks"));
+        QThreadDevicesLoad::SetStartDelay(0);
+        pApp.m_strAppPlistPath = tree.Path(QStringLiteral("App.plist"));
+    }
+    void TearDown() override { DiskFacts::SetImageFolder(QString()); }
+
+    void MakeDisks()
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    }
+    // A new image appears in the folder at once, as a finished file.
+    void AddImage(const QString& name)
+    {
+        const QString staged = tree.Path(name);
+        ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/c-plain.img"), staged));
+        ASSERT_TRUE(QFile::rename(staged, folder + QLatin1Char('/') + name));
+    }
+
+    TestTree tree;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
+{
+    MakeDisks();
+    DiskFacts::SetImageFolder(folder);
+    pApp.m_nEdition = 16;
+    auto* splash = new QWaitClass(nullptr);
+    splash->show();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 30000));
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_EQ(pApp.m_strProductName, QStringLiteral("DazuzevDodezirorer"));
+    const unsigned char everything[7] = {1, 1, 0, 1, 1, 1, 1};
+    EXPECT_EQ(memcmp(pApp.m_bRecoverType, everything, 7), 0);
+
+    DriveListWindow* page = pApp.m_pFirstDriveListWindow;
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_EQ(page->DriveTree->topLevelItemCount(), 3);
+    EXPECT_EQ(page->DriveTree->topLevelItem(0)->text(4), QStringLiteral("1"));
+    EXPECT_GE(page->DriveTree->topLevelItem(1)->childCount(), 1);
+
+    // The first reports may start more than one build; let them end.
+    Settle(1500);
+    const unsigned long long before = DriveListGeneration();
+    AddImage(QStringLiteral("d-added.img"));
+    ASSERT_TRUE(WaitFor([before] { return DriveListGeneration() > before; }, 15000));
+    Settle(2500);
+    EXPECT_EQ(DriveListGeneration(), before + 1);
+    EXPECT_TRUE(WaitFor([page] { return page->DriveTree->topLevelItemCount() == 4; }, 5000));
+
+    // No automatic rebuild while a scan session is open.
+    pApp.m_bScanSessionOpen = 1;
+    const unsigned long long during = DriveListGeneration();
+    AddImage(QStringLiteral("e-during-scan.img"));
+    Settle(3000);
+    EXPECT_EQ(DriveListGeneration(), during);
+    pApp.m_bScanSessionOpen = 0;
+    delete page;
+    delete splash;
+}
+
+TEST_F(Splash, EnablePageOpensTheFirstPageWithoutTouchingTheRecoverTypes)
+{
+    DiskFacts::SetImageFolder(folder); // no disks at all
+    {
+        QSettings plist(pApp.m_strAppPlistPath, PlistFormat());
+        plist.setValue(QStringLiteral("EnablePage"), true);
+    }
+    pApp.m_nEdition = 32;
+    memset(pApp.m_bRecoverType, 7, sizeof(pApp.m_bRecoverType));
+    auto* splash = new QWaitClass(nullptr);
+    splash->show();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstMainWindow != nullptr; }, 30000));
+    EXPECT_EQ(pApp.m_pFirstDriveListWindow, nullptr);
+    EXPECT_EQ(pApp.m_bRecoverType[0], 7);
+    EXPECT_EQ(pApp.m_strProductName, QStringLiteral("Vuvazove"));
+    delete pApp.m_pFirstMainWindow;
+    delete splash;
+}
+
+TEST_F(Splash, FadeInStopsAtNinetyPercent)
+{
+    DiskFacts::SetImageFolder(folder);
+    pApp.m_nEdition = 32;
+    QWaitClass splash(nullptr);
+    for (int tick = 0; tick < 9; ++tick)
+        splash.OnTimerLoadSlot();
+    EXPECT_EQ(splash.ProgressLabel->movie(), nullptr);
+    splash.OnTimerLoadSlot();
+    EXPECT_NEAR(splash.windowOpacity(), 0.9, 0.01);
+    EXPECT_NE(splash.ProgressLabel->movie(), nullptr);
+}
+
+TEST(DriveLoaders, WindowLoaderAnnouncesTheBuildAndReportsItsEnd)
+{
+    TestTree tree;
+    DiskFacts::SetImageFolder(tree.MakeDir(QStringLiteral("none")));
+    QThreadLoad loader;
+    unsigned long long atStart = 0;
+    unsigned long long atEnd = 0;
+    QObject::connect(&loader, &QThreadLoad::OnRefreshing, [&atStart] { atStart = DriveListGeneration(); });
+    QObject::connect(&loader, &QThreadLoad::OnLoading, [&atEnd] { atEnd = DriveListGeneration(); });
+    const unsigned long long before = DriveListGeneration();
+    loader.start();
+    ASSERT_TRUE(loader.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(atStart, before);
+    EXPECT_EQ(atEnd, before + 1);
+    DiskFacts::SetImageFolder(QString());
+}
