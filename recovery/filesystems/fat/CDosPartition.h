@@ -1,12 +1,211 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/filesystems/common/FolderRecords.h"
+#include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/fat/FatRecords.h"
 
-// FAT12/16/32 engine: quick scan from the directories, deep scan over the clusters.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class RawFileSys;
+struct tagNTDIR;
+
+// FAT12/16/32 engine: the quick scan walks the volume's own boot sector, FAT
+// and directories; the deep scan rebuilds a lost geometry and searches the
+// data area cluster by cluster. After a scan the savers and the preview read
+// found files through the same object (cluster lists and reads).
+//
+// Sector numbers are relative to the volume start, in units of the volume's
+// sector size (m_nSectorMultiplier x 512 bytes).
 class CDosPartition : public QObject
 {
     Q_OBJECT
 public:
     explicit CDosPartition(QObject* parent = nullptr);
     ~CDosPartition() override;
+
+    // Life cycle.
+    void OnInitialize();
+    void CleanUp();
+    void CleanUpTempDirs();
+    void CleanUpDelTempDirs();
+    void SetParameters(long long start, long long end, QString path, unsigned char fromImage);
+    void FillClassValues(void* bpbInfo);
+
+    // Reads and geometry.
+    bool ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor);
+    bool ReadCluster(long long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,
+                     int descriptor);
+    long long GetSectorNoForClusterNo(long long cluster) const;
+    long long GetDataAreaSize() const;
+
+    // FAT copies and cluster chains.
+    unsigned char CheckIfValidFat();
+    void SelectInitialLinkingMode();
+    bool CompareFats(unsigned long& equalSectors, unsigned char* copy1, unsigned char* copy2);
+    unsigned long FindErrorsInFat(unsigned long sectors, unsigned char copy);
+    bool LoadFat();
+    bool SetLinkingMode(unsigned char mode);
+    // Cluster lists: heap arrays of 32-bit cluster numbers, `length` in bytes
+    // (4 per cluster); null when empty. The caller frees them.
+    uint32_t* GetClusterList(unsigned long first, unsigned long& length, long long size, bool contiguous);
+    uint32_t* GetClusterList(unsigned long first, unsigned long& length, bool bounded, long long size);
+
+    // Directory entries.
+    unsigned char VerifyDirEntry(tagRawDirEntry* entry, unsigned long clusterBound, unsigned long* foundCluster,
+                                 bool lenientLive = false);
+    unsigned char VerifyDirEntry_Extended(tagRawDirEntry* entry, unsigned long clusterBound);
+    bool FillDirEntry(unsigned char* buffer, unsigned long offset, void* entry, long previousCluster, QChar* name,
+                      unsigned long ownCluster, unsigned char strict);
+    void _FillDirEntriesForClusterNo(unsigned long parentId, unsigned long firstCluster, unsigned char deleted);
+    bool _FillDirEntriesForBuffer(unsigned char* buffer, int length, void* entry, long previousCluster,
+                                  unsigned long ownCluster);
+
+    // Quick scan.
+    void _SearchDirsStandard();
+    void _Load16BitRoot();
+    void _FillRootEntriesForClusterNo(unsigned long rootCluster);
+    void _AddDeletedFilesAndFolders(unsigned char afterLostSearch);
+    void _LoadAndRename16BitRoot();
+
+    // Found-entry hand-over.
+    void AddFilesEntry(void* entry, QChar* name);
+
+    // Result tree.
+    void CreateTreeFromFoundData(bool deep);
+    unsigned long _FindInNewDirList(unsigned long cluster, unsigned char kind);
+    void UpdateInRootList(void* entry, QChar* name);
+    bool _RemoveIfAnyDeletedFolderInsertedWithSameID(long long cluster);
+    bool _CheckIfAlreadyInDeletedList(unsigned long cluster);
+    bool IfAlreadyParent(unsigned long id, unsigned char code);
+
+    // Deep scan: geometry.
+    void _SearchDirsAdvance();
+    bool SearchDisk();
+    bool VerifySearchedPartition();
+    unsigned char ParseDirsLists();
+    bool GetInitialInfoAndValidate();
+    void FindNTFSSpc();
+
+    // Deep scan: cluster search, used-cluster map and directory walkers.
+    void _AdvanceSearch();
+    void _SearchDirs();
+    void _SearchDirs_RootBad();
+    void _MakeUsedClustersList();
+    unsigned char* _MakeUsedClustersListEx();
+    void _RemoveListFromLostClusters(unsigned long cluster, void* entry, unsigned char markOnly);
+    void _FillDirEntriesForClusterNo_Advance(unsigned long parentId, unsigned long cluster);
+    bool _FillDirEntriesForBuffer_Advance(unsigned char* buffer, int length, void* entry, long baseId,
+                                          unsigned long cluster);
+    void _FillDirEntriesForClusterNo_Extended(unsigned long parentId, unsigned long cluster);
+    void _GetRootDirHandleForDirSearchedInAdvanceSearch();
+    void _Load32BitRoot();
+
+    // Geometry and state.
+    unsigned char m_nSectorsPerCluster = 0;
+    unsigned char m_nFatType = 0;           // 0 FAT12, 1 FAT16, 2 FAT32
+    unsigned char m_nFatCount = 2;          // FAT copies on the volume
+    unsigned char* m_pFat = nullptr;
+    unsigned long long m_nFatBytes = 0;     // bytes held by m_pFat
+    unsigned char* m_pClusterMap = nullptr;
+    unsigned long long m_nClusterMapSize = 0;
+    unsigned long long m_nFatEntryCount = 0;
+    unsigned long long m_nNextId = 0;
+    unsigned long long m_nFatSectors = 0;
+    unsigned long long m_nRootCluster = 0;
+    long long m_nStartSector = 0;
+    long long m_nEndSector = 0;
+    long long m_nTotalSectors = 0;
+    int m_nRootDirSectors = 0;
+    int m_nReservedSectors = 0;
+    unsigned char m_bDeepSearch = 0;
+    unsigned int m_nSectorMultiplier = 1;
+    unsigned char m_nLinkingMode = 0;       // 0 first copy, 1 second copy, 2 no usable FAT
+    unsigned char m_bFromImage = 0;
+    long long m_nSavedStartSector = 0;
+    long long m_nSavedEndSector = 0;
+    unsigned short m_nNtfsSectorsPerCluster = 0;
+    unsigned long long m_nSizeVotes[9] = {};
+    unsigned char m_byBootSectorWork[520] = {};
+    RawFileSys* m_pRawFileSys = nullptr;
+
+    // Dot-entry hits of the geometry search (26-byte DotEntryHit records).
+    unsigned char* m_pDotHits = nullptr;
+    unsigned long long m_nDotHitsLength = 0;
+
+    // NTFS records met by the deep scan.
+    NtfsRecordRef* m_pNtfsRecordTable = nullptr;
+    unsigned long long m_nNtfsRecordCount = 0;
+
+    // Folders found by the walks and the result tree built from them.
+    FoundFolderTree m_tree;
+    // Deleted folders, and lost folders of the cluster search whose parent
+    // is named by its first cluster; first cluster -> id.
+    FolderList m_deletedFolders;
+    QHash<unsigned long, unsigned long> m_hashDeletedClusters;
+
+    unsigned long long ClusterCount() const;   // data clusters of the volume
+    unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
+
+signals:
+    void IntimateLengthyProcess();
+    void SetStatusMsg(bool show);
+    void SetProgressValue(unsigned long value);
+    void SetMaxProgressValue(unsigned long value);
+    void ResetProgress();
+    void AddRootToTree();
+    void ProcessInfo(QString text);
+    void StopProcess(int state);
+    void SwitchingToDeepScan();
+    void FileFoundForPID();
+    void PhaseMsgEnd();
+    void PhaseMsgStart(unsigned int phase);
+    void FAT_RunningPreview(void* entry, QString name);
+
+private:
+    // Sectors before the data area.
+    long long DataAreaStart() const;
+    // The FAT entry of a cluster in m_pFat; false when it lies beyond the copy.
+    bool FatEntry(unsigned long long cluster, unsigned long long& value) const;
+    unsigned long long EndOfChain() const;
+    bool ReadBootSector(long long sector);
+    bool BootSectorRejected();
+    void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);
+    void RestartAsDeepScan();
+    void TakeLostVolumeGeometry();
+    bool DirectoryStart(const unsigned char* cluster) const;
+    unsigned long DotCluster(const unsigned char* entry) const;
+    void AddLiveFolder(const tagNTDIR& entry, const QChar* name);
+    void AddDeletedFolder(const tagNTDIR& entry, const QChar* name);
+    bool ResolveDeletedEntry(const tagRawDirEntry& raw, const QString& extension, unsigned long ownCluster,
+                             unsigned char strict, tagNTDIR& entry);
+    bool DeletedCandidateMatches(unsigned long cluster, int row, bool folder, unsigned char* sector);
+    bool ClusterIsLostDirectory(const unsigned char* cluster, unsigned long bound);
+    void WalkClusterSearch(bool rootBad);
+    bool ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count);
+
+    // Directories waiting to be walked: the walks are iterative, so a deep
+    // folder tree cannot exhaust the thread's stack.
+    struct PendingDirectory
+    {
+        unsigned long parentId;
+        unsigned long cluster;
+        unsigned char deleted;
+        bool singleCluster;   // one cluster, as found by the deep scan
+    };
+    void QueueDirectory(const PendingDirectory& directory);
+    void WalkDirectory(const PendingDirectory& directory);
+    void WalkSingleCluster(unsigned long parentId, unsigned long cluster);
+    std::vector<PendingDirectory> m_pendingDirectories;
+    bool m_bWalking = false;
+    bool m_bRootWalked = false;                  // the fixed root's files are handed over
+    unsigned long long m_nAcceptedEntries = 0;   // entries a buffer walk accepted
+
+    QSet<unsigned long> m_madeUpParents;     // first clusters of stand-in parents not yet walked
 };

@@ -1,0 +1,372 @@
+#include "recovery/filesystems/common/FoundFolderTree.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FoundEntryHandOver.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/ResultsSink.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kFolder = 0x10;
+constexpr uint8_t kNtfsKind = 2;
+constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("FoundFolderTree", text);
+}
+
+QString PlainPlaceholderName(unsigned long id)
+{
+    return Tr("Folder") + QLatin1Char(' ') + QString::number(id);
+}
+
+}  // namespace
+
+FoundFolderTree::FoundFolderTree(FolderTreeRules rules) : m_rules(std::move(rules)) {}
+
+FoundFolderTree::~FoundFolderTree()
+{
+    Clear();
+}
+
+void FoundFolderTree::AddFolder(MyNTDirList* folder)
+{
+    if (!folder)
+        return;
+    m_folders.Append(folder);
+    MultiInsert(m_hashFoldersByCluster, static_cast<unsigned long>(folder->qwCluster), folder);
+}
+
+unsigned long FoundFolderTree::FindInNewDirList(unsigned long cluster, uint8_t kind) const
+{
+    for (MyNTDirList* folder : MultiValues(m_hashFoldersByCluster, cluster))
+        if (folder->bKind == kind)
+            return static_cast<unsigned long>(folder->qwId);
+    return 0;
+}
+
+void FoundFolderTree::UpdateInRootList(const tagNTDIR& entry, const QChar* name)
+{
+    for (MyNTDirList* folder : MultiValues(m_hashFoldersByCluster, static_cast<unsigned long>(entry.qwStartLocation))) {
+        if (folder->bKind != entry.bFileSystem)
+            continue;
+        folder->qwCreateDate = entry.qwCreateDate;
+        folder->qwCreateTime = entry.qwCreateTime;
+        folder->qwModifyDate = entry.qwModifyDate;
+        folder->qwModifyTime = entry.qwModifyTime;
+        std::free(folder->pName);
+        folder->pName = nullptr;
+        folder->dwNameBytes = 0;
+        const int units = name ? GetUnicodeFileNameLen(name) : 0;
+        if (units > 0) {
+            folder->pName = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, sizeof(char16_t)));
+            if (folder->pName) {
+                std::memcpy(folder->pName, name, static_cast<size_t>(units) * sizeof(char16_t));
+                folder->dwNameBytes = static_cast<uint32_t>(units) * 2;
+            }
+        }
+        return;
+    }
+}
+
+unsigned long FoundFolderTree::NtfsParent(unsigned long record) const
+{
+    // NTFS folders met by a deep scan name their parent by MFT record number;
+    // the folder filed first under that number gives the parent's id.
+    const QList<MyNTDirList*> folders = MultiValues(m_hashFoldersByCluster, record);
+    for (int i = folders.size() - 1; i >= 0; --i)
+        if (folders[i]->bKind == kNtfsKind)
+            return static_cast<unsigned long>(folders[i]->qwId);
+    return record;
+}
+
+void FoundFolderTree::IndexFolders()
+{
+    for (MyNTDirList* f = m_folders.head; f && !pApp.m_bStopProcess; f = f->pNext) {
+        if (f->bKind == kNtfsKind)
+            f->qwParentId = NtfsParent(static_cast<unsigned long>(f->qwParentId));
+        MultiInsert(m_hashFoldersByParent, static_cast<unsigned long>(f->qwParentId), f);
+        MultiInsert(m_hashFoldersById, static_cast<unsigned long>(f->qwId), f);
+    }
+}
+
+void FoundFolderTree::IndexEntries()
+{
+    QMutexLocker locker(&FoundEntryLock());
+    for (auto it = pApp.m_hashNTDirById.constBegin(); it != pApp.m_hashNTDirById.constEnd() && !pApp.m_bStopProcess;
+         ++it) {
+        tagNTDIR* e = it.value();
+        if (e == pApp.m_pNTDirHead)
+            continue;
+        if (e->bFileSystem == 2)
+            e->qwParentId = NtfsParent(static_cast<unsigned long>(e->qwParentId));
+        auto* parent = static_cast<ParentIdRecord*>(std::calloc(1, sizeof(ParentIdRecord)));
+        if (parent) {
+            parent->qwParentId = e->qwParentId;
+            parent->bCode = e->bFileSystem;
+            (m_pParentTail ? m_pParentTail->pNext : m_pParentHead) = parent;
+            m_pParentTail = parent;
+        }
+        const auto parentId = static_cast<unsigned long>(e->qwParentId);
+        if (e->bSpecificMatch == 1) {
+            MultiInsert(m_hashMarkedParents, parentId, parentId);
+            e->bSpecificMatch = 0;
+        }
+        MultiInsert(pApp.m_hashParentById, static_cast<unsigned long>(e->qwEntryId), parentId);
+        MultiInsert(pApp.m_hashFoundByExt, parentId, e);
+    }
+}
+
+void FoundFolderTree::MarkSpecificFolder()
+{
+    if (!SpecificSearchInForce())
+        return;
+    for (unsigned long value : m_hashMarkedParents) {
+        unsigned long id = value;
+        while (id != m_rules.rootId) {
+            const QList<MyNTDirList*> folders = MultiValues(m_hashFoldersById, id);
+            if (folders.isEmpty() || folders.first()->bMarked)
+                break;
+            folders.first()->bMarked = 1;
+            id = static_cast<unsigned long>(folders.first()->qwParentId);
+        }
+    }
+}
+
+tagNTDIR FoundFolderTree::FolderEntry(const MyNTDirList& f) const
+{
+    tagNTDIR entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.bAttributes = kFolder;
+    entry.qwEntryId = f.qwId;
+    entry.qwParentId = f.qwParentId;
+    entry.bTreeCheck = 2;
+    entry.qwCreateDate = f.qwCreateDate;
+    entry.qwCreateTime = f.qwCreateTime;
+    entry.qwModifyDate = f.qwModifyDate;
+    entry.qwModifyTime = f.qwModifyTime;
+    entry.bEntryFlags = f.bDataFlags;
+    entry.bFileSystem = m_rules.entryCode(f.bKind);
+    if (entry.bFileSystem == 2)
+        entry.qwDataAreaStart = kNtfsRecordFromOtherEngine;
+    return entry;
+}
+
+void FoundFolderTree::Place(unsigned long id, uint8_t code)
+{
+    auto* placed = static_cast<DirListInfo*>(std::calloc(1, sizeof(DirListInfo)));
+    if (!placed)
+        return;
+    placed->dwId = static_cast<uint32_t>(id);
+    placed->bCode = code;
+    (m_pPlacedTail ? m_pPlacedTail->pNext : m_pPlacedHead) = placed;
+    m_pPlacedTail = placed;
+    MultiInsert(m_hashPlaced, id, placed);
+}
+
+bool FoundFolderTree::Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress)
+{
+    if (!sink.InsertFoldersInTree(&entry, name, countProgress))
+        return false;
+    Place(static_cast<unsigned long>(entry.qwEntryId), entry.bFileSystem);
+    return true;
+}
+
+bool FoundFolderTree::IfAlreadyParent(unsigned long id, uint8_t code) const
+{
+    for (DirListInfo* placed : MultiValues(m_hashPlaced, id))
+        if (placed->bCode == code)
+            return true;
+    return false;
+}
+
+void FoundFolderTree::RootSteps(ResultsSink& sink)
+{
+    if (pApp.m_nFoldersFound != 0)
+        return;
+    pApp.m_nFoldersFound = 1;
+    ++pApp.m_nEntriesFound;
+    sink.AddMacTreeRootItem();
+}
+
+void FoundFolderTree::InsertFoldersInTreeSequentially(ResultsSink& sink)
+{
+    while (m_pPlacedHead) {
+        DirListInfo* next = m_pPlacedHead->pNext;
+        std::free(m_pPlacedHead);
+        m_pPlacedHead = next;
+    }
+    m_pPlacedTail = nullptr;
+    m_hashPlaced.clear();
+    Place(m_rules.rootId, m_rules.rootCode);
+    {
+        QMutexLocker locker(&FoundEntryLock());
+        if (!pApp.m_pNTDirHead)
+            sink.CreateRootItemEntry(m_rules.rootId, m_rules.rootCode);
+    }
+    const bool specific = SpecificSearchInForce();
+    for (DirListInfo* q = m_pPlacedHead; q && !pApp.m_bStopProcess; q = q->pNext) {
+        const QList<MyNTDirList*> children = MultiValues(m_hashFoldersByParent, static_cast<unsigned long>(q->dwId));
+        for (int i = children.size() - 1; i >= 0 && !pApp.m_bStopProcess; --i) {
+            MyNTDirList* f = children[i];
+            if (specific && !f->bMarked) {
+                if (pApp.m_nFilesFound != 0)
+                    RootSteps(sink);
+                continue;
+            }
+            RootSteps(sink);
+            tagNTDIR entry = FolderEntry(*f);
+            Insert(sink, entry, FolderName(f), true);
+        }
+    }
+}
+
+bool* FoundFolderTree::MadeFlag(const GroupFolder& group)
+{
+    if (group.id == kLostFoldersId)
+        return &m_bLostFoldersMade;
+    return &m_bNtfsFoldersMade;
+}
+
+QTreeWidgetItem* FoundFolderTree::InsertGroup(ResultsSink& sink, const GroupFolder& group)
+{
+    tagNTDIR entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.bAttributes = kFolder;
+    entry.bTreeCheck = 2;
+    entry.bFileSystem = group.code;
+    entry.qwEntryId = group.id;
+    entry.qwParentId = m_rules.rootId;
+    QTreeWidgetItem* item = sink.InsertFoldersInTree(&entry, Tr(group.name.toUtf8().constData()), false);
+    if (item)
+        Place(group.id, group.code);
+    *MadeFlag(group) = true;
+    return item;
+}
+
+void FoundFolderTree::AddLostFolders(ResultsSink& sink)
+{
+    m_bLostFoldersMade = false;
+    const bool specific = SpecificSearchInForce();
+    bool placedOne = true;
+    while (placedOne && m_folders.head && !pApp.m_bStopProcess) {
+        placedOne = false;
+        for (MyNTDirList* f = m_folders.head; f && !pApp.m_bStopProcess; f = f->pNext) {
+            const uint8_t code = m_rules.entryCode(f->bKind);
+            if (f->qwId == m_rules.rootId || IfAlreadyParent(static_cast<unsigned long>(f->qwId), code))
+                continue;
+            if (specific && !f->bMarked)
+                continue;
+            const auto parentId = static_cast<unsigned long>(f->qwParentId);
+            if (!IfAlreadyParent(parentId, code)) {
+                RootSteps(sink);
+                const GroupFolder group = m_rules.lostFolderGroup(f->bKind);
+                if (group.id != 0 && !*MadeFlag(group)) {
+                    if (pApp.m_bStopProcess)
+                        return;
+                    InsertGroup(sink, group);
+                }
+                if (!m_rules.groupIds.contains(parentId)) {
+                    const GroupFolder home = m_rules.placeholderParent(f->bKind);
+                    tagNTDIR stand;
+                    std::memset(&stand, 0, sizeof stand);
+                    stand.bAttributes = kFolder;
+                    stand.bTreeCheck = 2;
+                    stand.qwEntryId = parentId;
+                    stand.qwParentId = home.id;
+                    stand.bFileSystem = home.code;
+                    stand.qwDataAreaStart = home.clusterBase;
+                    QString name = PlainPlaceholderName(parentId);
+                    for (MyNTDirList* known : MultiValues(m_hashFoldersById, parentId)) {
+                        if (known->bKind != f->bKind)
+                            continue;
+                        name = FolderName(known);
+                        stand.qwCreateDate = known->qwCreateDate;
+                        stand.qwCreateTime = known->qwCreateTime;
+                        stand.qwModifyDate = known->qwModifyDate;
+                        stand.qwModifyTime = known->qwModifyTime;
+                        break;
+                    }
+                    if (pApp.m_bStopProcess)
+                        return;
+                    Insert(sink, stand, name, false);
+                }
+                if (pApp.m_bStopProcess)
+                    return;
+            }
+            tagNTDIR entry = FolderEntry(*f);
+            if (Insert(sink, entry, FolderName(f), true))
+                placedOne = true;
+        }
+    }
+}
+
+void FoundFolderTree::AddLostFiles(ResultsSink& sink)
+{
+    if (!m_pParentHead || pApp.m_bStopProcess)
+        return;
+    unsigned long previous = kLostFoldersId;
+    for (ParentIdRecord* r = m_pParentHead; r && !pApp.m_bStopProcess; r = r->pNext) {
+        const auto id = static_cast<unsigned long>(r->qwParentId);
+        if (id == m_rules.rootId)
+            RootSteps(sink);
+        if (id == previous)
+            continue;
+        if (IfAlreadyParent(id, r->bCode)) {
+            previous = id;
+            continue;
+        }
+        RootSteps(sink);
+        const GroupFolder group = m_rules.lostFileGroup(r->bCode);
+        if (group.id != 0 && !*MadeFlag(group)) {
+            ++pApp.m_nFoldersFound;
+            pApp.m_pLostFoldersItem = InsertGroup(sink, group);
+        }
+        if (!m_rules.groupIds.contains(id)) {
+            const GroupFolder home = m_rules.placeholderParent(r->bCode);
+            tagNTDIR stand;
+            std::memset(&stand, 0, sizeof stand);
+            stand.bAttributes = kFolder;
+            stand.bTreeCheck = 2;
+            stand.qwEntryId = id;
+            stand.qwParentId = home.id;
+            stand.bFileSystem = home.code;
+            ++pApp.m_nFoldersFound;
+            ++pApp.m_nEntriesFound;
+            Insert(sink, stand, PlainPlaceholderName(id), false);
+        }
+        previous = id;
+    }
+}
+
+void FoundFolderTree::Clear()
+{
+    m_folders.Free();
+    while (m_pPlacedHead) {
+        DirListInfo* next = m_pPlacedHead->pNext;
+        std::free(m_pPlacedHead);
+        m_pPlacedHead = next;
+    }
+    m_pPlacedTail = nullptr;
+    while (m_pParentHead) {
+        ParentIdRecord* next = m_pParentHead->pNext;
+        std::free(m_pParentHead);
+        m_pParentHead = next;
+    }
+    m_pParentTail = nullptr;
+    m_hashFoldersByCluster.clear();
+    m_hashFoldersByParent.clear();
+    m_hashFoldersById.clear();
+    m_hashMarkedParents.clear();
+    m_hashPlaced.clear();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "recovery/filesystems/common/FolderRecords.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class QTreeWidgetItem;
+class ResultsSink;
+struct tagNTDIR;
+
+// A folder of the result tree that stands for a group of lost folders.
+struct GroupFolder
+{
+    unsigned long id = 0;       // 0: no group
+    uint8_t code = 0;
+    QString name;               // untranslated text
+    uint64_t clusterBase = 0;   // 0xFFFFFE marks NTFS folder entries
+};
+
+// What the engines that build their result tree from found folders (FAT,
+// exFAT) do differently.
+struct FolderTreeRules
+{
+    unsigned long rootId = 1;
+    uint8_t rootCode = 1;
+    // Code of the folder entry made from a folder record of this kind.
+    std::function<uint8_t(uint8_t kind)> entryCode;
+    // Group of a lost folder of this kind, and of lost files of this code.
+    std::function<GroupFolder(uint8_t kind)> lostFolderGroup;
+    std::function<GroupFolder(uint8_t code)> lostFileGroup;
+    // Group under which the placeholder of a missing parent goes.
+    std::function<GroupFolder(uint8_t kindOrCode)> placeholderParent;
+    // Ids of group folders, which never get a placeholder.
+    QList<unsigned long> groupIds;
+};
+
+// The folders that a scan found, their indexes, and the building of the
+// result tree from them: breadth-first from the root, then lost folders and
+// the parents of lost files under their group folders. Found entries are
+// never moved; they keep their parent id and are listed through the child index.
+class FoundFolderTree
+{
+public:
+    explicit FoundFolderTree(FolderTreeRules rules);
+    ~FoundFolderTree();
+    FoundFolderTree(const FoundFolderTree&) = delete;
+    FoundFolderTree& operator=(const FoundFolderTree&) = delete;
+
+    // The folder list and its index by first cluster, filled by the walks.
+    FolderList m_folders;
+    QHash<unsigned long, MyNTDirList*> m_hashFoldersByCluster;
+    bool m_bNtfsFoldersMade = false;
+
+    // Appends a folder record and files it under its first cluster.
+    void AddFolder(MyNTDirList* folder);
+    // Id of the latest folder of `kind` filed under `cluster`, 0 when none.
+    unsigned long FindInNewDirList(unsigned long cluster, uint8_t kind) const;
+    // Refreshes the dates and name of the folder of the entry's first cluster.
+    void UpdateInRootList(const tagNTDIR& entry, const QChar* name);
+
+    // The tree building, in this order.
+    void IndexFolders();
+    void IndexEntries();
+    void MarkSpecificFolder();
+    unsigned long FolderCountByParent() const { return static_cast<unsigned long>(m_hashFoldersByParent.size()); }
+    void InsertFoldersInTreeSequentially(ResultsSink& sink);
+    void AddLostFolders(ResultsSink& sink);
+    void AddLostFiles(ResultsSink& sink);
+
+    // Whether a folder of this id and code is placed in the tree.
+    bool IfAlreadyParent(unsigned long id, uint8_t code) const;
+
+    // Frees the folder list, the placement records, the parent records and the indexes.
+    void Clear();
+
+private:
+    tagNTDIR FolderEntry(const MyNTDirList& folder) const;
+    bool Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress);
+    void Place(unsigned long id, uint8_t code);
+    void RootSteps(ResultsSink& sink);
+    QTreeWidgetItem* InsertGroup(ResultsSink& sink, const GroupFolder& group);
+    bool* MadeFlag(const GroupFolder& group);
+    unsigned long NtfsParent(unsigned long record) const;
+
+    FolderTreeRules m_rules;
+    QHash<unsigned long, MyNTDirList*> m_hashFoldersByParent;
+    QHash<unsigned long, MyNTDirList*> m_hashFoldersById;
+    QHash<unsigned long, unsigned long> m_hashMarkedParents;
+    QHash<unsigned long, DirListInfo*> m_hashPlaced;
+    DirListInfo* m_pPlacedHead = nullptr;
+    DirListInfo* m_pPlacedTail = nullptr;
+    ParentIdRecord* m_pParentHead = nullptr;
+    ParentIdRecord* m_pParentTail = nullptr;
+    bool m_bLostFoldersMade = false;
+};

@@ -1,0 +1,152 @@
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+void CDosPartition::_AdvanceSearch()
+{
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    if (m_nLinkingMode != 2 && m_bDeepSearch) {
+        if (m_nFatType == 2) {
+            if (m_nRootCluster < 2 || m_nRootCluster > ClusterCount() + 2)
+                m_nRootCluster = 2;
+            _FillRootEntriesForClusterNo(static_cast<unsigned long>(m_nRootCluster));
+        } else {
+            _Load16BitRoot();
+        }
+        _AddDeletedFilesAndFolders(0);
+    } else {
+        pApp.m_strPhaseText = tr("Phase 6 of 7");
+        pApp.m_nPhaseCode = 5;
+        emit ResetProgress();
+    }
+    if (pApp.m_nEntriesFound == 0)
+        _SearchDirs_RootBad();
+    else
+        _SearchDirs();
+    _AddDeletedFilesAndFolders(1);
+}
+
+void CDosPartition::_SearchDirs()
+{
+    WalkClusterSearch(false);
+}
+
+void CDosPartition::_SearchDirs_RootBad()
+{
+    WalkClusterSearch(true);
+}
+
+// The cluster-by-cluster search of the data area for directories that no
+// walk reached: directory starts (a "." and a ".." entry) and broken
+// directories (plausible entries without them).
+void CDosPartition::WalkClusterSearch(bool rootBad)
+{
+    if (m_nTotalSectors < DataAreaStart() || m_nSectorsPerCluster == 0)
+        return;
+    if (m_nLinkingMode == 2)
+        m_nNextId = 2;
+    const unsigned int m = m_nSectorMultiplier;
+    const unsigned long readSectors = m < 2 ? 0x4000 : 0x4000 / m;
+    const unsigned long long perRead = m_nTotalSectors >= 3000 ? qMax<unsigned long>(1, readSectors / m_nSectorsPerCluster) : 1;
+    const unsigned long long end = ClusterCount() + 2;
+    const size_t clusterBytes = static_cast<size_t>(m_nSectorsPerCluster) * SectorBytes();
+    std::vector<unsigned char> buffer(perRead * clusterBytes);
+    const bool fallback = m_nSectorsPerCluster == 1 && m_nFatSectors == 1 && m_nReservedSectors == 0
+                          && m_nRootDirSectors == 0 && m_nLinkingMode == 2;
+    emit SetMaxProgressValue(100);
+    const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
+    QChar name[261];
+
+    for (unsigned long long first = 2; first < end && !pApp.m_bStopProcess; first += perRead) {
+        emit ProcessInfo(tr("Reading Cluster ") + QString::number(m_nSectorsPerCluster * first) + tr(" of ")
+                         + QString::number(m_nSectorsPerCluster * end));
+        emit SetProgressValue(static_cast<unsigned long>(first * 100 / end));
+        const unsigned long long count = qMin(perRead, end - first);
+        bool anyFree = rootBad;
+        for (unsigned long long c = first; c < first + count && !anyFree; ++c)
+            anyFree = c >= m_nClusterMapSize || !m_pClusterMap[c];
+        if (!anyFree)
+            continue;
+        if (!ReadChunk(fd, GetSectorNoForClusterNo(static_cast<long long>(first)), buffer.data(),
+                       static_cast<unsigned int>(count * m_nSectorsPerCluster)))
+            continue;   // an unreadable read is passed over, never searched as stale data
+        for (unsigned long long c = first; c < first + count && !pApp.m_bStopProcess; ++c) {
+            if (c >= m_nClusterMapSize)
+                break;
+            const bool marked = m_pClusterMap[c] != 0;
+            if (marked && !rootBad)
+                continue;
+            unsigned char* data = buffer.data() + (c - first) * clusterBytes;
+            if (!fallback && DirectoryStart(data)) {
+                if (DotCluster(data) != c)
+                    continue;
+                const unsigned long parentCluster = DotCluster(data + 32);
+                unsigned long long fatValue = 0;
+                if (m_nLinkingMode != 2 && !FatEntry(c, fatValue))
+                    break;
+                if (_FindInNewDirList(static_cast<unsigned long>(c), 1))
+                    continue;
+                const unsigned char deleted = fatValue == 0 ? 1 : 0;
+                const QString folderName = tr("Folder") + QLatin1Char(' ') + QString::number(c);
+                const auto id = static_cast<unsigned long>(m_nNextId++);
+                if (parentCluster == 0) {
+                    m_tree.AddFolder(NewFolderRecord(id, c, 1, {}, deleted, folderName, 1));
+                    m_pClusterMap[c] = 1;
+                    if (rootBad && marked)
+                        _FillDirEntriesForClusterNo(id, static_cast<unsigned long>(c), deleted);
+                    else
+                        _FillDirEntriesForClusterNo_Advance(id, static_cast<unsigned long>(c));
+                } else {
+                    m_deletedFolders.Append(NewFolderRecord(id, c, parentCluster, {}, deleted, folderName, 1));
+                    m_pClusterMap[c] = 1;
+                    m_hashDeletedClusters.insert(static_cast<unsigned long>(c), id);
+                }
+                continue;
+            }
+            if (marked || fallback)
+                continue;
+            if (!ClusterIsLostDirectory(data, static_cast<unsigned long>(end)))
+                continue;
+            const auto id = static_cast<unsigned long>(m_nNextId++);
+            m_tree.AddFolder(NewFolderRecord(id, c, 1, {}, 0x01, tr("Broken") + QString::number(c), 1));
+            for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
+                if (data[offset] == 0 || data[offset] == '.')
+                    break;
+                tagNTDIR entry;
+                std::memset(&entry, 0, sizeof entry);
+                entry.bEntryFlags = 0x01;
+                entry.qwParentId = id;
+                entry.bFileSystem = 1;
+                std::fill(std::begin(name), std::end(name), QChar());
+                auto* raw = reinterpret_cast<tagRawDirEntry*>(data + offset);
+                if (VerifyDirEntry(raw, static_cast<unsigned long>(end), nullptr) == 0
+                    || !FillDirEntry(data, static_cast<unsigned long>(offset), &entry, -1, name, 0, 1))
+                    continue;
+                entry.bFileSystem = 1;
+                const auto start = static_cast<unsigned long>(entry.qwStartLocation);
+                if (!(entry.bAttributes & 0x10)) {
+                    if (start < m_nClusterMapSize)
+                        m_pClusterMap[start] = 1;
+                    AddFilesEntry(&entry, name);
+                } else if (!_FindInNewDirList(start, 1)) {
+                    const FolderDates dates{entry.qwCreateDate, entry.qwCreateTime, entry.qwModifyDate,
+                                            entry.qwModifyTime};
+                    m_deletedFolders.Append(NewFolderRecord(entry.qwEntryId, start, entry.qwParentId, dates,
+                                                            entry.bEntryFlags,
+                                                            QString(name, GetUnicodeFileNameLen(name)), 1));
+                    if (start < m_nClusterMapSize)
+                        m_pClusterMap[start] = 1;
+                    m_hashDeletedClusters.insert(start, static_cast<unsigned long>(entry.qwEntryId));
+                }
+            }
+        }
+    }
+    if (fd > 0)
+        CloseDisk(fd);
+}

@@ -1,0 +1,320 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kHitBufferBytes = 1 << 20;
+constexpr unsigned int kMaxHits = 50;
+
+bool FatSignature(const unsigned char* sector)
+{
+    return sector[0] == 0xF8 && sector[1] == 0xFF && sector[2] == 0xFF;
+}
+
+// The winner of a vote over the ratios 1, 2, 4, ..., 128: a larger count
+// wins, ties go to the smaller ratio, no votes give 0.
+unsigned char Winner(const unsigned long long (&counts)[8])
+{
+    unsigned char winner = 0;
+    unsigned long long best = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (counts[i] > best) {
+            best = counts[i];
+            winner = static_cast<unsigned char>(1u << i);
+        }
+    }
+    return winner;
+}
+
+int RatioIndex(unsigned long long ratio)
+{
+    for (int i = 0; i < 8; ++i)
+        if (ratio == (1ull << i))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+void CDosPartition::_SearchDirsAdvance()
+{
+    m_bDeepSearch = 1;
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (drive && drive->bLostVerified == 1) {
+        TakeLostVolumeGeometry();
+        m_nLinkingMode = 2;
+        SelectInitialLinkingMode();
+    } else if (!SearchDisk() && !GetInitialInfoAndValidate()) {
+        // Nothing tells the geometry: one-sector clusters from the volume start, no FAT.
+        m_nSectorsPerCluster = 1;
+        m_nFatSectors = 1;
+        m_nReservedSectors = 0;
+        m_nRootDirSectors = 0;
+        m_nLinkingMode = 2;
+        std::free(m_pFat);
+        m_pFat = nullptr;
+        m_nFatBytes = 0;
+    }
+    _MakeUsedClustersList();
+    _AdvanceSearch();
+    if (m_nFatType != 2)
+        _LoadAndRename16BitRoot();
+    CreateTreeFromFoundData(false);
+}
+
+bool CDosPartition::SearchDisk()
+{
+    const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
+    const unsigned int m = m_nSectorMultiplier;
+    const unsigned int chunkSectors = m < 2 ? 0x4000 : 0x4000 / m;
+    std::vector<unsigned char> buffer(static_cast<size_t>(chunkSectors) * SectorBytes());
+    std::free(m_pDotHits);
+    m_pDotHits = static_cast<unsigned char*>(std::calloc(1, kHitBufferBytes));
+    m_nDotHitsLength = 0;
+    emit StopProcess(0);
+    emit PhaseMsgStart(1);
+    if (m_bDeepSearch) {
+        pApp.m_strPhaseText = tr("Phase 1 of 7");
+        pApp.m_nPhaseCode = 1;
+        emit ResetProgress();
+    }
+    emit ProcessInfo(tr("Searching critical information..."));
+    emit SetMaxProgressValue(100);
+
+    const long long end = m_nStartSector + m_nTotalSectors;
+    bool stop = !m_pDotHits || m_nTotalSectors <= 0 || pApp.m_bStopProcess;
+    for (long long chunk = m_nStartSector; !stop && chunk < end; chunk += chunkSectors) {
+        if (m_nTotalSectors >= 0x1F600000LL && chunk - m_nStartSector > 0xC800000LL && m_nDotHitsLength == 0)
+            break;
+        emit ProcessInfo(tr("Reading sector ") + QString::number(chunk) + tr(" of ") + QString::number(end));
+        emit SetProgressValue(static_cast<unsigned long>((chunk - m_nStartSector) * 100 / m_nTotalSectors));
+        const unsigned int count = static_cast<unsigned int>(qMin<long long>(chunkSectors, end - chunk));
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const bool read = m_bFromImage ? ReadFromFile(m, chunk, buffer.data(), count) > 0
+                                       : _ReadDisk(m, fd, chunk, buffer.data(), count * SectorBytes()) > 0;
+        if (read) {
+            for (unsigned int s = 0; s < count && !stop; ++s) {
+                const unsigned char* sector = buffer.data() + static_cast<size_t>(s) * SectorBytes();
+                if (!DirectoryStart(sector))
+                    continue;
+                DotEntryHit hit{};
+                hit.dwSector = static_cast<uint32_t>(chunk - m_nStartSector + s);
+                hit.dwCluster = static_cast<uint32_t>(DotCluster(sector));
+                std::memcpy(m_pDotHits + m_nDotHitsLength, &hit, sizeof hit);
+                m_nDotHitsLength += sizeof hit;
+                const unsigned long long hits = m_nDotHitsLength / sizeof(DotEntryHit);
+                if (hits >= kMaxHits || (chunk >= m_nStartSector + m_nTotalSectors / 4 && hits >= 2))
+                    stop = true;
+            }
+        }
+        if (pApp.m_bStopProcess)
+            stop = true;
+    }
+    if (fd > 0)
+        CloseDisk(fd);
+
+    bool found = false;
+    if (m_nDotHitsLength == 0) {
+        m_nSectorsPerCluster = 0;
+        m_nFatSectors = 0;
+    } else if (pApp.m_strSourcePath.isEmpty() || pApp.m_strSourcePath == QString(QChar(0x0001))) {
+        m_nSectorsPerCluster = 1;
+        m_nFatType = 0;
+        m_nFatSectors = 9;
+        m_nReservedSectors = 1;
+        m_nRootDirSectors = 14;
+        SelectInitialLinkingMode();
+        found = true;
+    } else if (VerifySearchedPartition()) {
+        SelectInitialLinkingMode();
+        found = true;
+    }
+    std::free(m_pDotHits);
+    m_pDotHits = nullptr;
+    m_nDotHitsLength = 0;
+    emit ProcessInfo(tr("Entries Found"));
+    emit StopProcess(1);
+    emit PhaseMsgEnd();
+    return found;
+}
+
+unsigned char CDosPartition::ParseDirsLists()
+{
+    const size_t n = m_pDotHits ? static_cast<size_t>(m_nDotHitsLength / sizeof(DotEntryHit)) : 0;
+    std::vector<DotEntryHit> hits(n);
+    if (n)
+        std::memcpy(hits.data(), m_pDotHits, n * sizeof(DotEntryHit));
+    unsigned long long global[8] = {};
+    std::vector<std::array<unsigned long long, 8>> own(n);
+    for (auto& counts : own)
+        counts.fill(0);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const uint32_t sectors = hits[j].dwSector - hits[i].dwSector;
+            const uint32_t clusters = hits[j].dwCluster - hits[i].dwCluster;
+            if (hits[j].dwSector <= hits[i].dwSector || hits[j].dwCluster <= hits[i].dwCluster)
+                continue;
+            const int index = RatioIndex(sectors / clusters);
+            if (index < 0)
+                continue;
+            ++global[index];
+            ++own[i][static_cast<size_t>(index)];
+            ++own[j][static_cast<size_t>(index)];
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        unsigned long long counts[8];
+        std::copy(own[i].begin(), own[i].end(), counts);
+        hits[i].bVote = Winner(counts);
+        m_pDotHits[i * sizeof(DotEntryHit) + offsetof(DotEntryHit, bVote)] = hits[i].bVote;
+    }
+    return Winner(global);
+}
+
+bool CDosPartition::VerifySearchedPartition()
+{
+    const unsigned char winner = ParseDirsLists();
+    m_nSectorsPerCluster = winner;
+    const long long m = m_nSectorMultiplier;
+    struct Candidate
+    {
+        long long base;
+        unsigned int votes;
+        int k;
+    };
+    std::vector<Candidate> candidates;
+    const size_t n = static_cast<size_t>(m_nDotHitsLength / sizeof(DotEntryHit));
+    for (size_t i = 0; i < n; ++i) {
+        DotEntryHit hit;
+        std::memcpy(&hit, m_pDotHits + i * sizeof hit, sizeof hit);
+        const int k = hit.bVote;
+        const long long base = static_cast<long long>(hit.dwSector) - (static_cast<long long>(hit.dwCluster) - 2) * k;
+        if (k == 0 || base <= 0 || base >= 100000 / m || (k <= 7 && base > 555 / m))
+            continue;
+        auto same = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](const Candidate& c) { return c.base == base && c.k == k; });
+        if (same != candidates.end())
+            ++same->votes;
+        else
+            candidates.push_back({base, 1, k});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.votes != b.votes ? a.votes > b.votes : a.k > b.k;
+    });
+
+    m_nFatType = 1;
+    m_nRootDirSectors = 32;
+    m_nReservedSectors = 1;
+    m_nFatSectors = 0;
+    std::vector<unsigned char> sector(SectorBytes(), 0);
+    auto signatureAt = [&](long long s) {
+        std::fill(sector.begin(), sector.end(), 0);
+        return ReadSectors(s, 1, sector.data(), 0) && FatSignature(sector.data());
+    };
+    bool reservedFound = false;
+    for (const Candidate& c : candidates) {
+        if (c.votes != candidates.front().votes || pApp.m_bStopProcess)
+            break;
+        uint32_t fat = static_cast<uint32_t>((c.base - m_nReservedSectors - m_nRootDirSectors) / 2);
+        if (fat <= 19 / m) {
+            m_nFatType = 0;
+        } else if (fat <= 266 / m + 1) {
+            m_nReservedSectors = 13;
+            m_nFatType = 1;
+            for (long long s = 0; s < 20; ++s) {
+                if (signatureAt(s)) {
+                    if (s < 14)
+                        m_nReservedSectors = static_cast<int>(s);
+                    break;
+                }
+            }
+            m_nRootDirSectors = 32;
+            fat = static_cast<uint32_t>((c.base - 32 - m_nReservedSectors) / 2);
+        } else if (fat < 1024 / m) {
+            m_nFatSectors = fat;
+            continue;
+        } else {
+            m_nReservedSectors = 2;
+            m_nFatType = 2;
+            bool found = false;
+            for (long long s = 0; s <= 0x3FFF && s < m_nTotalSectors && !pApp.m_bStopProcess; ++s) {
+                if (s > 1 && signatureAt(s)) {
+                    m_nReservedSectors = static_cast<int>(s);
+                    found = reservedFound = true;
+                    break;
+                }
+            }
+            if (!found && !reservedFound && c.base >= 0x4000) {
+                for (long long r = (c.base - 0x4000) / 2 + 2; r < c.base && !pApp.m_bStopProcess; ++r) {
+                    if (2 * r - c.base > 1 && signatureAt(r)) {
+                        m_nReservedSectors = static_cast<int>(2 * r - c.base);
+                        break;
+                    }
+                }
+            }
+            m_nRootDirSectors = 0;
+            fat = static_cast<uint32_t>((c.base - m_nReservedSectors) / 2);
+        }
+        m_nFatSectors = fat;
+        const unsigned long long fatBytes = static_cast<unsigned long long>(m) * 512 * fat;
+        const unsigned long long entries = m_nFatType == 0 ? fatBytes * 2 / 3 : m_nFatType == 1 ? fatBytes / 2 : fatBytes / 4;
+        if (m_nTotalSectors == 0)
+            m_nTotalSectors = static_cast<long long>(entries) * c.k;
+        const bool fits = static_cast<unsigned long long>((m_nTotalSectors - c.base) / c.k) < entries;
+        const bool accepted =
+            fits
+            && ((m_nFatType == 0 && m_nReservedSectors == 1 && fat <= 19 / m + 1)
+                || (m_nFatType == 1 && m_nReservedSectors <= 20 && fat <= 266 / m)
+                || (m_nFatType == 2 && m_nReservedSectors >= 32 && fat > 266 / m));
+        if ((c.base - m_nReservedSectors - m_nRootDirSectors) % 2 != 0)
+            ++m_nReservedSectors;
+        if (accepted) {
+            m_nSectorsPerCluster = static_cast<unsigned char>(c.k);
+            break;
+        }
+    }
+    return m_nFatSectors != 0 && m_nSectorsPerCluster != 0;
+}
+
+bool CDosPartition::GetInitialInfoAndValidate()
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (drive && drive->bLostVerified == 1) {
+        TakeLostVolumeGeometry();
+        m_nLinkingMode = 2;
+        SelectInitialLinkingMode();
+        return true;
+    }
+    if (!ReadBootSector(0) && !ReadBootSector(6))
+        return false;
+    SelectInitialLinkingMode();
+    if (m_nLinkingMode != 2) {
+        const unsigned int m = m_nSectorMultiplier;
+        const unsigned long long perSector = m_nFatType == 0 ? m * 4096ULL / 12 : m_nFatType == 1 ? m * 256ULL : m * 128ULL;
+        m_nFatEntryCount = perSector * m_nFatSectors;
+    }
+    return true;
+}
+
+void CDosPartition::FindNTFSSpc()
+{
+    unsigned long long best = 0;
+    m_nNtfsSectorsPerCluster = 1;
+    for (int i = 0; i < 8; ++i) {
+        if (m_nSizeVotes[i] > best) {
+            best = m_nSizeVotes[i];
+            m_nNtfsSectorsPerCluster = static_cast<unsigned short>(1u << i);
+        }
+    }
+    if (m_nSizeVotes[8] > best)
+        m_nNtfsSectorsPerCluster = 256;
+}

@@ -1,0 +1,29 @@
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FoundEntryHandOver.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/results/tagNTDIR.h"
+
+void CDosPartition::AddFilesEntry(void* entryPtr, QChar* name)
+{
+    HandOverRules rules;
+    rules.rootId = 1;
+    rules.rootCode = 1;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = m_nTotalSectors;
+    rules.ntfsClusterSizeKnown = m_nNtfsSectorsPerCluster != 0;
+    // Deleted FAT files are probed at their first cluster.
+    rules.firstDataSector = [this](const tagNTDIR& e) -> long long {
+        if (e.bFileSystem != 1 || !(e.bEntryFlags & 0x01) || e.qwStartLocation < 2)
+            return 0;
+        return m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(e.qwStartLocation));
+    };
+    rules.readSector = [this](long long sector, unsigned char* buffer) {
+        if (m_bFromImage)
+            return ReadFromFile(m_nSectorMultiplier, sector, buffer, 1) > 0;
+        return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, sector, buffer, SectorBytes(), 0) > 0;
+    };
+    const HandOverResult result = HandOverFoundEntry(rules, static_cast<tagNTDIR*>(entryPtr), name);
+    if (result.previewDue)
+        emit FAT_RunningPreview(result.record, result.name);
+}

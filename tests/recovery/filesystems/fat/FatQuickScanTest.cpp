@@ -1,0 +1,133 @@
+#include "FatScanHarness.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Volume
+{
+    const char* image;
+    unsigned int multiplier;
+    long long startSector;
+    long long sectors;
+    unsigned char fatType;
+    const char* reference = nullptr;   // the undamaged image that fls and icat read
+};
+
+QMap<QString, ListedItem> ByComparablePath(const QList<ListedItem>& items)
+{
+    QMap<QString, ListedItem> map;
+    for (const ListedItem& item : items)
+        map.insert(Comparable(item.path, item.deleted), item);
+    return map;
+}
+
+class FatQuickScan : public ::testing::TestWithParam<Volume>
+{
+};
+
+// The quick scan lists exactly what fls lists, with the same folders and
+// deleted flags, and every file's bytes are those icat reads.
+TEST_P(FatQuickScan, ListsWhatFlsListsWithTheSameBytes)
+{
+    const Volume v = GetParam();
+    const QString image = FatImage(QString::fromLatin1(v.image));
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, false, v.multiplier, v.startSector, v.sectors);
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+    EXPECT_EQ(harness.engine.m_nFatType, v.fatType);
+
+    const long long offset = v.startSector * v.multiplier;
+    const QString reference = v.reference ? FatImage(QString::fromLatin1(v.reference)) : image;
+    const QMap<QString, ListedItem> listed = ByComparablePath(ListWithFls(reference, offset));
+    ASSERT_FALSE(listed.isEmpty());
+    QMap<QString, FoundItem> ours;
+    for (const FoundItem& item : found)
+        ours.insert(Comparable(item.path, item.deleted), item);
+    EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString()
+                                          << "\nlisted:\n" << QStringList(listed.keys()).join('\n').toStdString();
+    EXPECT_EQ(found.size(), ours.size()) << "an entry was listed twice";
+
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+        const FoundItem item = ours.value(it.key());
+        if (!ours.contains(it.key()))
+            continue;
+        EXPECT_EQ(item.folder, it->folder) << it->path.toStdString();
+        EXPECT_EQ(item.deleted, it->deleted) << it->path.toStdString();
+        if (item.folder)
+            continue;
+        const QByteArray ours = harness.Read(item);
+        const QByteArray theirs = ReadWithIcat(reference, it->inode, offset);
+        // fls's reader stops a deleted file at clusters that a live file took
+        // since; such a file is compared only where both read it whole.
+        if (item.deleted && theirs.size() != item.size)
+            continue;
+        EXPECT_TRUE(ours == theirs) << it->path.toStdString() << ": " << ours.size() << " bytes from cluster "
+                                    << item.start << ", icat " << theirs.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FatQuickScan,
+                         ::testing::Values(Volume{"fat12.img", 1, 0, -1, 0}, Volume{"fat16.img", 1, 0, -1, 1},
+                                           Volume{"fat32.img", 1, 0, -1, 2},
+                                           Volume{"fat16-onefat.img", 1, 0, -1, 1},
+                                           Volume{"fat16-4k.img", 8, 0, -1, 1},
+                                           Volume{"fat32-4k.img", 8, 0, -1, 2},
+                                           Volume{"mbr.img", 1, 2048, 16384, 1},
+                                           Volume{"fat16-badfat1.img", 1, 0, -1, 1, "fat16.img"},
+                                           Volume{"fat16-garbledfat1.img", 1, 0, -1, 1, "fat16.img"}),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.image);
+                             name.remove(QStringLiteral(".img"));
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+TEST(FatQuickScanGeometry, ReadsTheNumberOfFatCopiesFromTheBootSector)
+{
+    FatScanHarness harness;
+    harness.Scan(FatImage(QStringLiteral("fat16-onefat.img")), false);
+    EXPECT_EQ(harness.engine.m_nFatCount, 1);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0);
+    harness.Scan(FatImage(QStringLiteral("fat16.img")), false);
+    EXPECT_EQ(harness.engine.m_nFatCount, 2);
+}
+
+TEST(FatQuickScanGeometry, ADamagedFirstFatCopyDoesNotWin)
+{
+    FatScanHarness harness;
+    harness.Scan(FatImage(QStringLiteral("fat16-badfat1.img")), false);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 1) << "first copy without its signature";
+    harness.Scan(FatImage(QStringLiteral("fat16-garbledfat1.img")), false);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 1) << "first copy with garbage entries";
+    harness.Scan(FatImage(QStringLiteral("fat16.img")), false);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0);
+}
+
+TEST(FatQuickScanGeometry, FollowsTheFragmentedFileThroughTheFat)
+{
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat12.img")), false);
+    for (const FoundItem& item : found) {
+        if (item.path != QLatin1String("Fragmented File.dat"))
+            continue;
+        unsigned long length = 0;
+        uint32_t* list = harness.engine.GetClusterList(static_cast<unsigned long>(item.start), length, item.size, false);
+        ASSERT_NE(list, nullptr);
+        bool gap = false;
+        for (unsigned long i = 1; i < length / 4; ++i)
+            gap = gap || list[i] != list[i - 1] + 1;
+        std::free(list);
+        EXPECT_TRUE(gap) << "the fixture's file is meant to be fragmented";
+        return;
+    }
+    FAIL() << "the fragmented file was not found";
+}
+
+}  // namespace

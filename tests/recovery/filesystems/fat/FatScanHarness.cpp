@@ -1,0 +1,151 @@
+#include "FatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include <cstdlib>
+#include <cstring>
+
+FatScanHarness::FatScanHarness()
+{
+    m_results = std::make_unique<ScanResults>();
+    drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+}
+
+FatScanHarness::~FatScanHarness()
+{
+    engine.CleanUp();
+    m_results->CleanList();
+    if (pApp.m_pCurrentDrive == drive)
+        pApp.m_pCurrentDrive = nullptr;
+    std::free(drive);
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+}
+
+QList<FoundItem> FatScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier, long long startSector,
+                                      long long sectors)
+{
+    m_results->CleanList();
+    m_results->OnInit();
+    pApp.m_pResultsWindow = m_results.get();
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    drive->dwSectorMultiplier = multiplier;
+    if (sectors < 0)
+        sectors = QFileInfo(image).size() / (512LL * multiplier) - startSector;
+    engine.CleanUp();
+    engine.OnInitialize();
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+    engine.SetParameters(startSector, startSector + sectors, image, 1);
+    if (deep) {
+        pApp.m_bDeepSearchRunning = 1;
+        engine._SearchDirsAdvance();
+    } else {
+        engine._SearchDirsStandard();
+    }
+
+    QHash<unsigned long long, const tagNTDIR*> folders;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        if (r->bAttributes & 0x10)
+            folders.insert(r->qwEntryId, r);
+    auto nameOf = [](const tagNTDIR* r) {
+        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
+    };
+    QList<FoundItem> items;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
+        FoundItem item;
+        item.folder = (r->bAttributes & 0x10) != 0;
+        item.deleted = (r->bEntryFlags & 0x01) != 0;
+        item.size = r->llFileSize;
+        item.start = r->qwStartLocation;
+        item.record = r;
+        QString path = nameOf(r);
+        unsigned long long parent = r->qwParentId;
+        for (int depth = 0; parent != 1 && depth < 64; ++depth) {
+            const tagNTDIR* p = folders.value(parent);
+            if (!p) {
+                path = QStringLiteral("?/") + path;
+                break;
+            }
+            path = nameOf(p) + QLatin1Char('/') + path;
+            parent = p->qwParentId;
+        }
+        item.path = path;
+        items.append(item);
+    }
+    return items;
+}
+
+QByteArray FatScanHarness::Read(const FoundItem& item)
+{
+    unsigned long length = 0;
+    uint32_t* list = engine.GetClusterList(static_cast<unsigned long>(item.start), length, item.size, item.deleted);
+    QByteArray data;
+    const int clusterBytes = engine.m_nSectorsPerCluster * static_cast<int>(engine.SectorBytes());
+    QByteArray cluster(clusterBytes, '\0');
+    for (unsigned long i = 0; i < length / sizeof(uint32_t); ++i) {
+        cluster.fill('\0');
+        engine.ReadCluster(list[i], 0, cluster.data(), engine.m_nSectorsPerCluster, 0);
+        data += cluster;
+    }
+    std::free(list);
+    return data.left(static_cast<int>(item.size));
+}
+
+QString FatImage(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/fat/") + name;
+}
+
+QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-o"),
+                                      QString::number(sectorOffset), image});
+    fls.waitForFinished(60000);
+    QList<ListedItem> items;
+    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const QString head = line.left(tab);
+        ListedItem item;
+        item.path = line.mid(tab + 1);
+        if (item.path.startsWith(QLatin1Char('$')) || head.startsWith(QLatin1Char('v'))
+            || head.startsWith(QLatin1Char('V')) || item.path.endsWith(QLatin1String("(Volume Label Entry)")))
+            continue;
+        item.folder = head.startsWith(QLatin1Char('d'));
+        item.deleted = head.contains(QLatin1Char('*'));
+        item.inode = head.section(QLatin1Char(' '), -1).remove(QLatin1Char(':'));
+        items.append(item);
+    }
+    return items;
+}
+
+QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset)
+{
+    QProcess icat;
+    icat.start(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(sectorOffset), image, inode});
+    icat.waitForFinished(60000);
+    return icat.readAllStandardOutput();
+}
+
+QString Comparable(const QString& path, bool deleted)
+{
+    if (!deleted)
+        return path;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    QString result = path;
+    result[slash + 1] = QLatin1Char('?');
+    return result.toLower();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ScanResults;
+struct tagNTDIR;
+
+// One found entry as a path from the root.
+struct FoundItem
+{
+    QString path;
+    bool folder = false;
+    bool deleted = false;
+    long long size = 0;
+    unsigned long long start = 0;
+    const tagNTDIR* record = nullptr;
+};
+
+// One entry listed by the sleuth kit's fls.
+struct ListedItem
+{
+    QString path;
+    bool folder = false;
+    bool deleted = false;
+    QString inode;
+};
+
+// Runs the FAT engine over an image file the way the scan thread does, with a
+// results window that receives the found entries.
+class FatScanHarness
+{
+public:
+    FatScanHarness();
+    ~FatScanHarness();
+
+    // Quick (or deep) scan of the volume at `startSector` (units of
+    // multiplier x 512 bytes), `sectors` long (-1: to the end of the image).
+    QList<FoundItem> Scan(const QString& image, bool deep, unsigned int multiplier = 1, long long startSector = 0,
+                          long long sectors = -1);
+    // The bytes of a found file, read as a saver does.
+    QByteArray Read(const FoundItem& item);
+
+    CDosPartition engine;
+    tagDriveInfo* drive = nullptr;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+};
+
+// The fixture folder made by make_fat_images.sh.
+QString FatImage(const QString& name);
+// fls -r -p of an image (without the volume's own metadata entries).
+QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
+// icat of one inode.
+QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
+// A deleted entry's name compared without its first character, which the
+// readers show differently.
+QString Comparable(const QString& path, bool deleted);
