@@ -78,6 +78,8 @@ bool GetVol::SearchApplePartitionMap(tagDriveInfo* disk)
         buffer.fill(0);
         const int read = _ReadDisk(disk->dwSectorMultiplier, path.data(),
                                    static_cast<long long>(block * map.factor), buffer.data(), map.factor * unit);
+        if (read == 0)
+            break; // the end of the source: no later block can hold an entry
         if (read < 64 || buffer[0] != 'P' || buffer[1] != 'M')
             continue;
         unsigned char* entry = buffer.data();

@@ -397,6 +397,14 @@ TEST_F(VolumeSearch, HugeAppleMapCountEndsInBoundedTime)
     ASSERT_EQ(volumes.size(), 1);
     EXPECT_STREQ(volumes[0]->szFileSystemName, "HFSX");
     EXPECT_EQ(+volumes[0]->llSectorCount, 20);
+
+    // Without a known disk size the end of the source ends the walk.
+    m_disk->llDiskSize = 0;
+    FreeVolumes(m_volumes);
+    timer.restart();
+    m_volumes = SearchVolumes(m_disk);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(m_volumes.size(), 1);
 }
 
 TEST_F(VolumeSearch, UnreadableDiskGivesNothing)
