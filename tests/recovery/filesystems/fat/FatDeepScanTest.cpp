@@ -1,0 +1,114 @@
+#include "FatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BootFacts
+{
+    unsigned int sectorsPerCluster;
+    unsigned int reserved;
+    unsigned int fatSectors;
+};
+
+BootFacts ReadBootFacts(const QString& image)
+{
+    QFile file(image);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray boot = file.read(512);
+    const auto* b = reinterpret_cast<const unsigned char*>(boot.constData());
+    const unsigned int fat16 = b[22] | (b[23] << 8);
+    const unsigned int fat32 = b[36] | (b[37] << 8) | (b[38] << 16) | (static_cast<unsigned int>(b[39]) << 24);
+    return {b[13], static_cast<unsigned int>(b[14] | (b[15] << 8)), fat16 ? fat16 : fat32};
+}
+
+QString LastPart(const QString& path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+struct Damaged
+{
+    const char* damaged;
+    const char* original;
+};
+
+class FatDeepScan : public ::testing::TestWithParam<Damaged>
+{
+};
+
+// With both boot sectors zeroed the deep scan finds the geometry mkfs.fat
+// used from the directory clusters alone, and the files under found folders.
+TEST_P(FatDeepScan, RecoversTheGeometryAndTheFilesWithoutBootSectors)
+{
+    const BootFacts facts = ReadBootFacts(FatImage(QString::fromLatin1(GetParam().original)));
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QString::fromLatin1(GetParam().damaged)), true);
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, facts.sectorsPerCluster);
+    EXPECT_EQ(harness.engine.m_nFatSectors, facts.fatSectors);
+    EXPECT_EQ(static_cast<unsigned int>(harness.engine.m_nReservedSectors), facts.reserved);
+
+    // The root directory is intact, so every live file keeps its path.
+    QSet<QString> paths;
+    for (const FoundItem& item : found)
+        paths.insert(item.path);
+    for (const ListedItem& listed : ListWithFls(FatImage(QString::fromLatin1(GetParam().original)))) {
+        if (!listed.deleted) {
+            EXPECT_TRUE(paths.contains(listed.path)) << listed.path.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FatDeepScan,
+                         ::testing::Values(Damaged{"fat32-noboot.img", "fat32.img"},
+                                           Damaged{"fat16-noboot.img", "fat16.img"}),
+                         [](const auto& info) {
+                             return std::string(info.param.damaged[3] == '3' ? "fat32" : "fat16");
+                         });
+
+// Without boot sector and root directory, the folders of the root are found
+// by their "." and ".." entries and shown as "Folder N" with their files.
+TEST(FatDeepScanWithoutRoot, FindsTheSubfoldersAsFoundFolders)
+{
+    const BootFacts facts = ReadBootFacts(FatImage(QStringLiteral("fat16.img")));
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noroot.img")), true);
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, facts.sectorsPerCluster);
+    EXPECT_EQ(harness.engine.m_nFatSectors, facts.fatSectors);
+    EXPECT_EQ(static_cast<unsigned int>(harness.engine.m_nReservedSectors), facts.reserved);
+    QSet<QString> names;
+    bool underFoundFolder = false;
+    for (const FoundItem& item : found) {
+        if (item.folder)
+            continue;
+        names.insert(LastPart(item.path));
+        underFoundFolder = underFoundFolder || item.path.startsWith(QLatin1String("Folder "));
+    }
+    EXPECT_TRUE(underFoundFolder) << "files of lost folders hang under \"Folder N\"";
+    for (const ListedItem& listed : ListWithFls(FatImage(QStringLiteral("fat16.img")))) {
+        if (listed.folder || listed.deleted || !listed.path.contains(QLatin1Char('/')))
+            continue;
+        EXPECT_TRUE(names.contains(LastPart(listed.path))) << listed.path.toStdString();
+    }
+}
+
+TEST(FatDeepScanOfSoundVolume, FindsEveryLiveFile)
+{
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat12.img")), true);
+    QSet<QString> names;
+    for (const FoundItem& item : found)
+        names.insert(LastPart(item.path));
+    for (const ListedItem& listed : ListWithFls(FatImage(QStringLiteral("fat12.img")))) {
+        if (!listed.deleted) {
+            EXPECT_TRUE(names.contains(LastPart(listed.path))) << listed.path.toStdString();
+        }
+    }
+}
+
+}  // namespace
