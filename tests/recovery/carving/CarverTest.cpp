@@ -279,6 +279,32 @@ TEST_F(CarverTest, SectorExtensionWithLargeSectorsAndTheApfsRule)
     EXPECT_FALSE(exact);
 }
 
+TEST_F(CarverTest, EncryptedSectorsAreDecryptedBeforeTheLookup)
+{
+    AddSignature("LIMIT", 20, 6, QByteArray("ABCD", 4), 0, 1);
+    pApp.CreateHeaderHash();
+    long long seen = -1;
+    m_carver.m_decryptSector = [&seen](unsigned char* sector, long long number) {
+        seen = number;
+        for (int i = 0; i < 512; ++i)
+            sector[i] ^= 0x5A;
+    };
+    QByteArray plain("ABCD", 4);
+    plain.append(QByteArray(508, '\0'));
+    QByteArray cipher = plain;
+    for (char& b : cipher)
+        b = static_cast<char>(b ^ 0x5A);
+    CandidateRecord c;
+    QChar name[260] = {};
+    bool exact = false;
+    int measuring = 0;
+    ASSERT_TRUE(m_carver.CompareFilesList(reinterpret_cast<unsigned char*>(cipher.data()), name, 0, &measuring,
+                                          &c.entry, 77, 0, &exact));
+    EXPECT_EQ(seen, 77);
+    // The caller's buffer stays decrypted.
+    EXPECT_EQ(cipher, plain);
+}
+
 TEST_F(CarverTest, RawHitKindFollowsTheGroupOfTheHit)
 {
     AddSignature("AUD", 20, 5, QByteArray("AUD!", 4), 0, 1);

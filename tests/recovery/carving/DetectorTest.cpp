@@ -386,6 +386,35 @@ TEST_F(DetectorTest, MinoltaWithoutPictureBlockIsRejected)
     EXPECT_EQ(c.entry.llFileSize, 0);
 }
 
+TEST_F(DetectorTest, LinksThatGoNowhereEndTheWalk)
+{
+    // A TIFF whose next directory is itself, after a StripByteCounts entry.
+    QByteArray tiff("II\x2A\x00\x08\x00\x00\x00", 8);
+    QByteArray ifd(2 + 12 + 4, '\0');
+    qToLittleEndian<uint16_t>(1, ifd.data());
+    qToLittleEndian<uint16_t>(279, ifd.data() + 2);
+    qToLittleEndian<uint16_t>(4, ifd.data() + 4);
+    qToLittleEndian<uint32_t>(1, ifd.data() + 6);
+    qToLittleEndian<uint32_t>(100, ifd.data() + 10);
+    qToLittleEndian<uint32_t>(8, ifd.data() + 14);
+    CandidateRecord c;
+    EXPECT_FALSE(m_fs.Tiff(&c.entry, Source(tiff + ifd + QByteArray(1000, '\0')), 0));
+
+    // Minolta blocks of length 0 and a picture block after them.
+    QByteArray mrw("\0MRM\0\0\x01\xF8", 8);
+    mrw.append(QByteArray("\0PAD\0\0\0\0\0WBG\0\0\0\0", 16));
+    QByteArray prd("\0PRD", 4);
+    prd.append(QByteArray(24, '\0'));
+    qToBigEndian<uint16_t>(10, prd.data() + 16);
+    qToBigEndian<uint16_t>(20, prd.data() + 18);
+    prd[24] = 8;
+    mrw.append(prd);
+    mrw.append(QByteArray(512 - mrw.size(), '\0'));
+    CandidateRecord d;
+    ASSERT_TRUE(m_fs.Minolta(&d.entry, Source(mrw), 0));
+    EXPECT_EQ(d.entry.llFileSize, 0x1F8 + 8 + 200);
+}
+
 TEST_F(DetectorTest, DetectorsReadNothingBeyondTheSource)
 {
     // Truncated headers of every picture type: the windows hold zeros past
