@@ -127,6 +127,30 @@ TEST_F(Splash, EnablePageOpensTheFirstPageWithoutTouchingTheRecoverTypes)
     delete splash;
 }
 
+TEST_F(Splash, ARequestWhileTheLoaderRunsStartsNothing)
+{
+    DiskFacts::SetImageFolder(folder);
+    QThreadDevicesLoad::SetStartDelay(1500);
+    pApp.m_nEdition = 16;
+    auto* splash = new QWaitClass(nullptr);
+    int disabled = 0;
+    int refreshed = 0;
+    QObject::connect(splash, &QWaitClass::WidgetDisable, [&disabled] { ++disabled; });
+    QObject::connect(splash, &QWaitClass::IntimateToRefreshDrives, [&refreshed] { ++refreshed; });
+    const unsigned long long before = DriveListGeneration();
+    splash->show();
+    // The watcher's first report starts the loader, which then pauses.
+    ASSERT_TRUE(WaitFor([&disabled] { return disabled == 1; }, 10000));
+    splash->GetDriveRefresh();
+    EXPECT_EQ(disabled, 2);
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 30000));
+    Settle(500);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(DriveListGeneration(), before + 1);
+    delete pApp.m_pFirstDriveListWindow;
+    delete splash;
+}
+
 TEST_F(Splash, FadeInStopsAtNinetyPercent)
 {
     DiskFacts::SetImageFolder(folder);
