@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <cstdlib>
@@ -93,6 +94,11 @@ void CDosPartition::OnInitialize()
 
 void CDosPartition::CleanUp()
 {
+    delete m_pRawFileSys;
+    m_pRawFileSys = nullptr;
+    m_carver.m_pRawFileSys = nullptr;
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
     std::free(m_pClusterMap);
     m_pClusterMap = nullptr;
     m_nClusterMapSize = 0;
@@ -145,6 +151,13 @@ void CDosPartition::SetParameters(long long start, long long end, QString path, 
     m_nEndSector = m_nSavedEndSector = end;
     m_nTotalSectors = end - start;
     m_bFromImage = fromImage;
+    delete m_pRawFileSys;
+    m_pRawFileSys = new RawFileSys;
+    m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, false);
+    m_carver.m_pRawFileSys = m_pRawFileSys;
+    m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
+    m_carver.m_bFromImage = fromImage != 0;
+    m_carver.m_kindRule = SignatureCarver::KindRule::WholeDisk;
 }
 
 void CDosPartition::FillClassValues(void* bpbInfo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/fat/FatRecords.h"
@@ -107,6 +109,12 @@ public:
     void _GetRootDirHandleForDirSearchedInAdvanceSearch();
     void _Load32BitRoot();
 
+    // Signature carving of the deep scan: the probe of one sector and the
+    // hand-over of the carved files under "Raw Data".
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+                          unsigned long* size);
+    void _AddRawFilesAndFolders();
+
     // Geometry and state.
     unsigned char m_nSectorsPerCluster = 0;
     unsigned char m_nFatType = 0;           // 0 FAT12, 1 FAT16, 2 FAT32
@@ -134,6 +142,8 @@ public:
     unsigned long long m_nSizeVotes[9] = {};
     unsigned char m_byBootSectorWork[520] = {};
     RawFileSys* m_pRawFileSys = nullptr;
+    SignatureCarver m_carver;
+    RawHitList m_rawHits;                   // carved files of the deep scan
 
     // Dot-entry hits of the geometry search (26-byte DotEntryHit records).
     unsigned char* m_pDotHits = nullptr;
@@ -189,6 +199,10 @@ private:
     bool ClusterIsLostDirectory(const unsigned char* cluster, unsigned long bound);
     void WalkClusterSearch(bool rootBad);
     bool ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count);
+    // The signature probe of a cluster that is no directory; true when a
+    // carved file covers the clusters up to `skipTo`.
+    void ProbeClusterSectors(unsigned long long cluster, unsigned char* data, int descriptor,
+                             unsigned long long& skipTo);
 
     // Directories waiting to be walked: the walks are iterative, so a deep
     // folder tree cannot exhaust the thread's stack.

@@ -62,6 +62,7 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
     emit SetMaxProgressValue(100);
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     QChar name[261];
+    unsigned long long skipTo = 0;   // clusters a carved file covers
 
     for (unsigned long long first = 2; first < end && !pApp.m_bStopProcess; first += perRead) {
         emit ProcessInfo(tr("Reading Cluster ") + QString::number(m_nSectorsPerCluster * first) + tr(" of ")
@@ -80,7 +81,7 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
             if (c >= m_nClusterMapSize)
                 break;
             const bool marked = m_pClusterMap[c] != 0;
-            if (marked && !rootBad)
+            if ((marked && !rootBad) || c < skipTo)
                 continue;
             unsigned char* data = buffer.data() + (c - first) * clusterBytes;
             if (!fallback && DirectoryStart(data)) {
@@ -109,10 +110,12 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
                 }
                 continue;
             }
-            if (marked || fallback)
+            if (marked)
                 continue;
-            if (!ClusterIsLostDirectory(data, static_cast<unsigned long>(end)))
+            if (fallback || !ClusterIsLostDirectory(data, static_cast<unsigned long>(end))) {
+                ProbeClusterSectors(c, data, fd, skipTo);
                 continue;
+            }
             const auto id = static_cast<unsigned long>(m_nNextId++);
             m_tree.AddFolder(NewFolderRecord(id, c, 1, {}, 0x01, tr("Broken") + QString::number(c), 1));
             for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {

@@ -23,6 +23,14 @@ void CDosPartition::AddFilesEntry(void* entryPtr, QChar* name)
             return ReadFromFile(m_nSectorMultiplier, sector, buffer, 1) > 0;
         return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, sector, buffer, SectorBytes(), 0) > 0;
     };
+    rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* entry, long long sectorNumber) {
+        if (!m_pRawFileSys)
+            return;
+        QChar typeName[260] = {};
+        int measuring = 0;
+        bool exact = false;
+        m_carver.CompareFilesList(sector, typeName, 0, &measuring, entry, sectorNumber, 0, &exact);
+    };
     const HandOverResult result = HandOverFoundEntry(rules, static_cast<tagNTDIR*>(entryPtr), name);
     if (result.previewDue)
         emit FAT_RunningPreview(result.record, result.name);

@@ -7,6 +7,9 @@ void CDosPartition::CreateTreeFromFoundData(bool)
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
     pApp.m_strPhaseText = m_bDeepSearch ? tr("Phase 7 of 7") : tr("Phase 5 of 5");
     pApp.m_nPhaseCode = 2;
+    const bool carved = m_rawHits.m_pRawHitHead != nullptr;
+    if (carved && !pApp.m_bStopProcess)
+        _AddRawFilesAndFolders();
     m_tree.IndexFolders();
     m_tree.IndexEntries();
     m_tree.MarkSpecificFolder();
@@ -15,8 +18,10 @@ void CDosPartition::CreateTreeFromFoundData(bool)
     ScanResults* sink = pApp.m_pScanResults;
     if (sink) {
         emit ProcessInfo(tr("Creating directory tree..."));
-        emit SetMaxProgressValue(m_tree.FolderCountByParent());
-        pApp.m_nProgressCount = 0;
+        if (!carved) {
+            emit SetMaxProgressValue(m_tree.FolderCountByParent());
+            pApp.m_nProgressCount = 0;
+        }
         m_tree.InsertFoldersInTreeSequentially(*sink);
         if (!pApp.m_bStopProcess)
             m_tree.AddLostFolders(*sink);
@@ -24,4 +29,6 @@ void CDosPartition::CreateTreeFromFoundData(bool)
             m_tree.AddLostFiles(*sink);
     }
     CleanUpTempDirs();
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
 }

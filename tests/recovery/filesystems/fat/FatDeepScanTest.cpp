@@ -1,6 +1,10 @@
 #include "FatScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include <QFile>
 #include <QSet>
@@ -109,6 +113,58 @@ TEST(FatDeepScanOfSoundVolume, FindsEveryLiveFile)
             EXPECT_TRUE(names.contains(LastPart(listed.path))) << listed.path.toStdString();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The JPEG signature record, as the start-up loads it from HeaderFile.cfg.
+void LoadJpegSignature()
+{
+    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
+    std::strncpy(r->szExtension, "JPEG, JPG", sizeof r->szExtension);
+    r->dwExtensionLen = 9;
+    r->bySignatureLen = 3;
+    std::memcpy(r->bySignature, "\xFF\xD8\xFF", 3);
+    r->byTypeId = 14;
+    r->byGroup = 6;
+    r->dwMaxSizeKB = 10240;
+    r->bSelected = 1;
+    r->byReserved = 1;
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = r;
+    pApp.CreateHeaderHash();
+}
+
+void UnloadSignatures()
+{
+    std::free(pApp.m_pWorkHeaderHead);
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
+    pApp.CreateHeaderHash();
+}
+
+// A photo of the lost root directory is carved from its clusters and listed
+// under "Raw Data" with its exact bytes.
+TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
+{
+    LoadJpegSignature();
+    QFile photo(FatImage(QStringLiteral("camera.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noroot.img")), true);
+    bool carved = false;
+    QStringList seen;
+    for (const FoundItem& item : found) {
+        seen << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")) || item.size != expected.size())
+            continue;
+        FoundItem contiguous = item;
+        contiguous.deleted = true;   // carved files are read as one run
+        carved = carved || harness.Read(contiguous) == expected;
+    }
+    UnloadSignatures();
+    EXPECT_TRUE(carved) << seen.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

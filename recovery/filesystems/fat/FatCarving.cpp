@@ -1,0 +1,98 @@
+#include "recovery/carving/RawDataListAdder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/results/tagNTDIR.h"
+
+namespace {
+
+// The FAT engine as the target of the Raw Data list adder.
+class FatRawListTarget : public RawListTarget
+{
+public:
+    FatRawListTarget(CDosPartition& engine, FoundFolderTree& tree) : m_engine(engine), m_tree(tree) {}
+
+    unsigned long long NextId() override { return m_engine.m_nNextId++; }
+    void AddRawFolder(unsigned long long id, unsigned long long parentId, const QString& name, bool) override
+    {
+        // Made-up folders own no cluster; they are found by id only.
+        m_tree.m_folders.Append(NewFolderRecord(id, 0, parentId, {}, 0, name, 1));
+    }
+    unsigned long FolderKeyCount() const override
+    {
+        return static_cast<unsigned long>(m_tree.m_hashFoldersByCluster.size());
+    }
+    void AddFilesEntry(tagNTDIR* record, const QString& name) override
+    {
+        QString text = name;
+        m_engine.AddFilesEntry(record, text.data());
+    }
+    void ProcessInfo(const QString& text) override { emit m_engine.ProcessInfo(text); }
+    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
+    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+
+private:
+    CDosPartition& m_engine;
+    FoundFolderTree& m_tree;
+};
+
+bool ZeroStart(const unsigned char* sector)
+{
+    for (int i = 0; i < 16; ++i)
+        if (sector[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void CDosPartition::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor,
+                                     bool* found, unsigned long* size)
+{
+    const unsigned long long before = m_rawHits.m_nRawHitCount;
+    const long long clusterFirst = m_nStartSector + GetSectorNoForClusterNo(cluster);
+    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, nullptr, size, clusterFirst, m_pClusterMap,
+                             m_nClusterMapSize);
+    *found = m_rawHits.m_nRawHitCount != before;
+}
+
+void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* data, int descriptor,
+                                        unsigned long long& skipTo)
+{
+    if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys)
+        return;
+    const unsigned int sectorBytes = SectorBytes();
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
+    const long long first = m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(c));
+    for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
+        unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
+        if (ZeroStart(sector)) {
+            ++s;
+            continue;
+        }
+        bool found = false;
+        unsigned long size = 0;
+        _SignatureSearch(static_cast<unsigned long>(c), first + s, sector, descriptor, &found, &size);
+        if (!found || size <= sectorBytes) {
+            ++s;
+        } else if (size > clusterBytes) {
+            // A carved file of several clusters: its clusters are not searched again.
+            const unsigned long long n = (size + clusterBytes - 1) / clusterBytes;
+            for (unsigned long long k = c; k < c + n && k < m_nClusterMapSize; ++k)
+                m_pClusterMap[k] = 1;
+            skipTo = c + n;
+            return;
+        } else {
+            s += static_cast<unsigned int>((size + sectorBytes - 1) / sectorBytes);
+        }
+    }
+}
+
+void CDosPartition::_AddRawFilesAndFolders()
+{
+    FatRawListTarget target(*this, m_tree);
+    RawListRules rules;
+    rules.rawDataParent = 1;
+    rules.fileSystemCode = 1;
+    rules.sectorInCluster = true;
+    AddRawFilesAndFolders(m_rawHits, target, rules);
+}
