@@ -1,5 +1,6 @@
 #include "platform/DiskFactSources.h"
 
+#include "platform/ApplePartitionMap.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>
@@ -118,6 +119,26 @@ DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mount
     return disk;
 }
 
+// sfdisk does not read Apple partition maps.
+QString ReadMacTable(const QString& node, QList<DiskFact>* partitions)
+{
+    unsigned int blockSize = 512;
+    QList<ApplePartitionEntry> entries;
+    if (!ReadApplePartitionMap(node, &blockSize, &entries))
+        return QString();
+    for (const ApplePartitionEntry& entry : qAsConst(entries)) {
+        DiskFact part;
+        part.whole = false;
+        part.partitionNumber = entry.index;
+        part.startSector = static_cast<long long>(entry.start * blockSize / 512);
+        part.size = static_cast<long long>(entry.blocks * blockSize);
+        part.partitionType = entry.type;
+        if (partitions)
+            *partitions << part;
+    }
+    return QStringLiteral("mac");
+}
+
 } // namespace
 
 QHash<QString, QString> UdevProperties(const QString& majorMinor)
@@ -159,7 +180,7 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
     // A boot sector alone also ends in the MBR signature: without entries
     // there is no table.
     if (kind.isEmpty() || entries.isEmpty())
-        return QString();
+        return ReadMacTable(node, partitions);
     const long long unit = table.value(QStringLiteral("sectorsize")).toInt(512);
     static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
     for (const QJsonValue& value : entries) {

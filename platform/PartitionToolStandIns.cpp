@@ -1,5 +1,6 @@
 #include "platform/DiskToolStandIns.h"
 
+#include "platform/ApplePartitionMap.h"
 #include "platform/DiskFacts.h"
 #include "platform/DiskToolNames.h"
 
@@ -30,12 +31,6 @@ quint32 LE32(const QByteArray& bytes, int at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
-quint32 BE32(const QByteArray& bytes, int at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
 // "disk2", "/dev/disk2" and "/dev/rdisk2" all name the same disk.
@@ -175,27 +170,19 @@ ToolOutput PdiskStandIn(const QStringList& args)
     const QString path = args.value(0);
     if (args.value(1) != QLatin1String("-dump") || !WholeDisk(path, &disk))
         return Answer(QStringLiteral("pdisk: can't open file '%1'\n").arg(path), 1);
-    const QByteArray block0 = ReadBytes(disk.node, 0, 512);
-    if (block0.size() < 4 || block0.left(2) != "ER")
+    unsigned int blockSize = 512;
+    QList<ApplePartitionEntry> entries;
+    if (!ReadApplePartitionMap(disk.node, &blockSize, &entries))
         return Answer(QStringLiteral("No valid block 1 on '%1'\n").arg(path));
-    const quint32 blockSize = (quint8(block0[2]) << 8) | quint8(block0[3]);
-    const int entrySize = 512;
     QString text = QStringLiteral("Partition map (with %1 byte blocks) on '%2'\n").arg(blockSize).arg(path);
     text += QStringLiteral(" #:                type name                length   base      ( size )\n");
-    const QByteArray first = ReadBytes(disk.node, entrySize, entrySize);
-    const quint32 count = first.size() == entrySize && first.left(2) == "PM" ? BE32(first, 4) : 0;
-    for (quint32 index = 1; index <= count && index < 256; ++index) {
-        const QByteArray entry = ReadBytes(disk.node, qint64(index) * entrySize, entrySize);
-        if (entry.size() != entrySize || entry.left(2) != "PM")
-            break;
-        const QString name = QString::fromLatin1(entry.mid(16, 32).constData());
-        const QString type = QString::fromLatin1(entry.mid(48, 32).constData());
+    for (const ApplePartitionEntry& entry : entries) {
         text += QStringLiteral("%1: %2 %3 %4 @ %5\n")
-                    .arg(index, 2)
-                    .arg(type, 19)
-                    .arg(name.leftJustified(16))
-                    .arg(BE32(entry, 12), 8)
-                    .arg(BE32(entry, 8));
+                    .arg(entry.index, 2)
+                    .arg(entry.type, 19)
+                    .arg(entry.name.leftJustified(16))
+                    .arg(entry.blocks, 8)
+                    .arg(entry.start);
     }
     return Answer(text);
 }

@@ -121,8 +121,12 @@ QString GetVol::GetAPMVolumeIdentifier(long long sector, QString devicePath, uns
     const QString match = QString::number(sector);
     const QString half = QString::number(sector / 2);
     for (const QString& line : QueryLines(QStringLiteral("pdisk"), {devicePath, QStringLiteral("-dump")})) {
+        // Only the base column, after the "@", is a start: a length that
+        // equals the volume's start names another partition.
         const QStringList parts = SplitBlanks(line);
-        if (parts.contains(match) || parts.contains(half))
+        const int at = parts.lastIndexOf(QStringLiteral("@"));
+        const QString base = at >= 0 ? parts.value(at + 1) : QString();
+        if (!base.isEmpty() && (base == match || base == half))
             return diskName + QLatin1Char('s') + QString(parts.first()).remove(QLatin1Char(':'));
     }
     return QString();

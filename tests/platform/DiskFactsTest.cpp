@@ -82,6 +82,10 @@ TEST_F(ImageFolderDisks, ListsEachImageAsADiskFollowedByItsPartitions)
         {"disk1s1", false, 2048, 4096, "EFI", "FAT12"},
         {"disk1s2", false, 6144, 69632, "GAMMA", "FAT32"},
         {"disk2", true, 0, 16384, "PLAIN", "FAT16"},
+        {"disk3", true, 0, 8192, "", ""},
+        {"disk3s1", false, 1, 63, "", ""},
+        {"disk3s2", false, 64, 2937, "OldMac", ""},
+        {"disk3s3", false, 3001, 5191, "", ""},
     };
     ASSERT_EQ(facts.size(), int(std::size(expected)));
     for (int i = 0; i < facts.size(); ++i) {
@@ -101,6 +105,9 @@ TEST_F(ImageFolderDisks, ListsEachImageAsADiskFollowedByItsPartitions)
     EXPECT_EQ(facts.at(0).tableKind, QStringLiteral("dos"));
     EXPECT_EQ(facts.at(5).tableKind, QStringLiteral("gpt"));
     EXPECT_TRUE(facts.at(8).tableKind.isEmpty());
+    EXPECT_EQ(facts.at(9).tableKind, QStringLiteral("mac"));
+    EXPECT_EQ(facts.at(11).partitionType, QStringLiteral("Apple_HFS"));
+    EXPECT_EQ(facts.at(11).fsType, QStringLiteral("hfs"));
     EXPECT_EQ(facts.at(6).partitionType, QStringLiteral("C12A7328-F81F-11D2-BA4B-00A0C93EC93B"));
 
     // Whole disks resolve to their image files; partitions are read through them.
@@ -116,7 +123,7 @@ TEST_F(ImageFolderDisks, PresenceFollowsTheFilesOfTheFolder)
     const QString before = DiskFacts::PresenceToken();
     tree.Write(QStringLiteral("disks/d-more.img"), QByteArray(4096, '\0'));
     EXPECT_NE(DiskFacts::PresenceToken(), before);
-    EXPECT_EQ(DiskFacts::Rescan().last().bsdName, QStringLiteral("disk3"));
+    EXPECT_EQ(DiskFacts::Rescan().last().bsdName, QStringLiteral("disk4"));
 }
 
 TEST(DiskFacts, SystemDisksMatchLsblk)

@@ -61,7 +61,7 @@ TEST_F(DiskTools, ListNamesEverySliceInTheLastColumn)
             identifiers << parts.last();
     }
     EXPECT_EQ(identifiers.join(QLatin1Char(' ')),
-              QStringLiteral("disk0 disk0s1 disk0s2 disk0s3 disk0s4 disk1 disk1s1 disk1s2 disk2"));
+              QStringLiteral("disk0 disk0s1 disk0s2 disk0s3 disk0s4 disk1 disk1s1 disk1s2 disk2 disk3 disk3s1 disk3s2 disk3s3"));
     const QStringList one = Run("diskutil", {QStringLiteral("list"), QStringLiteral("disk1")});
     EXPECT_TRUE(one.first().startsWith(QLatin1String("/dev/disk1 (disk image):")));
     EXPECT_TRUE(LineWith(one, QStringLiteral("disk1s1")).contains(QLatin1String(" EFI ")));
@@ -112,10 +112,19 @@ TEST_F(DiskTools, GptShowListsPartitionsAndGaps)
     EXPECT_TRUE(lines.contains(QStringLiteral("         34       2014")));
 }
 
+TEST_F(DiskTools, PdiskDumpsTheAppleMap)
+{
+    const QStringList lines = Run("pdisk", {QStringLiteral("/dev/rdisk3"), QStringLiteral("-dump")});
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Partition map (with 512 byte blocks) on '/dev/rdisk3'"));
+    EXPECT_EQ(lines.at(3).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+              (QStringList{"2:", "Apple_HFS", "Classic", "2937", "@", "64"}));
+}
+
 TEST_F(DiskTools, IoregPairsModelAndSerialOfEveryDisk)
 {
     const QStringList lines = Run("ioreg", {QStringLiteral("-l")});
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_TRUE(lines.at(0).endsWith(QLatin1String("\"Model\" = \"a-mbr\"")));
     EXPECT_TRUE(lines.at(1).contains(QLatin1String("\"Serial Number\" = ")));
 }

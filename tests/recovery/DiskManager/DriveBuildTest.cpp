@@ -102,14 +102,15 @@ TEST(DriveBuild, ImageFolderListsDisksAndVolumesWithIds)
     DiskFacts::SetImageFolder(QString());
 
     // The disks first, numbered from 1, then their volumes.
-    ASSERT_GE(rows.size(), 3);
+    ASSERT_GE(rows.size(), 4);
     const struct
     {
         const char* name;
         long long bytes;
         const char* sizeText;
-    } disks[] = {{"a-mbr Media", 100663296, "96  MB"}, {"b-gpt Media", 67108864, "64  MB"}, {"c-plain Media", 8388608, "8  MB"}};
-    for (unsigned int i = 0; i < 3; ++i) {
+    } disks[] = {{"a-mbr Media", 100663296, "96  MB"}, {"b-gpt Media", 67108864, "64  MB"}, {"c-plain Media", 8388608, "8  MB"},
+                {"d-apm Media", 4194304, "4  MB"}};
+    for (unsigned int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows.at(int(i)).id, i + 1);
         EXPECT_EQ(rows.at(int(i)).parentId, 0u);
@@ -121,7 +122,7 @@ TEST(DriveBuild, ImageFolderListsDisksAndVolumesWithIds)
     QSet<unsigned int> ids;
     for (int i = 0; i < rows.size(); ++i) {
         ids.insert(rows.at(i).id);
-        if (i >= 3) {
+        if (i >= 4) {
             EXPECT_NE(rows.at(i).parentId, 0u);
         }
     }

@@ -50,7 +50,7 @@ QStringList MbrIdentifiers(const QString& fdisk, const QList<long long>& starts)
 
 } // namespace
 
-TEST(PartitionIdentifiers, ApplePartitionMapMatchesAnyColumn)
+TEST(PartitionIdentifiers, ApplePartitionMapMatchesTheStartColumn)
 {
     FakeDiskTools tools;
     tools.Set(QStringLiteral("pdisk"), [](const QStringList&) {
@@ -63,8 +63,9 @@ TEST(PartitionIdentifiers, ApplePartitionMapMatchesAnyColumn)
     const QString disk = QStringLiteral("/dev/rdisk2");
     EXPECT_EQ(vol.GetAPMVolumeIdentifier(300, disk, 0), QStringLiteral("disk2s7"));
     EXPECT_EQ(vol.GetAPMVolumeIdentifier(600, disk, 0), QStringLiteral("disk2s7"));
-    // The length column of the map partition matches too.
-    EXPECT_EQ(vol.GetAPMVolumeIdentifier(63, disk, 0), QStringLiteral("disk2s1"));
+    // Only the start column counts: the map partition's length is no start.
+    EXPECT_EQ(vol.GetAPMVolumeIdentifier(63, disk, 0), QString());
+    EXPECT_EQ(vol.GetAPMVolumeIdentifier(1, disk, 0), QStringLiteral("disk2s1"));
     EXPECT_EQ(vol.GetAPMVolumeIdentifier(5000, disk, 0), QString());
     EXPECT_EQ(vol.GetAPMVolumeIdentifier(300, disk, 1), QStringLiteral("disk2s7"));
     EXPECT_EQ(tools.Calls().last(), QStringLiteral("pdisk /dev/disk2 -dump"));

@@ -84,7 +84,7 @@ TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
 
     DriveListWindow* page = pApp.m_pFirstDriveListWindow;
     EXPECT_TRUE(page->isVisible());
-    ASSERT_EQ(page->DriveTree->topLevelItemCount(), 3);
+    ASSERT_EQ(page->DriveTree->topLevelItemCount(), 4);
     EXPECT_EQ(page->DriveTree->topLevelItem(0)->text(4), QStringLiteral("1"));
     EXPECT_GE(page->DriveTree->topLevelItem(1)->childCount(), 1);
 
@@ -95,7 +95,7 @@ TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
     ASSERT_TRUE(WaitFor([before] { return DriveListGeneration() > before; }, 15000));
     Settle(2500);
     EXPECT_EQ(DriveListGeneration(), before + 1);
-    EXPECT_TRUE(WaitFor([page] { return page->DriveTree->topLevelItemCount() == 4; }, 5000));
+    EXPECT_TRUE(WaitFor([page] { return page->DriveTree->topLevelItemCount() == 5; }, 5000));
 
     // No automatic rebuild while a scan session is open.
     pApp.m_bScanSessionOpen = 1;
