@@ -152,9 +152,13 @@ QString PresenceToken()
     if (folder.isEmpty()) {
         const QDir block(QStringLiteral("/sys/block"));
         for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            // A medium put in or a new partition table changes the size or
+            // the partitions, not the device.
             QFile size(block.filePath(name + QStringLiteral("/size")));
+            const int partitions = QDir(block.filePath(name)).entryList({name + QLatin1Char('*')}, QDir::Dirs).size();
             parts << name + QLatin1Char(':')
-                         + QString::fromLatin1(size.open(QIODevice::ReadOnly) ? size.readAll().trimmed() : QByteArray());
+                         + QString::fromLatin1(size.open(QIODevice::ReadOnly) ? size.readAll().trimmed() : QByteArray())
+                         + QLatin1Char(':') + QString::number(partitions);
         }
     } else {
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))

@@ -9,9 +9,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 DriveListWindow::DriveListWindow(QWidget* parent) : QWidget(parent)
 {
@@ -37,9 +38,12 @@ DriveListWindow::DriveListWindow(QWidget* parent) : QWidget(parent)
 
 void DriveListWindow::DriveRefreshFromOtherPage()
 {
+    QList<DriveRow> rows;
+    if (!CopyDriveRows(&rows))
+        return;
     DriveTree->clear();
     QHash<unsigned int, QTreeWidgetItem*> disks;
-    for (const DriveRow& row : CopyDriveRows()) {
+    for (const DriveRow& row : qAsConst(rows)) {
         if (row.hidden)
             continue;
         QTreeWidgetItem* parent = disks.value(row.parentId);
@@ -91,7 +95,10 @@ void DriveListWindow::OnSliderFrameInit()
 
 void DriveListWindow::OnSingleRemovableMedia()
 {
-    QMutexLocker lock(&DriveListBuildLock());
+    // During a build the page waits for the build's end instead.
+    std::unique_lock<QMutex> lock(DriveListBuildLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
     int removable = 0;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId == 0 && record->bRemovable)

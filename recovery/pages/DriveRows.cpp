@@ -4,12 +4,15 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
-QList<DriveRow> CopyDriveRows()
+
+bool CopyDriveRows(QList<DriveRow>* rows)
 {
-    QList<DriveRow> rows;
-    QMutexLocker lock(&DriveListBuildLock());
+    std::unique_lock<QMutex> lock(DriveListBuildLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    rows->clear();
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         DriveRow row;
         row.id = record->dwId;
@@ -21,7 +24,7 @@ QList<DriveRow> CopyDriveRows()
         row.removable = record->bRemovable;
         row.mounted = record->bMounted;
         row.hidden = record->bHidden;
-        rows << row;
+        *rows << row;
     }
-    return rows;
+    return true;
 }

@@ -18,4 +18,6 @@ struct DriveRow
     bool hidden = false;
 };
 
-QList<DriveRow> CopyDriveRows();
+// False, leaving `rows` alone, while a build runs: the page keeps what it
+// shows until the build's end tells it to copy again.
+bool CopyDriveRows(QList<DriveRow>* rows);
