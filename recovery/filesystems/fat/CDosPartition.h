@@ -39,6 +39,9 @@ public:
     void CleanUpDelTempDirs();
     void SetParameters(long long start, long long end, QString path, unsigned char fromImage);
     void FillClassValues(void* bpbInfo);
+    // Restores the geometry and source of a saved scan from the first 2267
+    // bytes of its scan-information header.
+    bool SetParametersFromScanFile(void* header);
 
     // Reads and geometry.
     bool ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor);

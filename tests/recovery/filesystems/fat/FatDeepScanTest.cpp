@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,74 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
     }
     UnloadSignatures();
     EXPECT_TRUE(carved) << seen.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose parent directory is gone hangs under "Lost Folders" in a
+// stand-in named after the parent's cluster ("Folder N"), with its own files.
+TEST(FatDeepScanLostFolders, PlacesAFolderWithoutParentUnderLostFolders)
+{
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-lostparent.img")), true);
+    bool placed = false;
+    QStringList seen;
+    for (const FoundItem& item : found) {
+        seen << item.path;
+        placed = placed
+                 || (item.path.startsWith(QLatin1String("Lost Folders/Folder "))
+                     && item.path.endsWith(QLatin1String("/Quarter One/Very long file name of the first quarter.csv")));
+    }
+    EXPECT_TRUE(placed) << seen.join(QLatin1Char('\n')).toStdString();
+}
+
+// A volume that the lost-volume search described: the quick scan takes the
+// geometry from the drive record instead of the missing boot sector.
+TEST(FatQuickScanOfLostVolume, TakesTheGeometryFromTheDriveRecord)
+{
+    const BootFacts facts = ReadBootFacts(FatImage(QStringLiteral("fat16.img")));
+    FatScanHarness harness;
+    harness.drive->bLostVerified = 1;
+    harness.drive->bSectorsPerCluster = static_cast<uint8_t>(facts.sectorsPerCluster);
+    harness.drive->llFATSectors = facts.fatSectors;
+    harness.drive->dwFATStart = facts.reserved;
+    harness.drive->wRootEntries = 32;
+    harness.drive->bPartitionType = 1;
+    harness.drive->dwVolumeKind = 1;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noboot.img")), false);
+    harness.drive->bLostVerified = 0;
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    QSet<QString> paths;
+    for (const FoundItem& item : found)
+        paths.insert(item.path);
+    for (const ListedItem& listed : ListWithFls(FatImage(QStringLiteral("fat16.img")))) {
+        if (!listed.deleted) {
+            EXPECT_TRUE(paths.contains(listed.path)) << listed.path.toStdString();
+        }
+    }
+}
+
+// A rejected boot sector ends an aborted quick scan; otherwise the scan
+// continues as a deep scan by itself.
+TEST(FatQuickScanRestart, RejectedBootSectorEndsAnAbortedScanAndElseGoesDeep)
+{
+    FatScanHarness harness;
+    pApp.m_bStopProcess = 1;
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    harness.engine.SetParameters(0, QFileInfo(FatImage(QStringLiteral("fat16-noboot.img"))).size() / 512,
+                                 FatImage(QStringLiteral("fat16-noboot.img")), 1);
+    harness.engine._SearchDirsStandard();
+    EXPECT_EQ(pApp.m_nEntriesFound, 0u);
+    EXPECT_EQ(harness.engine.m_pFat, nullptr);
+    pApp.m_bStopProcess = 0;
+
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noboot.img")), false);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(harness.engine.m_bDeepSearch, 1);
+    EXPECT_FALSE(found.isEmpty());
 }
 
 }  // namespace

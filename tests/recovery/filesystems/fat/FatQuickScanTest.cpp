@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Images, FatQuickScan,
                                            Volume{"fat32-4k.img", 8, 0, -1, 2},
                                            Volume{"mbr.img", 1, 2048, 16384, 1},
                                            Volume{"fat16-badfat1.img", 1, 0, -1, 1, "fat16.img"},
-                                           Volume{"fat16-garbledfat1.img", 1, 0, -1, 1, "fat16.img"}),
+                                           Volume{"fat16-garbledfat1.img", 1, 0, -1, 1, "fat16.img"},
+                                           Volume{"fat16-plainroot.img", 1, 0, -1, 1}),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.image);
                              name.remove(QStringLiteral(".img"));
