@@ -157,3 +157,34 @@ TEST(DiskFacts, MountInfoGivesTheFirstMountOfEachDevice)
     EXPECT_EQ(mounts.value(QStringLiteral("254:0")), QStringLiteral("/"));
     EXPECT_EQ(mounts.value(QStringLiteral("8:17")), QStringLiteral("/media/My Stick"));
 }
+
+TEST(DiskFacts, MbrSlicesAreNumberedOnFromTheExtendedEntry)
+{
+    auto part = [](int number, const char* type) {
+        DiskFact fact;
+        fact.whole = false;
+        fact.partitionNumber = number;
+        fact.partitionType = QLatin1String(type);
+        return fact;
+    };
+    struct Case
+    {
+        QList<DiskFact> linux;
+        QList<int> numbers;
+    };
+    const Case cases[] = {
+        {{part(1, "83"), part(2, "5"), part(5, "b"), part(6, "7")}, {1, 2, 3, 4}},
+        {{part(1, "83"), part(4, "f"), part(5, "b"), part(6, "7")}, {1, 4, 5, 6}},
+        // A primary after the extended entry is numbered on from it too.
+        {{part(2, "5"), part(3, "83"), part(5, "b")}, {2, 3, 4}},
+        {{part(1, "83"), part(2, "7")}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        QList<DiskFact> partitions = c.linux;
+        NumberMbrPartitions(&partitions);
+        QList<int> numbers;
+        for (const DiskFact& fact : qAsConst(partitions))
+            numbers << fact.partitionNumber;
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
