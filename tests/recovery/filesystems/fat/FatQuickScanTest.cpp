@@ -132,3 +132,33 @@ TEST(FatQuickScanGeometry, FollowsTheFragmentedFileThroughTheFat)
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted FAT32 photo whose cluster number has a wrong upper half is found
+// again by the upper half of its folder's cluster, where its signature
+// starts, and reads whole.
+TEST(FatDeletedEntries, FindTheClusterOfADeletedPhotoByItsSignature)
+{
+    FatScanHarness harness;
+    QFile photo(FatImage(QStringLiteral("camera.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    unsigned long long sound = 0;
+    for (const FoundItem& item : harness.Scan(FatImage(QStringLiteral("fat32.img")), false))
+        if (item.path.endsWith(QLatin1String("napshot.jpg")))
+            sound = item.start;
+    ASSERT_NE(sound, 0u);
+    bool found = false;
+    for (const FoundItem& item : harness.Scan(FatImage(QStringLiteral("fat32-strayhigh.img")), false)) {
+        if (!item.path.endsWith(QLatin1String("napshot.jpg")))
+            continue;
+        found = true;
+        EXPECT_TRUE(item.deleted);
+        EXPECT_EQ(item.start, sound);
+        EXPECT_TRUE(harness.Read(item) == expected);
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
