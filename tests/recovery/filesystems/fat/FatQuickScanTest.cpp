@@ -2,6 +2,9 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+
+#include <cstring>
 
 #include <QFile>
 #include <QMap>
@@ -159,6 +162,31 @@ TEST(FatDeletedEntries, FindTheClusterOfADeletedPhotoByItsSignature)
         EXPECT_TRUE(harness.Read(item) == expected);
     }
     EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+// With only photos wanted, the photos are handed over and only the folders on
+// their paths are put into the tree.
+TEST(FatSpecificSearch, KeepsOnlyWantedFilesAndTheFoldersLeadingToThem)
+{
+    tagWantedExt jpg{};
+    std::strcpy(jpg.szExtension, "JPG");
+    pApp.m_pWantedExtHead = &jpg;
+    pApp.m_bRecoverType[4] = 1;
+    FatScanHarness harness;
+    harness.everything = false;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16.img")), false);
+    pApp.m_pWantedExtHead = pApp.m_pWantedExtTail = nullptr;
+    pApp.m_bRecoverType[4] = 0;
+    QStringList paths;
+    for (const FoundItem& item : found)
+        if (!item.deleted)
+            paths << item.path;
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("Photos"), QStringLiteral("Photos/holiday.jpg")}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ QList<FoundItem> FatScanHarness::Scan(const QString& image, bool deep, unsigned 
     pApp.m_pResultsWindow = m_results.get();
     pApp.m_pCurrentDrive = drive;
     pApp.m_bStopProcess = 0;
-    pApp.m_bRecoverType[0] = 1;
+    pApp.m_bRecoverType[0] = everything ? 1 : 0;
     drive->dwSectorMultiplier = multiplier;
     if (sectors < 0)
         sectors = QFileInfo(image).size() / (512LL * multiplier) - startSector;

@@ -49,6 +49,7 @@ public:
 
     CDosPartition engine;
     tagDriveInfo* drive = nullptr;
+    bool everything = true;   // off: the by-type search of the recover-type flags
 
 private:
     std::unique_ptr<ScanResults> m_results;
