@@ -7,15 +7,6 @@
 
 namespace {
 
-ToolOutput Answer(const QString& text, int exitCode = 0)
-{
-    ToolOutput output;
-    output.started = true;
-    output.exitCode = exitCode;
-    output.text = text.toUtf8();
-    return output;
-}
-
 QString Row(const QString& key, const QString& value)
 {
     return QStringLiteral("   ") + (key + QLatin1Char(':')).leftJustified(29) + value + QLatin1Char('\n');
@@ -69,8 +60,8 @@ ToolOutput List(const QStringList& args)
         found = true;
     }
     if (!only.isEmpty() && !found)
-        return Answer(QStringLiteral("Could not find disk: %1\n").arg(only), 1);
-    return Answer(text);
+        return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(only), 1);
+    return ToolOutput::Printed(text);
 }
 
 QString SizeRow(const QString& key, long long bytes)
@@ -85,7 +76,7 @@ ToolOutput Info(const QString& what)
 {
     DiskFact fact;
     if (what.isEmpty() || !DiskFacts::Find(what, &fact))
-        return Answer(QStringLiteral("Could not find disk: %1\n").arg(what), 1);
+        return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(what), 1);
     DiskFact whole = fact;
     const QString wholeName = fact.whole ? fact.bsdName : fact.bsdName.left(fact.bsdName.lastIndexOf(QLatin1Char('s')));
     DiskFacts::Find(wholeName, &whole);
@@ -138,7 +129,7 @@ ToolOutput Info(const QString& what)
                                                                                                     : QStringLiteral("No"));
     text += Row(QStringLiteral("Media OS Use Only"), QStringLiteral("No"));
     text += Row(QStringLiteral("Hardware AES Support"), QStringLiteral("No"));
-    return Answer(text);
+    return ToolOutput::Printed(text);
 }
 
 } // namespace
@@ -165,8 +156,8 @@ ToolOutput DiskutilStandIn(const QStringList& args)
     if (verb == QLatin1String("info"))
         return Info(args.value(1));
     if (verb == QLatin1String("apfs") && args.value(1) == QLatin1String("list"))
-        return Answer(QStringLiteral("No APFS Containers found\n"));
+        return ToolOutput::Printed(QStringLiteral("No APFS Containers found\n"));
     if (verb == QLatin1String("cs") && args.value(1) == QLatin1String("list"))
-        return Answer(QStringLiteral("No CoreStorage logical volume groups found\n"));
-    return Answer(QStringLiteral("diskutil: \"%1\" is not available on this system\n").arg(verb), 1);
+        return ToolOutput::Printed(QStringLiteral("No CoreStorage logical volume groups found\n"));
+    return ToolOutput::Printed(QStringLiteral("diskutil: \"%1\" is not available on this system\n").arg(verb), 1);
 }

@@ -8,15 +8,6 @@
 
 namespace {
 
-ToolOutput Answer(const QString& text, int exitCode = 0)
-{
-    ToolOutput output;
-    output.started = true;
-    output.exitCode = exitCode;
-    output.text = text.toUtf8();
-    return output;
-}
-
 QString CpuBrand()
 {
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
@@ -37,7 +28,7 @@ QString CpuBrand()
 // The running system's name and version, in the form the version checks read.
 ToolOutput SwVersStandIn(const QStringList&)
 {
-    return Answer(QStringLiteral("ProductName:\t%1\nProductVersion:\t%2\nBuildVersion:\t%3\n")
+    return ToolOutput::Printed(QStringLiteral("ProductName:\t%1\nProductVersion:\t%2\nBuildVersion:\t%3\n")
                       .arg(QSysInfo::productType(), QSysInfo::productVersion(),
                            QSysInfo::kernelVersion()));
 }
@@ -46,8 +37,8 @@ ToolOutput SwVersStandIn(const QStringList&)
 ToolOutput CsrutilStandIn(const QStringList& args)
 {
     if (args.value(0) == QLatin1String("status"))
-        return Answer(QStringLiteral("System Integrity Protection status: disabled.\n"));
-    return Answer(QStringLiteral("csrutil: only \"status\" is available on this system\n"), 1);
+        return ToolOutput::Printed(QStringLiteral("System Integrity Protection status: disabled.\n"));
+    return ToolOutput::Printed(QStringLiteral("csrutil: only \"status\" is available on this system\n"), 1);
 }
 
 ToolOutput SysctlStandIn(const QStringList& args)
@@ -56,23 +47,23 @@ ToolOutput SysctlStandIn(const QStringList& args)
     const QString key = valueOnly ? args.value(1) : args.value(0);
     if (key == QLatin1String("machdep.cpu.brand_string")) {
         const QString brand = CpuBrand();
-        return Answer((valueOnly ? brand : key + QStringLiteral(": ") + brand) + QLatin1Char('\n'));
+        return ToolOutput::Printed((valueOnly ? brand : key + QStringLiteral(": ") + brand) + QLatin1Char('\n'));
     }
-    return Answer(QStringLiteral("sysctl: unknown oid '%1'\n").arg(key), 1);
+    return ToolOutput::Printed(QStringLiteral("sysctl: unknown oid '%1'\n").arg(key), 1);
 }
 
 // "open -a <bundle> [--args ...]" starts the bundle's program.
 ToolOutput OpenStandIn(const QStringList& args)
 {
     if (args.value(0) != QLatin1String("-a") || args.size() < 2)
-        return Answer(QStringLiteral("open: only \"-a <application>\" is available on this system\n"), 1);
+        return ToolOutput::Printed(QStringLiteral("open: only \"-a <application>\" is available on this system\n"), 1);
     QStringList programArgs;
     const int argsAt = args.indexOf(QStringLiteral("--args"));
     if (argsAt >= 0)
         programArgs = args.mid(argsAt + 1);
     if (!LaunchBundle(args.at(1), programArgs))
-        return Answer(QStringLiteral("Unable to find application named '%1'\n").arg(args.at(1)), 1);
-    return Answer(QString());
+        return ToolOutput::Printed(QStringLiteral("Unable to find application named '%1'\n").arg(args.at(1)), 1);
+    return ToolOutput::Printed(QString());
 }
 
 void RegisterMacToolStandIns(QHash<QString, ToolRunner::StandIn>& standIns)

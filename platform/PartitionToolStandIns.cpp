@@ -10,15 +10,6 @@
 
 namespace {
 
-ToolOutput Answer(const QString& text, int exitCode = 0)
-{
-    ToolOutput output;
-    output.started = true;
-    output.exitCode = exitCode;
-    output.text = text.toUtf8();
-    return output;
-}
-
 QByteArray ReadBytes(const QString& node, long long offset, int length)
 {
     QFile file(node);
@@ -70,7 +61,7 @@ ToolOutput GptStandIn(const QStringList& args)
     DiskFact disk;
     const QString name = args.value(2);
     if (args.value(0) != QLatin1String("-r") || args.value(1) != QLatin1String("show") || !WholeDisk(name, &disk))
-        return Answer(QStringLiteral("gpt show: unable to open device '%1'\n").arg(name), 1);
+        return ToolOutput::Printed(QStringLiteral("gpt show: unable to open device '%1'\n").arg(name), 1);
     const long long unit = disk.logicalBlockSize / 512 ? disk.logicalBlockSize / 512 : 1;
     const long long blocks = disk.size / disk.logicalBlockSize;
     QString text = QStringLiteral("      start       size  index  contents\n");
@@ -109,7 +100,7 @@ ToolOutput GptStandIn(const QStringList& args)
     } else if (blocks > next) {
         text += GptRow(next, blocks - next, QString(), QString());
     }
-    return Answer(text);
+    return ToolOutput::Printed(text);
 }
 
 ToolOutput FdiskStandIn(const QStringList& args)
@@ -117,7 +108,7 @@ ToolOutput FdiskStandIn(const QStringList& args)
     DiskFact disk;
     const QString path = args.value(0);
     if (!WholeDisk(path, &disk))
-        return Answer(QStringLiteral("fdisk: could not open MBR file %1: No such file or directory\n").arg(path), 1);
+        return ToolOutput::Printed(QStringLiteral("fdisk: could not open MBR file %1: No such file or directory\n").arg(path), 1);
     const QByteArray mbr = ReadBytes(disk.node, 0, 512);
     const quint64 sectors = quint64(disk.size / 512);
     QString text = QStringLiteral("Disk: %1\tgeometry: %2/255/63 [%3 sectors]\n").arg(path).arg(std::min<quint64>(sectors / (255 * 63), 1023)).arg(sectors);
@@ -127,7 +118,7 @@ ToolOutput FdiskStandIn(const QStringList& args)
     text += QStringLiteral(" #: id  cyl  hd sec -  cyl  hd sec [     start -       size]\n");
     text += QStringLiteral("------------------------------------------------------------------------\n");
     if (mbr.size() != 512 || quint8(mbr[510]) != 0x55 || quint8(mbr[511]) != 0xAA)
-        return Answer(text);
+        return ToolOutput::Printed(text);
 
     quint64 extendedStart = 0;
     for (int slot = 0; slot < 4; ++slot) {
@@ -161,7 +152,7 @@ ToolOutput FdiskStandIn(const QStringList& args)
             break;
         ebr = link;
     }
-    return Answer(text);
+    return ToolOutput::Printed(text);
 }
 
 ToolOutput PdiskStandIn(const QStringList& args)
@@ -169,11 +160,11 @@ ToolOutput PdiskStandIn(const QStringList& args)
     DiskFact disk;
     const QString path = args.value(0);
     if (args.value(1) != QLatin1String("-dump") || !WholeDisk(path, &disk))
-        return Answer(QStringLiteral("pdisk: can't open file '%1'\n").arg(path), 1);
+        return ToolOutput::Printed(QStringLiteral("pdisk: can't open file '%1'\n").arg(path), 1);
     unsigned int blockSize = 512;
     QList<ApplePartitionEntry> entries;
     if (!ReadApplePartitionMap(disk.node, &blockSize, &entries))
-        return Answer(QStringLiteral("No valid block 1 on '%1'\n").arg(path));
+        return ToolOutput::Printed(QStringLiteral("No valid block 1 on '%1'\n").arg(path));
     QString text = QStringLiteral("Partition map (with %1 byte blocks) on '%2'\n").arg(blockSize).arg(path);
     text += QStringLiteral(" #:                type name                length   base      ( size )\n");
     for (const ApplePartitionEntry& entry : entries) {
@@ -184,5 +175,5 @@ ToolOutput PdiskStandIn(const QStringList& args)
                     .arg(entry.blocks, 8)
                     .arg(entry.start);
     }
-    return Answer(text);
+    return ToolOutput::Printed(text);
 }

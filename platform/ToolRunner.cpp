@@ -8,6 +8,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+ToolOutput ToolOutput::Printed(const QString& text, int exitCode)
+{
+    ToolOutput output;
+    output.started = true;
+    output.exitCode = exitCode;
+    output.text = text.toUtf8();
+    return output;
+}
+
 QStringList ToolOutput::Lines() const
 {
     QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));

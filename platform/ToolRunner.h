@@ -14,6 +14,9 @@ struct ToolOutput
     int exitCode = -1;
     QByteArray text;
 
+    // What a program that ran and printed `text` gives back; for stand-ins.
+    static ToolOutput Printed(const QString& text, int exitCode = 0);
+
     QStringList Lines() const;
     QString FirstLine() const;
 };

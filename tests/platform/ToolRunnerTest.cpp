@@ -41,11 +41,7 @@ TEST(ToolRunner, StandInsAnswerTheMacToolsAndCanBeReplaced)
     EXPECT_NE(brand.FirstLine(), QStringLiteral("Apple M1"));
 
     ToolRunner::SetStandIn(QStringLiteral("sw_vers"), [](const QStringList&) {
-        ToolOutput out;
-        out.started = true;
-        out.exitCode = 0;
-        out.text = "ProductName:\tmacOS\r\nProductVersion:\t11.6\r\n";
-        return out;
+        return ToolOutput::Printed(QStringLiteral("ProductName:\tmacOS\r\nProductVersion:\t11.6\r\n"));
     });
     EXPECT_EQ(ToolRunner::Run(QStringLiteral("sw_vers"), {}).Lines(),
               (QStringList{QStringLiteral("ProductName:\tmacOS"), QStringLiteral("ProductVersion:\t11.6")}));

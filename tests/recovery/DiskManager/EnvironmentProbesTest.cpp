@@ -15,11 +15,7 @@ namespace {
 ToolRunner::StandIn Prints(const QByteArray& text)
 {
     return [text](const QStringList&) {
-        ToolOutput out;
-        out.started = true;
-        out.exitCode = 0;
-        out.text = text;
-        return out;
+        return ToolOutput::Printed(QString::fromUtf8(text));
     };
 }
 
@@ -105,10 +101,7 @@ TEST_F(MacAnswers, SipProbeAsksCsrutilOnlyForVersionsInRange)
     int csrutilRuns = 0;
     ToolRunner::SetStandIn(QStringLiteral("csrutil"), [&](const QStringList&) {
         ++csrutilRuns;
-        ToolOutput out;
-        out.started = true;
-        out.text = "System Integrity Protection status: enabled.\n";
-        return out;
+        return ToolOutput::Printed(QStringLiteral("System Integrity Protection status: enabled.\n"));
     });
     m_replaced << QStringLiteral("csrutil");
     Answer(QStringLiteral("sw_vers"), "ProductName:\tMac OS X\nProductVersion:\t10.12.6\n");

@@ -19,11 +19,7 @@ void FakeDiskTools::Set(const QString& program, Answer answer)
     auto calls = m_calls;
     ToolRunner::SetStandIn(program, [program, answer, calls](const QStringList& args) {
         *calls << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-        ToolOutput output;
-        output.started = true;
-        output.exitCode = 0;
-        output.text = answer(args).toUtf8();
-        return output;
+        return ToolOutput::Printed(answer(args));
     });
 }
 

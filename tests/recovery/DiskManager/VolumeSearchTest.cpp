@@ -299,11 +299,7 @@ TEST_F(VolumeSearch, DiskWithoutMapIsOneVolumeNamedFromTheDiskTool)
     for (const Case& c : cases) {
         const QByteArray answer = c.answer;
         ToolRunner::SetStandIn(QStringLiteral("diskutil"), [answer](const QStringList&) {
-            ToolOutput out;
-            out.started = true;
-            out.exitCode = 0;
-            out.text = answer;
-            return out;
+            return ToolOutput::Printed(QString::fromUtf8(answer));
         });
         const auto& volumes = Search(image);
         ASSERT_EQ(volumes.size(), c.volumes) << c.answer.constData();
