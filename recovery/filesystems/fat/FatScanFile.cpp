@@ -5,6 +5,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,24 @@ bool CDosPartition::SetParametersFromScanFile(void* headerPtr)
     std::memcpy(m_byBootSectorWork, h + 561, sizeof m_byBootSectorWork);
 
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
+    QString path;
+    if (m_bFromImage) {
+        path = PathAt(h, kImagePathAt, LoadLE32(h + 301), kHeaderBytes - kImagePathAt);
+    } else {
+        const unsigned int bytes = pApp.m_pCurrentDrive ? pApp.m_pCurrentDrive->dwDevicePathLength : 0;
+        path = PathAt(h, kDevicePathAt, bytes, kImagePathAt - kDevicePathAt);
+    }
+    pApp.m_strSourcePath = path;
+    pApp.m_strSaveSourcePath = path;
+
+    // The header keeps no count of FAT copies: the volume's boot sector tells
+    // it when it still describes the saved geometry, else two are assumed.
+    m_nFatCount = 2;
+    std::vector<unsigned char> boot(SectorBytes(), 0);
+    BpbInfo bpb{};
+    if (ReadSectors(0, 1, boot.data(), 0) && FillBPB(boot.data(), &bpb) && bpb.SectorsPerCluster == m_nSectorsPerCluster
+        && bpb.FatSectors == m_nFatSectors && bpb.ReservedSectors == m_nReservedSectors)
+        m_nFatCount = bpb.FatCount;
     if (m_nSectorsPerCluster != 0) {
         m_nFatEntryCount = ClusterCount() + 2;
         m_nNextId = 2;
@@ -61,14 +80,5 @@ bool CDosPartition::SetParametersFromScanFile(void* headerPtr)
     m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
     m_carver.m_bFromImage = m_bFromImage != 0;
 
-    QString path;
-    if (m_bFromImage) {
-        path = PathAt(h, kImagePathAt, LoadLE32(h + 301), kHeaderBytes - kImagePathAt);
-    } else {
-        const unsigned int bytes = pApp.m_pCurrentDrive ? pApp.m_pCurrentDrive->dwDevicePathLength : 0;
-        path = PathAt(h, kDevicePathAt, bytes, kImagePathAt - kDevicePathAt);
-    }
-    pApp.m_strSourcePath = path;
-    pApp.m_strSaveSourcePath = path;
     return true;
 }

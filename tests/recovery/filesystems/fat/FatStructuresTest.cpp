@@ -2,6 +2,8 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
+#include <QFile>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -137,6 +139,84 @@ TEST(DotEntryVote, ElectsTheClusterSizeOfTheHits)
     EXPECT_EQ(hits({{100, 5}, {108, 7}}), 4);
     EXPECT_EQ(hits({{100, 7}, {108, 5}}), 0) << "decreasing clusters cast no vote";
     EXPECT_EQ(hits({{0, 2}, {2, 3}, {100, 10}, {180, 20}}), 2) << "a tie goes to the smaller size";
+}
+
+}  // namespace
+
+namespace {
+
+// A saved scan gives the engine back its geometry and source.
+TEST(FatScanFile, RestoresTheGeometryAndTheImagePath)
+{
+    std::vector<unsigned char> header(2267, 0);
+    auto put32 = [&](size_t at, uint32_t value) { std::memcpy(&header[at], &value, 4); };
+    auto put64 = [&](size_t at, uint64_t value) { std::memcpy(&header[at], &value, 8); };
+    put32(0, 245);        // FAT sectors
+    put32(4, 2);          // root cluster
+    header[87] = 4;       // sectors per cluster
+    header[88] = 1;       // FAT16
+    header[89] = 1;       // second FAT copy
+    header[91] = 1;       // from an image
+    header[97] = 2;       // deep scan
+    put32(107, 1);
+    put32(111, 4);        // reserved sectors
+    put32(115, 32);       // root-directory sectors
+    put64(155, 2048);
+    put64(163, 2048 + 40960);
+    put64(171, 40960);
+    const QString path = QStringLiteral("/images/card.img");
+    put32(301, static_cast<uint32_t>(path.size() * 2));
+    std::memcpy(&header[1337], path.utf16(), static_cast<size_t>(path.size()) * 2);
+
+    CDosPartition engine;
+    ASSERT_TRUE(engine.SetParametersFromScanFile(header.data()));
+    EXPECT_EQ(engine.m_nFatSectors, 245u);
+    EXPECT_EQ(engine.m_nSectorsPerCluster, 4);
+    EXPECT_EQ(engine.m_nLinkingMode, 1);
+    EXPECT_EQ(engine.m_nReservedSectors, 4);
+    EXPECT_EQ(engine.m_nStartSector, 2048);
+    EXPECT_EQ(engine.m_nTotalSectors, 40960);
+    EXPECT_EQ(engine.m_nFatEntryCount, (40960u - 2 * 245 - 4 - 32) / 4 + 2);
+    EXPECT_EQ(engine.m_nNextId, 2u);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(pApp.m_strSourcePath, path);
+    pApp.m_bDeepScan = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A saved scan of a volume with one FAT copy keeps reading its clusters where
+// they are: the copy count comes from the volume's boot sector.
+TEST(FatScanFile, TakesTheNumberOfFatCopiesFromTheVolume)
+{
+    const QString image = QStringLiteral(SUITE_FIXTURE_DIR "/fat/fat16-onefat.img");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray boot = file.read(512);
+    std::vector<unsigned char> header(2267, 0);
+    const auto* b = reinterpret_cast<const unsigned char*>(boot.constData());
+    const uint32_t fat = b[22] | (b[23] << 8);
+    const uint32_t reserved = b[14] | (b[15] << 8);
+    const uint32_t root = 32;
+    const uint64_t sectors = static_cast<uint64_t>(file.size() / 512);
+    std::memcpy(&header[0], &fat, 4);
+    header[87] = b[13];
+    header[88] = 1;
+    header[91] = 1;
+    std::memcpy(&header[111], &reserved, 4);
+    std::memcpy(&header[115], &root, 4);
+    std::memcpy(&header[163], &sectors, 8);
+    std::memcpy(&header[171], &sectors, 8);
+    const uint32_t bytes = static_cast<uint32_t>(image.size() * 2);
+    std::memcpy(&header[301], &bytes, 4);
+    std::memcpy(&header[1337], image.utf16(), bytes);
+
+    CDosPartition engine;
+    engine.SetParametersFromScanFile(header.data());
+    EXPECT_EQ(engine.m_nFatCount, 1);
+    EXPECT_EQ(engine.GetSectorNoForClusterNo(2), static_cast<long long>(reserved + fat + root));
 }
 
 }  // namespace
