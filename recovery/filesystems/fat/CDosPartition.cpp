@@ -82,6 +82,7 @@ void CDosPartition::OnInitialize()
     std::memset(m_byBootSectorWork, 0, sizeof m_byBootSectorWork);
     m_madeUpParents.clear();
     m_bRootWalked = false;
+    m_bDotGeometryAccepted = false;
 
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
     pApp.m_bDeepSearchRunning = 0;

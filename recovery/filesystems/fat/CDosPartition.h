@@ -221,6 +221,7 @@ private:
     std::vector<PendingDirectory> m_pendingDirectories;
     bool m_bWalking = false;
     bool m_bRootWalked = false;                  // the fixed root's files are handed over
+    bool m_bDotGeometryAccepted = false;         // a candidate of the dot-entry search passed
     unsigned long long m_nAcceptedEntries = 0;   // entries a buffer walk accepted
 
     QSet<unsigned long> m_madeUpParents;     // first clusters of stand-in parents not yet walked

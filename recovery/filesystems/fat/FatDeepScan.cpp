@@ -53,16 +53,36 @@ void CDosPartition::_SearchDirsAdvance()
         TakeLostVolumeGeometry();
         m_nLinkingMode = 2;
         SelectInitialLinkingMode();
-    } else if (!SearchDisk() && !GetInitialInfoAndValidate()) {
-        // Nothing tells the geometry: one-sector clusters from the volume start, no FAT.
-        m_nSectorsPerCluster = 1;
-        m_nFatSectors = 1;
-        m_nReservedSectors = 0;
-        m_nRootDirSectors = 0;
-        m_nLinkingMode = 2;
-        std::free(m_pFat);
-        m_pFat = nullptr;
-        m_nFatBytes = 0;
+    } else {
+        const bool fromDots = SearchDisk();
+        if (!fromDots || !m_bDotGeometryAccepted) {
+            // A geometry that no candidate of the dot-entry search passed yields
+            // to a sound boot sector; it stands only when there is none.
+            const unsigned char spc = m_nSectorsPerCluster, type = m_nFatType, copies = m_nFatCount;
+            const unsigned long long fatSectors = m_nFatSectors, rootCluster = m_nRootCluster;
+            const int reserved = m_nReservedSectors, rootSectors = m_nRootDirSectors;
+            if (!GetInitialInfoAndValidate()) {
+                if (fromDots) {
+                    m_nSectorsPerCluster = spc;
+                    m_nFatType = type;
+                    m_nFatCount = copies;
+                    m_nFatSectors = fatSectors;
+                    m_nRootCluster = rootCluster;
+                    m_nReservedSectors = reserved;
+                    m_nRootDirSectors = rootSectors;
+                } else {
+                    // Nothing tells the geometry: one-sector clusters from the volume start, no FAT.
+                    m_nSectorsPerCluster = 1;
+                    m_nFatSectors = 1;
+                    m_nReservedSectors = 0;
+                    m_nRootDirSectors = 0;
+                    m_nLinkingMode = 2;
+                    std::free(m_pFat);
+                    m_pFat = nullptr;
+                    m_nFatBytes = 0;
+                }
+            }
+        }
     }
     _MakeUsedClustersList();
     _AdvanceSearch();
@@ -127,6 +147,7 @@ bool CDosPartition::SearchDisk()
         m_nSectorsPerCluster = 0;
         m_nFatSectors = 0;
     } else if (pApp.m_strSourcePath.isEmpty() || pApp.m_strSourcePath == QString(QChar(0x0001))) {
+        m_bDotGeometryAccepted = true;
         m_nSectorsPerCluster = 1;
         m_nFatType = 0;
         m_nFatSectors = 9;
@@ -184,6 +205,7 @@ bool CDosPartition::VerifySearchedPartition()
 {
     const unsigned char winner = ParseDirsLists();
     m_nSectorsPerCluster = winner;
+    m_bDotGeometryAccepted = false;
     const long long m = m_nSectorMultiplier;
     struct Candidate
     {
@@ -279,6 +301,7 @@ bool CDosPartition::VerifySearchedPartition()
             ++m_nReservedSectors;
         if (accepted) {
             m_nSectorsPerCluster = static_cast<unsigned char>(c.k);
+            m_bDotGeometryAccepted = true;
             break;
         }
     }

@@ -104,14 +104,22 @@ TEST(FatDeepScanWithoutRoot, FindsTheSubfoldersAsFoundFolders)
 
 TEST(FatDeepScanOfSoundVolume, FindsEveryLiveFile)
 {
-    FatScanHarness harness;
-    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat12.img")), true);
-    QSet<QString> names;
-    for (const FoundItem& item : found)
-        names.insert(LastPart(item.path));
-    for (const ListedItem& listed : ListWithFls(FatImage(QStringLiteral("fat12.img")))) {
-        if (!listed.deleted) {
-            EXPECT_TRUE(names.contains(LastPart(listed.path))) << listed.path.toStdString();
+    struct Sound
+    {
+        const char* image;
+        unsigned int multiplier;
+    };
+    for (const Sound& sound : {Sound{"fat12.img", 1}, Sound{"fat16-onefat.img", 1}, Sound{"fat16-4k.img", 8}}) {
+        FatScanHarness harness;
+        const QString image = FatImage(QString::fromLatin1(sound.image));
+        const QList<FoundItem> found = harness.Scan(image, true, sound.multiplier);
+        QSet<QString> names;
+        for (const FoundItem& item : found)
+            names.insert(LastPart(item.path));
+        for (const ListedItem& listed : ListWithFls(image)) {
+            if (!listed.deleted) {
+                EXPECT_TRUE(names.contains(LastPart(listed.path))) << sound.image << ": " << listed.path.toStdString();
+            }
         }
     }
 }
