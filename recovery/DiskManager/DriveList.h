@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/core/RecordList.h"
+
 #include "recovery/DiskManager/tagDriveInfo.h"
 
 #include <cstdint>
@@ -80,39 +82,6 @@ extern tagVolumeName* pVolumeNameStart;
 extern tagVolumeName* pVolumeNameEnd;
 extern tagMBRIdentifier* pMBRStart;
 extern tagMBRIdentifier* pMBREnd;
-
-// A zero-filled record, or null when memory is short.
-template <typename Record>
-Record* NewListRecord()
-{
-    return static_cast<Record*>(calloc(1, sizeof(Record)));
-}
-
-// Appends at the tail of a list given by its head and tail.
-template <typename Record>
-void AppendListRecord(Record*& head, Record*& tail, Record* record)
-{
-    record->pNext = nullptr;
-    if (tail)
-        tail->pNext = record;
-    else
-        head = record;
-    tail = record;
-}
-
-// Frees a whole list and clears its head and tail.
-template <typename Record>
-void FreeList(Record*& head, Record*& tail)
-{
-    Record* record = head;
-    while (record) {
-        Record* next = record->pNext;
-        free(record);
-        record = next;
-    }
-    head = nullptr;
-    tail = nullptr;
-}
 
 // Frees every record reachable from pDriveListStart (disks, volumes and lost
 // volumes alike, with their attached data) and clears both ends.

@@ -1,5 +1,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 
+#include "recovery/core/RecordList.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -8,27 +10,15 @@ tagFoundVolume* Efs = nullptr;
 
 tagFoundVolume* AppendFoundVolume()
 {
-    auto* volume = static_cast<tagFoundVolume*>(calloc(1, sizeof(tagFoundVolume)));
-    if (!volume)
-        return nullptr;
-    if (Efs)
-        Efs->pNext = volume;
-    else
-        StartEfs = volume;
-    Efs = volume;
+    auto* volume = NewListRecord<tagFoundVolume>();
+    if (volume)
+        AppendListRecord(StartEfs, Efs, volume);
     return volume;
 }
 
 void FreeFoundVolumes()
 {
-    tagFoundVolume* volume = StartEfs;
-    while (volume) {
-        tagFoundVolume* next = volume->pNext;
-        free(volume);
-        volume = next;
-    }
-    StartEfs = nullptr;
-    Efs = nullptr;
+    FreeList(StartEfs, Efs);
 }
 
 void SetFoundVolumeName(tagFoundVolume* volume, const QString& name)

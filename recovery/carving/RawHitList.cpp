@@ -1,13 +1,10 @@
 #include "recovery/carving/tagRawHit.h"
 
+#include "recovery/core/RecordList.h"
+
 void RawHitList::Append(tagRawHit* node)
 {
-    node->pNext = nullptr;
-    if (m_pRawHitTail)
-        m_pRawHitTail->pNext = node;
-    else
-        m_pRawHitHead = node;
-    m_pRawHitTail = node;
+    AppendListRecord(m_pRawHitHead, m_pRawHitTail, node);
     ++m_nRawHitCount;
 }
 

@@ -1,4 +1,5 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
 #include "recovery/filetypes/HeaderFileFormat.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
@@ -9,16 +10,6 @@
 #include <cstring>
 
 namespace {
-
-void FreeList(tagAppendHdrFile*& head, tagAppendHdrFile*& tail)
-{
-    while (head) {
-        tagAppendHdrFile* next = head->pNext;
-        std::free(head);
-        head = next;
-    }
-    tail = nullptr;
-}
 
 // A fresh node holding the fields from the file-type name to the group; text
 // fields end at their first zero byte and never run past their width.

@@ -1,5 +1,7 @@
 #include "recovery/filesystems/apfs/APFSVol.h"
 
+#include "recovery/core/RecordList.h"
+
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -236,12 +238,7 @@ void APFSVol::InitNXSBList(unsigned int multiplier)
 
 void APFSVol::AppendVolumeEntry(_APFSVolumeEntry* entry)
 {
-    entry->pNext = nullptr;
-    if (m_pVolumeEntryTail)
-        m_pVolumeEntryTail->pNext = entry;
-    else
-        m_pVolumeEntryHead = entry;
-    m_pVolumeEntryTail = entry;
+    AppendListRecord(m_pVolumeEntryHead, m_pVolumeEntryTail, entry);
 }
 
 bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
@@ -312,12 +309,5 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
 
 void APFSVol::FillVolumeSuperBlockList()
 {
-    _APFSVolumeEntry* entry = m_pVolumeEntryHead;
-    while (entry) {
-        _APFSVolumeEntry* next = entry->pNext;
-        free(entry);
-        entry = next;
-    }
-    m_pVolumeEntryHead = nullptr;
-    m_pVolumeEntryTail = nullptr;
+    FreeList(m_pVolumeEntryHead, m_pVolumeEntryTail);
 }
