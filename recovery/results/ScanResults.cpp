@@ -154,3 +154,13 @@ void ScanResults::SelectItemOfRightTree()
         m_treeRight->scrollToItem(match);
     }
 }
+
+void ScanResults::SwitchToDeepScanMode(bool show)
+{
+    emit ShowSwitchToDeepScanMode(show);
+}
+
+void ScanResults::SwitchToDeepScanModeClose()
+{
+    emit ShowSwitchToDeepScanModeClose();
+}

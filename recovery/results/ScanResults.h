@@ -25,6 +25,11 @@ public:
     void CleanListForDeepScan();
 
     void SetHeadingText(QString title, QString subTitle);
+
+    // A quick scan that found nothing goes on as a deep scan: the window shows
+    // that while the engine switches. Called from the scan thread.
+    void SwitchToDeepScanMode(bool show);
+    void SwitchToDeepScanModeClose();
     void SelectItemOfRightTree();
 
     QTreeWidget* m_treeLeft = nullptr;     // folders; 9 columns, only column 0 shown
@@ -34,6 +39,8 @@ public:
     QPushButton* m_btnClassicList = nullptr;
 
 signals:
+    void ShowSwitchToDeepScanMode(bool show);
+    void ShowSwitchToDeepScanModeClose();
     void OnSetStatusMsg(bool show);
     void SearchFoldersProgress(unsigned long count);
 

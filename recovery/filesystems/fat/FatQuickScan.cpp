@@ -2,6 +2,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/results/ScanResults.h"
 
 #include <QCoreApplication>
 
@@ -80,11 +81,15 @@ void CDosPartition::RestartAsDeepScan()
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
     for (int round = 0; round < 1000000; ++round) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
     const QString path = pApp.m_strSourcePath;
     const unsigned char fromImage = m_bFromImage;
     const long long start = m_nSavedStartSector;

@@ -1,4 +1,5 @@
 #include "FatScanHarness.h"
+#include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
@@ -238,7 +239,13 @@ TEST(FatQuickScanRestart, RejectedBootSectorEndsAnAbortedScanAndElseGoesDeep)
     EXPECT_EQ(harness.engine.m_pFat, nullptr);
     pApp.m_bStopProcess = 0;
 
+    QStringList shown;
+    QObject::connect(harness.Window(), &ScanResults::ShowSwitchToDeepScanMode,
+                     [&shown](bool show) { shown << QStringLiteral("switch %1").arg(show); });
+    QObject::connect(harness.Window(), &ScanResults::ShowSwitchToDeepScanModeClose,
+                     [&shown] { shown << QStringLiteral("close"); });
     const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noboot.img")), false);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("switch 0"), QStringLiteral("close")}));
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_EQ(harness.engine.m_bDeepSearch, 1);
     EXPECT_FALSE(found.isEmpty());

@@ -47,6 +47,8 @@ public:
     // The bytes of a found file, read as a saver does.
     QByteArray Read(const FoundItem& item);
 
+    ScanResults* Window() const { return m_results.get(); }
+
     CDosPartition engine;
     tagDriveInfo* drive = nullptr;
     bool everything = true;   // off: the by-type search of the recover-type flags
