@@ -1,9 +1,19 @@
 #include "recovery/filesystems/common/FolderRecords.h"
 
+#include "recovery/core/RecordList.h"
+
 #include "recovery/results/FoundEntryName.h"
+#include "recovery/results/tagNTDIR.h"
 
 #include <cstdlib>
 #include <cstring>
+
+MyNTDirList* NewFolderRecordOf(const tagNTDIR& entry, uint64_t cluster, const QChar* name, uint8_t kind)
+{
+    const FolderDates dates{entry.qwCreateDate, entry.qwCreateTime, entry.qwModifyDate, entry.qwModifyTime};
+    return NewFolderRecord(entry.qwEntryId, cluster, entry.qwParentId, dates, entry.bEntryFlags,
+                           name ? QString(name, GetUnicodeFileNameLen(name)) : QString(), kind);
+}
 
 MyNTDirList* NewFolderRecord(uint64_t id, uint64_t cluster, uint64_t parentId, const FolderDates& dates,
                              uint8_t flags, const QString& name, uint8_t kind)
@@ -48,14 +58,8 @@ QString FolderName(const MyNTDirList* record)
 
 void FolderList::Append(MyNTDirList* record)
 {
-    if (!record)
-        return;
-    record->pNext = nullptr;
-    if (tail)
-        tail->pNext = record;
-    else
-        head = record;
-    tail = record;
+    if (record)
+        AppendListRecord(head, tail, record);
 }
 
 void FolderList::Unlink(MyNTDirList* record)

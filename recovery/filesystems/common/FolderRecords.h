@@ -43,6 +43,8 @@ struct ParentIdRecord
     ParentIdRecord* pNext;
 };
 
+struct tagNTDIR;
+
 // The four date and time words of a folder, in the record's order.
 struct FolderDates
 {
@@ -56,6 +58,9 @@ struct FolderDates
 // null when memory runs out.
 MyNTDirList* NewFolderRecord(uint64_t id, uint64_t cluster, uint64_t parentId, const FolderDates& dates,
                              uint8_t flags, const QString& name, uint8_t kind);
+// The folder record of a found folder entry that starts at `cluster`, with
+// the entry's id, parent, dates and flags and the name in `name`.
+MyNTDirList* NewFolderRecordOf(const tagNTDIR& entry, uint64_t cluster, const QChar* name, uint8_t kind);
 // Frees the record and its name.
 void FreeFolderRecord(MyNTDirList* record);
 // The record's name as text.

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QObject>
+
+#include <functional>
 #include <QSet>
 #include <QString>
 
@@ -199,6 +201,8 @@ private:
                              unsigned char strict, tagNTDIR& entry);
     bool DeletedCandidateMatches(unsigned long cluster, int row, bool folder, unsigned char* sector);
     bool ClusterIsLostDirectory(const unsigned char* cluster, unsigned long bound);
+    void AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes, unsigned long bound,
+                         const std::function<void(const tagNTDIR&, const QChar*)>& onFolder);
     void WalkClusterSearch(bool rootBad);
     bool ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count);
     // The signature probe of a cluster that is no directory; true when a

@@ -61,7 +61,6 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
                           && m_nRootDirSectors == 0 && m_nLinkingMode == 2;
     emit SetMaxProgressValue(100);
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
-    QChar name[261];
     unsigned long long skipTo = 0;   // clusters a carved file covers
 
     for (unsigned long long first = 2; first < end && !pApp.m_bStopProcess; first += perRead) {
@@ -116,38 +115,13 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
                 ProbeClusterSectors(c, data, fd, skipTo);
                 continue;
             }
-            const auto id = static_cast<unsigned long>(m_nNextId++);
-            m_tree.AddFolder(NewFolderRecord(id, c, 1, {}, 0x01, tr("Broken") + QString::number(c), 1));
-            for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
-                if (data[offset] == 0 || data[offset] == '.')
-                    break;
-                tagNTDIR entry;
-                std::memset(&entry, 0, sizeof entry);
-                entry.bEntryFlags = 0x01;
-                entry.qwParentId = id;
-                entry.bFileSystem = 1;
-                std::fill(std::begin(name), std::end(name), QChar());
-                auto* raw = reinterpret_cast<tagRawDirEntry*>(data + offset);
-                if (VerifyDirEntry(raw, static_cast<unsigned long>(end), nullptr) == 0
-                    || !FillDirEntry(data, static_cast<unsigned long>(offset), &entry, -1, name, 0, 1))
-                    continue;
-                entry.bFileSystem = 1;
-                const auto start = static_cast<unsigned long>(entry.qwStartLocation);
-                if (!(entry.bAttributes & 0x10)) {
-                    if (start < m_nClusterMapSize)
-                        m_pClusterMap[start] = 1;
-                    AddFilesEntry(&entry, name);
-                } else if (!_FindInNewDirList(start, 1)) {
-                    const FolderDates dates{entry.qwCreateDate, entry.qwCreateTime, entry.qwModifyDate,
-                                            entry.qwModifyTime};
-                    m_deletedFolders.Append(NewFolderRecord(entry.qwEntryId, start, entry.qwParentId, dates,
-                                                            entry.bEntryFlags,
-                                                            QString(name, GetUnicodeFileNameLen(name)), 1));
-                    if (start < m_nClusterMapSize)
-                        m_pClusterMap[start] = 1;
-                    m_hashDeletedClusters.insert(start, static_cast<unsigned long>(entry.qwEntryId));
-                }
-            }
+            AddBrokenFolder(data, c, clusterBytes, static_cast<unsigned long>(end), [this](const tagNTDIR& folder, const QChar* folderName) {
+                const auto start = static_cast<unsigned long>(folder.qwStartLocation);
+                m_deletedFolders.Append(NewFolderRecordOf(folder, start, folderName, 1));
+                if (start < m_nClusterMapSize)
+                    m_pClusterMap[start] = 1;
+                m_hashDeletedClusters.insert(start, static_cast<unsigned long>(folder.qwEntryId));
+            });
         }
     }
     if (fd > 0)

@@ -2,20 +2,6 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/tagNTDIR.h"
 
-namespace {
-
-QString NameOf(const QChar* name)
-{
-    return name ? QString(name, GetUnicodeFileNameLen(name)) : QString();
-}
-
-FolderDates DatesOf(const tagNTDIR& e)
-{
-    return {e.qwCreateDate, e.qwCreateTime, e.qwModifyDate, e.qwModifyTime};
-}
-
-}  // namespace
-
 unsigned long CDosPartition::_FindInNewDirList(unsigned long cluster, unsigned char kind)
 {
     return m_tree.FindInNewDirList(cluster, kind);
@@ -54,8 +40,7 @@ void CDosPartition::AddDeletedFolder(const tagNTDIR& e, const QChar* name)
     const auto cluster = static_cast<unsigned long>(e.qwStartLocation);
     if (_FindInNewDirList(cluster, 1) || _CheckIfAlreadyInDeletedList(cluster))
         return;
-    MyNTDirList* folder = NewFolderRecord(e.qwEntryId, cluster, e.qwParentId, DatesOf(e), e.bEntryFlags,
-                                          NameOf(name), 1);
+    MyNTDirList* folder = NewFolderRecordOf(e, cluster, name, 1);
     if (!folder)
         return;
     m_deletedFolders.Append(folder);
@@ -67,7 +52,7 @@ void CDosPartition::AddLiveFolder(const tagNTDIR& e, const QChar* name)
     const auto cluster = static_cast<unsigned long>(e.qwStartLocation);
     if (_FindInNewDirList(cluster, 1))
         return;
-    m_tree.AddFolder(NewFolderRecord(e.qwEntryId, cluster, e.qwParentId, DatesOf(e), e.bEntryFlags, NameOf(name), 1));
+    m_tree.AddFolder(NewFolderRecordOf(e, cluster, name, 1));
     _RemoveIfAnyDeletedFolderInsertedWithSameID(cluster);
     QueueDirectory({static_cast<unsigned long>(e.qwEntryId), cluster,
                     static_cast<unsigned char>(e.bEntryFlags & 0x01), false});

@@ -55,7 +55,6 @@ void CDosPartition::_Load32BitRoot()
         return;
     const size_t clusterBytes = static_cast<size_t>(m_nSectorsPerCluster) * SectorBytes();
     std::vector<unsigned char> buffer(perChunk * clusterBytes);
-    QChar name[261];
     // Cluster numbers start at 2, the first cluster of the data area.
     for (unsigned long long q = 2; q < n && !pApp.m_bStopProcess; q += perChunk) {
         emit ProcessInfo(tr("Reading Cluster ") + QString::number(q * m_nSectorsPerCluster) + tr(" of ")
@@ -77,32 +76,10 @@ void CDosPartition::_Load32BitRoot()
             unsigned char* data = buffer.data() + (c - q) * clusterBytes;
             if (!ClusterIsLostDirectory(data, static_cast<unsigned long>(n)))
                 continue;
-            const unsigned long id = static_cast<unsigned long>(m_nNextId++);
-            m_tree.AddFolder(NewFolderRecord(id, c, 1, {}, 0x01, tr("Broken") + QString::number(c), 1));
-            for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
-                if (data[offset] == 0 || data[offset] == '.')
-                    break;
-                tagNTDIR entry;
-                std::memset(&entry, 0, sizeof entry);
-                entry.bEntryFlags = 0x01;
-                entry.qwParentId = id;
-                entry.bFileSystem = 1;
-                std::fill(std::begin(name), std::end(name), QChar());
-                auto* raw = reinterpret_cast<tagRawDirEntry*>(data + offset);
-                if (VerifyDirEntry(raw, static_cast<unsigned long>(n), nullptr) == 0
-                    || !FillDirEntry(data, static_cast<unsigned long>(offset), &entry, -1, name, 0, 1))
-                    continue;
-                entry.bFileSystem = 1;
-                const auto first = static_cast<unsigned long>(entry.qwStartLocation);
-                if (!(entry.bAttributes & 0x10)) {
-                    if (first < m_nClusterMapSize)
-                        m_pClusterMap[first] = 1;
-                    AddFilesEntry(&entry, name);
-                } else if (!_FindInNewDirList(first, 1)) {
-                    AddDeletedFolder(entry, name);
-                    m_pClusterMap[c] = 1;
-                }
-            }
+            AddBrokenFolder(data, c, clusterBytes, static_cast<unsigned long>(n), [this, c](const tagNTDIR& folder, const QChar* folderName) {
+                AddDeletedFolder(folder, folderName);
+                m_pClusterMap[c] = 1;
+            });
         }
     }
     CloseDisk(fd);
@@ -118,4 +95,39 @@ bool CDosPartition::ReadChunk(int fd, long long sector, unsigned char* buffer, u
     if (!read)
         ++pApp.m_nBadSectorCount;
     return read;
+}
+
+// A cluster that looks like a lost directory becomes a made-up folder
+// "Broken<cluster>": its files are handed over at once, and each folder entry
+// (not yet known by its start cluster) goes to `onFolder`.
+void CDosPartition::AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes,
+                                    unsigned long bound,
+                                    const std::function<void(const tagNTDIR&, const QChar*)>& onFolder)
+{
+    const auto id = static_cast<unsigned long>(m_nNextId++);
+    m_tree.AddFolder(NewFolderRecord(id, cluster, 1, {}, 0x01, tr("Broken") + QString::number(cluster), 1));
+    QChar name[261];
+    for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
+        if (data[offset] == 0 || data[offset] == '.')
+            break;
+        tagNTDIR entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.bEntryFlags = 0x01;
+        entry.qwParentId = id;
+        entry.bFileSystem = 1;
+        std::fill(std::begin(name), std::end(name), QChar());
+        auto* raw = reinterpret_cast<tagRawDirEntry*>(data + offset);
+        if (VerifyDirEntry(raw, bound, nullptr) == 0
+            || !FillDirEntry(data, static_cast<unsigned long>(offset), &entry, -1, name, 0, 1))
+            continue;
+        entry.bFileSystem = 1;
+        const auto start = static_cast<unsigned long>(entry.qwStartLocation);
+        if (!(entry.bAttributes & 0x10)) {
+            if (start < m_nClusterMapSize)
+                m_pClusterMap[start] = 1;
+            AddFilesEntry(&entry, name);
+        } else if (!_FindInNewDirList(start, 1)) {
+            onFolder(entry, name);
+        }
+    }
 }
