@@ -58,13 +58,8 @@ void GetVol::UpdateAPFSVolumeInDriveList()
             rules.readPersonality = route == VolumeRoute::Restricted;
             rules.recoveryBoot = pApp.m_nBootMode == 32;
             VolumeDescription volume = ReadVolumeDescription(DiskutilInfoLines(volumeName), rules);
-            if (volume.data) {
-                const QString name = CutMarker(DiskutilInfoFirstLine(QStringLiteral("/"), QStringLiteral("Volume Name:")),
-                                               QStringLiteral("Volume Name:"));
-                if (!name.isEmpty())
-                    volume.name = name;
-                volume.boot = true;
-            }
+            if (volume.data)
+                MarkRunningSystemData(volume);
 
             tagDriveInfo* record = AppendPendingRecord(pVolumeListStart, pVolumeListEnd);
             if (!record)

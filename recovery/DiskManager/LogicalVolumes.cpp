@@ -77,14 +77,8 @@ void AddRouteVolume(GetVol* vol, tagDriveInfo* disk, const QString& identifier, 
     rules.recoveryBoot = pApp.m_nBootMode == 32;
     VolumeDescription volume = ReadVolumeDescription(DiskutilInfoLines(identifier), rules);
 
-    if (volume.data) {
-        // The data volume of the running system carries the system volume's name.
-        const QString name = CutMarker(DiskutilInfoFirstLine(QStringLiteral("/"), QStringLiteral("Volume Name:")),
-                                       QStringLiteral("Volume Name:"));
-        if (!name.isEmpty())
-            volume.name = name;
-        volume.boot = true;
-    }
+    if (volume.data)
+        MarkRunningSystemData(volume);
 
     tagDriveInfo* record = AppendPendingRecord(vol->pVolumeListStart, vol->pVolumeListEnd);
     if (!record)

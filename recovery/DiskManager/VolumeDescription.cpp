@@ -161,3 +161,12 @@ QString FileSystemNameOf(const VolumeDescription& volume)
     }
     return volume.personality;
 }
+
+void MarkRunningSystemData(VolumeDescription& volume)
+{
+    const QString name = CutMarker(DiskutilInfoFirstLine(QStringLiteral("/"), QStringLiteral("Volume Name:")),
+                                   QStringLiteral("Volume Name:"));
+    if (!name.isEmpty())
+        volume.name = name;
+    volume.boot = true;
+}

@@ -37,6 +37,10 @@ struct DescriptionRules
 // Reads the page line by line; the first marker a line holds decides it.
 VolumeDescription ReadVolumeDescription(const QStringList& lines, const DescriptionRules& rules);
 
+// The data volume of the running system is shown as the boot volume, under the
+// system volume's name when "diskutil info /" gives one.
+void MarkRunningSystemData(VolumeDescription& volume);
+
 // File-system code and name of a volume of the restricted routes. A volume
 // without a personality line is HFS+; FAT12 and FAT16 are FAT, and other
 // personalities keep their own name, not "HFS+".
