@@ -1,11 +1,9 @@
 #include "platform/DeviceNames.h"
 #include "platform/DiskFactSources.h"
 #include "platform/DiskFacts.h"
-#include "platform/ToolRunner.h"
+#include "tests/support/Lsblk.h"
 #include "tests/support/TestTree.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -31,33 +29,6 @@ protected:
     QString folder;
     QList<DiskFact> facts;
 };
-
-QJsonArray LsblkDevices()
-{
-    const ToolOutput out = ToolRunner::Run(
-        QStringLiteral("lsblk"), {QStringLiteral("-b"), QStringLiteral("-J"), QStringLiteral("-o"),
-                                  QStringLiteral("NAME,SIZE,LOG-SEC,RM,LABEL,MOUNTPOINT,TYPE")});
-    return QJsonDocument::fromJson(out.text).object().value(QStringLiteral("blockdevices")).toArray();
-}
-
-void Flatten(const QJsonArray& devices, QHash<QString, QJsonObject>* byName)
-{
-    for (const QJsonValue& value : devices) {
-        const QJsonObject device = value.toObject();
-        byName->insert(device.value(QStringLiteral("name")).toString(), device);
-        Flatten(device.value(QStringLiteral("children")).toArray(), byName);
-    }
-}
-
-// lsblk prints numbers and flags as JSON numbers, booleans or texts by version.
-long long Number(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString().toLongLong();
-    if (value.isBool())
-        return value.toBool() ? 1 : 0;
-    return static_cast<long long>(value.toDouble());
-}
 
 } // namespace
 
@@ -130,20 +101,19 @@ TEST(DiskFacts, SystemDisksMatchLsblk)
 {
     DiskFacts::SetImageFolder(QString());
     const QList<DiskFact> facts = DiskFacts::Rescan();
-    QHash<QString, QJsonObject> lsblk;
-    Flatten(LsblkDevices(), &lsblk);
+    const QHash<QString, QJsonObject> lsblk = LsblkDevicesByName();
     if (facts.isEmpty() || lsblk.isEmpty())
         GTEST_SKIP() << "no block devices are visible here";
     for (const DiskFact& fact : facts) {
         SCOPED_TRACE(fact.kernelName.toStdString());
         ASSERT_TRUE(lsblk.contains(fact.kernelName));
         const QJsonObject device = lsblk.value(fact.kernelName);
-        EXPECT_EQ(fact.size, Number(device.value(QStringLiteral("size"))));
-        EXPECT_EQ(fact.removable, Number(device.value(QStringLiteral("rm"))) == 1);
+        EXPECT_EQ(fact.size, LsblkNumber(device.value(QStringLiteral("size"))));
+        EXPECT_EQ(fact.removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
         EXPECT_EQ(fact.label, device.value(QStringLiteral("label")).toString());
         EXPECT_EQ(fact.mountPoint, device.value(QStringLiteral("mountpoint")).toString());
         if (fact.whole) {
-            EXPECT_EQ(static_cast<long long>(fact.logicalBlockSize), Number(device.value(QStringLiteral("log-sec"))));
+            EXPECT_EQ(static_cast<long long>(fact.logicalBlockSize), LsblkNumber(device.value(QStringLiteral("log-sec"))));
         }
     }
 }

@@ -1,13 +1,11 @@
 #include "platform/DiskFacts.h"
-#include "platform/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "tests/support/Lsblk.h"
 #include "tests/support/TestTree.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
@@ -61,32 +59,6 @@ const Listed* ByIdentifier(const QList<Listed>& rows, const QString& identifier)
             return &row;
     }
     return nullptr;
-}
-
-QJsonArray LsblkDevices()
-{
-    const ToolOutput out = ToolRunner::Run(
-        QStringLiteral("lsblk"), {QStringLiteral("-b"), QStringLiteral("-J"), QStringLiteral("-o"),
-                                  QStringLiteral("NAME,SIZE,LOG-SEC,RM,LABEL,MOUNTPOINT,TYPE")});
-    return QJsonDocument::fromJson(out.text).object().value(QStringLiteral("blockdevices")).toArray();
-}
-
-void Flatten(const QJsonArray& devices, QHash<QString, QJsonObject>* byName)
-{
-    for (const QJsonValue& value : devices) {
-        const QJsonObject device = value.toObject();
-        byName->insert(device.value(QStringLiteral("name")).toString(), device);
-        Flatten(device.value(QStringLiteral("children")).toArray(), byName);
-    }
-}
-
-long long Number(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString().toLongLong();
-    if (value.isBool())
-        return value.toBool() ? 1 : 0;
-    return static_cast<long long>(value.toDouble());
 }
 
 } // namespace
@@ -158,8 +130,7 @@ TEST(DriveBuild, SystemDisksMatchLsblk)
     DiskFacts::SetImageFolder(QString());
     BuildDriveList();
     const QList<Listed> rows = ListedDrives();
-    QHash<QString, QJsonObject> lsblk;
-    Flatten(LsblkDevices(), &lsblk);
+    const QHash<QString, QJsonObject> lsblk = LsblkDevicesByName();
     if (rows.isEmpty() || lsblk.isEmpty())
         GTEST_SKIP() << "no block devices are visible here";
     for (const DiskFact& fact : DiskFacts::Current()) {
@@ -175,12 +146,12 @@ TEST(DriveBuild, SystemDisksMatchLsblk)
         }
         if (fact.whole) {
             ASSERT_NE(row, nullptr);
-            EXPECT_EQ(row->bytes, Number(device.value(QStringLiteral("size"))));
-            EXPECT_EQ(row->multiplier * 512, static_cast<unsigned int>(Number(device.value(QStringLiteral("log-sec")))));
-            EXPECT_EQ(row->removable, Number(device.value(QStringLiteral("rm"))) == 1);
+            EXPECT_EQ(row->bytes, LsblkNumber(device.value(QStringLiteral("size"))));
+            EXPECT_EQ(row->multiplier * 512, static_cast<unsigned int>(LsblkNumber(device.value(QStringLiteral("log-sec")))));
+            EXPECT_EQ(row->removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
         } else if (row) {
             // Partitions the volume search lists: size, label and mount state.
-            EXPECT_EQ(row->sectors * 512 * row->multiplier, Number(device.value(QStringLiteral("size"))));
+            EXPECT_EQ(row->sectors * 512 * row->multiplier, LsblkNumber(device.value(QStringLiteral("size"))));
             const QString label = device.value(QStringLiteral("label")).toString();
             if (!label.isEmpty()) {
                 EXPECT_EQ(row->name, label);
