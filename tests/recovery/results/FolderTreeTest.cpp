@@ -10,25 +10,7 @@
 
 namespace {
 
-class FolderTree : public ResultsFixture
-{
-protected:
-    void SetUp() override
-    {
-        ResultsFixture::SetUp();
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInit();
-    }
-    void TearDown() override
-    {
-        m_window->CleanList();
-        m_window.reset();
-    }
-
-    QTreeWidgetItem* Item(unsigned long long id) const { return FindItem(m_window->TopLevelItems(), id); }
-
-    std::unique_ptr<ScanResults> m_window;
-};
+using FolderTree = ResultsWindowFixture;
 
 TEST_F(FolderTree, RootItemOfAVolume)
 {

@@ -9,23 +9,9 @@ namespace {
 
 constexpr unsigned long long kPhotosFolder = 0x801E7D49;
 
-class RawFolders : public ResultsFixture
+class RawFolders : public ResultsWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ResultsFixture::SetUp();
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInit();
-    }
-    void TearDown() override
-    {
-        m_window->CleanList();
-        m_window.reset();
-    }
-
-    QTreeWidgetItem* Item(unsigned long long id) const { return FindItem(m_window->TopLevelItems(), id); }
-
     void Add(tagNTDIR entry, const QString& name, unsigned code)
     {
         QString buffer = name;
@@ -33,8 +19,6 @@ protected:
         buffer.reserve(32);
         m_window->SetDirToTree(&entry, buffer.data(), code);
     }
-
-    std::unique_ptr<ScanResults> m_window;
 };
 
 TEST_F(RawFolders, FirstFatEntryWithAMissingParentGetsAMadeUpFolder)

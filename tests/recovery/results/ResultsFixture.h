@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultsSink.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 // A scan's state starts clean in every test; the drive record is a plain
 // volume unless a test makes it a whole disk.
@@ -85,4 +87,25 @@ protected:
     }
 
     tagDriveInfo m_drive;
+};
+
+// The same with a results window open for the scan.
+class ResultsWindowFixture : public ResultsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResultsFixture::SetUp();
+        m_window = std::make_unique<ScanResults>();
+        m_window->OnInit();
+    }
+    void TearDown() override
+    {
+        m_window->CleanList();
+        m_window.reset();
+    }
+
+    QTreeWidgetItem* Item(unsigned long long id) const { return FindItem(m_window->TopLevelItems(), id); }
+
+    std::unique_ptr<ScanResults> m_window;
 };
