@@ -1,6 +1,7 @@
 #include "recovery/filesystems/common/FoundFolderTree.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FoundEntryName.h"
@@ -28,6 +29,20 @@ QString Tr(const char* text)
 QString PlainPlaceholderName(unsigned long id)
 {
     return Tr("Folder") + QLatin1Char(' ') + QString::number(id);
+}
+
+// A made-up folder standing for parent `id`, whose own entry was not found,
+// placed under `home`.
+tagNTDIR PlaceholderEntry(unsigned long id, const GroupFolder& home)
+{
+    tagNTDIR stand;
+    std::memset(&stand, 0, sizeof stand);
+    stand.bAttributes = kFolder;
+    stand.bTreeCheck = 2;
+    stand.qwEntryId = id;
+    stand.qwParentId = home.id;
+    stand.bFileSystem = home.code;
+    return stand;
 }
 
 }  // namespace
@@ -110,12 +125,10 @@ void FoundFolderTree::IndexEntries()
             continue;
         if (e->bFileSystem == 2)
             e->qwParentId = NtfsParent(static_cast<unsigned long>(e->qwParentId));
-        auto* parent = static_cast<ParentIdRecord*>(std::calloc(1, sizeof(ParentIdRecord)));
-        if (parent) {
+        if (auto* parent = NewListRecord<ParentIdRecord>()) {
             parent->qwParentId = e->qwParentId;
             parent->bCode = e->bFileSystem;
-            (m_pParentTail ? m_pParentTail->pNext : m_pParentHead) = parent;
-            m_pParentTail = parent;
+            AppendListRecord(m_pParentHead, m_pParentTail, parent);
         }
         const auto parentId = static_cast<unsigned long>(e->qwParentId);
         if (e->bSpecificMatch == 1) {
@@ -164,13 +177,12 @@ tagNTDIR FoundFolderTree::FolderEntry(const MyNTDirList& f) const
 
 void FoundFolderTree::Place(unsigned long id, uint8_t code)
 {
-    auto* placed = static_cast<DirListInfo*>(std::calloc(1, sizeof(DirListInfo)));
+    auto* placed = NewListRecord<DirListInfo>();
     if (!placed)
         return;
     placed->dwId = static_cast<uint32_t>(id);
     placed->bCode = code;
-    (m_pPlacedTail ? m_pPlacedTail->pNext : m_pPlacedHead) = placed;
-    m_pPlacedTail = placed;
+    AppendListRecord(m_pPlacedHead, m_pPlacedTail, placed);
     MultiInsert(m_hashPlaced, id, placed);
 }
 
@@ -201,12 +213,7 @@ void FoundFolderTree::RootSteps(ResultsSink& sink)
 
 void FoundFolderTree::InsertFoldersInTreeSequentially(ResultsSink& sink)
 {
-    while (m_pPlacedHead) {
-        DirListInfo* next = m_pPlacedHead->pNext;
-        std::free(m_pPlacedHead);
-        m_pPlacedHead = next;
-    }
-    m_pPlacedTail = nullptr;
+    FreeList(m_pPlacedHead, m_pPlacedTail);
     m_hashPlaced.clear();
     Place(m_rules.rootId, m_rules.rootCode);
     {
@@ -278,13 +285,7 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
                 }
                 if (!m_rules.groupIds.contains(parentId)) {
                     const GroupFolder home = m_rules.placeholderParent(f->bKind);
-                    tagNTDIR stand;
-                    std::memset(&stand, 0, sizeof stand);
-                    stand.bAttributes = kFolder;
-                    stand.bTreeCheck = 2;
-                    stand.qwEntryId = parentId;
-                    stand.qwParentId = home.id;
-                    stand.bFileSystem = home.code;
+                    tagNTDIR stand = PlaceholderEntry(parentId, home);
                     stand.qwDataAreaStart = home.clusterBase;
                     QString name = PlainPlaceholderName(parentId);
                     for (MyNTDirList* known : MultiValues(m_hashFoldersById, parentId)) {
@@ -334,13 +335,7 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
         }
         if (!m_rules.groupIds.contains(id)) {
             const GroupFolder home = m_rules.placeholderParent(r->bCode);
-            tagNTDIR stand;
-            std::memset(&stand, 0, sizeof stand);
-            stand.bAttributes = kFolder;
-            stand.bTreeCheck = 2;
-            stand.qwEntryId = id;
-            stand.qwParentId = home.id;
-            stand.bFileSystem = home.code;
+            tagNTDIR stand = PlaceholderEntry(id, home);
             ++pApp.m_nFoldersFound;
             ++pApp.m_nEntriesFound;
             Insert(sink, stand, PlainPlaceholderName(id), false);
@@ -352,18 +347,8 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
 void FoundFolderTree::Clear()
 {
     m_folders.Free();
-    while (m_pPlacedHead) {
-        DirListInfo* next = m_pPlacedHead->pNext;
-        std::free(m_pPlacedHead);
-        m_pPlacedHead = next;
-    }
-    m_pPlacedTail = nullptr;
-    while (m_pParentHead) {
-        ParentIdRecord* next = m_pParentHead->pNext;
-        std::free(m_pParentHead);
-        m_pParentHead = next;
-    }
-    m_pParentTail = nullptr;
+    FreeList(m_pPlacedHead, m_pPlacedTail);
+    FreeList(m_pParentHead, m_pParentTail);
     m_hashFoldersByCluster.clear();
     m_hashFoldersByParent.clear();
     m_hashFoldersById.clear();
