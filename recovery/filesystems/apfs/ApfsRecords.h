@@ -5,7 +5,6 @@
 // In-memory records of the APFS scanner. They are never stored, so only their
 // fields matter. All are zero-filled plain blocks chained by pNext.
 
-#pragma pack(push, 1)
 
 // One extent of a file: where its bytes lie in the container.
 struct _APFSFileExtent
@@ -104,4 +103,3 @@ struct _APFSLeafNodeRef
     long long llSectorOffset;     // 512-byte units from the container start
 };
 
-#pragma pack(pop)
