@@ -154,3 +154,12 @@ QMap<QString, bool> ListWithFls(const QString& image, long long block)
     }
     return items;
 }
+
+QByteArray ReadWithIcat(const QString& image, long long block, long long inode)
+{
+    QProcess icat;
+    icat.start(QStringLiteral("icat"), {QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
+                                        QString::number(block), image, QString::number(inode)});
+    icat.waitForFinished(60000);
+    return icat.readAllStandardOutput();
+}

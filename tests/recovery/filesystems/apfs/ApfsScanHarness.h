@@ -49,3 +49,5 @@ QString ApfsImage(const QString& name);
 QJsonObject ApfsManifest();
 // fls -r -p of the volume whose superblock is at `block`: path -> folder flag.
 QMap<QString, bool> ListWithFls(const QString& image, long long block);
+// icat of one inode of that volume.
+QByteArray ReadWithIcat(const QString& image, long long block, long long inode);

@@ -143,8 +143,8 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     const QString image = ApfsImage(QStringLiteral("clean.img"));
     ApfsScanHarness harness;
     ASSERT_TRUE(harness.Open(image, GetParam()));
-    EXPECT_EQ(harness.drive->APFSVolumeEntry.qwVolumeSuperBlock,
-              static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
+    const uint64_t volumeBlock = harness.drive->APFSVolumeEntry.qwVolumeSuperBlock;
+    EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
     const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
     const QMap<QString, bool> listed = ListWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
@@ -177,8 +177,12 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
                                    static_cast<qint64>(e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull),
                                    static_cast<qint64>(e->qwPhysicalBlock)});
         EXPECT_EQ(ours, file.value(QStringLiteral("extents")).toArray()) << path.toStdString();
+        // The writer's bytes, as the sleuth kit's reader reads them too.
+        const QByteArray theirs = ReadWithIcat(image, manifest.value(QStringLiteral("volume_block")).toInt(),
+                                               file.value(QStringLiteral("inode")).toInt());
+        EXPECT_EQ(Md5(theirs), file.value(QStringLiteral("md5")).toString()) << path.toStdString();
         if (!file.value(QStringLiteral("compressed")).toBool()) {
-            EXPECT_EQ(Md5(harness.Read(item)), file.value(QStringLiteral("md5")).toString()) << path.toStdString();
+            EXPECT_TRUE(harness.Read(item) == theirs) << path.toStdString();
         }
     }
 }
