@@ -312,10 +312,7 @@ void QAPFS::APFSLeafCreateTree()
                 <= 0
             || LoadLE16(block.data() + 34) != 0)
             continue;
-        _KeyValueLocation* locations = LocationsOf(block.data(), static_cast<uint32_t>(m_nBlockSize));
-        FillEntries(block.data(), locations);
-        _KeyValueLocation* tail = nullptr;
-        FreeList(locations, tail);
+        CollectLeaf(block.data(), static_cast<uint32_t>(m_nBlockSize));
     }
     if (pApp.m_bStopProcess) {
         pApp.m_bScanStopped = 1;

@@ -17,17 +17,10 @@
 
 namespace {
 
-constexpr uint16_t kFolder = 4;
-constexpr uint16_t kFile = 8;
-constexpr long long kLostFoldersId = 2147483647;
-constexpr long long kRootId = 2;
-constexpr uint8_t kApfsCode = 6;
+using namespace ApfsIds;
+
 constexpr long long kNanoseconds = 1000000000;
 
-QString RecordName(const _APFSTempList* r)
-{
-    return r->pName ? QString::fromUtf16(r->pName, r->wNameLength) : QString();
-}
 
 // The extents of a found file in logical order, without the repeats that
 // several versions of one leaf leave.
@@ -116,8 +109,8 @@ void QAPFS::ParentUpdateFromAssignId()
 tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents)
 {
     HandOverRules rules;
-    rules.rootId = kRootId;
-    rules.rootCode = kApfsCode;
+    rules.rootId = kRoot;
+    rules.rootCode = kFileSystemCode;
     rules.parentZeroIsRoot = false;
     rules.sectorMultiplier = m_nSectorMultiplier;
     rules.volumeSectors = m_nTotalSectors;
@@ -154,7 +147,7 @@ void QAPFS::MakeFoundFile(_APFSTempList* record)
     entry.qwModifyTime = static_cast<uint64_t>(record->llModifyTime / kNanoseconds);
     entry.qwCreateTime = static_cast<uint64_t>(record->llCreateTime / kNanoseconds);
     entry.bAttributes = 0x20;
-    entry.bFileSystem = kApfsCode;
+    entry.bFileSystem = kFileSystemCode;
     QString name = RecordName(record);
     if (name.isEmpty())
         name = QString::number(record->llId);
@@ -202,7 +195,7 @@ void QAPFS::AddFilesFoldersFoundInList()
             r->bMarked = 0;
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
-        } else if (r->wKind == kFile && r->llParent != kLostFoldersId && r->qwSize != 0 && !r->bPlaceholder) {
+        } else if (r->wKind == kFile && r->llParent != kLostFolders && r->qwSize != 0 && !r->bPlaceholder) {
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;
@@ -221,7 +214,7 @@ void QAPFS::MarkSpecificFolder()
     for (auto it = m_hashWantedParents.constBegin(); it != m_hashWantedParents.constEnd(); ++it) {
         long long id = it.value();
         // Each step marks a new folder, so the walk ends within the folder count.
-        while (id != kRootId) {
+        while (id != kRoot) {
             _APFSTempList* folder = pApp.m_hashFoldersById.value(id, nullptr);
             if (!folder || folder->bMarked)
                 break;
@@ -264,7 +257,7 @@ QTreeWidgetItem* QAPFS::InsertFolder(long long id, long long parent, long long c
     entry.bTreeCheck = 2;
     entry.qwModifyTime = static_cast<uint64_t>(modify / kNanoseconds);
     entry.qwCreateTime = static_cast<uint64_t>(create / kNanoseconds);
-    entry.bFileSystem = kApfsCode;
+    entry.bFileSystem = kFileSystemCode;
     return pApp.m_pResultsWindow->InsertFoldersInTree(&entry, name, true);
 }
 
@@ -290,8 +283,8 @@ void QAPFS::InsertFoldersInTreeSequentially()
         pApp.m_nPhaseCode = 2;
     }
     FreeFolderQueue();
-    QueueFolder(kRootId);
-    m_hashInsertedFolders.insert(kRootId, 1);
+    QueueFolder(kRoot);
+    m_hashInsertedFolders.insert(kRoot, 1);
     const bool everything = pApp.m_bRecoverType[0] != 0;
     const bool specific = SpecificSearchInForce();
     bool aborted = false;

@@ -17,16 +17,10 @@
 
 namespace {
 
-constexpr uint16_t kFolder = 4;
-constexpr long long kLostFoldersId = 2147483647;
-constexpr long long kRootId = 2;
-constexpr uint8_t kApfsCode = 6;
+using namespace ApfsIds;
+
 constexpr long long kRawFolderCapacity = 2498;
 
-QString RecordName(const _APFSTempList* r)
-{
-    return r->pName ? QString::fromUtf16(r->pName, r->wNameLength) : QString();
-}
 
 } // namespace
 
@@ -43,24 +37,24 @@ void QAPFS::AddRootItemIfNotAdded()
     {
         QMutexLocker locker(&FoundEntryLock());
         if (!pApp.m_pNTDirHead) {
-            if (tagNTDIR* root = sink->CreateAPFSTreeRoot(kRootId, 0))
-                root->bFileSystem = kApfsCode;
+            if (tagNTDIR* root = sink->CreateAPFSTreeRoot(kRoot, 0))
+                root->bFileSystem = kFileSystemCode;
         }
     }
     sink->AddMacTreeRootItem();
-    m_hashInsertedFolders.insert(kRootId, 1);
-    pApp.m_hashTreeItemById.insert(kRootId, pApp.m_pCurrentTreeItem);
+    m_hashInsertedFolders.insert(kRoot, 1);
+    pApp.m_hashTreeItemById.insert(kRoot, pApp.m_pCurrentTreeItem);
 }
 
 bool QAPFS::MakeLostFoldersRoot()
 {
     if (pApp.m_bLostFoldersAdded)
         return true;
-    QueueFolder(kLostFoldersId);
+    QueueFolder(kLostFolders);
     pApp.m_bLostFoldersAdded = 1;
     if (pApp.m_bStopProcess)
         return false;
-    pApp.m_pLostFoldersItem = InsertFolder(kLostFoldersId, kRootId, 0, 0, tr("Lost Folders"));
+    pApp.m_pLostFoldersItem = InsertFolder(kLostFolders, kRoot, 0, 0, tr("Lost Folders"));
     return true;
 }
 
@@ -76,7 +70,7 @@ void QAPFS::AddAPFSLostFolders(bool flag)
         for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
             if (pApp.m_bStopProcess)
                 return;
-            if (r->wKind != kFolder || r->bPlaceholder || r->llId == kRootId
+            if (r->wKind != kFolder || r->bPlaceholder || r->llId == kRoot
                 || m_hashInsertedFolders.value(r->llId, 0) == 1)
                 continue;
             if (specific && !r->bMarked)
@@ -90,7 +84,7 @@ void QAPFS::AddAPFSLostFolders(bool flag)
                     return;
                 if (pApp.m_bStopProcess)
                     return;
-                QTreeWidgetItem* placeholder = InsertFolder(r->llParent, kLostFoldersId, 0, 0,
+                QTreeWidgetItem* placeholder = InsertFolder(r->llParent, kLostFolders, 0, 0,
                                                             tr("Folder") + QLatin1Char(' ') + QString::number(r->llParent));
                 if (placeholder)
                     RegisterFolder(r->llParent, placeholder);
@@ -115,12 +109,12 @@ void QAPFS::AddAPFSLostFiles(bool flag)
 {
     Q_UNUSED(flag);
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    long long last = kLostFoldersId;
+    long long last = kLostFolders;
     for (int i = 0; i < m_listParentIds.size() && !pApp.m_bStopProcess; ++i) {
         const long long id = m_listParentIds.at(i);
         if (id == last)
             continue;
-        if (id == kRootId && pApp.m_nFoldersFound == 0)
+        if (id == kRoot && pApp.m_nFoldersFound == 0)
             AddRootItemIfNotAdded();
         if (m_hashInsertedFolders.value(id, 0) == 1) {
             last = id;
@@ -129,12 +123,12 @@ void QAPFS::AddAPFSLostFiles(bool flag)
         if (pApp.m_nFoldersFound == 0)
             AddRootItemIfNotAdded();
         if (!pApp.m_bLostFoldersAdded) {
-            QueueFolder(kLostFoldersId);
+            QueueFolder(kLostFolders);
             pApp.m_bLostFoldersAdded = 1;
-            pApp.m_pLostFoldersItem = InsertFolder(kLostFoldersId, kRootId, 0, 0, tr("Lost Folders"));
+            pApp.m_pLostFoldersItem = InsertFolder(kLostFolders, kRoot, 0, 0, tr("Lost Folders"));
         }
         QTreeWidgetItem* item =
-            InsertFolder(id, kLostFoldersId, 0, 0, tr("Folder") + QLatin1Char(' ') + QString::number(id));
+            InsertFolder(id, kLostFolders, 0, 0, tr("Folder") + QLatin1Char(' ') + QString::number(id));
         if (item)
             RegisterFolder(id, item);
         last = id;
@@ -160,12 +154,12 @@ void QAPFS::AddRawFilesAndFolders()
     _APFSTempList* rawData = nullptr;
     for (tagRawHit* hit = m_rawHits.m_pRawHitHead; hit && !pApp.m_bStopProcess; hit = hit->pNext) {
         if (!rawData) {
-            rawData = NewTempRecord(m_nNextId, kRootId, kFolder, tr("Raw Data"));
+            rawData = NewTempRecord(m_nNextId, kRoot, kFolder, tr("Raw Data"));
             if (!rawData)
                 break;
             rawData->llObjectId = 0;
             rawData->bRawFolder = 4;
-            MultiInsert(pApp.m_hashFoldersByParent, kRootId, rawData);
+            MultiInsert(pApp.m_hashFoldersByParent, kRoot, rawData);
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, rawData->llId, rawData);
         }
@@ -206,7 +200,7 @@ void QAPFS::AddRawFilesAndFolders()
         entry.qwCreateTime = hit->dwCreateTime;
         entry.bAttributes = 0x20;
         entry.bTypeFlags = hit->bCameraModelKnown ? 0x10 : 0;
-        entry.bFileSystem = kApfsCode;
+        entry.bFileSystem = kFileSystemCode;
         entry.bCameraModel = hit->bCameraModel;
         tagExtentInfo extra;
         static const unsigned char zero[16] = {};

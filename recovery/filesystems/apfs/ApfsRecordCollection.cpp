@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace ApfsIds;
+
 constexpr int kTypeInode = 3;
 constexpr int kTypeAttribute = 4;
 constexpr int kTypeSiblingLink = 5;
@@ -18,8 +20,6 @@ constexpr int kTypeDataStream = 6;
 constexpr int kTypeCryptoState = 7;
 constexpr int kTypeExtent = 8;
 constexpr int kTypeDirRecord = 9;
-constexpr uint16_t kFolder = 4;
-constexpr uint16_t kFile = 8;
 constexpr uint16_t kLink = 10;
 constexpr uint16_t kSizeValid = 4;
 constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
@@ -56,10 +56,6 @@ bool IsReservedFolder(long long parent, long long id, const QString& name)
     return parent == 1 && ((id == 3 && name == QLatin1String("private-dir")) || (id == 2 && name == QLatin1String("root")));
 }
 
-QString RecordName(const _APFSTempList* r)
-{
-    return r->pName ? QString::fromUtf16(r->pName, r->wNameLength) : QString();
-}
 
 void SetName(_APFSTempList* r, const QString& name)
 {

@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// Ids and codes the scanner gives its folders and entries.
+namespace ApfsIds {
+constexpr long long kRoot = 2;
+constexpr long long kLostFolders = 2147483647;   // "Lost Folders"
+constexpr uint16_t kFolder = 4;
+constexpr uint16_t kFile = 8;
+constexpr uint8_t kFileSystemCode = 6;
+} // namespace ApfsIds
+
 // In-memory records of the APFS scanner. They are never stored, so only their
 // fields matter. All are zero-filled plain blocks chained by pNext.
 

@@ -187,6 +187,19 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
     return head;
 }
 
+void QAPFS::CollectLeaf(const unsigned char* block, uint32_t blockSize)
+{
+    _KeyValueLocation* locations = LocationsOf(block, blockSize);
+    FillEntries(block, locations);
+    _KeyValueLocation* tail = nullptr;
+    FreeList(locations, tail);
+}
+
+QString QAPFS::RecordName(const _APFSTempList* record)
+{
+    return record->pName ? QString::fromUtf16(record->pName, record->wNameLength) : QString();
+}
+
 void QAPFS::ScanDataInLeafNode()
 {
     if (pApp.m_bDeepScan) {
@@ -211,10 +224,7 @@ void QAPFS::ScanDataInLeafNode()
             continue;
         if (LoadLE16(block.data() + 34) != 0 || static_cast<long long>(LoadLE64(block.data() + 8)) != r->llObjectId)
             continue;
-        _KeyValueLocation* locations = LocationsOf(block.data(), kNodeBytes);
-        FillEntries(block.data(), locations);
-        _KeyValueLocation* tail = nullptr;
-        FreeList(locations, tail);
+        CollectLeaf(block.data(), kNodeBytes);
     }
     if (pApp.m_bStopProcess) {
         pApp.m_bScanStopped = 1;

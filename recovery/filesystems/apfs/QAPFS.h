@@ -160,6 +160,9 @@ private:
     void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
     void ScanDataInLeafNode();
     _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize) const;
+    // Hands the records of one leaf block to FillEntries.
+    void CollectLeaf(const unsigned char* block, uint32_t blockSize);
+    static QString RecordName(const _APFSTempList* record);
 
     // Record collection.
     _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);

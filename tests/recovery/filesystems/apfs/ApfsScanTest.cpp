@@ -1,10 +1,10 @@
 #include "ApfsScanHarness.h"
+#include "tests/recovery/carving/CarvingTestSupport.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsNames.h"
-#include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
@@ -202,6 +202,20 @@ TEST(ApfsVariants, AnOlderLeafVersionStillListsADeletedFile)
     EXPECT_TRUE(found.contains(QStringLiteral("Documents/MixedCase.TXT")));
 }
 
+// Only a backup volume walks the older versions of its root as well.
+TEST(ApfsVariants, ABackupVolumeWalksEveryRootVersion)
+{
+    for (const bool backup : {true, false}) {
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(ApfsImage(backup ? QStringLiteral("backup-role.img") : QStringLiteral("data-role.img")), 1));
+        const uint16_t role = harness.drive->APFSVolumeEntry.wRole;
+        EXPECT_EQ(role, backup ? 0x0180 : 0x0040);
+        const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+        EXPECT_EQ(found.contains(QStringLiteral("backup-only.txt")), backup);
+        EXPECT_TRUE(found.contains(QStringLiteral("Documents/MixedCase.TXT")));
+    }
+}
+
 TEST(ApfsVariants, AnOrphanGoesUnderLostFolders)
 {
     const QJsonObject manifest = ApfsManifest();
@@ -225,35 +239,12 @@ TEST(ApfsVariants, DamagedTreesEndInBoundedTime)
     }
 }
 
-// The JPEG signature record, as the start-up loads it from HeaderFile.cfg.
-void LoadJpegSignature()
-{
-    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
-    std::strncpy(r->szExtension, "JPEG, JPG", sizeof r->szExtension);
-    r->dwExtensionLen = 9;
-    r->bySignatureLen = 3;
-    std::memcpy(r->bySignature, "\xFF\xD8\xFF", 3);
-    r->byTypeId = 14;
-    r->byGroup = 6;
-    r->dwMaxSizeKB = 10240;
-    r->bSelected = 1;
-    r->byReserved = 1;
-    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = r;
-    pApp.CreateHeaderHash();
-}
-
-void UnloadSignatures()
-{
-    std::free(pApp.m_pWorkHeaderHead);
-    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
-    pApp.CreateHeaderHash();
-}
-
 // With the volume's object map gone the quick scan finds nothing and goes on
 // as a deep scan, which finds the leaves and carves the photo from free space.
 TEST(ApfsVariants, WithTheObjectMapZeroedTheDeepScanFindsFilesAndThePhoto)
 {
-    LoadJpegSignature();
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    pApp.CreateHeaderHash();
     const QJsonObject manifest = ApfsManifest();
     ApfsScanHarness harness;
     ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("omap-zeroed.img")), 1));
@@ -298,6 +289,24 @@ TEST(ApfsVariants, AnEmptyContainerSwitchesToTheDeepScan)
     ASSERT_TRUE(harness.Open(empty, 1));
     EXPECT_TRUE(harness.Scan(false).isEmpty());
     EXPECT_EQ(pApp.m_bDeepScan, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A software-encrypted volume is not read until it can be unlocked.
+TEST(ApfsVariants, AnEncryptedVolumeIsNotScanned)
+{
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    harness.drive->bFileVault = 1;
+    EXPECT_FALSE(harness.engine.SetParameters(1));
+    EXPECT_TRUE(harness.Scan(false).isEmpty());
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    // The hardware-encrypted volumes of T2 and Apple-silicon Macs read as plain.
+    harness.drive->bHardwareEncryption = 32;
+    EXPECT_TRUE(harness.engine.SetParameters(1));
 }
 
 } // namespace
