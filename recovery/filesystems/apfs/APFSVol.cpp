@@ -24,7 +24,6 @@ constexpr uint16_t kNodeRoot = 0x0001;
 constexpr int kNodeHeader = 56;
 constexpr int kTreeInfoBytes = 40;
 constexpr int kMaxTreeDepth = 8;
-constexpr uint64_t kIncompatFusion = 0x100;
 constexpr uint32_t kMaxFileSystems = 100;
 // Checkpoint descriptor areas of real containers are a few hundred blocks.
 constexpr uint32_t kMaxDescriptorBlocks = 65536;
@@ -279,7 +278,9 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
         return true;
     const uint64_t tree = LoadLE64(Bytes(objectMap) + 48);
     const uint32_t fileSystems = qMin(LoadLE32(sb + 180), kMaxFileSystems);
-    const bool fusion = LoadLE64(sb + 64) & kIncompatFusion;
+    // A Fusion pair names its set in the superblock; a single device leaves it zero.
+    static const unsigned char noFusion[16] = {};
+    const bool fusion = memcmp(sb + kFusionUuid, noFusion, 16) != 0;
     // The lowest bit of the Fusion UUID's last byte marks the second device.
     const uint8_t fusionRole = static_cast<uint8_t>(1 + (sb[kFusionUuid + 15] & 1));
     for (uint32_t i = 0; i < fileSystems; ++i) {
@@ -293,10 +294,9 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
         if (_APFSVolumeEntry* entry = EntryFromVolumeSuperblock(volume, address, blockSize)) {
             memcpy(m_sb, volume.constData(), sizeof m_sb);
             entry->bFusion = fusion ? 1 : 0;
-            if (fusion) {
+            // The drive list hides entries of role 2, so the volumes keep role 0.
+            if (fusion)
                 memcpy(entry->abyFusionUuid, sb + kFusionUuid, 16);
-                entry->bFusionRole = fusionRole;
-            }
             AppendVolumeEntry(entry);
         }
     }
