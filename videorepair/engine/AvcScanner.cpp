@@ -76,7 +76,6 @@ void ThreadVideoRepair::ScanAVCCodecFile()
     quint32 progress = 0;
     bool videoLogged = false;
     quint64 remaining = dwScanEnd;
-    bool pendingCut = false;
 
     while (!bStopFlag && dwOffset < dwScanEnd) {
         bStepAudio = bStepNal = false;
@@ -111,16 +110,13 @@ void ThreadVideoRepair::ScanAVCCodecFile()
             dwSampleStart = dwOffset;
             step = 2;
             pending = 6;
-            pendingCut = false;
         } else {
             unsigned char n[5];
             m_damaged.read(dwOffset, reinterpret_cast<char*>(n), 5);
-            if (n[0] == 0 && isAvcNalHeader(n[4])) {
-                quint64 length = be32(n);
-                if (length == 0 || dwOffset + length > dwScanEnd) {
-                    length = dwScanEnd - dwOffset;
-                    pendingCut = true;
-                }
+            // A unit must lie wholly inside the data: a length reaching past
+            // the end is sound data or a cut-off unit, neither of which is video.
+            const quint64 length = be32(n);
+            if (n[0] == 0 && isAvcNalHeader(n[4]) && length != 0 && dwOffset + 4 + length <= dwScanEnd) {
                 step = quint32(length);
                 bStepNal = true;
                 pending += quint32(length) + 4;
@@ -132,8 +128,7 @@ void ThreadVideoRepair::ScanAVCCodecFile()
                     log.writeVideo(dwSampleStart, pending);
                     dwSampleStart = 0;
                     pending = 0;
-                    pendingCut = false;
-                } else if (pending >= 1 && pending <= FlushLimit && dwSampleStart != 0) {
+                        } else if (pending >= 1 && pending <= FlushLimit && dwSampleStart != 0) {
                     // Units counted without a recorded start are not logged:
                     // their position is unknown.
                     progress += pending;
@@ -187,10 +182,9 @@ void ThreadVideoRepair::ScanAVCCodecFile()
         if (dwOffset <= o && !bSkipped16)
             dwOffset = o + 1;
     }
-    // The last access unit has no delimiter after it; keep it when each of
-    // its units lies whole inside the file.
-    if (!bStopFlag && pending > 6 && dwSampleStart != 0 && !pendingCut &&
-        dwSampleStart + pending <= dwScanEnd)
+    // The last access unit has no delimiter after it; its units all lie
+    // whole inside the file, so it is kept.
+    if (!bStopFlag && pending > 6 && dwSampleStart != 0 && dwSampleStart + pending <= dwScanEnd)
         log.writeVideo(dwSampleStart, pending);
 }
 

@@ -7,6 +7,7 @@
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -99,13 +100,19 @@ void ThreadVideoRepair::ScanOtherCodec()
             const quint32 length = be32(w);
             if (length != 0) {
                 unitLength = length;
-                m_damaged.read(p + length + 4, reinterpret_cast<char*>(n), 6);
-                if (isUnit(n) || isAacFrameStart(n)) {
+                const quint64 next = p + length + 4;
+                m_damaged.read(next, reinterpret_cast<char*>(n), 6);
+                // The last unit of the data is followed by the end, by zeros
+                // or by the movie box; it is as sound as one followed by a unit.
+                const bool atEnd = next == end || std::all_of(n, n + 6, [](unsigned char b) { return b == 0; }) ||
+                                   m_damaged.isType(next + 4, "moov");
+                if (next <= end && (isUnit(n) || isAacFrameStart(n) || atEnd)) {
                     taken = true;
                     if (open == 0)
                         sampleStart = p;
                     const quint32 total = open + length + 4;
-                    if (total < SampleCloseSize) {
+                    // A sample ends with a picture, never with a parameter set or SEI alone.
+                    if (total < SampleCloseSize || !isAvcSlice(w[4])) {
                         open = total;
                     } else {
                         logVideo(sampleStart, total);

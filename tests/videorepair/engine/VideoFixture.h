@@ -1,0 +1,42 @@
+#pragma once
+// Drives the video repair thread as the window does and checks its outputs
+// with ffmpeg's own tools.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Folder of the videos made by tests/fixtures/make_videos.sh (made once).
+QString videoFixtureDir();
+
+struct StatusRecord {
+    bool repaired;
+    QString name;
+};
+
+struct BatchRecord {
+    QStringList events;                   // signal names in emission order
+    QList<QPair<unsigned, unsigned>> overall;
+    QList<StatusRecord> statuses;
+};
+
+// Runs one batch to its end on the repair thread. A non-empty reference
+// makes it an advance repair. stopOnRange stops the batch at the first
+// progress range the thread announces.
+BatchRecord runBatch(const QStringList& files, const QString& reference = QString(),
+                     const QString& destDir = QString(), bool stopOnRange = false);
+
+enum class Damage { ZeroMoov, ZeroMdatHeader, CutAtMdatEnd };
+// Copies source into folder and damages the copy; returns the copy's path.
+QString damagedCopy(const QString& source, const QString& folder, Damage damage);
+
+QByteArray sha1Of(const QString& path);
+QString runTool(const QString& program, const QStringList& args, QString* errors = nullptr);
+int videoFrameCount(const QString& path);
+QStringList videoFrameHashes(const QString& path);
+QString decodeErrors(const QString& path);
+// (position, size) of every video packet, as ffprobe lists them.
+QList<QPair<quint64, quint64>> videoPackets(const QString& path);
+// Video records of a scan log, in log order.
+QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath);
+
