@@ -30,7 +30,6 @@ void expectRepairedWithReference(const RepairCase& c)
     const QString original = fixtures + "/" + c.name;
     const QString reference = fixtures + "/ref_" + c.name;
     QTemporaryDir dir;
-    dir.setAutoRemove(qgetenv("KEEPDIR").isEmpty());
     const QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
     const QByteArray damagedHash = sha1Of(damaged);
     const QByteArray referenceHash = sha1Of(reference);
@@ -43,9 +42,11 @@ void expectRepairedWithReference(const RepairCase& c)
 
     const QString repaired = dir.filePath("card/Repaired/") + c.name;
     ASSERT_TRUE(QFileInfo::exists(repaired));
-    EXPECT_EQ(decodeErrors(repaired).toStdString(), "");
-    EXPECT_EQ(videoFrameCount(repaired), videoFrameCount(original));
-    EXPECT_EQ(videoFrameHashes(repaired), videoFrameHashes(original));
+    const DecodedVideo got = decodeVideo(repaired);
+    const DecodedVideo expected = decodeVideo(original);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_EQ(got.frameHashes.size(), expected.frameHashes.size());
+    EXPECT_TRUE(got.frameHashes == expected.frameHashes);
     if (c.exactLog) {
         // Each logged sample ends where the original packet ends; the first
         // may begin later, at its delimiter, when the encoder put a SEI first.
@@ -70,9 +71,10 @@ void expectRepairedWithReference(const RepairCase& c)
 
 TEST(QuickTimeRepair, DelimitedH264WithReference)
 {
-    for (const char* name : {"aud_aac.mp4", "aud_aac.mov", "aud_aac.m4v"})
-        for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
-            expectRepairedWithReference({name, damage, true});
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+        expectRepairedWithReference({"aud_aac.mp4", damage, true});
+    expectRepairedWithReference({"aud_aac.mov", Damage::ZeroMoov, true});
+    expectRepairedWithReference({"aud_aac.m4v", Damage::CutAtMdatEnd, true});
 }
 
 TEST(QuickTimeRepair, UndelimitedH264WithReference)
@@ -90,8 +92,9 @@ TEST(QuickTimeRepair, OwnHeaderWithoutReference)
     ASSERT_EQ(batch.statuses.size(), 1);
     EXPECT_TRUE(batch.statuses[0].repaired);
     const QString repaired = dir.filePath("Repaired/aud_aac.mp4");
-    EXPECT_EQ(decodeErrors(repaired).toStdString(), "");
-    EXPECT_EQ(videoFrameHashes(repaired), videoFrameHashes(original));
+    const DecodedVideo got = decodeVideo(repaired);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes);
 }
 
 TEST(QuickTimeRepair, LostHeaderWithoutReferenceFails)

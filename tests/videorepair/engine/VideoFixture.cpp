@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMutex>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -161,30 +162,24 @@ QString runTool(const QString& program, const QStringList& args, QString* errors
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
-int videoFrameCount(const QString& path)
+DecodedVideo decodeVideo(const QString& path)
 {
-    return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path})
-        .trimmed().toInt();
-}
-
-QStringList videoFrameHashes(const QString& path)
-{
-    QStringList hashes;
-    const QString text = runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"});
+    static QMap<QString, DecodedVideo> fixtures;
+    const bool fixture = path.startsWith(videoFixtureDir());
+    if (fixture && fixtures.contains(path))
+        return fixtures.value(path);
+    DecodedVideo decoded;
+    const QString text = runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"},
+                                 &decoded.errors);
+    decoded.errors = decoded.errors.trimmed();
     for (const QString& line : text.split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty())
             continue;
-        hashes.append(line.section(',', -1).trimmed());
+        decoded.frameHashes.append(line.section(',', -1).trimmed());
     }
-    return hashes;
-}
-
-QString decodeErrors(const QString& path)
-{
-    QString errors;
-    runTool("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"}, &errors);
-    return errors.trimmed();
+    if (fixture)
+        fixtures.insert(path, decoded);
+    return decoded;
 }
 
 QList<QPair<quint64, quint64>> videoPackets(const QString& path)

@@ -32,9 +32,13 @@ QString damagedCopy(const QString& source, const QString& folder, Damage damage)
 
 QByteArray sha1Of(const QString& path);
 QString runTool(const QString& program, const QStringList& args, QString* errors = nullptr);
-int videoFrameCount(const QString& path);
-QStringList videoFrameHashes(const QString& path);
-QString decodeErrors(const QString& path);
+struct DecodedVideo {
+    QStringList frameHashes;  // one per decoded video frame, in output order
+    QString errors;           // what the decoder reported
+};
+// Decodes every frame of the first video stream once; the results of the
+// unchanged fixtures are kept.
+DecodedVideo decodeVideo(const QString& path);
 // (position, size) of every video packet, as ffprobe lists them.
 QList<QPair<quint64, quint64>> videoPackets(const QString& path);
 // Video records of a scan log, in log order.
