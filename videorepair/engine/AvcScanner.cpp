@@ -44,8 +44,35 @@ bool ThreadVideoRepair::AvcAudioStart(const unsigned char* b) const
     return b[0] == 0x20 && (b[2] == 0x0B || b[2] == 0x0C);
 }
 
+quint64 ThreadVideoRepair::NextDelimiter(quint64 from)
+{
+    // Positions only move forward during a scan, so the last answer usually holds.
+    if (from >= m_nDelimiterFrom && from <= m_nDelimiterAt)
+        return m_nDelimiterAt;
+    static const QByteArray delimiter("\x00\x00\x00\x02\x09", 5);
+    constexpr int Block = 1 << 20;
+    // A window of its own, so that the scan's window is not moved back and forth.
+    SourceWindow ahead(fpDamaged, dwScanEnd);
+    QByteArray block(Block + 4, '\0');
+    quint64 pos = from;
+    m_nDelimiterFrom = from;
+    m_nDelimiterAt = dwScanEnd;
+    while (pos < dwScanEnd && !bStopFlag) {
+        ahead.read(pos, block.data(), block.size());
+        const int at = block.indexOf(delimiter);
+        if (at >= 0 && pos + quint64(at) < dwScanEnd) {
+            m_nDelimiterAt = pos + quint64(at);
+            break;
+        }
+        pos += Block;
+    }
+    return m_nDelimiterAt;
+}
+
 void ThreadVideoRepair::ScanAVCCodecFile()
 {
+    m_nDelimiterFrom = 1;
+    m_nDelimiterAt = 0;
     bAudFramed = false;
     dwSampleStart = 0;
     dwAudioLength = 0;
@@ -113,10 +140,12 @@ void ThreadVideoRepair::ScanAVCCodecFile()
         } else {
             unsigned char n[5];
             m_damaged.read(dwOffset, reinterpret_cast<char*>(n), 5);
-            // A unit must lie wholly inside the data: a length reaching past
-            // the end is sound data or a cut-off unit, neither of which is video.
+            // A unit must lie wholly inside the data and never span a
+            // delimiter (its payload cannot hold one): sound bytes that look
+            // like a unit header, or a cut-off unit, are not video.
             const quint64 length = be32(n);
-            if (n[0] == 0 && isAvcNalHeader(n[4]) && length != 0 && dwOffset + 4 + length <= dwScanEnd) {
+            if (n[0] == 0 && isAvcNalHeader(n[4]) && length != 0 && dwOffset + 4 + length <= dwScanEnd &&
+                dwOffset + 4 + length <= NextDelimiter(dwOffset + 4)) {
                 step = quint32(length);
                 bStepNal = true;
                 pending += quint32(length) + 4;

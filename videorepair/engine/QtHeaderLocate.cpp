@@ -168,7 +168,14 @@ void ThreadVideoRepair::ChooseAndRunScanner()
     if (bStopFlag)
         return;
     const bool g = b3gpFile, j = bJpegCodec, p = bProResCodec, h = bHevcCodec, t = bTwosCodec;
-    if (g || j || p || h || t)
-        return; // no scanner for these codecs yet: the movie stays empty
-    ScanAVCCodecFile();
+    // 3GP, HEVC and H.264 with PCM sound have no scanner here: their movie
+    // stays empty and the file is reported as not repaired.
+    if (g)
+        return;
+    if (j && !h)
+        JpegCodecScan();
+    else if (p && !j && !h)
+        apc_CodecScan();
+    else if (!h && !t)
+        ScanAVCCodecFile();
 }

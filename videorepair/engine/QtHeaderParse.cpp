@@ -97,7 +97,8 @@ void ThreadVideoRepair::ParseMovieHeader(SourceWindow& file, bool reference)
         if (bVideoTrak) {
             if (is("mdhd")) {
                 TimeScaleVideo = file.be32(p + 16 + versionShift(file, p, 8));
-            } else if (!reference && is("jpeg")) {
+            } else if (is("jpeg")) {
+                // The reference's codec decides the scanner as much as the damaged file's own would.
                 bJpegCodec = true;
             } else if (is("apch") || is("apcn") || is("apcs") || is("apco") || is("ap4h")) {
                 bProResCodec = true;

@@ -231,6 +231,13 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
             case Container::QuickTime:
                 RepairQuickTimeFile(fileReference);
                 break;
+            case Container::Flv:
+                if (!bStopFlag) {
+                    emit ShowProgressBar();
+                    emit FileNamelabel(strFileName);
+                    ScanAndWriteFLVFiles(strFileName);
+                }
+                break;
             default:
                 emit ShowProgressBar();
                 emit FileNamelabel(strFileName);

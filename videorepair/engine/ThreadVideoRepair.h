@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -67,7 +68,11 @@ private:
     void ScanAVCCodecFile();
     bool AvcAudioStart(const unsigned char* b) const;
     void AvcAudioRun(ScanLogWriter& log, quint32& progress, bool videoLogged);
+    quint64 NextDelimiter(quint64 from);
     void ScanOtherCodec();
+    void JpegCodecScan();
+    void apc_CodecScan();
+    QPair<quint64, quint64> OwnMovieBox();
     void WriteDataAndHeader(QString logPath);
     void WriteVideoTrak();
     void WriteSoundTrak();
@@ -82,6 +87,9 @@ private:
     void PatchBE64(quint64 pos, quint64 value);
 
     void ReportNotRepaired(bool aviFamily);
+
+    // Other containers
+    void ScanAndWriteFLVFiles(QString fileName);
 
     QStringList m_fileList;
     QMutex m_mutex;
@@ -159,6 +167,8 @@ private:
     quint32 m_nMoovSize = 0;
     quint64 m_nSampleBytesWritten = 0;
     quint64 m_nRecordsCopied = 0;
+    quint64 m_nDelimiterFrom = 1;
+    quint64 m_nDelimiterAt = 0;
     QVector<quint64> m_videoChunkOffsets;
     QVector<quint64> m_audioChunkOffsets;
     QVector<quint64> m_audioChunkBytes;

@@ -56,8 +56,9 @@ void expectRepairedWithReference(const RepairCase& c)
         for (int i = 0; i < logged.size(); ++i) {
             EXPECT_EQ(logged[i].first + logged[i].second, packets[i].first + packets[i].second) << i;
             EXPECT_GE(logged[i].first, packets[i].first) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(logged[i].first, packets[i].first) << i;
+            }
         }
     }
 
@@ -81,6 +82,12 @@ TEST(QuickTimeRepair, UndelimitedH264WithReference)
 {
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
         expectRepairedWithReference({"plain_video.mp4", damage, false});
+}
+
+TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
+{
+    expectRepairedWithReference({"mjpeg.mov", Damage::ZeroMoov, true});
+    expectRepairedWithReference({"prores.mov", Damage::CutAtMdatEnd, true});
 }
 
 TEST(QuickTimeRepair, OwnHeaderWithoutReference)
