@@ -231,6 +231,18 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
             case Container::QuickTime:
                 RepairQuickTimeFile(fileReference);
                 break;
+            case Container::Mts:
+                emit ShowProgressBar();
+                emit FileNamelabel(strFileName);
+                if (fpDamaged && !bStopFlag) {
+                    RepairMtsFile();
+                    if (!bStopFlag)
+                        emit WriteStatus(bHeaderFound, m_bSecondStatus, strFileName);
+                } else if (!bStopFlag) {
+                    // A stream that cannot be read is reported, not passed over.
+                    emit WriteStatus(false, m_bSecondStatus, strFileName);
+                }
+                break;
             case Container::Flv:
                 if (!bStopFlag) {
                     emit ShowProgressBar();

@@ -90,6 +90,7 @@ private:
 
     // Other containers
     void ScanAndWriteFLVFiles(QString fileName);
+    void RepairMtsFile();
 
     QStringList m_fileList;
     QMutex m_mutex;
