@@ -150,7 +150,6 @@ void ThreadVideoRepair::ResetFileState()
     m_audioChunkBytes.clear();
     m_nMediaDataStart = 0;
     m_nVideoTrakSize = m_nMoovSize = 0;
-    m_nSampleBytesWritten = 0;
     m_nRecordsCopied = 0;
     strReferencePath.clear();
 }

@@ -166,7 +166,6 @@ private:
     quint64 m_nMediaDataStart = 0;
     quint32 m_nVideoTrakSize = 0;
     quint32 m_nMoovSize = 0;
-    quint64 m_nSampleBytesWritten = 0;
     quint64 m_nRecordsCopied = 0;
     quint64 m_nDelimiterFrom = 1;
     quint64 m_nDelimiterAt = 0;
