@@ -151,6 +151,7 @@ void ThreadVideoRepair::ResetFileState()
     m_nMediaDataStart = 0;
     m_nVideoTrakSize = m_nMoovSize = 0;
     m_nRecordsCopied = 0;
+    m_asfObjects = AsfObjects();
     strReferencePath.clear();
 }
 
@@ -241,6 +242,9 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
                     // A stream that cannot be read is reported, not passed over.
                     emit WriteStatus(false, m_bSecondStatus, strFileName);
                 }
+                break;
+            case Container::Asf:
+                RepairAsfFile(fileReference);
                 break;
             case Container::Flv:
                 if (!bStopFlag) {

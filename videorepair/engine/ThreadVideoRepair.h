@@ -16,6 +16,17 @@
 
 class ScanLogWriter;
 
+// Header objects of an ASF file kept for its rebuilt header.
+struct AsfObjects {
+    QByteArray fileProperties;
+    QByteArray extendedContent;
+    QByteArray videoStream;
+    QByteArray audioStream;
+    QByteArray codecList;
+    QByteArray contentDescription;
+    QByteArray dataHead; // file id, packet count and reserved bytes of the data object
+};
+
 class ThreadVideoRepair : public QThread {
     Q_OBJECT
 public:
@@ -91,6 +102,10 @@ private:
     // Other containers
     void ScanAndWriteFLVFiles(QString fileName);
     void RepairMtsFile();
+    void RepairAsfFile(const QString& referencePath);
+    void Asfwmvfileheader(SourceWindow& file);
+    void AsfwmvfileData(QString repairedFolder);
+    void PatchLE(quint64 pos, const QByteArray& bytes);
 
     QStringList m_fileList;
     QMutex m_mutex;
@@ -167,6 +182,7 @@ private:
     quint32 m_nVideoTrakSize = 0;
     quint32 m_nMoovSize = 0;
     quint64 m_nRecordsCopied = 0;
+    AsfObjects m_asfObjects;
     quint64 m_nDelimiterFrom = 1;
     quint64 m_nDelimiterAt = 0;
     QVector<quint64> m_videoChunkOffsets;
