@@ -90,6 +90,44 @@ TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
     expectRepairedWithReference({"prores.mov", Damage::CutAtMdatEnd, true});
 }
 
+TEST(QuickTimeRepair, SoundFramesFormTheirOwnTrack)
+{
+    // The AAC frames of the fixture open with bytes from the recognised
+    // frame-start table, as those of camera encoders do.
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    QTemporaryDir dir;
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    for (const auto& packet : streamPackets(original, "a:0"))
+        data.replace(int(packet.first), 3, QByteArray("\x21\x1A\x14", 3));
+    const QString marked = dir.filePath("marked.mp4");
+    QFile out(marked);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    out.close();
+    const QString damaged = damagedCopy(marked, dir.filePath("card"), Damage::ZeroMoov);
+
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_aud_aac.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    const QString repaired = dir.filePath("card/Repaired/marked.mp4");
+    EXPECT_TRUE(decodeVideo(repaired).frameHashes == decodeVideo(original).frameHashes);
+    // Every sound sample of the new track is one of the file's frames, in
+    // order; the scan leaves out frames of 100 bytes or less and those
+    // before the first logged picture.
+    const QStringList expected = packetHashes(marked, "a:0");
+    const QStringList got = packetHashes(repaired, "a:0");
+    EXPECT_GE(got.size(), expected.size() / 2);
+    int at = 0;
+    for (const QString& hash : got) {
+        while (at < expected.size() && expected[at] != hash)
+            ++at;
+        ASSERT_LT(at, expected.size()) << hash.toStdString();
+        ++at;
+    }
+}
+
 TEST(QuickTimeRepair, OwnHeaderWithoutReference)
 {
     const QString original = videoFixtureDir() + "/aud_aac.mp4";

@@ -182,10 +182,22 @@ DecodedVideo decodeVideo(const QString& path)
     return decoded;
 }
 
-QList<QPair<quint64, quint64>> videoPackets(const QString& path)
+QStringList packetHashes(const QString& path, const QString& stream)
+{
+    QStringList hashes;
+    const QString text =
+        runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:" + stream, "-c", "copy", "-f", "framemd5", "-"});
+    for (const QString& line : text.split('\n')) {
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            hashes.append(line.section(',', -1).trimmed());
+    }
+    return hashes;
+}
+
+QList<QPair<quint64, quint64>> streamPackets(const QString& path, const QString& stream)
 {
     QList<QPair<quint64, quint64>> packets;
-    const QString text = runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+    const QString text = runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
                                              "packet=pos,size", "-of", "compact=p=0:nk=0", path});
     for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
         quint64 pos = 0, size = 0;

@@ -39,8 +39,14 @@ struct DecodedVideo {
 // Decodes every frame of the first video stream once; the results of the
 // unchanged fixtures are kept.
 DecodedVideo decodeVideo(const QString& path);
-// (position, size) of every video packet, as ffprobe lists them.
-QList<QPair<quint64, quint64>> videoPackets(const QString& path);
+// (position, size) of every packet of a stream ("v:0", "a:0"), as ffprobe lists them.
+QList<QPair<quint64, quint64>> streamPackets(const QString& path, const QString& stream);
+inline QList<QPair<quint64, quint64>> videoPackets(const QString& path)
+{
+    return streamPackets(path, "v:0");
+}
+// Hashes of the packets of a stream as stored, one per packet.
+QStringList packetHashes(const QString& path, const QString& stream);
 // Video records of a scan log, in log order.
 QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath);
 
