@@ -1,0 +1,95 @@
+// Repair of a damaged H.264 MP4 of more than 1 GiB with a reference file
+// (its movie box zeroed), against a plain read of the same file. The video
+// is made once by tests/fixtures/make_video_bench.sh and kept in the build
+// folder.
+
+#include "videorepair/engine/ThreadVideoRepair.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kFolder = QStringLiteral(VIDEO_BENCH_DIR);
+const QString kDamaged = kFolder + "/card/damaged.mp4";
+
+// Copies the big video with its movie box zeroed.
+bool MakeDamaged()
+{
+    if (QFileInfo::exists(kDamaged))
+        return true;
+    if (QProcess::execute(QStringLiteral(VIDEO_BENCH_SCRIPT), {kFolder}) != 0)
+        return false;
+    QDir().mkpath(kFolder + "/card");
+    if (!QFile::copy(kFolder + "/big.mp4", kDamaged))
+        return false;
+    QFile file(kDamaged);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    qint64 pos = 0;
+    while (pos + 8 <= file.size()) {
+        file.seek(pos);
+        const QByteArray head = file.read(16);
+        quint64 size = (quint64(quint8(head[0])) << 24) | (quint64(quint8(head[1])) << 16) |
+                       (quint64(quint8(head[2])) << 8) | quint8(head[3]);
+        if (size == 1) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = (size << 8) | quint8(head[i]);
+        }
+        if (head.mid(4, 4) == "moov") {
+            file.seek(pos);
+            file.write(QByteArray(int(size), '\0'));
+            return true;
+        }
+        if (size < 8)
+            return false;
+        pos += qint64(size);
+    }
+    return false;
+}
+
+void RepairWithReference(benchmark::State& state)
+{
+    if (!MakeDamaged()) {
+        state.SkipWithError("the benchmark video could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        bStopFlag = false;
+        bAddReferenceBtnClicked = true;
+        m_DestDir.clear();
+        ThreadVideoRepair thread;
+        thread.GetRefFileList(kFolder + "/reference.mp4");
+        thread.SetInitialSettings({kDamaged}, false);
+        thread.wait();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
+}
+
+void PlainRead(benchmark::State& state)
+{
+    if (!MakeDamaged()) {
+        state.SkipWithError("the benchmark video could not be made");
+        return;
+    }
+    QByteArray block(1 << 20, '\0');
+    for (auto _ : state) {
+        QFile file(kDamaged);
+        file.open(QIODevice::ReadOnly);
+        while (file.read(block.data(), block.size()) > 0)
+            benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
+}
+
+} // namespace
+
+BENCHMARK(RepairWithReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+#include "VideoFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RepairCase {
+    const char* name;
+    Damage damage;
+    bool exactLog;  // the scan log lists exactly the original's video packets
+};
+
+const char* damageName(Damage damage)
+{
+    switch (damage) {
+    case Damage::ZeroMoov: return "zeroed moov";
+    case Damage::ZeroMdatHeader: return "zeroed mdat header";
+    case Damage::CutAtMdatEnd: return "interrupted before moov";
+    }
+    return "";
+}
+
+void expectRepairedWithReference(const RepairCase& c)
+{
+    const QString fixtures = videoFixtureDir();
+    const QString original = fixtures + "/" + c.name;
+    const QString reference = fixtures + "/ref_" + c.name;
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
+    const QByteArray damagedHash = sha1Of(damaged);
+    const QByteArray referenceHash = sha1Of(reference);
+
+    const BatchRecord batch = runBatch({damaged}, reference);
+    SCOPED_TRACE(std::string(c.name) + ", " + damageName(c.damage));
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    EXPECT_EQ(batch.events.last(), "RepairFinish");
+
+    const QString repaired = dir.filePath("card/Repaired/") + c.name;
+    ASSERT_TRUE(QFileInfo::exists(repaired));
+    const DecodedVideo got = decodeVideo(repaired);
+    const DecodedVideo expected = decodeVideo(original);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_EQ(got.frameHashes.size(), expected.frameHashes.size());
+    EXPECT_TRUE(got.frameHashes == expected.frameHashes);
+    if (c.exactLog) {
+        // Each logged sample ends where the original packet ends; the first
+        // may begin later, at its delimiter, when the encoder put a SEI first.
+        const auto logged = loggedVideo(dir.filePath("card/Repaired/logFile.txt"));
+        const auto packets = videoPackets(original);
+        ASSERT_EQ(logged.size(), packets.size());
+        for (int i = 0; i < logged.size(); ++i) {
+            EXPECT_EQ(logged[i].first + logged[i].second, packets[i].first + packets[i].second) << i;
+            EXPECT_GE(logged[i].first, packets[i].first) << i;
+            if (i > 0) {
+                EXPECT_EQ(logged[i].first, packets[i].first) << i;
+            }
+        }
+    }
+
+    // The sources are read only.
+    EXPECT_EQ(sha1Of(damaged), damagedHash);
+    EXPECT_EQ(sha1Of(reference), referenceHash);
+    EXPECT_EQ(QDir(dir.filePath("card")).entryList(QDir::Files), QStringList{c.name});
+}
+
+} // namespace
+
+TEST(QuickTimeRepair, DelimitedH264WithReference)
+{
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+        expectRepairedWithReference({"aud_aac.mp4", damage, true});
+    expectRepairedWithReference({"aud_aac.mov", Damage::ZeroMoov, true});
+    expectRepairedWithReference({"aud_aac.m4v", Damage::CutAtMdatEnd, true});
+}
+
+TEST(QuickTimeRepair, UndelimitedH264WithReference)
+{
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+        expectRepairedWithReference({"plain_video.mp4", damage, false});
+}
+
+TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
+{
+    expectRepairedWithReference({"mjpeg.mov", Damage::ZeroMoov, true});
+    expectRepairedWithReference({"prores.mov", Damage::CutAtMdatEnd, true});
+}
+
+TEST(QuickTimeRepair, SoundFramesFormTheirOwnTrack)
+{
+    // The AAC frames of the fixture open with bytes from the recognised
+    // frame-start table, as those of camera encoders do.
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    QTemporaryDir dir;
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    for (const auto& packet : streamPackets(original, "a:0"))
+        data.replace(int(packet.first), 3, QByteArray("\x21\x1A\x14", 3));
+    const QString marked = dir.filePath("marked.mp4");
+    QFile out(marked);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    out.close();
+    const QString damaged = damagedCopy(marked, dir.filePath("card"), Damage::ZeroMoov);
+
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_aud_aac.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    const QString repaired = dir.filePath("card/Repaired/marked.mp4");
+    EXPECT_TRUE(decodeVideo(repaired).frameHashes == decodeVideo(original).frameHashes);
+    // Every sound sample of the new track is one of the file's frames, in
+    // order; the scan leaves out frames of 100 bytes or less and those
+    // before the first logged picture.
+    const QStringList expected = packetHashes(marked, "a:0");
+    const QStringList got = packetHashes(repaired, "a:0");
+    EXPECT_GE(got.size(), expected.size() / 2);
+    int at = 0;
+    for (const QString& hash : got) {
+        while (at < expected.size() && expected[at] != hash)
+            ++at;
+        ASSERT_LT(at, expected.size()) << hash.toStdString();
+        ++at;
+    }
+}
+
+TEST(QuickTimeRepair, OwnHeaderWithoutReference)
+{
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(original, dir.path(), Damage::ZeroMdatHeader);
+    const BatchRecord batch = runBatch({damaged});
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    const QString repaired = dir.filePath("Repaired/aud_aac.mp4");
+    const DecodedVideo got = decodeVideo(repaired);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes);
+}
+
+TEST(QuickTimeRepair, LostHeaderWithoutReferenceFails)
+{
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(original, dir.path(), Damage::ZeroMoov);
+    const BatchRecord batch = runBatch({damaged});
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repaired/aud_aac.mp4")));
+}
+
+TEST(QuickTimeRepair, NothingRecoverableFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("noise.mov");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    file.write(bytes);
+    file.close();
+    const BatchRecord batch = runBatch({path}, videoFixtureDir() + "/ref_aud_aac.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repaired/noise.mov")));
+}
+
+TEST(QuickTimeRepair, OutputOverSourceIsRefused)
+{
+    // A source that already lies where its repaired copy would go.
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(original, dir.filePath("Repaired"), Damage::ZeroMdatHeader);
+    const QByteArray before = sha1Of(damaged);
+    const BatchRecord batch = runBatch({damaged}, QString(), dir.path());
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_EQ(sha1Of(damaged), before);
+}

@@ -1,0 +1,225 @@
+#include "VideoFixture.h"
+
+#include "videorepair/engine/ScanLog.h"
+#include "videorepair/engine/ThreadVideoRepair.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+QString videoFixtureDir()
+{
+    const QString dir = QString(SUITE_FIXTURE_DIR) + "/videos";
+    static bool made = false;
+    if (!made) {
+        QProcess make;
+        make.start("bash", {QString(SUITE_SOURCE_DIR) + "/tests/fixtures/make_videos.sh", dir});
+        make.waitForFinished(-1);
+        EXPECT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        made = true;
+    }
+    return dir;
+}
+
+BatchRecord runBatch(const QStringList& files, const QString& reference, const QString& destDir,
+                     bool stopOnRange)
+{
+    BatchRecord record;
+    QMutex lock;
+    auto note = [&](const QString& event) {
+        QMutexLocker hold(&lock);
+        record.events.append(event);
+    };
+    bStopFlag = false;
+    bAutoRepair = false;
+    m_DestDir = destDir;
+    m_RefNewList.clear();
+    bAddReferenceBtnClicked = !reference.isEmpty();
+
+    ThreadVideoRepair thread;
+    // Every report is taken on the repair thread itself, in emission order.
+    auto on = [&thread](auto signal, auto slot) {
+        QObject::connect(&thread, signal, &thread, slot, Qt::DirectConnection);
+    };
+    on(&ThreadVideoRepair::RepairFinish, [&] { note("RepairFinish"); });
+    on(&ThreadVideoRepair::ProcessAborted, [&] { note("ProcessAborted"); });
+    on(&ThreadVideoRepair::disableAddReferenceBtn, [&] { note("disableAddReferenceBtn"); });
+    on(&ThreadVideoRepair::ShowOverAllProgressBar, [&] { note("ShowOverAllProgressBar"); });
+    on(&ThreadVideoRepair::OverAllProgressBarMax,
+       [&](unsigned n) { note(QString("OverAllProgressBarMax %1").arg(n)); });
+    on(&ThreadVideoRepair::WriteProcessingStatus,
+       [&](const QString& name) { note("WriteProcessingStatus " + name); });
+    on(&ThreadVideoRepair::ShowProgressBar, [&] { note("ShowProgressBar"); });
+    on(&ThreadVideoRepair::FileNamelabel, [&](const QString& name) { note("FileNamelabel " + name); });
+    on(&ThreadVideoRepair::SetProgressBarRange, [&](unsigned range) {
+        note(QString("SetProgressBarRange %1").arg(range));
+        if (stopOnRange)
+            bStopFlag = true;
+    });
+    on(&ThreadVideoRepair::WriteStatus, [&](bool found, bool, const QString& name) {
+        note(QString("WriteStatus %1 %2").arg(found).arg(name));
+        QMutexLocker hold(&lock);
+        record.statuses.append({found, name});
+    });
+    on(&ThreadVideoRepair::WriteAVIFileStatus, [&](bool ok, const QString& name) {
+        note(QString("WriteAVIFileStatus %1 %2").arg(ok).arg(name));
+        QMutexLocker hold(&lock);
+        record.statuses.append({ok, name});
+    });
+    on(&ThreadVideoRepair::OverAllProgressValue, [&](unsigned done, unsigned percent) {
+        note(QString("OverAllProgressValue %1 %2").arg(done).arg(percent));
+        QMutexLocker hold(&lock);
+        record.overall.append({done, percent});
+    });
+    thread.GetRefFileList(reference);
+    thread.SetInitialSettings(files, false);
+    thread.wait();
+    bAddReferenceBtnClicked = false;
+    m_DestDir.clear();
+    return record;
+}
+
+namespace {
+
+quint32 be32(const QByteArray& data, qint64 pos)
+{
+    if (pos < 0 || pos + 4 > data.size())
+        return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + pos);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+}
+
+// Start and size of a top-level box.
+QPair<qint64, qint64> topLevelBox(const QByteArray& data, const char* type)
+{
+    qint64 pos = 0;
+    while (pos + 8 <= data.size()) {
+        qint64 size = be32(data, pos);
+        if (size == 1)
+            size = (qint64(be32(data, pos + 8)) << 32) | be32(data, pos + 12);
+        if (data.mid(int(pos + 4), 4) == type)
+            return {pos, size};
+        if (size < 8)
+            break;
+        pos += size;
+    }
+    return {-1, 0};
+}
+
+} // namespace
+
+QString damagedCopy(const QString& source, const QString& folder, Damage damage)
+{
+    QFile in(source);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    const auto moov = topLevelBox(data, "moov");
+    const auto mdat = topLevelBox(data, "mdat");
+    EXPECT_GE(moov.first, 0);
+    EXPECT_GE(mdat.first, 0);
+    switch (damage) {
+    case Damage::ZeroMoov:
+        data.replace(int(moov.first), int(moov.second), QByteArray(int(moov.second), '\0'));
+        break;
+    case Damage::ZeroMdatHeader:
+        data.replace(int(mdat.first), 8, QByteArray(8, '\0'));
+        break;
+    case Damage::CutAtMdatEnd:
+        EXPECT_GT(moov.first, mdat.first);
+        data.truncate(int(mdat.first + mdat.second));
+        break;
+    }
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QFileInfo(source).fileName();
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(data);
+    return path;
+}
+
+QByteArray sha1Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+QString runTool(const QString& program, const QStringList& args, QString* errors)
+{
+    QProcess tool;
+    tool.start(program, args);
+    tool.waitForFinished(-1);
+    if (errors)
+        *errors = QString::fromUtf8(tool.readAllStandardError());
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+DecodedVideo decodeVideo(const QString& path)
+{
+    static QMap<QString, DecodedVideo> fixtures;
+    const bool fixture = path.startsWith(videoFixtureDir());
+    if (fixture && fixtures.contains(path))
+        return fixtures.value(path);
+    DecodedVideo decoded;
+    const QString text = runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"},
+                                 &decoded.errors);
+    decoded.errors = decoded.errors.trimmed();
+    for (const QString& line : text.split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        decoded.frameHashes.append(line.section(',', -1).trimmed());
+    }
+    if (fixture)
+        fixtures.insert(path, decoded);
+    return decoded;
+}
+
+QStringList packetHashes(const QString& path, const QString& stream)
+{
+    QStringList hashes;
+    const QString text =
+        runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:" + stream, "-c", "copy", "-f", "framemd5", "-"});
+    for (const QString& line : text.split('\n')) {
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            hashes.append(line.section(',', -1).trimmed());
+    }
+    return hashes;
+}
+
+QList<QPair<quint64, quint64>> streamPackets(const QString& path, const QString& stream)
+{
+    QList<QPair<quint64, quint64>> packets;
+    const QString text = runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                             "packet=pos,size", "-of", "compact=p=0:nk=0", path});
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        quint64 pos = 0, size = 0;
+        for (const QString& field : line.split('|')) {
+            if (field.startsWith("pos="))
+                pos = field.mid(4).toULongLong();
+            else if (field.startsWith("size="))
+                size = field.mid(5).toULongLong();
+        }
+        packets.append({pos, size});
+    }
+    return packets;
+}
+
+QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath)
+{
+    QList<QPair<quint64, quint64>> records;
+    ScanLogReader reader(logPath, scanLogKey(), ~quint64(0) >> 1);
+    ScanLogRecord record;
+    while (reader.next(record)) {
+        if (record.video)
+            records.append({record.offset, record.size});
+    }
+    return records;
+}

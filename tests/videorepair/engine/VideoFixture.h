@@ -1,0 +1,52 @@
+#pragma once
+// Drives the video repair thread as the window does and checks its outputs
+// with ffmpeg's own tools.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Folder of the videos made by tests/fixtures/make_videos.sh (made once).
+QString videoFixtureDir();
+
+struct StatusRecord {
+    bool repaired;
+    QString name;
+};
+
+struct BatchRecord {
+    QStringList events;                   // signal names in emission order
+    QList<QPair<unsigned, unsigned>> overall;
+    QList<StatusRecord> statuses;
+};
+
+// Runs one batch to its end on the repair thread. A non-empty reference
+// makes it an advance repair. stopOnRange stops the batch at the first
+// progress range the thread announces.
+BatchRecord runBatch(const QStringList& files, const QString& reference = QString(),
+                     const QString& destDir = QString(), bool stopOnRange = false);
+
+enum class Damage { ZeroMoov, ZeroMdatHeader, CutAtMdatEnd };
+// Copies source into folder and damages the copy; returns the copy's path.
+QString damagedCopy(const QString& source, const QString& folder, Damage damage);
+
+QByteArray sha1Of(const QString& path);
+QString runTool(const QString& program, const QStringList& args, QString* errors = nullptr);
+struct DecodedVideo {
+    QStringList frameHashes;  // one per decoded video frame, in output order
+    QString errors;           // what the decoder reported
+};
+// Decodes every frame of the first video stream once; the results of the
+// unchanged fixtures are kept.
+DecodedVideo decodeVideo(const QString& path);
+// (position, size) of every packet of a stream ("v:0", "a:0"), as ffprobe lists them.
+QList<QPair<quint64, quint64>> streamPackets(const QString& path, const QString& stream);
+inline QList<QPair<quint64, quint64>> videoPackets(const QString& path)
+{
+    return streamPackets(path, "v:0");
+}
+// Hashes of the packets of a stream as stored, one per packet.
+QStringList packetHashes(const QString& path, const QString& stream);
+// Video records of a scan log, in log order.
+QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath);
+

@@ -1,0 +1,10 @@
+#pragma once
+// First three bytes by which raw AAC frames between the video units of a
+// QuickTime/MP4 media-data box are recognised.
+#include <QtGlobal>
+
+// The short table of the delimiter-framed H.264 scanner.
+bool isAvcAacFrameStart(const unsigned char* b);
+// The long table of the fallback scanner; insideFrame leaves out the patterns
+// that occur too often inside a frame to end it.
+bool isAacFrameStart(const unsigned char* b, bool insideFrame = false);

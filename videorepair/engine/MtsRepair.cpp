@@ -1,0 +1,164 @@
+// Repairing a camcorder transport stream of 192-byte packets: the packets of
+// the expected program are copied, whatever lies between them is dropped,
+// and a damaged start gets program tables of our own.
+#include "videorepair/engine/ThreadVideoRepair.h"
+
+#include "videorepair/engine/VideoRepairGlobals.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+constexpr int PacketSize = 192;
+constexpr quint64 LargeStream = 0x63FFFFF;
+constexpr int UnitStartsPerGroup = 7;
+constexpr int GroupsPerSit = 10;
+
+enum class Packet { None, Pat, Pmt, Sit, Pcr, VideoStart, Video, AudioStart, Audio };
+
+Packet packetAt(const unsigned char* b)
+{
+    if (b[0] != 0x47)
+        return Packet::None;
+    const auto is = [b](quint8 x, quint8 y) { return b[1] == x && b[2] == y; };
+    if (is(0x40, 0x00))
+        return Packet::Pat;
+    if (is(0x41, 0x00))
+        return Packet::Pmt;
+    if (is(0x40, 0x1F))
+        return Packet::Sit;
+    if (is(0x10, 0x01) && b[3] == 0x20)
+        return Packet::Pcr;
+    if (is(0x50, 0x11) || is(0x70, 0x11))
+        return Packet::VideoStart;
+    if (is(0x10, 0x11) || is(0x30, 0x11))
+        return Packet::Video;
+    if (is(0x71, 0x00))
+        return Packet::AudioStart;
+    if (is(0x31, 0x00))
+        return Packet::Audio;
+    return Packet::None;
+}
+
+QByteArray templatePacket(std::initializer_list<quint8> head)
+{
+    QByteArray packet(PacketSize, char(0xFF));
+    int i = 0;
+    for (quint8 b : head)
+        packet[i++] = char(b);
+    return packet;
+}
+
+const QByteArray& patTemplate()
+{
+    static const QByteArray packet = templatePacket(
+        {0, 0, 0, 0, 0x47, 0x40, 0x00, 0x10, 0x00, 0x00, 0xB0, 0x11, 0x00, 0x00, 0xC1, 0x00, 0x00,
+         0x00, 0x00, 0xE0, 0x1F, 0x00, 0x01, 0xE1, 0x00, 0x23, 0x5A, 0xAB, 0x82});
+    return packet;
+}
+
+const QByteArray& pmtTemplate()
+{
+    static const QByteArray packet = templatePacket(
+        {0, 0, 0, 0, 0x47, 0x41, 0x00, 0x10, 0x00, 0x02, 0xB0, 0x39, 0x00, 0x01, 0xC1, 0x00, 0x00,
+         0xF0, 0x01, 0xF0, 0x0C, 0x05, 0x04, 0x48, 0x44, 0x4D, 0x56, 0x88, 0x04, 0x0F, 0xFF, 0xFC,
+         0xFC, 0x1B, 0xF0, 0x11, 0xF0, 0x0A, 0x05, 0x08, 0x48, 0x44, 0x4D, 0x56, 0xFF, 0x1B, 0x56,
+         0x3F, 0x81, 0xF1, 0x00, 0xF0, 0x0C, 0x05, 0x04, 0x41, 0x43, 0x2D, 0x33, 0x81, 0x04, 0x04,
+         0x28, 0x05, 0x00, 0x95, 0x65, 0xB4, 0x0F});
+    return packet;
+}
+
+const QByteArray& sitTemplate()
+{
+    static const QByteArray packet = templatePacket(
+        {0, 0, 0, 0, 0x47, 0x40, 0x1F, 0x10, 0x00, 0x7F, 0xF0, 0x19, 0xFF, 0xFF, 0xC1, 0x00, 0x00,
+         0xF0, 0x0A, 0x63, 0x08, 0xC0, 0xAF, 0xC8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x80,
+         0x00, 0xAE, 0xB4, 0x3A, 0x35});
+    return packet;
+}
+
+const QByteArray& pcrTemplate()
+{
+    static const QByteArray packet = templatePacket(
+        {0, 0, 0, 0, 0x47, 0x10, 0x01, 0x20, 0xB7, 0x10, 0, 0, 0, 0, 0, 0});
+    return packet;
+}
+
+} // namespace
+
+void ThreadVideoRepair::RepairMtsFile()
+{
+    const quint64 size = dwScanEnd;
+    emit SetProgressBarRange(size > LargeStream ? 5000000 : 50000);
+    const QString outputPath = strRepairedDir + "/" + strFileName;
+    fpRepaired = OpenOutput(outputPath);
+    if (!fpRepaired)
+        return;
+    strDeletedList.append(outputPath);
+    dwOffset = 0;
+    m_nFilePos = 0;
+    m_bWriteFailed = false;
+
+    unsigned char head[4];
+    m_damaged.read(4, reinterpret_cast<char*>(head), 4);
+    const bool intactStart = packetAt(head) == Packet::Pat;
+    m_damaged.read(4 + 3 * PacketSize, reinterpret_cast<char*>(head), 4);
+    const bool copyMode = intactStart && packetAt(head) == Packet::Pcr;
+
+    quint64 packets = 0;
+    quint32 progress = 0;
+    int unitStarts = 0;
+    int groups = 0;
+    QByteArray packet(PacketSize, '\0');
+    if (!copyMode) {
+        for (const QByteArray* table : {&patTemplate(), &pmtTemplate(), &sitTemplate(), &pcrTemplate()})
+            PutBytes(*table);
+    }
+    // Every position is looked at: a damaged start may still hold packets of
+    // the program before its tables would have ended.
+    for (quint64 cursor = 4; cursor < size && !bStopFlag && !m_bWriteFailed; ++cursor) {
+        m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
+        const Packet kind = packetAt(head);
+        if (kind == Packet::None || cursor + PacketSize - 4 > size)
+            continue;
+        emit setProgressvalue(progress);
+        const bool media = kind == Packet::VideoStart || kind == Packet::Video ||
+                           kind == Packet::AudioStart || kind == Packet::Audio;
+        if (copyMode || media) {
+            // The packet copied is the one recognised here, with its time code.
+            m_damaged.read(cursor - 4, packet.data(), PacketSize);
+            PutBytes(packet);
+            progress += PacketSize;
+            ++packets;
+            cursor += PacketSize - 5;
+        } else {
+            cursor += PacketSize - 2;
+        }
+        if (copyMode)
+            continue;
+        if (kind == Packet::VideoStart || kind == Packet::AudioStart)
+            ++unitStarts;
+        if (unitStarts == UnitStartsPerGroup) {
+            unitStarts = 0;
+            PutBytes(patTemplate());
+            PutBytes(pmtTemplate());
+            if (++groups == GroupsPerSit) {
+                groups = 0;
+                PutBytes(sitTemplate());
+            }
+            PutBytes(pcrTemplate());
+        }
+    }
+    bHeaderFound = true;
+    if (fflush(fpRepaired) != 0)
+        m_bWriteFailed = true;
+    fclose(fpRepaired);
+    fpRepaired = nullptr;
+    if (packets == 0 || m_bWriteFailed) {
+        // No packet of the program: there is nothing to play.
+        bHeaderFound = false;
+        QFile::remove(outputPath);
+        strDeletedList.removeAll(outputPath);
+    }
+}

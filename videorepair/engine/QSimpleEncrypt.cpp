@@ -1,0 +1,186 @@
+#include "videorepair/engine/QSimpleEncrypt.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QtDebug>
+
+namespace {
+
+enum : quint8 { FlagCompressed = 0x01, FlagCrc16 = 0x02, FlagSha1 = 0x04, FormatVersion = 3 };
+
+quint16 crc16(const QByteArray& data)
+{
+    return qChecksum(data.constData(), uint(data.size()));
+}
+
+// Chained XOR over the body: every byte depends on the scrambled byte before it.
+void scramble(QByteArray& body, const QByteArray& keyBytes)
+{
+    char last = 0;
+    for (int i = 0; i < body.size(); ++i) {
+        body[i] = char(body[i] ^ keyBytes[i % 8] ^ last);
+        last = body[i];
+    }
+}
+
+void unscramble(QByteArray& body, const QByteArray& keyBytes)
+{
+    char last = 0;
+    for (int i = 0; i < body.size(); ++i) {
+        const char scrambled = body[i];
+        body[i] = char(scrambled ^ keyBytes[i % 8] ^ last);
+        last = scrambled;
+    }
+}
+
+} // namespace
+
+QSimpleEncrypt::QSimpleEncrypt()
+{
+    auto generator = std::make_shared<QRandomGenerator>(
+        quint32(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
+    m_random = [generator] { return quint8(generator->generate() & 0xFF); };
+}
+
+QSimpleEncrypt::QSimpleEncrypt(quint64 value) : QSimpleEncrypt()
+{
+    setKey(value);
+}
+
+void QSimpleEncrypt::setKey(quint64 value)
+{
+    key = value;
+    splitKey();
+}
+
+void QSimpleEncrypt::splitKey()
+{
+    keyBytes.clear();
+    keyBytes.resize(8);
+    for (int j = 0; j < 8; ++j)
+        keyBytes[j] = char((key >> (8 * j)) & 0xFF);
+}
+
+QByteArray QSimpleEncrypt::encryptToByteArray(QByteArray plain)
+{
+    if (keyBytes.isEmpty()) {
+        qWarning() << "No key set.";
+        errorState = ScrambleNoKey;
+        return {};
+    }
+    quint8 flags = 0;
+    if (m_compressMode == CompressWhenSmaller) {
+        const QByteArray packed = qCompress(plain, 9);
+        if (packed.size() < plain.size()) {
+            plain = packed;
+            flags |= FlagCompressed;
+        }
+    } else if (m_compressMode == CompressForced) {
+        plain = qCompress(plain, 9);
+        flags |= FlagCompressed;
+    }
+
+    QByteArray integrity;
+    if (m_integrityMode == IntegritySha1) {
+        integrity = QCryptographicHash::hash(plain, QCryptographicHash::Sha1);
+        flags |= FlagSha1;
+    } else if (m_integrityMode == IntegrityCrc16) {
+        const quint16 crc = crc16(plain);
+        integrity.append(char(crc >> 8));
+        integrity.append(char(crc & 0xFF));
+        flags |= FlagCrc16;
+    }
+
+    QByteArray body;
+    body.reserve(1 + integrity.size() + plain.size());
+    body.append(char(m_random()));
+    body.append(integrity);
+    body.append(plain);
+    scramble(body, keyBytes);
+
+    QByteArray message;
+    message.append(char(FormatVersion));
+    message.append(char(flags));
+    message.append(body);
+    errorState = ScrambleOk;
+    return message;
+}
+
+QByteArray QSimpleEncrypt::encryptToByteArray(const QString& plain)
+{
+    return encryptToByteArray(plain.toUtf8());
+}
+
+QString QSimpleEncrypt::encryptToString(const QString& plain)
+{
+    return QString::fromLatin1(encryptToByteArray(plain.toUtf8()).toBase64());
+}
+
+QString QSimpleEncrypt::encryptToString(QByteArray plain)
+{
+    return QString::fromLatin1(encryptToByteArray(plain).toBase64());
+}
+
+QByteArray QSimpleEncrypt::decryptToByteArray(QByteArray message)
+{
+    if (keyBytes.isEmpty()) {
+        qWarning() << "No key set.";
+        errorState = ScrambleNoKey;
+        return {};
+    }
+    if (message.size() < 3)
+        return {};
+    if (quint8(message[0]) != FormatVersion) {
+        errorState = ScrambleBadVersion;
+        qWarning() << "Invalid version or not a cyphertext.";
+        return {};
+    }
+    const quint8 flags = quint8(message[1]);
+    QByteArray body = message.mid(2);
+    unscramble(body, keyBytes);
+    body.remove(0, 1);
+
+    if (flags & FlagCrc16) {
+        if (body.size() < 2) {
+            errorState = ScrambleBadIntegrity;
+            return {};
+        }
+        const quint16 stored = quint16((quint8(body[0]) << 8) | quint8(body[1]));
+        body.remove(0, 2);
+        if (crc16(body) != stored) {
+            errorState = ScrambleBadIntegrity;
+            return {};
+        }
+    } else if (flags & FlagSha1) {
+        if (body.size() < 20) {
+            errorState = ScrambleBadIntegrity;
+            return {};
+        }
+        const QByteArray stored = body.left(20);
+        body.remove(0, 20);
+        if (QCryptographicHash::hash(body, QCryptographicHash::Sha1) != stored) {
+            errorState = ScrambleBadIntegrity;
+            return {};
+        }
+    }
+    if (flags & FlagCompressed)
+        body = qUncompress(body);
+    errorState = ScrambleOk;
+    return body;
+}
+
+QByteArray QSimpleEncrypt::decryptToByteArray(const QString& line)
+{
+    return decryptToByteArray(QByteArray::fromBase64(line.toLatin1()));
+}
+
+QString QSimpleEncrypt::decryptToString(const QString& line)
+{
+    return QString::fromUtf8(decryptToByteArray(line));
+}
+
+QString QSimpleEncrypt::decryptToString(QByteArray message)
+{
+    return QString::fromUtf8(decryptToByteArray(message));
+}

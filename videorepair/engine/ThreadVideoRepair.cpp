@@ -1,0 +1,270 @@
+#include "videorepair/engine/ThreadVideoRepair.h"
+
+#include "videorepair/engine/ScanLog.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+QString canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
+quint64 fileSize(FILE* file)
+{
+    if (!file || fseeko(file, 0, SEEK_END) != 0)
+        return 0;
+    const off_t end = ftello(file);
+    return end < 0 ? 0 : quint64(end);
+}
+
+enum class Container { Avi, Flv, Asf, Mts, Matroska, MpegPs, QuickTime };
+
+Container containerOf(const QString& suffix)
+{
+    static const QStringList avi{"AVI", "avi", "DIVX", "divx"};
+    static const QStringList flv{"FLV", "flv"};
+    static const QStringList asf{"wmv", "asf", "WMV", "ASF"};
+    static const QStringList mkv{"MKV", "mkv", "WEBM", "webm"};
+    static const QStringList mpg{"MPEG", "MPG", "mpeg", "mpg"};
+    if (avi.contains(suffix))
+        return Container::Avi;
+    if (flv.contains(suffix))
+        return Container::Flv;
+    if (asf.contains(suffix))
+        return Container::Asf;
+    if (suffix == QLatin1String("MTS"))
+        return Container::Mts;
+    if (mkv.contains(suffix))
+        return Container::Matroska;
+    if (mpg.contains(suffix))
+        return Container::MpegPs;
+    return Container::QuickTime;
+}
+
+} // namespace
+
+ThreadVideoRepair::ThreadVideoRepair(QObject* parent) : QThread(parent)
+{
+    bStopFlag = false;
+}
+
+ThreadVideoRepair::~ThreadVideoRepair()
+{
+    bStopFlag = true;
+    m_condition.wakeAll();
+    wait();
+    CloseStreams();
+}
+
+void ThreadVideoRepair::SetInitialSettings(QStringList files, bool)
+{
+    // A running batch is only told to stop: waiting for its mutex here would
+    // block the caller until the whole batch had ended.
+    if (isRunning()) {
+        bStopFlag = true;
+        m_condition.wakeAll();
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_fileList = files;
+    start(QThread::LowPriority);
+}
+
+void ThreadVideoRepair::GetRefFileList(QString path)
+{
+    m_RefNewList = path;
+    if (bAutoRepair) {
+        m_RefNewList.clear();
+        bAddReferenceBtnClicked = false;
+    }
+}
+
+void ThreadVideoRepair::run()
+{
+    QMutexLocker lock(&m_mutex);
+    bProcessRunning = true;
+    if (bStopFlag) {
+        emit ProcessAborted();
+    } else {
+        OnRepair();
+        if (bStopFlag)
+            emit ProcessAborted();
+        else
+            emit RepairFinish();
+    }
+    CloseStreams();
+    bStopFlag = false;
+    bProcessRunning = false;
+}
+
+void ThreadVideoRepair::OnRepair()
+{
+    if (bStopFlag)
+        return;
+    RepairFiles(m_fileList, m_RefNewList);
+}
+
+void ThreadVideoRepair::CloseStreams()
+{
+    for (FILE** stream : {&fpDamaged, &fpReference, &fpScanLog, &fpRepaired}) {
+        if (*stream) {
+            fclose(*stream);
+            *stream = nullptr;
+        }
+    }
+    m_damaged.reset(nullptr, 0);
+    m_reference.reset(nullptr, 0);
+}
+
+void ThreadVideoRepair::ResetFileState()
+{
+    bJpegCodec = bProResCodec = bHevcCodec = bTwosCodec = false;
+    bVideoTrak = bSoundTrak = m_bSoundTrack = false;
+    bAviReference = bMpegReference = bMkvReference = false;
+    bAudFramed = bStepAudio = bStepNal = bSkipped16 = false;
+    TimeScaleVideo = VFrameWidth = VFrameHeight = samplePerDuration = 0;
+    TimeScaleSound = samplePerDurationSound = 0;
+    pVideoStsd.clear();
+    pSoundStsd.clear();
+    dwVideoStsdSize = dwSoundStsdSize = 0;
+    bCttsPattern = false;
+    dwCttsEntryCount = dwCttsCount1 = dwCttsCount2 = dwCttsCount3 = dwCttsOffset1 = 0;
+    dwCttsOffset2 = dwCttsOffset3 = 0;
+    dwTrakStart = dwHeaderScanStart = 0;
+    dwOffset = dwRefCountdown = dwMdatSize = dwMoovOffset = 0;
+    dwAtomSize = dwMoovSize = 0;
+    dwFtypSize = dwSampleLength = 0;
+    dwSampleStart = dwAudioStart = 0;
+    dwAudioLength = 0;
+    m_nRunVideoFrames = m_nVideoFrameCount = m_nVideoChunkCount = m_nAudioFrameCount = 0;
+    m_listVideoChunkSamples.clear();
+    m_listAudioChunkSamples.clear();
+    m_videoChunkOffsets.clear();
+    m_audioChunkOffsets.clear();
+    m_audioChunkBytes.clear();
+    m_nMediaDataStart = 0;
+    m_nVideoTrakSize = m_nMoovSize = 0;
+    m_nRecordsCopied = 0;
+    m_asfObjects = AsfObjects();
+    strReferencePath.clear();
+}
+
+bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)
+{
+    const QString parent = m_DestDir.isEmpty() ? QFileInfo(sourcePath).absolutePath() : m_DestDir;
+    strRepairedDir = parent + "/Repaired";
+    strLogPath = strRepairedDir + "/logFile.txt";
+    return QDir(parent).mkpath("Repaired") && QFileInfo(strRepairedDir).isWritable();
+}
+
+FILE* ThreadVideoRepair::OpenOutput(const QString& path)
+{
+    // Never truncate a file the batch reads from.
+    const QString target = canonical(path);
+    if (target == canonical(strFilePath) ||
+        (!strReferencePath.isEmpty() && target == canonical(strReferencePath)))
+        return nullptr;
+    return fopen(QFile::encodeName(path).constData(), "w+b");
+}
+
+void ThreadVideoRepair::ReportNotRepaired(bool aviFamily)
+{
+    if (aviFamily)
+        emit WriteAVIFileStatus(false, strFileName);
+    else
+        emit WriteStatus(false, m_bSecondStatus, strFileName);
+}
+
+void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
+{
+    m_bSecondStatus = false;
+    bAviReference = bMpegReference = bMkvReference = false;
+    strFileName.clear();
+    strFilePath.clear();
+    emit OverAllProgressValue(0, 0);
+    if (bAutoRepair) {
+        m_RefNewList.clear();
+        referencePath.clear();
+        bAddReferenceBtnClicked = false;
+    }
+    const unsigned n = unsigned(files.size());
+    if (bAddReferenceBtnClicked)
+        emit disableAddReferenceBtn();
+    emit ShowOverAllProgressBar();
+    emit OverAllProgressBarMax(n);
+
+    for (unsigned i = 0; i < n && !bStopFlag; ++i) {
+        const QString path = files[int(i)];
+        ResetFileState();
+        m_nScanLogKey = scanLogKey();
+        const QFileInfo info(path);
+        strFileName = info.fileName();
+        strFilePath = info.filePath();
+        const QString suffix = info.suffix();
+        const Container container = containerOf(suffix);
+        const bool aviFamily = container == Container::Avi || container == Container::Matroska ||
+                               container == Container::MpegPs;
+        const bool dirReady = PrepareRepairedDir(path);
+
+        fpDamaged = fopen(QFile::encodeName(path).constData(), "rb");
+        const QString fileReference = bAddReferenceBtnClicked ? referencePath : QString();
+        bHeaderFound = false;
+        dwFileSize = dwScanEnd = fileSize(fpDamaged);
+        m_damaged.reset(fpDamaged, dwScanEnd);
+        b3gpFile = suffix == QLatin1String("3gp") || suffix == QLatin1String("3g2");
+        if (!bStopFlag)
+            emit WriteProcessingStatus(strFileName);
+
+        if (!dirReady || !(fpScanLog = OpenOutput(strLogPath))) {
+            // A read-only card or a full disk: this file cannot be repaired.
+            emit ShowProgressBar();
+            emit FileNamelabel(strFileName);
+            ReportNotRepaired(aviFamily);
+        } else {
+            switch (container) {
+            case Container::QuickTime:
+                RepairQuickTimeFile(fileReference);
+                break;
+            case Container::Mts:
+                emit ShowProgressBar();
+                emit FileNamelabel(strFileName);
+                if (fpDamaged && !bStopFlag) {
+                    RepairMtsFile();
+                    if (!bStopFlag)
+                        emit WriteStatus(bHeaderFound, m_bSecondStatus, strFileName);
+                } else if (!bStopFlag) {
+                    // A stream that cannot be read is reported, not passed over.
+                    emit WriteStatus(false, m_bSecondStatus, strFileName);
+                }
+                break;
+            case Container::Asf:
+                RepairAsfFile(fileReference);
+                break;
+            case Container::Flv:
+                if (!bStopFlag) {
+                    emit ShowProgressBar();
+                    emit FileNamelabel(strFileName);
+                    ScanAndWriteFLVFiles(strFileName);
+                }
+                break;
+            default:
+                emit ShowProgressBar();
+                emit FileNamelabel(strFileName);
+                if (!bStopFlag)
+                    ReportNotRepaired(aviFamily);
+                break;
+            }
+        }
+        if (bStopFlag)
+            break;
+        CloseStreams();
+        const unsigned done = n == 1 ? i : i + 1;
+        emit OverAllProgressValue(done, done * 100 / n);
+    }
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The video repair thread: repairs a batch of damaged videos one after the
+// other, writes each repaired copy into a "Repaired" folder and reports every
+// step to the window through queued signals.
+#include "videorepair/engine/SourceWindow.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+#include <cstdio>
+
+class ScanLogWriter;
+
+// Header objects of an ASF file kept for its rebuilt header.
+struct AsfObjects {
+    QByteArray fileProperties;
+    QByteArray extendedContent;
+    QByteArray videoStream;
+    QByteArray audioStream;
+    QByteArray codecList;
+    QByteArray contentDescription;
+    QByteArray dataHead; // file id, packet count and reserved bytes of the data object
+};
+
+class ThreadVideoRepair : public QThread {
+    Q_OBJECT
+public:
+    explicit ThreadVideoRepair(QObject* parent = nullptr);
+    ~ThreadVideoRepair() override;
+
+    void SetInitialSettings(QStringList files, bool);
+    void GetRefFileList(QString path);
+
+signals:
+    void RepairFinish();
+    void disableAddReferenceBtn();
+    void ProcessAborted();
+    void FileNamelabel(QString);
+    void WriteProcessingStatus(QString);
+    void WriteStatus(bool, bool, QString);
+    void ShowProgressBar();
+    void SetProgressBarRange(unsigned int);
+    void setProgressvalue(unsigned int);
+    void ShowOverAllProgressBar();
+    void OverAllProgressBarMax(unsigned int);
+    void OverAllProgressValue(unsigned int, unsigned int);
+    void WriteAVIFileStatus(bool, QString);
+    void Info(QString);
+    void DestInfo(QString);
+    void MaxProgress(unsigned long long);
+    void ProgressValue(unsigned long long);
+
+protected:
+    void run() override;
+
+private:
+    // Driver
+    void OnRepair();
+    void RepairFiles(QStringList files, QString referencePath);
+    void ResetFileState();
+    bool PrepareRepairedDir(const QString& sourcePath);
+    FILE* OpenOutput(const QString& path);
+    void CloseStreams();
+
+    // QuickTime/MP4 family
+    void RepairQuickTimeFile(const QString& referencePath);
+    void LocateHeader(SourceWindow& file, bool reference);
+    bool CheckMovieHeader(SourceWindow& file, quint64 pos, bool reference);
+    void RunHeaderParse(bool reference);
+    void ScanHeader();
+    void ScanRefFileHeader();
+    void ParseMovieHeader(SourceWindow& file, bool reference);
+    void ChooseAndRunScanner();
+    void ScanAVCCodecFile();
+    bool AvcAudioStart(const unsigned char* b) const;
+    void AvcAudioRun(ScanLogWriter& log, quint32& progress, bool videoLogged);
+    quint64 NextDelimiter(quint64 from);
+    void ScanOtherCodec();
+    void JpegCodecScan();
+    void apc_CodecScan();
+    QPair<quint64, quint64> OwnMovieBox();
+    void WriteDataAndHeader(QString logPath);
+    void WriteVideoTrak();
+    void WriteSoundTrak();
+    void CountChunks();
+    quint32 PcmBytesPerFrame() const;
+
+    // Output helpers
+    void PutBytes(const QByteArray& bytes);
+    void PutBE32(quint32 value);
+    void PutBE64(quint64 value);
+    void PatchBE32(quint64 pos, quint32 value);
+    void PatchBE64(quint64 pos, quint64 value);
+
+    void ReportNotRepaired(bool aviFamily);
+
+    // Other containers
+    void ScanAndWriteFLVFiles(QString fileName);
+    void RepairMtsFile();
+    void RepairAsfFile(const QString& referencePath);
+    void Asfwmvfileheader(SourceWindow& file);
+    void AsfwmvfileData(QString repairedFolder);
+    void PatchLE(quint64 pos, const QByteArray& bytes);
+
+    QStringList m_fileList;
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+
+    FILE* fpDamaged = nullptr;
+    FILE* fpReference = nullptr;
+    FILE* fpScanLog = nullptr;
+    FILE* fpRepaired = nullptr;
+    SourceWindow m_damaged;
+    SourceWindow m_reference;
+
+    quint64 m_nScanLogKey = 0;
+    quint64 dwOffset = 0;
+    quint64 dwScanEnd = 0;
+    quint64 dwRefCountdown = 0;
+    quint32 dwAtomSize = 0;
+    quint64 dwMdatSize = 0;
+    quint32 dwMoovSize = 0;
+    quint64 dwMoovOffset = 0;
+    quint64 dwTrakOffset = 0;
+    quint64 dwMvhdTimeScalePos = 0;
+    quint64 dwMvhdDurationPos = 0;
+    quint32 dwFtypSize = 0;
+    quint32 dwSampleLength = 0;
+    QString strRepairedDir;
+    QString strLogPath;
+    QString strFileName;
+    QString strFilePath;
+    QString strReferencePath;
+
+    bool bJpegCodec = false;
+    bool bProResCodec = false;
+    bool bHevcCodec = false;
+    bool bTwosCodec = false;
+    bool bVideoTrak = false;
+    bool bSoundTrak = false;
+    bool bAviReference = false;
+    bool bMpegReference = false;
+    bool bMkvReference = false;
+    bool m_bSecondStatus = false;
+    bool bAudFramed = false;
+    bool bStepAudio = false;
+    bool bStepNal = false;
+    bool bSkipped16 = false;
+    bool m_bSoundTrack = false;
+
+    // Header parse results
+    QByteArray pVideoStsd;
+    quint32 dwVideoStsdSize = 0;
+    QByteArray pSoundStsd;
+    quint32 dwSoundStsdSize = 0;
+    bool bCttsPattern = false;
+    quint32 dwCttsEntryCount = 0;
+    quint32 dwCttsCount1 = 0, dwCttsCount2 = 0, dwCttsCount3 = 0;
+    quint32 dwCttsOffset1 = 0;
+    quint64 dwCttsOffset2 = 0, dwCttsOffset3 = 0;
+    quint64 dwTrakStart = 0;
+    quint64 dwHeaderScanStart = 0;
+
+    // Scanner state
+    quint64 dwSampleStart = 0;
+    quint64 dwAudioStart = 0;
+    quint32 dwAudioLength = 0;
+
+    // Track writers
+    quint32 m_nRunVideoFrames = 0;
+    quint32 m_nVideoFrameCount = 0;
+    quint32 m_nVideoChunkCount = 0;
+    quint32 m_nAudioFrameCount = 0;
+    QList<int> m_listVideoChunkSamples;
+    QList<int> m_listAudioChunkSamples;
+    quint64 m_nMediaDataStart = 0;
+    quint32 m_nVideoTrakSize = 0;
+    quint32 m_nMoovSize = 0;
+    quint64 m_nRecordsCopied = 0;
+    AsfObjects m_asfObjects;
+    quint64 m_nDelimiterFrom = 1;
+    quint64 m_nDelimiterAt = 0;
+    QVector<quint64> m_videoChunkOffsets;
+    QVector<quint64> m_audioChunkOffsets;
+    QVector<quint64> m_audioChunkBytes;
+    quint64 m_nFilePos = 0;
+    bool m_bWriteFailed = false;
+};
