@@ -187,7 +187,7 @@ QByteArray OpticalImageDevice::DiscInformation() const
     auto* p = reinterpret_cast<uint8_t*>(r.data());
     MmcPut16(p, 32);
     const int sessions = m_table.tracks.isEmpty() ? 0 : m_table.tracks.last().session;
-    const int lastState = m_table.discStatus == 0 ? 0 : m_table.discStatus == 1 ? 1 : 3;
+    const int lastState = m_table.discStatus == 0 ? 0 : 3;
     p[2] = uint8_t((lastState << 2) | (m_table.discStatus & 3));
     p[3] = 1;
     p[4] = uint8_t(m_table.discStatus == 0 ? 1 : sessions);

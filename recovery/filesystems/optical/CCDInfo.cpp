@@ -613,12 +613,12 @@ bool CCDInfo::RawReadCD(int descriptor, unsigned long sector, unsigned char* mod
         return false;
     const bool dvd = drive->bMediaClass == 2 || drive->bMediaClass == 3;
     const uint32_t block = device->BlockSize();
+    if (block != kRaw && block != 2048)
+        return false;
     unsigned char raw[kRaw] = {};
-    if (dvd || block != kRaw) {
+    if (block == 2048) {
         // 2048 bytes of user data behind a header that says mode 1.
         if (!device->ReadBlocks(sector, 1, raw + 16))
-            return false;
-        if (block != 2048)
             return false;
         raw[15] = 1;
     } else if (!device->ReadBlocks(sector, 1, raw)) {
