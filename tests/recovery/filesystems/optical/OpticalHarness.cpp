@@ -3,6 +3,7 @@
 #include "platform/DeviceNames.h"
 #include "platform/OpticalImageDevice.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/OpticalScanRun.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -66,8 +67,7 @@ QList<OpticalItem> OpticalHarness::Scan()
     if (reader)
         reader->CleanUp();
     reader = std::make_unique<CDFilesys>();
-    reader->SetParameters(0);
-    reader->ReadCD();
+    RunOpticalScan(reader.get());
 
     QHash<unsigned long long, const tagNTDIR*> byId;
     for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)

@@ -275,3 +275,67 @@ TEST(OpticalScan, DirectoryLoopEndsTheWalk)
     EXPECT_FALSE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/B/")));
     EXPECT_TRUE(view.contains(QStringLiteral("BIG.BIN")));
 }
+
+// A rewritable disc whose sector-15 record names a table of older file
+// systems: the old descriptor is listed as an " [Old]" root; records that
+// lead back to a table already walked, or to none, end the walk.
+TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/rewritable.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("plain.iso")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const uint32_t table = uint32_t(file.size() / 2048);
+    auto le16 = [](QByteArray& b, int at, uint32_t v) {
+        b[at] = char(v);
+        b[at + 1] = char(v >> 8);
+    };
+    auto le32 = [&](QByteArray& b, int at, uint32_t v) {
+        le16(b, at, v & 0xFFFF);
+        le16(b, at + 2, v >> 16);
+    };
+    QByteArray record15(2048, '\0');
+    record15[3] = 'M';
+    record15[4] = 'S';
+    le32(record15, 32, table);
+    file.seek(15 * 2048);
+    file.write(record15);
+    file.seek(16 * 2048);
+    QByteArray descriptor = file.read(2048);
+    descriptor.replace(40, 32, QByteArray("OLDVOL").leftJustified(32, ' '));
+
+    QByteArray stream(3 * 2048, '\0');
+    stream.replace(0, 8, "CSMVPSMV");
+    le16(stream, 8, 16);
+    le32(stream, 12, table);   // back to this table: passed over
+    stream.replace(16 + 5, 3, "CES");
+    le16(stream, 16 + 8, 16 + 2048);
+    stream.replace(32, 2048, descriptor);
+    const int third = 16 + 16 + 2048;
+    le16(stream, third + 8, 16);
+    le32(stream, third + 12, 15);   // below 16: passed over
+    file.seek(qint64(table) * 2048);
+    file.write(stream);
+    file.close();
+    QFile toc(image + QStringLiteral(".toc"));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write(QStringLiteral("profile 1a\ntrack 1 0 %1 1\n").arg(table + 3).toLatin1());
+    toc.close();
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_STREQ(drive->szMediaType, "DVD+RW");
+    EXPECT_EQ(drive->nOldFileSystem, 1);
+    EXPECT_EQ(drive->dwTableSector, table);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << root->path;
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/CDROM"),
+                                  QStringLiteral("Session 1/Track 1/OLDVOL [Old]")}));
+    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL [Old]")),
+              View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")));
+    EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")).isEmpty());
+}
