@@ -761,12 +761,18 @@ int CCDInfo::CheckForHFS(unsigned char* u)
     _CD_SESSION_INFO* s = m_pCurrentSession;
     int result = 0;
     if (u[512] == 'P' && u[513] == 'M') {
-        const unsigned char* entry = u + 1024;
-        result = std::memcmp(entry + 48, "Apple_HFS", 9) == 0 ? 1 : 0;
+        // The map's entries in this sector: the first Apple_HFS partition.
+        for (int block = 2; block < 4; ++block) {
+            const unsigned char* entry = u + 512 * block;
+            if (entry[0] != 'P' || entry[1] != 'M' || std::memcmp(entry + 48, "Apple_HFS", 10) != 0)
+                continue;
+            result = 1;
+            s->dwHfsPartitionStart = Be32(entry + 8);
+            s->dwHfsPartitionBlocks = Be32(entry + 12);
+            break;
+        }
         if (!s->szVolumeName[0])
             CopyText(s->szVolumeName, 64, "HFS Disc");
-        s->dwHfsPartitionStart = Be32(entry + 8);
-        s->dwHfsPartitionBlocks = Be32(entry + 12);
     }
     if (u[510] == 0x55 && u[511] == 0xAA) {
         const unsigned char* header = u + 1024;

@@ -101,8 +101,10 @@ QList<OpticalItem> OpticalHarness::Scan()
 QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
 {
     const tagNTDIR* r = item.record;
+    const int64_t offset = r->dwReserved60;   // where the data starts in its first sector
     uint64_t bytes = 0;
-    uint32_t* list = reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize, 0, r->bAttributes);
+    uint32_t* list = reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize + offset,
+                                            (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
     QByteArray data;
     bool good = list != nullptr;
     const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : 2048;
@@ -115,7 +117,7 @@ QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
     std::free(list);
     if (ok)
         *ok = good;
-    return data.left(int(r->llFileSize));
+    return data.mid(int(offset), int(r->llFileSize));
 }
 
 QMap<QString, OpticalItem> OpticalHarness::Below(const QList<OpticalItem>& items, const QString& prefix)
@@ -159,9 +161,9 @@ QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList
     return listed;
 }
 
-QMap<QString, long long> ListSourceTree()
+QMap<QString, long long> ListSourceTree(const QString& folder)
 {
-    const QString root = OpticalImage(QStringLiteral("tree"));
+    const QString root = OpticalImage(folder);
     QMap<QString, long long> listed;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

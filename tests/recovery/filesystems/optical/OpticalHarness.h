@@ -51,8 +51,8 @@ QString OpticalImage(const QString& name);
 // isoinfo's listing (options "-l", "-J -l" or "-R -l"): path → size, without
 // the ";1" version suffix; folders end in "/".
 QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options);
-// The source tree of the images: path → size, folders end in "/".
-QMap<QString, long long> ListSourceTree();
+// A source tree of the images: path → size, folders end in "/".
+QMap<QString, long long> ListSourceTree(const QString& folder = QStringLiteral("tree"));
 // Copies an image into a temporary folder as raw 2352-byte frames of mode 1 or 2.
 QString WrapImage(const QString& image, int mode, const QString& folder);
 

@@ -339,3 +339,107 @@ TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
               View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")));
     EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")).isEmpty());
 }
+
+namespace {
+
+// fls of an HFS+ volume at a partition offset: path → folder flag.
+QStringList ListWithFls(const QString& image, uint32_t offset)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
+                                      QStringLiteral("hfs"), QStringLiteral("-o"), QString::number(offset), image});
+    fls.waitForFinished(30000);
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(fls.readAllStandardOutput()).split('\n')) {
+        const QString path = line.section('\t', 1);
+        if (path.isEmpty() || path.startsWith('$') || path.startsWith(QLatin1String(".HFS+")))
+            continue;
+        paths << path + (line.startsWith(QLatin1String("d/d")) ? QStringLiteral("/") : QString());
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+TEST(OpticalScan, HfsDiscsListTheirCatalogueAndReadTheirFiles)
+{
+    for (const char* name : {"hfs.iso", "hfsplus.iso"}) {
+        SCOPED_TRACE(name);
+        QMap<QString, long long> source = ListSourceTree(QStringLiteral("hfs"));
+        const bool plus = QByteArray(name) == "hfsplus.iso";
+        if (!plus) {
+            // genisoimage adds the Finder's desktop files.
+            source.insert(QStringLiteral("Desktop DB"), 8192);
+            source.insert(QStringLiteral("Desktop DF"), 0);
+        }
+        const QString image = OpticalImage(QString::fromLatin1(name));
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_STREQ(drive->pSessions->szFileSystemName, "HFS/ISO 9660");
+        const QList<OpticalItem> items = harness.Scan();
+        QList<const OpticalItem*> hfs;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 5)
+                hfs << root;
+        ASSERT_EQ(hfs.size(), 1);
+        QMap<QString, OpticalItem> found;
+        EXPECT_EQ(View(items, 5, hfs.first()->path, &found), source);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            if (!it->folder && !it.key().startsWith(QLatin1String("Desktop D"))) {
+                EXPECT_EQ(harness.Read(*it), SourceBytes(QStringLiteral("../hfs/") + it.key())) << it.key().toStdString();
+            }
+        }
+        if (plus) {
+            const uint32_t partition = drive->pSessions->dwHfsPartitionStart;
+            QStringList listed = found.keys();
+            EXPECT_EQ(listed, ListWithFls(image, partition));
+        }
+    }
+}
+
+// A copy of the HFS+ disc whose first catalogue leaf is zeroed still lists
+// the files of the other leaves, under "Lost HFS Disc".
+TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/zeroed.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("hfsplus.iso")), image));
+    uint32_t header = 0;
+    {
+        OpticalHarness probe;
+        _CD_DRIVE_RECORD* drive = probe.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        probe.Scan();
+        header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
+    }
+    ASSERT_GT(header, 0u);
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(header) * 2048);
+    const QByteArray node = file.read(512);
+    const uint32_t firstLeaf = uint32_t(uchar(node[24])) << 24 | uchar(node[25]) << 16 | uchar(node[26]) << 8
+                               | uchar(node[27]);
+    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
+    ASSERT_GT(firstLeaf, 0u);
+    file.seek(qint64(header) * 2048 + qint64(firstLeaf) * nodeSize);
+    file.write(QByteArray(int(nodeSize), '\0'));
+    file.close();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList hfs;
+    for (const OpticalItem* root : Roots(items))
+        if (root->record->bDiscFileSystem == 5)
+            hfs << root->path;
+    ASSERT_EQ(hfs, QStringList{QStringLiteral("Session 1/Track 1/Lost HFS Disc")});
+    int files = 0;
+    for (const OpticalItem& item : items)
+        if (item.record->bDiscFileSystem == 5 && !item.folder) {
+            ++files;
+            EXPECT_TRUE(item.path.startsWith(QLatin1String("Session 1/Track 1/Lost HFS Disc/")));
+        }
+    EXPECT_GT(files, 10);
+}
