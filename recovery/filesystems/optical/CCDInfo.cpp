@@ -457,6 +457,9 @@ void CCDInfo::TrackRule(OpticalDevice*, _CD_SESSION_TRACK_LBA_INFO* record, bool
                 record->dwSize = a - record->dwStart;
         }
     }
+    // An audio track's frames have no mode byte: it stays audio.
+    if (record->bMode == 15)
+        return;
     const unsigned char mode = FirstSectorMode(record->dwStart, 255);
     if (mode != 0 && mode != 255)
         record->bMode = mode;
@@ -516,7 +519,11 @@ void CCDInfo::BuildDataSessions()
             if (!track->bReadable)
                 continue;
             track->bReadable = 0;
-            session->dwProbeStart = track->dwStart;
+            // File systems stand on mode 1 or mode 2 form 1 tracks: a video
+            // CD's form 2 tracks or a disc's audio tracks after them do not
+            // move the probe away from its file system.
+            if (track->bMode == 1 || track->bMode == 2)
+                session->dwProbeStart = track->dwStart;
             if (RawReadCD(m_nDevice, track->dwStart, nullptr)) {
                 track->bReadable = 1;
                 if (m_nSizeFromTrack)

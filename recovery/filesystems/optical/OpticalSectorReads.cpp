@@ -194,7 +194,8 @@ uint32_t* CDFilesys::GetClusterList(uint64_t start, uint64_t& bytes, int64_t siz
                                     unsigned char flags)
 {
     bytes = 0;
-    const uint64_t z = (flags & 0x40) ? kRaw : kCooked;
+    // Audio sectors are saved raw, whole mode 2 form 2 tracks with their 2324 bytes a sector.
+    const uint64_t z = (flags & 0x40) ? kRaw : (flags & 0x80) ? kForm2 : kCooked;
     const uint64_t total = size > 0 ? uint64_t(size) : 0;
     const uint64_t sectors = (total + z - 1) / z;
     auto* list = static_cast<uint32_t*>(std::calloc(size_t(std::max<uint64_t>(sectors, 1)), sizeof(uint32_t)));

@@ -1,7 +1,9 @@
 #include "OpticalHarness.h"
 
+#include "platform/DiskFacts.h"
 #include "platform/OpticalImageDevice.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -174,4 +176,31 @@ TEST(OpticalDrive, MixedAudioAndDataTableOfContents)
     });
     ASSERT_NE(probe.drive(), nullptr);
     EXPECT_EQ(probe.drive()->bVolumeKind, 3);
+}
+
+// The test backend's image folder: its .iso and .bin files are the optical
+// drives, each under the BSD name the registry gives it.
+TEST(OpticalDrive, ImageFolderShowsDiscImagesAsDrives)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("jr.iso")), folder.path() + QStringLiteral("/disc.iso")));
+    QFile other(folder.path() + QStringLiteral("/disk.img"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1 << 20, '\0'));
+    other.close();
+    DiskFacts::SetImageFolder(folder.path());
+    DiskFacts::Rescan();
+    CCDInfo info;
+    info.EnumCDDrivesandLetters();
+    DiskFacts::SetImageFolder(QString());
+    DiskFacts::Rescan();
+
+    ASSERT_NE(info.m_pDriveHead, nullptr);
+    EXPECT_EQ(info.m_pDriveHead->pNext, nullptr);
+    EXPECT_EQ(info.m_bDataDriveCount, 1);
+    const QString bsd = QString::fromUtf8(info.m_pDriveHead->szDriveName);
+    EXPECT_TRUE(bsd.startsWith(QLatin1String("disk")));
+    EXPECT_EQ(QString::fromUtf8(info.m_pDriveHead->szDevicePath), QStringLiteral("/dev/r") + bsd);
+    EXPECT_STREQ(info.m_pDriveHead->szVolumeName, "TESTDISC");
+    EXPECT_STREQ(info.m_pDriveHead->pSessions->szFileSystemName, "ISO 9660+Joliet");
 }

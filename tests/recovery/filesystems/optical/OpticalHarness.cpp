@@ -107,7 +107,7 @@ QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
                                             (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
     QByteArray data;
     bool good = list != nullptr;
-    const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : 2048;
+    const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : (r->bAttributes & 0x80) ? 2324 : 2048;
     QByteArray sector(2352, '\0');
     for (uint64_t i = 0; good && i < bytes / 4; ++i) {
         good = reader->ReadSectors(list[i], 1, reinterpret_cast<unsigned char*>(sector.data()), 0, r->bAttributes,

@@ -443,3 +443,53 @@ TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
         }
     EXPECT_GT(files, 10);
 }
+
+// A raw disc of a data track, a mode 2 form 2 track and an audio track: the
+// data track is read, the form 2 track is one whole-track file of 2324 bytes
+// a sector, the audio track is passed over.
+TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
+{
+    const QTemporaryDir temp;
+    const QString data = WrapImage(OpticalImage(QStringLiteral("plain.iso")), 1, temp.path());
+    ASSERT_FALSE(data.isEmpty());
+    const QString image = temp.path() + QStringLiteral("/mixed.bin");
+    ASSERT_TRUE(QFile::rename(data, image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    const uint32_t first = uint32_t(file.size() / 2352);
+    QByteArray form2;
+    for (int i = 0; i < 20; ++i) {
+        QByteArray frame(2352, '\0');
+        frame.replace(1, 10, QByteArray(10, char(0xFF)));
+        frame[15] = 2;
+        frame[18] = 0x20;
+        frame[22] = 0x20;
+        const QByteArray user = QByteArray::number(i).leftJustified(2324, char('a' + i));
+        frame.replace(24, 2324, user);
+        form2 += user;
+        file.write(frame);
+    }
+    file.write(QByteArray(30 * 2352, char(0x55)));   // sound
+    file.close();
+    QFile toc(image + QStringLiteral(".toc"));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write(QStringLiteral("track 1 0 %1 1\ntrack 1 %1 20 2\ntrack 1 %2 30 audio\n").arg(first).arg(first + 20).toLatin1());
+    toc.close();
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->bVolumeKind, 3);
+    EXPECT_EQ(drive->pSessions->bTrackCount, 3);
+    const QList<OpticalItem> items = harness.Scan();
+    QMap<QString, OpticalItem> byPath;
+    for (const OpticalItem& item : items)
+        byPath.insert(item.path, item);
+    EXPECT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 1/CDROM/BIG.BIN"))) << byPath.keys().join(',').left(400).toStdString();
+    ASSERT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 2")));
+    const OpticalItem whole = byPath[QStringLiteral("Session 1/Track 2")];
+    EXPECT_EQ(whole.record->bAttributes, 0x80);
+    EXPECT_EQ(whole.size, 20 * 2324);
+    EXPECT_EQ(harness.Read(whole), form2);
+    EXPECT_FALSE(byPath.contains(QStringLiteral("Session 1/Track 3")));
+}

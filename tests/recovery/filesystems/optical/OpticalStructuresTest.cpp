@@ -6,6 +6,7 @@
 #include "recovery/filesystems/optical/UDFileSys.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,4 +110,31 @@ TEST(OpticalStructures, EmbeddedDataStaysInItsSector)
     EXPECT_TRUE(harness.reader->ReadSectors(20, 1, reinterpret_cast<unsigned char*>(out.data()), 1, 0x20, 1));
     EXPECT_EQ(out.left(2), "OK");
     EXPECT_EQ(pApp.m_nCDReadLength, 2048u - 176u);
+}
+
+// An audio track saved behind its AIFF header plays for the track's length.
+TEST(OpticalStructures, AiffFileOfATrackPlaysForItsLength)
+{
+    const QTemporaryDir temp;
+    const QString path = temp.path() + QStringLiteral("/Track 1.aiff");
+    const unsigned long sectors = 750;   // ten seconds of CD audio
+    const CAIFF_FileHeader header(sectors * 2352);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(header.Data()), CAIFF_FileHeader::kSize);
+    QByteArray sound(int(sectors * 2352), '\0');
+    for (int i = 0; i < sound.size(); ++i)
+        sound[i] = char((i * 37) & 0xFF);
+    file.write(sound);
+    file.close();
+
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=channels,sample_rate:format=duration"),
+                                              QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
+    ASSERT_TRUE(ffprobe.waitForFinished(30000));
+    const QString report = QString::fromLatin1(ffprobe.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(QLatin1String("sample_rate=44100"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("channels=2"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("duration=10.000000"))) << report.toStdString();
 }
