@@ -60,10 +60,9 @@ void SetLength(uint8_t* cdb, uint32_t length)
 
 CCDInfo::CCDInfo() = default;
 
-CCDInfo::~CCDInfo()
-{
-    CleanUP();
-}
+// The records stay: a scan or a saver that took the selected drive from an
+// earlier build may still read them.
+CCDInfo::~CCDInfo() = default;
 
 const char* CCDInfo::MediaTypeOfProfile(unsigned int profile)
 {
