@@ -82,6 +82,20 @@ QString RockRidgeName(const unsigned char* r, int length)
     return found && name.size() <= 255 * 4 ? IsoEightBitName(name.constData(), name.size()) : QString();
 }
 
+// 2 when the third record of a directory (its first entry after "." and
+// "..") has a UCS-2 name (every even byte 0), else 1.
+unsigned char NameTypeOf(const unsigned char* b)
+{
+    const int third = b[0] + b[b[0]];
+    if (third + kMinRecord > int(kSector) || b[third] < kMinRecord || third + b[third] > int(kSector))
+        return 1;
+    const int n = b[third + 32];
+    bool ucs2 = n > 0 && 33 + n <= b[third];
+    for (int i = 0; i < n && ucs2; i += 2)
+        ucs2 = b[third + 33 + i] == 0;
+    return ucs2 ? 2 : 1;
+}
+
 } // namespace
 
 QString IsoUcs2Name(const unsigned char* p, int bytes)
@@ -117,16 +131,7 @@ bool CDFilesys::IdentifyRootDir(const unsigned char* b, uint32_t extent, unsigne
     const bool between = IsoLe32(b + 10) == IsoLe32(up + 10) && IsoBe32(b + 14) == IsoBe32(up + 14);
     if (!each && !between)
         return false;
-    nameType = 1;
-    const int third = dot + up[0];
-    if (third + kMinRecord <= int(kSector) && b[third] >= kMinRecord && third + b[third] <= int(kSector)) {
-        const int n = b[third + 32];
-        bool ucs2 = n > 0 && 33 + n <= b[third];
-        for (int i = 0; i < n && ucs2; i += 2)
-            ucs2 = b[third + 33 + i] == 0;
-        if (ucs2)
-            nameType = 2;
-    }
+    nameType = NameTypeOf(b);
     return true;
 }
 
@@ -144,17 +149,7 @@ bool CDFilesys::VerifyDir(const unsigned char* b, uint32_t extent, uint64_t& dat
         return false;
     if (IsoLe32(up + 2) != IsoBe32(up + 6) || IsoLe32(up + 2) >= extent)
         return false;
-    unsigned char ignored = 1;
-    IdentifyRootDir(b, extent, ignored);   // only for the name type; its extent test differs
-    nameType = 1;
-    const int third = dot + up[0];
-    if (third + kMinRecord <= int(kSector) && b[third] >= kMinRecord && third + b[third] <= int(kSector)) {
-        const int n = b[third + 32];
-        bool ucs2 = n > 0 && 33 + n <= b[third];
-        for (int i = 0; i < n && ucs2; i += 2)
-            ucs2 = b[third + 33 + i] == 0;
-        nameType = ucs2 ? 2 : 1;
-    }
+    nameType = NameTypeOf(b);
     ++(nameType == 2 ? m_nSessionUcsDirs : m_nSessionIsoDirs);
     dataLength = IsoLe32(b + 10);
     return true;
