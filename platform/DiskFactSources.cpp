@@ -304,6 +304,8 @@ QList<DiskFact> ReadImageFolder(const QString& folder)
 {
     QList<DiskFact> facts;
     for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        if (info.suffix() == QLatin1String("toc"))
+            continue;   // the session table of an optical image beside it
         DiskFact disk;
         disk.whole = true;
         disk.kernelName = info.fileName();

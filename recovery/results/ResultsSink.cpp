@@ -7,6 +7,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/FoundEntryName.h"
+#include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCoreApplication>
@@ -112,21 +113,6 @@ QRecursiveMutex& FoundEntryLock()
     return lock;
 }
 
-// One change of the left tree, made on the GUI thread in the order posted.
-struct ResultsSink::TreeChange
-{
-    enum Kind { AddTopLevel, AddChild, InsertFirstChild, Expand, RenameById, RequestExpand, RootShown };
-    explicit TreeChange(Kind k) : kind(k) {}
-    Kind kind;
-    QTreeWidgetItem* item = nullptr;
-    QTreeWidgetItem* parent = nullptr;
-    bool deleted = false;
-    bool expand = false;
-    int lastFontColumn = 0;
-    unsigned long long id = 0;
-    QString text;
-};
-
 ResultsSink::ResultsSink() : m_pPoster(std::make_unique<QObject>())
 {
     m_nUnknownExtIdFloor = ExtensionCatalogue::kDynamicFloor;
@@ -198,7 +184,8 @@ void ResultsSink::Decorate(QTreeWidgetItem* item, bool deleted, int lastFontColu
         m_iconFolder = QIcon(QStringLiteral(":/images/Resources/img_Folder.png"));
         m_iconFolderDeleted = QIcon(QStringLiteral(":/images/Resources/img_FolderDeleted.png"));
     }
-    item->setIcon(kColumnName, deleted ? m_iconFolderDeleted : m_iconFolder);
+    if (item->icon(kColumnName).isNull())   // optical items bring their own
+        item->setIcon(kColumnName, deleted ? m_iconFolderDeleted : m_iconFolder);
     const QFont font(QStringLiteral("Helvetica Neue"), 13);
     for (int column = 0; column <= lastFontColumn; ++column)
         item->setFont(column, font);

@@ -57,6 +57,16 @@ public:
     void AddMacTreeRootItem();
     QTreeWidgetItem* InsertFoldersInTree(void* entry, QString name, bool countProgress);
 
+    // Optical disc tree: drive root, sessions (kind 1), tracks (kind 101) and
+    // file systems (kind 201), then their folders, files and whole tracks.
+    void AddDirTreeRootItem();
+    void AddSessionTrackFileToTree(void* entry, unsigned char kind, unsigned char number, const QChar* name);
+    void AddDirsToTree(void* entry, const QChar* name);
+    void UpdateParentsForHFS(bool relinkOrphans);
+    bool VerifyForSpecificSearch(const QChar* name);
+    int GetUnicodeFileNameLen(const QChar* name);
+    unsigned int GetFileSystemOfSelectedDrive();
+
     // Generic appender, category and Raw Data folders, per-folder counters.
     void SetDirToTree(void* entry, QChar* name, unsigned int code);
     void AddRawDirToTree(void* entry, QChar* name, unsigned int unused, bool t2);
@@ -119,6 +129,9 @@ private:
     QTreeWidgetItem* RootItemFor(unsigned long long parentId) const;
     tagNTDIR* T2M1Anchor() const;
     void BuildRootItem(tagNTDIR* head);
+    QTreeWidgetItem* OpticalParentItem(unsigned long long parentId) const;
+    QTreeWidgetItem* NewOpticalItem(const tagNTDIR& r, const QString& text, unsigned int fileSystem) const;
+    void PostOpticalChild(QTreeWidgetItem* item, QTreeWidgetItem* parent, const tagNTDIR& r);
     void RunningPreview(tagNTDIR* record, const QString& name);
     void RequestExpansion(unsigned long long parentId);
     bool ShowPreviewDuringScanning();

@@ -1,8 +1,21 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/filesystems/optical/IsoRecords.h"
 
-// Optical-disc engine: sessions, tracks and the ISO 9660/Joliet views.
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+struct tagNTDIR;
+
+// The reader of one optical disc: walks the sessions and tracks that CCDInfo
+// found on the selected drive, adds them and the ISO 9660, Joliet, Rock Ridge
+// and El Torito views (and, through its child readers, UDF and HFS) to the
+// results, and owns the sector reads through which every optical reader and
+// saver reads the disc.
 class CDFilesys : public QObject
 {
     Q_OBJECT
@@ -10,6 +23,98 @@ public:
     explicit CDFilesys(QObject* parent = nullptr);
     ~CDFilesys() override;
 
-    // Releases the record lists of the last optical scan.
+    void SetParameters(unsigned char imageMode);
+    int SetParametersFromScanFile(void* record);
+    void ReadCD();
+    void ReadAudioCD(int, int, int) {}
+    void ReadUDF();
+    void ReadHFS();
     void CleanUp();
+
+    // Sector reads. `kind`: 0 raw 2352-byte sectors, 1 mode 1, 2 mode 2 form 1,
+    // 60 mode 2 form 2; `cls` decides on a CD whether it is read raw (1).
+    // True only when every sector was read; the sectors that were not are
+    // zero in `out` and listed in BadSectors().
+    bool ReadFromDisc(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls);
+    bool ReadLargeDisc(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls);
+    bool ReadFromFile(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls);
+    // The savers' read: `out` holds count x 2352 bytes.
+    bool ReadSectors(uint64_t sector, uint64_t count, unsigned char* out, int embeddedCheck, unsigned char flags,
+                     unsigned char kind);
+    // The sectors of a file (the caller frees the array); `bytes` receives 4 x their number.
+    uint32_t* GetClusterList(uint64_t start, uint64_t& bytes, int64_t size, int fragmented, unsigned char flags);
+    const QList<uint64_t>& BadSectors() const { return m_badSectors; }
+
+    bool CheckForReadSector(uint32_t sector) const;
+    static int GetUnicodeFileNameLen(const char16_t* name);
+    static unsigned long AddressToSectors(const unsigned char* msf);
+    static unsigned long GetChainsNextAddress(unsigned long sector, const unsigned char* header,
+                                              const unsigned char* fat, unsigned long fatBytes);
+    static bool InvalidAddress(unsigned long a, unsigned long b);
+    int SearchRootDirAndPathTable(unsigned char) { return 0; }
+    int SearchDirectory(unsigned char) { return 0; }
+    int ReadAudioCDText(int) { return 1; }
+    int ExtractTrack(unsigned long, unsigned long, unsigned char*) { return 1; }
+
+    // ISO 9660 views of the current session.
+    void FillAllPVDSVD();
+    void FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int rockRidge);
+    void GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type, int rockRidge, int depth = 0);
+    bool CheckForRockRidge(_VOL_DESCRIPTOR_RECORDS* record);
+    bool IdentifyRootDir(const unsigned char* buffer, uint32_t extent, unsigned char& nameType);
+    bool VerifyDir(const unsigned char* buffer, uint32_t extent, uint64_t& dataLength, unsigned char& nameType);
+    void CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsigned char type);
+    static void CleanVolDesc(_VOL_DESCRIPTOR_RECORDS* record);
+
+    // Older file systems listed in a table on rewritable discs.
+    void ReadOldFileSystem(uint32_t sector);
+    void FillOldPVDSVD(uint32_t sector, const unsigned char* descriptor, unsigned char type);
+
+    _CD_SESSION_SCAN_RECORD* CurrentSession() const { return m_pSessionTail; }
+    _CD_SESSION_SCAN_RECORD* Sessions() const { return m_pSessionHead; }
+    uint64_t m_nNextEntryId = 2001;
+    unsigned char m_bImageMode = 0;
+    unsigned char m_bMediaClass = 0;
+    unsigned char m_bDriveId = 0;
+    unsigned int m_nPlainImage = 0;
+
+signals:
+    void SetStatusMsg(bool show);
+    void SetProgressValue(unsigned long value);
+    void SetMaxProgressValue(unsigned long value);
+    void ResetProgress();
+    void ProcessInfo(const QString& text);
+    void StopProcess(int state);
+
+private:
+    struct Geometry;
+    bool ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls,
+                   bool oneByOne, bool fromFile);
+    bool ReadIso(uint64_t sector, uint64_t count, unsigned char* out);
+    void WalkTracks(_CD_SESSION_INFO* session, unsigned int& trackNumber);
+    void ReadDataTrack(_CD_SESSION_INFO* session, _CD_TRACK_INFO* track, unsigned int trackNumber);
+    void AddWholeTrack(_CD_TRACK_INFO* track, unsigned int trackNumber);
+    void CopyDescriptor(const unsigned char* sector, _VOL_DESCRIPTOR_RECORDS* record);
+    void AddRoot(const QString& name, unsigned char type, uint64_t start);
+    void ReadBootRecord();
+    void ListDirectory(const unsigned char* buffer, uint64_t length, uint32_t ownExtent, uint64_t parentId,
+                       _VOL_DESCRIPTOR_RECORDS* record, unsigned char type, int rockRidge, int depth);
+    void ReportReadError(const QString& prefix, uint64_t sector);
+    void FillEntry(tagNTDIR& entry) const;
+    bool Stopped() const;
+    bool WalkOldTable(uint32_t sector, int depth);
+
+    _CD_SESSION_SCAN_RECORD* m_pSessionHead = nullptr;
+    _CD_SESSION_SCAN_RECORD* m_pSessionTail = nullptr;
+    QSet<uint32_t> m_visited;            // sectors of directories already read
+    _OLD_FS_RECORD* m_pOldHead = nullptr;
+    _OLD_FS_RECORD* m_pOldTail = nullptr;
+    QSet<uint32_t> m_oldTables;          // table sectors already walked
+    unsigned int m_nBlankNotice = 0;
+    uint64_t m_nSessionIsoDirs = 0;
+    uint64_t m_nSessionUcsDirs = 0;
+    uint64_t m_nDirectoryCounter = 0;
+    QList<uint64_t> m_badSectors;
+    QByteArray m_sourcePath;
+    bool m_bOpenedDevice = false;
 };

@@ -1,7 +1,368 @@
 #include "recovery/filesystems/optical/HFSFileSys.h"
 
-HFSFileSys::HFSFileSys(QObject* parent) : QObject(parent) {}
+#include "recovery/DiskManager/HfsHeaderConversion.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/results/OpticalTree.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QTextCodec>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kSector = 2048;
+constexpr uint64_t kLargestNode = 32768;
+constexpr int kMacRomanNameLength = 31;
+
+template <typename T>
+T Host(const unsigned char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+QString MacRoman(const unsigned char* p, int length)
+{
+    static QTextCodec* codec = QTextCodec::codecForName("Apple Roman");
+    const QByteArray bytes(reinterpret_cast<const char*>(p), length);
+    return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+HFSFileSys::HFSFileSys(QObject* parent) : QObject(parent)
+{
+    pApp.m_nProgressCount = 0;
+}
 
 HFSFileSys::~HFSFileSys() = default;
 
-void HFSFileSys::CleanUp() {}
+void HFSFileSys::SetParameters(unsigned char imageMode)
+{
+    m_bImageMode = imageMode;
+}
+
+void HFSFileSys::CleanUp()
+{
+    m_decoded.clear();
+    m_catalog.clear();
+}
+
+uint64_t HFSFileSys::BlockPosition(uint64_t allocationBlock) const
+{
+    return m_nVolumeStart + m_nFirstBlock + allocationBlock * (m_nBlockSize / 512);
+}
+
+// Reads `count` 512-byte blocks from `position` (512-byte blocks from the
+// start of the disc) through the reader's sector reads.
+bool HFSFileSys::ReadBlocks512(uint64_t position, uint64_t count, std::vector<unsigned char>& out)
+{
+    const uint64_t first = position / 4;
+    const uint64_t last = (position + count + 3) / 4;
+    std::vector<unsigned char> sectors(size_t((last - first) * 2352));
+    const unsigned char kind = m_pSession->bSessionMode ? m_pSession->bSessionMode : 1;
+    const bool ok = m_bImageMode ? m_pReader->ReadFromFile(first, last - first, sectors.data(), kind, m_pReader->m_bMediaClass)
+                                 : m_pReader->ReadFromDisc(first, last - first, sectors.data(), 1, 1);
+    out.assign(sectors.begin() + long((position % 4) * 512), sectors.begin() + long((position % 4) * 512 + count * 512));
+    return ok;
+}
+
+bool HFSFileSys::FindHFSType()
+{
+    m_nVolumeStart = uint64_t(m_pSession->dwProbeStart) * 4 + m_pSession->dwHfsPartitionStart;
+    std::vector<unsigned char> header;
+    if (!ReadBlocks512(m_nVolumeStart + 2, 1, header))
+        return false;
+    const unsigned char* h = header.data();
+    if (h[0] == 'H' && (h[1] == '+' || h[1] == 'X')) {
+        unsigned char vib[kHfsPlusHeaderSize];
+        std::memcpy(vib, h, sizeof vib);
+        Convert_Vib(vib);
+        m_bPlus = true;
+        m_nBlockSize = Host<uint32_t>(vib + 40);
+        m_nFirstBlock = 0;
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t start = Host<uint32_t>(vib + 288 + 8 * i);
+            const uint32_t count = Host<uint32_t>(vib + 292 + 8 * i);
+            if (!count)
+                break;
+            m_catalog.push_back({start, count});
+        }
+        m_pSession->bHfsKind = 0;
+        m_pSession->dwTotalBlocks = Host<uint32_t>(vib + 44);
+    } else if (h[0] == 'B' && h[1] == 'D') {
+        unsigned char mdb[kMdbConvertedSize];
+        std::memcpy(mdb, h, sizeof mdb);
+        Convert_MDB(mdb);
+        m_bPlus = false;
+        m_nBlockSize = Host<uint32_t>(mdb + 20);
+        m_nFirstBlock = Host<uint16_t>(mdb + 28);
+        for (int i = 0; i < 3; ++i) {
+            const uint16_t start = Host<uint16_t>(mdb + 150 + 4 * i);
+            const uint16_t count = Host<uint16_t>(mdb + 152 + 4 * i);
+            if (!count)
+                break;
+            m_catalog.push_back({start, count});
+        }
+        m_pSession->bHfsKind = 2;
+        m_pSession->dwTotalBlocks = Host<uint16_t>(mdb + 18);
+        m_strVolumeName = MacRoman(h + 37, std::min<int>(h[36], 27));
+    } else {
+        m_pSession->bHfsKind = 5;
+        return false;
+    }
+    if (m_nBlockSize < 512 || m_nBlockSize % 512 || m_catalog.empty())
+        return false;
+    m_pSession->dwAllocationBlockSize = uint32_t(m_nBlockSize);
+    m_pSession->dwHfsVolumeStartSector = uint32_t(m_nVolumeStart / 4);
+    const uint64_t headerPosition = BlockPosition(m_catalog.front().start);
+    m_pSession->dwCatalogHeaderSector = uint32_t(headerPosition / 4);
+    std::vector<unsigned char> node;
+    if (!ReadBlocks512(headerPosition, 1, node))
+        return true;   // no header: the broken-leaf search looks for nodes
+    m_nFirstLeaf = IsoBe32(node.data() + 24);
+    m_nNodeSize = IsoBe16(node.data() + 32);
+    m_nTotalNodes = IsoBe32(node.data() + 36);
+    if (m_nNodeSize < 512 || m_nNodeSize > kLargestNode || (m_nNodeSize & (m_nNodeSize - 1)))
+        m_nNodeSize = m_bPlus ? 4096 : 512;
+    m_pSession->dwCatalogNodeSize = uint32_t(m_nNodeSize);
+    return true;
+}
+
+// A catalogue node through the catalogue file's extents.
+bool HFSFileSys::ReadNode(uint64_t node, std::vector<unsigned char>& out)
+{
+    uint64_t offset = node * m_nNodeSize;
+    for (const Extent& e : m_catalog) {
+        const uint64_t bytes = e.count * m_nBlockSize;
+        if (offset < bytes)
+            return offset + m_nNodeSize <= bytes
+                   && ReadBlocks512(BlockPosition(e.start) + offset / 512, m_nNodeSize / 512, out);
+        offset -= bytes;
+    }
+    return false;
+}
+
+int HFSFileSys::ReadMedia(void* reader)
+{
+    m_pReader = static_cast<CDFilesys*>(reader);
+    _CD_SESSION_SCAN_RECORD* scan = m_pReader ? m_pReader->CurrentSession() : nullptr;
+    if (!scan || !pApp.m_pScanResults)
+        return 0;
+    m_pSession = &scan->session;
+    m_nIdBase = m_pReader->m_nNextEntryId;
+    m_nHighestId = m_nIdBase;
+    if (!FindHFSType())
+        return 0;
+    if (m_nFirstLeaf)
+        FillLeafNodes(m_nFirstLeaf);
+    else
+        m_bReadError = true;
+    emit ProcessInfo(QString());
+    if (m_bReadError) {
+        SearchForBrokenLeaf();
+        if (!m_bFileSystemAdded) {
+            m_strVolumeName = QStringLiteral("Lost HFS Disc");
+            AddHFSFileSystem();
+        }
+    }
+    pApp.m_pScanResults->UpdateParentsForHFS(m_bReadError);
+    m_pReader->m_nNextEntryId = m_nHighestId + 1;
+    return 1;
+}
+
+void HFSFileSys::FillLeafNodes(uint64_t first)
+{
+    std::vector<unsigned char> node;
+    for (uint64_t n = first; n && !pApp.m_bStopProcess;) {
+        // A forward link that repeats or leaves the tree ends the walk.
+        if (m_decoded.contains(n) || (m_nTotalNodes && n >= m_nTotalNodes)) {
+            m_bReadError = true;
+            return;
+        }
+        if (!ReadNode(n, node) || IsoBe16(node.data() + 10) == 0 || static_cast<int8_t>(node[8]) != -1) {
+            m_bReadError = true;
+            emit ProcessInfo(QStringLiteral("Leaf node ") + tr("Disk Read Error on sector no ")
+                             + QString::number(n));
+            return;
+        }
+        m_decoded.insert(n);
+        DecodeNode(node);
+        n = IsoBe32(node.data());
+    }
+}
+
+void HFSFileSys::SearchForBrokenLeaf()
+{
+    std::vector<unsigned char> node;
+    const uint64_t nodes = m_nTotalNodes ? m_nTotalNodes : [this] {
+        uint64_t bytes = 0;
+        for (const Extent& e : m_catalog)
+            bytes += e.count * m_nBlockSize;
+        return m_nNodeSize ? bytes / m_nNodeSize : 0;
+    }();
+    for (uint64_t n = 1; n < nodes && !pApp.m_bStopProcess; ++n) {
+        if (m_decoded.contains(n) || !ReadNode(n, node))
+            continue;
+        if (static_cast<int8_t>(node[8]) != -1 || node[9] != 1 || IsoBe16(node.data() + 10) == 0)
+            continue;
+        m_decoded.insert(n);
+        DecodeNode(node);
+    }
+}
+
+void HFSFileSys::DecodeNode(const std::vector<unsigned char>& node)
+{
+    const uint64_t size = node.size();
+    const uint16_t records = IsoBe16(node.data() + 10);
+    for (uint16_t r = 0; r < records && uint64_t(2 * (r + 1) + 14) <= size && !pApp.m_bStopProcess; ++r) {
+        const uint16_t g = IsoBe16(node.data() + size - 2 * (r + 1));
+        if (g < 14 || uint64_t(g) + 8 > size)
+            continue;
+        const unsigned char* key = node.data() + g;
+        const uint64_t keyLength = m_bPlus ? IsoBe16(key) : key[0];
+        uint64_t data = m_bPlus ? g + 2 + keyLength : g + 1 + keyLength;
+        data += data & 1;
+        if (data + 2 > size)
+            continue;
+        DecodeRecord(key, node.data() + data, node.data() + size);
+    }
+}
+
+void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* data, const unsigned char* end)
+{
+    const uint32_t parentId = IsoBe32(key + 2);
+    QString name;
+    if (m_bPlus) {
+        const int units = IsoBe16(key + 6);
+        if (units == 0 || units > 255 || key + 8 + 2 * units > end)
+            return;
+        for (int i = 0; i < units; ++i)
+            name.append(QChar(char16_t(IsoBe16(key + 8 + 2 * i))));
+    } else {
+        const int length = std::min<int>(key[6], kMacRomanNameLength);
+        if (length == 0 || key + 7 + length > end)
+            return;
+        name = MacRoman(key + 7, length);
+    }
+    const int type = m_bPlus ? IsoBe16(data) : data[0];
+    if (type != 1 && type != 2)
+        return;
+    const bool folder = type == 1;
+    const size_t need = m_bPlus ? (folder ? 88 : 168) : (folder ? 18 : 86);
+    if (data + need > end)
+        return;
+
+    tagNTDIR entry{};
+    uint64_t size = 0;
+    std::vector<Extent> extents;
+    uint32_t cnid = 0;
+    uint32_t date = 0;
+    if (m_bPlus) {
+        cnid = IsoBe32(data + 8);
+        date = IsoBe32(data + 16) ? IsoBe32(data + 16) : IsoBe32(data + 12);
+        if (!folder) {
+            size = uint64_t(IsoBe32(data + 88)) << 32 | IsoBe32(data + 92);
+            for (int i = 0; i < 8; ++i) {
+                const uint32_t count = IsoBe32(data + 108 + 8 * i);
+                if (!count)
+                    break;
+                extents.push_back({IsoBe32(data + 104 + 8 * i), count});
+            }
+        }
+    } else {
+        cnid = IsoBe32(data + (folder ? 6 : 20));
+        date = IsoBe32(data + (folder ? 14 : 48)) ? IsoBe32(data + (folder ? 14 : 48)) : IsoBe32(data + (folder ? 10 : 44));
+        if (!folder) {
+            size = IsoBe32(data + 26);
+            for (int i = 0; i < 3; ++i) {
+                const uint16_t count = IsoBe16(data + 76 + 4 * i);
+                if (!count)
+                    break;
+                extents.push_back({IsoBe16(data + 74 + 4 * i), count});
+            }
+        }
+    }
+    if (parentId == 1) {
+        // The root folder's own record names the volume.
+        m_strVolumeName = name.left(64);
+        if (!m_bFileSystemAdded)
+            AddHFSFileSystem();
+        return;
+    }
+    entry.bAttributes = folder ? 0x10 : 0x20;
+    entry.llFileSize = int64_t(size);
+    entry.qwEntryId = cnid + m_nIdBase;
+    entry.qwParentId = parentId == 2 ? uint64_t(g_FileSystemID) : parentId + m_nIdBase;
+    entry.bDiscFileSystem = 5;
+    entry.bCameraModel = m_pSession->bSessionMode;
+    entry.bRecordSlot = m_pSession->bSessionNumber;
+    entry.qwModifyDate = date;   // seconds since 1904, as on disc
+    m_nHighestId = std::max<uint64_t>(m_nHighestId, entry.qwEntryId);
+    if (!folder && !extents.empty()) {
+        // The data starts at its first extent; further extents are kept for
+        // the savers' sector lists.
+        const uint64_t start = BlockPosition(extents.front().start);
+        entry.qwStartLocation = start / 4;
+        entry.dwReserved60 = uint32_t((start % 4) * 512);
+        if (extents.size() > 1 && pApp.m_pCDInfo) {
+            auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
+            if (fragment) {
+                fragment->qwKey = entry.qwStartLocation;
+                fragment->qwTotal = size;
+                fragment->dwCount = uint32_t(extents.size());
+                fragment->pStarts = static_cast<uint64_t*>(std::calloc(extents.size(), sizeof(uint64_t)));
+                fragment->pLengths = static_cast<uint64_t*>(std::calloc(extents.size(), sizeof(uint64_t)));
+                if (fragment->pStarts && fragment->pLengths) {
+                    for (size_t i = 0; i < extents.size(); ++i) {
+                        fragment->pStarts[i] = BlockPosition(extents[i].start) / 4;
+                        fragment->pLengths[i] = extents[i].count * m_nBlockSize;
+                    }
+                    CCDInfo* info = pApp.m_pCDInfo;
+                    (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;
+                    info->m_pFragmentTail = fragment;
+                    entry.bTypeFlags |= 0x10;
+                } else {
+                    std::free(fragment->pStarts);
+                    std::free(fragment->pLengths);
+                    std::free(fragment);
+                }
+            }
+        }
+    } else if (folder) {
+        entry.qwStartLocation = m_pSession->dwCatalogHeaderSector;
+    }
+    ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
+    ++pApp.m_nEntriesFound;
+    pApp.m_nBytesFound += size;
+    emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
+    emit SetStatusMsg(false);
+    emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
+    pApp.m_pScanResults->AddDirsToTree(&entry, name.constData());
+}
+
+void HFSFileSys::AddHFSFileSystem()
+{
+    m_bFileSystemAdded = true;
+    const QByteArray name = m_strVolumeName.toUtf8().left(63);
+    std::memset(m_pSession->szVolumeName, 0, sizeof m_pSession->szVolumeName);
+    std::memcpy(m_pSession->szVolumeName, name.constData(), size_t(name.size()));
+    tagNTDIR entry{};
+    entry.bAttributes = 0x10;
+    entry.bDiscFileSystem = 5;
+    entry.llFileSize = 2048;
+    entry.qwStartLocation = m_pSession->dwHfsVolumeStartSector;
+    entry.bCameraModel = m_pSession->bSessionMode;
+    entry.bRecordSlot = m_pSession->bSessionNumber;
+    ++pApp.m_nFoldersFound;
+    ++pApp.m_nEntriesFound;
+    pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, m_strVolumeName.constData());
+    emit SetStatusMsg(false);
+}

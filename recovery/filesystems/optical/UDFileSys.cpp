@@ -1,7 +1,178 @@
 #include "recovery/filesystems/optical/UDFileSys.h"
 
-UDFileSys::UDFileSys(QObject* parent) : QObject(parent) {}
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kAnchorProbes = 259;
+constexpr uint32_t kLongestSequence = 64;   // sectors of a volume descriptor sequence read
+constexpr int kIdentifierBytes = 128;
+
+uint16_t TagOf(const unsigned char* s)
+{
+    return IsoLe16(s);
+}
+
+} // namespace
+
+UDFileSys::UDFileSys(QObject* parent) : QObject(parent)
+{
+    pApp.m_nProgressCount = 0;
+}
 
 UDFileSys::~UDFileSys() = default;
 
+void UDFileSys::SetParameters(unsigned char imageMode)
+{
+    m_bImageMode = imageMode;
+}
+
 void UDFileSys::CleanUp() {}
+
+QString UDFileSys::RevisionText(unsigned char high, unsigned char low)
+{
+    return QString::asprintf(low < 10 ? "%x.0%x" : "%x.%x", high, low);
+}
+
+QString UDFileSys::GetVolIdentifier(const unsigned char* field, unsigned short length)
+{
+    if (length < 2)
+        return QString();
+    // The last byte of a dstring field holds the length used.
+    int used = field[length - 1];
+    if (used == 0 || used > length - 1)
+        used = length - 1;
+    if (field[0] == 8) {
+        QByteArray text(reinterpret_cast<const char*>(field + 1), used - 1);
+        const int nul = text.indexOf('\0');
+        return QString::fromLatin1(nul >= 0 ? text.left(nul) : text);
+    }
+    if (field[0] == 16)
+        return IsoUcs2Name(field + 1, used - 1);
+    return QString();
+}
+
+bool UDFileSys::ReadSector(uint64_t sector, unsigned char* out)
+{
+    if (m_bImageMode) {
+        const _CD_SESSION_SCAN_RECORD* scan = m_pReader->CurrentSession();
+        return m_pReader->ReadFromFile(sector, 1, out, scan ? scan->session.bSessionMode : 1, m_pReader->m_bMediaClass);
+    }
+    return m_pReader->ReadFromDisc(sector, 1, out, 1, 1);
+}
+
+bool UDFileSys::FillAnchorToLVD()
+{
+    const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
+    m_nBase = s.dwStart;
+    const uint64_t anchor = s.dwAnchorSector ? s.dwAnchorSector : m_nBase + 256;
+    bool found = ReadSector(anchor, m_anchor) && TagOf(m_anchor) == 2;
+    if (!found) {
+        const uint64_t from = s.dwAnchorSector ? anchor : s.dwEnd;
+        for (int i = 1; i <= kAnchorProbes && !found && !pApp.m_bStopProcess; ++i) {
+            const uint64_t back = uint64_t(i) * uint64_t(i + 1) / 2;
+            if (back > from)
+                break;
+            const uint64_t sector = from - back;
+            found = ReadSector(sector, m_anchor) && TagOf(m_anchor) == 2 && IsoLe32(m_anchor + 12) == sector;
+        }
+    }
+    if (!found)
+        return false;
+    return ReadValidPVDLVD(1) || ReadValidPVDLVD(2);
+}
+
+bool UDFileSys::ReadValidPVDLVD(int which)
+{
+    const uint32_t length = IsoLe32(m_anchor + (which == 1 ? 16 : 24));
+    const uint32_t location = IsoLe32(m_anchor + (which == 1 ? 20 : 28));
+    const uint32_t sectors = std::min<uint32_t>(length / 2048, kLongestSequence);
+    if (!location || !sectors)
+        return false;
+    m_nSequenceSector = location;
+    bool partition = false, logical = false;
+    unsigned char s[2352];
+    for (uint32_t i = 0; i < sectors && !pApp.m_bStopProcess; ++i) {
+        const uint64_t sector = uint64_t(location) + i;
+        if (!ReadSector(sector, s))
+            continue;
+        const uint16_t tag = TagOf(s);
+        if (tag == 8)
+            break;   // terminating descriptor
+        if (tag == 5) {
+            m_nPartitionStart = IsoLe32(s + 188);
+            m_nPartitionLength = IsoLe32(s + 192);
+            partition = partition || IsoLe32(s + 12) == sector;
+        } else if (tag == 6) {
+            m_nVirtualMap = m_nSparableMap = m_nMetadataMap = 0;
+            m_nFileSetBlock = IsoLe32(s + 252);
+            m_strRevision = RevisionText(s[241], s[240]);
+            m_strVolumeIdentifier = GetVolIdentifier(s + 84, kIdentifierBytes);
+            const uint32_t tableLength = IsoLe32(s + 264);
+            const uint32_t maps = IsoLe32(s + 268);
+            if (tableLength + 440 > 2048)
+                return false;
+            uint32_t at = 440;
+            for (uint32_t m = 0; m < maps && at + 2 <= 440 + tableLength; ++m) {
+                const uint8_t mapLength = s[at + 1];
+                if (mapLength == 0 || at + mapLength > 2048)
+                    break;
+                if (mapLength > 30) {
+                    const char* id = reinterpret_cast<const char*>(s + at + 5);
+                    if (std::memcmp(id, "*UDF Virtual Partition", 23) == 0)
+                        m_nVirtualMap = 1;
+                    else if (std::memcmp(id, "*UDF Sparable Partition", 23) == 0)
+                        m_nSparableMap = 1;
+                    else if (std::memcmp(id, "*UDF Metadata Partition", 23) == 0 && at + 44 <= 2048) {
+                        m_nMetadataMap = 1;
+                        m_nMetadataFile = IsoLe32(s + at + 40);
+                    }
+                }
+                at += mapLength;
+            }
+            logical = logical || IsoLe32(s + 12) == sector;
+        }
+        if (partition && logical)
+            return true;
+    }
+    return false;
+}
+
+void UDFileSys::ReadMedia(void* reader)
+{
+    m_pReader = static_cast<CDFilesys*>(reader);
+    _CD_SESSION_SCAN_RECORD* scan = m_pReader ? m_pReader->CurrentSession() : nullptr;
+    ScanResults* results = pApp.m_pScanResults;
+    if (!scan || !results || !FillAnchorToLVD())
+        return;
+    const QString name = m_strVolumeIdentifier.isEmpty() ? QStringLiteral("UDF Volume") : m_strVolumeIdentifier;
+    tagNTDIR entry{};
+    entry.bAttributes = 0x10;
+    entry.bDiscFileSystem = 3;
+    entry.llFileSize = 2048;
+    entry.qwStartLocation = m_nSequenceSector;
+    entry.bCameraModel = scan->session.bSessionMode;
+    entry.bRecordSlot = scan->session.bSessionNumber;
+    ++pApp.m_nFoldersFound;
+    ++pApp.m_nEntriesFound;
+    results->AddSessionTrackFileToTree(&entry, 201, 0, name.constData());
+    emit SetStatusMsg(false);
+
+    _CD_SESSION_INFO& s = scan->session;
+    s.dwUdfVirtualMap = m_nVirtualMap;
+    s.dwUdfMetadataMap = m_nMetadataMap;
+    s.dwUdfSequenceSector = uint32_t(m_nSequenceSector);
+    s.dwUdfPartitionStart = uint32_t(m_nPartitionStart);
+    s.dwUdfFileSetSector = uint32_t(m_nFileSetBlock + m_nPartitionStart);
+    s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
+    const QByteArray revision = m_strRevision.toLatin1().left(5);
+    std::memset(s.szUdfRevision, 0, sizeof s.szUdfRevision);
+    std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
+}

@@ -1,0 +1,412 @@
+#include "recovery/filesystems/optical/CDFilesys.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/results/OpticalTree.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QDateTime>
+#include <QTextCodec>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kSector = 2048;
+constexpr uint64_t kLargestDirectory = 16ull * 1024 * 1024;   // no real directory comes near
+constexpr uint64_t kLargestPathTable = 4ull * 1024 * 1024;
+constexpr int kDeepest = 1024;
+constexpr int kMinRecord = 34;
+
+uint32_t Extent(const unsigned char* r)
+{
+    const uint32_t le = IsoLe32(r + 2);
+    return le < 16 ? IsoBe32(r + 6) : le;
+}
+
+uint32_t DataLength(const unsigned char* r)
+{
+    const uint32_t le = IsoLe32(r + 10);
+    return le ? le : IsoBe32(r + 14);
+}
+
+char* NewText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    auto* copy = static_cast<char*>(std::calloc(size_t(utf8.size()) + 1, 1));
+    if (copy)
+        std::memcpy(copy, utf8.constData(), size_t(utf8.size()));
+    return copy;
+}
+
+// The ";1" version suffix (and a control character before it), or a
+// trailing control character.
+QString WithoutVersion(QString name)
+{
+    const int n = name.size();
+    if (n >= 2 && name[n - 2] == QLatin1Char(';')) {
+        name.truncate(n - 2);
+        if (!name.isEmpty() && name.back().unicode() < 0x20)
+            name.chop(1);
+    } else if (n >= 1 && name[n - 1].unicode() < 0x20) {
+        name.chop(1);
+    }
+    return name;
+}
+
+// The Rock Ridge name of a record: its NM entries (joined when continued),
+// wherever they stand among the System Use entries.
+QString RockRidgeName(const unsigned char* r, int length)
+{
+    const int nameLength = r[32];
+    int at = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+    QByteArray name;
+    bool found = false;
+    while (at + 4 <= length) {
+        const unsigned char* e = r + at;
+        const int size = e[2];
+        if (size < 4 || at + size > length)
+            break;
+        if (e[0] == 'N' && e[1] == 'M' && size >= 5) {
+            found = true;
+            if (!(e[4] & 0x06))
+                name.append(reinterpret_cast<const char*>(e + 5), size - 5);
+        } else if (e[0] == 'S' && e[1] == 'T') {
+            break;
+        }
+        at += size;
+    }
+    return found && name.size() <= 255 * 4 ? IsoEightBitName(name.constData(), name.size()) : QString();
+}
+
+// 2 when the third record of a directory (its first entry after "." and
+// "..") has a UCS-2 name (every even byte 0), else 1.
+unsigned char NameTypeOf(const unsigned char* b)
+{
+    const int third = b[0] + b[b[0]];
+    if (third + kMinRecord > int(kSector) || b[third] < kMinRecord || third + b[third] > int(kSector))
+        return 1;
+    const int n = b[third + 32];
+    bool ucs2 = n > 0 && 33 + n <= b[third];
+    for (int i = 0; i < n && ucs2; i += 2)
+        ucs2 = b[third + 33 + i] == 0;
+    return ucs2 ? 2 : 1;
+}
+
+} // namespace
+
+QString IsoUcs2Name(const unsigned char* p, int bytes)
+{
+    QString name;
+    for (int i = 0; i + 1 < bytes; i += 2) {
+        const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
+        if (!unit)
+            break;
+        name.append(QChar(unit));
+    }
+    return name;
+}
+
+QString IsoEightBitName(const char* p, int bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(p, bytes, &state);
+    return state.invalidChars ? QString::fromLatin1(p, bytes) : utf8;
+}
+
+bool CDFilesys::IdentifyRootDir(const unsigned char* b, uint32_t extent, unsigned char& nameType)
+{
+    const int dot = b[0];
+    if (dot < kMinRecord || dot + kMinRecord > int(kSector))
+        return false;
+    const unsigned char* up = b + dot;
+    if (up[0] < kMinRecord || dot + up[0] > int(kSector))
+        return false;
+    if (IsoLe32(b + 2) != extent || IsoBe32(b + 6) != extent || IsoLe32(up + 2) != extent || IsoBe32(up + 6) != extent)
+        return false;
+    const bool each = IsoLe32(b + 10) == IsoBe32(b + 14) && IsoLe32(up + 10) == IsoBe32(up + 14);
+    const bool between = IsoLe32(b + 10) == IsoLe32(up + 10) && IsoBe32(b + 14) == IsoBe32(up + 14);
+    if (!each && !between)
+        return false;
+    nameType = NameTypeOf(b);
+    return true;
+}
+
+bool CDFilesys::VerifyDir(const unsigned char* b, uint32_t extent, uint64_t& dataLength, unsigned char& nameType)
+{
+    const int dot = b[0];
+    if (dot < kMinRecord || dot + kMinRecord > int(kSector))
+        return false;
+    const unsigned char* up = b + dot;
+    if (up[0] < kMinRecord || dot + up[0] > int(kSector))
+        return false;
+    if (IsoLe32(b + 2) != extent || IsoBe32(b + 6) != extent)
+        return false;
+    if (IsoLe32(b + 10) != IsoBe32(b + 14) || IsoLe32(up + 10) != IsoBe32(up + 14))
+        return false;
+    if (IsoLe32(up + 2) != IsoBe32(up + 6) || IsoLe32(up + 2) >= extent)
+        return false;
+    nameType = NameTypeOf(b);
+    ++(nameType == 2 ? m_nSessionUcsDirs : m_nSessionIsoDirs);
+    dataLength = IsoLe32(b + 10);
+    return true;
+}
+
+bool CDFilesys::CheckForRockRidge(_VOL_DESCRIPTOR_RECORDS* record)
+{
+    const uint32_t root = Extent(record->abyRootRecord);
+    if (root == 0)
+        return false;
+    std::vector<unsigned char> b(2352);
+    unsigned char type = 0;
+    if (!ReadIso(root, 1, b.data()) || !IdentifyRootDir(b.data(), root, type))
+        return false;
+    // The root's "." record opens its System Use area with the sharing
+    // protocol's indicator; a POSIX attributes entry follows among the others.
+    const int length = b[0];
+    if (length <= 48 || b[32] != 1 || b[34] != 'S' || b[35] != 'P' || b[36] != 7)
+        return false;
+    for (int at = 34; at + 4 <= length;) {
+        const int size = b[at + 2];
+        if (size < 4 || at + size > length)
+            break;
+        if (b[at] == 'P' && b[at + 1] == 'X')
+            return true;
+        at += size;
+    }
+    return false;
+}
+
+void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int rockRidge)
+{
+    m_nDirectoryCounter = 0;
+    m_visited.clear();   // every view walks the directories once
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    const unsigned char type = rockRidge ? 4 : record->bType;
+
+    bool pathTable = false;
+    if (!rockRidge && record->dwPathTableSize) {
+        const uint64_t bytes = std::min<uint64_t>(record->dwPathTableSize, kLargestPathTable);
+        const uint64_t sectors = (bytes + kSector - 1) / kSector;
+        std::vector<unsigned char> table(size_t(sectors * 2352));
+        bool big = false;
+        bool read = ReadIso(record->dwLPathTable, sectors, table.data());
+        if (!read) {
+            big = true;
+            read = ReadIso(record->dwMPathTable, sectors, table.data());
+        }
+        if (!read) {
+            ReportReadError(QStringLiteral("Path table "), record->dwMPathTable);
+        } else if (!(table[0] == 0 && IsoLe32(table.data() + 2) == 0 && IsoLe16(table.data() + 6) == 0)) {
+            pathTable = true;
+            _PATH_TABLE_NODE** link = &record->pPathTable;
+            uint16_t number = 0;
+            for (uint64_t at = 0; at + 8 <= bytes;) {
+                const unsigned char* p = table.data() + at;
+                const int n = p[0];
+                const uint32_t extent = big ? IsoBe32(p + 2) : IsoLe32(p + 2);
+                const uint16_t parent = big ? IsoBe16(p + 6) : IsoLe16(p + 6);
+                if (n == 0 || (extent == 0 && parent == 0) || at + 8 + n > bytes || number == 0xFFFF)
+                    break;
+                auto* node = static_cast<_PATH_TABLE_NODE*>(std::calloc(1, sizeof(_PATH_TABLE_NODE)));
+                if (!node)
+                    break;
+                node->bNameLength = uint8_t(n);
+                node->dwExtent = extent;
+                node->wParent = parent;
+                node->wNumber = ++number;
+                node->pName = NewText(type == 2 ? IsoUcs2Name(p + 8, n)
+                                                : QString::fromLatin1(reinterpret_cast<const char*>(p + 8), n));
+                *link = node;
+                link = &node->pNext;
+                at += 8 + uint64_t(n) + (n % 2);
+            }
+        }
+    }
+
+    const uint32_t extent = Extent(record->abyRootRecord);
+    const uint64_t length = std::min<uint64_t>(DataLength(record->abyRootRecord), kLargestDirectory);
+    auto fallBack = [&] {
+        if (pathTable)
+            CreateDirTreeFromPathTable(record, type);
+    };
+    if (extent == 0 || length == 0) {
+        fallBack();
+        return;
+    }
+    const uint64_t sectors = (length + kSector - 1) / kSector;
+    std::vector<unsigned char> buffer(size_t(sectors * 2352));
+    unsigned char nameType = 0;
+    if (!ReadIso(extent, sectors, buffer.data())) {
+        ReportReadError(QStringLiteral("Root directory "), extent);
+        fallBack();
+        return;
+    }
+    if (!IdentifyRootDir(buffer.data(), extent, nameType)) {
+        fallBack();
+        return;
+    }
+    for (uint64_t i = 0; i < sectors; ++i)
+        m_visited.insert(uint32_t(extent + i));
+    ListDirectory(buffer.data(), sectors * kSector, extent, uint64_t(g_FileSystemID), record, type, rockRidge, 0);
+}
+
+void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint32_t ownExtent, uint64_t parentId,
+                              _VOL_DESCRIPTOR_RECORDS* record, unsigned char type, int rockRidge, int depth)
+{
+    if (!record)
+        return;
+    int index = 0;
+    for (uint64_t at = 0; at < length && !Stopped();) {
+        const unsigned char* r = buffer + at;
+        const int size = r[0];
+        const uint64_t inSector = at % kSector;
+        if (size == 0 || size < kMinRecord || inSector + uint64_t(size) > kSector) {
+            at = (at / kSector + 1) * kSector;   // the rest of this sector is padding
+            continue;
+        }
+        const int n = r[32];
+        if (n == 0 || 33 + n > size)
+            break;
+        if (index++ < 2) {   // "." and ".."
+            at += uint64_t(size);
+            continue;
+        }
+        const uint32_t extent = Extent(r);
+        const uint32_t dataLength = DataLength(r);
+        if (extent == ownExtent) {
+            at += uint64_t(size);
+            continue;
+        }
+
+        QString name;
+        if (rockRidge)
+            name = RockRidgeName(r, size);
+        if (name.isEmpty()) {
+            name = type == 2 ? IsoUcs2Name(r + 33, n) : QString::fromLatin1(reinterpret_cast<const char*>(r + 33), n);
+            name = WithoutVersion(name);
+        }
+        auto* node = static_cast<_ROOT_DIR_RECORDS*>(std::calloc(1, sizeof(_ROOT_DIR_RECORDS)));
+        if (!node)
+            return;
+        node->bRecordLength = uint8_t(size);
+        node->dwExtent = extent;
+        node->dwDataLength = dataLength;
+        std::memcpy(node->abyDate, r + 18, 7);
+        node->bFlags = r[25];
+        node->bNameLength = uint8_t(n);
+        node->pName = NewText(name);
+        node->dwParentId = uint32_t(parentId);
+        node->dwEntryId = uint32_t(m_nNextEntryId);
+        node->pNext = record->pDirectories;
+        record->pDirectories = node;
+
+        const bool folder = (r[25] & 0x02) != 0;
+        tagNTDIR entry{};
+        entry.bAttributes = folder ? 0x10 : 0x20;
+        entry.llFileSize = dataLength;
+        entry.qwStartLocation = extent;
+        entry.qwEntryId = m_nNextEntryId++;
+        entry.qwParentId = parentId;
+        entry.bDiscFileSystem = type;
+        FillEntry(entry);
+        // The recording date, shown in local time.
+        const unsigned char* d = r + 18;
+        const QDateTime recorded(QDate(1900 + d[0], d[1], d[2]), QTime(d[3], d[4], d[5]), Qt::OffsetFromUTC,
+                                 int(static_cast<signed char>(d[6])) * 900);
+        if (recorded.isValid()) {
+            const QDateTime local = recorded.toLocalTime();
+            entry.qwModifyDate = uint64_t(local.date().day()) * 1000000 + uint64_t(local.date().month()) * 10000
+                                 + uint64_t(local.date().year());
+            entry.qwModifyTime = uint64_t(local.time().hour()) * 10000 + uint64_t(local.time().minute()) * 100
+                                 + uint64_t(local.time().second());
+            entry.qwCreateDate = entry.qwModifyDate;
+            entry.qwCreateTime = entry.qwModifyTime;
+        }
+        ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
+        ++pApp.m_nEntriesFound;
+        if (!folder)
+            pApp.m_nBytesFound += dataLength;
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+        emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
+        emit SetStatusMsg(false);
+        emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
+        if (folder)
+            GenerateDirTree(node, type, rockRidge, depth + 1);
+        at += uint64_t(size);
+    }
+}
+
+void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type, int rockRidge, int depth)
+{
+    const uint32_t extent = directory->dwExtent;
+    // A directory already walked in this view (a loop) or a chain deeper than
+    // any real disc holds is not walked again.
+    if (depth > kDeepest || m_visited.contains(extent) || Stopped())
+        return;
+    std::vector<unsigned char> first(2352);
+    if (!ReadIso(extent, 1, first.data())) {
+        ReportReadError(QStringLiteral("Directory "), extent);
+        ++m_nDirectoryCounter;
+        return;
+    }
+    uint64_t length = 0;
+    unsigned char nameType = 0;
+    if (!VerifyDir(first.data(), extent, length, nameType)) {
+        ++m_nDirectoryCounter;
+        return;
+    }
+    length = std::min(std::max<uint64_t>(length, kSector), kLargestDirectory);
+    const uint64_t sectors = (length + kSector - 1) / kSector;
+    std::vector<unsigned char> buffer(size_t(sectors * 2352));
+    std::memcpy(buffer.data(), first.data(), kSector);
+    if (sectors > 1 && !ReadIso(extent + 1, sectors - 1, buffer.data() + kSector)) {
+        ReportReadError(QStringLiteral("Directory "), extent + 1);
+        ++m_nDirectoryCounter;
+    }
+    for (uint64_t i = 0; i < sectors; ++i)
+        m_visited.insert(uint32_t(extent + i));
+    ListDirectory(buffer.data(), sectors * kSector, extent, directory->dwEntryId, m_pSessionTail
+                  ? (type == 2 ? &m_pSessionTail->svd : &m_pSessionTail->pvd) : nullptr,
+                  type, rockRidge, depth);
+}
+
+void CDFilesys::CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsigned char type)
+{
+    std::vector<_ROOT_DIR_RECORDS*> top;
+    for (_PATH_TABLE_NODE* node = record->pPathTable ? record->pPathTable->pNext : nullptr; node && !Stopped();
+         node = node->pNext) {
+        if (node->wParent != 1)
+            continue;
+        auto* dir = static_cast<_ROOT_DIR_RECORDS*>(std::calloc(1, sizeof(_ROOT_DIR_RECORDS)));
+        if (!dir)
+            return;
+        const QString name = QString::fromUtf8(node->pName);
+        dir->dwExtent = node->dwExtent;
+        dir->dwDataLength = 2048;
+        dir->pName = NewText(name);
+        dir->dwParentId = uint32_t(g_FileSystemID);
+        dir->dwEntryId = uint32_t(m_nNextEntryId);
+        dir->bFlags = 0x02;
+        dir->pNext = record->pDirectories;
+        record->pDirectories = dir;
+
+        tagNTDIR entry{};
+        entry.bAttributes = 0x10;
+        entry.llFileSize = 2048;
+        entry.qwStartLocation = node->dwExtent;
+        entry.qwEntryId = m_nNextEntryId++;
+        entry.qwParentId = uint64_t(g_FileSystemID);
+        entry.bDiscFileSystem = type;
+        FillEntry(entry);
+        ++pApp.m_nFoldersFound;
+        ++pApp.m_nEntriesFound;
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+        emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
+        emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
+        GenerateDirTree(dir, type, 0, 1);
+    }
+}

@@ -1,0 +1,225 @@
+#include "recovery/filesystems/optical/CDFilesys.h"
+
+#include "platform/OpticalDevice.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRaw = 2352;
+constexpr uint32_t kCooked = 2048;
+constexpr uint32_t kForm2 = 2324;
+constexpr uint64_t kGroup = 50;   // sectors of one device read
+
+// Where the user data of one sector lies and how long it is.
+struct UserData
+{
+    uint32_t offset;
+    uint32_t length;
+};
+
+// The user data of a sector read as a frame of `block` bytes. Kind 1 and 2
+// never give more than 2048 bytes, kind 60 never more than 2324.
+UserData Locate(const unsigned char* frame, uint32_t block, unsigned char kind)
+{
+    if (block != kRaw)
+        return {0, kind == 0 ? block : std::min(block, kCooked)};
+    const unsigned char mode = frame[15];
+    switch (kind) {
+    case 0:
+        return {0, kRaw};
+    case 1:
+        // A CD read raw: mode 2 sectors hold their data after the subheader.
+        return {mode == 2 ? 24u : 16u, kCooked};
+    case 2:
+    case 60: {
+        uint32_t offset = 24, length = kind == 2 ? kCooked : kForm2;
+        if (mode == 1) {
+            offset = 16;
+            length = kCooked;
+        } else if (mode == 2) {
+            length = (frame[18] & 0x20) ? kForm2 : kCooked;
+        }
+        return {offset, std::min(length, kind == 2 ? kCooked : kForm2)};
+    }
+    default:
+        return {0, 0};
+    }
+}
+
+} // namespace
+
+bool CDFilesys::Stopped() const
+{
+    return pApp.m_bStopProcess != 0;
+}
+
+// Reads sectors one group (or one sector) at a time; a group that fails is
+// read again sector by sector, so that only the bad sectors are lost. The
+// user data of each sector follows that of the one before.
+bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls,
+                          bool oneByOne, bool fromFile)
+{
+    m_badSectors.clear();
+    pApp.m_nCDReadLength = 0;
+    if (!out || count == 0 || (kind != 0 && kind != 1 && kind != 2 && kind != 60))
+        return false;
+    std::memset(out, 0, 8);
+    const unsigned char mediaClass = m_bMediaClass;
+    const bool cdRaw = mediaClass == 1 && cls == 1;
+
+    OpticalDevice* device = nullptr;
+    QFile file;
+    uint32_t block = kCooked;
+    if (fromFile) {
+        file.setFileName(QString::fromUtf8(m_sourcePath));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        block = m_nPlainImage ? kCooked : (cdRaw || kind != 1 ? kRaw : kCooked);
+    } else {
+        device = OpticalDevices::Get(pApp.m_nCDDescriptor);
+        if (!device)
+            return false;
+        block = device->BlockSize();
+    }
+    auto readFrames = [&](uint64_t first, uint64_t n, unsigned char* into) {
+        if (!fromFile)
+            return device->ReadBlocks(first, uint32_t(n), into);
+        const qint64 bytes = qint64(n * block);
+        return file.seek(qint64(first * block)) && file.read(reinterpret_cast<char*>(into), bytes) == bytes;
+    };
+
+    const uint64_t group = oneByOne ? 1 : kGroup;
+    std::vector<unsigned char> frames(size_t(group * block));
+    uint64_t written = 0;
+    for (uint64_t done = 0; done < count;) {
+        const uint64_t n = std::min(group, count - done);
+        std::vector<bool> good(size_t(n), true);
+        if (!readFrames(sector + done, n, frames.data())) {
+            for (uint64_t i = 0; i < n; ++i)
+                good[size_t(i)] = readFrames(sector + done + i, 1, frames.data() + i * block);
+        }
+        for (uint64_t i = 0; i < n; ++i) {
+            const unsigned char* frame = frames.data() + i * block;
+            static const unsigned char blank[kRaw] = {};
+            UserData data = Locate(good[size_t(i)] ? frame : blank, block, kind);
+            if (m_nPlainImage && fromFile)
+                data = {0, kCooked};
+            if (good[size_t(i)])
+                std::memcpy(out + written, frame + data.offset, data.length);
+            else {
+                std::memset(out + written, 0, data.length);
+                m_badSectors.append(sector + done + i);
+            }
+            written += data.length;
+        }
+        done += n;
+    }
+    pApp.m_nCDReadLength = written;
+    return m_badSectors.isEmpty();
+}
+
+bool CDFilesys::ReadFromDisc(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls)
+{
+    if (count > kGroup)
+        return ReadLargeDisc(sector, count, out, kind, cls);
+    return ReadUnits(sector, count, out, kind, cls, false, false);
+}
+
+bool CDFilesys::ReadLargeDisc(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind,
+                              unsigned char cls)
+{
+    return ReadUnits(sector, count, out, kind, cls, false, false);
+}
+
+bool CDFilesys::ReadFromFile(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls)
+{
+    return ReadUnits(sector, count, out, kind, cls, false, true);
+}
+
+bool CDFilesys::ReadIso(uint64_t sector, uint64_t count, unsigned char* out)
+{
+    if (m_bImageMode)
+        return ReadFromFile(sector, count, out, m_pSessionTail ? m_pSessionTail->session.bSessionMode : 1,
+                            m_bMediaClass);
+    return ReadFromDisc(sector, count, out, 1, 1);
+}
+
+bool CDFilesys::ReadSectors(uint64_t sector, uint64_t count, unsigned char* out, int embeddedCheck,
+                            unsigned char flags, unsigned char kind)
+{
+    const unsigned char passed = m_bMediaClass == 1 ? kind : 1;
+    bool ok = false;
+    if (m_bImageMode)
+        ok = ReadFromFile(sector, count, out, passed, m_bMediaClass);
+    else if (flags & 0x40 && !OpticalDevices::Get(pApp.m_nCDDescriptor))
+        return true;
+    else
+        ok = ReadFromDisc(sector, count, out, passed, m_bMediaClass);
+    if (!embeddedCheck || !out)
+        return ok;
+    // Data recorded inside a UDF file entry: kept within that entry's sector
+    // and within the caller's buffer.
+    const uint16_t tag = uint16_t(out[0] | out[1] << 8);
+    if ((tag != 261 && tag != 266) || out[27] != 5)
+        return ok;
+    const bool extended = tag == 266;
+    auto le32 = [&](int at) {
+        return uint32_t(out[at]) | uint32_t(out[at + 1]) << 8 | uint32_t(out[at + 2]) << 16
+               | uint32_t(out[at + 3]) << 24;
+    };
+    const uint64_t attributes = le32(extended ? 208 : 168);
+    const uint64_t length = le32(extended ? 212 : 172);
+    const uint64_t from = (extended ? 216 : 176) + attributes;
+    const uint64_t capacity = std::min<uint64_t>(kCooked, count * kCooked);
+    if (from >= kCooked)
+        return ok;
+    const uint64_t take = std::min(length, capacity - from);
+    unsigned char embedded[kCooked];
+    std::memcpy(embedded, out + from, size_t(take));
+    std::memset(out, 0, kCooked);
+    std::memcpy(out, embedded, size_t(take));
+    pApp.m_nCDReadLength = take;
+    return ok;
+}
+
+uint32_t* CDFilesys::GetClusterList(uint64_t start, uint64_t& bytes, int64_t size, int fragmented,
+                                    unsigned char flags)
+{
+    bytes = 0;
+    // Audio sectors are saved raw, whole mode 2 form 2 tracks with their 2324 bytes a sector.
+    const uint64_t z = (flags & 0x40) ? kRaw : (flags & 0x80) ? kForm2 : kCooked;
+    const uint64_t total = size > 0 ? uint64_t(size) : 0;
+    const uint64_t sectors = (total + z - 1) / z;
+    auto* list = static_cast<uint32_t*>(std::calloc(size_t(std::max<uint64_t>(sectors, 1)), sizeof(uint32_t)));
+    if (!list)
+        return nullptr;
+    uint64_t stored = 0;
+    if (!fragmented) {
+        for (int64_t left = int64_t(total); left > 0 && stored < sectors; left -= int64_t(z)) {
+            list[stored] = uint32_t(start + stored);
+            ++stored;
+        }
+    } else if (pApp.m_pCDInfo) {
+        for (const _CD_FRAGMENT_RECORD* f = pApp.m_pCDInfo->m_pFragmentHead; f; f = f->pNext) {
+            if (f->qwKey != start)
+                continue;
+            for (uint32_t i = 0; i < f->dwCount && stored < sectors; ++i) {
+                uint64_t remaining = f->pLengths ? f->pLengths[i] : 0;
+                for (uint64_t s = f->pStarts ? f->pStarts[i] : 0; remaining > 0 && stored < sectors; ++s) {
+                    list[stored++] = uint32_t(s);
+                    remaining -= std::min(remaining, z);
+                }
+            }
+        }
+    }
+    bytes = stored * 4;
+    return list;
+}

@@ -1,0 +1,206 @@
+#include "OpticalHarness.h"
+
+#include "platform/DiskFacts.h"
+#include "platform/OpticalImageDevice.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A drive that answers chosen MMC commands with canned replies (status and
+// bytes, the reply's own length field as it stands) and everything else
+// from a disc image.
+class CannedDevice : public OpticalDevice
+{
+public:
+    struct Answer
+    {
+        int status = Good;
+        QByteArray bytes;
+    };
+
+    explicit CannedDevice(const QString& image) : m_media(OpticalImageDevice::Open(image)) {}
+
+    int Command(const uint8_t* cdb, int cdbLength, uint8_t* data, uint32_t length, uint8_t* sense) override
+    {
+        ++commands;
+        const int key = cdb[0] << 8 | (cdb[0] == 0x43 ? (cdb[2] & 0x0F) : 0);
+        if (answers.contains(key)) {
+            const Answer& a = answers[key];
+            std::memset(data, 0, length);
+            std::memcpy(data, a.bytes.constData(), std::min<size_t>(length, size_t(a.bytes.size())));
+            if (a.status == CheckCondition && sense)
+                std::memset(sense, 0, 18);
+            return a.status;
+        }
+        return m_media ? m_media->Command(cdb, cdbLength, data, length, sense) : InterfaceError;
+    }
+    uint32_t BlockSize() const override { return m_media ? m_media->BlockSize() : 2048; }
+    bool ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out) override
+    {
+        return m_media && m_media->ReadBlocks(lba, count, out);
+    }
+
+    QHash<int, Answer> answers;
+    int commands = 0;
+
+private:
+    std::unique_ptr<OpticalDevice> m_media;
+};
+
+QByteArray Configuration(int profile)
+{
+    QByteArray r(8, '\0');
+    r[3] = 4;
+    r[6] = char(profile >> 8);
+    r[7] = char(profile);
+    return r;
+}
+
+// Probes the -J -R image through a canned device made by `prepare`.
+struct CannedProbe
+{
+    explicit CannedProbe(const std::function<void(CannedDevice&)>& prepare)
+    {
+        const QString path = QStringLiteral("/canned/drive");
+        const QString image = OpticalImage(QStringLiteral("jr.iso"));
+        OpticalDevices::Override(path, [=] {
+            auto device = std::make_unique<CannedDevice>(image);
+            prepare(*device);
+            return std::unique_ptr<OpticalDevice>(std::move(device));
+        });
+        harness.info->TestDevice(QStringLiteral("disk71"), path);
+        harness.info->m_pSelectedDrive = harness.info->m_pDriveHead;
+        OpticalDevices::Override(path, nullptr);
+    }
+    _CD_DRIVE_RECORD* drive() const { return harness.info->m_pDriveHead; }
+    OpticalHarness harness;
+};
+
+} // namespace
+
+TEST(OpticalDrive, ProfilesNameTheMediaAndItsClass)
+{
+    struct Case
+    {
+        int profile;
+        const char* media;
+        int mediaClass;
+    };
+    const Case cases[] = {
+        {0x08, "CD-ROM", 1},   {0x0A, "CD-RW", 1},     {0x10, "DVD-ROM", 2},  {0x1B, "DVD+R", 2},
+        {0x2B, "DVD+R/DL", 2}, {0x40, "BD-ROM", 3},    {0x41, "BD-R SRM", 3}, {0x42, "BD-R RRM", 3},
+        {0x43, "BD-RE", 3},    {0x51, "InValid", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        CannedProbe probe([&](CannedDevice& d) { d.answers[0x4600] = {OpticalDevice::Good, Configuration(c.profile)}; });
+        ASSERT_NE(probe.drive(), nullptr);
+        EXPECT_STREQ(probe.drive()->szMediaType, c.media);
+        EXPECT_EQ(probe.drive()->bMediaClass, c.mediaClass);
+        // Any readable medium is read: a DVD or unknown profile as 2048-byte sectors.
+        ASSERT_NE(probe.drive()->pSessions, nullptr);
+        EXPECT_STREQ(probe.drive()->pSessions->szFileSystemName, "ISO 9660+Joliet");
+        EXPECT_STREQ(probe.drive()->szModeText,
+                     c.mediaClass == 1 ? "Mode 1" : c.mediaClass == 3 ? "BD Mode" : "DVD Mode");
+    }
+}
+
+TEST(OpticalDrive, EmptyDiscsAndRefusedTablesAreBlank)
+{
+    QByteArray empty(34, '\0');
+    empty[1] = 32;   // disc status 0: empty
+    CannedProbe blank([&](CannedDevice& d) { d.answers[0x5100] = {OpticalDevice::Good, empty}; });
+    ASSERT_NE(blank.drive(), nullptr);
+    EXPECT_EQ(blank.drive()->dwBlankMedia, 1);
+    EXPECT_EQ(blank.drive()->nHasData, 0);
+    EXPECT_EQ(blank.drive()->pSessions, nullptr);
+
+    CannedProbe refused([&](CannedDevice& d) { d.answers[0x4300] = {OpticalDevice::CheckCondition, QByteArray()}; });
+    ASSERT_NE(refused.drive(), nullptr);
+    EXPECT_EQ(refused.drive()->dwBlankMedia, 1);
+
+    CannedProbe noMedium([&](CannedDevice& d) { d.answers[0x5100] = {OpticalDevice::CheckCondition, QByteArray()}; });
+    EXPECT_EQ(noMedium.drive(), nullptr);
+}
+
+// Reported lengths far beyond the replies' buffers are cut to the buffers.
+TEST(OpticalDrive, OverLongReportedLengthsStayInTheirBuffers)
+{
+    CannedProbe probe([&](CannedDevice& d) {
+        QByteArray info(34, '\0');
+        info[0] = char(0xFF);
+        info[1] = char(0xFF);
+        info[2] = 0x0E;   // finalised, last session complete
+        info[3] = 1;
+        info[4] = 1;
+        info[5] = 1;
+        info[6] = 1;
+        d.answers[0x5100] = {OpticalDevice::Good, info};
+        QByteArray track(48, '\0');
+        track[0] = char(0xFF);
+        track[1] = char(0xFF);
+        track[2] = 1;
+        track[3] = 1;
+        track[6] = 1;
+        track[27] = char(0xF5);   // 1013 sectors... of a reply claiming 65537 bytes
+        track[26] = 3;
+        d.answers[0x5200] = {OpticalDevice::Good, track};
+    });
+    ASSERT_NE(probe.drive(), nullptr);
+    ASSERT_NE(probe.drive()->pTocTracks, nullptr);
+    EXPECT_EQ(probe.drive()->pTocTracks->dwSize, 0x3F5u);
+}
+
+TEST(OpticalDrive, MixedAudioAndDataTableOfContents)
+{
+    CannedProbe probe([&](CannedDevice& d) {
+        // Track 1 audio (control 0), track 2 data (control 4).
+        QByteArray toc(4 + 3 * 8, '\0');
+        toc[1] = char(toc.size() - 2);
+        toc[2] = 1;
+        toc[3] = 2;
+        const int controls[3] = {0x10, 0x14, 0x14};
+        const int numbers[3] = {1, 2, 0xAA};
+        for (int i = 0; i < 3; ++i) {
+            toc[4 + 8 * i + 1] = char(controls[i]);
+            toc[4 + 8 * i + 2] = char(numbers[i]);
+        }
+        d.answers[0x4300] = {OpticalDevice::Good, toc};
+    });
+    ASSERT_NE(probe.drive(), nullptr);
+    EXPECT_EQ(probe.drive()->bVolumeKind, 3);
+}
+
+// The test backend's image folder: its .iso and .bin files are the optical
+// drives, each under the BSD name the registry gives it.
+TEST(OpticalDrive, ImageFolderShowsDiscImagesAsDrives)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("jr.iso")), folder.path() + QStringLiteral("/disc.iso")));
+    QFile other(folder.path() + QStringLiteral("/disk.img"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1 << 20, '\0'));
+    other.close();
+    DiskFacts::SetImageFolder(folder.path());
+    DiskFacts::Rescan();
+    CCDInfo info;
+    info.EnumCDDrivesandLetters();
+    DiskFacts::SetImageFolder(QString());
+    DiskFacts::Rescan();
+
+    ASSERT_NE(info.m_pDriveHead, nullptr);
+    EXPECT_EQ(info.m_pDriveHead->pNext, nullptr);
+    EXPECT_EQ(info.m_bDataDriveCount, 1);
+    const QString bsd = QString::fromUtf8(info.m_pDriveHead->szDriveName);
+    EXPECT_TRUE(bsd.startsWith(QLatin1String("disk")));
+    EXPECT_EQ(QString::fromUtf8(info.m_pDriveHead->szDevicePath), QStringLiteral("/dev/r") + bsd);
+    EXPECT_STREQ(info.m_pDriveHead->szVolumeName, "TESTDISC");
+    EXPECT_STREQ(info.m_pDriveHead->pSessions->szFileSystemName, "ISO 9660+Joliet");
+}

@@ -1,0 +1,196 @@
+#include "OpticalHarness.h"
+
+#include "platform/DeviceNames.h"
+#include "platform/OpticalImageDevice.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/OpticalScanRun.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kBsdName = QStringLiteral("disk70");
+
+} // namespace
+
+QString OpticalImage(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + name;
+}
+
+OpticalHarness::OpticalHarness()
+{
+    m_results = std::make_unique<ScanResults>();
+    info = new CCDInfo;
+    pApp.m_pCDInfo = info;
+}
+
+OpticalHarness::~OpticalHarness()
+{
+    if (reader)
+        reader->CleanUp();
+    m_results->CleanList();
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+    if (pApp.m_pCDInfo == info)
+        pApp.m_pCDInfo = nullptr;
+    delete info;
+    DeviceNames::Unregister(kBsdName);
+}
+
+_CD_DRIVE_RECORD* OpticalHarness::Probe(const QString& image)
+{
+    DeviceNames::Register(kBsdName, image);
+    info->TestDevice(kBsdName, QStringLiteral("/dev/r") + kBsdName);
+    info->m_pSelectedDrive = info->m_pDriveHead;
+    return info->m_pDriveHead;
+}
+
+QList<OpticalItem> OpticalHarness::Scan()
+{
+    m_results->CleanList();
+    m_results->OnInit();
+    pApp.m_pScanResults = m_results.get();
+    pApp.m_pResultsWindow = m_results.get();
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    if (reader)
+        reader->CleanUp();
+    reader = std::make_unique<CDFilesys>();
+    RunOpticalScan(reader.get());
+
+    QHash<unsigned long long, const tagNTDIR*> byId;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        byId.insert(r->qwEntryId, r);
+    auto nameOf = [](const tagNTDIR* r) {
+        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
+    };
+    QList<OpticalItem> items;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
+        OpticalItem item;
+        item.folder = (r->bAttributes & 0x10) != 0;
+        item.size = r->llFileSize;
+        item.record = r;
+        QString path = nameOf(r);
+        unsigned long long parent = r->qwParentId;
+        for (int depth = 0; parent != 1 && depth < 64; ++depth) {
+            const tagNTDIR* p = byId.value(parent);
+            if (!p) {
+                path = QStringLiteral("?/") + path;
+                break;
+            }
+            path = nameOf(p) + QLatin1Char('/') + path;
+            parent = p->qwParentId;
+        }
+        item.path = path;
+        items << item;
+    }
+    return items;
+}
+
+QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
+{
+    const tagNTDIR* r = item.record;
+    const int64_t offset = r->dwReserved60;   // where the data starts in its first sector
+    uint64_t bytes = 0;
+    uint32_t* list = reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize + offset,
+                                            (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+    QByteArray data;
+    bool good = list != nullptr;
+    const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : (r->bAttributes & 0x80) ? 2324 : 2048;
+    QByteArray sector(2352, '\0');
+    for (uint64_t i = 0; good && i < bytes / 4; ++i) {
+        good = reader->ReadSectors(list[i], 1, reinterpret_cast<unsigned char*>(sector.data()), 0, r->bAttributes,
+                                   r->bCameraModel);
+        data += sector.left(int(unit));
+    }
+    std::free(list);
+    if (ok)
+        *ok = good;
+    return data.mid(int(offset), int(r->llFileSize));
+}
+
+QMap<QString, OpticalItem> OpticalHarness::Below(const QList<OpticalItem>& items, const QString& prefix)
+{
+    QMap<QString, OpticalItem> below;
+    for (const OpticalItem& item : items)
+        if (item.path.startsWith(prefix + QLatin1Char('/')))
+            below.insert(item.path.mid(prefix.size() + 1) + (item.folder ? QStringLiteral("/") : QString()), item);
+    return below;
+}
+
+QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options)
+{
+    QProcess isoinfo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    isoinfo.setProcessEnvironment(env);
+    isoinfo.start(QStringLiteral("isoinfo"), options + QStringList{QStringLiteral("-i"), image});
+    isoinfo.waitForFinished(60000);
+    QMap<QString, long long> listed;
+    QString folder;
+    for (const QString& line : QString::fromUtf8(isoinfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Directory listing of /"))) {
+            folder = line.mid(int(qstrlen("Directory listing of /"))).trimmed();
+            continue;
+        }
+        const int close = line.indexOf(QLatin1String("]  "));
+        if (close < 0 || line.size() < 10)
+            continue;
+        QString name = line.mid(close + 3);
+        if (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        if (name.endsWith(QLatin1String(";1")))
+            name.chop(2);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const bool dir = line.startsWith(QLatin1Char('d'));
+        const QStringList fields = line.left(close).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        listed.insert(folder + name + (dir ? QStringLiteral("/") : QString()), dir ? 0 : fields.value(4).toLongLong());
+    }
+    return listed;
+}
+
+QMap<QString, long long> ListSourceTree(const QString& folder)
+{
+    const QString root = OpticalImage(folder);
+    QMap<QString, long long> listed;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString path = info.absoluteFilePath().mid(root.size() + 1);
+        listed.insert(path + (info.isDir() ? QStringLiteral("/") : QString()), info.isDir() ? 0 : info.size());
+    }
+    return listed;
+}
+
+QString WrapImage(const QString& image, int mode, const QString& folder)
+{
+    QFile in(image);
+    const QString path = folder + QStringLiteral("/") + QFileInfo(image).completeBaseName()
+                         + QStringLiteral("-mode%1.bin").arg(mode);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray frame(2352, '\0');
+    for (uint32_t lba = 0;; ++lba) {
+        const QByteArray user = in.read(2048);
+        if (user.size() != 2048)
+            break;
+        WrapRawFrame(lba, mode, reinterpret_cast<const uint8_t*>(user.constData()),
+                     reinterpret_cast<uint8_t*>(frame.data()));
+        out.write(frame);
+    }
+    return path;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <ostream>
+
+class ScanResults;
+struct tagNTDIR;
+
+// One found optical entry as a path from the drive root.
+struct OpticalItem
+{
+    QString path;
+    bool folder = false;
+    long long size = 0;
+    const tagNTDIR* record = nullptr;
+};
+
+// Probes an image (or a made device) as an optical drive and scans it the
+// way the optical scan thread does.
+class OpticalHarness
+{
+public:
+    OpticalHarness();
+    ~OpticalHarness();
+
+    // The drive record of the image, or null when it has no medium.
+    _CD_DRIVE_RECORD* Probe(const QString& image);
+    QList<OpticalItem> Scan();
+    // The bytes of a found file, read as the savers do.
+    QByteArray Read(const OpticalItem& item, bool* ok = nullptr);
+    // The items under a path prefix, by their path below it.
+    static QMap<QString, OpticalItem> Below(const QList<OpticalItem>& items, const QString& prefix);
+
+    CCDInfo* info = nullptr;
+    std::unique_ptr<CDFilesys> reader;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+};
+
+// The fixture folder made by make_optical_images.sh.
+QString OpticalImage(const QString& name);
+// isoinfo's listing (options "-l", "-J -l" or "-R -l"): path → size, without
+// the ";1" version suffix; folders end in "/".
+QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options);
+// A source tree of the images: path → size, folders end in "/".
+QMap<QString, long long> ListSourceTree(const QString& folder = QStringLiteral("tree"));
+// Copies an image into a temporary folder as raw 2352-byte frames of mode 1 or 2.
+QString WrapImage(const QString& image, int mode, const QString& folder);
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

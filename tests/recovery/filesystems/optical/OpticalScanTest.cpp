@@ -1,0 +1,495 @@
+#include "OpticalHarness.h"
+
+#include "recovery/results/tagNTDIR.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The entries of one view (by its disc file-system code) below its root,
+// keyed by their path under the root; folders end in "/".
+QMap<QString, long long> View(const QList<OpticalItem>& items, int type, const QString& root,
+                              QMap<QString, OpticalItem>* found = nullptr)
+{
+    QMap<QString, long long> view;
+    for (const OpticalItem& item : items) {
+        if (item.record->bDiscFileSystem != type || item.record->qwEntryId < 500 || !item.path.startsWith(root + '/'))
+            continue;
+        const QString key = item.path.mid(root.size() + 1) + (item.folder ? QStringLiteral("/") : QString());
+        view.insert(key, item.folder ? 0 : item.size);
+        if (found)
+            found->insert(key, item);
+    }
+    return view;
+}
+
+QList<const OpticalItem*> Roots(const QList<OpticalItem>& items)
+{
+    QList<const OpticalItem*> roots;
+    for (const OpticalItem& item : items)
+        if (item.record->qwEntryId >= 200 && item.record->qwEntryId < 500)
+            roots << &item;
+    return roots;
+}
+
+QByteArray SourceBytes(const QString& path)
+{
+    QFile file(OpticalImage(QStringLiteral("tree/") + path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class JolietRockRidgeDisc : public ::testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+// The -J -R image read cooked and wrapped as raw mode 1 and mode 2 form 1
+// frames: every view lists what isoinfo (or the source tree) lists, and
+// every file reads back as the original.
+TEST_P(JolietRockRidgeDisc, ListsEveryViewAndReadsEveryFile)
+{
+    const QTemporaryDir temp;
+    const QString source = OpticalImage(QStringLiteral("jr.iso"));
+    const int mode = GetParam();
+    const QString image = mode ? WrapImage(source, mode, temp.path()) : source;
+    ASSERT_FALSE(image.isEmpty());
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->bSessions, 1);
+    EXPECT_EQ(drive->bTracks, 1);
+    EXPECT_EQ(drive->bMediaClass, 1);
+    EXPECT_EQ(drive->nBootable, 1);
+    EXPECT_EQ(drive->dwBlankMedia, 0);
+    EXPECT_STREQ(drive->szMediaType, "CD-ROM");
+    EXPECT_STREQ(drive->szModeText, mode == 2 ? "Mode 2 Form1" : "Mode 1");
+    ASSERT_NE(drive->pSessions, nullptr);
+    EXPECT_STREQ(drive->pSessions->szFileSystemName, "ISO 9660+Joliet");
+    EXPECT_STREQ(drive->pSessions->szVolumeName, "TESTDISC");
+    EXPECT_STREQ(drive->szVolumeName, "TESTDISC");
+
+    const QList<OpticalItem> items = harness.Scan();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0].path, QStringLiteral("Session 1"));
+    EXPECT_EQ(items[0].record->qwEntryId, 2u);
+    EXPECT_EQ(items[1].path, QStringLiteral("Session 1/Track 1"));
+    EXPECT_EQ(items[1].record->qwEntryId, 101u);
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << QStringLiteral("%1:%2:%3").arg(root->record->qwEntryId).arg(root->record->bDiscFileSystem).arg(root->path);
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("201:1:Session 1/Track 1/TESTDISC"),
+                                  QStringLiteral("202:4:Session 1/Track 1/TESTDISC"),
+                                  QStringLiteral("203:2:Session 1/Track 1/TESTDISC"),
+                                  QStringLiteral("204:0:Session 1/Track 1/Bootable Disc")}));
+
+    const QString root = QStringLiteral("Session 1/Track 1/TESTDISC");
+    EXPECT_EQ(View(items, 1, root), ListWithIsoinfo(source, {QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 4, root), ListWithIsoinfo(source, {QStringLiteral("-R"), QStringLiteral("-l")}));
+    QMap<QString, long long> tree = ListSourceTree();
+    tree.insert(QStringLiteral("boot/boot.cat"), 2048);
+    QMap<QString, OpticalItem> joliet;
+    EXPECT_EQ(View(items, 2, root, &joliet), tree);
+
+    for (auto it = joliet.cbegin(); it != joliet.cend(); ++it) {
+        if (it->folder || it.key() == QLatin1String("boot/boot.cat"))
+            continue;
+        bool ok = false;
+        EXPECT_EQ(harness.Read(*it, &ok), SourceBytes(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(ok);
+    }
+
+    QMap<QString, OpticalItem> boot;
+    View(items, 0, QStringLiteral("Session 1/Track 1/Bootable Disc"), &boot);
+    ASSERT_EQ(boot.size(), 2);
+    ASSERT_TRUE(boot.contains(QStringLiteral("BootCatalog.cat")));
+    EXPECT_EQ(boot[QStringLiteral("BootCatalog.cat")].size, 2048);
+    const OpticalItem image144 = boot.last();
+    EXPECT_EQ(image144.size, 1474560);
+    EXPECT_EQ(harness.Read(image144), SourceBytes(QStringLiteral("boot/floppy.img")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CookedAndRaw, JolietRockRidgeDisc, ::testing::Values(0, 1, 2));
+
+TEST(OpticalScan, XorrisoRockRidgeNamesAreRead)
+{
+    const QString image = OpticalImage(QStringLiteral("xorriso-jr.iso"));
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    const QString root = QStringLiteral("Session 1/Track 1/XORRISO");
+    EXPECT_EQ(View(items, 4, root), ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 1, root), ListWithIsoinfo(image, {QStringLiteral("-l")}));
+}
+
+TEST(OpticalScan, TwoSessionsGiveTheirOwnIdsAndViews)
+{
+    const QString image = OpticalImage(QStringLiteral("multi.iso"));
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->bSessions, 2);
+    EXPECT_EQ(drive->bDiscStatus, 1);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList nodes;
+    for (const OpticalItem& item : items)
+        if (item.record->qwEntryId < 500)
+            nodes << QStringLiteral("%1:%2").arg(item.record->qwEntryId).arg(item.path);
+    EXPECT_EQ(nodes, (QStringList{QStringLiteral("2:Session 1"), QStringLiteral("101:Session 1/Track 1"),
+                                  QStringLiteral("201:Session 1/Track 1/FIRST"),
+                                  QStringLiteral("202:Session 1/Track 1/FIRST"),
+                                  QStringLiteral("203:Session 1/Track 1/FIRST"),
+                                  QStringLiteral("3:Session 2"), QStringLiteral("102:Session 2/Track 2"),
+                                  QStringLiteral("204:Session 2/Track 2/SECOND"),
+                                  QStringLiteral("205:Session 2/Track 2/SECOND"),
+                                  QStringLiteral("206:Session 2/Track 2/SECOND")}));
+    QMap<QString, OpticalItem> second;
+    View(items, 4, QStringLiteral("Session 2/Track 2/SECOND"), &second);
+    EXPECT_EQ(second.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt"), QStringLiteral("s2/"),
+                                          QStringLiteral("s2/second.txt")}));
+    QMap<QString, OpticalItem> first;
+    View(items, 4, QStringLiteral("Session 1/Track 1/FIRST"), &first);
+    EXPECT_EQ(first.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt")}));
+    EXPECT_EQ(harness.Read(second[QStringLiteral("s2/second.txt")]).size(), 6000);
+    EXPECT_EQ(harness.Read(first[QStringLiteral("s1/first.txt")]), harness.Read(second[QStringLiteral("s1/first.txt")]));
+}
+
+TEST(OpticalScan, PlainIsoWithBlankVolumeIdentifier)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/blank-id.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("plain.iso")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(16 * 2048 + 40);
+    file.write(QByteArray(32, ' '));
+    file.close();
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_STREQ(drive->pSessions->szFileSystemName, "ISO 9660");
+    EXPECT_EQ(drive->nBootable, 0);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << root->path;
+    EXPECT_EQ(roots, QStringList{QStringLiteral("Session 1/Track 1/ISO Volume")});
+    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/ISO Volume")),
+              ListWithIsoinfo(image, {QStringLiteral("-l")}));
+}
+
+TEST(OpticalScan, UdfVolumesNameTheirRootAndRevision)
+{
+    struct Case
+    {
+        const char* image;
+        const char* root;
+        const char* revision;
+        const char* fileSystems;
+    };
+    const Case cases[] = {
+        {"udf201.iso", "UDFDISC", "2.01", "UDF"},
+        {"udf150.iso", "OLDUDF", "1.50", "UDF"},
+        {"bridge.iso", "BRIDGE", "1.02", "ISO 9660/UDF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(OpticalImage(QString::fromLatin1(c.image)));
+        ASSERT_NE(drive, nullptr);
+        EXPECT_STREQ(drive->pSessions->szFileSystemName, c.fileSystems);
+        const QList<OpticalItem> items = harness.Scan();
+        QStringList udf;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 3)
+                udf << root->path;
+        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QString::fromLatin1(c.root)});
+        EXPECT_STREQ(drive->pSessions->szUdfRevision, c.revision);
+
+        QProcess udfinfo;
+        udfinfo.start(QStringLiteral("udfinfo"), {OpticalImage(QString::fromLatin1(c.image))});
+        udfinfo.waitForFinished(30000);
+        const QByteArray report = udfinfo.readAllStandardOutput();
+        EXPECT_TRUE(report.contains(QByteArray("udfrev=") + c.revision)) << report.constData();
+    }
+}
+
+// A folder whose record leads back to one of its ancestors ends the walk.
+TEST(OpticalScan, DirectoryLoopEndsTheWalk)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/loop.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("plain.iso")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // Extents of DOCS/DEEP/A and of its deepest folder's parent C, from isoinfo.
+    QProcess isoinfo;
+    isoinfo.start(QStringLiteral("isoinfo"), {QStringLiteral("-l"), QStringLiteral("-i"), image});
+    isoinfo.waitForFinished(30000);
+    const QStringList lines = QString::fromLatin1(isoinfo.readAllStandardOutput()).split('\n');
+    auto extentOf = [&](const QString& folder, const QString& name) {
+        bool inside = false;
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("Directory listing of ")))
+                inside = line.trimmed() == QStringLiteral("Directory listing of ") + folder;
+            else if (inside && line.trimmed().endsWith(QStringLiteral("]  ") + name))
+                return line.section('[', 1).section(' ', 0, -1, QString::SectionSkipEmpty).section(' ', 0, 0).toUInt();
+        }
+        return 0u;
+    };
+    const uint32_t a = extentOf(QStringLiteral("/DOCS/DEEP/"), QStringLiteral("A"));
+    const uint32_t c = extentOf(QStringLiteral("/DOCS/DEEP/A/B/"), QStringLiteral("C"));
+    ASSERT_GT(a, 0u);
+    ASSERT_GT(c, a);
+    file.seek(qint64(c) * 2048);
+    QByteArray sector = file.read(2048);
+    bool patched = false;
+    for (int at = 0; at + 34 <= 2048 && sector.at(at) != 0;) {
+        const int length = uchar(sector.at(at));
+        if (uchar(sector.at(at + 32)) == 1 && sector.at(at + 33) == 'D') {
+            for (int i = 0; i < 4; ++i) {
+                sector[at + 2 + i] = char(a >> (8 * i));
+                sector[at + 9 - i] = char(a >> (8 * i));
+            }
+            patched = true;
+        }
+        at += length;
+    }
+    ASSERT_TRUE(patched);
+    file.seek(qint64(c) * 2048);
+    file.write(sector);
+    file.close();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    QMap<QString, OpticalItem> view;
+    View(harness.Scan(), 1, QStringLiteral("Session 1/Track 1/CDROM"), &view);
+    EXPECT_TRUE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/")));
+    EXPECT_FALSE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/B/")));
+    EXPECT_TRUE(view.contains(QStringLiteral("BIG.BIN")));
+}
+
+// A rewritable disc whose sector-15 record names a table of older file
+// systems: the old descriptor is listed as an " [Old]" root; records that
+// lead back to a table already walked, or to none, end the walk.
+TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/rewritable.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("plain.iso")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const uint32_t table = uint32_t(file.size() / 2048);
+    auto le16 = [](QByteArray& b, int at, uint32_t v) {
+        b[at] = char(v);
+        b[at + 1] = char(v >> 8);
+    };
+    auto le32 = [&](QByteArray& b, int at, uint32_t v) {
+        le16(b, at, v & 0xFFFF);
+        le16(b, at + 2, v >> 16);
+    };
+    QByteArray record15(2048, '\0');
+    record15[3] = 'M';
+    record15[4] = 'S';
+    le32(record15, 32, table);
+    file.seek(15 * 2048);
+    file.write(record15);
+    file.seek(16 * 2048);
+    QByteArray descriptor = file.read(2048);
+    descriptor.replace(40, 32, QByteArray("OLDVOL").leftJustified(32, ' '));
+
+    QByteArray stream(3 * 2048, '\0');
+    stream.replace(0, 8, "CSMVPSMV");
+    le16(stream, 8, 16);
+    le32(stream, 12, table);   // back to this table: passed over
+    stream.replace(16 + 5, 3, "CES");
+    le16(stream, 16 + 8, 16 + 2048);
+    stream.replace(32, 2048, descriptor);
+    const int third = 16 + 16 + 2048;
+    le16(stream, third + 8, 16);
+    le32(stream, third + 12, 15);   // below 16: passed over
+    file.seek(qint64(table) * 2048);
+    file.write(stream);
+    file.close();
+    QFile toc(image + QStringLiteral(".toc"));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write(QStringLiteral("profile 1a\ntrack 1 0 %1 1\n").arg(table + 3).toLatin1());
+    toc.close();
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_STREQ(drive->szMediaType, "DVD+RW");
+    EXPECT_EQ(drive->nOldFileSystem, 1);
+    EXPECT_EQ(drive->dwTableSector, table);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << root->path;
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/CDROM"),
+                                  QStringLiteral("Session 1/Track 1/OLDVOL [Old]")}));
+    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL [Old]")),
+              View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")));
+    EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")).isEmpty());
+}
+
+namespace {
+
+// fls of an HFS+ volume at a partition offset: path → folder flag.
+QStringList ListWithFls(const QString& image, uint32_t offset)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
+                                      QStringLiteral("hfs"), QStringLiteral("-o"), QString::number(offset), image});
+    fls.waitForFinished(30000);
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(fls.readAllStandardOutput()).split('\n')) {
+        const QString path = line.section('\t', 1);
+        if (path.isEmpty() || path.startsWith('$') || path.startsWith(QLatin1String(".HFS+")))
+            continue;
+        paths << path + (line.startsWith(QLatin1String("d/d")) ? QStringLiteral("/") : QString());
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+TEST(OpticalScan, HfsDiscsListTheirCatalogueAndReadTheirFiles)
+{
+    for (const char* name : {"hfs.iso", "hfsplus.iso"}) {
+        SCOPED_TRACE(name);
+        QMap<QString, long long> source = ListSourceTree(QStringLiteral("hfs"));
+        const bool plus = QByteArray(name) == "hfsplus.iso";
+        if (!plus) {
+            // genisoimage adds the Finder's desktop files.
+            source.insert(QStringLiteral("Desktop DB"), 8192);
+            source.insert(QStringLiteral("Desktop DF"), 0);
+        }
+        const QString image = OpticalImage(QString::fromLatin1(name));
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_STREQ(drive->pSessions->szFileSystemName, "HFS/ISO 9660");
+        const QList<OpticalItem> items = harness.Scan();
+        QList<const OpticalItem*> hfs;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 5)
+                hfs << root;
+        ASSERT_EQ(hfs.size(), 1);
+        QMap<QString, OpticalItem> found;
+        EXPECT_EQ(View(items, 5, hfs.first()->path, &found), source);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            if (!it->folder && !it.key().startsWith(QLatin1String("Desktop D"))) {
+                EXPECT_EQ(harness.Read(*it), SourceBytes(QStringLiteral("../hfs/") + it.key())) << it.key().toStdString();
+            }
+        }
+        if (plus) {
+            const uint32_t partition = drive->pSessions->dwHfsPartitionStart;
+            QStringList listed = found.keys();
+            EXPECT_EQ(listed, ListWithFls(image, partition));
+        }
+    }
+}
+
+// A copy of the HFS+ disc whose first catalogue leaf is zeroed still lists
+// the files of the other leaves, under "Lost HFS Disc".
+TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/zeroed.iso");
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("hfsplus.iso")), image));
+    uint32_t header = 0;
+    {
+        OpticalHarness probe;
+        _CD_DRIVE_RECORD* drive = probe.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        probe.Scan();
+        header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
+    }
+    ASSERT_GT(header, 0u);
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(header) * 2048);
+    const QByteArray node = file.read(512);
+    const uint32_t firstLeaf = uint32_t(uchar(node[24])) << 24 | uchar(node[25]) << 16 | uchar(node[26]) << 8
+                               | uchar(node[27]);
+    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
+    ASSERT_GT(firstLeaf, 0u);
+    file.seek(qint64(header) * 2048 + qint64(firstLeaf) * nodeSize);
+    file.write(QByteArray(int(nodeSize), '\0'));
+    file.close();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList hfs;
+    for (const OpticalItem* root : Roots(items))
+        if (root->record->bDiscFileSystem == 5)
+            hfs << root->path;
+    ASSERT_EQ(hfs, QStringList{QStringLiteral("Session 1/Track 1/Lost HFS Disc")});
+    int files = 0;
+    for (const OpticalItem& item : items)
+        if (item.record->bDiscFileSystem == 5 && !item.folder) {
+            ++files;
+            EXPECT_TRUE(item.path.startsWith(QLatin1String("Session 1/Track 1/Lost HFS Disc/")));
+        }
+    EXPECT_GT(files, 10);
+}
+
+// A raw disc of a data track, a mode 2 form 2 track and an audio track: the
+// data track is read, the form 2 track is one whole-track file of 2324 bytes
+// a sector, the audio track is passed over.
+TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
+{
+    const QTemporaryDir temp;
+    const QString data = WrapImage(OpticalImage(QStringLiteral("plain.iso")), 1, temp.path());
+    ASSERT_FALSE(data.isEmpty());
+    const QString image = temp.path() + QStringLiteral("/mixed.bin");
+    ASSERT_TRUE(QFile::rename(data, image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    const uint32_t first = uint32_t(file.size() / 2352);
+    QByteArray form2;
+    for (int i = 0; i < 20; ++i) {
+        QByteArray frame(2352, '\0');
+        frame.replace(1, 10, QByteArray(10, char(0xFF)));
+        frame[15] = 2;
+        frame[18] = 0x20;
+        frame[22] = 0x20;
+        const QByteArray user = QByteArray::number(i).leftJustified(2324, char('a' + i));
+        frame.replace(24, 2324, user);
+        form2 += user;
+        file.write(frame);
+    }
+    file.write(QByteArray(30 * 2352, char(0x55)));   // sound
+    file.close();
+    QFile toc(image + QStringLiteral(".toc"));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write(QStringLiteral("track 1 0 %1 1\ntrack 1 %1 20 2\ntrack 1 %2 30 audio\n").arg(first).arg(first + 20).toLatin1());
+    toc.close();
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(image);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->bVolumeKind, 3);
+    EXPECT_EQ(drive->pSessions->bTrackCount, 3);
+    const QList<OpticalItem> items = harness.Scan();
+    QMap<QString, OpticalItem> byPath;
+    for (const OpticalItem& item : items)
+        byPath.insert(item.path, item);
+    EXPECT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 1/CDROM/BIG.BIN"))) << byPath.keys().join(',').left(400).toStdString();
+    ASSERT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 2")));
+    const OpticalItem whole = byPath[QStringLiteral("Session 1/Track 2")];
+    EXPECT_EQ(whole.record->bAttributes, 0x80);
+    EXPECT_EQ(whole.size, 20 * 2324);
+    EXPECT_EQ(harness.Read(whole), form2);
+    EXPECT_FALSE(byPath.contains(QStringLiteral("Session 1/Track 3")));
+}

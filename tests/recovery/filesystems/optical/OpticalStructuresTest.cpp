@@ -1,0 +1,140 @@
+#include "OpticalHarness.h"
+
+#include "platform/OpticalDevice.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CAIFF_FileHeader.h"
+#include "recovery/filesystems/optical/UDFileSys.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+uint32_t Be32(const uint8_t* p)
+{
+    return MmcBig32(p);
+}
+
+} // namespace
+
+TEST(OpticalStructures, AiffHeaderForTrackLengths)
+{
+    const CAIFF_FileHeader empty(0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(empty.Data()), 4), "FORM");
+    EXPECT_EQ(Be32(empty.Data() + 4), 2344u);
+    EXPECT_EQ(Be32(empty.Data() + 22), 0u);
+    EXPECT_EQ(Be32(empty.Data() + 42), 2306u);
+
+    const CAIFF_FileHeader ten(23520);
+    EXPECT_EQ(Be32(ten.Data() + 4), 25864u);
+    EXPECT_EQ(Be32(ten.Data() + 22), 5880u);
+    EXPECT_EQ(Be32(ten.Data() + 46), 2298u);
+    const uint8_t rate[10] = {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, memcmp(ten.Data() + 28, rate, 10));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(ten.Data() + 8), 8), "AIFFCOMM");
+}
+
+TEST(OpticalStructures, AddressesRevisionsAndSectorLists)
+{
+    const unsigned char start[4] = {0, 0, 2, 0};
+    const unsigned char minute[4] = {0, 1, 0, 0};
+    EXPECT_EQ(CDFilesys::AddressToSectors(start), 0ul);
+    EXPECT_EQ(CDFilesys::AddressToSectors(minute), 4350ul);
+    EXPECT_EQ(UDFileSys::RevisionText(0x02, 0x50), QStringLiteral("2.50"));
+    EXPECT_EQ(UDFileSys::RevisionText(0x01, 0x02), QStringLiteral("1.02"));
+
+    const unsigned char data[] = {8, 'D', 'A', 'T', 'A', 0, 0, 0, 0, 5};
+    EXPECT_EQ(UDFileSys::GetVolIdentifier(data, sizeof data), QStringLiteral("DATA"));
+    const unsigned char none[10] = {};
+    EXPECT_TRUE(UDFileSys::GetVolIdentifier(none, sizeof none).isEmpty());
+
+    CDFilesys reader;
+    uint64_t bytes = 0;
+    uint32_t* list = reader.GetClusterList(300, bytes, 5000, 0, 0x20);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(bytes, 12u);
+    EXPECT_EQ(list[0], 300u);
+    EXPECT_EQ(list[1], 301u);
+    EXPECT_EQ(list[2], 302u);
+    std::free(list);
+}
+
+// Sectors past the end of a disc are reported, never handed over as data;
+// the good ones of the same read keep their bytes.
+TEST(OpticalStructures, UnreadableSectorsAreReported)
+{
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = harness.Probe(OpticalImage(QStringLiteral("jr.iso")));
+    ASSERT_NE(drive, nullptr);
+    harness.Scan();
+    const uint64_t last = uint64_t(drive->llDiscSectors) - 1;
+    QByteArray out(60 * 2352, 'x');
+    auto* buffer = reinterpret_cast<unsigned char*>(out.data());
+    EXPECT_FALSE(harness.reader->ReadFromDisc(last - 1, 60, buffer, 1, 1));
+    EXPECT_EQ(harness.reader->BadSectors().size(), 58);
+    EXPECT_EQ(harness.reader->BadSectors().first(), last + 1);
+    EXPECT_FALSE(harness.reader->ReadSectors(last + 5, 1, buffer, 0, 0x20, 1));
+    EXPECT_TRUE(harness.reader->ReadFromDisc(16, 1, buffer, 1, 1));
+    EXPECT_EQ(out.mid(1, 5), "CD001");
+}
+
+// Data recorded inside a UDF file entry is cut to that entry's sector.
+TEST(OpticalStructures, EmbeddedDataStaysInItsSector)
+{
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/embedded.iso");
+    QByteArray disc(40 * 2048, '\0');
+    unsigned char* entry = reinterpret_cast<unsigned char*>(disc.data()) + 20 * 2048;
+    entry[0] = 5;   // tag 261: file entry
+    entry[1] = 1;
+    entry[27] = 5;
+    entry[168] = 0;                 // no extended attributes
+    entry[172] = 0xFF;              // a recorded length far past the sector
+    entry[173] = 0xFF;
+    entry[176] = 'O';
+    entry[177] = 'K';
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(disc);
+    file.close();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    harness.Scan();
+    QByteArray out(2352, 'x');
+    EXPECT_TRUE(harness.reader->ReadSectors(20, 1, reinterpret_cast<unsigned char*>(out.data()), 1, 0x20, 1));
+    EXPECT_EQ(out.left(2), "OK");
+    EXPECT_EQ(pApp.m_nCDReadLength, 2048u - 176u);
+}
+
+// An audio track saved behind its AIFF header plays for the track's length.
+TEST(OpticalStructures, AiffFileOfATrackPlaysForItsLength)
+{
+    const QTemporaryDir temp;
+    const QString path = temp.path() + QStringLiteral("/Track 1.aiff");
+    const unsigned long sectors = 750;   // ten seconds of CD audio
+    const CAIFF_FileHeader header(sectors * 2352);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(header.Data()), CAIFF_FileHeader::kSize);
+    QByteArray sound(int(sectors * 2352), '\0');
+    for (int i = 0; i < sound.size(); ++i)
+        sound[i] = char((i * 37) & 0xFF);
+    file.write(sound);
+    file.close();
+
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=channels,sample_rate:format=duration"),
+                                              QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
+    ASSERT_TRUE(ffprobe.waitForFinished(30000));
+    const QString report = QString::fromLatin1(ffprobe.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(QLatin1String("sample_rate=44100"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("channels=2"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("duration=10.000000"))) << report.toStdString();
+}
