@@ -1,6 +1,7 @@
 #include "recovery/chrome/SystemProbes.h"
 
 #include "platform/ToolRunner.h"
+#include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QCoreApplication>
@@ -20,43 +21,6 @@ QString ProductVersionFromSwVers(const QString& swVersText)
     return QString();
 }
 
-bool IsSipVersion(const QString& version)
-{
-    for (const char* old : {"10.13", "10.14", "10.15", "10.16", "10.17"}) {
-        if (version.contains(QLatin1String(old), Qt::CaseInsensitive))
-            return true;
-    }
-    return version.startsWith(QLatin1String("11."), Qt::CaseInsensitive)
-        || version.startsWith(QLatin1String("12."), Qt::CaseInsensitive);
-}
-
-bool SipEnabledFromCsrutil(const QString& csrutilText)
-{
-    static const QString kStatus = QStringLiteral("System Integrity Protection status:");
-    static const QString kFilesystem = QStringLiteral("Filesystem Protections:");
-    bool status = false;
-    bool filesystem = true;
-    const QStringList lines = csrutilText.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        bool* flag = nullptr;
-        if (line.contains(kStatus)) {
-            line.remove(kStatus, Qt::CaseInsensitive);
-            flag = &status;
-        } else if (line.contains(kFilesystem)) {
-            line.remove(kFilesystem, Qt::CaseInsensitive);
-            flag = &filesystem;
-        } else {
-            continue;
-        }
-        line = line.trimmed();
-        if (line.contains(QLatin1String("enabled"), Qt::CaseInsensitive))
-            *flag = true;
-        if (line.contains(QLatin1String("disabled"), Qt::CaseInsensitive))
-            *flag = false;
-    }
-    return status && filesystem;
-}
-
 QString GetBootOSVersion()
 {
     const ToolOutput output = ToolRunner::Run(QStringLiteral("sw_vers"), {});
@@ -65,10 +29,7 @@ QString GetBootOSVersion()
 
 bool IsSIPEnabled()
 {
-    if (!IsSipVersion(GetBootOSVersion()))
-        return false;
-    const ToolOutput output = ToolRunner::Run(QStringLiteral("csrutil"), {QStringLiteral("status")});
-    return SipEnabledFromCsrutil(QString::fromUtf8(output.text));
+    return IsValidSIPEnabled();
 }
 
 QString VersionRecordName()

@@ -8,16 +8,12 @@
 // The product version that `sw_vers` reports ("10.15.7"), or empty.
 QString GetBootOSVersion();
 // True when System Integrity Protection is fully enabled on a system version
-// where it matters (10.13 to 12).
+// where it matters (10.13 to 12); the device layer's probe.
 bool IsSIPEnabled();
 
-// The parsers behind them, for any text the tools print.
-// The first line holding "ProductVersion" split at ":": the trimmed second part.
+// The parser behind the version: the first line holding "ProductVersion"
+// split at ":", the trimmed second part.
 QString ProductVersionFromSwVers(const QString& swVersText);
-// 10.13 to 10.17, 11.x and 12.x.
-bool IsSipVersion(const QString& version);
-// The status line and the file-system protections line of `csrutil status`.
-bool SipEnabledFromCsrutil(const QString& csrutilText);
 
 // The installed-version record that the updater compares with the server's.
 QString VersionRecordName();

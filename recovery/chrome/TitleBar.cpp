@@ -269,9 +269,7 @@ void MainWindowFrame::StartSibling(unsigned int tool)
         Quit();
         return;
     }
-    ExtendedSmallMessageDlg dialog(3, this);
-    WriteNotice(dialog.textEdit, tr("The application could not be started."), 2);
-    dialog.exec();
+    ShowSmallMessage(3, tr("The application could not be started."), 1);
 }
 
 void MainWindowFrame::OnDriveMonitorWindow()

@@ -1,6 +1,7 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
 #include "recovery/chrome/HelpLinks.h"
+#include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/SystemProbes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/SmallWidgets.h"
@@ -80,7 +81,7 @@ void MainWindowFrame::CreateMenuBar()
 
 void MainWindowFrame::OnOtherActionVisible()
 {
-    const bool versionPasses = IsSipVersion(GetBootOSVersion());
+    const bool versionPasses = IsSipVersionInRange(GetBootOSVersion());
     const QList<QAction*> all{m_pNonBootingMacAction, m_pDriveMonitorAction, m_pVideoRepairAction,
                               m_pPhotoRepairAction, m_pCompareEditionsAction};
     auto showLink = [this](bool visible, bool enabled) {

@@ -4,11 +4,7 @@
 
 void GlobalApp::ShowMessage(unsigned int kind, QString text, int layout)
 {
-    ExtendedSmallMessageDlg dialog(kind, nullptr);
-    // Callers pass the number of text lines they expect; a short text gets
-    // more space above it so it stands in the middle.
-    WriteNotice(dialog.textEdit, text, layout < 2 ? 2 : 1);
-    dialog.exec();
+    ShowSmallMessage(kind, text, layout);
 }
 
 void GlobalApp::ShowMessage(unsigned int kind, QString heading, QString text)

@@ -280,6 +280,13 @@ void WriteHeadedMessage(QTextEdit* textEdit, const QString& heading, const QStri
     cursor.insertText(text, MessageFormat(12, false));
 }
 
+void ShowSmallMessage(unsigned int kind, const QString& text, int layout)
+{
+    ExtendedSmallMessageDlg dialog(kind, nullptr);
+    WriteNotice(dialog.textEdit, text, layout < 2 ? 2 : 1);
+    dialog.exec();
+}
+
 void ShowOnlyButtons(ExtendedMessageDlg& dialog, std::initializer_list<QPushButton*> shown)
 {
     for (QPushButton* button : {dialog.ProceedButton, dialog.YesButton, dialog.NoButton, dialog.CancelButton})

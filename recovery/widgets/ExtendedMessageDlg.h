@@ -76,5 +76,8 @@ protected:
 void WriteNotice(QTextEdit* textEdit, const QString& text, int emptyLines = 2, int points = 12);
 // An empty paragraph, the heading in bold 13 points, an empty paragraph, the text.
 void WriteHeadedMessage(QTextEdit* textEdit, const QString& heading, const QString& text);
+// The small notice of GlobalApp::ShowMessage: `layout` is the number of text
+// lines the caller expects; a short text gets more space above it.
+void ShowSmallMessage(unsigned int kind, const QString& text, int layout);
 // Shows the question box's buttons of `shown`, hides the others.
 void ShowOnlyButtons(ExtendedMessageDlg& dialog, std::initializer_list<QPushButton*> shown);

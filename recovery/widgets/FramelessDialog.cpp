@@ -148,7 +148,8 @@ void FramelessDialog::CreateCentralLayout()
 void FramelessDialog::MoveCenter()
 {
     const QRect desktop = QApplication::desktop()->geometry();
-    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    // A little above the middle, as the main windows stand.
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2 - 25);
 }
 
 void FramelessDialog::mousePressEvent(QMouseEvent* event)

@@ -159,11 +159,8 @@ QString OptionsApplicationName()
 bool ConfirmLargePreview(long long size)
 {
     if (size >= kPreviewRefusedFrom) {
-        // The information notice of GlobalApp::ShowMessage.
-        ExtendedSmallMessageDlg refusal(2, nullptr);
-        WriteNotice(refusal.textEdit, QCoreApplication::translate(
-                                          "ScanResults", "No preview available for files having size greater than 100 MB."));
-        refusal.exec();
+        ShowSmallMessage(2, QCoreApplication::translate(
+                                "ScanResults", "No preview available for files having size greater than 100 MB."), 1);
         return false;
     }
     if (size <= kPreviewAskFrom)

@@ -1,4 +1,5 @@
 #include "platform/MacToolStandIns.h"
+#include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/DefaultBrowser.h"
 #include "recovery/chrome/SystemProbes.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -33,12 +34,12 @@ TEST(Csrutil, StatusAndFilesystemProtectionsDecide)
         {"10.13.6", "csrutil: failed\n", false},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(IsSipVersion(QString::fromUtf8(c.version))) << c.version;
-        EXPECT_EQ(SipEnabledFromCsrutil(QString::fromUtf8(c.text)), c.enabled) << c.text;
+        EXPECT_TRUE(IsSipVersionInRange(QString::fromUtf8(c.version))) << c.version;
+        EXPECT_EQ(IsSipStatusEnabled(QString::fromUtf8(c.text).split(QLatin1Char('\n'))), c.enabled) << c.text;
     }
     for (const char* outside : {"10.12.6", "13.1", "", "22.04"})
-        EXPECT_FALSE(IsSipVersion(QString::fromUtf8(outside))) << outside;
-    EXPECT_FALSE(SipEnabledFromCsrutil(QString::fromUtf8(CsrutilStandIn({QStringLiteral("status")}).text)));
+        EXPECT_FALSE(IsSipVersionInRange(QString::fromUtf8(outside))) << outside;
+    EXPECT_FALSE(IsSipStatusEnabled(CsrutilStandIn({QStringLiteral("status")}).Lines()));
     // On this system the gate alone says no: the probe is false.
     EXPECT_FALSE(IsSIPEnabled());
 }

@@ -195,5 +195,5 @@ TEST(DialogFrame, CentringPutsTheDialogInTheMiddleOfTheDesktop)
     ExtendedMediumMessageDlg dialog(2);
     dialog.MoveCenter();
     const QRect desktop = QApplication::desktop()->geometry();
-    EXPECT_EQ(dialog.pos(), QPoint((desktop.width() - 470) / 2, (desktop.height() - 203) / 2));
+    EXPECT_EQ(dialog.pos(), QPoint((desktop.width() - 470) / 2, (desktop.height() - 203) / 2 - 25));
 }
