@@ -14,16 +14,6 @@ namespace {
 // that places each (that list keeps Chinese before Japanese).
 constexpr int kOfferedIndex[LanguageCount] = {0, 1, 2, 3, 4, 6, 5};
 
-void SetLanguageBytes(int code)
-{
-    pApp.m_bGerman = code == LanguageGerman;
-    pApp.m_bFrench = code == LanguageFrench;
-    pApp.m_bItalian = code == LanguageItalian;
-    pApp.m_bSpanish = code == LanguageSpanish;
-    pApp.m_bJapanese = code == LanguageJapanese;
-    pApp.m_bChinese = code == LanguageChinese;
-}
-
 } // namespace
 
 void MainWindowFrame::OnCreateLanguagesActions()
@@ -67,7 +57,7 @@ void MainWindowFrame::OnLanguageChangeCheckBoxUpdate()
 
 void MainWindowFrame::SwitchLanguage(int code)
 {
-    SetLanguageBytes(code);
+    SetLanguageFlags(code);
     LanguageSettingsInOtherApps(code);
     OnLanguageChangeCheckBoxUpdate();
     for (int other = 0; other < LanguageCount; ++other) {

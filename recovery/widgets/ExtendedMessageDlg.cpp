@@ -50,34 +50,10 @@ MessageDlgBase::MessageDlgBase(const char* formName, unsigned int kind, QWidget*
       frame(new QFrame(m_pBackgroundFrame)),
       PixmapLabel(new QLabel(m_pBackgroundFrame))
 {
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(250, 250, 250, 254));
-        palette.setColor(group, QPalette::Window, QColor(250, 250, 250, 254));
-    }
-    setPalette(palette);
+    SetDialogShade(250);
 
     textEdit->setObjectName(QStringLiteral("textEdit"));
-    textEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette text = textEdit->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        text.setColor(group, QPalette::WindowText, Qt::white);
-        text.setColor(group, QPalette::Text, Qt::white);
-    }
-    text.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 69));
-    text.setColor(QPalette::Disabled, QPalette::Text, QColor(69, 69, 69));
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        text.setColor(group, QPalette::Base, QColor(96, 96, 109));
-        text.setColor(group, QPalette::Window, QColor(96, 96, 109));
-    }
-    textEdit->setPalette(text);
-    textEdit->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
-    textEdit->setFocusPolicy(Qt::StrongFocus);
-    textEdit->setAutoFillBackground(true);
-    textEdit->setFrameShape(QFrame::NoFrame);
-    textEdit->setFrameShadow(QFrame::Plain);
-    textEdit->setReadOnly(true);
-    textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
+    DressMessageTextBox(textEdit);
 
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::NoFrame);
@@ -254,6 +230,30 @@ void ExtendedMessageDlg::CreateCentralExtras()
     grid->setColumnStretch(5, 0);
     grid->setContentsMargins(0, 0, 10, 0);
     grid->setSpacing(20);
+}
+
+void DressMessageTextBox(QTextEdit* textEdit)
+{
+    textEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QPalette text = textEdit->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        text.setColor(group, QPalette::WindowText, Qt::white);
+        text.setColor(group, QPalette::Text, Qt::white);
+    }
+    text.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 69));
+    text.setColor(QPalette::Disabled, QPalette::Text, QColor(69, 69, 69));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        text.setColor(group, QPalette::Base, QColor(96, 96, 109));
+        text.setColor(group, QPalette::Window, QColor(96, 96, 109));
+    }
+    textEdit->setPalette(text);
+    textEdit->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
+    textEdit->setFocusPolicy(Qt::StrongFocus);
+    textEdit->setAutoFillBackground(true);
+    textEdit->setFrameShape(QFrame::NoFrame);
+    textEdit->setFrameShadow(QFrame::Plain);
+    textEdit->setReadOnly(true);
+    textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
 void WriteNotice(QTextEdit* textEdit, const QString& text, int emptyLines, int points)

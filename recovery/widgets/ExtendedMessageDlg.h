@@ -71,6 +71,9 @@ protected:
     void PlaceExtras() override;
 };
 
+// The look of the message dialogs' text box: white on the body colour,
+// read-only, no interaction.
+void DressMessageTextBox(QTextEdit* textEdit);
 // Writing a message into a dialog's text box, as every caller does: `emptyLines`
 // empty paragraphs, then the text in "Helvetica Neue" at `points`.
 void WriteNotice(QTextEdit* textEdit, const QString& text, int emptyLines = 2, int points = 12);

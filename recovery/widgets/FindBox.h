@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recovery/results/FindFile.h"
+#include "recovery/widgets/FindFile.h"
 
 #include <QLabel>
 #include <QLineEdit>

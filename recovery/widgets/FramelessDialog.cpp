@@ -64,18 +64,23 @@ FramelessDialog::FramelessDialog(const char* formName, const char* caption, QWid
     InitWidgetImages();
     setObjectName(QString::fromLatin1(formName));
     setWindowModality(Qt::ApplicationModal);
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(254, 254, 254, 254));
-        palette.setColor(group, QPalette::Window, QColor(254, 254, 254, 254));
-    }
-    setPalette(palette);
+    SetDialogShade(254);
     m_pTitleLabel->setObjectName(QStringLiteral("m_pTitleLabel"));
     m_pTitleLabel->setFrameShape(QFrame::NoFrame);
     m_pBackgroundFrame->setObjectName(QStringLiteral("m_pBackgroundFrame"));
     m_pBackgroundFrame->setFrameShape(QFrame::NoFrame);
     m_pBackgroundFrame->setFrameShadow(QFrame::Plain);
     m_pBackgroundFrame->setFont(QFont(QStringLiteral("Helvetica Neue")));
+}
+
+void FramelessDialog::SetDialogShade(int shade)
+{
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, QColor(shade, shade, shade, 254));
+        palette.setColor(group, QPalette::Window, QColor(shade, shade, shade, 254));
+    }
+    setPalette(palette);
 }
 
 QString FramelessDialog::Translated(const char* text) const

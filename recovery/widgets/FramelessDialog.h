@@ -70,6 +70,8 @@ protected:
     // The title strip and the body.
     void ApplyLayouts();
     QString Translated(const char* text) const;
+    // The dialog's own Base and Window colour: grey `shade` at alpha 254.
+    void SetDialogShade(int shade);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

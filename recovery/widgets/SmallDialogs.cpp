@@ -15,27 +15,6 @@
 
 namespace {
 
-void DressTextBox(QTextEdit* textEdit)
-{
-    textEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette palette = textEdit->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, Qt::white);
-        palette.setColor(group, QPalette::Text, Qt::white);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(69, 69, 69));
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(96, 96, 109));
-        palette.setColor(group, QPalette::Window, QColor(96, 96, 109));
-    }
-    textEdit->setPalette(palette);
-    textEdit->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
-    textEdit->setAutoFillBackground(true);
-    textEdit->setFrameShape(QFrame::NoFrame);
-    textEdit->setReadOnly(true);
-    textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
-}
-
 const char* const kProgressStyle =
     "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background-color:#242437;padding: 0px;}"
     "QProgressBar::chunk:horizontal{background-color: rgb(1,169,26);margin-right: 0px;width: 1px}";
@@ -49,14 +28,9 @@ ImageCreatedMessageDlg::ImageCreatedMessageDlg(QWidget* parent)
       OkButton(new QPushButton(frame)),
       label(new QLabel(m_pBackgroundFrame))
 {
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(250, 250, 250, 254));
-        palette.setColor(group, QPalette::Window, QColor(250, 250, 250, 254));
-    }
-    setPalette(palette);
+    SetDialogShade(250);
     textEdit->setObjectName(QStringLiteral("textEdit"));
-    DressTextBox(textEdit);
+    DressMessageTextBox(textEdit);
     frame->setObjectName(QStringLiteral("frame"));
     frame->setMinimumSize(492, 40);
     frame->setMaximumSize(492, 40);

@@ -168,3 +168,39 @@ TEST(PageChrome, LanguageRoutineWritesOnlyListsHoldingTheKeyAndRetranslatesDialo
     pApp.m_strVideoRepairPlistPath.clear();
     pApp.m_strDriveMonitorPlistPath.clear();
 }
+
+namespace {
+
+// The frame as the whole-disk page carries it.
+class PhysicalDiskFrame : public MainWindowFrame
+{
+public:
+    PhysicalDiskFrame() : MainWindowFrame(PhysicalDiskPage, nullptr)
+    {
+        CreateTitlebarLayout();
+        CreateMenuSettings();
+        CreateResumeAction();
+    }
+    QString HelpPageFile() const override { return QStringLiteral("Scan_a_Hard_Drive.htm"); }
+};
+
+} // namespace
+
+TEST(PageChrome, WholeDiskPageHasAnEmptyLanguagesSubmenuAndBackForward)
+{
+    WidgetTestState state;
+    SetLanguage(LanguageGerman);
+    PhysicalDiskFrame page;
+    EXPECT_EQ(page.m_pMoreToolsButton, nullptr);
+    EXPECT_TRUE(page.m_pBackButton->isVisibleTo(page.m_pTitleBarStrip));
+    ASSERT_NE(page.m_pLanguagesMenu, nullptr);
+    EXPECT_TRUE(page.m_pLanguagesMenu->actions().isEmpty());
+    EXPECT_EQ(page.m_pSettingsMenu->actions().last()->menu(), page.m_pLanguagesMenu);
+    // The entry of the language in force carries the only check mark.
+    int checked = 0;
+    for (QAction* action : page.m_pLanguageActions)
+        checked += action->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(page.m_pLanguageActions[LanguageGerman]->isChecked());
+    EXPECT_EQ(page.m_pResumeMenu->font().pointSize(), 13);
+}

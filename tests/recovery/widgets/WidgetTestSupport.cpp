@@ -1,5 +1,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
+#include "recovery/core/StartUp.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,12 +10,7 @@
 
 void SetLanguage(LanguageType language)
 {
-    pApp.m_bGerman = language == LanguageGerman;
-    pApp.m_bFrench = language == LanguageFrench;
-    pApp.m_bItalian = language == LanguageItalian;
-    pApp.m_bSpanish = language == LanguageSpanish;
-    pApp.m_bJapanese = language == LanguageJapanese;
-    pApp.m_bChinese = language == LanguageChinese;
+    SetLanguageFlags(language);
 }
 
 WidgetTestState::WidgetTestState() : m_edition(pApp.m_nEdition)

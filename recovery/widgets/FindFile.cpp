@@ -1,4 +1,4 @@
-#include "recovery/results/FindFile.h"
+#include "recovery/widgets/FindFile.h"
 
 // The walk over the found entries comes with the results window's views; until
 // then a search only keeps its text.
