@@ -93,7 +93,7 @@ void FramelessDialog::ApplyFrame()
     SetFixedSizeWidget();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     const QString title = EditionTitle(m_formName);
-    if (!title.isEmpty())
+    if (!title.isEmpty() && (!m_bTitleInDataEditionOnly || pApp.m_nEdition == 16))
         setWindowTitle(title);
 }
 
@@ -188,7 +188,7 @@ void FramelessDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
-        if (m_pCaptionLabel && m_caption[0] != '\0')
+        if (m_pCaptionLabel && m_caption[0] != '\0' && m_bCaptionRetranslated)
             m_pCaptionLabel->setText(Translated(m_caption));
         SetFixedSizeWidget();
     }

@@ -81,6 +81,10 @@ protected:
 
     const char* m_formName;
     const char* m_caption;
+    // Some dialogs name the product only in the data edition, and keep their
+    // caption on a language change.
+    bool m_bTitleInDataEditionOnly = false;
+    bool m_bCaptionRetranslated = true;
     QPoint m_ptDragOffset;
     DialogGeometry m_geometry;
 };

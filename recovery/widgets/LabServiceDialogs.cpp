@@ -50,6 +50,8 @@ LabDialogBase::LabDialogBase(Kind kind, const char* formName, QWidget* parent)
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
 
     const bool service = kind == Service;
+    m_bTitleInDataEditionOnly = true;
+    m_bCaptionRetranslated = service;
     if (service) {
         PixmapLabel->setScaledContents(true);
         PixmapLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));

@@ -68,7 +68,9 @@ TEST(DialogFrame, EveryDialogTakesItsEditionTitleLanguageSizeAndCaption)
                 EXPECT_EQ(dialog->objectName(), QLatin1String(dialogCase.name)) << where.toStdString();
                 EXPECT_EQ(dialog->size(), dialogCase.sizes[language]) << where.toStdString();
                 EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << where.toStdString();
-                EXPECT_EQ(dialog->windowTitle(), edition == 32 ? QStringLiteral("Zuderaz Photo Recovery")
+                // The laboratory dialogs name the product in the data edition only.
+                const bool lab = QByteArray(dialogCase.name).startsWith("Lab");
+                EXPECT_EQ(dialog->windowTitle(), edition == 32 ? (lab ? QString() : QStringLiteral("Zuderaz Photo Recovery"))
                                                                : QStringLiteral("Zuderaz Data Recovery"))
                     << where.toStdString();
                 EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint) << where.toStdString();
