@@ -40,13 +40,13 @@ bool RawFileSys::CannonCR2(void* record, QString sourcePath, long long startSect
 
     bool dng = false;
     uint64_t X = 0;
-    Walk(w, I, N, false, [&](const Entry& e, uint64_t) {
+    Walk(w, I, N, false, [&](const Entry& e, uint64_t at) {
         switch (e.tag) {
         case StripOffsets: result.extent.dwPreviewOffset = e.value; break;
         case StripByteCounts: result.extent.dwPreviewLength = e.value; break;
         case DngVersion: dng = true; break;
         case ExifIfd: X = e.value; return false;
-        default: CaptureNameTag(pieces, w, e);
+        default: CaptureNameTag(pieces, w, e, at);
         }
         return true;
     });

@@ -60,8 +60,8 @@ bool RawFileSys::FUJI(void* record, QString sourcePath, long long startSector)
         SourceWindow d(*this, sourcePath, startSector, 3 * S);
         if (M != 0 && d.Load(T + M)) {
             const uint32_t count = CountAt(d, T + M, exifBe);
-            Walk(d, T + M, count, exifBe, [&](const Entry& e, uint64_t) {
-                CaptureNameTag(pieces, d, e, T);
+            Walk(d, T + M, count, exifBe, [&](const Entry& e, uint64_t at) {
+                CaptureNameTag(pieces, d, e, at, T);
                 return true;
             });
             const uint64_t N1 = NextAt(d, T + M, count, exifBe);
@@ -135,14 +135,14 @@ bool RawFileSys::Sigma(void* record, QString sourcePath, long long startSector)
         if (tiff && !Stopped()) {
             bool dng = false;
             uint64_t X = 0;
-            Walk(w, T + 8, CountAt(w, T + 8, be), be, [&](const Entry& e, uint64_t) {
+            Walk(w, T + 8, CountAt(w, T + 8, be), be, [&](const Entry& e, uint64_t at) {
                 if (e.tag == DngVersion)
                     dng = true;
                 else if (e.tag == ExifIfd) {
                     X = e.value;
                     return false;
                 } else if (e.tag == Make || e.tag == Model || e.tag == DateTime)
-                    CaptureNameTag(pieces, w, e, T);
+                    CaptureNameTag(pieces, w, e, at, T);
                 return true;
             });
             if (dng) {

@@ -55,7 +55,7 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
     CarvedNameText::CameraPieces pieces;
     bool dng = false, seenSubIfds = false;
     uint64_t C = 0, V = 0, P = 0, X = 0, Q = 0;
-    Walk(A, ifd0, static_cast<uint32_t>(n), be, [&](const Entry& e, uint64_t) {
+    Walk(A, ifd0, static_cast<uint32_t>(n), be, [&](const Entry& e, uint64_t at) {
         switch (e.tag) {
         case SubIFDs: C = e.count; V = e.value; seenSubIfds = true; break;
         case RawDataUniqueIdOffset:
@@ -69,13 +69,13 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
         case Model:
         case DateTime: {
             const uint64_t bytes = ValueBytes(e.type, e.count);
-            if (bytes >= A.Size() || e.value >= A.Size())
+            if (bytes >= A.Size() || (bytes > 4 && e.value >= A.Size()))
                 break;
             // Texts written ahead of IFD0 are read at their own place.
-            if (e.value < ifd0 && B.Load(e.value))
-                CaptureNameTag(pieces, B, e);
-            else if (e.value >= ifd0)
-                CaptureNameTag(pieces, A, e);
+            if (bytes <= 4 || e.value >= ifd0)
+                CaptureNameTag(pieces, A, e, at);
+            else if (B.Load(e.value))
+                CaptureNameTag(pieces, B, e, at);
             break;
         }
         default: break;

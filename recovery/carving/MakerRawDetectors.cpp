@@ -91,14 +91,14 @@ bool RawFileSys::EPSON(void* record, QString sourcePath, long long startSector)
     CarvedNameText::CameraPieces pieces;
     uint64_t exif = 0;
     if (w.Load(I))
-        Walk(w, I, CountAt(w, I, be), be, [&](const Entry& e, uint64_t) {
-            const unsigned char* text = w.At(e.value, e.count);
+        Walk(w, I, CountAt(w, I, be), be, [&](const Entry& e, uint64_t at) {
+            const unsigned char* text = ValueAt(w, e, e.count, at);
             if (e.tag == ImageDescription && text && e.count <= 128)
                 pieces.CaptureMake(text, e.count);
             else if (e.tag == Model && text)
                 pieces.CaptureModel(text, e.count);
             else if (e.tag == DateTime)
-                CaptureNameTag(pieces, w, e);
+                CaptureNameTag(pieces, w, e, at);
             else if (e.tag == ExifIfd)
                 exif = e.value;
             return true;
@@ -129,11 +129,11 @@ bool RawFileSys::MEF(void* record, QString sourcePath, long long startSector)
     CarvedNameText::CameraPieces pieces;
     Entry subIfds{};
     if (w.Load(I))
-        Walk(w, I, CountAt(w, I, true), true, [&](const Entry& e, uint64_t) {
+        Walk(w, I, CountAt(w, I, true), true, [&](const Entry& e, uint64_t at) {
             if (e.tag == SubIFDs)
                 subIfds = e;
             else
-                CaptureNameTag(pieces, w, e);
+                CaptureNameTag(pieces, w, e, at);
             return true;
         });
     if (!pieces.Camera().startsWith("Mamiya"))
@@ -184,7 +184,7 @@ bool RawFileSys::SRF(void* record, QString sourcePath, long long startSector)
             case SubIFDs: other = true; return false;
             case StripByteCounts: B = e.value; break;
             case ExifIfd: exif = e.value; break;
-            default: CaptureNameTag(pieces, w, e);
+            default: CaptureNameTag(pieces, w, e, at);
             }
             return true;
         });
@@ -275,7 +275,7 @@ bool RawFileSys::ARW(void* record, QString sourcePath, long long startSector)
         const uint32_t n = CountAt(w, I, false);
         N1 = NextAt(w, I, n, false);
         if (!Stopped())
-            Walk(w, I, n, false, [&](const Entry& e, uint64_t) {
+            Walk(w, I, n, false, [&](const Entry& e, uint64_t at) {
                 switch (e.tag) {
                 case DngVersion: dng = true; break;
                 case JpegOffset: result.extent.dwPreviewOffset = e.value; break;
@@ -283,7 +283,7 @@ bool RawFileSys::ARW(void* record, QString sourcePath, long long startSector)
                 case SubIFDs: hasSubIfds = true; subIfd = e.value; break;
                 case ExifIfd: exif = e.value; break;
                 case DngPrivateData: mri = e.value; break;
-                default: CaptureNameTag(pieces, w, e);
+                default: CaptureNameTag(pieces, w, e, at);
                 }
                 return true;
             });
@@ -351,7 +351,7 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
     uint32_t width = 0, height = 0;
     uint64_t exif = 0;
     if (w.Load(I) && !Stopped())
-        Walk(w, I, CountAt(w, I, false), false, [&](const Entry& e, uint64_t) {
+        Walk(w, I, CountAt(w, I, false), false, [&](const Entry& e, uint64_t at) {
             switch (e.tag) {
             case SensorWidth: width = e.value; break;
             case SensorHeight: height = e.value; break;
@@ -363,7 +363,7 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
                 result.extent.dwPreviewLength = e.count;
                 break;
             case Make:
-            case Model: CaptureNameTag(pieces, w, e); break;
+            case Model: CaptureNameTag(pieces, w, e, at); break;
             default: break;
             }
             return true;
@@ -379,7 +379,7 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
             // The date is read at its own place, wherever that is.
             SourceWindow text(*this, sourcePath, startSector, 3 * S);
             if (text.Load(date.value))
-                CaptureNameTag(pieces, text, date);
+                CaptureNameTag(pieces, text, date, 0);
             else
                 failed = true;
         }

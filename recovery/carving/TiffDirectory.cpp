@@ -61,27 +61,33 @@ std::vector<uint32_t> ValuesOf(SourceWindow& scratch, const SourceWindow& w, con
     return values;
 }
 
-QByteArray TextOf(const SourceWindow& w, const Entry& e, uint64_t base, uint64_t limit)
+const unsigned char* ValueAt(const SourceWindow& w, const Entry& e, uint64_t bytes, uint64_t at, uint64_t base)
+{
+    return bytes <= 4 ? w.At(at + 8, bytes) : w.At(base + e.value, bytes);
+}
+
+QByteArray TextOf(const SourceWindow& w, const Entry& e, uint64_t at, uint64_t base, uint64_t limit)
 {
     const uint64_t bytes = ValueBytes(e.type, e.count);
     if (bytes == 0 || bytes >= limit)
         return QByteArray();
-    const unsigned char* p = w.At(base + e.value, bytes);
+    const unsigned char* p = ValueAt(w, e, bytes, at, base);
     return p ? QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(bytes)) : QByteArray();
 }
 
-void CaptureNameTag(CarvedNameText::CameraPieces& pieces, const SourceWindow& w, const Entry& e, uint64_t base)
+void CaptureNameTag(CarvedNameText::CameraPieces& pieces, const SourceWindow& w, const Entry& e, uint64_t at,
+                    uint64_t base)
 {
     if (e.tag == DateTime || e.tag == DateTimeOriginal) {
-        const QByteArray date = TextOf(w, e, base, w.Size());
+        const QByteArray date = TextOf(w, e, at, base, w.Size());
         if (!date.isEmpty())
             pieces.SetDate(date);
         return;
     }
     if (e.tag != Make && e.tag != Model)
         return;
-    const unsigned char* p = w.At(base + e.value, e.count);
-    if (!p || e.count == 0)
+    const unsigned char* p = e.count == 0 ? nullptr : ValueAt(w, e, e.count, at, base);
+    if (!p)
         return;
     if (e.tag == Make)
         pieces.CaptureMake(p, e.count);

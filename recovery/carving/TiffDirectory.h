@@ -113,10 +113,15 @@ std::vector<uint32_t> ValuesOf(SourceWindow& scratch, const SourceWindow& w, con
 
 // The value bytes of a text entry, when they lie whole in the window and
 // their size is below `limit`; empty otherwise.
-QByteArray TextOf(const SourceWindow& w, const Entry& e, uint64_t base, uint64_t limit);
+QByteArray TextOf(const SourceWindow& w, const Entry& e, uint64_t at, uint64_t base, uint64_t limit);
 
-// Takes Make, Model and DateTime entries into the camera-RAW name pieces;
-// values are looked up at `base` + their offset in the window.
-void CaptureNameTag(CarvedNameText::CameraPieces& pieces, const SourceWindow& w, const Entry& e, uint64_t base = 0);
+// The `bytes` value bytes of the entry at `at`: in the entry itself when they
+// fit in its 4-byte field, else at `base` + its offset; null when outside the window.
+const unsigned char* ValueAt(const SourceWindow& w, const Entry& e, uint64_t bytes, uint64_t at, uint64_t base = 0);
+
+// Takes Make, Model, DateTime and DateTimeOriginal entries (at `at`) into the
+// camera-RAW name pieces; offsets count from `base`.
+void CaptureNameTag(CarvedNameText::CameraPieces& pieces, const SourceWindow& w, const Entry& e, uint64_t at,
+                    uint64_t base = 0);
 
 } // namespace TiffDirectory

@@ -86,13 +86,13 @@ bool RawFileSys::Sony(void* record, QString sourcePath, long long startSector)
     CarvedNameText::CameraPieces pieces;
     bool dng = false;
     uint64_t subIfd = 0;
-    Walk(w, I, C, false, [&](const Entry& e, uint64_t) {
+    Walk(w, I, C, false, [&](const Entry& e, uint64_t at) {
         switch (e.tag) {
         case JpegOffset: result.extent.dwPreviewOffset = e.value; break;
         case JpegLength: result.extent.dwPreviewLength = e.value; break;
         case DngVersion: dng = true; break;
         case SubIFDs: subIfd = e.value; break;
-        default: CaptureNameTag(pieces, w, e);
+        default: CaptureNameTag(pieces, w, e, at);
         }
         return true;
     });
@@ -160,7 +160,7 @@ bool RawFileSys::Pantax(void* record, QString sourcePath, long long startSector)
         case ImageLength: height = ScalarOf(w, e, at, true); break;
         case DngVersion: dng = true; break;
         case ExifIfd: exif = e.value; break;
-        default: CaptureNameTag(pieces, w, e);
+        default: CaptureNameTag(pieces, w, e, at);
         }
         return true;
     });
@@ -265,15 +265,15 @@ bool RawFileSys::Olympus(void* record, QString sourcePath, long long startSector
             const uint64_t bytes = ValueBytes(e.type, e.count);
             if (bytes >= w.Size())
                 break;
-            if (w.Contains(e.value, bytes)) {
-                CaptureNameTag(pieces, w, e);
+            if (bytes <= 4 || w.Contains(e.value, bytes)) {
+                CaptureNameTag(pieces, w, e, at);
             } else {
                 // A text stored beyond the directory's window.
                 if (!text.Load(e.value)) {
                     textFailed = true;
                     return false;
                 }
-                CaptureNameTag(pieces, text, e);
+                CaptureNameTag(pieces, text, e, at);
             }
             break;
         }
@@ -382,12 +382,12 @@ bool RawFileSys::Nikon(void* record, QString sourcePath, long long startSector)
     uint64_t P = 0, exif = 0;
     uint32_t n = 0;
     if (!Stopped())
-        Walk(w, I, C, be, [&](const Entry& e, uint64_t) {
+        Walk(w, I, C, be, [&](const Entry& e, uint64_t at) {
             switch (e.tag) {
             case DngVersion: dng = true; break;
             case SubIFDs: P = e.value; n = e.count; break;
             case ExifIfd: exif = e.value; break;
-            default: CaptureNameTag(pieces, w, e);
+            default: CaptureNameTag(pieces, w, e, at);
             }
             return true;
         });

@@ -1,0 +1,187 @@
+#include "CarvingTestSupport.h"
+
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/core/GlobalApp.h"
+#include "tests/support/RawFixtureBuilder.h"
+#include "tests/support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace rfb = RawFixtureBuilder;
+using Detector = std::function<bool(RawFileSys&, CandidateRecord&, const QString&, long long)>;
+
+Detector Plain(bool (RawFileSys::*detect)(void*, QString, long long))
+{
+    return [detect](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector) {
+        return (fs.*detect)(&c.entry, path, sector);
+    };
+}
+
+Detector KodakKind(unsigned char kind)
+{
+    return [kind](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector) {
+        return fs.Kodak(&c.entry, path, sector, kind);
+    };
+}
+
+Detector ForFormat(const QString& format)
+{
+    if (format == QLatin1String("NEF"))
+        return Plain(&RawFileSys::Nikon);
+    if (format == QLatin1String("CR2"))
+        return Plain(&RawFileSys::CannonCR2);
+    if (format == QLatin1String("CRW"))
+        return Plain(&RawFileSys::CanonCRW);
+    if (format == QLatin1String("ORF"))
+        return Plain(&RawFileSys::Olympus);
+    if (format == QLatin1String("SR2"))
+        return Plain(&RawFileSys::Sony);
+    if (format == QLatin1String("SRF"))
+        return Plain(&RawFileSys::SRF);
+    if (format == QLatin1String("KDC"))
+        return KodakKind(2);
+    if (format == QLatin1String("KDCIntel"))
+        return Plain(&RawFileSys::KDCIntel);
+    if (format == QLatin1String("RAF"))
+        return Plain(&RawFileSys::FUJI);
+    if (format == QLatin1String("PEF"))
+        return Plain(&RawFileSys::Pantax);
+    if (format == QLatin1String("X3F"))
+        return Plain(&RawFileSys::Sigma);
+    if (format == QLatin1String("ARW"))
+        return Plain(&RawFileSys::ARW);
+    if (format == QLatin1String("DNG"))
+        return Plain(&RawFileSys::DNG);
+    if (format == QLatin1String("RW2"))
+        return [](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector) {
+            bool exact = false;
+            const bool hit = fs.RAW_FORMAT(&c.entry, path, sector, &exact);
+            return hit && exact;
+        };
+    if (format == QLatin1String("MOS"))
+        return Plain(&RawFileSys::MOSFileSize);
+    if (format == QLatin1String("ERF"))
+        return Plain(&RawFileSys::EPSON);
+    if (format == QLatin1String("MEF"))
+        return Plain(&RawFileSys::MEF);
+    if (format == QLatin1String("NRW"))
+        return Plain(&RawFileSys::NRW);
+    return {};
+}
+
+rfb::Previews Previews()
+{
+    return {FixturePicture(QStringLiteral("plain.jpg")), FixturePicture(QStringLiteral("cjpeg.jpg"))};
+}
+
+rfb::Options With(std::function<void(rfb::Options&)> change)
+{
+    rfb::Options o;
+    change(o);
+    return o;
+}
+
+struct Case
+{
+    const char* label;
+    rfb::Fixture fixture;
+};
+
+// Every family in the layouts its cameras write, in both byte orders where
+// the format has both.
+std::vector<Case> Cases()
+{
+    const rfb::Previews p = Previews();
+    return {
+        {"NEF two sub-IFDs", rfb::Nef(p)},
+        {"NEF big-endian", rfb::Nef(p, With([](rfb::Options& o) { o.bigEndian = true; }))},
+        {"NEF one sub-IFD", rfb::Nef(p, With([](rfb::Options& o) { o.subIfds = 1; }))},
+        {"NEF three sub-IFDs", rfb::Nef(p, With([](rfb::Options& o) { o.subIfds = 3; }))},
+        {"NEF split strips", rfb::Nef(p, With([](rfb::Options& o) { o.strips = 12; }))},
+        {"CR2", rfb::Cr2(p)},
+        {"CRW", rfb::Crw(p)},
+        {"ORF", rfb::Orf(p)},
+        {"ORF big-endian, split strips", rfb::Orf(p, With([](rfb::Options& o) { o.bigEndian = true; o.strips = 5; }))},
+        {"SR2", rfb::Sr2(p)},
+        {"SRF", rfb::Srf(p)},
+        {"Kodak one sub-IFD", rfb::KodakDcr(p, With([](rfb::Options& o) { o.subIfds = 1; }))},
+        {"Kodak two sub-IFDs", rfb::KodakDcr(p)},
+        {"KDC little-endian", rfb::KodakKdc(p)},
+        {"RAF little-endian EXIF", rfb::Raf(p)},
+        {"RAF big-endian EXIF", rfb::Raf(p, With([](rfb::Options& o) { o.bigEndian = true; }))},
+        {"PEF", rfb::Pef(p)},
+        {"X3F", rfb::X3f(p)},
+        {"X3F big-endian EXIF", rfb::X3f(p, With([](rfb::Options& o) { o.bigEndian = true; }))},
+        {"ARW", rfb::Arw(p)},
+        {"DNG", rfb::Dng(p)},
+        {"DNG big-endian, 40 strips", rfb::Dng(p, With([](rfb::Options& o) { o.bigEndian = true; o.strips = 40; }))},
+        {"DNG tiles", rfb::Dng(p, With([](rfb::Options& o) { o.tiles = true; }))},
+        {"RW2", rfb::Rw2(p)},
+        {"MOS", rfb::Mos(p)},
+        {"ERF", rfb::Erf(p)},
+        {"MEF", rfb::Mef(p)},
+        {"NRW", rfb::Nrw(p)},
+    };
+}
+
+class CameraRawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_bStopProcess = 0;
+        pApp.m_strCarvingName.clear();
+    }
+    // The file after 4096 bytes of filler, and more filler behind it unless
+    // it ends the source.
+    QString Place(const QByteArray& file, bool atSourceEnd)
+    {
+        QByteArray source = rfb::RawData(4096, 99) + file;
+        if (!atSourceEnd)
+            source += rfb::RawData(65536, 98);
+        return m_tree.Write(QStringLiteral("source.img"), source);
+    }
+    bool Run(const Detector& detect, CandidateRecord& c, const QString& path, long long sector)
+    {
+        pApp.m_strCarvingName.clear();
+        return detect(m_fs, c, path, sector);
+    }
+    TestTree m_tree;
+    RawFileSys m_fs;
+};
+
+TEST_F(CameraRawTest, EveryFamilyMeasuresItsSizePreviewsAndName)
+{
+    for (const Case& k : Cases()) {
+        const rfb::Fixture& f = k.fixture;
+        const Detector detect = ForFormat(f.format);
+        ASSERT_TRUE(detect) << k.label;
+        for (const unsigned int multiplier : {1u, 8u}) {
+            for (const bool atEnd : {false, true}) {
+                SCOPED_TRACE(std::string(k.label) + " x" + std::to_string(multiplier) + (atEnd ? " at source end" : ""));
+                m_fs.SetPhysicalSectorSize(multiplier, false);
+                const QString path = Place(f.bytes, atEnd);
+                const long long sector = 4096 / (512 * multiplier);
+                CandidateRecord c;
+                ASSERT_TRUE(Run(detect, c, path, sector));
+                EXPECT_EQ(static_cast<uint64_t>(c.entry.llFileSize), f.size);
+                EXPECT_EQ(c.extent.dwPreviewOffset, f.preview.offset);
+                // Without a first preview its length holds the size (Kodak KDC leaves it 0).
+                const uint32_t length = f.preview.offset != 0                     ? f.preview.length
+                                        : f.format == QLatin1String("KDCIntel") ? 0u
+                                                                                : static_cast<uint32_t>(f.size);
+                EXPECT_EQ(c.extent.dwPreviewLength, length);
+                EXPECT_EQ(static_cast<uint32_t>(c.extent.nThumbnailOffset), f.thumbnail.offset);
+                EXPECT_EQ(static_cast<uint32_t>(c.extent.nThumbnailLength), f.thumbnail.length);
+                const QString name = f.nameText.isEmpty() ? QString() : f.nameText + QLatin1Char('-') + QString::number(sector);
+                EXPECT_EQ(pApp.m_strCarvingName, name);
+            }
+        }
+    }
+}
+
+} // namespace
