@@ -23,7 +23,6 @@ enum : uint16_t {
     Model = 0x0110,
     StripOffsets = 0x0111,
     SamplesPerPixel = 0x0115,
-    RowsPerStrip = 0x0116,
     StripByteCounts = 0x0117,
     XResolution = 0x011A,
     DateTime = 0x0132,
@@ -110,7 +109,6 @@ Entries RawEntries(const TiffBuilder& b, const Options& o, uint32_t bytes, bool 
     if (strips == 1) {
         e.push_back(b.Ref(StripOffsets, QStringLiteral("rawdata")));
         e.push_back(b.Short(SamplesPerPixel, 1));
-        e.push_back(b.Long(RowsPerStrip, o.height));
         e.push_back(b.Long(StripByteCounts, bytes));
     } else {
         E offsets{StripOffsets, 4, static_cast<uint32_t>(strips), QByteArray(), {}, 0};
@@ -121,7 +119,6 @@ Entries RawEntries(const TiffBuilder& b, const Options& o, uint32_t bytes, bool 
         }
         e.push_back(offsets);
         e.push_back(b.Short(SamplesPerPixel, 1));
-        e.push_back(b.Long(RowsPerStrip, o.height / static_cast<uint32_t>(strips)));
         e.push_back(b.Longs(StripByteCounts, counts));
     }
     e.push_back(b.Rational(XResolution, {300, 1}));
@@ -512,8 +509,9 @@ Fixture X3f(const Previews& p, const Options& o)
     Place thumb;
     const QByteArray jpeg = JpegWithExif(p.large, p.small, make, model, o.date, o.bigEndian, &thumb);
     TiffBuilder b(false);
-    b.Append(QByteArray("FOVb", 4) + b.U32(0x00020000) + QByteArray(16, '\x11') + b.U32(0) + b.U32(o.width)
-             + b.U32(o.height) + b.U32(0) + QByteArray(28, '\0'));
+    // Header of file version 2.1: 40 bytes, the white-balance text, the extended header.
+    b.Append(QByteArray("FOVb", 4) + b.U32(0x00020001) + QByteArray(16, '\x11') + b.U32(0) + b.U32(o.width)
+             + b.U32(o.height) + b.U32(0) + QByteArray(32 + 160, '\0'));
     auto image = [&b](uint32_t type, uint32_t format, uint32_t width, uint32_t height, const QByteArray& data) {
         return QByteArray("SECi\x00\x00\x02\x00", 8) + b.U32(type) + b.U32(format) + b.U32(width) + b.U32(height)
                + b.U32(0) + data;
@@ -658,7 +656,8 @@ Fixture Mos(const Previews& p, const Options& o)
         title.append(QByteArray(40 - title.size(), '\0'));
         return QByteArray("PKTS\x00\x00\x00\x01", 8) + title + b.U32(static_cast<uint32_t>(data.size())) + data;
     };
-    const QByteArray first = packet("camera_profile", QByteArray("<profile/>"));
+    // The camera profile holds packets of its own.
+    const QByteArray first = packet("camera_profile", packet("CamProf_name", model));
     const QByteArray second = packet("JPEG_preview_info", QByteArray("1024 768"));
     const QByteArray third = packet("JPEG_preview_data", p.large);
     const QByteArray packets = first + second + third;
@@ -689,7 +688,8 @@ Fixture Erf(const Previews& p, const Options& o)
                  b.Ref(ExifIfd, QStringLiteral("exif"))});
     // Epson maker note: an 8-byte header, then a directory whose offsets count from the file start.
     const uint32_t noteAt = b.Append(QByteArray("EPSON\0\x01\0", 8), QStringLiteral("note"));
-    b.Directory(QString(), {b.Block(0x0280, 7, static_cast<uint32_t>(p.large.size()), QStringLiteral("preview"))});
+    b.Directory(QString(), {b.Longs(0x0200, {0, 0, 0}),
+                            b.Block(0x0280, 7, static_cast<uint32_t>(p.large.size()), QStringLiteral("preview"))});
     const uint32_t noteBytes = b.Size() - noteAt;
     b.Directory(QStringLiteral("exif"), {b.Undefined(ExifVersion, "0221"), b.Ascii(DateTimeOriginal, o.date),
                                          b.Block(MakerNote, 7, noteBytes, QStringLiteral("note"))});
