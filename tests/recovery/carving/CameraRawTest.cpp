@@ -5,9 +5,17 @@
 #include "tests/support/RawFixtureBuilder.h"
 #include "tests/support/TestTree.h"
 
+#include "platform/ToolRunner.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -180,6 +188,133 @@ TEST_F(CameraRawTest, EveryFamilyMeasuresItsSizePreviewsAndName)
                 const QString name = f.nameText.isEmpty() ? QString() : f.nameText + QLatin1Char('-') + QString::number(sector);
                 EXPECT_EQ(pApp.m_strCarvingName, name);
             }
+        }
+    }
+}
+
+// The writer's line for each RAW file of the fixture folder.
+struct Written
+{
+    QString file;
+    QString format;
+    uint32_t previewOffset = 0, previewLength = 0, thumbnailOffset = 0, thumbnailLength = 0;
+};
+
+std::vector<Written> ReadWrittenList()
+{
+    std::vector<Written> written;
+    QFile list(FixtureFile(QStringLiteral("raw-camera/raw/raw.list")));
+    if (!list.open(QIODevice::ReadOnly))
+        return written;
+    while (!list.atEnd()) {
+        const QStringList f = QString::fromUtf8(list.readLine()).trimmed().split(QLatin1Char(' '));
+        if (f.size() >= 8)
+            written.push_back({f[0], f[1], f[4].toUInt(), f[5].toUInt(), f[6].toUInt(), f[7].toUInt()});
+    }
+    return written;
+}
+
+QJsonArray Exiftool(const QStringList& options, const std::vector<Written>& files)
+{
+    QStringList args = options;
+    for (const Written& w : files)
+        args << FixtureFile(QStringLiteral("raw-camera/raw/") + w.file);
+    const ToolOutput out = ToolRunner::Run(QStringLiteral("exiftool"), args);
+    EXPECT_TRUE(out.started);
+    EXPECT_FALSE(out.text.contains("Use of uninitialized")) << out.text.left(2000).constData();
+    return QJsonDocument::fromJson(out.text).array();
+}
+
+// The (start, length) pairs exiftool reports for a file: the preview, JPEG
+// and thumbnail places of every directory it read.
+std::set<std::pair<uint32_t, uint32_t>> ReportedPlaces(const QJsonObject& tags)
+{
+    std::set<std::pair<uint32_t, uint32_t>> places;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        QString partner = it.key();
+        if (partner.endsWith(QLatin1String("Start")))
+            partner.replace(partner.size() - 5, 5, QStringLiteral("Length"));
+        else if (partner.endsWith(QLatin1String("ThumbnailOffset")))
+            partner.replace(partner.size() - 6, 6, QStringLiteral("Length"));
+        else if (partner.endsWith(QLatin1String("StripOffsets")))
+            partner.replace(partner.size() - 12, 12, QStringLiteral("StripByteCounts"));
+        else
+            continue;
+        if (tags.contains(partner) && it.value().isDouble() && tags.value(partner).isDouble())
+            places.insert({static_cast<uint32_t>(it.value().toDouble()), static_cast<uint32_t>(tags.value(partner).toDouble())});
+    }
+    return places;
+}
+
+// The embedded images exiftool extracts from a file.
+std::vector<QByteArray> ReportedImages(const QJsonObject& tags)
+{
+    std::vector<QByteArray> images;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        const QString value = it.value().toString();
+        if (value.startsWith(QLatin1String("base64:")))
+            images.push_back(QByteArray::fromBase64(value.mid(7).toLatin1()));
+    }
+    return images;
+}
+
+TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsExpect)
+{
+    const std::vector<Written> written = ReadWrittenList();
+    ASSERT_EQ(written.size(), 20u);
+    const QJsonArray files = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n")}, written);
+    const QJsonArray images = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-b"),
+                                        QStringLiteral("-PreviewImage"), QStringLiteral("-JpgFromRaw"),
+                                        QStringLiteral("-ThumbnailImage")},
+                                       written);
+    ASSERT_EQ(files.size(), static_cast<int>(written.size()));
+    ASSERT_EQ(images.size(), static_cast<int>(written.size()));
+    const std::vector<Case> cases = Cases();
+    for (int i = 0; i < files.size(); ++i) {
+        const QJsonObject tags = files[i].toObject();
+        const Written& w = written[static_cast<size_t>(i)];
+        SCOPED_TRACE(w.file.toStdString());
+        EXPECT_FALSE(tags.contains(QStringLiteral("ExifTool:Warning")))
+            << tags.value(QStringLiteral("ExifTool:Warning")).toString().toStdString();
+        EXPECT_FALSE(tags.contains(QStringLiteral("ExifTool:Error")));
+        QStringList makes, models, dates;
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            if (it.key().endsWith(QLatin1String(":Make")))
+                makes << it.value().toString();
+            else if (it.key().endsWith(QLatin1String(":Model")))
+                models << it.value().toString();
+            else if (it.key().endsWith(QLatin1String(":ModifyDate")))
+                dates << it.value().toString();
+        }
+        // Camera and date as the builder wrote them (the same in every variant of a format).
+        const auto same = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.fixture.format == w.format; });
+        ASSERT_NE(same, cases.end());
+        const rfb::Fixture& f = same->fixture;
+        EXPECT_TRUE(makes.contains(QString::fromUtf8(f.make))) << makes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(models.contains(QString::fromUtf8(f.model))) << models.join(QLatin1Char('|')).toStdString();
+        if (!f.date.isEmpty()) {
+            EXPECT_TRUE(dates.contains(QString::fromUtf8(f.date)));
+        }
+        // Every preview place the builder records is one exiftool reports,
+        // or, where it only extracts the image, holds the image it extracts.
+        QFile file(FixtureFile(QStringLiteral("raw-camera/raw/") + w.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto places = ReportedPlaces(tags);
+        const auto extracted = ReportedImages(images[i].toObject());
+        for (const auto& [at, length] : {std::pair<uint32_t, uint32_t>{w.previewOffset, w.previewLength},
+                                         {w.thumbnailOffset, w.thumbnailLength}}) {
+            if (at == 0)
+                continue;
+            const QByteArray placed = bytes.mid(static_cast<int>(at), static_cast<int>(length));
+            const bool listed = places.count({at, length}) != 0;
+            // exiftool hands Leaf packets over as text, with newlines made blanks.
+            QByteArray asText = placed;
+            asText.replace('\n', ' ');
+            const bool same = std::any_of(extracted.begin(), extracted.end(), [&](const QByteArray& image) {
+                return image.startsWith(placed) || (w.format == QLatin1String("MOS") && image == asText);
+            });
+            EXPECT_TRUE(listed || same) << "place " << at << "+" << length;
         }
     }
 }
