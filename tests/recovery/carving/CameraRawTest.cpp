@@ -319,4 +319,156 @@ TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsEx
     }
 }
 
+QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
+{
+    const int at = bytes.indexOf(from);
+    EXPECT_GE(at, 0) << from.constData();
+    if (at >= 0)
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+TEST_F(CameraRawTest, EachDetectorRejectsOtherCamerasAndDngFiles)
+{
+    const rfb::Previews p = Previews();
+    auto dng = With([](rfb::Options& o) { o.dngMark = true; });
+    struct Rejection
+    {
+        const char* label;
+        Detector detect;
+        QByteArray bytes;
+    };
+    const std::vector<Rejection> rejections = {
+        {"NEF of quality FINE", Plain(&RawFileSys::Nikon), rfb::Nef(p, With([](rfb::Options& o) { o.quality = "FINE"; })).bytes},
+        {"NEF with a DNG mark", Plain(&RawFileSys::Nikon), rfb::Nef(p, dng).bytes},
+        {"NEF without maker note", Plain(&RawFileSys::Nikon), rfb::Arw(p).bytes},
+        {"PEF of another maker name", Plain(&RawFileSys::Pantax),
+         rfb::Pef(p, With([](rfb::Options& o) { o.make = "ASAHI OPTICAL CO.,LTD."; })).bytes},
+        {"PEF with a DNG mark", Plain(&RawFileSys::Pantax), rfb::Pef(p, dng).bytes},
+        {"ORF of another maker", Plain(&RawFileSys::Olympus), rfb::Orf(p, With([](rfb::Options& o) { o.make = "Panasonic"; })).bytes},
+        {"Sony raw of another model", Plain(&RawFileSys::Sony), rfb::Sr2(p, With([](rfb::Options& o) { o.model = "DSC-V3"; })).bytes},
+        {"Sony raw with a DNG mark", Plain(&RawFileSys::Sony), rfb::Sr2(p, dng).bytes},
+        {"SRF with sub-IFDs", Plain(&RawFileSys::SRF), rfb::Sr2(p).bytes},
+        {"SRF with a DNG mark", Plain(&RawFileSys::SRF), rfb::Srf(p, dng).bytes},
+        {"SRF of another model", Plain(&RawFileSys::SRF), rfb::Srf(p, With([](rfb::Options& o) { o.model = "DSC-H1"; })).bytes},
+        {"ARW of the DSC-R1", Plain(&RawFileSys::ARW), rfb::Arw(p, With([](rfb::Options& o) { o.model = "DSC-R1"; })).bytes},
+        {"ARW of the DSC-F828", Plain(&RawFileSys::ARW), rfb::Arw(p, With([](rfb::Options& o) { o.model = "DSC-F828"; })).bytes},
+        {"ARW with a DNG mark", Plain(&RawFileSys::ARW), rfb::Arw(p, dng).bytes},
+        {"ARW without sub-IFDs", Plain(&RawFileSys::ARW), rfb::Srf(p, With([](rfb::Options& o) { o.model = "DSLR-A100"; })).bytes},
+        {"Kodak DCS Pro offered as DC25", KodakKind(1), rfb::KodakDcr(p).bytes},
+        {"Kodak DCS Pro offered as DCR", KodakKind(3), rfb::KodakDcr(p).bytes},
+        {"KDC of another maker", Plain(&RawFileSys::KDCIntel), rfb::Sr2(p).bytes},
+        {"DNG without DNGVersion", Plain(&RawFileSys::DNG), rfb::Nef(p).bytes},
+        {"MOS packets not opening with the camera profile", Plain(&RawFileSys::MOSFileSize),
+         Replaced(rfb::Mos(p).bytes, "camera_profile", "camera_setting")},
+        {"MEF in Intel byte order", Plain(&RawFileSys::MEF), Replaced(rfb::Mef(p).bytes, QByteArray("MM\x00\x2A", 4), QByteArray("II\x2A\x00", 4))},
+        {"ERF of another maker", Plain(&RawFileSys::EPSON), rfb::Nef(p).bytes},
+        {"NRW of another model", Plain(&RawFileSys::NRW), Replaced(rfb::Nrw(p).bytes, "COOLPIX P6000", "COOLPIX P5000")},
+        {"CRW without its heap mark", Plain(&RawFileSys::CanonCRW), Replaced(rfb::Crw(p).bytes, "HEAPCCDR", "HEAPXXXX")},
+        {"RAF of another maker", Plain(&RawFileSys::FUJI), Replaced(rfb::Raf(p).bytes, "FUJIFILM", "FUJIFILX")},
+    };
+    m_fs.SetPhysicalSectorSize(1, false);
+    for (const Rejection& r : rejections) {
+        SCOPED_TRACE(r.label);
+        const QString path = Place(r.bytes, false);
+        CandidateRecord c;
+        EXPECT_FALSE(Run(r.detect, c, path, 8));
+    }
+}
+
+TEST_F(CameraRawTest, LayoutRulesOfSingleFamilies)
+{
+    const rfb::Previews p = Previews();
+    m_fs.SetPhysicalSectorSize(1, false);
+
+    // A CR2 that carries DNGVersion is named by its date but never measured.
+    {
+        const rfb::Fixture f = rfb::Cr2(p, With([](rfb::Options& o) { o.dngMark = true; }));
+        CandidateRecord c;
+        ASSERT_TRUE(Run(Plain(&RawFileSys::CannonCR2), c, Place(f.bytes, false), 8));
+        EXPECT_EQ(c.entry.llFileSize, 0);
+        EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("(2007-01-02 03-04-05)-8"));
+    }
+    // Canon's trailer after the raw strip adds its length and 92 bytes.
+    {
+        const rfb::Fixture f = rfb::Cr2(p);
+        QByteArray trailer = QByteArray("CANON ") + QByteArray(18, '\0') + QByteArray("\x00\x00\x01\x00", 4);
+        trailer += QByteArray(256 + 92 - trailer.size(), '\x20');
+        CandidateRecord c;
+        ASSERT_TRUE(Run(Plain(&RawFileSys::CannonCR2), c, Place(f.bytes + trailer, false), 8));
+        EXPECT_EQ(static_cast<uint64_t>(c.entry.llFileSize), f.size + 256 + 92);
+    }
+    // A CRW whose image-information record is too short gives no text piece.
+    {
+        const rfb::Fixture f = rfb::Crw(p);
+        QByteArray bytes = f.bytes;
+        // The 0x1810 record's offset (32) becomes 2.
+        const QByteArray record = QByteArray("\x10\x18\x1C\x00\x00\x00\x20\x00\x00\x00", 10);
+        bytes = Replaced(bytes, record, QByteArray("\x10\x18\x1C\x00\x00\x00\x02\x00\x00\x00", 10));
+        CandidateRecord c;
+        ASSERT_TRUE(Run(Plain(&RawFileSys::CanonCRW), c, Place(bytes, false), 8));
+        EXPECT_EQ(static_cast<uint64_t>(c.entry.llFileSize), f.size);
+        EXPECT_FALSE(pApp.m_strCarvingName.startsWith(QLatin1String("CRW_0042")));
+        EXPECT_TRUE(pApp.m_strCarvingName.startsWith(QLatin1String("Canon"))) << pApp.m_strCarvingName.toStdString();
+    }
+    // An Epson file without its maker-note preview is true with no size.
+    {
+        const rfb::Fixture f = rfb::Erf(p);
+        CandidateRecord c;
+        ASSERT_TRUE(Run(Plain(&RawFileSys::EPSON), c, Place(Replaced(f.bytes, QByteArray("\x80\x02\x07\x00", 4), QByteArray("\x81\x02\x07\x00", 4)), false), 8));
+        EXPECT_EQ(c.entry.llFileSize, 0);
+    }
+    // A Kodak strip whose fields reach past 4 GiB keeps a 64-bit size.
+    {
+        const rfb::Fixture f = rfb::KodakDcr(p);
+        QByteArray bytes = f.bytes;
+        // StripByteCounts of the raw directory: 6000 becomes 0xFFFFFFF0.
+        bytes = Replaced(bytes, QByteArray("\x01\x17\x00\x04\x00\x00\x00\x01\x00\x00\x17\x70", 12),
+                         QByteArray("\x01\x17\x00\x04\x00\x00\x00\x01\xFF\xFF\xFF\xF0", 12));
+        CandidateRecord c;
+        ASSERT_TRUE(Run(KodakKind(2), c, Place(bytes, false), 8));
+        EXPECT_GT(static_cast<uint64_t>(c.entry.llFileSize), 0xFFFFFFF0ull);
+        EXPECT_LT(static_cast<uint64_t>(c.entry.llFileSize), 0x200000000ull);
+    }
+}
+
+TEST_F(CameraRawTest, JpegTwoThousandAndDvStreams)
+{
+    m_fs.SetPhysicalSectorSize(1, false);
+    // A JPEG 2000 file written by ImageMagick: boxes, marker segments and tile-parts.
+    const QByteArray jp2 = ReadFile(FixtureFile(QStringLiteral("raw-camera/raw/picture.jp2")));
+    ASSERT_FALSE(jp2.isEmpty());
+    {
+        CandidateRecord c;
+        ASSERT_TRUE(m_fs.JP2(&c.entry, Place(jp2, false), 8));
+        EXPECT_EQ(c.entry.llFileSize, jp2.size());
+        EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("64x48-8"));
+        EXPECT_EQ(c.extent.dwPreviewLength, static_cast<uint32_t>(jp2.size()));
+    }
+    // A box shorter than its header and a tile-part of length 0 end the walk.
+    {
+        CandidateRecord c;
+        EXPECT_FALSE(m_fs.JP2(&c.entry, Place(Replaced(jp2, QByteArray("\x00\x00\x00\x0CjP  ", 8), QByteArray("\x00\x00\x00\x04jP  ", 8)), false), 8));
+        const int sot = jp2.indexOf(QByteArray("\xFF\x90\x00\x0A", 4));
+        ASSERT_GT(sot, 0);
+        QByteArray stuck = jp2;
+        stuck.replace(sot + 6, 4, QByteArray(4, '\0'));
+        CandidateRecord d;
+        ASSERT_TRUE(m_fs.JP2(&d.entry, Place(stuck, false), 8));
+        EXPECT_EQ(d.entry.llFileSize, sot);
+    }
+    // Ten DV frames measure 1,200,000 bytes, also when they end the source.
+    const QByteArray dv = rfb::DvStream(10);
+    for (const bool atEnd : {false, true}) {
+        CandidateRecord c;
+        bool exact = false;
+        ASSERT_TRUE(m_fs.DV(&c.entry, Place(dv, atEnd), 8, &exact));
+        EXPECT_EQ(c.entry.llFileSize, 1200000);
+        EXPECT_TRUE(exact);
+    }
+    CandidateRecord none;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.DV(&none.entry, Place(rfb::RawData(4096, 3), false), 8, &exact));
+}
+
 } // namespace
