@@ -121,15 +121,7 @@ bool RawFileSys::CannonCR2(void* record, QString sourcePath, long long startSect
         return finish();
 
     if (N1 != 0 && d.Load(N1) && !Stopped())
-        Walk(d, N1, CountAt(d, N1, false), false, [&](const Entry& e, uint64_t) {
-            if (e.tag == JpegOffset)
-                result.extent.nThumbnailOffset = static_cast<int32_t>(e.value);
-            else if (e.tag == JpegLength) {
-                result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                return false;
-            }
-            return true;
-        });
+        TakeThumbnail(d, N1, false, result.extent.nThumbnailOffset, result.extent.nThumbnailLength);
     return finish();
 }
 

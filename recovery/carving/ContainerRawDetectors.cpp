@@ -66,15 +66,7 @@ bool RawFileSys::FUJI(void* record, QString sourcePath, long long startSector)
             });
             const uint64_t N1 = NextAt(d, T + M, count, exifBe);
             if (N1 != 0 && d.Load(T + N1))
-                Walk(d, T + N1, CountAt(d, T + N1, exifBe), exifBe, [&](const Entry& e, uint64_t) {
-                    if (e.tag == JpegOffset)
-                        result.extent.nThumbnailOffset = static_cast<int32_t>(T + e.value);
-                    else if (e.tag == JpegLength) {
-                        result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                        return false;
-                    }
-                    return true;
-                });
+                TakeThumbnail(d, T + N1, exifBe, result.extent.nThumbnailOffset, result.extent.nThumbnailLength, T);
         }
     }
     result.FinishExtent();

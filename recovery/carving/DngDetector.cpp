@@ -37,13 +37,7 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
     SourceWindow B(*this, sourcePath, startSector, 2 * S);
     SourceWindow one(*this, sourcePath, startSector, S);
     bool be;
-    if (!A.Load(0))
-        return false;
-    if (A.Matches(0, "II\x2A\x00", 4))
-        be = false;
-    else if (A.Matches(0, "MM\x00\x2A", 4))
-        be = true;
-    else
+    if (!A.Load(0) || !HeaderOrder(A, 0, be))
         return false;
     const uint64_t ifd0 = A.U32(4, be);
     if (!A.Load(ifd0))

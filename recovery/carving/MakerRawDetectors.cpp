@@ -22,20 +22,6 @@ enum MakerTag : uint16_t {
     MinoltaRawEnd = 0x0040,
 };
 
-// The first entry of a directory with a given tag; false when there is none.
-bool FindEntry(const SourceWindow& w, uint64_t at, bool be, uint16_t tag, Entry& found)
-{
-    bool hit = false;
-    Walk(w, at, CountAt(w, at, be), be, [&](const Entry& e, uint64_t) {
-        if (e.tag != tag)
-            return true;
-        found = e;
-        hit = true;
-        return false;
-    });
-    return hit;
-}
-
 // The place of the first sub-IFD: a single one stands in the value field,
 // several in a table at the value offset.
 bool FirstSubIfd(SourceWindow& scratch, const Entry& subIfds, bool be, uint64_t& at)
@@ -51,31 +37,6 @@ bool FirstSubIfd(SourceWindow& scratch, const Entry& subIfds, bool be, uint64_t&
     return true;
 }
 
-// The JPEGInterchangeFormat pair of a directory into the second preview.
-void TakeThumbnail(const SourceWindow& w, uint64_t at, bool be, tagExtentInfo& extent, uint64_t base = 0)
-{
-    Walk(w, at, CountAt(w, at, be), be, [&](const Entry& e, uint64_t) {
-        if (e.tag == JpegOffset)
-            extent.nThumbnailOffset = static_cast<int32_t>(base + e.value);
-        else if (e.tag == JpegLength) {
-            extent.nThumbnailLength = static_cast<int32_t>(e.value);
-            return false;
-        }
-        return true;
-    });
-}
-
-bool ByteOrderOf(const SourceWindow& w, bool& be)
-{
-    if (w.Matches(0, "II\x2A\x00", 4))
-        be = false;
-    else if (w.Matches(0, "MM\x00\x2A", 4))
-        be = true;
-    else
-        return false;
-    return true;
-}
-
 } // namespace
 
 bool RawFileSys::EPSON(void* record, QString sourcePath, long long startSector)
@@ -84,7 +45,7 @@ bool RawFileSys::EPSON(void* record, QString sourcePath, long long startSector)
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
     bool be;
-    if (!w.Load(0) || !ByteOrderOf(w, be))
+    if (!w.Load(0) || !HeaderOrder(w, 0, be))
         return false;
     const uint64_t I = w.U32(4, be);
     w.Resize(3 * S, false);
@@ -164,18 +125,17 @@ bool RawFileSys::SRF(void* record, QString sourcePath, long long startSector)
     CarvedResult result(record);
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
-    if (!w.Load(0) || !w.Matches(0, "II\x2A\x00", 4))
+    uint64_t I = 0;
+    // Without IFD0 there is no camera text to accept.
+    if (!LoadIfd0(w, "II\x2A\x00", false, 4 * S, I))
         return false;
-    const uint64_t I = w.U32(4, false);
-    w.Resize(4 * S, false);
     CarvedNameText::CameraPieces pieces;
     uint32_t width = 0, height = 0;
     uint64_t exif = 0, B = 0;
     bool other = false;
-    uint64_t N1 = 0;
-    if (w.Load(I)) {
-        const uint32_t count = CountAt(w, I, false);
-        N1 = NextAt(w, I, count, false);
+    const uint32_t count = CountAt(w, I, false);
+    const uint64_t N1 = NextAt(w, I, count, false);
+    {
         Walk(w, I, count, false, [&](const Entry& e, uint64_t at) {
             switch (e.tag) {
             case ImageWidth: width = ScalarOf(w, e, at, false); break;
@@ -264,16 +224,15 @@ bool RawFileSys::ARW(void* record, QString sourcePath, long long startSector)
     CarvedResult result(record);
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
-    if (!w.Load(0) || !w.Matches(0, "II\x2A\x00", 4))
+    uint64_t I = 0;
+    if (!LoadIfd0(w, "II\x2A\x00", false, 3 * S, I))
         return false;
-    const uint64_t I = w.U32(4, false);
-    w.Resize(3 * S, false);
     CarvedNameText::CameraPieces pieces;
     bool dng = false, hasSubIfds = false;
-    uint64_t subIfd = 0, exif = 0, mri = 0, N1 = 0;
-    if (w.Load(I)) {
-        const uint32_t n = CountAt(w, I, false);
-        N1 = NextAt(w, I, n, false);
+    uint64_t subIfd = 0, exif = 0, mri = 0;
+    const uint32_t n = CountAt(w, I, false);
+    const uint64_t N1 = NextAt(w, I, n, false);
+    {
         if (!Stopped())
             Walk(w, I, n, false, [&](const Entry& e, uint64_t at) {
                 switch (e.tag) {
@@ -330,7 +289,7 @@ bool RawFileSys::ARW(void* record, QString sourcePath, long long startSector)
         });
     }
     if (!stop && N1 != 0 && d.Load(N1))
-        TakeThumbnail(d, N1, false, result.extent);
+        TakeThumbnail(d, N1, false, result.extent.nThumbnailOffset, result.extent.nThumbnailLength);
     if (!accepted)
         return false;
     pieces.SetSize(width, height);

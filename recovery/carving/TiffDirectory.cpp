@@ -28,6 +28,54 @@ bool Stopped()
     return pApp.m_bStopProcess != 0;
 }
 
+bool HeaderOrder(const SourceWindow& w, uint64_t at, bool& bigEndian)
+{
+    if (w.Matches(at, "II\x2A\x00", 4))
+        bigEndian = false;
+    else if (w.Matches(at, "MM\x00\x2A", 4))
+        bigEndian = true;
+    else
+        return false;
+    return true;
+}
+
+bool LoadIfd0(SourceWindow& w, const char* header, bool bigEndian, uint64_t bytes, uint64_t& ifd0)
+{
+    w.Resize(w.SectorBytes(), false);
+    if (!w.Load(0) || !w.Matches(0, header, 4))
+        return false;
+    ifd0 = w.U32(4, bigEndian);
+    w.Resize(bytes, false);
+    return w.Load(ifd0);
+}
+
+bool FindEntry(const SourceWindow& w, uint64_t at, bool bigEndian, uint16_t tag, Entry& found)
+{
+    bool hit = false;
+    Walk(w, at, CountAt(w, at, bigEndian), bigEndian, [&](const Entry& e, uint64_t) {
+        if (e.tag != tag)
+            return true;
+        found = e;
+        hit = true;
+        return false;
+    });
+    return hit;
+}
+
+void TakeThumbnail(const SourceWindow& w, uint64_t at, bool bigEndian, int32_t& offset, int32_t& length,
+                   uint64_t base)
+{
+    Walk(w, at, CountAt(w, at, bigEndian), bigEndian, [&](const Entry& e, uint64_t) {
+        if (e.tag == JpegOffset)
+            offset = static_cast<int32_t>(base + e.value);
+        else if (e.tag == JpegLength) {
+            length = static_cast<int32_t>(e.value);
+            return false;
+        }
+        return true;
+    });
+}
+
 bool ReadU32(SourceWindow& scratch, uint64_t offset, bool bigEndian, uint32_t& value)
 {
     if (!scratch.Contains(offset, 4) && !scratch.Load(offset))

@@ -95,6 +95,21 @@ inline uint32_t NextAt(const SourceWindow& w, uint64_t at, uint32_t count, bool 
     return w.U32(at + 2 + 12ull * count, bigEndian);
 }
 
+// The byte order of a TIFF header ("II*\0" or "MM\0*") at `at`; false for anything else.
+bool HeaderOrder(const SourceWindow& w, uint64_t at, bool& bigEndian);
+
+// Reads the file's first sector, tests its first four bytes against
+// `header` and loads `w` (resized to `bytes`) at IFD0, whose offset goes to `ifd0`.
+bool LoadIfd0(SourceWindow& w, const char* header, bool bigEndian, uint64_t bytes, uint64_t& ifd0);
+
+// The first entry of the directory at `at` with a given tag.
+bool FindEntry(const SourceWindow& w, uint64_t at, bool bigEndian, uint16_t tag, Entry& found);
+
+// The JPEGInterchangeFormat pair of the directory at `at` as the second
+// preview; offsets count from `base`.
+void TakeThumbnail(const SourceWindow& w, uint64_t at, bool bigEndian, int32_t& offset, int32_t& length,
+                   uint64_t base = 0);
+
 // A single SHORT or LONG value: a SHORT stands in the first two bytes of
 // the value field (entry position `at`).
 inline uint32_t ScalarOf(const SourceWindow& w, const Entry& e, uint64_t at, bool bigEndian)

@@ -16,19 +16,6 @@ constexpr uint64_t kSector = 512;
 // Strips read from a file with split raw data; real files have a few hundred.
 constexpr uint32_t kMaxStrips = 16384;
 
-bool IsTiffHeader(const SourceWindow& w, uint64_t at, bool& bigEndian)
-{
-    if (w.Matches(at, "II\x2A\x00", 4)) {
-        bigEndian = false;
-        return true;
-    }
-    if (w.Matches(at, "MM\x00\x2A", 4)) {
-        bigEndian = true;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool RawFileSys::KDCIntel(void* record, QString sourcePath, long long startSector)
@@ -72,11 +59,8 @@ bool RawFileSys::Sony(void* record, QString sourcePath, long long startSector)
     CarvedResult result(record);
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
-    if (!w.Load(0) || !w.Matches(0, "II\x2A\x00", 4))
-        return false;
-    const uint64_t I = w.U32(4, false);
-    w.Resize(4 * S, false);
-    if (!w.Load(I))
+    uint64_t I = 0;
+    if (!LoadIfd0(w, "II\x2A\x00", false, 4 * S, I))
         return false;
     const uint32_t C = CountAt(w, I, false);
     const uint64_t N1 = NextAt(w, I, C, false);
@@ -117,17 +101,8 @@ bool RawFileSys::Sony(void* record, QString sourcePath, long long startSector)
             return true;
         });
     }
-    if (N1 != 0 && d.Load(N1)) {
-        Walk(d, N1, C, false, [&](const Entry& e, uint64_t) {
-            if (e.tag == JpegOffset)
-                result.extent.nThumbnailOffset = static_cast<int32_t>(e.value);
-            else if (e.tag == JpegLength) {
-                result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                return false;
-            }
-            return true;
-        });
-    }
+    if (N1 != 0 && d.Load(N1))
+        TakeThumbnail(d, N1, false, result.extent.nThumbnailOffset, result.extent.nThumbnailLength);
     pieces.SetSize(width, height);
     pieces.Join(pApp.m_strCarvingName, startSector);
     result.FinishExtent();
@@ -139,11 +114,8 @@ bool RawFileSys::Pantax(void* record, QString sourcePath, long long startSector)
     CarvedResult result(record);
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
-    if (!w.Load(0) || !w.Matches(0, "MM\x00\x2A", 4))
-        return false;
-    const uint64_t I = w.U32(4, true);
-    w.Resize(3 * S, false);
-    if (!w.Load(I))
+    uint64_t I = 0;
+    if (!LoadIfd0(w, "MM\x00\x2A", true, 3 * S, I))
         return false;
     const uint32_t C = CountAt(w, I, true);
     const uint64_t N1 = NextAt(w, I, C, true);
@@ -193,14 +165,8 @@ bool RawFileSys::Pantax(void* record, QString sourcePath, long long startSector)
         }
     }
     if (!readFailed && exif != 0) {
-        uint64_t note = 0;
-        if (d.Load(exif) && !Stopped())
-            Walk(d, exif, CountAt(d, exif, true), true, [&](const Entry& e, uint64_t) {
-                if (e.tag != MakerNote)
-                    return true;
-                note = e.value;
-                return false;
-            });
+        Entry found{};
+        const uint64_t note = d.Load(exif) && !Stopped() && FindEntry(d, exif, true, MakerNote, found) ? found.value : 0;
         // The Pentax maker note: a 6-byte header, then its directory.
         if (note != 0 && d.Load(note) && !Stopped() && d.Contains(note + 10, 1))
             Walk(d, note + 6, CountAt(d, note + 6, true), true, [&](const Entry& e, uint64_t) {
@@ -307,26 +273,14 @@ bool RawFileSys::Olympus(void* record, QString sourcePath, long long startSector
     if (N1 != 0) {
         if (!d.Load(N1))
             readFailed = true;
-        else if (!Stopped())
-            Walk(d, N1, CountAt(d, N1, be), be, [&](const Entry& e, uint64_t) {
-                if (e.tag == JpegOffset)
-                    result.extent.nThumbnailOffset = static_cast<int32_t>(e.value);
-                else if (e.tag == JpegLength) {
-                    result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                    ifd1Thumbnail = true;
-                    return false;
-                }
-                return true;
-            });
+        else if (!Stopped()) {
+            TakeThumbnail(d, N1, be, result.extent.nThumbnailOffset, result.extent.nThumbnailLength);
+            ifd1Thumbnail = result.extent.nThumbnailLength != 0;
+        }
     }
     if (!readFailed && exif != 0 && d.Load(exif) && !Stopped()) {
-        uint64_t M = 0;
-        Walk(d, exif, CountAt(d, exif, be), be, [&](const Entry& e, uint64_t) {
-            if (e.tag != MakerNote)
-                return true;
-            M = e.value;
-            return false;
-        });
+        Entry found{};
+        const uint64_t M = FindEntry(d, exif, be, MakerNote, found) ? found.value : 0;
         SourceWindow note(*this, sourcePath, startSector, 3 * S);
         if (M != 0 && note.Load(M) && note.Matches(M, "OLYMP", 5)) {
             const uint64_t dir = (note.Matches(M + 8, "II", 2) || note.Matches(M + 8, "MM", 2)) ? M + 12 : M + 8;
@@ -371,7 +325,7 @@ bool RawFileSys::Nikon(void* record, QString sourcePath, long long startSector)
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, 3 * S);
     bool be;
-    if (!w.Load(0) || !IsTiffHeader(w, 0, be))
+    if (!w.Load(0) || !HeaderOrder(w, 0, be))
         return false;
     const uint64_t I = w.U32(4, be);
     if (!w.Load(I))
@@ -397,17 +351,12 @@ bool RawFileSys::Nikon(void* record, QString sourcePath, long long startSector)
     SourceWindow d(*this, sourcePath, startSector, 3 * S);
     if (!d.Load(exif))
         return false;
-    uint64_t M = 0;
-    Walk(d, exif, CountAt(d, exif, be), be, [&](const Entry& e, uint64_t) {
-        if (e.tag != MakerNote)
-            return true;
-        M = e.value;
-        return false;
-    });
+    Entry found{};
+    const uint64_t M = FindEntry(d, exif, be, MakerNote, found) ? found.value : 0;
     if (M == 0 || !d.Load(M))
         return false;
     bool noteBe = be;
-    if (!IsTiffHeader(d, M + 10, noteBe))
+    if (!HeaderOrder(d, M + 10, noteBe))
         return false;
     // The maker note's offsets count from its own TIFF header at byte 10.
     bool raw = false;
@@ -464,15 +413,7 @@ bool RawFileSys::Nikon(void* record, QString sourcePath, long long startSector)
         SourceWindow t(*this, sourcePath, startSector, 3 * S);
         if (!t.Load(T1))
             return finish();
-        Walk(t, T1, CountAt(t, T1, be), be, [&](const Entry& e, uint64_t) {
-            if (e.tag == JpegOffset)
-                result.extent.nThumbnailOffset = static_cast<int32_t>(e.value);
-            else if (e.tag == JpegLength) {
-                result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                return false;
-            }
-            return true;
-        });
+        TakeThumbnail(t, T1, be, result.extent.nThumbnailOffset, result.extent.nThumbnailLength);
     }
     const uint64_t rawDir = n == 1 ? P : T2;
     if (rawDir == 0 || !d.Load(rawDir))
