@@ -13,8 +13,9 @@ using namespace TiffDirectory;
 namespace {
 
 constexpr uint64_t kSector = 512;
-// The CRW detector reads this much of a candidate in one piece.
+// The CRW detector measures within this much of a candidate.
 constexpr uint64_t kCrwWindow = 20971520;
+constexpr uint64_t kCrwFirstPass = 1048576;
 
 } // namespace
 
@@ -125,53 +126,66 @@ bool RawFileSys::CannonCR2(void* record, QString sourcePath, long long startSect
     return finish();
 }
 
-bool RawFileSys::CanonCRW(void* record, QString sourcePath, long long startSector)
-{
-    CarvedResult result(record);
-    SourceWindow w(*this, sourcePath, startSector, kCrwWindow);
-    if (!w.Load(0) || !w.Matches(0, "II", 2) || !w.Matches(6, "HEAPCCDR", 8))
-        return false;
-    const uint64_t W = w.Size();
-    const uint64_t L = W - 1;
-    const uint64_t H = w.U32(2, false);
-    QString& name = pApp.m_strCarvingName;
-    auto finish = [&] {
-        CarvedNameText::AppendSector(name, startSector);
-        result.FinishExtent();
-        return true;
-    };
-    if (Stopped())
-        return finish();
+namespace {
 
+// Reads of the CRW measurement with the furthest byte they needed, so that a
+// pass over the first part of the window can tell whether the whole window
+// would have given more.
+class CrwReader
+{
+public:
+    explicit CrwReader(const SourceWindow& w) : m_w(w) {}
+    uint16_t U16(uint64_t at) { return Note(at, 2), m_w.U16(at, false); }
+    uint32_t U32(uint64_t at) { return Note(at, 4), m_w.U32(at, false); }
+    uint8_t U8(uint64_t at) { return Note(at, 1), m_w.U8(at); }
+    const unsigned char* At(uint64_t at, uint64_t width) { return Note(at, width), m_w.At(at, width); }
+    void Note(uint64_t at, uint64_t width) { m_reach = std::max(m_reach, at + width); }
+    uint64_t Reach() const { return m_reach; }
+    const SourceWindow& Window() const { return m_w; }
+
+private:
+    const SourceWindow& m_w;
+    uint64_t m_reach = 0;
+};
+
+// The CRW measurement over a window whose logical size is kCrwWindow.
+void MeasureCrw(CrwReader& r, uint64_t H, CarvedResult& result, QString& name)
+{
+    const uint64_t W = kCrwWindow;
+    const uint64_t L = W - 1;
     static const char kAnchor[] = "\x31\x10\x22\x00\x00\x00";
-    const unsigned char* all = w.At(0, W);
+    const SourceWindow& w = r.Window();
+    const uint64_t loaded = w.Size();
     uint64_t q = H;
     bool anchored = false;
-    if (H + 6 <= L) {
-        const unsigned char* hit = std::search(all + H, all + L + 1, kAnchor, kAnchor + 6);
+    if (H + 6 <= L && H < loaded) {
+        const unsigned char* all = w.At(0, loaded);
+        const unsigned char* end = all + std::min(L + 1, loaded);
+        const unsigned char* hit = std::search(all + H, end, kAnchor, kAnchor + 6);
         q = static_cast<uint64_t>(hit - all);
-        anchored = q + 6 <= L;
+        anchored = hit != end && q + 6 <= L;
+        r.Note(anchored ? q : std::min(L + 1, loaded), anchored ? 6 : W);
     }
     if (!anchored)
-        return finish();
+        return;
 
     uint64_t pos = 0, m = 0, l = 0, u = 0;
-    for (uint64_t r = q + 6; r + 2 < W;) {
-        const uint16_t type = w.U16(r, false);
+    for (uint64_t at = q + 6; at + 2 < W;) {
+        const uint16_t type = r.U16(at);
         if (type == 0x0816 || type == 0x1810 || type == 0x2807) {
-            if (r + 10 <= L)
-                (type == 0x0816 ? pos : type == 0x1810 ? m : l) = w.U32(r + 6, false);
+            if (at + 10 <= L)
+                (type == 0x0816 ? pos : type == 0x1810 ? m : l) = r.U32(at + 6);
         } else if (type == 0x2007 || type == 0x2008) {
             const bool thumbnail = type == 0x2008;
-            if (r + 10 < W) {
-                const uint32_t at = static_cast<uint32_t>(w.U32(r + 6, false) + H);
+            if (at + 10 < W) {
+                const uint32_t place = static_cast<uint32_t>(r.U32(at + 6) + H);
                 if (thumbnail)
-                    result.extent.nThumbnailOffset = static_cast<int32_t>(at);
+                    result.extent.nThumbnailOffset = static_cast<int32_t>(place);
                 else
-                    result.extent.dwPreviewOffset = at;
+                    result.extent.dwPreviewOffset = place;
             }
-            if (r + 6 <= L) {
-                const uint32_t length = w.U32(r + 2, false);
+            if (at + 6 <= L) {
+                const uint32_t length = r.U32(at + 2);
                 if (thumbnail)
                     result.extent.nThumbnailLength = static_cast<int32_t>(length);
                 else
@@ -180,13 +194,18 @@ bool RawFileSys::CanonCRW(void* record, QString sourcePath, long long startSecto
         } else if (type == 0x300A) {
             // The image-properties heap is the root heap's last record: the
             // root directory's offset follows, and the file ends with that directory.
-            u = r + 10 <= L ? w.U32(r + 6, false) : 0;
-            const uint64_t t = r + 14 <= L ? w.U32(r + 10, false) : 0;
-            const uint64_t c = H + t + 2 <= L ? w.U16(H + t, false) : 0;
+            u = at + 10 <= L ? r.U32(at + 6) : 0;
+            const uint64_t t = at + 14 <= L ? r.U32(at + 10) : 0;
+            const uint64_t c = H + t + 2 <= L ? r.U16(H + t) : 0;
             result.SetSize(H + t + 10 * c + 6);
             break;
         }
-        r += type == 0x300B ? 16 : 10;
+        at += type == 0x300B ? 16 : 10;
+        // Past the loaded part only zeros follow in this pass.
+        if (at >= loaded) {
+            r.Note(at, 2);
+            break;
+        }
     }
 
     const uint64_t B = H + u;
@@ -194,27 +213,58 @@ bool RawFileSys::CanonCRW(void* record, QString sourcePath, long long startSecto
     if (B + pos < W) {
         m2 = std::min<uint64_t>(m, 128);
         QByteArray text(128, '\0');
-        if (m2 >= 4 && B + pos + m2 - 4 < W)
-            std::copy_n(w.At(B + pos, m2 - 4), m2 - 4, text.data());
+        if (m2 >= 4 && B + pos + m2 - 4 < W) {
+            if (const unsigned char* from = r.At(B + pos, m2 - 4))
+                std::copy_n(from, m2 - 4, text.data());
+        }
         name = QString::fromUtf8(CarvedNameText::UpToNul(text));
     }
     uint32_t width = 0, height = 0;
     if (B + m2 + 8 <= L) {
-        width = w.U32(B + m2, false);
-        height = w.U32(B + m2 + 4, false);
+        width = r.U32(B + m2);
+        height = r.U32(B + m2 + 4);
     }
     if (B + l + 128 <= L) {
         const uint64_t from = B + l + 32;
         uint64_t n = 0;
-        while (n < 128 && from + n <= L && w.U8(from + n) != 0)
+        while (n < 128 && from + n <= L && r.U8(from + n) != 0)
             ++n;
         if (n < 128 && from + n <= L)
             ++n;
-        const unsigned char* camera = w.At(from, n);
-        if (camera)
-            name += QString::fromUtf8(CarvedNameText::UpToNul(QByteArray(reinterpret_cast<const char*>(camera),
-                                                                         static_cast<int>(n))));
+        if (const unsigned char* camera = r.At(from, n))
+            name += QString::fromUtf8(
+                CarvedNameText::UpToNul(QByteArray(reinterpret_cast<const char*>(camera), static_cast<int>(n))));
     }
     CarvedNameText::AppendSize(name, width, height);
-    return finish();
+}
+
+} // namespace
+
+bool RawFileSys::CanonCRW(void* record, QString sourcePath, long long startSector)
+{
+    CarvedResult result(record);
+    // The heap directories of real files lie near their start: a first pass
+    // reads 1 MiB and the whole window is read only when the pass needed more.
+    SourceWindow w(*this, sourcePath, startSector, kCrwFirstPass);
+    if (!w.Load(0) || !w.Matches(0, "II", 2) || !w.Matches(6, "HEAPCCDR", 8))
+        return false;
+    const uint64_t H = w.U32(2, false);
+    QString& name = pApp.m_strCarvingName;
+    if (!Stopped()) {
+        CrwReader reader(w);
+        MeasureCrw(reader, H, result, name);
+        if (reader.Reach() > w.Size() && w.Valid() == w.Size()) {
+            result.SetSize(0);
+            result.extent = tagExtentInfo{};
+            name.clear();
+            w.Resize(kCrwWindow, false);
+            if (w.Load(0)) {
+                CrwReader whole(w);
+                MeasureCrw(whole, H, result, name);
+            }
+        }
+    }
+    CarvedNameText::AppendSector(name, startSector);
+    result.FinishExtent();
+    return true;
 }

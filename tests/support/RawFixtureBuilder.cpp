@@ -301,15 +301,16 @@ Fixture Crw(const Previews& p, const Options& o)
                                   {focal, record(0x0816, 32, 0), record(0x1810, 28, 32),
                                    record(0x2807, static_cast<uint32_t>(camera.size()), cameraAt),
                                    record(0x300B, static_cast<uint32_t>(exif.size()), exifAt)});
-    const QByteArray raw = RawData(kRawBytes, 3);
+    const uint32_t rawBytes = o.crwRawBytes;
+    const QByteArray raw = RawData(static_cast<int>(rawBytes), 3);
     QByteArray data = raw + p.large;
-    const uint32_t jpegAt = kRawBytes, thumbAt = jpegAt + static_cast<uint32_t>(p.large.size());
+    const uint32_t jpegAt = rawBytes, thumbAt = jpegAt + static_cast<uint32_t>(p.large.size());
     data += p.small;
     if (data.size() % 2)
         data += '\0';
     const uint32_t propsAt = static_cast<uint32_t>(data.size());
     data += props;
-    const QByteArray root = heap(data, {record(0x2005, kRawBytes, 0), record(0x2007, static_cast<uint32_t>(p.large.size()), jpegAt),
+    const QByteArray root = heap(data, {record(0x2005, rawBytes, 0), record(0x2007, static_cast<uint32_t>(p.large.size()), jpegAt),
                                         record(0x2008, static_cast<uint32_t>(p.small.size()), thumbAt),
                                         record(0x300A, static_cast<uint32_t>(props.size()), propsAt)});
     b.Append(root);

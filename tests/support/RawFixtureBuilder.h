@@ -28,6 +28,7 @@ struct Options
     QByteArray model;
     QByteArray quality = "RAW"; // NEF maker-note quality text
     QByteArray date = "2007:01:02 03:04:05";
+    uint32_t crwRawBytes = 6000; // CRW: raw data ahead of the heap directories
     uint32_t width = 3872;
     uint32_t height = 2592;
 };

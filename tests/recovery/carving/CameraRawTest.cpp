@@ -411,6 +411,17 @@ TEST_F(CameraRawTest, LayoutRulesOfSingleFamilies)
         EXPECT_FALSE(pApp.m_strCarvingName.startsWith(QLatin1String("CRW_0042")));
         EXPECT_TRUE(pApp.m_strCarvingName.startsWith(QLatin1String("Canon"))) << pApp.m_strCarvingName.toStdString();
     }
+    // CRW heap directories are found anywhere in the first 20 MiB, not beyond.
+    for (const uint32_t rawBytes : {1536u * 1024u, 21u * 1024u * 1024u}) {
+        const rfb::Fixture f = rfb::Crw(p, With([rawBytes](rfb::Options& o) { o.crwRawBytes = rawBytes; }));
+        CandidateRecord c;
+        ASSERT_TRUE(Run(Plain(&RawFileSys::CanonCRW), c, Place(f.bytes, false), 8));
+        EXPECT_EQ(static_cast<uint64_t>(c.entry.llFileSize), rawBytes < 20u * 1024u * 1024u ? f.size : 0u);
+        if (rawBytes < 20u * 1024u * 1024u) {
+            EXPECT_EQ(c.extent.dwPreviewOffset, f.preview.offset);
+            EXPECT_EQ(pApp.m_strCarvingName, f.nameText + QStringLiteral("-8"));
+        }
+    }
     // An Epson file without its maker-note preview is true with no size.
     {
         const rfb::Fixture f = rfb::Erf(p);
