@@ -1,6 +1,8 @@
 #include "recovery/filesystems/apfs/APFSVol.h"
 
+#include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
@@ -22,7 +24,6 @@ constexpr uint16_t kNodeRoot = 0x0001;
 constexpr int kNodeHeader = 56;
 constexpr int kTreeInfoBytes = 40;
 constexpr int kMaxTreeDepth = 8;
-constexpr uint64_t kIncompatFusion = 0x100;
 constexpr uint32_t kMaxFileSystems = 100;
 // Checkpoint descriptor areas of real containers are a few hundred blocks.
 constexpr uint32_t kMaxDescriptorBlocks = 65536;
@@ -42,21 +43,11 @@ constexpr int kFsFlags = 264;
 constexpr int kVolumeName = 704;
 constexpr int kRole = 964;
 constexpr int kVolumeGroupId = 1008;
+constexpr int kFusionUuid = 1280;
 
-// Fletcher-64 over the block after its checksum, as every object stores it.
 bool ChecksumValid(const QByteArray& block)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(block.constData());
-    const uint64_t modulus = 0xFFFFFFFFull;
-    uint64_t sum1 = 0;
-    uint64_t sum2 = 0;
-    for (int i = 8; i + 4 <= block.size(); i += 4) {
-        sum1 = (sum1 + LoadLE32(bytes + i)) % modulus;
-        sum2 = (sum2 + sum1) % modulus;
-    }
-    const uint64_t c1 = modulus - ((sum1 + sum2) % modulus);
-    const uint64_t c2 = modulus - ((sum1 + c1) % modulus);
-    return LoadLE64(bytes) == ((c2 << 32) | c1);
+    return VerifyBlock(block.constData(), static_cast<size_t>(block.size()));
 }
 
 bool IsPublishedRole(uint16_t role)
@@ -173,6 +164,10 @@ QByteArray NewestSuperblock(const Container& container, const QByteArray& first)
             continue;
         if ((LoadLE32(Bytes(block) + 24) & 0xFFFF) != kTypeSuperblock || !ChecksumValid(block))
             continue;
+        // Shared with the deep scan: transaction id -> object map of each copy.
+        const long long xid = static_cast<long long>(LoadLE64(Bytes(block) + 16));
+        if (!pApp.m_mapNXSBCopies.contains(xid))
+            pApp.m_mapNXSBCopies.insert(xid, static_cast<long long>(LoadLE64(Bytes(block) + 160)));
         if (newest.isEmpty() || LoadLE64(Bytes(block) + 16) > LoadLE64(Bytes(newest) + 16))
             newest = block;
     }
@@ -223,6 +218,7 @@ _APFSVolumeEntry* EntryFromVolumeSuperblock(const QByteArray& block, uint64_t ad
 APFSVol::~APFSVol()
 {
     FillVolumeSuperBlockList();
+    FreeList(m_pCurrentVolumeHead, m_pCurrentVolumeTail);
 }
 
 void APFSVol::InitNXSBList(unsigned int multiplier)
@@ -267,6 +263,7 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
             return false;
     }
 
+    pApp.m_mapNXSBCopies.clear();
     const QByteArray superblock = NewestSuperblock(container, first);
     const unsigned char* sb = Bytes(superblock);
     m_dwBlockSize = blockSize;
@@ -281,7 +278,11 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
         return true;
     const uint64_t tree = LoadLE64(Bytes(objectMap) + 48);
     const uint32_t fileSystems = qMin(LoadLE32(sb + 180), kMaxFileSystems);
-    const bool fusion = LoadLE64(sb + 64) & kIncompatFusion;
+    // A Fusion pair names its set in the superblock; a single device leaves it zero.
+    static const unsigned char noFusion[16] = {};
+    const bool fusion = memcmp(sb + kFusionUuid, noFusion, 16) != 0;
+    // The lowest bit of the Fusion UUID's last byte marks the second device.
+    const uint8_t fusionRole = static_cast<uint8_t>(1 + (sb[kFusionUuid + 15] & 1));
     for (uint32_t i = 0; i < fileSystems; ++i) {
         const uint64_t oid = LoadLE64(sb + 184 + i * 8);
         if (oid == 0)
@@ -291,16 +292,22 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
         if (address == 0 || volume.isEmpty() || memcmp(volume.constData() + 32, "APSB", 4) != 0)
             continue;
         if (_APFSVolumeEntry* entry = EntryFromVolumeSuperblock(volume, address, blockSize)) {
+            memcpy(m_sb, volume.constData(), sizeof m_sb);
             entry->bFusion = fusion ? 1 : 0;
+            // The drive list hides entries of role 2, so the volumes keep role 0.
+            if (fusion)
+                memcpy(entry->abyFusionUuid, sb + kFusionUuid, 16);
             AppendVolumeEntry(entry);
         }
     }
-    if (fusion) {
+    // Only the second device of a Fusion pair lists the bare entry of its role.
+    if (fusion && fusionRole == 2) {
         if (auto* second = static_cast<_APFSVolumeEntry*>(calloc(1, sizeof(_APFSVolumeEntry)))) {
             second->dwBlockSize = 4096;
             second->bKind = 5;
             second->bFusion = 1;
             second->bFusionRole = 2;
+            memcpy(second->abyFusionUuid, sb + kFusionUuid, 16);
             AppendVolumeEntry(second);
         }
     }
@@ -310,4 +317,21 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
 void APFSVol::FillVolumeSuperBlockList()
 {
     FreeList(m_pVolumeEntryHead, m_pVolumeEntryTail);
+}
+
+void APFSVol::FillCurrentVolumeSuperBlockList()
+{
+    FreeList(m_pCurrentVolumeHead, m_pCurrentVolumeTail);
+    for (const _APFSVolumeEntry* e = m_pVolumeEntryHead; e; e = e->pNext) {
+        auto* copy = static_cast<_APFSVolumeEntry*>(calloc(1, sizeof(_APFSVolumeEntry)));
+        if (!copy)
+            break;
+        memcpy(copy, e, sizeof *copy);
+        copy->pNext = nullptr;
+        // The scanner's copy carries no allocation count and no volume key.
+        copy->qwTotalBlocksAlloced = 0;
+        memset(copy->abyVolumeKey, 0, sizeof copy->abyVolumeKey);
+        AppendListRecord(m_pCurrentVolumeHead, m_pCurrentVolumeTail, copy);
+    }
+    FillVolumeSuperBlockList();
 }

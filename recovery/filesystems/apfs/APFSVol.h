@@ -35,11 +35,15 @@ public:
 
     // Frees every volume entry and clears the list.
     void FillVolumeSuperBlockList();
+    // Moves the volume list into the current list that the APFS scanner reads.
+    void FillCurrentVolumeSuperBlockList();
 
     _APFSVolumeEntry* m_pVolumeSuperBlockHead = nullptr;
     _APFSVolumeEntry* m_pVolumeSuperBlockTail = nullptr;
     _APFSVolumeEntry* m_pVolumeEntryHead = nullptr;
     _APFSVolumeEntry* m_pVolumeEntryTail = nullptr;
+    _APFSVolumeEntry* m_pCurrentVolumeHead = nullptr;
+    _APFSVolumeEntry* m_pCurrentVolumeTail = nullptr;
     uint32_t m_nVolumeIndex = 0;
     // Number written into each listed volume; raised after each validated container.
     uint32_t m_nContainerCounter = 0;
@@ -52,6 +56,8 @@ public:
     uint32_t m_dwCheckpointDescBlocks = 0;
     uint64_t m_qwObjectMapOid = 0;
     uint64_t m_qwCheckpointXid = 0;
+    // The last volume superblock read.
+    unsigned char m_sb[1056] = {};
 
 private:
     void AppendVolumeEntry(_APFSVolumeEntry* entry);

@@ -1,6 +1,307 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
-QAPFS::QAPFS(QObject* parent) : QObject(parent) {}
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
+#include "recovery/results/ScanResults.h"
 
-QAPFS::~QAPFS() = default;
+#include <QTime>
 
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kScanHeaderBlockSize = 211;
+constexpr int kScanHeaderKind = 97;
+constexpr int kScanHeaderMultiplier = 107;
+constexpr int kScanHeaderDevicePath = 1081;
+
+void FreeExtentChain(_APFSFileExtent* extent)
+{
+    while (extent) {
+        _APFSFileExtent* next = extent->pNext;
+        free(extent);
+        extent = next;
+    }
+}
+
+QString SourcePathOf(const tagDriveInfo& drive, bool image)
+{
+    if (image) {
+        const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
+        return QString::fromUtf16(drive.wszVolumeName, units);
+    }
+    const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
+    return QString::fromUtf16(drive.wszDevicePath, units);
+}
+
+} // namespace
+
+QAPFS::QAPFS(QObject* parent) : QObject(parent)
+{
+    m_carver.m_extension = SignatureCarver::Extension::SizeLimit;
+}
+
+QAPFS::~QAPFS()
+{
+    CleanUp();
+}
+
+void QAPFS::OnInitialize()
+{
+    m_pLeafSeqHead = m_pLeafSeqTail = nullptr;
+    m_pOmapHead = m_pOmapTail = nullptr;
+    m_pTempHead = m_pTempTail = nullptr;
+    m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
+    m_pChunkInfoHead = m_pChunkInfoTail = nullptr;
+    m_pFreeExtentHead = m_pFreeExtentTail = nullptr;
+    m_pLeafNodeHead = m_pLeafNodeTail = nullptr;
+    m_rawHits.m_pRawHitHead = m_rawHits.m_pRawHitTail = nullptr;
+    m_rawHits.m_nRawHitCount = 0;
+    m_pRawFileSys = nullptr;
+    pApp.m_pApfsListHead = pApp.m_pApfsListTail = nullptr;
+}
+
+void QAPFS::ReleaseTempRecords()
+{
+    _APFSTempList* record = m_pTempHead;
+    while (record) {
+        _APFSTempList* next = record->pNext;
+        free(record->pName);
+        FreeExtentChain(record->pExtents);
+        free(record);
+        record = next;
+    }
+    m_pTempHead = m_pTempTail = nullptr;
+    m_hashTempById.clear();
+    m_hashTempByOid.clear();
+    m_hashRawFolderByName.clear();
+    pApp.m_hashFoldersByParent.clear();
+    pApp.m_hashFoldersById.clear();
+}
+
+void QAPFS::FreeFolderQueue()
+{
+    _FolderQueueNode* node = m_pFolderQueueHead;
+    while (node) {
+        _FolderQueueNode* next = node->pNext;
+        free(node);
+        node = next;
+    }
+    m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
+}
+
+void QAPFS::CleanUp()
+{
+    FreeList(m_pOmapHead, m_pOmapTail);
+    FreeList(m_pLeafSeqHead, m_pLeafSeqTail);
+    ReleaseTempRecords();
+    FreeFolderQueue();
+    FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
+    FreeList(m_pFreeExtentHead, m_pFreeExtentTail);
+    FreeList(m_pLeafNodeHead, m_pLeafNodeTail);
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
+    _APFSExtentsOfFile* file = pApp.m_pApfsListHead;
+    while (file) {
+        _APFSExtentsOfFile* next = file->pNext;
+        FreeExtentChain(file->pExtents);
+        free(file);
+        file = next;
+    }
+    pApp.m_pApfsListHead = pApp.m_pApfsListTail = nullptr;
+    delete m_pRawFileSys;
+    m_pRawFileSys = nullptr;
+    m_carver.m_pRawFileSys = nullptr;
+    pApp.m_hashObjectMap.clear();
+    pApp.m_hashExtentsById.clear();
+    pApp.m_hashTreeItemById.clear();
+    pApp.m_hashRootItemById.clear();
+    pApp.m_mapNXSBCopies.clear();
+    m_hashPrivateId.clear();
+    m_hashStreamOwner.clear();
+    m_hashParentIds.clear();
+    m_hashWantedParents.clear();
+    m_hashInsertedFolders.clear();
+    m_listParentIds.clear();
+    if (m_nFd > 0)
+        CloseDisk(m_nFd);
+    m_nFd = 0;
+}
+
+void QAPFS::SetPassword(QString password)
+{
+    if (!password.isEmpty())
+        m_strPassword = password.toUtf8();
+}
+
+bool QAPFS::SoftwareEncrypted() const
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!drive)
+        return false;
+    const bool encrypted = drive->bFileVault || drive->APFSVolumeEntry.bEncrypted;
+    return encrypted && drive->bHardwareEncryption != 16 && drive->bHardwareEncryption != 32;
+}
+
+int QAPFS::ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt)
+{
+    if (m_nFd <= 0)
+        m_nFd = OpenDisk(pApp.m_strSourcePath);
+    if (m_nFd <= 0)
+        return -1;
+    return _ReadDisk(m_nSectorMultiplier, decrypt && SoftwareEncrypted(), pApp.m_strSourcePath, sector, buffer,
+                     size, m_nFd);
+}
+
+int QAPFS::ReadBlock(uint64_t block, unsigned char* buffer, unsigned int size, bool decrypt)
+{
+    const uint64_t sectorsPerBlock = m_nBlockSize / (m_nSectorMultiplier * 512ull);
+    if (sectorsPerBlock == 0 || block > (static_cast<uint64_t>(INT64_MAX) - m_nStartSector) / sectorsPerBlock)
+        return -1;
+    return ReadAtSector(m_nStartSector + static_cast<long long>(block * sectorsPerBlock), buffer, size, decrypt);
+}
+
+bool QAPFS::SetParameters(unsigned char imageSource)
+{
+    tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!drive)
+        return false;
+    if (m_nFd > 0)
+        CloseDisk(m_nFd);
+    m_nFd = 0;
+    m_bImageSource = imageSource ? 1 : 0;
+    const QString path = SourcePathOf(*drive, m_bImageSource);
+
+    if (!m_bImageSource && drive->dwParentId != 0 && drive->bAPFSVolume && drive->dwVolumeKind != 1
+        && drive->dwVolumeKind != 2) {
+        APFSVol& container = pApp.m_apfsVol;
+        container.InitNXSBList(drive->dwSectorMultiplier);
+        QString device = path;
+        if (container.ValidateContainerSuperBlocks(device.data(), static_cast<long long>(drive->llStartSector))) {
+            container.FillCurrentVolumeSuperBlockList();
+            for (_APFSVolumeEntry* e = container.m_pCurrentVolumeHead; e; e = e->pNext) {
+                if (e->dwVolumeIndex == drive->dwVolumeIndex) {
+                    memset(&drive->APFSVolumeEntry, 0, sizeof drive->APFSVolumeEntry);
+                    memcpy(&drive->APFSVolumeEntry, e, sizeof drive->APFSVolumeEntry);
+                    drive->APFSVolumeEntry.pNext = nullptr;
+                    break;
+                }
+            }
+        }
+    }
+
+    m_nNextId = 3;
+    m_nSpaceManagerRetries = 0;
+    m_nLeafSeq = 1;
+    m_nFileRecords = 0;
+    pApp.m_bLostFoldersAdded = 0;
+    pApp.m_bScanStopped = 0;
+    pApp.m_pLostFoldersItem = nullptr;
+    pApp.m_nBytesFound = 0;
+    pApp.m_nFoldersFound = 0;
+    pApp.m_nFilesFound = 0;
+    pApp.m_strSourcePath = path;
+    pApp.m_strSaveSourcePath = path;
+
+    m_nBlockSize = 4096;
+    m_nVolumeOmapBlock = static_cast<long long>(drive->APFSVolumeEntry.qwOmapOid);
+    m_nRootTreeOid = static_cast<long long>(drive->APFSVolumeEntry.qwRootTreeOid);
+    m_bFusion = drive->APFSVolumeEntry.bFusion;
+    m_wRole = drive->APFSVolumeEntry.wRole;
+    m_nTotalSectors = drive->llSectorCount;
+    m_nStartSector = static_cast<long long>(drive->llStartSector);
+    m_nSectorMultiplier = drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
+
+    unsigned char block[4096];
+    if (ReadAtSector(m_nStartSector, block, sizeof block) > 0 && memcmp(block + 32, "NXSB", 4) == 0) {
+        m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
+        if (m_bImageSource)
+            m_nTotalSectors = m_nContainerBlocks * (4096 / (m_nSectorMultiplier * 512));
+    }
+
+    // Software-encrypted volumes are not read until they can be unlocked.
+    if (SoftwareEncrypted())
+        return false;
+
+    m_pRawFileSys = new RawFileSys();
+    m_carver.m_pRawFileSys = m_pRawFileSys;
+    m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
+    m_carver.m_bFromImage = m_bImageSource;
+    m_carver.m_extension = SignatureCarver::Extension::SizeLimit;
+    pApp.m_timeScan = QTime::currentTime();
+    return true;
+}
+
+int QAPFS::SetParametersFromScanFile(void* header)
+{
+    const auto* h = static_cast<const unsigned char*>(header);
+    if (!h)
+        return 0;
+    m_nBlockSize = LoadLE16(h + kScanHeaderBlockSize);
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 0;
+    if (h[kScanHeaderKind] == 2)
+        pApp.m_bDeepScan = 1;
+    else if (h[kScanHeaderKind] == 1)
+        pApp.m_bQuickScan = 1;
+    pApp.m_nBytesFound = 0;
+    pApp.m_nEntriesFound = 0;
+    pApp.m_nFoldersFound = 0;
+    pApp.m_nFilesFound = 0;
+    m_nSectorMultiplier = LoadLE32(h + kScanHeaderMultiplier);
+    delete m_pRawFileSys;
+    m_pRawFileSys = new RawFileSys();
+    m_carver.m_pRawFileSys = m_pRawFileSys;
+    m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
+    pApp.m_bScanInfoLoaded = 1;
+    if (const tagDriveInfo* drive = pApp.m_pCurrentDrive) {
+        const int units = static_cast<int>(qMin<uint32_t>(drive->dwDevicePathLength / 2, 64));
+        QString path;
+        for (int i = 0; i < units; ++i)
+            path += QChar(LoadLE16(h + kScanHeaderDevicePath + 2 * i));
+        pApp.m_strSourcePath = path;
+        pApp.m_strSaveSourcePath = path;
+    }
+    return 0;
+}
+
+void QAPFS::SwitchToDeepScan(bool notice)
+{
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    // The notice stays up while the set-up below runs; the window's own event
+    // loop shows it, none is spun here.
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanMode(notice);
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    CleanUp();
+    OnInitialize();
+    if (!SetParameters(pApp.m_bImageSource)) {
+        emit FailedToScan();
+        return;
+    }
+    pApp.m_bDeepSearchRunning = 1;
+    RunDeepScan();
+}
+
+void QAPFS::SearchDirsAdvance()
+{
+    RunDeepScan();
+}
+
+void QAPFS::RunDeepScan()
+{
+    GetRawScanProcess();
+    ScanDataOnAPFSBlocks();
+    if (m_pLeafNodeHead)
+        APFSLeafCreateTree();
+    else
+        BuildResults();
+}

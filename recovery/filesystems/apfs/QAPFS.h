@@ -1,12 +1,192 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
 
-// APFS engine: containers, volumes, object maps and file-system trees.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+class RawFileSys;
+struct tagNTDIR;
+
+// Scanner of one APFS volume. The quick scan follows the volume's object map
+// to every recorded version of its file-system tree; the deep scan reads every
+// block of the container for leaf nodes and carves the free space. Found files
+// and folders go to the results through the program's results sink; the
+// extents of every found file stay in pApp for the savers.
+//
+// Blocks are addressed from the container start of the current drive record,
+// in device sectors of m_nSectorMultiplier x 512 bytes.
 class QAPFS : public QObject
 {
     Q_OBJECT
 public:
     explicit QAPFS(QObject* parent = nullptr);
     ~QAPFS() override;
+
+    // Life cycle, in the order the scan thread calls it.
+    void OnInitialize();
+    void CleanUp();
+    void SetPassword(QString password);
+    bool SetParameters(unsigned char imageSource);
+    void SearchDirsStandard();
+    void SearchDirsAdvance();
+    int SetParametersFromScanFile(void* header);
+
+    // Record collection.
+    void FillEntries(const unsigned char* block, _KeyValueLocation* locations);
+    void FillExtentsOfCloneData();
+
+    // Found entries and the folder tree.
+    void ParentUpdateFromAssignId();
+    void AddFilesFoldersFoundInList();
+    void MarkSpecificFolder();
+    void InsertFoldersInTreeSequentially();
+    bool ValidateIdForSpecificSearch(QString name, long long parent);
+    bool VerifyForSpecificSearch(QString name);
+    void AddFilesEntry(void* entry, QChar* name);
+
+    // Lost folders, lost files and raw results.
+    void AddRawFilesAndFolders();
+    void AddAPFSLostFolders(bool flag);
+    void AddAPFSLostFiles(bool flag);
+    void AddRootItemIfNotAdded();
+    void APFSRunningPreview(void* entry, QString name, long long size);
+
+    // Deep scan.
+    void GetRawScanProcess();
+    bool RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t areaBlocks, uint64_t blockSize);
+    void PickUpdatedSpaceManager(long long areaBase, uint64_t areaBlocks, uint64_t blockSize, long long xid,
+                                 long long omap);
+    bool SpaceManagerFirstIBTraverse(uint64_t oid, uint64_t address, uint64_t blockSize);
+    void SpaceManagerSecondIBTraverse(uint64_t address, uint64_t blockSize);
+    void ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
+                         uint64_t blockSize);
+    void ScanDataOnAPFSBlocks();
+    void APFSLeafCreateTree();
+    long long GetUpdatedNXSBTransactionID() const { return m_llNewestXid; }
+    long long GetUpdatedNXSBStartBlock() const { return m_llNewestOmap; }
+    void SetUpdatedNXSBBlocks(long long xid, long long omap)
+    {
+        m_llNewestXid = xid;
+        m_llNewestOmap = omap;
+    }
+
+    // Scan state.
+    uint64_t m_nBlockSize = 4096;
+    unsigned int m_nSectorMultiplier = 1;
+    uint64_t m_nFileRecords = 0;
+    long long m_nVolumeOmapBlock = 0;
+    long long m_nRootTreeOid = 0;
+    uint64_t m_nLeafSeq = 1;
+    long long m_nNextId = 3;
+    long long m_nTotalSectors = 0;
+    long long m_nStartSector = 0;
+    unsigned char m_bImageSource = 0;
+    long long m_nContainerBlocks = 0;
+    unsigned char m_bFusion = 0;
+    uint16_t m_wRole = 0;
+    QByteArray m_strPassword;
+    RawFileSys* m_pRawFileSys = nullptr;
+    SignatureCarver m_carver;
+
+    _LeafNodeSequence* m_pLeafSeqHead = nullptr;
+    _LeafNodeSequence* m_pLeafSeqTail = nullptr;
+    _ObjectMapNode* m_pOmapHead = nullptr;
+    _ObjectMapNode* m_pOmapTail = nullptr;
+    _APFSTempList* m_pTempHead = nullptr;
+    _APFSTempList* m_pTempTail = nullptr;
+    _FolderQueueNode* m_pFolderQueueHead = nullptr;
+    _FolderQueueNode* m_pFolderQueueTail = nullptr;
+
+    // Record collection and tree building (multi-valued: newest first).
+    QHash<long long, _APFSTempList*> m_hashTempById;
+    QHash<long long, _APFSTempList*> m_hashTempByOid;
+    QHash<long long, long long> m_hashPrivateId;
+    QHash<long long, long long> m_hashStreamOwner;
+    QHash<long long, long long> m_hashParentIds;
+    QHash<long long, long long> m_hashWantedParents;
+    QHash<long long, unsigned char> m_hashInsertedFolders;
+    QHash<QString, _APFSTempList*> m_hashRawFolderByName;
+    QList<long long> m_listParentIds;
+    uint64_t m_nTreeProgress = 0;
+
+    // Deep scan.
+    long long m_llAreaBase = 0;
+    uint64_t m_nAreaBlocks = 0;
+    long long m_llNewestXid = 0;
+    long long m_llNewestOmap = 0;
+    unsigned int m_nSpaceManagerRetries = 0;
+    uint64_t m_nFreeBlocksSeen = 0;
+    _APFSChunkInfoBlockRef* m_pChunkInfoHead = nullptr;
+    _APFSChunkInfoBlockRef* m_pChunkInfoTail = nullptr;
+    _APFSFreeExtent* m_pFreeExtentHead = nullptr;
+    _APFSFreeExtent* m_pFreeExtentTail = nullptr;
+    _APFSLeafNodeRef* m_pLeafNodeHead = nullptr;
+    _APFSLeafNodeRef* m_pLeafNodeTail = nullptr;
+    RawHitList m_rawHits;
+
+signals:
+    void ProcessInfo(QString text);
+    void SetMaxProgress(unsigned long value);
+    void SetProgress(unsigned long value);
+    void APFSRunningPreview(void* entry, QString name);
+    void APFSExpandedTree();
+    void FailedToScan();
+
+private:
+    // Reads `size` bytes at container block `block`; the count read (> 0 on success).
+    int ReadBlock(uint64_t block, unsigned char* buffer, unsigned int size, bool decrypt = false);
+    int ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt = false);
+    bool SoftwareEncrypted() const;
+    void SwitchToDeepScan(bool notice);
+    void RunDeepScan();
+    void BuildResults();
+
+    // Quick scan walks.
+    bool ValidateIntermediateBlock(long long block);
+    void CreateObjMapNodeList(long long block, bool root, int expectedLevel, QSet<long long>& visited);
+    void SearchRootNode();
+    QList<long long> GetRootNodeChildPosition(long long oid) const;
+    void ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
+                              QSet<long long>& visited);
+    void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
+    void ScanDataInLeafNode();
+    _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize) const;
+    // Hands the records of one leaf block to FillEntries.
+    void CollectLeaf(const unsigned char* block, uint32_t blockSize);
+    static QString RecordName(const _APFSTempList* record);
+
+    // Record collection.
+    _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
+    void HandleInode(const unsigned char* key, const unsigned char* value, uint16_t valueLength, long long oid);
+    void HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
+                               uint16_t valueLength);
+    void HandleExtent(const unsigned char* key, const unsigned char* value, long long streamId);
+    void HandleAttribute(const unsigned char* value, uint16_t valueLength, long long oid);
+    void AddExtent(_APFSTempList* record, uint64_t block, uint64_t lengthAndFlags, uint64_t offset);
+
+    // Tree building.
+    void MakeFoundFile(_APFSTempList* record);
+    tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents);
+    void RegisterFolder(long long id, class QTreeWidgetItem* item);
+    void QueueFolder(long long id);
+    class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,
+                                        const QString& name);
+    bool MakeLostFoldersRoot();
+    void ReleaseTempRecords();
+    void FreeFolderQueue();
+
+    int m_nFd = 0;
+    uint64_t m_nRawFolderFiles = 0;
+    int m_nCurrentKind = 0;
+    long long m_nCurrentChildCount = 0;
+    bool m_bInRawPass = false;
 };

@@ -258,9 +258,10 @@ TEST_F(ApfsContainer, DataVolumeOfTheRunningSystemIsTheBootVolume)
 
 TEST_F(ApfsContainer, FusionContainerAddsAHiddenSecondDevice)
 {
-    QByteArray superblock = Block(0);
-    uint64_t incompat = LoadLE64(reinterpret_cast<const unsigned char*>(superblock.constData()) + 64) | 0x100;
-    Patch(0, 64, &incompat, 8);
+    // The second device of a Fusion pair: the set's UUID ends in an odd byte.
+    unsigned char uuid[16] = {0x5A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x01};
+    Patch(0, 1280, uuid, 16);
     QList<tagDriveInfo*> volumes = ContainerVolumes();
     ASSERT_EQ(volumes.size(), 2);
     EXPECT_EQ(+volumes[0]->bHidden, 0);
@@ -270,6 +271,15 @@ TEST_F(ApfsContainer, FusionContainerAddsAHiddenSecondDevice)
     EXPECT_EQ(+volumes[1]->APFSVolumeEntry.bFusionRole, 2);
     EXPECT_EQ(+volumes[1]->bFileSystem, 6);
     EXPECT_EQ(+volumes[1]->bAPFSVolume, 0);
+    FreeVolumes(volumes);
+
+    // The main device lists its volumes only.
+    uuid[15] = 0x00;
+    Patch(0, 1280, uuid, 16);
+    volumes = ContainerVolumes();
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(+volumes[0]->APFSVolumeEntry.bFusion, 1);
+    EXPECT_EQ(+volumes[0]->bHidden, 0);
     FreeVolumes(volumes);
 }
 

@@ -1,0 +1,335 @@
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNodeHeader = 56;
+constexpr long long kWindowSectors = 16384;
+constexpr long long kLookAheadSectors = 64;
+// Real checkpoint descriptor areas hold a few hundred blocks.
+constexpr uint64_t kMaxAreaBlocks = 65536;
+constexpr unsigned int kMaxSpaceManagerRetries = 3;
+constexpr uint32_t kMaxLeafKeys = 202;
+
+bool CarriesLeafHeader(const unsigned char* sector)
+{
+    const uint32_t type = LoadLE32(sector + 24);
+    return LoadLE32(sector + 32) == 2 && (type == 0x00000003 || type == 0x10000003)
+           && LoadLE32(sector + 28) == 0x0E;
+}
+
+} // namespace
+
+bool QAPFS::RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t areaBlocks, uint64_t blockSize)
+{
+    // The descriptor area alternates checkpoint maps and superblock copies:
+    // every block of the area that holds a container superblock is a copy.
+    pApp.m_mapNXSBCopies.clear();
+    const uint64_t blocks = std::min<uint64_t>(areaBlocks & 0x7FFFFFFFu, kMaxAreaBlocks);
+    std::vector<unsigned char> block(blockSize, 0);
+    bool found = false;
+    for (uint64_t i = 0; i < blocks && !pApp.m_bStopProcess; ++i) {
+        if (ReadBlock(static_cast<uint64_t>(areaBase) + i, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
+            continue;
+        if (memcmp(block.data() + 32, "NXSB", 4) != 0)
+            continue;
+        const long long xid = static_cast<long long>(LoadLE64(block.data() + 16));
+        const long long omap = static_cast<long long>(LoadLE64(block.data() + 160));
+        // Among copies of one transaction the one read first stays last in the map.
+        QMap<long long, long long>::iterator it = pApp.m_mapNXSBCopies.find(xid);
+        if (it == pApp.m_mapNXSBCopies.end())
+            pApp.m_mapNXSBCopies.insert(xid, omap);
+        found = true;
+    }
+    if (found) {
+        m_llNewestXid = pApp.m_mapNXSBCopies.lastKey();
+        m_llNewestOmap = pApp.m_mapNXSBCopies.last();
+    }
+    return true;
+}
+
+void QAPFS::GetRawScanProcess()
+{
+    for (;;) {
+        unsigned char block[4096];
+        if (ReadAtSector(m_nStartSector, block, sizeof block) <= 0 || memcmp(block + 32, "NXSB", 4) != 0)
+            return;
+        const uint32_t blockSize = LoadLE32(block + 36);
+        if (blockSize < 4096 || blockSize > 65536 || (blockSize & (blockSize - 1)) != 0
+            || blockSize % (m_nSectorMultiplier * 512u) != 0)
+            return;
+        m_nBlockSize = blockSize;
+        m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
+        m_llAreaBase = static_cast<long long>(LoadLE64(block + 112));
+        m_nAreaBlocks = LoadLE32(block + 104);
+        RawScanNXSBBlocksAllCopiesTraverse(m_llAreaBase, m_nAreaBlocks, m_nBlockSize);
+        if (m_llNewestXid == 0 || m_llNewestOmap == 0)
+            return;
+        FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
+        PickUpdatedSpaceManager(m_llAreaBase, m_nAreaBlocks, m_nBlockSize, m_llNewestXid, m_llNewestOmap);
+        if (m_pFreeExtentHead || m_nSpaceManagerRetries > kMaxSpaceManagerRetries)
+            return;
+        ++m_nSpaceManagerRetries;
+    }
+}
+
+void QAPFS::PickUpdatedSpaceManager(long long areaBase, uint64_t areaBlocks, uint64_t blockSize, long long xid,
+                                    long long omap)
+{
+    const uint64_t blocks = std::min<uint64_t>(areaBlocks & 0x7FFFFFFFu, kMaxAreaBlocks);
+    std::vector<unsigned char> block(blockSize, 0);
+    uint64_t managerOid = 0;
+    uint64_t managerAddress = 0;
+    for (uint64_t i = 0; i < blocks && managerOid == 0; ++i) {
+        if (ReadBlock(static_cast<uint64_t>(areaBase) + i, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
+            continue;
+        if (memcmp(block.data() + 32, "NXSB", 4) != 0 || static_cast<long long>(LoadLE64(block.data() + 16)) != xid
+            || static_cast<long long>(LoadLE64(block.data() + 160)) != omap)
+            continue;
+        // The checkpoint map written with this superblock lies just before it.
+        if (i == 0
+            || ReadBlock(static_cast<uint64_t>(areaBase) + i - 1, block.data(), static_cast<unsigned int>(blockSize))
+                   <= 0)
+            continue;
+        const uint32_t count = LoadLE32(block.data() + 36);
+        for (uint32_t m = 0; m < count && 40 + 40 * (m + 1) <= blockSize; ++m) {
+            const unsigned char* mapping = block.data() + 40 + 40 * m;
+            // The space manager's mapping (object type 5).
+            if ((LoadLE32(mapping) & 0xFFFF) != 5)
+                continue;
+            managerOid = LoadLE64(mapping + 24);
+            managerAddress = LoadLE64(mapping + 32);
+            break;
+        }
+    }
+    if (managerOid == 0 || managerAddress == 0)
+        return;
+    if (!SpaceManagerFirstIBTraverse(managerOid, managerAddress, blockSize))
+        return;
+    for (const _APFSChunkInfoBlockRef* ref = m_pChunkInfoHead; ref && !pApp.m_bStopProcess; ref = ref->pNext)
+        SpaceManagerSecondIBTraverse(ref->qwAddress, blockSize);
+    FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
+}
+
+bool QAPFS::SpaceManagerFirstIBTraverse(uint64_t oid, uint64_t address, uint64_t blockSize)
+{
+    std::vector<unsigned char> block(blockSize, 0);
+    if (ReadBlock(address, block.data(), static_cast<unsigned int>(blockSize)) <= 0 || LoadLE64(block.data() + 8) != oid)
+        return false;
+    const uint64_t count = LoadLE32(block.data() + 64);
+    const uint64_t offset = LoadLE32(block.data() + 80);
+    for (uint64_t k = 0; k < count && offset + 8 * (k + 1) <= blockSize; ++k) {
+        auto* ref = NewListRecord<_APFSChunkInfoBlockRef>();
+        if (!ref)
+            break;
+        ref->qwAddress = LoadLE64(block.data() + offset + 8 * k);
+        AppendListRecord(m_pChunkInfoHead, m_pChunkInfoTail, ref);
+    }
+    return m_pChunkInfoHead != nullptr;
+}
+
+void QAPFS::SpaceManagerSecondIBTraverse(uint64_t address, uint64_t blockSize)
+{
+    std::vector<unsigned char> block(blockSize, 0);
+    if (ReadBlock(address, block.data(), static_cast<unsigned int>(blockSize)) <= 0 || LoadLE64(block.data() + 8) != address)
+        return;
+    const uint32_t count = LoadLE32(block.data() + 36);
+    for (uint32_t i = 0; i < count && 40 + 32 * (i + 1) <= blockSize && !pApp.m_bStopProcess; ++i) {
+        const unsigned char* info = block.data() + 40 + 32 * i;
+        const uint64_t first = LoadLE64(info + 8);
+        const uint64_t blocks = LoadLE32(info + 16);
+        const uint64_t free = LoadLE32(info + 20);
+        const auto bitmap = static_cast<long long>(LoadLE64(info + 24));
+        if (bitmap > 0) {
+            ScanBitmapBlock(static_cast<uint64_t>(bitmap), first, blocks, free, blockSize);
+        } else if (bitmap == 0 && blocks > 0) {
+            auto* extent = NewListRecord<_APFSFreeExtent>();
+            if (!extent)
+                return;
+            extent->qwFirstBlock = first;
+            extent->qwEndBlock = first + blocks;
+            AppendListRecord(m_pFreeExtentHead, m_pFreeExtentTail, extent);
+        }
+    }
+}
+
+void QAPFS::ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
+                            uint64_t blockSize)
+{
+    m_nFreeBlocksSeen = 0;
+    std::vector<unsigned char> block(blockSize, 0);
+    if (ReadBlock(bitmap, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
+        return;
+    bool open = false;
+    uint64_t runStart = 0;
+    auto close = [&](uint64_t end) {
+        if (!open)
+            return;
+        open = false;
+        if (auto* extent = NewListRecord<_APFSFreeExtent>()) {
+            extent->qwFirstBlock = runStart;
+            extent->qwEndBlock = end;
+            AppendListRecord(m_pFreeExtentHead, m_pFreeExtentTail, extent);
+        }
+    };
+    for (uint64_t i = 0; i / 8 < blockSize && i < blockCount; ++i) {
+        const bool used = (block[i / 8] >> (i % 8)) & 1;
+        if (used) {
+            close(firstBlock + i);
+        } else {
+            if (!open) {
+                open = true;
+                runStart = firstBlock + i;
+            }
+            ++m_nFreeBlocksSeen;
+        }
+        if (i == blockCount - 1 || m_nFreeBlocksSeen == freeCount) {
+            close(firstBlock + i);
+            break;
+        }
+    }
+}
+
+void QAPFS::ScanDataOnAPFSBlocks()
+{
+    pApp.m_strPhaseText = tr("Phase 1 of 4");
+    pApp.m_nPhaseCode = 6;
+    emit SetMaxProgress(100);
+    const long long blockSectors = static_cast<long long>(m_nBlockSize / 512);
+    // The whole container, whatever its block size.
+    const long long total = m_nContainerBlocks > 0 && m_nContainerBlocks < (INT64_MAX / 65536)
+                                ? m_nContainerBlocks * blockSectors
+                                : 0;
+    if (m_nContainerBlocks > 2048 && !pApp.m_bStopProcess && total > 0) {
+        const unsigned int multiplier = m_nSectorMultiplier;
+        const long long windowBytes = kWindowSectors * 512;
+        std::vector<unsigned char> buffer(static_cast<size_t>((kWindowSectors + kLookAheadSectors) * 512), 0);
+        const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
+        long long firstSector = 0;
+        long long window = 0;
+        while (window < total && !pApp.m_bStopProcess) {
+            // Zeroed whole before every read, so nothing of an earlier window
+            // is taken for data past a short read.
+            std::fill(buffer.begin(), buffer.end(), 0);
+            const long long remaining = total - window;
+            const long long wanted = std::min<long long>(remaining, kWindowSectors + kLookAheadSectors) * 512;
+            const int got = ReadAtSector(m_nStartSector + window / multiplier, buffer.data(),
+                                         static_cast<unsigned int>(wanted));
+            long long next = window + kWindowSectors;
+            long long carried = 0;
+            if (got > 0) {
+                const long long sectorsRead =
+                    std::min<long long>(std::min<long long>(got, windowBytes) / 512, std::min(remaining, kWindowSectors));
+                for (long long k = firstSector; k < sectorsRead && !pApp.m_bStopProcess; ++k) {
+                    const long long at = window + k;
+                    if (k % 4096 == 0) {
+                        emit ProcessInfo(tr("Reading Sector ") + QString::number(at) + tr(" of ")
+                                         + QString::number(total));
+                        emit SetProgress(static_cast<unsigned long>(at * 100 / total));
+                    }
+                    unsigned char* sector = buffer.data() + k * 512;
+                    if (CarriesLeafHeader(sector)) {
+                        const uint32_t keys = LoadLE32(sector + 36);
+                        const long long oid = static_cast<long long>(LoadLE64(sector + 8));
+                        if (keys >= 1 && keys <= kMaxLeafKeys && LoadLE16(sector + 34) == 0 && oid >= 0
+                            && oid != window / 8 && oid <= m_nContainerBlocks) {
+                            if (auto* ref = NewListRecord<_APFSLeafNodeRef>()) {
+                                ref->llSectorOffset = at;
+                                AppendListRecord(m_pLeafNodeHead, m_pLeafNodeTail, ref);
+                            }
+                        }
+                        continue;
+                    }
+                    const long long device = at / multiplier;
+                    while (m_pFreeExtentHead && device > static_cast<long long>(m_pFreeExtentHead->qwEndBlock) * sectorsPerBlockUnit) {
+                        _APFSFreeExtent* done = m_pFreeExtentHead;
+                        m_pFreeExtentHead = done->pNext;
+                        if (!m_pFreeExtentHead)
+                            m_pFreeExtentTail = nullptr;
+                        free(done);
+                    }
+                    if (!m_pFreeExtentHead
+                        || device < static_cast<long long>(m_pFreeExtentHead->qwFirstBlock) * sectorsPerBlockUnit
+                        || !m_pRawFileSys || at % multiplier != 0)
+                        continue;
+                    bool skip = false;
+                    unsigned long size = 0;
+                    const unsigned long long before = m_rawHits.m_nRawHitCount;
+                    m_carver.SignatureSearch(m_rawHits, static_cast<unsigned long>(m_nStartSector + device),
+                                             m_nStartSector + device, sector, 0, &skip, &size,
+                                             m_nStartSector + device);
+                    if (m_rawHits.m_nRawHitCount == before || !m_rawHits.m_pRawHitTail)
+                        continue;
+                    m_rawHits.m_pRawHitTail->qwCluster = static_cast<uint64_t>(m_nStartSector + device);
+                    if (skip) {
+                        const long long end = k + m_rawHits.m_pRawHitTail->llSize / 512;
+                        if (end < kWindowSectors) {
+                            k = end;
+                        } else {
+                            next = window + (end / kWindowSectors) * kWindowSectors;
+                            carried = end % kWindowSectors;
+                            break;
+                        }
+                    }
+                }
+            }
+            firstSector = carried;
+            window = next;
+        }
+    }
+    if (pApp.m_bStopProcess) {
+        pApp.m_bScanStopped = 1;
+        pApp.m_bStopProcess = 0;
+    }
+    pApp.m_strPhaseText = tr("Phase 2 of 4");
+    pApp.m_nPhaseCode = 1;
+    emit ProcessInfo(tr("Scanning file system records..."));
+}
+
+void QAPFS::APFSLeafCreateTree()
+{
+    unsigned long count = 0;
+    for (const _APFSLeafNodeRef* r = m_pLeafNodeHead; r; r = r->pNext)
+        ++count;
+    emit SetMaxProgress(count);
+    std::vector<unsigned char> block(m_nBlockSize, 0);
+    unsigned long index = 0;
+    for (const _APFSLeafNodeRef* r = m_pLeafNodeHead; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
+        emit SetProgress(index);
+        std::fill(block.begin(), block.end(), 0);
+        if (ReadAtSector(m_nStartSector + r->llSectorOffset / m_nSectorMultiplier, block.data(),
+                         static_cast<unsigned int>(m_nBlockSize), r->bEncrypted)
+                <= 0
+            || LoadLE16(block.data() + 34) != 0)
+            continue;
+        CollectLeaf(block.data(), static_cast<uint32_t>(m_nBlockSize));
+    }
+    if (pApp.m_bStopProcess) {
+        pApp.m_bScanStopped = 1;
+        pApp.m_bStopProcess = 0;
+    }
+    FillExtentsOfCloneData();
+    BuildResults();
+}
+
+void QAPFS::BuildResults()
+{
+    // Raw hits are filed even when no record was collected.
+    if (!m_pTempHead && !m_rawHits.m_pRawHitHead)
+        return;
+    AddFilesFoldersFoundInList();
+    if (!m_hashWantedParents.isEmpty())
+        MarkSpecificFolder();
+    if (!pApp.m_hashFoldersByParent.isEmpty())
+        InsertFoldersInTreeSequentially();
+}

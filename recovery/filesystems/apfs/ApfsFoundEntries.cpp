@@ -1,0 +1,327 @@
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
+#include "recovery/filesystems/common/FoundEntryHandOver.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/ResultsSink.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace ApfsIds;
+
+constexpr long long kNanoseconds = 1000000000;
+
+
+// The extents of a found file in logical order, without the repeats that
+// several versions of one leaf leave.
+_APFSFileExtent* SortedExtentCopy(const _APFSFileExtent* chain)
+{
+    std::vector<const _APFSFileExtent*> extents;
+    for (const _APFSFileExtent* e = chain; e; e = e->pNext)
+        extents.push_back(e);
+    // Among equal offsets the extent added later comes first.
+    std::reverse(extents.begin(), extents.end());
+    std::stable_sort(extents.begin(), extents.end(), [](const _APFSFileExtent* a, const _APFSFileExtent* b) {
+        return a->qwLogicalOffset < b->qwLogicalOffset;
+    });
+    _APFSFileExtent* head = nullptr;
+    _APFSFileExtent* tail = nullptr;
+    for (const _APFSFileExtent* e : extents) {
+        if (tail && tail->qwLogicalOffset == e->qwLogicalOffset
+            && (e->qwPhysicalBlock == 0
+                || (e->qwPhysicalBlock == tail->qwPhysicalBlock && e->qwLengthAndFlags == tail->qwLengthAndFlags)))
+            continue;
+        auto* copy = static_cast<_APFSFileExtent*>(calloc(1, sizeof(_APFSFileExtent)));
+        if (!copy)
+            break;
+        memcpy(copy, e, sizeof *copy);
+        copy->pNext = nullptr;
+        if (tail)
+            tail->pNext = copy;
+        else
+            head = copy;
+        tail = copy;
+    }
+    return head;
+}
+
+} // namespace
+
+bool QAPFS::VerifyForSpecificSearch(QString name)
+{
+    const std::u16string units = name.toStdU16String();
+    std::vector<QChar> text(units.size() + 1, QChar(0));
+    for (size_t i = 0; i < units.size(); ++i)
+        text[i] = QChar(static_cast<ushort>(units[i]));
+    return ::VerifyForSpecificSearch(text.data());
+}
+
+bool QAPFS::ValidateIdForSpecificSearch(QString name, long long parent)
+{
+    if (!SpecificSearchInForce())
+        return true;
+    if (!VerifyForSpecificSearch(name))
+        return false;
+    MultiInsert(m_hashWantedParents, parent, parent);
+    return true;
+}
+
+void QAPFS::ParentUpdateFromAssignId()
+{
+    for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
+        if (r->bRawFolder)
+            continue;
+        const QList<_APFSTempList*> candidates = MultiValues(m_hashTempByOid, r->llParent);
+        if (candidates.isEmpty())
+            continue;
+        if (candidates.size() == 1) {
+            if (candidates.first()->wKind == kFolder)
+                r->llParent = candidates.first()->llId;
+            continue;
+        }
+        const long long named = MultiValues(m_hashParentIds, r->llParent).size();
+        _APFSTempList* chosen = nullptr;
+        for (_APFSTempList* c : candidates) {
+            if (c->wKind != kFolder)
+                continue;
+            if (!chosen)
+                chosen = c;
+            if (c->llChildCount == named) {
+                chosen = c;
+                break;
+            }
+        }
+        if (chosen)
+            r->llParent = chosen->llId;
+    }
+}
+
+tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents)
+{
+    HandOverRules rules;
+    rules.rootId = kRoot;
+    rules.rootCode = kFileSystemCode;
+    rules.parentZeroIsRoot = false;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = m_nTotalSectors;
+    const std::u16string units = name.toStdU16String();
+    std::vector<QChar> text(units.size() + 1, QChar(0));
+    for (size_t i = 0; i < units.size(); ++i)
+        text[i] = QChar(static_cast<ushort>(units[i]));
+    const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
+    if (!result.record)
+        return nullptr;
+    if (extents) {
+        auto* file = NewListRecord<_APFSExtentsOfFile>();
+        if (file) {
+            file->dwFileId = static_cast<uint32_t>(result.record->qwEntryId);
+            file->pExtents = SortedExtentCopy(extents);
+            AppendListRecord(pApp.m_pApfsListHead, pApp.m_pApfsListTail, file);
+            pApp.m_hashExtentsById.insert(file->dwFileId, file);
+        }
+    }
+    m_listParentIds.append(static_cast<long long>(result.record->qwParentId));
+    if (result.previewDue)
+        emit APFSRunningPreview(result.record, result.name);
+    return result.record;
+}
+
+void QAPFS::MakeFoundFile(_APFSTempList* record)
+{
+    tagNTDIR entry;
+    memset(&entry, 0, sizeof entry);
+    entry.llFileSize = static_cast<int64_t>(record->qwSize);
+    entry.qwEntryId = static_cast<uint64_t>(record->llId);
+    entry.qwParentId = static_cast<uint64_t>(record->llParent);
+    entry.bTreeCheck = 2;
+    entry.qwModifyTime = static_cast<uint64_t>(record->llModifyTime / kNanoseconds);
+    entry.qwCreateTime = static_cast<uint64_t>(record->llCreateTime / kNanoseconds);
+    entry.bAttributes = 0x20;
+    entry.bFileSystem = kFileSystemCode;
+    QString name = RecordName(record);
+    if (name.isEmpty())
+        name = QString::number(record->llId);
+    AppendFound(entry, name, record->pExtents);
+}
+
+void QAPFS::AddFilesEntry(void* entryPtr, QChar* name)
+{
+    auto* entry = static_cast<tagNTDIR*>(entryPtr);
+    if (!entry)
+        return;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    int length = 0;
+    while (name && length < 255 && name[length] != QChar(0))
+        ++length;
+    const QString text = name ? QString(name, length) : QString();
+    if (SpecificSearchInForce()) {
+        if (!VerifyForSpecificSearch(text))
+            return;
+        MultiInsert(m_hashWantedParents, static_cast<long long>(entry->qwParentId),
+                    static_cast<long long>(entry->qwParentId));
+    }
+    tagNTDIR copy;
+    memcpy(&copy, entry, sizeof copy);
+    copy.pNext = nullptr;
+    AppendFound(copy, text, nullptr);
+    entry->llFileSize = copy.llFileSize;
+}
+
+void QAPFS::AddFilesFoldersFoundInList()
+{
+    ParentUpdateFromAssignId();
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    if (pApp.m_bDeepScan || pApp.m_bQuickScan) {
+        emit ProcessInfo(tr("Gathering files and folders information..."));
+        pApp.m_strPhaseText = pApp.m_bDeepScan ? tr("Phase 3 of 4") : tr("Phase 2 of 3");
+        pApp.m_nPhaseCode = 5;
+        emit SetMaxProgress(static_cast<unsigned long>(m_nFileRecords));
+    }
+    const bool specific = SpecificSearchInForce();
+    unsigned long files = 0;
+    for (_APFSTempList* r = m_pTempHead; r && !pApp.m_bStopProcess; r = r->pNext) {
+        if (r->wKind == kFolder && !r->bPlaceholder) {
+            MultiInsert(pApp.m_hashFoldersByParent, static_cast<long long>(r->llParent), r);
+            r->bMarked = 0;
+            if (specific)
+                MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
+        } else if (r->wKind == kFile && r->llParent != kLostFolders && r->qwSize != 0 && !r->bPlaceholder) {
+            if ((files & 0xFF) == 0)
+                emit SetProgress(files);
+            ++files;
+            if (ValidateIdForSpecificSearch(RecordName(r), r->llParent))
+                MakeFoundFile(r);
+        }
+    }
+    if (!pApp.m_bStopProcess && m_rawHits.m_pRawHitHead)
+        AddRawFilesAndFolders();
+}
+
+void QAPFS::MarkSpecificFolder()
+{
+    if (!SpecificSearchInForce())
+        return;
+    for (auto it = m_hashWantedParents.constBegin(); it != m_hashWantedParents.constEnd(); ++it) {
+        long long id = it.value();
+        // Each step marks a new folder, so the walk ends within the folder count.
+        while (id != kRoot) {
+            _APFSTempList* folder = pApp.m_hashFoldersById.value(id, nullptr);
+            if (!folder || folder->bMarked)
+                break;
+            folder->bMarked = 1;
+            id = folder->llParent;
+        }
+    }
+}
+
+void QAPFS::RegisterFolder(long long id, QTreeWidgetItem* item)
+{
+    QueueFolder(id);
+    m_hashInsertedFolders.insert(id, 1);
+    pApp.m_hashTreeItemById.insert(id, item);
+}
+
+void QAPFS::QueueFolder(long long id)
+{
+    auto* node = static_cast<_FolderQueueNode*>(calloc(1, sizeof(_FolderQueueNode)));
+    if (node) {
+        node->llId = id;
+        if (m_pFolderQueueTail)
+            m_pFolderQueueTail->pNext = node;
+        else
+            m_pFolderQueueHead = node;
+        m_pFolderQueueTail = node;
+    }
+}
+
+QTreeWidgetItem* QAPFS::InsertFolder(long long id, long long parent, long long create, long long modify,
+                                     const QString& name)
+{
+    if (!pApp.m_pResultsWindow)
+        return nullptr;
+    tagNTDIR entry;
+    memset(&entry, 0, sizeof entry);
+    entry.bAttributes = 0x10;
+    entry.qwEntryId = static_cast<uint64_t>(id);
+    entry.qwParentId = static_cast<uint64_t>(parent);
+    entry.bTreeCheck = 2;
+    entry.qwModifyTime = static_cast<uint64_t>(modify / kNanoseconds);
+    entry.qwCreateTime = static_cast<uint64_t>(create / kNanoseconds);
+    entry.bFileSystem = kFileSystemCode;
+    return pApp.m_pResultsWindow->InsertFoldersInTree(&entry, name, true);
+}
+
+void QAPFS::InsertFoldersInTreeSequentially()
+{
+    if (pApp.m_bStopProcess) {
+        pApp.m_bScanStopped = 1;
+        pApp.m_bStopProcess = 0;
+    }
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    m_nTreeProgress = 0;
+    emit ProcessInfo(tr("Creating directory tree..."));
+    if (!m_rawHits.m_pRawHitHead) {
+        if (pApp.m_bDeepScan) {
+            pApp.m_strPhaseText = tr("Phase 4 of 4");
+            pApp.m_nPhaseCode = 2;
+        }
+        emit SetMaxProgress(static_cast<unsigned long>(pApp.m_hashFoldersByParent.size()));
+        pApp.m_nProgressCount = 0;
+    }
+    if (pApp.m_bQuickScan) {
+        pApp.m_strPhaseText = tr("Phase 3 of 3");
+        pApp.m_nPhaseCode = 2;
+    }
+    FreeFolderQueue();
+    QueueFolder(kRoot);
+    m_hashInsertedFolders.insert(kRoot, 1);
+    const bool everything = pApp.m_bRecoverType[0] != 0;
+    const bool specific = SpecificSearchInForce();
+    bool aborted = false;
+    for (_FolderQueueNode* node = m_pFolderQueueHead; node && !aborted; node = node->pNext) {
+        for (_APFSTempList* folder : MultiValues(pApp.m_hashFoldersByParent, node->llId)) {
+            if (pApp.m_bStopProcess) {
+                aborted = true;
+                break;
+            }
+            if (m_nTreeProgress == 0 || m_nTreeProgress % 1024 != 0)
+                emit SetProgress(static_cast<unsigned long>(m_nTreeProgress));
+            ++m_nTreeProgress;
+            if (!(everything || folder->bMarked || !specific))
+                continue;
+            // A folder met twice (two names of one id) is placed once.
+            if (m_hashInsertedFolders.value(folder->llId, 0) == 1)
+                continue;
+            if (pApp.m_nFoldersFound == 0)
+                AddRootItemIfNotAdded();
+            QTreeWidgetItem* item = InsertFolder(folder->llId, folder->llParent, folder->llCreateTime,
+                                                 folder->llModifyTime, RecordName(folder));
+            if (item)
+                RegisterFolder(folder->llId, item);
+        }
+        if (pApp.m_bStopProcess)
+            aborted = true;
+    }
+    if (!aborted) {
+        if (pApp.m_bQuickScan && pApp.m_bScanStopped) {
+            pApp.m_nPhaseCode = 2;
+            emit SetMaxProgress(100);
+            emit SetProgress(99);
+        }
+        if (!pApp.m_bStopProcess)
+            AddAPFSLostFolders(false);
+        if (!pApp.m_bStopProcess)
+            AddAPFSLostFiles(false);
+    }
+    ReleaseTempRecords();
+}

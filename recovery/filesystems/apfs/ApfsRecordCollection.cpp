@@ -1,0 +1,390 @@
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filetypes/MultiHash.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using namespace ApfsIds;
+
+constexpr int kTypeInode = 3;
+constexpr int kTypeAttribute = 4;
+constexpr int kTypeSiblingLink = 5;
+constexpr int kTypeDataStream = 6;
+constexpr int kTypeCryptoState = 7;
+constexpr int kTypeExtent = 8;
+constexpr int kTypeDirRecord = 9;
+constexpr uint16_t kLink = 10;
+constexpr uint16_t kSizeValid = 4;
+constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
+constexpr int kNameBuffer = 261;
+
+// File type bits of an inode's mode, as a directory record's type.
+uint16_t KindOfMode(uint16_t mode)
+{
+    switch (mode >> 12) {
+    case 8:
+        return kFile;
+    case 4:
+        return kFolder;
+    case 10:
+        return kLink;
+    default:
+        return static_cast<uint16_t>(mode >> 12);
+    }
+}
+
+// A name of at most `bytes` UTF-8 bytes, up to its first zero byte.
+QString NameFrom(const unsigned char* bytes, int count)
+{
+    char buffer[kNameBuffer] = {};
+    if (count > kNameBuffer - 1)
+        count = kNameBuffer - 1;
+    if (count > 0)
+        memcpy(buffer, bytes, static_cast<size_t>(count));
+    return QString::fromUtf8(buffer);
+}
+
+bool IsReservedFolder(long long parent, long long id, const QString& name)
+{
+    return parent == 1 && ((id == 3 && name == QLatin1String("private-dir")) || (id == 2 && name == QLatin1String("root")));
+}
+
+
+void SetName(_APFSTempList* r, const QString& name)
+{
+    if (r->pName || name.isEmpty())
+        return;
+    const int units = name.size();
+    r->pName = static_cast<char16_t*>(calloc(static_cast<size_t>(units) + 1, sizeof(char16_t)));
+    if (!r->pName)
+        return;
+    memcpy(r->pName, name.utf16(), static_cast<size_t>(units) * sizeof(char16_t));
+    r->wNameLength = static_cast<uint16_t>(units);
+}
+
+} // namespace
+
+_APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name)
+{
+    auto* r = NewListRecord<_APFSTempList>();
+    if (!r)
+        return nullptr;
+    AppendListRecord(m_pTempHead, m_pTempTail, r);
+    r->llId = m_nNextId++;
+    r->llObjectId = oid;
+    r->llParent = parent;
+    r->wKind = kind;
+    SetName(r, name);
+    MultiInsert(m_hashTempById, r->llId, r);
+    MultiInsert(m_hashTempByOid, oid, r);
+    MultiInsert(m_hashParentIds, parent, parent);
+    return r;
+}
+
+void QAPFS::AddExtent(_APFSTempList* record, uint64_t block, uint64_t lengthAndFlags, uint64_t offset)
+{
+    auto* extent = static_cast<_APFSFileExtent*>(calloc(1, sizeof(_APFSFileExtent)));
+    if (!extent)
+        return;
+    extent->qwLogicalOffset = offset;
+    extent->qwLengthAndFlags = lengthAndFlags;
+    extent->qwPhysicalBlock = block;
+    if (m_bFusion) {
+        const uint32_t bit = 62 - log2(static_cast<uint32_t>(m_nBlockSize));
+        const uint64_t tier = 1ull << bit;
+        extent->bDevice = (block & tier) ? 2 : 1;
+        extent->qwPhysicalBlock = block & ~tier;
+    }
+    _APFSFileExtent** end = &record->pExtents;
+    while (*end)
+        end = &(*end)->pNext;
+    *end = extent;
+}
+
+void QAPFS::FillEntries(const unsigned char* block, _KeyValueLocation* locations)
+{
+    if (!block || !locations || pApp.m_bStopProcess)
+        return;
+    m_nCurrentKind = 0;
+    m_nCurrentChildCount = 0;
+    for (const _KeyValueLocation* l = locations; l; l = l->pNext) {
+        const uint32_t keyEnd = static_cast<uint32_t>(l->wKeyOffset) + l->wKeyLength;
+        const uint32_t valueEnd = static_cast<uint32_t>(l->wValueOffset) + l->wValueLength;
+        if (l->wKeyLength >= 8 && keyEnd <= m_nBlockSize && valueEnd <= m_nBlockSize) {
+            const unsigned char* key = block + l->wKeyOffset;
+            const unsigned char* value = block + l->wValueOffset;
+            const uint64_t word = LoadLE64(key);
+            const long long oid = static_cast<long long>(word & kOidMask);
+            const int type = static_cast<int>(word >> 60);
+            const bool clean = ((word >> 56) & 0xF) == 0;
+            if (clean) {
+                switch (type) {
+                case kTypeInode:
+                    HandleInode(key, value, l->wValueLength, oid);
+                    break;
+                case kTypeAttribute:
+                    HandleAttribute(value, l->wValueLength, oid);
+                    break;
+                case kTypeExtent:
+                    if (l->wKeyLength >= 16 && l->wValueLength >= 16)
+                        HandleExtent(key, value, oid);
+                    break;
+                case kTypeDirRecord:
+                    HandleDirectoryRecord(key, l->wKeyLength, value, l->wValueLength);
+                    break;
+                case kTypeSiblingLink:
+                case kTypeDataStream:
+                case kTypeCryptoState:
+                default:
+                    break;
+                }
+            }
+        }
+        if (pApp.m_bStopProcess)
+            break;
+    }
+}
+
+void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, uint16_t valueLength, long long oid)
+{
+    Q_UNUSED(key);
+    if (valueLength < 96)
+        return;
+    const long long parent = static_cast<long long>(LoadLE64(value));
+    const long long privateId = static_cast<long long>(LoadLE64(value + 8));
+    if (privateId != oid)
+        MultiInsert(m_hashPrivateId, oid, privateId);
+
+    bool sizeValid = false;
+    uint64_t size = 0;
+    uint16_t flagsWord = 0;
+    if (LoadLE16(value + 50) == kSizeValid) {
+        sizeValid = true;
+        flagsWord = kSizeValid;
+        size = LoadLE64(value + 84);
+    }
+
+    // Extended fields: a data stream then a name, or a name first.
+    const uint32_t fields = LoadLE16(value + 92);
+    const uint32_t dataStart = 96 + 4 * fields;
+    bool streamFirst = false;
+    uint32_t nameSize = 0;
+    uint32_t streamSize = 0;
+    uint32_t nameAt = dataStart;
+    if (fields >= 2 && 104 <= valueLength && LoadLE16(value + 96) == 0x2008 && LoadLE16(value + 100) == 0x0204) {
+        streamFirst = true;
+        nameSize = LoadLE16(value + 102);
+        streamSize = LoadLE16(value + 98);
+        nameAt = dataStart + ((streamSize + 7) & ~7u);
+    } else if (fields >= 1 && 100 <= valueLength) {
+        nameSize = LoadLE16(value + 98);
+    } else {
+        return;
+    }
+    // A name of 1 to 261 bytes (with its NUL) that lies within the value.
+    if (static_cast<uint16_t>(nameSize - 1) > 260 || nameAt + nameSize > valueLength)
+        return;
+    const QString name = NameFrom(value + nameAt, static_cast<int>(nameSize) - 1);
+    const long long created = static_cast<long long>(LoadLE64(value + 16));
+    const long long modified = static_cast<long long>(LoadLE64(value + 24));
+
+    const uint16_t kind = KindOfMode(LoadLE16(value + 80));
+    if (kind == kFolder) {
+        m_nCurrentChildCount = static_cast<long long>(LoadLE64(value + 56));
+        if (IsReservedFolder(parent, oid, name)) {
+            m_nCurrentKind = kFolder;
+            return;
+        }
+    }
+    m_nCurrentKind = kind;
+
+    bool streamSizeFound = false;
+    if (kind == kFile && !sizeValid) {
+        const uint32_t streamAt = streamFirst ? dataStart : dataStart + ((nameSize + 7) & ~7u);
+        if (streamAt + 8 <= valueLength) {
+            const long long stream = static_cast<long long>(LoadLE64(value + streamAt));
+            const long long containerBytes = static_cast<long long>(m_nBlockSize) * m_nContainerBlocks;
+            if (stream >= 0 && stream < containerBytes) {
+                size = static_cast<uint64_t>(stream);
+                streamSizeFound = true;
+            }
+        }
+    }
+    const bool takeSize = sizeValid || streamSizeFound;
+
+    auto updateFrom = [&](_APFSTempList* target) {
+        if (!target)
+            return;
+        SetName(target, name);
+        target->llCreateTime = created;
+        target->llModifyTime = modified;
+        if (target->wKind == kFile && takeSize) {
+            target->qwSize = size;
+            if (sizeValid)
+                target->wFlags = flagsWord;
+        }
+    };
+
+    for (_APFSTempList* known : MultiValues(m_hashTempByOid, oid)) {
+        if (!known)
+            continue;
+        if (!known->bPlaceholder) {
+            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
+                known->llChildCount = m_nCurrentChildCount;
+                updateFrom(m_hashTempById.value(known->llId));
+                return;
+            }
+        } else if (known->wKind == kind) {
+            known->llParent = parent;
+            known->bPlaceholder = 0;
+            known->llChildCount = m_nCurrentChildCount;
+            _APFSTempList* target = m_hashTempById.value(known->llId);
+            if (target) {
+                target->llParent = parent;
+                MultiInsert(m_hashParentIds, parent, parent);
+            }
+            updateFrom(target);
+            return;
+        }
+    }
+    _APFSTempList* r = NewTempRecord(oid, parent, kind, name);
+    if (!r)
+        return;
+    r->llCreateTime = created;
+    r->llModifyTime = modified;
+    r->llChildCount = m_nCurrentChildCount;
+    if (kind == kFile) {
+        r->qwSize = takeSize ? size : 0;
+        r->wFlags = flagsWord;
+    }
+}
+
+void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
+                                  uint16_t valueLength)
+{
+    if (keyLength < 12 || valueLength < 18)
+        return;
+    const long long parent = static_cast<long long>(LoadLE64(key) & kOidMask);
+    // The name's length (with its NUL) is in the low bits of the hashed length word.
+    int count = static_cast<int>(LoadLE32(key + 8) & 0x3FF) - 1;
+    if (count > keyLength - 12)
+        count = keyLength - 12;
+    const QString name = NameFrom(key + 12, count);
+    const long long id = static_cast<long long>(LoadLE64(value));
+    const uint16_t kind = LoadLE16(value + 16) & 0xF;
+    m_nCurrentKind = kind;
+    if (kind == kFolder && IsReservedFolder(parent, id, name))
+        return;
+
+    for (_APFSTempList* known : MultiValues(m_hashTempByOid, id)) {
+        if (!known)
+            continue;
+        if (!known->bPlaceholder) {
+            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
+                SetName(m_hashTempById.value(known->llId), name);
+                return;
+            }
+        } else if (known->wKind == kind) {
+            known->llParent = parent;
+            known->bPlaceholder = 0;
+            if (_APFSTempList* target = m_hashTempById.value(known->llId)) {
+                SetName(target, name);
+                target->llParent = parent;
+                MultiInsert(m_hashParentIds, parent, parent);
+            }
+            return;
+        }
+    }
+    if (NewTempRecord(id, parent, kind, name) && kind == kFile)
+        ++m_nFileRecords;
+}
+
+void QAPFS::HandleExtent(const unsigned char* key, const unsigned char* value, long long streamId)
+{
+    const uint64_t offset = LoadLE64(key + 8);
+    const uint64_t lengthAndFlags = LoadLE64(value);
+    const uint64_t block = LoadLE64(value + 8);
+    long long owner = streamId;
+    bool attributeExtent = false;
+    const long long adopter = m_hashStreamOwner.value(streamId, 0);
+    if (adopter != 0) {
+        owner = adopter;
+        attributeExtent = true;
+    }
+    for (_APFSTempList* known : MultiValues(m_hashTempByOid, owner)) {
+        if (!known || known->wKind != kFile)
+            continue;
+        _APFSTempList* target = m_hashTempById.value(known->llId);
+        if (target && (!attributeExtent || (target->bAttributeAdopted && target->wFlags == kSizeValid)))
+            AddExtent(target, block, lengthAndFlags, offset);
+        return;
+    }
+    auto* r = NewListRecord<_APFSTempList>();
+    if (!r)
+        return;
+    AppendListRecord(m_pTempHead, m_pTempTail, r);
+    r->llId = m_nNextId++;
+    r->bPlaceholder = 1;
+    r->llObjectId = owner;
+    r->wKind = kFile;
+    if (m_nCurrentKind == kFile)
+        ++m_nFileRecords;
+    AddExtent(r, block, lengthAndFlags, offset);
+    MultiInsert(m_hashTempById, r->llId, r);
+    MultiInsert(m_hashTempByOid, owner, r);
+}
+
+void QAPFS::HandleAttribute(const unsigned char* value, uint16_t valueLength, long long oid)
+{
+    if (valueLength < 12)
+        return;
+    for (_APFSTempList* known : MultiValues(m_hashTempByOid, oid)) {
+        if (!known)
+            continue;
+        _APFSTempList* target = m_hashTempById.value(known->llId);
+        const long long stream = static_cast<long long>(LoadLE64(value + 4));
+        if (target && target->wKind == kFile && target->wFlags == kSizeValid && !target->bAttributeAdopted
+            && stream != 0) {
+            target->llAttributeStream = stream;
+            target->bAttributeAdopted = 1;
+            MultiInsert(m_hashStreamOwner, stream, oid);
+        }
+        return;
+    }
+}
+
+void QAPFS::FillExtentsOfCloneData()
+{
+    for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
+        if (r->pExtents)
+            continue;
+        const long long privateId = m_hashPrivateId.value(r->llObjectId, 0);
+        if (privateId == 0)
+            continue;
+        for (const _APFSTempList* lender : MultiValues(m_hashTempByOid, privateId)) {
+            if (!lender || !lender->pExtents || lender == r)
+                continue;
+            for (const _APFSFileExtent* e = lender->pExtents; e; e = e->pNext) {
+                auto* copy = static_cast<_APFSFileExtent*>(calloc(1, sizeof(_APFSFileExtent)));
+                if (!copy)
+                    break;
+                memcpy(copy, e, sizeof *copy);
+                copy->pNext = nullptr;
+                _APFSFileExtent** end = &r->pExtents;
+                while (*end)
+                    end = &(*end)->pNext;
+                *end = copy;
+            }
+            if (r->qwSize == 0)
+                r->qwSize = lender->qwSize;
+            break;
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+
+// Ids and codes the scanner gives its folders and entries.
+namespace ApfsIds {
+constexpr long long kRoot = 2;
+constexpr long long kLostFolders = 2147483647;   // "Lost Folders"
+constexpr uint16_t kFolder = 4;
+constexpr uint16_t kFile = 8;
+constexpr uint8_t kFileSystemCode = 6;
+} // namespace ApfsIds
+
+// In-memory records of the APFS scanner. They are never stored, so only their
+// fields matter. All are zero-filled plain blocks chained by pNext.
+
+
+// One extent of a file: where its bytes lie in the container.
+struct _APFSFileExtent
+{
+    _APFSFileExtent* pNext;
+    uint64_t qwPhysicalBlock;   // tier bit cleared on a Fusion container
+    uint64_t qwLengthAndFlags;  // length in bits 0..55
+    uint64_t qwLogicalOffset;
+    uint8_t bDevice;            // 0 single device; Fusion: 1 main, 2 second device
+};
+
+// One file-system object (and name) met in the leaves.
+struct _APFSTempList
+{
+    _APFSTempList* pNext;
+    long long llParent;
+    long long llId;
+    long long llObjectId;
+    long long llAttributeStream;  // a raw folder: files placed in it
+    long long llCreateTime;       // nanoseconds since 1970 UTC
+    long long llModifyTime;
+    uint64_t qwSize;
+    uint16_t wNameLength;       // UTF-16 units
+    uint16_t wKind;             // 4 folder, 8 file, or a directory record's type
+    uint16_t wFlags;            // 4 when the uncompressed size is valid
+    long long llChildCount;
+    uint8_t bPlaceholder;
+    uint8_t bMarked;
+    uint8_t bAttributeAdopted;
+    uint8_t bRawFolder;
+    char16_t* pName;
+    _APFSFileExtent* pExtents;
+};
+
+// The extents of one found file, for the savers and the preview.
+struct _APFSExtentsOfFile
+{
+    _APFSExtentsOfFile* pNext;
+    uint32_t dwFileId;          // low 32 bits of the found entry's id
+    _APFSFileExtent* pExtents;  // sorted by logical offset
+};
+
+// One leaf entry of the volume's object map.
+struct _ObjectMapNode
+{
+    _ObjectMapNode* pNext;
+    long long llObjectId;
+    long long llTransactionId;
+    long long llPhysicalBlock;
+};
+
+// One version of a file-system leaf to collect.
+struct _LeafNodeSequence
+{
+    _LeafNodeSequence* pNext;
+    long long llObjectId;
+    long long llTransactionId;
+    long long llPhysicalBlock;
+    uint64_t qwSequence;
+};
+
+// Where one record's key and value lie within its leaf block.
+struct _KeyValueLocation
+{
+    _KeyValueLocation* pNext;
+    uint16_t wKeyOffset;
+    uint16_t wKeyLength;
+    uint16_t wValueOffset;
+    uint16_t wValueLength;
+};
+
+struct _FolderQueueNode
+{
+    long long llId;
+    _FolderQueueNode* pNext;
+};
+
+// Deep scan: chunk-info blocks, free extents and leaf nodes found.
+struct _APFSChunkInfoBlockRef
+{
+    uint64_t qwAddress;
+    _APFSChunkInfoBlockRef* pNext;
+};
+
+struct _APFSFreeExtent
+{
+    uint64_t qwFirstBlock;
+    uint64_t qwEndBlock;        // inclusive
+    _APFSFreeExtent* pNext;
+};
+
+struct _APFSLeafNodeRef
+{
+    _APFSLeafNodeRef* pNext;
+    uint8_t bEncrypted;
+    long long llSectorOffset;     // 512-byte units from the container start
+};
+

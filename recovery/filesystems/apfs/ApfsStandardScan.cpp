@@ -1,0 +1,264 @@
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
+#include "recovery/filetypes/MultiHash.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNodeBytes = 4096;
+constexpr uint32_t kNodeHeader = 56;
+constexpr uint32_t kRootValueEnd = 4056;
+// Object-map and file-system trees of real volumes are a few levels deep.
+constexpr int kMaxLevel = 16;
+constexpr uint16_t kBackupRole = 0x0180;
+
+// Entries whose table-of-contents slot lies inside the node's data area.
+uint32_t BoundedKeyCount(const unsigned char* node, uint32_t entryBytes)
+{
+    const uint32_t keys = LoadLE32(node + 36);
+    const uint32_t room = (kNodeBytes - kNodeHeader) / entryBytes;
+    return keys < room ? keys : room;
+}
+
+} // namespace
+
+bool QAPFS::ValidateIntermediateBlock(long long block)
+{
+    unsigned char node[kNodeBytes];
+    if (block <= 0 || ReadBlock(static_cast<uint64_t>(block), node, kNodeBytes) <= 0
+        || static_cast<long long>(LoadLE64(node + 8)) != block)
+        return false;
+    QSet<long long> visited;
+    CreateObjMapNodeList(static_cast<long long>(LoadLE64(node + 48)), true, -1, visited);
+    return true;
+}
+
+void QAPFS::CreateObjMapNodeList(long long block, bool root, int expectedLevel, QSet<long long>& visited)
+{
+    // A block met twice or a level that does not fall by one is a damaged
+    // (possibly looping) tree: that branch ends there.
+    if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
+        return;
+    visited.insert(block);
+    std::vector<unsigned char> node(kNodeBytes, 0);
+    if (ReadBlock(static_cast<uint64_t>(block), node.data(), kNodeBytes) <= 0
+        || static_cast<long long>(LoadLE64(node.data() + 8)) != block)
+        return;
+    const unsigned char* n = node.data();
+    const int level = LoadLE16(n + 34);
+    if (level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
+        return;
+    const uint32_t valueEnd = root ? kRootValueEnd : kNodeBytes;
+    const uint32_t keyStart = kNodeHeader + LoadLE16(n + 42);
+    const uint32_t keys = BoundedKeyCount(n, 4);
+    for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
+        const uint8_t* toc = n + kNodeHeader + 4 * i;
+        const uint32_t keyAt = keyStart + LoadLE16(toc);
+        const uint32_t valueOffset = LoadLE16(toc + 2);
+        if (valueOffset > valueEnd)
+            continue;
+        const uint32_t valueAt = valueEnd - valueOffset;
+        if (level != 0) {
+            if (valueAt + 8 <= kNodeBytes)
+                CreateObjMapNodeList(static_cast<long long>(LoadLE64(n + valueAt)), false, level - 1, visited);
+            continue;
+        }
+        if (keyAt + 16 > kNodeBytes)
+            continue;
+        if (valueAt + 16 > kNodeBytes)
+            continue;
+        auto* entry = NewListRecord<_ObjectMapNode>();
+        if (!entry)
+            return;
+        entry->llObjectId = static_cast<long long>(LoadLE64(n + keyAt));
+        entry->llTransactionId = static_cast<long long>(LoadLE64(n + keyAt + 8));
+        entry->llPhysicalBlock = static_cast<long long>(LoadLE64(n + valueAt + 8));
+        AppendListRecord(m_pOmapHead, m_pOmapTail, entry);
+        MultiInsert(pApp.m_hashObjectMap, entry->llObjectId, entry);
+    }
+}
+
+QList<long long> QAPFS::GetRootNodeChildPosition(long long oid) const
+{
+    const QList<_ObjectMapNode*> versions = MultiValues(pApp.m_hashObjectMap, oid);
+    QList<long long> blocks;
+    if (versions.isEmpty())
+        return blocks;
+    if (m_wRole == kBackupRole) {
+        for (const _ObjectMapNode* v : versions)
+            blocks.append(v->llPhysicalBlock);
+        return blocks;
+    }
+    const _ObjectMapNode* newest = versions.first();
+    for (const _ObjectMapNode* v : versions) {
+        if (v->llTransactionId > newest->llTransactionId)
+            newest = v;
+    }
+    blocks.append(newest->llPhysicalBlock);
+    return blocks;
+}
+
+void QAPFS::SearchRootNode()
+{
+    const QList<long long> roots = GetRootNodeChildPosition(m_nRootTreeOid);
+    for (long long block : roots) {
+        QSet<long long> visited;
+        ScanAllRootNodeEntry(block, m_nRootTreeOid, true, -1, visited);
+    }
+    if (!roots.isEmpty()) {
+        FreeList(m_pOmapHead, m_pOmapTail);
+        pApp.m_hashObjectMap.clear();
+    }
+}
+
+void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
+                                 QSet<long long>& visited)
+{
+    if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
+        return;
+    visited.insert(block);
+    std::vector<unsigned char> node(kNodeBytes, 0);
+    if (ReadBlock(static_cast<uint64_t>(block), node.data(), kNodeBytes, true) <= 0
+        || static_cast<long long>(LoadLE64(node.data() + 8)) != oid)
+        return;
+    const unsigned char* n = node.data();
+    const int level = LoadLE16(n + 34);
+    if (level == 0 || level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
+        return;
+    const uint32_t valueEnd = root ? kRootValueEnd : kNodeBytes;
+    const uint32_t keys = BoundedKeyCount(n, 8);
+    for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
+        const uint8_t* toc = n + kNodeHeader + 8 * i;
+        const uint32_t valueOffset = LoadLE16(toc + 4);
+        const uint32_t valueLength = LoadLE16(toc + 6);
+        const uint64_t sequence = m_nLeafSeq;
+        if (level == 1)
+            ++m_nLeafSeq;
+        if (valueLength != 8 || valueOffset > valueEnd || valueEnd - valueOffset + 8 > kNodeBytes)
+            continue;
+        const long long child = static_cast<long long>(LoadLE64(n + valueEnd - valueOffset));
+        if (level == 1) {
+            CreateLeafNodeSequence(child, sequence);
+            continue;
+        }
+        for (long long childBlock : GetRootNodeChildPosition(child))
+            ScanAllRootNodeEntry(childBlock, child, false, level - 1, visited);
+    }
+}
+
+void QAPFS::CreateLeafNodeSequence(long long leafOid, uint64_t sequence)
+{
+    for (const _ObjectMapNode* version : MultiValues(pApp.m_hashObjectMap, leafOid)) {
+        auto* record = NewListRecord<_LeafNodeSequence>();
+        if (!record)
+            return;
+        record->llObjectId = leafOid;
+        record->llTransactionId = version->llTransactionId;
+        record->llPhysicalBlock = version->llPhysicalBlock;
+        record->qwSequence = sequence;
+        AppendListRecord(m_pLeafSeqHead, m_pLeafSeqTail, record);
+    }
+}
+
+_KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t blockSize) const
+{
+    _KeyValueLocation* head = nullptr;
+    _KeyValueLocation* tail = nullptr;
+    const uint32_t keys = LoadLE32(block + 36);
+    const uint32_t keyStart = kNodeHeader + LoadLE16(block + 42);
+    for (uint32_t j = 0; j < keys; ++j) {
+        // The table of contents ends inside the block.
+        if (kNodeHeader + 8 * j + 8 > blockSize)
+            break;
+        const uint8_t* toc = block + kNodeHeader + 8 * j;
+        auto* location = NewListRecord<_KeyValueLocation>();
+        if (!location)
+            break;
+        location->wKeyOffset = static_cast<uint16_t>(keyStart + LoadLE16(toc));
+        location->wKeyLength = LoadLE16(toc + 2);
+        location->wValueOffset = static_cast<uint16_t>(kNodeBytes - LoadLE16(toc + 4));
+        location->wValueLength = LoadLE16(toc + 6);
+        AppendListRecord(head, tail, location);
+    }
+    return head;
+}
+
+void QAPFS::CollectLeaf(const unsigned char* block, uint32_t blockSize)
+{
+    _KeyValueLocation* locations = LocationsOf(block, blockSize);
+    FillEntries(block, locations);
+    _KeyValueLocation* tail = nullptr;
+    FreeList(locations, tail);
+}
+
+QString QAPFS::RecordName(const _APFSTempList* record)
+{
+    return record->pName ? QString::fromUtf16(record->pName, record->wNameLength) : QString();
+}
+
+void QAPFS::ScanDataInLeafNode()
+{
+    if (pApp.m_bDeepScan) {
+        emit ProcessInfo(tr("Gathering files and folders information..."));
+        pApp.m_strPhaseText = tr("Phase 2 of 4");
+        pApp.m_nPhaseCode = 1;
+    } else if (pApp.m_bQuickScan) {
+        emit ProcessInfo(tr("Scanning file system records..."));
+        pApp.m_strPhaseText = tr("Phase 1 of 3");
+        pApp.m_nPhaseCode = 1;
+    }
+    unsigned long count = 0;
+    for (const _LeafNodeSequence* r = m_pLeafSeqHead; r; r = r->pNext)
+        ++count;
+    emit SetMaxProgress(count);
+    std::vector<unsigned char> block(kNodeBytes, 0);
+    unsigned long index = 0;
+    for (const _LeafNodeSequence* r = m_pLeafSeqHead; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
+        emit SetProgress(index);
+        std::fill(block.begin(), block.end(), 0);
+        if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block.data(), kNodeBytes, true) < 1)
+            continue;
+        if (LoadLE16(block.data() + 34) != 0 || static_cast<long long>(LoadLE64(block.data() + 8)) != r->llObjectId)
+            continue;
+        CollectLeaf(block.data(), kNodeBytes);
+    }
+    if (pApp.m_bStopProcess) {
+        pApp.m_bScanStopped = 1;
+        pApp.m_bStopProcess = 0;
+    }
+}
+
+void QAPFS::SearchDirsStandard()
+{
+    if (ValidateIntermediateBlock(m_nVolumeOmapBlock))
+        SearchRootNode();
+    if (m_pLeafSeqHead) {
+        ScanDataInLeafNode();
+        FillExtentsOfCloneData();
+        if (m_pTempHead) {
+            bool sized = false;
+            for (const _APFSTempList* r = m_pTempHead; r && !sized; r = r->pNext)
+                sized = r->wKind == 8 && r->qwSize != 0;
+            // A Stop ends the scan with what was found; it never starts the deep scan.
+            const bool stopped = pApp.m_bStopProcess || pApp.m_bScanStopped;
+            if (!stopped && !sized) {
+                SwitchToDeepScan(true);
+                return;
+            }
+            AddFilesFoldersFoundInList();
+            if (!m_hashWantedParents.isEmpty())
+                MarkSpecificFolder();
+            if (!pApp.m_hashFoldersByParent.isEmpty())
+                InsertFoldersInTreeSequentially();
+            if (pApp.m_bStopProcess || pApp.m_nEntriesFound != 0)
+                return;
+        }
+    }
+    if (pApp.m_nEntriesFound != 0 || pApp.m_bStopProcess || pApp.m_bScanStopped)
+        return;
+    SwitchToDeepScan(false);
+}

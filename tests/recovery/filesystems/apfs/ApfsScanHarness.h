@@ -1,0 +1,53 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ScanResults;
+struct tagNTDIR;
+
+// One found entry as a path from the volume root.
+struct ApfsItem
+{
+    QString path;
+    bool folder = false;
+    long long size = 0;
+    const tagNTDIR* record = nullptr;
+};
+
+// Runs the APFS scanner over a container image the way the scan thread does,
+// with a results window that receives the found entries.
+class ApfsScanHarness
+{
+public:
+    ApfsScanHarness();
+    ~ApfsScanHarness();
+
+    // Lists the container's volumes and selects the first.
+    bool Open(const QString& image, unsigned int multiplier);
+    // Quick scan (switching to the deep scan when it finds nothing), or the deep scan.
+    QList<ApfsItem> Scan(bool deep);
+    // The bytes of a found file read through its extents.
+    QByteArray Read(const ApfsItem& item) const;
+
+    QAPFS engine;
+    tagDriveInfo* drive = nullptr;
+    QString image;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+};
+
+QString ApfsImage(const QString& name);
+QJsonObject ApfsManifest();
+// fls -r -p of the volume whose superblock is at `block`: path -> folder flag.
+QMap<QString, bool> ListWithFls(const QString& image, long long block);
+// icat of one inode of that volume.
+QByteArray ReadWithIcat(const QString& image, long long block, long long inode);

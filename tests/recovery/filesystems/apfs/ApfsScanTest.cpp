@@ -1,0 +1,312 @@
+#include "ApfsScanHarness.h"
+#include "tests/recovery/carving/CarvingTestSupport.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsNames.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kBlock = 4096;
+
+QString Md5(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QMap<QString, ApfsItem> ByPath(const QList<ApfsItem>& items)
+{
+    QMap<QString, ApfsItem> map;
+    for (const ApfsItem& item : items)
+        map.insert(item.path, item);
+    return map;
+}
+
+// An empty container made by mkapfs.
+QString MakeEmptyContainer(QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("empty.img"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.resize(130LL * 1024 * 1024);
+    file.close();
+    QProcess mkapfs;
+    mkapfs.start(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), path});
+    mkapfs.waitForFinished(60000);
+    return mkapfs.exitCode() == 0 ? path : QString();
+}
+
+// Every block of an image that holds an object (a non-zero type word).
+QList<QByteArray> Objects(const QString& image)
+{
+    QFile file(image);
+    file.open(QIODevice::ReadOnly);
+    QList<QByteArray> objects;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(kBlock);
+        if (block.size() != kBlock)
+            break;
+        const auto* b = reinterpret_cast<const unsigned char*>(block.constData());
+        const uint32_t type = LoadLE32(b + 24);
+        if (type == 0 || type == 0xFFFFFFFFu || LoadLE64(b) == 0)
+            continue;
+        if ((type & 0xFFFF) < 1 || (type & 0xFFFF) > 0x20)
+            continue;
+        objects.append(block);
+    }
+    return objects;
+}
+
+// Directory records of every file-system leaf of an image: (stored hash word, name).
+QList<QPair<uint32_t, QByteArray>> DirectoryRecords(const QString& image)
+{
+    QList<QPair<uint32_t, QByteArray>> records;
+    for (const QByteArray& block : Objects(image)) {
+        const auto* b = reinterpret_cast<const unsigned char*>(block.constData());
+        if ((LoadLE32(b + 24) & 0xFFFF) > 3 || LoadLE32(b + 28) != 0x0E || LoadLE16(b + 34) != 0)
+            continue;
+        const bool root = LoadLE16(b + 32) & 1;
+        const uint32_t keys = LoadLE32(b + 36);
+        const uint32_t keyStart = 56 + LoadLE16(b + 42);
+        for (uint32_t i = 0; i < keys && 56 + 8 * i + 8 <= kBlock; ++i) {
+            const uint32_t at = keyStart + LoadLE16(b + 56 + 8 * i);
+            const uint32_t length = LoadLE16(b + 56 + 8 * i + 2);
+            if (at + length > kBlock || length < 12 || (LoadLE64(b + at) >> 60) != 9)
+                continue;
+            const uint32_t word = LoadLE32(b + at + 8);
+            records.append({word, QByteArray(reinterpret_cast<const char*>(b + at + 12), static_cast<int>(word & 0x3FF))});
+        }
+        Q_UNUSED(root);
+    }
+    return records;
+}
+
+TEST(ApfsBlocks, VerifyBlockAcceptsEveryObjectAndRejectsAnyChange)
+{
+    QTemporaryDir dir;
+    const QString empty = MakeEmptyContainer(dir);
+    ASSERT_FALSE(empty.isEmpty());
+    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img"))}) {
+        const QList<QByteArray> objects = Objects(image);
+        ASSERT_GT(objects.size(), 8);
+        for (const QByteArray& object : objects) {
+            EXPECT_TRUE(VerifyBlock(object.constData(), kBlock));
+            for (int at : {8, 24, 100, 4095}) {
+                QByteArray changed = object;
+                changed[at] = static_cast<char>(changed[at] ^ 0x01);
+                EXPECT_FALSE(VerifyBlock(changed.constData(), kBlock)) << "byte " << at;
+            }
+        }
+    }
+}
+
+TEST(ApfsBlocks, HashFilenameEqualsEveryStoredHash)
+{
+    QTemporaryDir dir;
+    const QString empty = MakeEmptyContainer(dir);
+    ASSERT_FALSE(empty.isEmpty());
+    int checked = 0;
+    // Both containers are case-insensitive (mkapfs's default).
+    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img"))}) {
+        for (const auto& record : DirectoryRecords(image)) {
+            const QByteArray name = record.second;
+            EXPECT_EQ(HashFilename(name.constData(), static_cast<uint16_t>(record.first & 0x3FF), true), record.first)
+                << name.constData();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+class ApfsQuickScan : public ::testing::TestWithParam<unsigned int>
+{
+};
+
+// The quick scan lists what fls lists, with the manifest's sizes and bytes,
+// at 512- and 4096-byte sectors.
+TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
+{
+    const QJsonObject manifest = ApfsManifest();
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, GetParam()));
+    const uint64_t volumeBlock = harness.drive->APFSVolumeEntry.qwVolumeSuperBlock;
+    EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+    const QMap<QString, bool> listed = ListWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
+    ASSERT_FALSE(listed.isEmpty());
+    // fls lists empty files; the scan keeps only files with data.
+    QStringList expected;
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        if (it.value() || it.key() != QLatin1String("empty.txt"))
+            expected << it.key();
+    EXPECT_EQ(QStringList(found.keys()), expected);
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        if (found.contains(it.key())) {
+            EXPECT_EQ(found.value(it.key()).folder, it.value()) << it.key().toStdString();
+        }
+
+    for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString path = file.value(QStringLiteral("path")).toString();
+        if (file.value(QStringLiteral("size")).toInt() == 0)
+            continue;
+        ASSERT_TRUE(found.contains(path)) << path.toStdString();
+        const ApfsItem item = found.value(path);
+        EXPECT_EQ(item.size, file.value(QStringLiteral("size")).toInt()) << path.toStdString();
+        const _APFSExtentsOfFile* extents =
+            pApp.m_hashExtentsById.value(static_cast<unsigned int>(item.record->qwEntryId), nullptr);
+        ASSERT_NE(extents, nullptr) << path.toStdString();
+        QJsonArray ours;
+        for (const _APFSFileExtent* e = extents->pExtents; e; e = e->pNext)
+            ours.append(QJsonArray{static_cast<qint64>(e->qwLogicalOffset),
+                                   static_cast<qint64>(e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull),
+                                   static_cast<qint64>(e->qwPhysicalBlock)});
+        EXPECT_EQ(ours, file.value(QStringLiteral("extents")).toArray()) << path.toStdString();
+        // The writer's bytes, as the sleuth kit's reader reads them too.
+        const QByteArray theirs = ReadWithIcat(image, manifest.value(QStringLiteral("volume_block")).toInt(),
+                                               file.value(QStringLiteral("inode")).toInt());
+        EXPECT_EQ(Md5(theirs), file.value(QStringLiteral("md5")).toString()) << path.toStdString();
+        if (!file.value(QStringLiteral("compressed")).toBool()) {
+            EXPECT_TRUE(harness.Read(item) == theirs) << path.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsQuickScan, ::testing::Values(1u, 8u));
+
+TEST(ApfsVariants, AnOlderLeafVersionStillListsADeletedFile)
+{
+    const QJsonObject deleted = ApfsManifest().value(QStringLiteral("deleted")).toObject();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("old-leaf.img")), 1));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    ASSERT_TRUE(found.contains(QStringLiteral("deleted-since.txt")));
+    const ApfsItem item = found.value(QStringLiteral("deleted-since.txt"));
+    EXPECT_EQ(item.size, deleted.value(QStringLiteral("size")).toInt());
+    EXPECT_EQ(Md5(harness.Read(item)), deleted.value(QStringLiteral("md5")).toString());
+    EXPECT_TRUE(found.contains(QStringLiteral("Documents/MixedCase.TXT")));
+}
+
+// Only a backup volume walks the older versions of its root as well.
+TEST(ApfsVariants, ABackupVolumeWalksEveryRootVersion)
+{
+    for (const bool backup : {true, false}) {
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(ApfsImage(backup ? QStringLiteral("backup-role.img") : QStringLiteral("data-role.img")), 1));
+        const uint16_t role = harness.drive->APFSVolumeEntry.wRole;
+        EXPECT_EQ(role, backup ? 0x0180 : 0x0040);
+        const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+        EXPECT_EQ(found.contains(QStringLiteral("backup-only.txt")), backup);
+        EXPECT_TRUE(found.contains(QStringLiteral("Documents/MixedCase.TXT")));
+    }
+}
+
+TEST(ApfsVariants, AnOrphanGoesUnderLostFolders)
+{
+    const QJsonObject manifest = ApfsManifest();
+    const int parent = manifest.value(QStringLiteral("orphan_folder")).toInt();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("orphan.img")), 1));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    const QString lost = QStringLiteral("Lost Folders/Folder %1/Child/orphan.txt").arg(parent);
+    EXPECT_TRUE(found.contains(lost)) << QStringList(found.keys()).join('\n').toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("Orphans")));
+    EXPECT_TRUE(found.contains(QStringLiteral("Photos/fragmented.dat")));
+}
+
+TEST(ApfsVariants, DamagedTreesEndInBoundedTime)
+{
+    for (const char* name : {"loop-tree.img", "loop-omap.img", "truncated.img"}) {
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(ApfsImage(QString::fromLatin1(name)), 1)) << name;
+        harness.Scan(false);
+        SUCCEED() << name;
+    }
+}
+
+// With the volume's object map gone the quick scan finds nothing and goes on
+// as a deep scan, which finds the leaves and carves the photo from free space.
+TEST(ApfsVariants, WithTheObjectMapZeroedTheDeepScanFindsFilesAndThePhoto)
+{
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    pApp.CreateHeaderHash();
+    const QJsonObject manifest = ApfsManifest();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("omap-zeroed.img")), 1));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    UnloadSignatures();
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_TRUE(found.contains(QStringLiteral("Documents/Ünïcode Földer/café.txt")))
+        << QStringList(found.keys()).join('\n').toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("Photos/fragmented.dat")));
+    const QJsonObject jpeg = manifest.value(QStringLiteral("jpeg")).toObject();
+    const QString carved = QStringLiteral("Raw Data/JPEG/%1.JPEG").arg(jpeg.value(QStringLiteral("block")).toInt() * 8);
+    bool photo = false;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        if (!it.key().startsWith(QLatin1String("Raw Data/JPEG/")) || it->folder)
+            continue;
+        QFile source(harness.image);
+        source.open(QIODevice::ReadOnly);
+        source.seek(static_cast<qint64>(it->record->qwStartLocation) * 512);
+        photo = photo || Md5(source.read(jpeg.value(QStringLiteral("size")).toInt()))
+                             == jpeg.value(QStringLiteral("md5")).toString();
+    }
+    EXPECT_TRUE(photo) << carved.toStdString() << "\n" << QStringList(found.keys()).join('\n').toStdString();
+}
+
+// A Stop during the quick scan keeps what was read and starts no deep scan.
+TEST(ApfsVariants, AStopStartsNoDeepScan)
+{
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    QObject::connect(&harness.engine, &QAPFS::SetMaxProgress, [](unsigned long) { pApp.m_bStopProcess = 1; });
+    harness.Scan(false);
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    EXPECT_EQ(pApp.m_bQuickScan, 1);
+}
+
+// An empty container has nothing to list: the quick scan goes on as a deep scan.
+TEST(ApfsVariants, AnEmptyContainerSwitchesToTheDeepScan)
+{
+    QTemporaryDir dir;
+    const QString empty = MakeEmptyContainer(dir);
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(empty, 1));
+    EXPECT_TRUE(harness.Scan(false).isEmpty());
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A software-encrypted volume is not read until it can be unlocked.
+TEST(ApfsVariants, AnEncryptedVolumeIsNotScanned)
+{
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    harness.drive->bFileVault = 1;
+    EXPECT_FALSE(harness.engine.SetParameters(1));
+    EXPECT_TRUE(harness.Scan(false).isEmpty());
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    // The hardware-encrypted volumes of T2 and Apple-silicon Macs read as plain.
+    harness.drive->bHardwareEncryption = 32;
+    EXPECT_TRUE(harness.engine.SetParameters(1));
+}
+
+} // namespace
