@@ -1,5 +1,7 @@
 // Carving throughput of the whole-disk scan against the plain read speed of
-// the same generated image (at least 1 GiB of noise with pictures between).
+// the same generated image (at least 1 GiB of noise with pictures and
+// camera-RAW files between), with the picture signature records only and
+// with every shipped record and detector.
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
@@ -7,6 +9,7 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
+#include "tests/support/RawFixtureBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +75,7 @@ struct Image
     Image()
     {
         const QString dir = folder.path();
-        const QList<QByteArray> files = {
+        QList<QByteArray> files = {
             Picture(dir, QStringLiteral("a.jpg"), {QStringLiteral("-size"), QStringLiteral("640x480"),
                                                     QStringLiteral("plasma:fractal")}),
             Picture(dir, QStringLiteral("b.png"), {QStringLiteral("-size"), QStringLiteral("320x240"),
@@ -84,6 +87,17 @@ struct Image
             Picture(dir, QStringLiteral("e.tif"), {QStringLiteral("-size"), QStringLiteral("200x150"),
                                                     QStringLiteral("plasma:fractal")}),
         };
+        // Camera-RAW files with previews made of the pictures above.
+        const QByteArray small = Picture(dir, QStringLiteral("small.jpg"), {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                                                            QStringLiteral("plasma:fractal")});
+        namespace rfb = RawFixtureBuilder;
+        const rfb::Previews previews{files[0], small};
+        for (const rfb::Fixture& f : {rfb::Nef(previews), rfb::Cr2(previews), rfb::Crw(previews), rfb::Orf(previews),
+                                      rfb::Sr2(previews), rfb::Srf(previews), rfb::KodakDcr(previews),
+                                      rfb::KodakKdc(previews), rfb::Raf(previews), rfb::Pef(previews),
+                                      rfb::X3f(previews), rfb::Arw(previews), rfb::Dng(previews), rfb::Rw2(previews),
+                                      rfb::Mos(previews), rfb::Erf(previews), rfb::Mef(previews)})
+            files << f.bytes;
         path = dir + QStringLiteral("/bench.img");
         QFile out(path);
         out.open(QIODevice::WriteOnly);
@@ -127,17 +141,35 @@ void PlainRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 
+void UnloadSignatures()
+{
+    while (tagAppendHdrFile* r = pApp.m_pWorkHeaderHead) {
+        pApp.m_pWorkHeaderHead = r->pNext;
+        std::free(r);
+    }
+    pApp.m_pWorkHeaderTail = nullptr;
+}
+
+// Range 0: the sector multiplier; range 1: 0 for the picture records only,
+// 1 for every record of the shipped HeaderFile.cfg.
 void WholeDiskCarving(benchmark::State& state)
 {
     Image& image = TheImage();
     pApp.m_strSourcePath = image.path;
-    AddSignature("JPEG, JPG", 14, QByteArray("\xFF\xD8\xFF", 3));
-    AddSignature("TIFF, TIF", 15, QByteArray("II\x2A\x00", 4));
-    AddSignature("TIFF, TIF", 16, QByteArray("MM\x00\x2A", 4));
-    AddSignature("BMP", 17, QByteArray("BM", 2));
-    AddSignature("GIF", 18, QByteArray("GIF8", 4));
-    AddSignature("PNG", 19, QByteArray("\x89PNG", 4));
-    pApp.CreateHeaderHash();
+    UnloadSignatures();
+    if (state.range(1) == 0) {
+        AddSignature("JPEG, JPG", 14, QByteArray("\xFF\xD8\xFF", 3));
+        AddSignature("TIFF, TIF", 15, QByteArray("II\x2A\x00", 4));
+        AddSignature("TIFF, TIF", 16, QByteArray("MM\x00\x2A", 4));
+        AddSignature("BMP", 17, QByteArray("BM", 2));
+        AddSignature("GIF", 18, QByteArray("GIF8", 4));
+        AddSignature("PNG", 19, QByteArray("\x89PNG", 4));
+        pApp.CreateHeaderHash();
+    } else {
+        pApp.m_nEdition = 32;
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        pApp.CreateList();
+    }
     pApp.m_bRecoverType[0] = 1;
     RawFileSys detectors;
     detectors.SetPhysicalSectorSize(static_cast<unsigned int>(state.range(0)), false);
@@ -158,7 +190,7 @@ void WholeDiskCarving(benchmark::State& state)
 }
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(WholeDiskCarving)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WholeDiskCarving)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -48,12 +48,12 @@ void CameraPieces::CaptureModel(const unsigned char* value, uint32_t count)
     m_camera += QByteArray(reinterpret_cast<const char*>(value), static_cast<int>(count));
 }
 
-void CameraPieces::Join(QString& name, long long startSector) const
+void CameraPieces::Join(QString& name, long long startSector, bool latin1Camera) const
 {
     if (!m_date.isEmpty())
         AppendDate(name, m_date);
     if (!m_camera.isEmpty())
-        name += QString::fromUtf8(UpToNul(m_camera));
+        name += latin1Camera ? QString::fromLatin1(UpToNul(m_camera)) : QString::fromUtf8(UpToNul(m_camera));
     AppendSize(name, m_width, m_height);
     AppendSector(name, startSector);
 }

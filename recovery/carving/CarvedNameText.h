@@ -39,8 +39,12 @@ public:
     }
     const QByteArray& Camera() const { return m_camera; }
 
-    // Appends the date, camera, size and sector pieces in that order.
-    void Join(QString& name, long long startSector) const;
+    const QByteArray& Date() const { return m_date; }
+    void DropCamera() { m_camera.clear(); }
+
+    // Appends the date, camera, size and sector pieces in that order; some
+    // makers' camera texts are Latin-1 rather than UTF-8.
+    void Join(QString& name, long long startSector, bool latin1Camera = false) const;
 
 private:
     QByteArray m_date;

@@ -36,6 +36,22 @@ bool Minolta(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, 
     return d.Minolta(r, path, sector);
 }
 
+// A camera-RAW detector without extra arguments.
+template <bool (RawFileSys::*Detect)(void*, QString, long long)>
+bool Raw(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return (d.*Detect)(r, path, sector);
+}
+template <unsigned char Kind>
+bool Kodak(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.Kodak(r, path, sector, Kind);
+}
+bool Rw2(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool* exact)
+{
+    return d.RAW_FORMAT(r, path, sector, exact);
+}
+
 std::array<DetectorCall, 256> BuildTable()
 {
     std::array<DetectorCall, 256> table{};
@@ -43,12 +59,33 @@ std::array<DetectorCall, 256> BuildTable()
         for (int id = first; id <= last; ++id)
             table[static_cast<size_t>(id)] = call;
     };
+    bind(0, 1, Raw<&RawFileSys::Nikon>);
+    bind(2, 2, Raw<&RawFileSys::CanonCRW>);
+    bind(3, 3, Raw<&RawFileSys::CannonCR2>);
+    bind(4, 4, Raw<&RawFileSys::Olympus>);
+    bind(5, 5, Raw<&RawFileSys::Sony>);
+    bind(6, 6, Raw<&RawFileSys::SRF>);
+    bind(7, 7, Kodak<1>);
+    bind(8, 8, Kodak<3>);
+    bind(9, 9, Kodak<2>);
+    bind(10, 10, Raw<&RawFileSys::FUJI>);
     bind(11, 11, Minolta);
+    bind(12, 12, Raw<&RawFileSys::Pantax>);
+    bind(13, 13, Raw<&RawFileSys::Sigma>);
     bind(14, 14, Jpeg);
     bind(15, 16, Tiff);
     bind(17, 17, Bmp);
     bind(18, 18, Gif);
     bind(19, 19, Png);
+    bind(22, 22, Raw<&RawFileSys::KDCIntel>);
+    bind(23, 23, Raw<&RawFileSys::ARW>);
+    bind(24, 24, Raw<&RawFileSys::DNG>);
+    bind(150, 150, Raw<&RawFileSys::DNG>);
+    bind(27, 27, Rw2);
+    bind(28, 28, Raw<&RawFileSys::MOSFileSize>);
+    bind(169, 169, Raw<&RawFileSys::MOSFileSize>);
+    bind(102, 102, Raw<&RawFileSys::EPSON>);
+    bind(174, 174, Raw<&RawFileSys::MEF>);
     // Types whose size is their record's limit.
     bind(20, 21, SizeLimit);
     bind(38, 40, SizeLimit);

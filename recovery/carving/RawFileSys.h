@@ -38,6 +38,30 @@ public:
     bool Tiff(void* record, QString sourcePath, long long startSector);
     bool Minolta(void* record, QString sourcePath, long long startSector);
 
+    // Camera-RAW files.
+    bool Nikon(void* record, QString sourcePath, long long startSector);
+    bool NRW(void* record, QString sourcePath, long long startSector);
+    bool CanonCRW(void* record, QString sourcePath, long long startSector);
+    bool CannonCR2(void* record, QString sourcePath, long long startSector);
+    bool Olympus(void* record, QString sourcePath, long long startSector);
+    bool Sony(void* record, QString sourcePath, long long startSector);
+    bool SRF(void* record, QString sourcePath, long long startSector);
+    bool ARW(void* record, QString sourcePath, long long startSector);
+    bool Kodak(void* record, QString sourcePath, long long startSector, unsigned char kind);
+    bool KDCIntel(void* record, QString sourcePath, long long startSector);
+    bool FUJI(void* record, QString sourcePath, long long startSector);
+    bool Pantax(void* record, QString sourcePath, long long startSector);
+    bool Sigma(void* record, QString sourcePath, long long startSector);
+    bool DNG(void* record, QString sourcePath, long long startSector);
+    bool RAW_FORMAT(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool MOSFileSize(void* record, QString sourcePath, long long startSector);
+    bool EPSON(void* record, QString sourcePath, long long startSector);
+    bool MEF(void* record, QString sourcePath, long long startSector);
+
+    // JPEG 2000 and DV streams.
+    bool JP2(void* record, QString sourcePath, long long startSector);
+    bool DV(void* record, QString sourcePath, long long startSector, bool* exact);
+
 private:
     unsigned int m_nSectorMultiplier = 1;
     unsigned char m_bDecryptRead = 0;

@@ -123,6 +123,14 @@ bool SignatureCarver::CompareFilesList(unsigned char* buffer, QChar* typeName, i
             return true;
         if (!IsSelectedFormat(static_cast<char>(signature->byGroup), signature->byTypeId))
             continue;
+        // A detector may write a size, previews or a name before it rejects
+        // the file: each candidate starts from a clean record.
+        if (record) {
+            record->llFileSize = 0;
+            if (record->pCarveExtra)
+                *record->pCarveExtra = tagExtentInfo{};
+        }
+        pApp.m_strCarvingName.clear();
         if (Measure(*signature, record, sector, passOn, exact)) {
             SetRawHitKind(signature->byGroup);
             hit = signature;

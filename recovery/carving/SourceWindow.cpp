@@ -24,15 +24,16 @@ void SourceWindow::Resize(uint64_t bytes, bool wholeSectors)
 
 bool SourceWindow::Load(uint64_t offset)
 {
-    std::fill(m_buffer.begin(), m_buffer.end(), 0);
     m_base = offset - offset % m_sectorBytes;
     m_loaded = false;
     m_valid = 0;
     if (m_buffer.empty() || m_buffer.size() > static_cast<uint64_t>(INT_MAX))
         return false;
     const uint64_t sector = static_cast<uint64_t>(m_startSector) + offset / m_sectorBytes;
-    if (sector > static_cast<uint64_t>(LLONG_MAX))
+    if (sector > static_cast<uint64_t>(LLONG_MAX)) {
+        std::fill(m_buffer.begin(), m_buffer.end(), 0);
         return false;
+    }
     const int got = _ReadDisk(m_owner.SectorMultiplier(), m_owner.DecryptRead(), m_path, static_cast<long long>(sector),
                               m_buffer.data(), static_cast<unsigned int>(m_buffer.size()), 0);
     if (got <= 0) {
@@ -40,6 +41,8 @@ bool SourceWindow::Load(uint64_t offset)
         std::fill(m_buffer.begin(), m_buffer.end(), 0);
         return false;
     }
+    // Only what the read left untouched needs clearing: a short read leaves zeros behind it.
+    std::fill(m_buffer.begin() + std::min<int64_t>(got, static_cast<int64_t>(m_buffer.size())), m_buffer.end(), 0);
     m_loaded = true;
     m_valid = static_cast<uint64_t>(got);
     return true;

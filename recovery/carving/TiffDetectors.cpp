@@ -1,6 +1,7 @@
 #include "recovery/carving/CarvedNameText.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
+#include "recovery/carving/TiffDirectory.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -15,57 +16,23 @@ constexpr uint64_t kThumbnailSearchLimit = 16u * 1024 * 1024;
 // Largest block of Minolta headers read at once; real ones are far smaller.
 constexpr uint64_t kMinoltaHeaderLimit = 16u * 1024 * 1024;
 
-enum Tag : uint16_t {
-    ImageWidth = 256,
-    ImageLength = 257,
-    DocumentName = 269,
-    Make = 271,
-    Model = 272,
-    StripOffsets = 273,
-    StripByteCounts = 279,
-    DateTime = 306,
-    SubIFDs = 330,
+// Tags of this file beyond the shared directory walk's.
+enum LocalTag : uint16_t {
     Iptc = 33723,
-    ExifIfd = 34665,
-    MakerNote = 37500,
-    DngVersion = 50706,
     MinoltaPreviewStart = 136,
     MinoltaPreviewLength = 137,
 };
 
-bool Stopped()
-{
-    return pApp.m_bStopProcess != 0;
-}
-
-uint64_t ValueBytes(uint16_t type, uint32_t count)
-{
-    switch (type) {
-    case 1: case 2: case 6: case 7: return count;
-    case 3: case 8: return uint64_t(count) * 2;
-    case 4: case 9: case 11: return uint64_t(count) * 4;
-    case 5: case 10: case 12: return uint64_t(count) * 8;
-    default: return 0;
-    }
-}
+using IfdEntry = TiffDirectory::Entry;
+using TiffDirectory::EntryAt;
+using TiffDirectory::Stopped;
+using TiffDirectory::ValueBytes;
+using namespace TiffDirectory::Tags;
 
 bool IsJpegStart(const unsigned char* p)
 {
     return p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF
            && (p[3] == 0xE0 || p[3] == 0xFE || p[3] == 0xE2 || p[3] == 0xEC || p[3] == 0xED || p[3] == 0xEE);
-}
-
-struct IfdEntry
-{
-    uint16_t tag;
-    uint16_t type;
-    uint32_t count;
-    uint32_t value;
-};
-
-IfdEntry EntryAt(const SourceWindow& w, uint64_t at, bool bigEndian)
-{
-    return {w.U16(at, bigEndian), w.U16(at + 2, bigEndian), w.U32(at + 4, bigEndian), w.U32(at + 8, bigEndian)};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
+#include "tests/support/RawFixtureBuilder.h"
 #include "tests/support/TestTree.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,36 @@ TEST_F(CarverTest, CandidatesAreTriedInOrderUntilOneDetectorSucceeds)
     pApp.m_bRecoverType[4] = 1;
     CandidateRecord d;
     EXPECT_FALSE(Carve(QByteArray("ABCD"), 0, d, &exact, name));
+}
+
+TEST_F(CarverTest, EachCandidateStartsFromACleanRecord)
+{
+    // The Sony ARW detector measures this Epson file before it rejects it;
+    // the Epson detector then accepts it without a size of its own.
+    AddSignature("ARW", 23, 6, QByteArray("II\x2A\x00", 4));
+    AddSignature("ERF", 102, 6, QByteArray("II\x2A\x00", 4));
+    pApp.CreateHeaderHash();
+    const RawFixtureBuilder::Previews previews{FixturePicture(QStringLiteral("plain.jpg")),
+                                               FixturePicture(QStringLiteral("cjpeg.jpg"))};
+    QByteArray erf = RawFixtureBuilder::Erf(previews).bytes;
+    const int preview = erf.indexOf(QByteArray("\x80\x02\x07\x00", 4));
+    ASSERT_GT(preview, 0);
+    erf[preview] = '\x81';
+    Source(0, {{0, erf}});
+    CandidateRecord c;
+    QChar name[260] = {};
+    bool exact = false;
+    EXPECT_FALSE(Carve(erf.left(512), 0, c, &exact, name));
+    EXPECT_EQ(c.entry.llFileSize, 0);
+
+    // With its preview the Epson file is measured by its own detector alone.
+    erf[preview] = '\x80';
+    Source(0, {{0, erf}});
+    CandidateRecord d;
+    ASSERT_TRUE(Carve(erf.left(512), 0, d, &exact, name));
+    EXPECT_EQ(TypeNameText(name), QStringLiteral("ERF"));
+    EXPECT_EQ(d.entry.llFileSize, erf.size());
+    EXPECT_EQ(d.extent.nThumbnailOffset, 0);
 }
 
 TEST_F(CarverTest, SizeLimitOfZeroIsNoHit)

@@ -25,6 +25,7 @@ struct SinkEntry
 {
     tagNTDIR record;
     QString name;
+    tagExtentInfo extent{};
 };
 
 // Keeps what the scan hands to the results.
@@ -39,6 +40,8 @@ public:
     void SetDirToTree(tagNTDIR* record, QChar* name, unsigned int) override
     {
         SinkEntry e{*record, QString(name, NameUnits(name))};
+        if (record->pCarveExtra)
+            e.extent = *record->pCarveExtra;
         e.record.pCarveExtra = nullptr;
         (record->bAttributes & 0x20 ? files : folders).push_back(e);
         if ((record->bAttributes & 0x20) && onFile)
@@ -198,6 +201,110 @@ TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
         }
     }
     EXPECT_EQ(found, static_cast<int>(pictures.size()));
+    pApp.m_nEdition = edition;
+}
+
+// A file of the camera-RAW image: where it was placed and what the writer knows of it.
+struct PlacedRaw
+{
+    QString file;
+    long long offset = 0;
+    QString format;
+    QString extension;
+    long long size = 0;
+    tagExtentInfo extent{};
+    QString nameText;
+};
+
+std::vector<PlacedRaw> ReadRawManifest()
+{
+    std::vector<PlacedRaw> placed;
+    QFile file(FixtureFile(QStringLiteral("raw-camera/raw-camera.manifest")));
+    if (!file.open(QIODevice::ReadOnly))
+        return placed;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() < 5)
+            continue;
+        PlacedRaw p{f[0], f[1].toLongLong(), f[2], f[3], f[4].toLongLong(), {}, QString()};
+        if (f.size() >= 9) {
+            p.extent = {f[5].toUInt(), f[6].toUInt(), f[7].toInt(), f[8].toInt()};
+            p.nameText = f.mid(9).join(QLatin1Char(' '));
+        }
+        placed.push_back(p);
+    }
+    return placed;
+}
+
+TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
+{
+    UnloadSignatures();
+    const unsigned char edition = pApp.m_nEdition;
+    pApp.m_nEdition = 32;
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.CreateList();
+    ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
+    const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
+    const std::vector<PlacedRaw> placed = ReadRawManifest();
+    ASSERT_EQ(placed.size(), 21u);
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        m_sink = RecordingSink();
+        Scan(image, multiplier, true);
+        const long long sectorBytes = 512ll * multiplier;
+        for (const PlacedRaw& p : placed) {
+            SCOPED_TRACE(p.file.toStdString());
+            const long long sector = p.offset / sectorBytes;
+            const SinkEntry* found = nullptr;
+            for (const SinkEntry& f : m_sink.files)
+                if (f.record.qwStartLocation == static_cast<uint64_t>(sector))
+                    found = &f;
+            ASSERT_NE(found, nullptr);
+            // The whole-disk scan names its files by their sectors.
+            EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(sector).arg(p.extension));
+            EXPECT_EQ(found->record.llFileSize, p.size);
+            const QByteArray bytes = ReadAt(image, p.offset, p.size);
+            QFile original(FixtureFile(QStringLiteral("raw-camera/raw/") + p.file));
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bytes, original.readAll());
+            if (p.format == QLatin1String("TIFF"))
+                continue;
+            // The previews the extent record names are the ones the writer placed.
+            EXPECT_EQ(found->extent.dwPreviewOffset, p.extent.dwPreviewOffset);
+            EXPECT_EQ(found->extent.nThumbnailOffset, p.extent.nThumbnailOffset);
+            EXPECT_EQ(found->extent.nThumbnailLength, p.extent.nThumbnailLength);
+            if (p.extent.dwPreviewOffset != 0) {
+                EXPECT_EQ(found->extent.dwPreviewLength, p.extent.dwPreviewLength);
+            }
+            for (const auto& [at, length] : {std::pair<long long, long long>{found->extent.dwPreviewOffset, found->extent.dwPreviewLength},
+                                             {found->extent.nThumbnailOffset, found->extent.nThumbnailLength}}) {
+                if (at != 0) {
+                    EXPECT_TRUE(ReadAt(image, p.offset + at, 2).startsWith("\xFF\xD8"));
+                    EXPECT_EQ(ReadAt(image, p.offset + at + length - 2, 2), QByteArray("\xFF\xD9"));
+                }
+            }
+            const SinkEntry* folder = m_sink.FolderById(found->record.qwParentId);
+            ASSERT_NE(folder, nullptr);
+            EXPECT_EQ(folder->name, p.extension);
+            EXPECT_EQ(folder->record.qwParentId, kPhotosRoot);
+
+            // The deep scans' probe names the file by what it says about itself.
+            RawHitList hits;
+            QByteArray first = ReadAt(image, p.offset, sectorBytes);
+            bool exact = false;
+            m_carver.SignatureSearch(hits, 0, sector, reinterpret_cast<unsigned char*>(first.data()), 0, &exact,
+                                     nullptr, sector);
+            ASSERT_NE(hits.m_pRawHitHead, nullptr);
+            const tagRawHit& hit = *hits.m_pRawHitHead;
+            EXPECT_EQ(hit.llSize, p.size);
+            const QString longName = hit.pLongName ? QString::fromUtf16(hit.pLongName) : QString();
+            EXPECT_EQ(longName, p.nameText.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral("%1-%2.%3").arg(p.nameText).arg(sector).arg(p.extension));
+            hits.Free();
+        }
+    }
     pApp.m_nEdition = edition;
 }
 
