@@ -208,6 +208,13 @@ public:
     // else through the searched rows; the record starts at `offset`.
     bool ReadRecordByNumber(unsigned long record, unsigned char* buffer, unsigned int* offset);
     void AppendSearchedRow(const tagSearchedMft& row);
+    // The bytes of a record's $ATTRIBUTE_LIST (resident or read from its clusters).
+    bool AttributeListData(unsigned char* record, std::vector<uint8_t>& data);
+    // The extension record that holds a record's names, 0 when none does.
+    unsigned long NameRecordOf(unsigned char* record);
+    // A base record's names and parent, from itself or from the extension
+    // record that holds them; the text is empty for none or ".".
+    bool RecordNameAndParent(unsigned char* record, QString* name, unsigned long* parent);
     // Reads sectors from the device or the image; a failed read counts as a
     // bad read and leaves zeros.
     bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);

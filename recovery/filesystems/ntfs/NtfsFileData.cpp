@@ -85,12 +85,12 @@ void* NTFileSys::GetClusterList(void* entryPtr, unsigned long* runBytes, unsigne
     auto* entry = static_cast<tagNTDIR*>(entryPtr);
     if (!entry || !runBytes || !clusters)
         return nullptr;
-    std::vector<unsigned char> table(Ntfs::kRunBufferBytes);
+    const auto table = NewRunScratch();
     unsigned long count = 0;
     bool resident = false;
     unsigned long residentPos = 0;
     unsigned long long sectors = 0;
-    if (!DecodeEntryRuns(entry, table.data(), &count, &resident, &residentPos, residentData, &sectors, false))
+    if (!DecodeEntryRuns(entry, table.get(), &count, &resident, &residentPos, residentData, &sectors, false))
         return nullptr;
     if (resident) {
         *runBytes = residentPos;
@@ -101,7 +101,7 @@ void* NTFileSys::GetClusterList(void* entryPtr, unsigned long* runBytes, unsigne
     *clusters = static_cast<unsigned long>(m_nSectorsPerCluster ? sectors / m_nSectorsPerCluster : 0);
     void* copy = std::malloc(std::max<size_t>(*runBytes, 1));
     if (copy)
-        std::memcpy(copy, table.data(), *runBytes);
+        std::memcpy(copy, table.get(), *runBytes);
     return copy;
 }
 
@@ -111,7 +111,7 @@ void* NTFileSys::GetClusterListPreview(void* entryPtr, unsigned long* runBytes, 
     auto* entry = static_cast<tagNTDIR*>(entryPtr);
     if (!entry || !runBytes || !clusters)
         return nullptr;
-    auto* table = static_cast<unsigned char*>(std::calloc(1, Ntfs::kRunBufferBytes));
+    auto* table = static_cast<unsigned char*>(std::malloc(Ntfs::kRunBufferBytes));
     if (!table)
         return nullptr;
     unsigned long count = 0;

@@ -189,24 +189,23 @@ bool NTFileSys::ReadRecordByNumber(unsigned long record, unsigned char* buffer, 
     return ReadVolume(static_cast<long long>(row->qwSector), UnitSectors(), buffer);
 }
 
-tagExtensionRef* NTFileSys::FindFileRefrenceOfBreakMft(unsigned char* record)
+bool NTFileSys::AttributeListData(unsigned char* record, std::vector<uint8_t>& data)
 {
+    data.clear();
     if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
-        return nullptr;
+        return false;
     const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
     NtfsRecord::AttributeWalker walker(record, limit);
     NtfsRecord::Attribute a;
     while (walker.Next(a)) {
         if (a.type != Ntfs::kAttributeList)
             continue;
-        tagExtensionRef* head = nullptr;
-        tagExtensionRef* tail = nullptr;
         if (a.resident) {
             uint32_t length = 0;
             const uint8_t* content = NtfsRecord::ResidentContent(record, limit, a, &length);
             if (content)
-                ListRecords(content, length, kMaxListEntries, head, tail);
-            return head;
+                data.assign(content, content + length);
+            return content != nullptr;
         }
         // A non-resident list: its clusters are read and walked as one list.
         tagRoffset r{};
@@ -214,7 +213,6 @@ tagExtensionRef* NTFileSys::FindFileRefrenceOfBreakMft(unsigned char* record)
         const uint64_t listBytes = a.length >= 56 ? LoadLE64(record + a.pos + 48) : 0;
         unsigned long sectors = 0;
         tagNTRun* runs = InterpretFatReturnList(record, &r, &sectors);
-        std::vector<uint8_t> data;
         int64_t start = 0;
         const uint64_t clusterBytes = static_cast<uint64_t>(m_nSectorsPerCluster) * SectorBytes();
         // An attribute list of more than 256 KiB is not a real one.
@@ -227,12 +225,40 @@ tagExtensionRef* NTFileSys::FindFileRefrenceOfBreakMft(unsigned char* record)
             ReadVolume(start * m_nSectorsPerCluster, run->dwLength * m_nSectorsPerCluster, data.data() + at);
         }
         FreeChain(runs);
-        if (listBytes && listBytes < data.size())
+        if (listBytes < data.size())
             data.resize(listBytes);
-        ListRecords(data.data(), static_cast<uint32_t>(data.size()), kMaxListEntries, head, tail);
-        return head;
+        return !data.empty();
     }
-    return nullptr;
+    return false;
+}
+
+tagExtensionRef* NTFileSys::FindFileRefrenceOfBreakMft(unsigned char* record)
+{
+    std::vector<uint8_t> data;
+    if (!AttributeListData(record, data))
+        return nullptr;
+    tagExtensionRef* head = nullptr;
+    tagExtensionRef* tail = nullptr;
+    ListRecords(data.data(), static_cast<uint32_t>(data.size()), kMaxListEntries, head, tail);
+    return head;
+}
+
+unsigned long NTFileSys::NameRecordOf(unsigned char* record)
+{
+    std::vector<uint8_t> data;
+    if (!AttributeListData(record, data))
+        return 0;
+    const uint32_t own = LoadLE32(record + 0x2C);
+    for (size_t pos = 0; pos + 26 <= data.size();) {
+        const uint32_t size = LoadLE16(data.data() + pos + 4);
+        if (size < 26 || pos + size > data.size())
+            return 0;
+        const uint32_t target = LoadLE32(data.data() + pos + 16);
+        if (LoadLE32(data.data() + pos) == Ntfs::kFileName && target != own)
+            return target;
+        pos += size;
+    }
+    return 0;
 }
 
 tagExtensionRef* NTFileSys::FindFileRefrenceOfNonResidentBreakMft(unsigned char* listData, unsigned short clusters)
@@ -255,7 +281,7 @@ void NTFileSys::GetSizeInSpecialCase(unsigned char* record, long long* size)
         return;
     tagExtensionRef* refs = FindFileRefrenceOfBreakMft(record);
     std::vector<unsigned char> unit(UnitBytes());
-    std::vector<unsigned char> runs(Ntfs::kRunBufferBytes);
+    const auto runs = NewRunScratch();
     unsigned long count = 0;
     unsigned long long sectors = 0;
     for (tagExtensionRef* ref = refs; ref; ref = ref->pNext) {
@@ -268,7 +294,7 @@ void NTFileSys::GetSizeInSpecialCase(unsigned char* record, long long* size)
             break;
         }
         m_bHasAttributeList = list;
-        sectors += InterpretFatPreview(runs.data(), unit.data() + offset, &r, &count, true, nullptr);
+        sectors += InterpretFatPreview(runs.get(), unit.data() + offset, &r, &count, true, nullptr);
     }
     FreeChain(refs);
     *size = static_cast<long long>(sectors * SectorBytes());

@@ -67,40 +67,50 @@ bool NTFileSys::RecordFileSize(unsigned char* rec, const tagRoffset& roffset, lo
             GetSizeInSpecialCase(rec, size);
     } else if (*size == 0 && roffset.wPosition != 0) {
         tagRoffset walk = roffset;
-        std::vector<unsigned char> runs(Ntfs::kRunBufferBytes);
+        const auto runs = NewRunScratch();
         unsigned long count = 0;
-        *size = static_cast<long long>(InterpretFatPreview(runs.data(), rec, &walk, &count, false, nullptr)
+        *size = static_cast<long long>(InterpretFatPreview(runs.get(), rec, &walk, &count, false, nullptr)
                                        * SectorBytes());
     }
     const long long volumeBytes = static_cast<long long>(SectorBytes()) * m_nVolumeSectors;
     return *size >= 0 && *size <= volumeBytes;
 }
 
-namespace {
-
-// A record's name as the scans list it: its long name, else its short one;
-// null for none or ".".
-QChar* RecordName(NTFileSys& engine, unsigned char* rec)
+bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned long* parent)
 {
-    QChar* name = engine.GetLFN(rec);
-    if (!name)
-        name = engine.GetShortFileName(rec);
-    if (name && name[0] == QLatin1Char('.') && name[1].isNull()) {
-        std::free(name);
-        return nullptr;
+    GetParentId(rec, parent);
+    unsigned char* source = rec;
+    std::vector<unsigned char> unit;
+    if (*parent == 0) {
+        // A record with many attributes may keep its names in an extension record.
+        const unsigned long other = NameRecordOf(rec);
+        unsigned int offset = 0;
+        unit.resize(UnitBytes());
+        if (other && ReadRecordByNumber(other, unit.data(), &offset) && NtfsRecord::IsFileRecord(unit.data() + offset)
+            && LoadLE32(unit.data() + offset + 0x20) == LoadLE32(rec + 0x2C)) {
+            source = unit.data() + offset;
+            GetParentId(source, parent);
+        }
     }
-    return name;
+    QChar* text = GetLFN(source);
+    if (!text)
+        text = GetShortFileName(source);
+    name->clear();
+    if (text)
+        *name = QString(text, static_cast<int>(GetQCharLen(text)));
+    std::free(text);
+    return text && *name != QLatin1String(".");
 }
-
-}  // namespace
 
 void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot)
 {
-    if (!NtfsRecord::IsFileRecord(rec))
+    // Extension records belong to their base record's file.
+    if (!NtfsRecord::IsFileRecord(rec) || record < Ntfs::kFirstUserRecord || LoadLE32(rec + 0x20) != 0)
         return;
     unsigned long parent = 0;
-    GetParentId(rec, &parent);
-    if (parent == 0 || record < Ntfs::kFirstUserRecord)
+    QString text;
+    const bool named = RecordNameAndParent(rec, &text, &parent);
+    if (parent == 0)
         return;
     const uint8_t flagsByte = rec[22];
     const bool folder = flagsByte == 2 || flagsByte == 3;
@@ -121,11 +131,8 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
     FlagsFromCompression(r.bCompression, flags);
     if ((flagsByte & 1) == 0)
         flags |= EntryFlag::Deleted;
-    QChar* name = RecordName(*this, rec);
-    if (!name)
+    if (!named)
         return;
-    QString text(name, static_cast<int>(GetQCharLen(name)));
-    std::free(name);
     if (text.isEmpty() || text.size() >= 260)
         text = QString::number(record);
 

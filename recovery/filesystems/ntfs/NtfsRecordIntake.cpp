@@ -116,13 +116,25 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
 {
     if (!NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, RecordLimit()))
         return;
+    if (LoadLE32(rec + 0x20) != 0) {
+        // An extension record lists nothing itself; its row lets its base
+        // record's data and names be found again.
+        tagSearchedMft row{};
+        row.qwSector = static_cast<uint64_t>(unitSector);
+        row.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
+        row.dwRecord = LoadLE32(rec + 0x2C);
+        row.bNotFolder = 1;
+        row.bOrphan = 1;
+        AppendSearchedRow(row);
+        return;
+    }
     RecordFacts facts;
     facts.record = LoadLE32(rec + 0x2C);
     facts.unitSector = unitSector;
     facts.slot = slot;
     if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0 && (!volumeSearch || !m_pMftRunTable))
         m_nSearchedFirstRecord = facts.record;
-    GetParentId(rec, &facts.parent);
+    const bool named = RecordNameAndParent(rec, &facts.name, &facts.parent);
     const unsigned long long id = NextFreeId();
     const uint8_t f = rec[0x16];
     facts.folder = (f & 0xFE) == 2;
@@ -141,14 +153,7 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
     if (deleted)
         facts.flags |= EntryFlag::Deleted;
     if (usable || folderSteps) {
-        QChar* name = GetLFN(rec);
-        if (!name)
-            name = GetShortFileName(rec);
-        if (name) {
-            facts.name = QString(name, static_cast<int>(GetQCharLen(name)));
-            std::free(name);
-        }
-        facts.named = name != nullptr && facts.name != QLatin1String(".");
+        facts.named = named;
         if (folderSteps && !usable) {
             // An unreadable folder record is listed under its id.
             facts.name.clear();

@@ -125,8 +125,9 @@ bool LocateRunList(const uint8_t* record, uint32_t limit, bool folder, tagRoffse
                 r.wPosition = static_cast<uint16_t>(a.pos);
                 return true;
             }
-            // The data's own layout decides how its clusters are read.
-            if (a.length >= kNonResidentHeader && LoadLE16(record + a.pos + 34) != 0)
+            // The data's own flags decide how its clusters are read: sparse
+            // data has a compression unit too, but is stored plain.
+            if (LoadLE16(record + a.pos + 12) & 0x00FF)
                 r.bCompression = 1;
             else if (LoadLE16(record + a.pos + 12) & 0x4000)
                 r.bCompression = 2;
@@ -342,8 +343,8 @@ void NTFileSys::GetSizeFromRunInfo(unsigned char* record, long long* size, void*
     if (!size)
         return;
     *size = 0;
-    std::vector<unsigned char> buffer(Ntfs::kRunBufferBytes);
+    const auto buffer = NewRunScratch();
     unsigned long count = 0;
-    const unsigned long long sectors = InterpretFatPreview(buffer.data(), record, roffset, &count, false, nullptr);
+    const unsigned long long sectors = InterpretFatPreview(buffer.get(), record, roffset, &count, false, nullptr);
     *size = static_cast<long long>(sectors * SectorBytes());
 }

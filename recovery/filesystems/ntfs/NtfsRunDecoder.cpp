@@ -119,10 +119,10 @@ unsigned long long NTFileSys::InterpretFatPreview(unsigned char* buffer, unsigne
     const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
     if (r.wPosition == 0 || r.wPosition >= limit || record[r.wPosition] == 0)
         return 0;
-    std::vector<unsigned char> own;
+    std::unique_ptr<unsigned char[]> own;
     if (!buffer) {
-        own.resize(Ntfs::kRunBufferBytes);
-        buffer = own.data();
+        own = NewRunScratch();
+        buffer = own.get();
     }
     if (!append)
         *runCount = 0;

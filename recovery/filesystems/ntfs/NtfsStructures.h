@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 // On-disk and stored records of the NTFS engine. The run tables and the
 // searched-record rows are written whole into scan-information files, so
@@ -109,6 +110,13 @@ inline int64_t RunStart(int64_t previous, uint32_t field, uint8_t width, uint8_t
 }
 
 }  // namespace Ntfs
+
+// A work table of decoded runs: room for kRunBufferBytes, left unfilled so
+// that only the pages a decoder writes are ever touched.
+inline std::unique_ptr<unsigned char[]> NewRunScratch()
+{
+    return std::unique_ptr<unsigned char[]>(new unsigned char[Ntfs::kRunBufferBytes]);
+}
 
 // Frees a chain of calloc'd nodes linked through pNext.
 template <typename Node>

@@ -1,14 +1,42 @@
 #include "NtfsScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QFile>
 #include <QMap>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The JPEG signature record, as the start-up loads it from HeaderFile.cfg.
+void LoadJpegSignature()
+{
+    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
+    std::strncpy(r->szExtension, "JPEG, JPG", sizeof r->szExtension);
+    r->dwExtensionLen = 9;
+    r->bySignatureLen = 3;
+    std::memcpy(r->bySignature, "\xFF\xD8\xFF", 3);
+    r->byTypeId = 14;
+    r->byGroup = 6;
+    r->dwMaxSizeKB = 10240;
+    r->bSelected = 1;
+    r->byReserved = 1;
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = r;
+    pApp.CreateHeaderHash();
+}
+
+void UnloadSignatures()
+{
+    std::free(pApp.m_pWorkHeaderHead);
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
+    pApp.CreateHeaderHash();
+}
 
 QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
 {
@@ -64,10 +92,17 @@ TEST(NtfsDeepScan, FindsFilesWithoutBootSectorsOrMftStart)
         }
     }
     EXPECT_EQ(compared, 2000);
+    // The records of the first folders are gone: their files hang under
+    // stand-ins named by the lost records' numbers.
     bool lostFolder = false;
-    for (const NtfsItem& item : items)
-        lostFolder |= item.folder && item.path.startsWith(QLatin1String("Lost Folders/Folder "));
-    EXPECT_TRUE(lostFolder);
+    QStringList folders;
+    for (const NtfsItem& item : items) {
+        lostFolder |= item.path.startsWith(QLatin1String("Lost Folders/Folder "))
+                      && item.path.endsWith(QLatin1String("/camera.jpg"));
+        if (item.folder && !item.path.startsWith(QLatin1String("Raw Data")))
+            folders << item.path;
+    }
+    EXPECT_TRUE(lostFolder) << folders.join(QLatin1Char('\n')).toStdString();
 }
 
 // A photo written into free clusters is carved under "Raw Data/JPEG" with
@@ -78,7 +113,9 @@ TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray photo = original.readAll();
     NtfsScanHarness harness;
+    LoadJpegSignature();
     const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("carve.img")), true);
+    UnloadSignatures();
     int carved = 0;
     for (const NtfsItem& item : items) {
         if (!item.path.startsWith(QLatin1String("Raw Data/JPEG/")) || item.size != photo.size())

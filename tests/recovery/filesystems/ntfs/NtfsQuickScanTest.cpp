@@ -3,7 +3,9 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,8 @@ TEST_P(NtfsQuickScan, ListsWhatFlsListsWithTheSameBytes)
     EXPECT_EQ(pApp.m_bQuickScan, 1) << "the quick scan stayed a quick scan";
     const QList<BodyItem> listed = ListBodyWithFls(reference);
     ASSERT_GT(listed.size(), 2000);
+    QTemporaryDir recovered;
+    ASSERT_TRUE(RecoverWithTsk(reference, recovered.path()));
     int compared = 0;
     for (const BodyItem& want : listed) {
         ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
@@ -55,14 +59,14 @@ TEST_P(NtfsQuickScan, ListsWhatFlsListsWithTheSameBytes)
         if (want.folder)
             continue;
         EXPECT_EQ(got.size, want.size) << want.path.toStdString();
-        // Every file outside the big folder and a sample of it (icat takes
-        // its time), deleted ones too where icat still reads them whole.
+        // Every file outside the two crowded folders and a sample of them,
+        // deleted ones too where the outside reader reads them whole.
         const bool crowd = want.path.startsWith(QLatin1String("many/")) || want.path.startsWith(QLatin1String("holes/"));
-        if (!crowd || compared % 100 == 0) {
-            const QByteArray bytes = ReadWithIcat(reference, want.inode);
-            if (bytes.size() == want.size) {
-                EXPECT_EQ(harness.Read(got), bytes) << want.path.toStdString();
-            }
+        QFile copy(recovered.filePath(want.path));
+        if (crowd && compared % 50 != 0)
+            copy.setFileName(QString());
+        if (copy.open(QIODevice::ReadOnly) && copy.size() == want.size) {
+            EXPECT_EQ(harness.Read(got), copy.readAll()) << want.path.toStdString();
         }
         ++compared;
     }

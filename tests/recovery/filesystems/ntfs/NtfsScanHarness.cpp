@@ -179,13 +179,20 @@ QList<BodyItem> ListBodyWithFls(const QString& image)
             || item.path.contains(QLatin1Char(':')) || item.path.isEmpty())
             continue;
         item.inode = f[2];
-        item.folder = f[3].startsWith(QLatin1Char('d'));
+        item.folder = f[3].mid(2, 1) == QLatin1String("d");   // the type of the record, also when deleted
         item.size = f[6].toLongLong();
         item.modified = f[8].toLongLong();
         item.created = f[10].toLongLong();
         items.append(item);
     }
     return items;
+}
+
+bool RecoverWithTsk(const QString& image, const QString& folder)
+{
+    QProcess recover;
+    recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-e"), image, folder});
+    return recover.waitForFinished(120000) && recover.exitCode() == 0;
 }
 
 long long UnixTime(unsigned long long high, unsigned long long low)

@@ -62,5 +62,8 @@ QString NtfsImage(const QString& name);
 bool NtfsImageMounted(const QString& name);
 // fls -r -p -m / of an image, without the volume's own files.
 QList<BodyItem> ListBodyWithFls(const QString& image);
+// Every file of an image, live and deleted, as tsk_recover -e writes them
+// into `folder` at their paths.
+bool RecoverWithTsk(const QString& image, const QString& folder);
 // Seconds since 1970 of an NTFS time given as its two 32-bit halves.
 long long UnixTime(unsigned long long high, unsigned long long low);
