@@ -133,8 +133,8 @@ public:
     unsigned long _FindInNewDirList(unsigned long key, unsigned char kind) const;
     void _ConvertMftTableToSearchedMftHandle(unsigned long* capacity);
     void ConvertMftTableToSearchedMftHandle();
-    void _SearchFreeClusters(unsigned long capacity);
-    void _SearchWithoutMft(unsigned long capacity);
+    void _SearchForMoreFilesAndFolders(unsigned long capacity);
+    void _SearchForMoreFilesAndFolders_NO_MFT(unsigned long capacity);
     void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
                           unsigned long* size);
     void AddRawFilesAndFolders();

@@ -64,12 +64,12 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         return;
     }
     if (!m_pMftRunTable) {
-        _SearchWithoutMft(capacity);
+        _SearchForMoreFilesAndFolders_NO_MFT(capacity);
         return;
     }
     if (m_nMftHandleCount > 0)
         ConvertMftTableToSearchedMftHandle();
     else
         _ConvertMftTableToSearchedMftHandle(&capacity);
-    _SearchFreeClusters(capacity);
+    _SearchForMoreFilesAndFolders(capacity);
 }

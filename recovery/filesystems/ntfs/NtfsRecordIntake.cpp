@@ -65,7 +65,7 @@ void NTFileSys::AppendSearchedRow(const tagSearchedMft& row)
 namespace {
 
 // The folder and file steps shared by the direct intake and the pool
-// conversion; returns whether a row is due and fills its id.
+// conversion: a folder record, or a found entry, and the record's row.
 template <typename Engine>
 void TakeFacts(Engine& engine, const RecordFacts& facts, unsigned long long id, bool volumeSearch)
 {

@@ -92,7 +92,7 @@ bool NTFileSys::LoadVolumeBitmap(std::vector<uint8_t>& bitmap)
     return bitmap.size() == wanted;
 }
 
-void NTFileSys::_SearchFreeClusters(unsigned long)
+void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     std::vector<uint8_t> bitmap;
@@ -107,7 +107,7 @@ void NTFileSys::_SearchFreeClusters(unsigned long)
         WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
 }
 
-void NTFileSys::_SearchWithoutMft(unsigned long)
+void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     m_nNextFreeId = Ntfs::kFirstMadeUpId;
