@@ -66,7 +66,7 @@ void AddRawFilesAndFolders(const RawHitList& hits, RawListTarget& target, const 
         record.bCameraModel = hit->bCameraModel;
         record.bFileSystem = rules.fileSystemCode;
         if (rules.sectorInCluster)
-            record.wSectorInCluster = hit->bySectorInCluster;
+            record.wSectorInCluster = hit->wSectorInCluster;
         if (rules.hfsPhase)
             record.bTreeCheck = 2;
         tagExtentInfo extra{};

@@ -241,7 +241,7 @@ void SignatureCarver::SignatureSearch(RawHitList& hits, unsigned long cluster, l
     std::memcpy(node->byCarveExtra, &extra, sizeof node->byCarveExtra);
     node->bCameraModelKnown = (record.bTypeFlags & 0x10) ? 1 : 0;
     node->bCameraModel = record.bCameraModel;
-    node->bySectorInCluster = static_cast<uint8_t>(sector - clusterFirstSector);
+    node->wSectorInCluster = static_cast<uint16_t>(sector - clusterFirstSector);
 
     const int units = std::min(NameUnits(typeName), kProbeTypeNameUnits);
     for (int i = 0; i < units; ++i)

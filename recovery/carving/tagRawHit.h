@@ -17,7 +17,7 @@ struct tagRawHit
     uint8_t byCarveExtra[16] = {};
     uint8_t bCameraModelKnown = 0;
     uint8_t bCameraModel = 0;
-    uint8_t bySectorInCluster = 0;
+    uint16_t wSectorInCluster = 0;       // sector of the start cluster where the file begins
     int64_t llSize = 0;                  // the carved size in bytes
 };
 

@@ -108,7 +108,7 @@ unsigned long FoundFolderTree::NtfsParent(unsigned long record) const
 void FoundFolderTree::IndexFolders()
 {
     for (MyNTDirList* f = m_folders.head; f && !pApp.m_bStopProcess; f = f->pNext) {
-        if (f->bKind == kNtfsKind)
+        if (f->bKind == kNtfsKind && !(f->bDataFlags & EntryFlag::SecondarySource))
             f->qwParentId = NtfsParent(static_cast<unsigned long>(f->qwParentId));
         MultiInsert(m_hashFoldersByParent, static_cast<unsigned long>(f->qwParentId), f);
         MultiInsert(m_hashFoldersById, static_cast<unsigned long>(f->qwId), f);
@@ -123,7 +123,7 @@ void FoundFolderTree::IndexEntries()
         tagNTDIR* e = it.value();
         if (e == pApp.m_pNTDirHead)
             continue;
-        if (e->bFileSystem == 2)
+        if (e->bFileSystem == 2 && !(e->bEntryFlags & EntryFlag::SecondarySource))
             e->qwParentId = NtfsParent(static_cast<unsigned long>(e->qwParentId));
         if (auto* parent = NewListRecord<ParentIdRecord>()) {
             parent->qwParentId = e->qwParentId;
@@ -170,7 +170,7 @@ tagNTDIR FoundFolderTree::FolderEntry(const MyNTDirList& f) const
     entry.qwModifyTime = f.qwModifyTime;
     entry.bEntryFlags = f.bDataFlags;
     entry.bFileSystem = m_rules.entryCode(f.bKind);
-    if (entry.bFileSystem == 2)
+    if (entry.bFileSystem == 2 && m_rules.ntfsFoldersAreForeign)
         entry.qwDataAreaStart = kNtfsRecordFromOtherEngine;
     return entry;
 }
@@ -342,6 +342,27 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
         }
         previous = id;
     }
+}
+
+void FoundFolderTree::BuildTree(ResultsSink* sink, bool reportMaximum,
+                                const std::function<void(const QString&)>& processInfo,
+                                const std::function<void(unsigned long)>& setMaximum)
+{
+    IndexFolders();
+    IndexEntries();
+    MarkSpecificFolder();
+    if (!sink)
+        return;
+    processInfo(QCoreApplication::translate("CDosPartition", "Creating directory tree..."));
+    if (reportMaximum) {
+        setMaximum(FolderCountByParent());
+        pApp.m_nProgressCount = 0;
+    }
+    InsertFoldersInTreeSequentially(*sink);
+    if (!pApp.m_bStopProcess)
+        AddLostFolders(*sink);
+    if (!pApp.m_bStopProcess)
+        AddLostFiles(*sink);
 }
 
 void FoundFolderTree::Clear()

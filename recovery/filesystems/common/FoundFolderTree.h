@@ -35,6 +35,9 @@ struct FolderTreeRules
     std::function<GroupFolder(uint8_t kindOrCode)> placeholderParent;
     // Ids of group folders, which never get a placeholder.
     QList<unsigned long> groupIds;
+    // NTFS folders (code 2) were met by another engine's deep scan; the NTFS
+    // engine's own folders are not.
+    bool ntfsFoldersAreForeign = true;
 };
 
 // The folders that a scan found, their indexes, and the building of the
@@ -69,6 +72,12 @@ public:
     void InsertFoldersInTreeSequentially(ResultsSink& sink);
     void AddLostFolders(ResultsSink& sink);
     void AddLostFiles(ResultsSink& sink);
+
+    // The whole build after the collectors are done: indexes, marks, the
+    // breadth-first placement, then lost folders and files (unless stopped).
+    // `reportMaximum` is false when carved files already set the progress.
+    void BuildTree(ResultsSink* sink, bool reportMaximum, const std::function<void(const QString&)>& processInfo,
+                   const std::function<void(unsigned long)>& setMaximum);
 
     // Whether a folder of this id and code is placed in the tree.
     bool IfAlreadyParent(unsigned long id, uint8_t code) const;

@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ScanFilePath.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <cstring>
@@ -13,14 +14,6 @@ namespace {
 constexpr unsigned int kHeaderBytes = 2267;
 constexpr unsigned int kDevicePathAt = 1081;
 constexpr unsigned int kImagePathAt = 1337;
-
-QString PathAt(const unsigned char* header, unsigned int at, unsigned int bytes, unsigned int limit)
-{
-    bytes = qMin(bytes, limit) & ~1u;
-    QString path = QString::fromUtf16(reinterpret_cast<const char16_t*>(header + at), static_cast<int>(bytes / 2));
-    const int end = path.indexOf(QChar(0));
-    return end >= 0 ? path.left(end) : path;
-}
 
 }  // namespace
 
@@ -53,10 +46,10 @@ bool CDosPartition::SetParametersFromScanFile(void* headerPtr)
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
     QString path;
     if (m_bFromImage) {
-        path = PathAt(h, kImagePathAt, LoadLE32(h + 301), kHeaderBytes - kImagePathAt);
+        path = ScanFilePath(h, kImagePathAt, LoadLE32(h + 301), kHeaderBytes - kImagePathAt);
     } else {
         const unsigned int bytes = pApp.m_pCurrentDrive ? pApp.m_pCurrentDrive->dwDevicePathLength : 0;
-        path = PathAt(h, kDevicePathAt, bytes, kImagePathAt - kDevicePathAt);
+        path = ScanFilePath(h, kDevicePathAt, bytes, kImagePathAt - kDevicePathAt);
     }
     pApp.m_strSourcePath = path;
     pApp.m_strSaveSourcePath = path;

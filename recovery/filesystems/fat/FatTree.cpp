@@ -10,24 +10,10 @@ void CDosPartition::CreateTreeFromFoundData(bool)
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
     if (carved && !pApp.m_bStopProcess)
         _AddRawFilesAndFolders();
-    m_tree.IndexFolders();
-    m_tree.IndexEntries();
-    m_tree.MarkSpecificFolder();
-
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    ScanResults* sink = pApp.m_pScanResults;
-    if (sink) {
-        emit ProcessInfo(tr("Creating directory tree..."));
-        if (!carved) {
-            emit SetMaxProgressValue(m_tree.FolderCountByParent());
-            pApp.m_nProgressCount = 0;
-        }
-        m_tree.InsertFoldersInTreeSequentially(*sink);
-        if (!pApp.m_bStopProcess)
-            m_tree.AddLostFolders(*sink);
-        if (!pApp.m_bStopProcess)
-            m_tree.AddLostFiles(*sink);
-    }
+    m_tree.BuildTree(
+        pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
+        [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });
     CleanUpTempDirs();
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;

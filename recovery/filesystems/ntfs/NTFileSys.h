@@ -1,12 +1,259 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 
-// NTFS engine: boot sector, MFT records, data runs and the deep MFT search.
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class RawFileSys;
+struct tagNTDIR;
+
+// One file or folder met by the MFT walk of the quick scan.
+struct tagMftHandle
+{
+    uint64_t qwSector;           // volume-relative sector of the read unit
+    uint16_t wOffset;            // byte offset of the record in it
+    uint64_t qwParent;
+    uint64_t qwRecord;
+    uint8_t bIsFile;
+    uint64_t qwModHi;
+    uint64_t qwModLo;
+    uint64_t qwCreateHi;
+    uint64_t qwCreateLo;
+    int64_t llSize;
+    uint8_t bFlags;              // bit 0 deleted, bit 1 compressed, bit 3 encrypted
+    char16_t* pName;             // owned
+};
+
+// An extension record named by a record's $ATTRIBUTE_LIST.
+struct tagExtensionRef
+{
+    tagExtensionRef* pNext;
+    uint32_t dwRecord;
+};
+
+// NTFS engine: finds files and folders on an NTFS volume of a device or disk
+// image from its MFT (quick scan) or from FILE records found anywhere on the
+// volume (deep scan), and serves the saver and the preview with the run
+// lists and data of found files. Its FILE-record operations are the
+// program's one NTFS record parser; other engines call them on records they
+// meet. Sector numbers are volume-relative device sectors of
+// m_nSectorMultiplier x 512 bytes unless said otherwise. The source is only
+// ever read.
 class NTFileSys : public QObject
 {
     Q_OBJECT
 public:
     explicit NTFileSys(QObject* parent = nullptr);
     ~NTFileSys() override;
+
+    // Life cycle.
+    void OnInit();
+    void SetParameters(long long start, long long end, QString path, unsigned char fromImage);
+    int SetParametersFromScanFile(void* header);
+    void CleanUp();
+    void CleanUpTempDirs();
+    void CleanHandle();
+
+    // Reads: volume-relative sectors; false when nothing was read.
+    bool ReadSector(long long sector, unsigned char* buffer, unsigned long bytes);
+    bool ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor);
+    bool ReadCluster(unsigned long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,
+                     int descriptor);
+    long long GetSectorNoForCluster(unsigned long cluster) const;
+    static unsigned int GetQCharLen(const QChar* text);
+
+    // FILE-record parsing. Each repairs the record's stride ends first and
+    // fails on a record that is not a whole FILE record.
+    bool CalculateRoffset(unsigned char* record, void* roffset);
+    bool CalculateRoffsetOfDir(unsigned char* record, void* roffset);
+    QChar* GetShortFileName(unsigned char* record);
+    QChar* GetLFN(unsigned char* record);
+    void GetParentId(unsigned char* record, unsigned long* parent);
+    void FindDateTimeBytes(unsigned char* record, unsigned long* createHi, unsigned long* createLo,
+                           unsigned long* modHi, unsigned long* modLo);
+    void GetSizeOfDeletedMetaData(unsigned char* record, long long* size, unsigned char allocated);
+    unsigned long GetStartCluster(unsigned char* record, void* roffset);
+    unsigned long GetNumberOfClustersInMFT(unsigned char* record, void* roffset, unsigned long* firstCluster);
+    void GetSizeFromRunInfo(unsigned char* record, long long* size, void* roffset);
+
+    // Data-run decoding.
+    unsigned long long InterpretFat(unsigned char* record, void* roffset, unsigned long* runCount, bool append,
+                                    void* out);
+    unsigned long long InterpretFatPreview(unsigned char* buffer, unsigned char* record, void* roffset,
+                                           unsigned long* runCount, bool append, void* out);
+    tagNTRun* InterpretFatReturnList(unsigned char* record, void* roffset, unsigned long* sectors);
+    unsigned long long InterpretFatForCompressed(unsigned char* record, void* roffset, unsigned long* runCount,
+                                                 bool append, void* out);
+    unsigned long long InterpretFatForCompressedPreview(unsigned char* table, unsigned char* record, void* roffset,
+                                                        unsigned long* count, bool keep, void* out);
+
+    // Records of a fragmented MFT.
+    long long FindNextMFTSectorOFTheBreakMFT(unsigned long record, long long* secondHalf,
+                                            unsigned char fromBuildBuffer);
+    long long FindNextMFTSectorOFTheBreakMFT_MftSectorCountMoreThanOne(unsigned long record,
+                                                                     unsigned short* byteOffset,
+                                                                     unsigned char fromBuildBuffer);
+    tagExtensionRef* FindFileRefrenceOfBreakMft(unsigned char* record);
+    tagExtensionRef* FindFileRefrenceOfNonResidentBreakMft(unsigned char* listData, unsigned short clusters);
+    void GetSizeInSpecialCase(unsigned char* record, long long* size);
+
+    // Boot sector, cluster size and master MFT.
+    bool GetSpcAndMftPos();
+    unsigned long FindSpc(unsigned long margin);
+    bool GetMasterMftHandle();
+
+    // Scans.
+    void _SearchDirsStandard();
+    bool _GenerateBigPoolOfFilesDirFromMFT();
+    void _SearchDirsAdvance();
+    void _SearchDriveForFilesAndFolder();
+
+    // Hand-over of found entries.
+    void AddFilesEntry(void* entry, QChar* name);
+    void NTFSRunningPreview(void* entry, QString name, long long unused);
+
+    // File data for the saver and the preview.
+    void* GetClusterList(void* entry, unsigned long* runBytes, unsigned long* clusters, unsigned char* residentData);
+    void* GetClusterListPreview(void* entry, unsigned long* runBytes, unsigned long* clusters,
+                                unsigned char* residentData);
+    bool GetClusterBuffer(void* entry, long long bytes, unsigned long* outLength, unsigned long* clusters,
+                          unsigned char* residentData);
+    static bool NTFSDecompress(unsigned char* out, unsigned long* outLength, unsigned char* in,
+                               unsigned long inLength);
+
+    // Deep scan: searched-record table, MFT conversion, volume searches.
+    unsigned long _FindInNewDirList(unsigned long key, unsigned char kind) const;
+    void _ConvertMftTableToSearchedMftHandle(unsigned long* capacity);
+    void ConvertMftTableToSearchedMftHandle();
+    void _SearchForMoreFilesAndFolders(unsigned long capacity);
+    void _SearchForMoreFilesAndFolders_NO_MFT(unsigned long capacity);
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+                          unsigned long* size);
+    void AddRawFilesAndFolders();
+
+    // Result tree.
+    void _MakeTreeFromSearchedMFT(bool deep);
+    bool IfAlreadyParent(unsigned long id, unsigned char kind) const;
+
+    // Geometry and source.
+    unsigned int m_nSectorMultiplier = 1;
+    unsigned short m_nSectorsPerCluster = 0;
+    long long m_nVolumeStart = 0;
+    long long m_nVolumeEnd = 0;
+    long long m_nVolumeSectors = 0;
+    long long m_nOrigStart = 0;
+    long long m_nOrigEnd = 0;
+    unsigned char m_bFromImage = 0;
+    int m_hDevice = 0;
+    unsigned char m_nDriveFsKind = 0;
+    RawFileSys* m_pRawFileSys = nullptr;
+
+    // MFT location and tables.
+    long long m_nMftSector = 0;
+    long long m_nMftMirrSector = 0;
+    unsigned char m_nRecordsPerSector = 1;
+    unsigned int m_nRecordBytes = 1024;      // bytes of one FILE record
+    tagNTRun* m_pMftRunTable = nullptr;
+    unsigned long long m_nMftRunCount = 0;
+    unsigned long long m_nMftRunTableSize = 0;
+    unsigned long long m_nMftSectors = 0;
+    unsigned char m_bHasAttributeList = 0;
+    unsigned short m_wDataAttrPos = 0;
+    unsigned short m_wDataRunPos = 0;
+    tagMftHandle* m_pMftHandleTable = nullptr;
+    unsigned long long m_nMftHandleCount = 0;
+    unsigned long long m_nMftHandleCapacity = 0;
+    tagSearchedMft* m_pSearchedMftTable = nullptr;
+    unsigned long long m_nSearchedMftCount = 0;
+    unsigned long long m_nSearchedFirstRecord = 0;
+    unsigned long long m_nSearchedCapacityBytes = 0;
+    unsigned long long m_nNextFreeId = 0;
+
+    unsigned char m_nFatSectorsPerCluster = 0;
+    unsigned char m_bLostFoldersAdded = 0;
+    unsigned long long m_nExtentsHeaderSector = 0;
+    unsigned short m_wHfsNodeSize = 0;
+    unsigned long long m_nHfsBlockSectors = 8;
+
+    // Carving of the deep scan.
+    SignatureCarver m_carver;
+    RawHitList m_rawHits;
+
+    // Folders found by the scans and the result tree built from them.
+    FoundFolderTree m_tree;
+
+    // Read unit of a record walk: sectors, and bytes.
+    unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
+    unsigned int UnitSectors() const;
+    unsigned int UnitBytes() const { return UnitSectors() * SectorBytes(); }
+    // Bytes of a record buffer that the parsers may look at.
+    unsigned int RecordLimit() const { return m_nRecordBytes; }
+    // Reads the FILE record `record` through the MFT's run table (or the
+    // runs being built) into `buffer` (UnitBytes()); the record starts at the
+    // returned offset. False when it lies in no run or could not be read.
+    bool ReadMftRecord(unsigned long record, unsigned char* buffer, unsigned int* offset, bool fromBuildBuffer);
+    // Reads the record of a found entry (searched rows or MFT runs).
+    bool ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, unsigned int* offset);
+    // Next entry id, stepping over the fixed ids of the result tree.
+    unsigned long long NextFreeId();
+    // Reads FILE record `record` through the MFT runs when they are held,
+    // else through the searched rows; the record starts at `offset`.
+    bool ReadRecordByNumber(unsigned long record, unsigned char* buffer, unsigned int* offset);
+    void AppendSearchedRow(const tagSearchedMft& row);
+    // The bytes of a record's $ATTRIBUTE_LIST (resident or read from its clusters).
+    bool AttributeListData(unsigned char* record, std::vector<uint8_t>& data);
+    // The extension record that holds a record's names, 0 when none does.
+    unsigned long NameRecordOf(unsigned char* record);
+    // A base record's names and parent, from itself or from the extension
+    // record that holds them; the text is empty for none or ".".
+    bool RecordNameAndParent(unsigned char* record, QString* name, unsigned long* parent);
+    // Reads sectors from the device or the image; a failed read counts as a
+    // bad read and leaves zeros.
+    bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);
+
+signals:
+    void SetStatusMsg(bool show);
+    void SetMaxProgressValue(unsigned long value);
+    void SetProgressValue(unsigned long value);
+    void ProcessInfo(QString text);
+    void StopProcess(int state);
+    void SwitchingToDeepScan();
+    void ResetProgress();
+    void NTFS_RunningPreview(void* entry, QString name);
+    void PhaseMsgEnd();
+    void PhaseMsgStart(unsigned int phase);
+
+private:
+    void SetPhase(const QString& text, unsigned int code);
+    void SwitchToDeepScan();
+    // Sector of the MFT's `index`-th sector, through the chosen run table; -1 when none.
+    long long MftSectorOf(unsigned long long index, bool fromBuildBuffer) const;
+    const tagNTRun* RunTable(bool fromBuildBuffer, unsigned long long* count) const;
+    // Decodes the MFT's own runs (record 0, else the mirror) into the shared run buffer.
+    bool BuildMftRuns(bool setRecordsPerSector, bool positionTest);
+    bool DecodeMftRunsFrom(long long sector, bool mirror, bool setRecordsPerSector);
+    // The MFT walk's handling of one record slot.
+    void TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot);
+    // The deep scan's intake of one FILE record.
+    void TakeInRecord(unsigned char* rec, long long unitSector, unsigned int slot, bool volumeSearch);
+    // Walks the records of a buffer read at `sector`, calling `take` per slot.
+    void WalkRecordUnits(unsigned char* buffer, unsigned long sectors, long long sector, bool volumeSearch);
+    // Size of a file record's data as the scans report it.
+    bool RecordFileSize(unsigned char* rec, const tagRoffset& roffset, long long* size);
+    void FlagsFromCompression(uint8_t state, uint8_t& flags) const;
+    // Run table of an entry, decoded into `table`; false when the record is unusable.
+    bool DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned long* count, bool* resident,
+                         unsigned long* residentPos, unsigned char* residentData, unsigned long long* sectors,
+                         bool preview);
+    void WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap);
+    bool LoadVolumeBitmap(std::vector<uint8_t>& bitmap);
+    void ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo);
 };

@@ -382,7 +382,7 @@ TEST_F(CarverTest, ProbeKeepsWholeSizesAndSafeLongNames)
     EXPECT_EQ(hit.llSize, 5368709120LL);
     EXPECT_EQ(QString::fromUtf16(hit.szTypeName), QStringLiteral("BIGVIDEO"));
     EXPECT_EQ(hit.pLongName, nullptr);
-    EXPECT_EQ(hit.bySectorInCluster, 2);
+    EXPECT_EQ(hit.wSectorInCluster, 2);
     EXPECT_EQ(hit.qwCluster, 1234u);
     EXPECT_EQ(used[1234], 1);
     EXPECT_EQ(hits.m_nRawHitCount, 1u);

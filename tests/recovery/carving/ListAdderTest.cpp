@@ -56,7 +56,7 @@ tagRawHit* Hit(const char16_t* type, unsigned long long cluster, long long size,
     hit->qwCluster = cluster;
     hit->llSize = size;
     hit->dwSize = static_cast<uint32_t>(size);
-    hit->bySectorInCluster = 3;
+    hit->wSectorInCluster = 3;
     if (longName) {
         const size_t n = std::char_traits<char16_t>::length(longName);
         hit->pLongName = new char16_t[n + 1];

@@ -1,0 +1,75 @@
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long long kMiB = 1ull << 20;
+
+bool ValidClusterSize(unsigned int spc)
+{
+    return spc != 0 && spc <= 512 && (spc & (spc - 1)) == 0;
+}
+
+}  // namespace
+
+void NTFileSys::_SearchDirsAdvance()
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!ValidClusterSize(m_nSectorsPerCluster) && drive && ValidClusterSize(drive->wSectorsPerCluster)) {
+        m_nSectorsPerCluster = drive->wSectorsPerCluster;
+        m_nMftSector = static_cast<long long>(drive->llMFTSector);
+    }
+    if (m_hDevice == 0 && !m_bFromImage)
+        m_hDevice = OpenDisk(pApp.m_strSourcePath);
+    bool forcedSingle = false;
+    if (!ValidClusterSize(m_nSectorsPerCluster))
+        GetSpcAndMftPos();
+    SetPhase(tr("Phase 1 of 5"), 3);
+    if (!ValidClusterSize(m_nSectorsPerCluster)) {
+        const unsigned long spc = FindSpc(32);
+        m_nSectorsPerCluster = static_cast<unsigned short>(spc ? spc : 1);
+        forcedSingle = spc == 0;
+    }
+    if (!m_pMftRunTable && !forcedSingle && m_nMftSector > 0)
+        GetMasterMftHandle();
+    SetPhase(tr("Phase 2 of 5"), 6);
+    _SearchDriveForFilesAndFolder();
+    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head) {
+        pApp.m_bStopProcess = 0;
+        pApp.m_bThreadBusy = 1;
+        _MakeTreeFromSearchedMFT(true);
+    }
+}
+
+void NTFileSys::_SearchDriveForFilesAndFolder()
+{
+    unsigned long capacity = 10;
+    if (m_nMftHandleCount > 0) {
+        const unsigned long long q = m_nMftHandleCount * 84 / (2 * kMiB);
+        capacity = static_cast<unsigned long>(10 + q + (q > 0 ? 1 : 0));
+    }
+    std::free(m_pSearchedMftTable);
+    m_nSearchedCapacityBytes = capacity * kMiB;
+    m_pSearchedMftTable = static_cast<tagSearchedMft*>(std::calloc(1, m_nSearchedCapacityBytes));
+    m_nSearchedMftCount = 0;
+    if (!m_pSearchedMftTable) {
+        m_nSearchedCapacityBytes = 0;
+        return;
+    }
+    if (!m_pMftRunTable) {
+        _SearchForMoreFilesAndFolders_NO_MFT(capacity);
+        return;
+    }
+    if (m_nMftHandleCount > 0)
+        ConvertMftTableToSearchedMftHandle();
+    else
+        _ConvertMftTableToSearchedMftHandle(&capacity);
+    _SearchForMoreFilesAndFolders(capacity);
+}

@@ -1,0 +1,58 @@
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FoundEntryHandOver.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <vector>
+
+void NTFileSys::AddFilesEntry(void* entryPtr, QChar* name)
+{
+    HandOverRules rules;
+    rules.rootId = Ntfs::kRootId;
+    rules.rootCode = 2;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = m_nVolumeSectors;
+    rules.ntfsClusterSizeKnown = m_nSectorsPerCluster != 0;
+    // Deleted photos are probed at their first data sector, which their FILE
+    // record names; FAT entries found on the volume at their first cluster.
+    rules.firstDataSector = [this](const tagNTDIR& e) -> long long {
+        if (e.bFileSystem == 1)
+            return static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation + e.qwDataAreaStart)
+                   + m_nVolumeStart;
+        if (e.bFileSystem != 2 || !(e.bEntryFlags & EntryFlag::Deleted))
+            return 0;
+        std::vector<unsigned char> unit(UnitBytes());
+        unsigned int offset = 0;
+        if (!ReadEntryRecord(e, unit.data(), &offset))
+            return 0;
+        tagRoffset r{};
+        const unsigned char list = m_bHasAttributeList;
+        const bool located = CalculateRoffset(unit.data() + offset, &r);
+        m_bHasAttributeList = list;
+        if (!located || r.bResident || r.wPosition == 0)
+            return 0;
+        const unsigned long cluster = GetStartCluster(unit.data() + offset, &r);
+        return cluster ? static_cast<long long>(cluster) * m_nSectorsPerCluster + m_nVolumeStart : 0;
+    };
+    rules.readSector = [this](long long sector, unsigned char* buffer) {
+        return ReadVolume(sector - m_nVolumeStart, 1, buffer);
+    };
+    rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* entry, long long sectorNumber) {
+        if (!m_pRawFileSys)
+            return;
+        QChar typeName[260] = {};
+        int measuring = 0;
+        bool exact = false;
+        m_carver.CompareFilesList(sector, typeName, 0, &measuring, entry, sectorNumber, 0, &exact);
+    };
+    const HandOverResult result = HandOverFoundEntry(rules, static_cast<tagNTDIR*>(entryPtr), name);
+    if (result.previewDue)
+        emit NTFS_RunningPreview(result.record, result.name);
+}
+
+void NTFileSys::NTFSRunningPreview(void* entry, QString name, long long)
+{
+    if (RunningPreviewDue(name))
+        emit NTFS_RunningPreview(entry, name);
+}

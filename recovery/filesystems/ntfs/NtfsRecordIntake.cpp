@@ -1,0 +1,256 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long long kGrowBytes = 2ull << 20;
+constexpr unsigned long long kTailRoom = 48;
+
+// What the intake needs of one FILE record, from the record itself or from
+// the quick scan's pool.
+struct RecordFacts
+{
+    unsigned long record = 0;
+    unsigned long parent = 0;
+    bool folder = false;
+    uint8_t flags = 0;
+    unsigned long createHi = 0, createLo = 0, modHi = 0, modLo = 0;
+    long long size = 0;
+    QString name;          // empty: none
+    bool named = false;    // false: the record has no usable name
+    long long unitSector = 0;
+    unsigned int slot = 0;
+};
+
+}  // namespace
+
+unsigned long NTFileSys::_FindInNewDirList(unsigned long key, unsigned char kind) const
+{
+    return m_tree.FindInNewDirList(key, kind);
+}
+
+bool NTFileSys::IfAlreadyParent(unsigned long id, unsigned char kind) const
+{
+    return m_tree.IfAlreadyParent(id, kind);
+}
+
+void NTFileSys::AppendSearchedRow(const tagSearchedMft& row)
+{
+    const unsigned long long used = m_nSearchedMftCount * sizeof(tagSearchedMft);
+    if (used + sizeof(tagSearchedMft) + kTailRoom > m_nSearchedCapacityBytes) {
+        // One row per record slot of the volume at most.
+        const unsigned long long bound =
+            (static_cast<unsigned long long>(m_nVolumeSectors) * SectorBytes() / 512 + 1) * sizeof(tagSearchedMft)
+            + kGrowBytes;
+        const unsigned long long grown = m_nSearchedCapacityBytes + kGrowBytes;
+        if (grown > bound)
+            return;
+        auto* bigger = static_cast<tagSearchedMft*>(std::realloc(m_pSearchedMftTable, grown));
+        if (!bigger)
+            return;
+        std::memset(reinterpret_cast<unsigned char*>(bigger) + m_nSearchedCapacityBytes, 0, kGrowBytes);
+        m_pSearchedMftTable = bigger;
+        m_nSearchedCapacityBytes = grown;
+    }
+    m_pSearchedMftTable[m_nSearchedMftCount++] = row;
+}
+
+namespace {
+
+// The folder and file steps shared by the direct intake and the pool
+// conversion: a folder record, or a found entry, and the record's row.
+template <typename Engine>
+void TakeFacts(Engine& engine, const RecordFacts& facts, unsigned long long id, bool volumeSearch)
+{
+    tagSearchedMft row{};
+    row.qwSector = static_cast<uint64_t>(facts.unitSector);
+    row.wOffset = static_cast<uint16_t>(facts.slot * engine.m_nRecordBytes);
+    row.dwId = static_cast<uint32_t>(id);
+    row.dwParent = static_cast<uint32_t>(facts.parent);
+    row.dwRecord = static_cast<uint32_t>(facts.record);
+    row.bNotFolder = facts.folder ? 0 : 1;
+    row.bOrphan = facts.parent == 0 || (volumeSearch && facts.folder) ? 1 : 0;
+    QString text = facts.name;
+    if (text.isEmpty() || text.size() >= 260)
+        text = QString::number(static_cast<unsigned long>(id & 0xFFFFFFFF));
+
+    if (facts.folder && facts.parent != 0) {
+        if (engine._FindInNewDirList(facts.record, 2) != 0 || !facts.named)
+            return;
+        FolderDates dates{facts.createHi, facts.createLo, facts.modHi, facts.modLo};
+        engine.m_tree.AddFolder(NewFolderRecord(id, facts.record, facts.parent, dates, facts.flags, text, 2));
+        engine.AppendSearchedRow(row);
+        return;
+    }
+    if (facts.named) {
+        tagNTDIR entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.llFileSize = facts.size;
+        entry.qwStartLocation = static_cast<uint64_t>(facts.unitSector);
+        entry.qwEntryId = id & 0xFFFFFFFF;
+        entry.qwParentId = facts.parent;
+        entry.bEntryFlags = facts.flags;
+        entry.qwModifyDate = facts.modHi;
+        entry.qwCreateDate = facts.createHi;
+        entry.qwModifyTime = facts.modLo;
+        entry.qwCreateTime = facts.createLo;
+        entry.bAttributes = 0x20;
+        entry.bFileSystem = 2;
+        entry.bRecordSlot = static_cast<uint8_t>(facts.slot);
+        engine.AddFilesEntry(&entry, text.data());
+    }
+    if (!facts.folder)
+        engine.AppendSearchedRow(row);
+}
+
+}  // namespace
+
+void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned int slot, bool volumeSearch)
+{
+    if (!NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, RecordLimit()))
+        return;
+    if (LoadLE32(rec + 0x20) != 0) {
+        // An extension record lists nothing itself; its row lets its base
+        // record's data and names be found again.
+        tagSearchedMft row{};
+        row.qwSector = static_cast<uint64_t>(unitSector);
+        row.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
+        row.dwRecord = LoadLE32(rec + 0x2C);
+        row.bNotFolder = 1;
+        row.bOrphan = 1;
+        AppendSearchedRow(row);
+        return;
+    }
+    RecordFacts facts;
+    facts.record = LoadLE32(rec + 0x2C);
+    facts.unitSector = unitSector;
+    facts.slot = slot;
+    if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0 && (!volumeSearch || !m_pMftRunTable))
+        m_nSearchedFirstRecord = facts.record;
+    const bool named = RecordNameAndParent(rec, &facts.name, &facts.parent);
+    const unsigned long long id = NextFreeId();
+    const uint8_t f = rec[0x16];
+    facts.folder = (f & 0xFE) == 2;
+    const bool deleted = (f | 2) == 2;
+    if (facts.record < Ntfs::kFirstUserRecord)
+        return;
+    FindDateTimeBytes(rec, &facts.createHi, &facts.createLo, &facts.modHi, &facts.modLo);
+    tagRoffset r{};
+    const bool folderSteps = facts.folder && facts.parent != 0;
+    bool usable = folderSteps ? CalculateRoffsetOfDir(rec, &r) : CalculateRoffset(rec, &r);
+    if (!folderSteps && usable && !RecordFileSize(rec, r, &facts.size)) {
+        // A size beyond the volume drops the record altogether.
+        return;
+    }
+    FlagsFromCompression(r.bCompression, facts.flags);
+    if (deleted)
+        facts.flags |= EntryFlag::Deleted;
+    if (usable || folderSteps) {
+        facts.named = named;
+        if (folderSteps && !usable) {
+            // An unreadable folder record is listed under its id.
+            facts.name.clear();
+            facts.named = true;
+        }
+        if (!facts.named && !folderSteps)
+            return;   // a file without a name leaves no trace
+    }
+    TakeFacts(*this, facts, id, volumeSearch);
+}
+
+void NTFileSys::WalkRecordUnits(unsigned char* buffer, unsigned long sectors, long long sector, bool volumeSearch)
+{
+    const unsigned int unitSectors = UnitSectors();
+    const unsigned int slotCount = m_nRecordsPerSector ? m_nRecordsPerSector : 1;
+    for (unsigned long s = 0; s + unitSectors <= sectors && !pApp.m_bStopProcess; s += unitSectors) {
+        unsigned char* unit = buffer + static_cast<size_t>(s) * SectorBytes();
+        for (unsigned int slot = 0; slot < slotCount; ++slot) {
+            unsigned char* rec = unit + static_cast<size_t>(slot) * m_nRecordBytes;
+            if (!NtfsRecord::IsFileRecord(rec))
+                return;
+            TakeInRecord(rec, sector + static_cast<long long>(s), slot, volumeSearch);
+        }
+    }
+}
+
+void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
+{
+    m_nNextFreeId = Ntfs::kFirstMadeUpId;
+    const unsigned int h = UnitSectors();
+    const unsigned long long units = m_nMftSectors / h;
+    emit ProcessInfo(tr("Searching MetaData"));
+    emit SetMaxProgressValue(static_cast<unsigned long>(units));
+    emit StopProcess(1);
+    const QString total = QString::number(units);
+    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    std::vector<unsigned char> buffer(static_cast<size_t>(chunk) * SectorBytes());
+    int64_t start = 0;
+    for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
+        const tagNTRun& run = m_pMftRunTable[i];
+        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
+        if (run.bOffsetWidth == 0 || start < 0)
+            continue;
+        const long long runSector = start * m_nSectorsPerCluster;
+        const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
+        for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
+            const auto n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
+            ReadVolume(runSector + static_cast<long long>(off), n, buffer.data());
+            for (unsigned long p = 0; p + h <= n && !pApp.m_bStopProcess; p += h) {
+                if (++pApp.m_nProgressCount % 512 == 0) {
+                    emit SetProgressValue(static_cast<unsigned long>(pApp.m_nProgressCount));
+                    emit ProcessInfo(tr("Processing existing files ") + QString::number(pApp.m_nProgressCount)
+                                     + tr(" of ") + total);
+                }
+                unsigned char* unit = buffer.data() + static_cast<size_t>(p) * SectorBytes();
+                for (unsigned int slot = 0; slot < m_nRecordsPerSector; ++slot) {
+                    unsigned char* rec = unit + static_cast<size_t>(slot) * m_nRecordBytes;
+                    if (NtfsRecord::IsFileRecord(rec))
+                        TakeInRecord(rec, runSector + static_cast<long long>(off + p), slot, false);
+                }
+            }
+        }
+    }
+    if (capacity)
+        *capacity = static_cast<unsigned long>(m_nSearchedCapacityBytes >> 20);
+}
+
+void NTFileSys::ConvertMftTableToSearchedMftHandle()
+{
+    m_nNextFreeId = Ntfs::kFirstMadeUpId;
+    emit ProcessInfo(tr("Searching MetaData"));
+    emit SetMaxProgressValue(static_cast<unsigned long>(m_nMftSectors / UnitSectors()));
+    emit StopProcess(1);
+    for (unsigned long long w = 0; w < m_nMftHandleCount && !pApp.m_bStopProcess; ++w) {
+        const tagMftHandle& h = m_pMftHandleTable[w];
+        ++pApp.m_nProgressCount;
+        RecordFacts facts;
+        facts.record = static_cast<unsigned long>(h.qwRecord & 0xFFFFFFFF);
+        facts.parent = static_cast<unsigned long>(h.qwParent & 0xFFFFFFFF);
+        facts.folder = !(h.bIsFile & 1);
+        facts.flags = h.bFlags;
+        facts.createHi = h.qwCreateHi;
+        facts.createLo = h.qwCreateLo;
+        facts.modHi = h.qwModHi;
+        facts.modLo = h.qwModLo;
+        facts.size = h.llSize;
+        facts.unitSector = static_cast<long long>(h.qwSector);
+        facts.slot = h.wOffset / m_nRecordBytes;
+        if (h.pName)
+            facts.name = QString::fromUtf16(h.pName);
+        facts.named = facts.name != QLatin1String(".");
+        if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0)
+            m_nSearchedFirstRecord = facts.record;
+        const unsigned long long id = NextFreeId();
+        if (facts.record < Ntfs::kFirstUserRecord || (!facts.folder && facts.parent == 0))
+            continue;
+        TakeFacts(*this, facts, id, false);
+    }
+    CleanHandle();
+}

@@ -1,0 +1,220 @@
+#include "recovery/carving/RawDataListAdder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kBitmapRecord = 6;
+
+bool ZeroStart(const unsigned char* sector)
+{
+    for (int i = 0; i < 16; ++i)
+        if (sector[i])
+            return false;
+    return true;
+}
+
+bool Allocated(const std::vector<uint8_t>* bitmap, unsigned long long cluster)
+{
+    if (!bitmap)
+        return false;
+    const unsigned long long byte = cluster / 8;
+    return byte < bitmap->size() && ((*bitmap)[byte] >> (cluster % 8)) & 1;
+}
+
+// The NTFS engine as the target of the Raw Data list adder: made-up folders
+// keep the parent id they are given (flag bit 2).
+class NtfsRawListTarget : public RawListTarget
+{
+public:
+    explicit NtfsRawListTarget(NTFileSys& engine) : m_engine(engine) {}
+
+    unsigned long long NextId() override { return m_engine.NextFreeId(); }
+    void AddRawFolder(unsigned long long id, unsigned long long parentId, const QString& name, bool) override
+    {
+        m_engine.m_tree.m_folders.Append(NewFolderRecord(id, 0, parentId, {}, EntryFlag::SecondarySource, name, 2));
+    }
+    unsigned long FolderKeyCount() const override
+    {
+        return static_cast<unsigned long>(m_engine.m_tree.m_hashFoldersByCluster.size());
+    }
+    void AddFilesEntry(tagNTDIR* record, const QString& name) override
+    {
+        QString text = name;
+        m_engine.AddFilesEntry(record, text.data());
+    }
+    void ProcessInfo(const QString& text) override { emit m_engine.ProcessInfo(text); }
+    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
+    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+
+private:
+    NTFileSys& m_engine;
+};
+
+}  // namespace
+
+bool NTFileSys::LoadVolumeBitmap(std::vector<uint8_t>& bitmap)
+{
+    bitmap.clear();
+    const unsigned long long clusters = static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster;
+    std::vector<unsigned char> unit(UnitBytes());
+    unsigned int offset = 0;
+    if (!ReadMftRecord(kBitmapRecord, unit.data(), &offset, false))
+        return false;
+    unsigned char* rec = unit.data() + offset;
+    tagRoffset r{};
+    if (!CalculateRoffset(rec, &r) || r.bResident || r.wPosition == 0 || r.bKind != 0x20)
+        return false;
+    unsigned long sectors = 0;
+    tagNTRun* runs = InterpretFatReturnList(rec, &r, &sectors);
+    const unsigned long long wanted = (clusters + 7) / 8;
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
+    int64_t start = 0;
+    for (tagNTRun* run = runs; run && bitmap.size() < wanted; run = run->pNext) {
+        start = Ntfs::RunStart(start, run->dwOffset, run->bOffsetWidth, run->bMarker);
+        const unsigned long long bytes = std::min<unsigned long long>(run->dwLength * clusterBytes, wanted - bitmap.size() + clusterBytes);
+        const size_t at = bitmap.size();
+        bitmap.resize(at + (bytes + clusterBytes - 1) / clusterBytes * clusterBytes, 0);
+        if (run->bOffsetWidth != 0)
+            ReadVolume(start * m_nSectorsPerCluster, static_cast<unsigned long>((bitmap.size() - at) / SectorBytes()),
+                       bitmap.data() + at);
+    }
+    FreeChain(runs);
+    if (bitmap.size() > wanted)
+        bitmap.resize(wanted);
+    return bitmap.size() == wanted;
+}
+
+void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
+{
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    std::vector<uint8_t> bitmap;
+    const bool haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
+    // From here on the searched rows find the records again.
+    std::free(m_pMftRunTable);
+    m_pMftRunTable = nullptr;
+    m_nMftSectors = m_nMftRunTableSize = m_nMftRunCount = 0;
+    SetPhase(tr("Phase 3 of 5"), 1);
+    emit SetMaxProgressValue(100);
+    if (haveBitmap)
+        WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
+}
+
+void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
+{
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    m_nNextFreeId = Ntfs::kFirstMadeUpId;
+    SetPhase(tr("Phase 3 of 5"), 1);
+    emit SetMaxProgressValue(100);
+    WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, false, nullptr);
+}
+
+void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap)
+{
+    const unsigned int spc = m_nSectorsPerCluster ? m_nSectorsPerCluster : 1;
+    const unsigned int sectorBytes = SectorBytes();
+    const size_t clusterBytes = static_cast<size_t>(spc) * sectorBytes;
+    const unsigned long chunkClusters = std::max<unsigned long>(1, (16384 / m_nSectorMultiplier) / spc);
+    const std::vector<uint8_t>* used = freeOnly ? bitmap : nullptr;
+    std::vector<unsigned char> buffer(chunkClusters * clusterBytes);
+    unsigned long long skipTo = 0;
+    unsigned long points = 0;
+    for (long long b = from; b < to && !pApp.m_bStopProcess; b += static_cast<long long>(chunkClusters)) {
+        const auto n = static_cast<unsigned long>(std::min<long long>(chunkClusters, to - b));
+        bool anyFree = false;
+        for (unsigned long k = 0; k < n && !anyFree; ++k)
+            anyFree = !Allocated(used, static_cast<unsigned long long>(b) + k)
+                      && static_cast<unsigned long long>(b) + k >= skipTo;
+        if (points++ % (64 * m_nSectorMultiplier) == 0) {
+            emit ProcessInfo(tr("Reading Cluster ") + QString::number(b * spc) + tr(" of ")
+                             + QString::number(m_nVolumeSectors));
+            emit SetProgressValue(static_cast<unsigned long>(b * spc * 100 / std::max<long long>(1, m_nVolumeSectors)));
+        }
+        if (!anyFree)
+            continue;
+        ReadVolume(b * spc, n * spc, buffer.data());
+        for (unsigned long k = 0; k < n && !pApp.m_bStopProcess; ++k) {
+            const unsigned long long c = static_cast<unsigned long long>(b) + k;
+            if (c < skipTo || Allocated(used, c))
+                continue;
+            unsigned char* data = buffer.data() + k * clusterBytes;
+            if (NtfsRecord::IsFileRecord(data)) {
+                WalkRecordUnits(data, spc, static_cast<long long>(c * spc), true);
+                continue;
+            }
+            ProbeCluster(c, data, skipTo);
+        }
+    }
+}
+
+void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo)
+{
+    if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys)
+        return;
+    const unsigned int sectorBytes = SectorBytes();
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
+    const long long first = m_nVolumeStart + static_cast<long long>(cluster) * m_nSectorsPerCluster;
+    for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
+        unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
+        if (ZeroStart(sector)) {
+            ++s;
+            continue;
+        }
+        bool found = false;
+        unsigned long size = 0;
+        _SignatureSearch(static_cast<unsigned long>(cluster), first + s, sector, m_hDevice, &found, &size);
+        if (!found || size <= sectorBytes) {
+            ++s;
+        } else if (size > clusterBytes) {
+            // The clusters of a carved file are not searched again.
+            skipTo = cluster + (size + clusterBytes - 1) / clusterBytes;
+            return;
+        } else {
+            s += static_cast<unsigned int>((size + sectorBytes - 1) / sectorBytes);
+        }
+    }
+}
+
+void NTFileSys::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor,
+                                 bool* found, unsigned long* size)
+{
+    const unsigned long long before = m_rawHits.m_nRawHitCount;
+    const long long clusterFirst = m_nVolumeStart + static_cast<long long>(cluster) * m_nSectorsPerCluster;
+    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, nullptr, size, clusterFirst);
+    *found = m_rawHits.m_nRawHitCount != before;
+}
+
+void NTFileSys::AddRawFilesAndFolders()
+{
+    NtfsRawListTarget target(*this);
+    RawListRules rules;
+    rules.rawDataParent = Ntfs::kRootId;
+    rules.fileSystemCode = 2;
+    rules.sectorInCluster = true;
+    ::AddRawFilesAndFolders(m_rawHits, target, rules);
+}
+
+void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
+{
+    pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
+    if (deep)
+        SetPhase(tr("Phase 5 of 5"), 2);
+    const bool carved = m_rawHits.m_pRawHitHead != nullptr;
+    if (carved && !pApp.m_bStopProcess)
+        AddRawFilesAndFolders();
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    m_bLostFoldersAdded = 0;
+    m_tree.BuildTree(
+        pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
+        [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });
+    CleanUpTempDirs();
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
+}

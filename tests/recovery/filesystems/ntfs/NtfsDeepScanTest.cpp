@@ -1,0 +1,136 @@
+#include "NtfsScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The JPEG signature record, as the start-up loads it from HeaderFile.cfg.
+void LoadJpegSignature()
+{
+    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
+    std::strncpy(r->szExtension, "JPEG, JPG", sizeof r->szExtension);
+    r->dwExtensionLen = 9;
+    r->bySignatureLen = 3;
+    std::memcpy(r->bySignature, "\xFF\xD8\xFF", 3);
+    r->byTypeId = 14;
+    r->byGroup = 6;
+    r->dwMaxSizeKB = 10240;
+    r->bSelected = 1;
+    r->byReserved = 1;
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = r;
+    pApp.CreateHeaderHash();
+}
+
+void UnloadSignatures()
+{
+    std::free(pApp.m_pWorkHeaderHead);
+    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
+    pApp.CreateHeaderHash();
+}
+
+QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
+{
+    QMap<QString, NtfsItem> map;
+    for (const NtfsItem& item : items)
+        map.insert(item.path, item);
+    return map;
+}
+
+// The deep scan of a healthy volume lists every file fls lists, at the same
+// path, with the same bytes.
+TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
+{
+    const QString image = NtfsImage(QStringLiteral("ntfs512.img"));
+    NtfsScanHarness harness;
+    const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, true));
+    int compared = 0;
+    for (const BodyItem& want : ListBodyWithFls(image)) {
+        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
+        const NtfsItem& got = found[want.path];
+        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
+        if (want.folder || want.deleted)
+            continue;
+        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
+        if (compared++ % 50 == 0) {
+            EXPECT_EQ(harness.Read(got), ReadWithIcat(image, want.inode)) << want.path.toStdString();
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
+// Without boot sectors and with the start of the MFT gone, the deep scan
+// still finds the files; folders whose parent records are gone are shown
+// under "Lost Folders" as "Folder N".
+TEST(NtfsDeepScan, FindsFilesWithoutBootSectorsOrMftStart)
+{
+    const QString reference = NtfsImage(QStringLiteral("ntfs512.img"));
+    NtfsScanHarness harness;
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("nothing.img")), false);
+    EXPECT_EQ(pApp.m_bDeepScan, 1) << "the quick scan switched to the deep scan";
+    QMap<QString, NtfsItem> byName;
+    for (const NtfsItem& item : items)
+        byName.insert(item.path.section(QLatin1Char('/'), -2), item);
+    int compared = 0;
+    for (const BodyItem& want : ListBodyWithFls(reference)) {
+        if (want.folder || want.deleted || !want.path.startsWith(QLatin1String("many/")))
+            continue;
+        const QString key = want.path.section(QLatin1Char('/'), -2);
+        ASSERT_TRUE(byName.contains(key)) << key.toStdString();
+        EXPECT_EQ(byName[key].size, want.size);
+        if (compared++ % 100 == 0) {
+            EXPECT_EQ(harness.Read(byName[key]), ReadWithIcat(reference, want.inode));
+        }
+    }
+    EXPECT_EQ(compared, 2000);
+    // The records of the first folders are gone: their files hang under
+    // stand-ins named by the lost records' numbers.
+    bool lostFolder = false;
+    QStringList folders;
+    for (const NtfsItem& item : items) {
+        lostFolder |= item.path.startsWith(QLatin1String("Lost Folders/Folder "))
+                      && item.path.endsWith(QLatin1String("/camera.jpg"));
+        if (item.folder && !item.path.startsWith(QLatin1String("Raw Data")))
+            folders << item.path;
+    }
+    EXPECT_TRUE(lostFolder) << folders.join(QLatin1Char('\n')).toStdString();
+}
+
+// A photo written into free clusters is carved under "Raw Data/JPEG" with
+// its own size and bytes.
+TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
+{
+    QFile original(NtfsImage(QStringLiteral("carve.img.jpg")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray photo = original.readAll();
+    NtfsScanHarness harness;
+    LoadJpegSignature();
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("carve.img")), true);
+    UnloadSignatures();
+    int carved = 0;
+    for (const NtfsItem& item : items) {
+        if (!item.path.startsWith(QLatin1String("Raw Data/JPEG/")) || item.size != photo.size())
+            continue;
+        const unsigned int clusterBytes = harness.engine.m_nSectorsPerCluster * harness.engine.SectorBytes();
+        QByteArray data(static_cast<int>((item.size + clusterBytes - 1) / clusterBytes * clusterBytes), '\0');
+        harness.engine.ReadSectors(static_cast<long long>(item.record->qwStartLocation)
+                                           * harness.engine.m_nSectorsPerCluster
+                                       + item.record->wSectorInCluster,
+                                   static_cast<unsigned long>(data.size() / harness.engine.SectorBytes()), data.data(),
+                                   0);
+        EXPECT_EQ(data.left(photo.size()), photo);
+        ++carved;
+    }
+    EXPECT_EQ(carved, 1);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "NtfsScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Volume
+{
+    const char* image;
+    unsigned int multiplier;
+    const char* reference = nullptr;   // the undamaged image fls and icat read
+};
+
+// The entries of a scan by path, without the volume's own files (their
+// folder, record 11, is not listed, so they end under "Lost Folders").
+QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
+{
+    QMap<QString, NtfsItem> map;
+    for (const NtfsItem& item : items)
+        if (!item.path.startsWith(QLatin1String("Lost Folders")) && !item.path.contains(QLatin1String("/$")))
+            map.insert(item.path, item);
+    return map;
+}
+
+class NtfsQuickScan : public ::testing::TestWithParam<Volume>
+{
+};
+
+// The quick scan lists what fls lists, with the same paths, sizes, deleted
+// flags and times, and every file's bytes are those icat reads.
+TEST_P(NtfsQuickScan, ListsWhatFlsListsWithTheSameBytes)
+{
+    const Volume& v = GetParam();
+    const QString image = NtfsImage(QString::fromLatin1(v.image));
+    const QString reference = NtfsImage(QString::fromLatin1(v.reference ? v.reference : v.image));
+    NtfsScanHarness harness;
+    const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, false, v.multiplier));
+    EXPECT_EQ(pApp.m_bQuickScan, 1) << "the quick scan stayed a quick scan";
+    const QList<BodyItem> listed = ListBodyWithFls(reference);
+    ASSERT_GT(listed.size(), 2000);
+    QTemporaryDir recovered;
+    ASSERT_TRUE(RecoverWithTsk(reference, recovered.path()));
+    int compared = 0;
+    for (const BodyItem& want : listed) {
+        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
+        const NtfsItem& got = found[want.path];
+        EXPECT_EQ(got.folder, want.folder) << want.path.toStdString();
+        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
+        const tagNTDIR& r = *got.record;
+        EXPECT_EQ(UnixTime(r.qwModifyDate, r.qwModifyTime), want.modified) << want.path.toStdString();
+        EXPECT_EQ(UnixTime(r.qwCreateDate, r.qwCreateTime), want.created) << want.path.toStdString();
+        if (want.folder)
+            continue;
+        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
+        // Every file outside the two crowded folders and a sample of them,
+        // deleted ones too where the outside reader reads them whole.
+        const bool crowd = want.path.startsWith(QLatin1String("many/")) || want.path.startsWith(QLatin1String("holes/"));
+        QFile copy(recovered.filePath(want.path));
+        if (crowd && compared % 50 != 0)
+            copy.setFileName(QString());
+        if (copy.open(QIODevice::ReadOnly) && copy.size() == want.size) {
+            EXPECT_EQ(harness.Read(got), copy.readAll()) << want.path.toStdString();
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 2000);
+    EXPECT_EQ(found.size(), listed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, NtfsQuickScan,
+                         ::testing::Values(Volume{"ntfs512.img", 1}, Volume{"ntfs4096.img", 8},
+                                           Volume{"ntfs512c1k.img", 1}, Volume{"noboot.img", 1, "ntfs512.img"},
+                                           Volume{"nomft.img", 1, "ntfs512.img"}));
+
+// Each kind of file the mount made is there, read whole and in its preview.
+TEST(NtfsFileData, EveryKindOfFileReadsAsIcatReadsIt)
+{
+    if (!NtfsImageMounted(QStringLiteral("ntfs512.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
+    const QString image = NtfsImage(QStringLiteral("ntfs512.img"));
+    NtfsScanHarness harness;
+    const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, false));
+    QMap<QString, QString> inodes;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        inodes.insert(item.path, item.inode);
+    struct Case
+    {
+        const char* path;
+        uint8_t flag;   // entry flag the kind sets (0: none)
+    };
+    const Case cases[] = {{"Documents/small.txt", 0},  {"sparse.bin", 0},         {"packed/text.txt", 0x02},
+                          {"packed/mixed.bin", 0x02},  {"fragmented.bin", 0},     {"attrlist.bin", 0},
+                          {"trash/deleted.bin", 0x01}, {"Photos/camera.jpg", 0}};
+    for (const Case& c : cases) {
+        const QString path = QString::fromLatin1(c.path);
+        ASSERT_TRUE(found.contains(path)) << c.path;
+        const NtfsItem& item = found[path];
+        if (c.flag) {
+            EXPECT_TRUE(item.record->bEntryFlags & c.flag) << c.path;
+        }
+        const QByteArray bytes = ReadWithIcat(image, inodes.value(path));
+        ASSERT_EQ(bytes.size(), item.size) << c.path;
+        EXPECT_EQ(harness.Read(item), bytes) << c.path;
+        const long long head = std::min<long long>(item.size, 100000);
+        EXPECT_EQ(harness.Preview(item, head), bytes.left(static_cast<int>(head))) << c.path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "NtfsScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/ntfs/NtfsCompressedRuns.h"
+#include "recovery/results/FoundEntryName.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+NtfsScanHarness::NtfsScanHarness()
+{
+    m_results = std::make_unique<ScanResults>();
+    drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+}
+
+NtfsScanHarness::~NtfsScanHarness()
+{
+    engine.CleanUp();
+    engine.CleanHandle();
+    m_results->CleanList();
+    if (pApp.m_pCurrentDrive == drive)
+        pApp.m_pCurrentDrive = nullptr;
+    std::free(drive);
+    std::free(pApp.m_pPreviewData);
+    pApp.m_pPreviewData = nullptr;
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+}
+
+QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier)
+{
+    m_results->CleanList();
+    m_results->OnInit();
+    pApp.m_pResultsWindow = m_results.get();
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    drive->dwSectorMultiplier = multiplier;
+    const long long sectors = QFileInfo(image).size() / (512LL * multiplier);
+    engine.CleanUp();
+    engine.CleanHandle();
+    engine.OnInit();
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+    engine.SetParameters(0, sectors, image, 1);
+    if (deep) {
+        pApp.m_bDeepSearchRunning = 1;
+        engine._SearchDirsAdvance();
+    } else {
+        engine._SearchDirsStandard();
+    }
+
+    QHash<unsigned long long, const tagNTDIR*> folders;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        if (r->bAttributes & 0x10)
+            folders.insert(r->qwEntryId, r);
+    auto nameOf = [](const tagNTDIR* r) {
+        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
+    };
+    QList<NtfsItem> items;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
+        NtfsItem item;
+        item.folder = (r->bAttributes & 0x10) != 0;
+        item.deleted = (r->bEntryFlags & 0x01) != 0;
+        item.size = r->llFileSize;
+        item.record = r;
+        QString path = nameOf(r);
+        unsigned long long parent = r->qwParentId;
+        for (int depth = 0; parent != 5 && depth < 64; ++depth) {
+            const tagNTDIR* p = folders.value(parent);
+            if (!p) {
+                path = QStringLiteral("?/") + path;
+                break;
+            }
+            path = nameOf(p) + QLatin1Char('/') + path;
+            parent = p->qwParentId;
+        }
+        item.path = path;
+        items.append(item);
+    }
+    return items;
+}
+
+QByteArray NtfsScanHarness::Read(const NtfsItem& item)
+{
+    auto* entry = const_cast<tagNTDIR*>(item.record);
+    unsigned long runBytes = 0;
+    unsigned long clusters = 0;
+    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
+    void* runs = engine.GetClusterList(entry, &runBytes, &clusters, resident.data());
+    if (!runs) {
+        if (runBytes == 0)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(resident.data()), static_cast<int>(item.size));
+    }
+    const unsigned int clusterBytes = engine.m_nSectorsPerCluster * engine.SectorBytes();
+    auto readClusters = [&](uint64_t start, uint32_t count, uint8_t* out) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!engine.ReadCluster(static_cast<unsigned long>(start + i), 0, out + i * clusterBytes,
+                                    engine.m_nSectorsPerCluster, 0))
+                return false;
+        return true;
+    };
+    QByteArray data;
+    if (entry->bEntryFlags & 0x02) {
+        std::vector<uint8_t> out;
+        NtfsCompressedRuns::Read(static_cast<const tagNTCompRun*>(runs), runBytes / sizeof(tagNTCompRun), clusterBytes,
+                                 static_cast<uint64_t>(item.size), readClusters, out);
+        data = QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<int>(out.size()));
+    } else {
+        const auto* table = static_cast<const tagNTRun*>(runs);
+        int64_t start = 0;
+        QByteArray cluster(static_cast<int>(clusterBytes), '\0');
+        for (size_t i = 0; i < runBytes / sizeof(tagNTRun) && data.size() < item.size; ++i) {
+            start = Ntfs::RunStart(start, table[i].dwOffset, table[i].bOffsetWidth, table[i].bMarker);
+            for (uint32_t c = 0; c < table[i].dwLength && data.size() < item.size; ++c) {
+                cluster.fill('\0');
+                if (table[i].bOffsetWidth)
+                    readClusters(static_cast<uint64_t>(start) + c, 1, reinterpret_cast<uint8_t*>(cluster.data()));
+                data += cluster;
+            }
+        }
+    }
+    std::free(runs);
+    return data.left(static_cast<int>(item.size));
+}
+
+QByteArray NtfsScanHarness::Preview(const NtfsItem& item, long long bytes)
+{
+    unsigned long length = 0;
+    unsigned long clusters = 0;
+    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
+    if (!engine.GetClusterBuffer(const_cast<tagNTDIR*>(item.record), bytes, &length, &clusters, resident.data()))
+        return {};
+    const long long have = length ? static_cast<long long>(length) : static_cast<long long>(engine.m_nRecordBytes);
+    QByteArray data(reinterpret_cast<const char*>(pApp.m_pPreviewData), static_cast<int>(std::min(have, bytes)));
+    std::free(pApp.m_pPreviewData);
+    pApp.m_pPreviewData = nullptr;
+    return data;
+}
+
+QString NtfsImage(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/ntfs/") + name;
+}
+
+bool NtfsImageMounted(const QString& name)
+{
+    return QFile::exists(NtfsImage(name) + QStringLiteral(".mounted"));
+}
+
+QList<BodyItem> ListBodyWithFls(const QString& image)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-m"),
+                                      QStringLiteral("/"), image});
+    fls.waitForFinished(60000);
+    QList<BodyItem> items;
+    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() < 11 || f[1].contains(QLatin1String("($FILE_NAME)")))
+            continue;
+        BodyItem item;
+        item.path = f[1].mid(1);
+        if (item.path.endsWith(QLatin1String(" (deleted)"))) {
+            item.deleted = true;
+            item.path.chop(10);
+        }
+        if (item.path.startsWith(QLatin1Char('$')) || item.path.contains(QLatin1String("/$"))
+            || item.path.contains(QLatin1Char(':')) || item.path.isEmpty())
+            continue;
+        item.inode = f[2];
+        item.folder = f[3].mid(2, 1) == QLatin1String("d");   // the type of the record, also when deleted
+        item.size = f[6].toLongLong();
+        item.modified = f[8].toLongLong();
+        item.created = f[10].toLongLong();
+        items.append(item);
+    }
+    return items;
+}
+
+bool RecoverWithTsk(const QString& image, const QString& folder)
+{
+    QProcess recover;
+    recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-e"), image, folder});
+    return recover.waitForFinished(120000) && recover.exitCode() == 0;
+}
+
+long long UnixTime(unsigned long long high, unsigned long long low)
+{
+    const unsigned long long ticks = (high << 32) | (low & 0xFFFFFFFFull);
+    return static_cast<long long>(ticks / 10000000ull) - 11644473600LL;
+}

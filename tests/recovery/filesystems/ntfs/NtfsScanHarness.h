@@ -1,0 +1,69 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "tests/support/SleuthKit.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ScanResults;
+struct tagNTDIR;
+
+// One found entry as a path from the root.
+struct NtfsItem
+{
+    QString path;
+    bool folder = false;
+    bool deleted = false;
+    long long size = 0;
+    const tagNTDIR* record = nullptr;
+};
+
+// One line of fls -m: path, deleted flag, size and times (seconds since 1970).
+struct BodyItem
+{
+    QString path;
+    bool deleted = false;
+    bool folder = false;
+    long long size = 0;
+    long long modified = 0;
+    long long created = 0;
+    QString inode;
+};
+
+// Runs the NTFS engine over an image file the way the scan thread does, with
+// a results window that receives the found entries.
+class NtfsScanHarness
+{
+public:
+    NtfsScanHarness();
+    ~NtfsScanHarness();
+
+    QList<NtfsItem> Scan(const QString& image, bool deep, unsigned int multiplier = 1);
+    // The bytes of a found file through GetClusterList and ReadCluster, as a saver reads them.
+    QByteArray Read(const NtfsItem& item);
+    // The first bytes of a found file as the preview gets them (GetClusterBuffer).
+    QByteArray Preview(const NtfsItem& item, long long bytes);
+
+    NTFileSys engine;
+    tagDriveInfo* drive = nullptr;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+};
+
+// The fixture folder made by make_ntfs_images.sh.
+QString NtfsImage(const QString& name);
+// Whether an image was filled through a mount (all cases present).
+bool NtfsImageMounted(const QString& name);
+// fls -r -p -m / of an image, without the volume's own files.
+QList<BodyItem> ListBodyWithFls(const QString& image);
+// Every file of an image, live and deleted, as tsk_recover -e writes them
+// into `folder` at their paths.
+bool RecoverWithTsk(const QString& image, const QString& folder);
+// Seconds since 1970 of an NTFS time given as its two 32-bit halves.
+long long UnixTime(unsigned long long high, unsigned long long low);
