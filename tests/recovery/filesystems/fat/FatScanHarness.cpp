@@ -1,13 +1,10 @@
 #include "FatScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
-#include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QFileInfo>
-#include <QHash>
-#include <QProcess>
 
 #include <cstdlib>
 #include <cstring>
@@ -53,36 +50,7 @@ QList<FoundItem> FatScanHarness::Scan(const QString& image, bool deep, unsigned 
         engine._SearchDirsStandard();
     }
 
-    QHash<unsigned long long, const tagNTDIR*> folders;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            folders.insert(r->qwEntryId, r);
-    auto nameOf = [](const tagNTDIR* r) {
-        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
-    };
-    QList<FoundItem> items;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
-        FoundItem item;
-        item.folder = (r->bAttributes & 0x10) != 0;
-        item.deleted = (r->bEntryFlags & 0x01) != 0;
-        item.size = r->llFileSize;
-        item.start = r->qwStartLocation;
-        item.record = r;
-        QString path = nameOf(r);
-        unsigned long long parent = r->qwParentId;
-        for (int depth = 0; parent != 1 && depth < 64; ++depth) {
-            const tagNTDIR* p = folders.value(parent);
-            if (!p) {
-                path = QStringLiteral("?/") + path;
-                break;
-            }
-            path = nameOf(p) + QLatin1Char('/') + path;
-            parent = p->qwParentId;
-        }
-        item.path = path;
-        items.append(item);
-    }
-    return items;
+    return FoundItems();
 }
 
 QByteArray FatScanHarness::Read(const FoundItem& item)
@@ -104,48 +72,4 @@ QByteArray FatScanHarness::Read(const FoundItem& item)
 QString FatImage(const QString& name)
 {
     return QStringLiteral(SUITE_FIXTURE_DIR "/fat/") + name;
-}
-
-QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
-{
-    QProcess fls;
-    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-o"),
-                                      QString::number(sectorOffset), image});
-    fls.waitForFinished(60000);
-    QList<ListedItem> items;
-    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0)
-            continue;
-        const QString head = line.left(tab);
-        ListedItem item;
-        item.path = line.mid(tab + 1);
-        if (item.path.startsWith(QLatin1Char('$')) || head.startsWith(QLatin1Char('v'))
-            || head.startsWith(QLatin1Char('V')) || item.path.endsWith(QLatin1String("(Volume Label Entry)")))
-            continue;
-        item.folder = head.startsWith(QLatin1Char('d'));
-        item.deleted = head.contains(QLatin1Char('*'));
-        item.inode = head.section(QLatin1Char(' '), -1).remove(QLatin1Char(':'));
-        items.append(item);
-    }
-    return items;
-}
-
-QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset)
-{
-    QProcess icat;
-    icat.start(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(sectorOffset), image, inode});
-    icat.waitForFinished(60000);
-    return icat.readAllStandardOutput();
-}
-
-QString Comparable(const QString& path, bool deleted)
-{
-    if (!deleted)
-        return path;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    QString result = path;
-    result[slash + 1] = QLatin1Char('?');
-    return result.toLower();
 }

@@ -2,6 +2,8 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,25 +14,7 @@
 class ScanResults;
 struct tagNTDIR;
 
-// One found entry as a path from the root.
-struct FoundItem
-{
-    QString path;
-    bool folder = false;
-    bool deleted = false;
-    long long size = 0;
-    unsigned long long start = 0;
-    const tagNTDIR* record = nullptr;
-};
 
-// One entry listed by the sleuth kit's fls.
-struct ListedItem
-{
-    QString path;
-    bool folder = false;
-    bool deleted = false;
-    QString inode;
-};
 
 // Runs the FAT engine over an image file the way the scan thread does, with a
 // results window that receives the found entries.
@@ -59,10 +43,3 @@ private:
 
 // The fixture folder made by make_fat_images.sh.
 QString FatImage(const QString& name);
-// fls -r -p of an image (without the volume's own metadata entries).
-QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
-// icat of one inode.
-QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
-// A deleted entry's name compared without its first character, which the
-// readers show differently.
-QString Comparable(const QString& path, bool deleted);

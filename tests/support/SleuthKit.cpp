@@ -1,0 +1,47 @@
+#include "tests/support/SleuthKit.h"
+
+#include <QProcess>
+
+QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-o"),
+                                      QString::number(sectorOffset), image});
+    fls.waitForFinished(60000);
+    QList<ListedItem> items;
+    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const QString head = line.left(tab);
+        ListedItem item;
+        item.path = line.mid(tab + 1);
+        if (item.path.startsWith(QLatin1Char('$')) || head.startsWith(QLatin1Char('v'))
+            || head.startsWith(QLatin1Char('V')) || item.path.endsWith(QLatin1String("(Volume Label Entry)")))
+            continue;
+        item.folder = head.startsWith(QLatin1Char('d'));
+        item.deleted = head.contains(QLatin1Char('*'));
+        item.inode = head.section(QLatin1Char(' '), -1).remove(QLatin1Char(':'));
+        items.append(item);
+    }
+    return items;
+}
+
+QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset)
+{
+    QProcess icat;
+    icat.start(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(sectorOffset), image, inode});
+    icat.waitForFinished(60000);
+    return icat.readAllStandardOutput();
+}
+
+QString Comparable(const QString& path, bool deleted)
+{
+    if (!deleted)
+        return path;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    QString result = path;
+    result[slash + 1] = QLatin1Char('?');
+    return result.toLower();
+}
