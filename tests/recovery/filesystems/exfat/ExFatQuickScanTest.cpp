@@ -19,8 +19,9 @@ class ExFatQuickScan : public ::testing::TestWithParam<Volume>
 };
 
 // The quick scan lists what fls lists, with the same folders and deleted
-// flags, and every file's bytes are those icat reads. Empty files are not
-// reported by the scan, so they are left out of the comparison.
+// flags, and the files' bytes are those icat reads (a sample in the two
+// crowded folders, to keep the test fast). The fixture's one empty file is
+// not reported by the scan, so it is left out of the comparison.
 TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
 {
     const Volume v = GetParam();
