@@ -1,6 +1,158 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 
-CexFAT::CexFAT(QObject* parent) : QObject(parent) {}
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
 
-CexFAT::~CexFAT() = default;
+#include <cstring>
 
+namespace {
+
+constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
+constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
+constexpr unsigned long kFatFoldersId = 0xFFFFFC;
+
+// Result-tree rules of the exFAT engine: its own folders have code 3 under
+// root 1; NTFS folders (kind 2) go under "NTFS Folders", FAT folders (kind 1)
+// under "FAT Folders", every other lost folder under "Lost Folders".
+FolderTreeRules ExFatTreeRules()
+{
+    const GroupFolder lost{kLostFoldersId, 3, QStringLiteral("Lost Folders"), 0};
+    const GroupFolder ntfs{kNtfsFoldersId, 2, QStringLiteral("NTFS Folders"), 0};
+    const GroupFolder fat{kFatFoldersId, 1, QStringLiteral("FAT Folders"), 0};
+    FolderTreeRules rules;
+    rules.rootId = 1;
+    rules.rootCode = 3;
+    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 2 ? 2 : kind == 1 ? 1 : 3; };
+    rules.lostFolderGroup = [=](uint8_t kind) { return kind == 2 ? ntfs : kind == 1 ? fat : lost; };
+    rules.lostFileGroup = rules.lostFolderGroup;
+    rules.placeholderParent = [=](uint8_t kind) {
+        GroupFolder home = kind == 2 ? ntfs : kind == 1 ? fat : lost;
+        if (kind == 2)
+            home.clusterBase = 0xFFFFFE;
+        return home;
+    };
+    rules.groupIds = {kNtfsFoldersId, kFatFoldersId, kLostFoldersId};
+    return rules;
+}
+
+}  // namespace
+
+CexFAT::CexFAT(QObject* parent) : QObject(parent), m_tree(ExFatTreeRules())
+{
+    OnInitialize();
+}
+
+CexFAT::~CexFAT()
+{
+    CleanUp();
+}
+
+void CexFAT::OnInitialize()
+{
+    m_deletedFolders = FolderList{};
+    m_tree.m_folders = FolderList{};
+    m_tree.m_bNtfsFoldersMade = false;
+    m_fat.clear();
+    m_nStartSector = m_nEndSector = m_nTotalSectors = 0;
+    m_nFatOffset = 0;
+    m_nFatLength = 0;
+    m_nFatCount = 1;
+    m_nClusterCount = 0;
+    m_nRootCluster = 0;
+    m_nSectorsPerCluster = 0;
+    m_nDataAreaStart = 0;
+    m_nBitmapCluster = 0;
+    m_nBitmapLength = 0;
+    m_bFromImage = 0;
+    m_nLinkingMode = 0;
+    m_nForeignFATSectorsPerCluster = 0;
+    m_bDeepSearch = 0;
+    m_nBootKind = 0;
+    m_nNtfsRecordCount = 0;
+    m_nNtfsSectorsPerCluster = 0;
+    m_nUnreadChunks = 0;
+    std::memset(m_HFSRecoveryBlock, 0, sizeof m_HFSRecoveryBlock);
+    m_nNextId = 2;
+    m_folderLengths.clear();
+
+    pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
+    pApp.m_bScanInfoSaved = 0;
+    pApp.m_bOfficeBinary = pApp.m_bOfficeOpenXml = pApp.m_bOfficeWord = pApp.m_bOfficeExcel = 0;
+    pApp.m_bOfficePowerPoint = pApp.m_bPlainZip = pApp.m_bEpsTitleFound = pApp.m_bIllustratorPdf = 0;
+    pApp.m_bPdfTitleFound = pApp.m_bMailFlag1 = pApp.m_bMailFlag2 = pApp.m_bCarveSpare = 0;
+    pApp.m_strSourcePath = QString(QChar(0x0002));
+    pApp.m_strCarvingName.clear();
+}
+
+void CexFAT::CleanUp()
+{
+    // The FAT copy lives in memory: nothing is left in the temporary folder.
+    m_fat.clear();
+    m_fat.shrink_to_fit();
+    CleanUpTempDirs();
+    CleanUpDelTempDirs();
+}
+
+void CexFAT::CleanUpTempDirs()
+{
+    m_tree.Clear();
+    m_folderLengths.clear();
+    pApp.m_listFoundExtIds.clear();
+}
+
+void CexFAT::CleanUpDelTempDirs()
+{
+    m_deletedFolders.Free();
+    m_hashDeletedDirByCluster.clear();
+}
+
+void CexFAT::SetParameters(long long start, long long end, QString path, unsigned char fromImage)
+{
+    m_nStartSector = m_nSavedStartSector = start;
+    m_nEndSector = m_nSavedEndSector = end;
+    m_nTotalSectors = end - start;
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    m_nSectorMultiplier = drive && drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
+    m_nBootKind = 3;
+    pApp.m_strSourcePath = path;
+    pApp.m_strSaveSourcePath = path;
+    m_nBitmapCluster = 2;
+    m_bFromImage = fromImage;
+    m_nHFSSectorsPerBlock = 8;
+}
+
+bool CexFAT::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    const long long absolute = sector + m_nStartSector;
+    if (m_bFromImage)
+        return ReadFromFile(m_nSectorMultiplier, absolute, bytes, static_cast<unsigned int>(count)) > 0;
+    const unsigned long long size = static_cast<unsigned long long>(count) * SectorBytes();
+    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, absolute, bytes, static_cast<unsigned int>(size),
+                     descriptor)
+           > 0;
+}
+
+bool CexFAT::ReadCluster(long long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,
+                         int descriptor)
+{
+    return ReadSectors(GetSectorNoForClusterNo(cluster) + sectorOffset, count, buffer, descriptor);
+}
+
+long long CexFAT::GetSectorNoForClusterNo(long long cluster) const
+{
+    return (cluster - 2) * static_cast<long long>(m_nSectorsPerCluster) + m_nDataAreaStart;
+}
+
+void CexFAT::SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode)
+{
+    if (m_bDeepSearch) {
+        pApp.m_strPhaseText = tr("Phase %1 of 7").arg(deepPhase);
+        pApp.m_nPhaseCode = deepCode;
+    } else {
+        pApp.m_strPhaseText = tr("Phase %1 of 4").arg(quickPhase);
+        pApp.m_nPhaseCode = quickCode;
+    }
+    emit ResetProgress();
+}

@@ -1,12 +1,170 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/filesystems/common/FolderRecords.h"
+#include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/exfat/ExFatEntrySet.h"
 
-// exFAT engine: quick scan and the deep search over the clusters.
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct tagNTDIR;
+
+// exFAT engine: the quick scan walks the volume's boot region, FAT and
+// directory entry sets; the deep scan also examines every cluster that the
+// allocation bitmap marks free for lost directory clusters. After a scan the
+// savers and the preview read found files through the same object.
+//
+// Sector numbers are relative to the volume start, in units of the volume's
+// sector size (m_nSectorMultiplier x 512 bytes).
 class CexFAT : public QObject
 {
     Q_OBJECT
 public:
     explicit CexFAT(QObject* parent = nullptr);
     ~CexFAT() override;
+
+    // Life cycle.
+    void OnInitialize();
+    void CleanUp();
+    void CleanUpTempDirs();
+    void CleanUpDelTempDirs();
+    void SetParameters(long long start, long long end, QString path, unsigned char fromImage);
+    // Restores the geometry and source of a saved scan from the first 2267
+    // bytes of its scan-information header.
+    bool SetParametersFromScanFile(void* header);
+
+    // Reads and geometry.
+    bool ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor);
+    bool ReadCluster(long long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,
+                     int descriptor);
+    long long GetSectorNoForClusterNo(long long cluster) const;
+    long long GetStartOfDataArea() const { return m_nDataAreaStart; }
+
+    // Boot region and FAT.
+    bool FillClassValues(const unsigned char* bootSector);
+    bool GetInitialInfoAndValidate();
+    void SelectInitialLinkingMode();
+    unsigned long FindErrorsInFat();
+    bool LoadFat();
+    bool SetLinkingMode(unsigned char mode);
+    // Cluster lists: heap arrays of 32-bit cluster numbers, `length` in bytes
+    // (4 per cluster); null when empty. The caller frees them.
+    uint32_t* GetClusterList(unsigned long first, unsigned long& length, long long size, bool contiguous);
+    uint32_t* GetClusterList(unsigned long first, unsigned long& length, bool bounded, long long size);
+    bool VerifyClusterForDirEntry(const unsigned char* cluster) const;
+
+    // Directory walks and the quick scan.
+    void FillRootDirectoryEntries(unsigned long firstCluster, unsigned long id);
+    void FillDirEntriesForClusterNo(bool contiguous, unsigned long id, unsigned long firstCluster,
+                                    bool parentDeleted, long long length = 0);
+    void FillChildFolderForDeletedFolder(bool contiguous, unsigned long id, unsigned long firstCluster,
+                                         bool parentDeleted, long long length = 0);
+    void _AddDeletedFilesAndFolders(unsigned char deep);
+    void _SearchDirsStandard();
+
+    // Deep scan.
+    void _SearchDirsAdvance();
+    void _GetRootDirHandleAdvance();
+    void _AdvanceSearch();
+
+    // Found-entry hand-over and the result tree.
+    void AddFilesEntry(void* entry, QChar* name);
+    void CreateTreeFromFoundData(bool deep);
+    unsigned long _FindInNewDirList(unsigned long cluster, unsigned char kind);
+    bool _RemoveIfAnyDeletedFolderInsertedWithSameID(long long cluster);
+
+    unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
+    unsigned long long ClusterBytes() const { return m_nSectorsPerCluster * static_cast<unsigned long long>(SectorBytes()); }
+
+    // Geometry and state.
+    unsigned int m_nSectorMultiplier = 1;
+    unsigned char m_nLinkingMode = 0;   // 0 first FAT, 1 second FAT, 2 no usable FAT
+    unsigned char m_bFromImage = 0;
+    unsigned char m_bDeepSearch = 0;
+    unsigned char m_nBootKind = 0;      // 3 once a boot sector was taken
+    unsigned char m_nFatCount = 1;
+    long long m_nDataAreaStart = 0;     // first sector of the cluster heap
+    long long m_nStartSector = 0;
+    long long m_nEndSector = 0;
+    long long m_nTotalSectors = 0;
+    long long m_nSavedStartSector = 0;
+    long long m_nSavedEndSector = 0;
+    unsigned long long m_nNextId = 2;
+    unsigned long long m_nFatLength = 0;      // sectors
+    unsigned long long m_nClusterCount = 0;
+    unsigned long long m_nRootCluster = 0;
+    unsigned long long m_nHeaderValue = 0;    // carried for the scan-information file
+    unsigned long long m_nSectorsPerCluster = 0;
+    unsigned long long m_nBitmapCluster = 2;
+    unsigned long long m_nBitmapLength = 0;   // bytes, from the root's bitmap entry; 0 unknown
+    long long m_nFatOffset = 0;
+    unsigned char m_nForeignFATSectorsPerCluster = 0;
+    unsigned long long m_nNtfsRecordCount = 0;
+    unsigned short m_nNtfsSectorsPerCluster = 0;
+    unsigned long long m_nHFSSectorsPerBlock = 8;
+    unsigned short m_nHFSCatalogNodeSize = 0;
+    unsigned char m_HFSRecoveryBlock[520] = {};
+
+    // The FAT in memory: entry n of cluster n, as many entries as the volume
+    // has clusters (bounded by the FAT length read from the volume).
+    std::vector<uint32_t> m_fat;
+
+    // Folders found by the walks and the result tree built from them.
+    FoundFolderTree m_tree;
+    // Deleted folders waiting for their walk; first cluster -> id.
+    FolderList m_deletedFolders;
+    QHash<unsigned long, unsigned long> m_hashDeletedDirByCluster;
+
+    // Lengths of the folders met by the walks, by id: a contiguous folder is
+    // read for its length.
+    QHash<unsigned long, long long> m_folderLengths;
+
+    unsigned long long m_nUnreadChunks = 0;   // deep-scan chunks that could not be read
+
+signals:
+    void SetStatusMsg(bool show);
+    void SetProgressValue(unsigned long value);
+    void SetMaxProgressValue(unsigned long value);
+    void ProcessInfo(const QString& text);
+    void StopProcess(int state);
+    void ResetProgress();
+    void PhaseMsgEnd();
+    void PhaseMsgStart(unsigned int phase);
+    void ExFAT_RunningPreview(void* entry, QString name);
+
+private:
+    bool BootSectorValid(const unsigned char* sector, bool backup);
+    void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);
+    void SwitchToDeepScan();
+    void ApplyLostGeometry();
+    void RepairRootCluster();
+    bool FatUsable();
+    // The bytes of a directory: its clusters in order, as one stream.
+    std::vector<unsigned char> ReadDirectory(unsigned long firstCluster, bool singleCluster, bool contiguous,
+                                             long long length);
+    // Takes one parsed entry set of a walk.
+    enum class Walk { Root, Folder, DeletedFolder };
+    void TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long folderId, bool folderDeleted);
+    void AddDeletedFolder(const tagNTDIR& entry, const QChar* name, long long length);
+    void ExamineFreeCluster(unsigned long long cluster, const unsigned char* data);
+
+    // Directories waiting to be walked: the walks are iterative, so a deep
+    // folder tree cannot exhaust the thread's stack.
+    struct PendingDirectory
+    {
+        Walk walk;
+        unsigned long id;
+        unsigned long cluster;
+        bool contiguous;
+        bool parentDeleted;
+        long long length;
+    };
+    void QueueDirectory(const PendingDirectory& directory);
+    void WalkDirectory(const PendingDirectory& directory);
+    std::vector<PendingDirectory> m_pendingDirectories;
+    bool m_bWalking = false;
 };

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 
 #include <QByteArray>
@@ -13,16 +14,7 @@
 class ScanResults;
 struct tagNTDIR;
 
-// One found entry as a path from the root.
-struct FoundItem
-{
-    QString path;
-    bool folder = false;
-    bool deleted = false;
-    long long size = 0;
-    unsigned long long start = 0;
-    const tagNTDIR* record = nullptr;
-};
+
 
 // Runs the FAT engine over an image file the way the scan thread does, with a
 // results window that receives the found entries.

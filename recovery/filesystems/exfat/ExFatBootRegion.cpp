@@ -1,0 +1,117 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr long long kBackupBootSector = 12;   // in sectors of the volume
+
+}  // namespace
+
+// Takes the geometry of a boot sector. Values on the volume count sectors of
+// 2^BytesPerSectorShift bytes; they are turned into sectors of the source.
+bool CexFAT::FillClassValues(const unsigned char* b)
+{
+    if (std::memcmp(b + 3, "EXFAT   ", 8) != 0)
+        return false;
+    const unsigned int sectorShift = b[108];
+    const unsigned int clusterShift = b[109];
+    if (sectorShift < 9 || sectorShift > 12 || sectorShift + clusterShift > 25)
+        return false;
+    const unsigned long long volumeSector = 1ULL << sectorShift;
+    const unsigned long long sourceSector = SectorBytes();
+    // Sector numbers of the volume in sectors of the source.
+    auto toSource = [&](unsigned long long n, unsigned long long& out) {
+        const unsigned long long bytes = n * volumeSector;
+        if (n > (1ULL << 52) || bytes % sourceSector)
+            return false;
+        out = bytes / sourceSector;
+        return true;
+    };
+    unsigned long long length = 0, fatOffset = 0, fatLength = 0, heap = 0, spc = 0;
+    if (!toSource(LoadLE64(b + 72), length) || !toSource(LoadLE32(b + 80), fatOffset)
+        || !toSource(LoadLE32(b + 84), fatLength) || !toSource(LoadLE32(b + 88), heap)
+        || !toSource(1ULL << clusterShift, spc))
+        return false;
+    m_nBootKind = 3;
+    m_nTotalSectors = static_cast<long long>(length);
+    m_nClusterCount = LoadLE32(b + 92);
+    m_nFatLength = fatLength;
+    m_nRootCluster = LoadLE32(b + 96);
+    m_nFatOffset = static_cast<long long>(fatOffset);
+    m_nFatCount = b[110] ? b[110] : 1;
+    if (length == 0 || m_nClusterCount == 0 || fatOffset == 0 || spc == 0)
+        return false;
+    m_nSectorsPerCluster = spc;
+    m_nDataAreaStart = static_cast<long long>(heap);
+    m_nEndSector = static_cast<long long>(length) + m_nStartSector;
+    m_nNextId = m_nRootCluster ? m_nRootCluster + 1 : 5;
+    if (m_nNextId < 2)
+        m_nNextId = 2;
+    return true;
+}
+
+bool CexFAT::BootSectorValid(const unsigned char* sector, bool)
+{
+    if (!FillClassValues(sector))
+        return false;
+    const unsigned long long length = static_cast<unsigned long long>(m_nTotalSectors);
+    // The FAT and the cluster heap lie inside the volume, and the clusters
+    // that the heap claims fit behind its start.
+    if (m_nFatLength == 0 || m_nFatLength >= length / 10 + 1
+        || static_cast<unsigned long long>(m_nFatOffset) + m_nFatLength > length
+        || static_cast<unsigned long long>(m_nDataAreaStart) >= length)
+        return false;
+    const unsigned long long heapClusters = (length - static_cast<unsigned long long>(m_nDataAreaStart))
+                                            / m_nSectorsPerCluster;
+    return m_nClusterCount <= heapClusters && m_nFatLength * SectorBytes() / 4 >= m_nClusterCount + 2;
+}
+
+bool CexFAT::GetInitialInfoAndValidate()
+{
+    std::vector<unsigned char> sector(SectorBytes(), 0);
+    if (ReadSectors(0, 1, sector.data(), 0) && BootSectorValid(sector.data(), false)) {
+        SelectInitialLinkingMode();
+        return true;
+    }
+    // The backup region starts at sector 12 of the volume, whose sector size
+    // the main boot sector can no longer tell.
+    for (unsigned int shift = 9; shift <= 12; ++shift) {
+        const long long bytes = kBackupBootSector << shift;
+        if (bytes % SectorBytes())
+            continue;
+        std::fill(sector.begin(), sector.end(), 0);
+        if (ReadSectors(bytes / SectorBytes(), 1, sector.data(), 0) && sector[108] == shift
+            && BootSectorValid(sector.data(), true)) {
+            SelectInitialLinkingMode();
+            return true;
+        }
+    }
+    // The user's stop request stands: only the event-processing flag goes.
+    pApp.m_bProcessEvents = 0;
+    return false;
+}
+
+bool CexFAT::FatUsable()
+{
+    std::vector<unsigned char> sector(SectorBytes(), 0);
+    return ReadSectors(m_nFatOffset, 1, sector.data(), 0) && sector[0] == 0xF8 && sector[1] == 0xFF
+           && sector[2] == 0xFF;
+}
+
+void CexFAT::SelectInitialLinkingMode()
+{
+    const bool usable = FatUsable();
+    emit StopProcess(0);
+    if (usable) {
+        SetPhase(1, 1, 1, 6);
+        FindErrorsInFat();
+    }
+    emit StopProcess(1);
+    SetPhase(2, 2, 3, 1);
+    m_nLinkingMode = usable ? 0 : 2;
+    LoadFat();
+}

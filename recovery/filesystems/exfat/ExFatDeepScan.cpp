@@ -1,0 +1,134 @@
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long long kChunkBytes = 8ULL << 20;
+constexpr unsigned long long kMinChunkClusters = 8;
+
+}  // namespace
+
+void CexFAT::ApplyLostGeometry()
+{
+    m_nSectorsPerCluster = 1;
+    m_nFatLength = 1;
+    m_nFatOffset = 0;
+    m_nLinkingMode = 2;
+    m_fat.clear();
+}
+
+void CexFAT::_SearchDirsAdvance()
+{
+    m_bDeepSearch = 1;
+    emit ProcessInfo(QString());
+    if (m_nSectorsPerCluster <= 1 && !GetInitialInfoAndValidate())
+        ApplyLostGeometry();
+    emit ProcessInfo(tr("Gathering files and folders information..."));
+    SetPhase(3, 3, 4, 5);
+    if (m_nBootKind == 3) {
+        RepairRootCluster();
+        FillRootDirectoryEntries(static_cast<unsigned long>(m_nRootCluster), 0);
+    }
+    if (!pApp.m_bStopProcess)
+        _AddDeletedFilesAndFolders(0);
+    _GetRootDirHandleAdvance();
+}
+
+void CexFAT::_GetRootDirHandleAdvance()
+{
+    SetPhase(4, 4, 6, 6);
+    _AdvanceSearch();
+    SetPhase(5, 4, 6, 6);
+    _AddDeletedFilesAndFolders(1);
+    CreateTreeFromFoundData(true);
+}
+
+void CexFAT::_AdvanceSearch()
+{
+    emit ProcessInfo(tr("Searching Critical Information"));
+    emit SetMaxProgressValue(100);
+    pApp.m_nProgressCount = 1;
+    emit SetProgressValue(1);
+    emit StopProcess(0);
+    const unsigned long long clusterBytes = ClusterBytes();
+    const unsigned long long count = m_nClusterCount;
+    if (clusterBytes == 0 || count == 0 || pApp.m_bStopProcess) {
+        emit StopProcess(1);
+        return;
+    }
+
+    // The allocation bitmap for its whole length: from its directory entry
+    // when the root walk met it, else one bit per cluster of the volume.
+    const unsigned long long needed = (count + 7) / 8;
+    const unsigned long long bitmapBytes = m_nBitmapLength ? std::min(m_nBitmapLength, needed) : needed;
+    unsigned long length = 0;
+    uint32_t* list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length, true,
+                                    static_cast<long long>(bitmapBytes));
+    if (length / sizeof(uint32_t) * clusterBytes < bitmapBytes) {
+        std::free(list);   // a chain cut short: the bitmap is taken as one run
+        list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length,
+                              static_cast<long long>(bitmapBytes), true);
+    }
+    std::vector<unsigned char> bitmap(length / sizeof(uint32_t) * clusterBytes, 0xFF);
+    for (unsigned long i = 0; i < length / sizeof(uint32_t) && !pApp.m_bStopProcess; ++i) {
+        unsigned char* target = bitmap.data() + i * clusterBytes;
+        // An unreadable bitmap cluster leaves its clusters to be examined.
+        if (!ReadCluster(list[i], 0, target, static_cast<unsigned short>(m_nSectorsPerCluster), 0))
+            std::memset(target, 0, clusterBytes);
+    }
+    std::free(list);
+    bitmap.resize(std::min<size_t>(bitmap.size(), bitmapBytes));
+    auto isFree = [&](unsigned long long c) {
+        const unsigned long long bit = c - 2;
+        return bit / 8 < bitmap.size() && !(bitmap[bit / 8] & (1u << (bit % 8)));
+    };
+
+    // Chunks of 8 MiB, and at least eight clusters when clusters are large.
+    const unsigned long long chunkClusters = std::max(kMinChunkClusters, kChunkBytes / clusterBytes);
+    std::vector<unsigned char> chunk;
+    unsigned long long chunkCounter = 0;
+    for (unsigned long long first = 2; first < count + 2 && !pApp.m_bStopProcess; first += chunkClusters) {
+        const unsigned long long n = std::min(chunkClusters, count + 2 - first);
+        if (chunkCounter == 0 || chunkCounter == 64ULL * m_nSectorMultiplier) {
+            emit ProcessInfo(tr("Reading Cluster ") + QString::number(m_nSectorsPerCluster * first) + tr(" of ")
+                             + QString::number(m_nSectorsPerCluster * count));
+            emit SetProgressValue(static_cast<unsigned long>(first * 100 / (count + 2)));
+            chunkCounter = 0;
+        }
+        ++chunkCounter;
+        bool anyFree = false;
+        for (unsigned long long c = first; c < first + n && !anyFree; ++c)
+            anyFree = isFree(c);
+        if (!anyFree)
+            continue;
+        chunk.assign(n * clusterBytes, 0);
+        if (!ReadSectors(GetSectorNoForClusterNo(static_cast<long long>(first)),
+                         static_cast<unsigned long>(n * m_nSectorsPerCluster), chunk.data(), 0)) {
+            ++m_nUnreadChunks;   // never examined as the previous chunk's data
+            continue;
+        }
+        for (unsigned long long c = first; c < first + n && !pApp.m_bStopProcess; ++c)
+            if (isFree(c))
+                ExamineFreeCluster(c, chunk.data() + (c - first) * clusterBytes);
+    }
+    emit StopProcess(1);
+}
+
+void CexFAT::ExamineFreeCluster(unsigned long long cluster, const unsigned char* data)
+{
+    if (!VerifyClusterForDirEntry(data))
+        return;
+    const auto c = static_cast<unsigned long>(cluster);
+    if (_FindInNewDirList(c, 3) || m_hashDeletedDirByCluster.value(c, 0) != 0)
+        return;
+    const unsigned long long id = m_nNextId++;
+    MyNTDirList* folder = NewFolderRecord(id, c, 1, {}, 0x01, tr("Folder") + QLatin1Char(' ') + QString::number(c), 3);
+    if (!folder)
+        return;
+    m_deletedFolders.Append(folder);
+    m_hashDeletedDirByCluster.insert(c, static_cast<unsigned long>(id));
+}

@@ -1,0 +1,222 @@
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kFolder = 0x10;
+constexpr unsigned long long kMaxDirectoryBytes = 256ULL << 20;   // the largest exFAT directory
+
+}  // namespace
+
+std::vector<unsigned char> CexFAT::ReadDirectory(unsigned long firstCluster, bool singleCluster, bool contiguous,
+                                                 long long length)
+{
+    std::vector<unsigned char> stream;
+    const unsigned long long clusterBytes = ClusterBytes();
+    if (clusterBytes == 0 || firstCluster < 2 || firstCluster >= m_nClusterCount + 2)
+        return stream;
+    const unsigned long long volumeBytes = static_cast<unsigned long long>(std::max<long long>(m_nTotalSectors, 0))
+                                           * SectorBytes();
+    const unsigned long long maxClusters = std::max<unsigned long long>(
+        1, std::min(kMaxDirectoryBytes, volumeBytes) / clusterBytes);
+    std::vector<uint32_t> clusters;
+    unsigned long bytes = 0;
+    uint32_t* list = nullptr;
+    if (contiguous && length > 0)
+        list = GetClusterList(firstCluster, bytes, std::min<long long>(length, static_cast<long long>(maxClusters * clusterBytes)), true);
+    else if (!singleCluster)
+        list = GetClusterList(firstCluster, bytes, false, 0);
+    if (list) {
+        clusters.assign(list, list + std::min<unsigned long long>(bytes / sizeof(uint32_t), maxClusters));
+        std::free(list);
+    }
+    if (clusters.empty())
+        clusters.push_back(firstCluster);
+    stream.assign(clusters.size() * clusterBytes, 0);
+    for (size_t i = 0; i < clusters.size() && !pApp.m_bStopProcess; ++i) {
+        unsigned char* target = stream.data() + i * clusterBytes;
+        // An unreadable cluster reads as empty entries.
+        if (!ReadSectors(GetSectorNoForClusterNo(clusters[i]), static_cast<unsigned long>(m_nSectorsPerCluster), target, 0))
+            std::memset(target, 0, clusterBytes);
+    }
+    return stream;
+}
+
+void CexFAT::QueueDirectory(const PendingDirectory& directory)
+{
+    m_pendingDirectories.push_back(directory);
+    if (m_bWalking)
+        return;
+    m_bWalking = true;
+    while (!m_pendingDirectories.empty() && !pApp.m_bStopProcess) {
+        const PendingDirectory next = m_pendingDirectories.back();
+        m_pendingDirectories.pop_back();
+        WalkDirectory(next);
+    }
+    m_pendingDirectories.clear();
+    m_bWalking = false;
+}
+
+void CexFAT::FillRootDirectoryEntries(unsigned long firstCluster, unsigned long id)
+{
+    QueueDirectory({Walk::Root, id, firstCluster, false, false, 0});
+}
+
+void CexFAT::FillDirEntriesForClusterNo(bool contiguous, unsigned long id, unsigned long firstCluster,
+                                        bool parentDeleted, long long length)
+{
+    QueueDirectory({Walk::Folder, id, firstCluster, contiguous, parentDeleted, length});
+}
+
+void CexFAT::FillChildFolderForDeletedFolder(bool contiguous, unsigned long id, unsigned long firstCluster,
+                                             bool parentDeleted, long long length)
+{
+    QueueDirectory({Walk::DeletedFolder, id, firstCluster, contiguous, parentDeleted, length});
+}
+
+void CexFAT::WalkDirectory(const PendingDirectory& d)
+{
+    // A deleted folder's FAT chain may already serve other files: only its
+    // first cluster is read, unless it is contiguous with a known length.
+    const bool singleCluster = d.parentDeleted && !(d.contiguous && d.length > 0);
+    const std::vector<unsigned char> stream = ReadDirectory(d.cluster, singleCluster, d.contiguous, d.length);
+    const bool root = d.walk == Walk::Root;
+    if (root)
+        emit SetMaxProgressValue(static_cast<unsigned long>(stream.size()));
+    ExFatEntrySet set;
+    size_t p = 0;
+    while (p + exfat::kEntryBytes <= stream.size() && !pApp.m_bStopProcess) {
+        const unsigned char type = stream[p];
+        if (type == exfat::kBitmapEntry && root) {
+            // The first bitmap of the root tells the deep scan where the
+            // allocation bitmap lies and how long it is.
+            if (m_nBitmapLength == 0) {
+                m_nBitmapCluster = LoadLE32(stream.data() + p + 20);
+                m_nBitmapLength = LoadLE64(stream.data() + p + 24);
+            }
+            p += exfat::kEntryBytes;
+            continue;
+        }
+        if (!exfat::ParseEntrySet(stream.data(), stream.size(), p, set)) {
+            p += exfat::kEntryBytes;
+            continue;
+        }
+        p = std::max(set.end, p + exfat::kEntryBytes);
+        // Outside the root a set without a name is no file of the folder.
+        if (!root && (!set.hasStream || set.nameLength == 0 || set.nameUnits == 0))
+            continue;
+        TakeEntrySet(set, d.walk, d.id, d.parentDeleted);
+        if (root && p % 65536 < exfat::kEntryBytes)
+            emit SetProgressValue(static_cast<unsigned long>(p));
+    }
+    if (root)
+        emit SetProgressValue(static_cast<unsigned long>(stream.size()));
+}
+
+void CexFAT::TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long folderId, bool folderDeleted)
+{
+    tagNTDIR e;
+    std::memset(&e, 0, sizeof e);
+    QChar name[261] = {};
+    for (unsigned int i = 0; i < set.nameUnits; ++i)
+        name[i] = QChar(set.name[i]);
+    e.bAttributes = set.attributes;
+    e.bFileSystem = 3;
+    e.qwCreateDate = set.createStamp;
+    e.qwModifyDate = set.modifyStamp;
+    e.qwEntryId = m_nNextId++;
+    e.qwParentId = folderId;
+    e.bEntryFlags = static_cast<uint8_t>(((set.deleted || folderDeleted) ? 0x01 : 0) | (set.Contiguous() ? 0 : 0x02));
+    e.llFileSize = static_cast<int64_t>(set.validLength);
+    e.qwStartLocation = set.firstCluster;
+    const long long length = static_cast<long long>(std::max(set.validLength, set.dataLength));
+
+    if (!(set.attributes & kFolder)) {
+        if (e.llFileSize > 0)
+            AddFilesEntry(&e, name);
+        return;
+    }
+    if (e.qwParentId == 0)
+        e.qwParentId = 1;
+    const auto cluster = static_cast<unsigned long>(set.firstCluster);
+    if (_FindInNewDirList(cluster, 3))
+        return;
+    const bool deleted = (e.bEntryFlags & 0x01) != 0;
+    if (walk == Walk::DeletedFolder) {
+        // Only subfolders that were themselves seen as deleted entries.
+        if (m_hashDeletedDirByCluster.value(cluster, 0) == 0)
+            return;
+        _RemoveIfAnyDeletedFolderInsertedWithSameID(cluster);
+        m_tree.AddFolder(NewFolderRecordOf(e, cluster, name, 3));
+        FillChildFolderForDeletedFolder(set.Contiguous(), static_cast<unsigned long>(e.qwEntryId), cluster,
+                                        folderDeleted, length);
+        return;
+    }
+    if (deleted) {
+        AddDeletedFolder(e, name, length);
+        return;
+    }
+    _RemoveIfAnyDeletedFolderInsertedWithSameID(cluster);
+    m_tree.AddFolder(NewFolderRecordOf(e, cluster, name, 3));
+    FillDirEntriesForClusterNo(set.Contiguous(), static_cast<unsigned long>(e.qwEntryId), cluster, folderDeleted,
+                               length);
+}
+
+void CexFAT::AddDeletedFolder(const tagNTDIR& e, const QChar* name, long long length)
+{
+    const auto cluster = static_cast<unsigned long>(e.qwStartLocation);
+    if (_FindInNewDirList(cluster, 3) || m_hashDeletedDirByCluster.value(cluster, 0) != 0)
+        return;
+    MyNTDirList* folder = NewFolderRecordOf(e, cluster, name, 3);
+    if (!folder)
+        return;
+    m_deletedFolders.Append(folder);
+    m_hashDeletedDirByCluster.insert(cluster, static_cast<unsigned long>(e.qwEntryId));
+    m_folderLengths.insert(static_cast<unsigned long>(e.qwEntryId), length);
+}
+
+void CexFAT::_AddDeletedFilesAndFolders(unsigned char deep)
+{
+    if (deep) {
+        SetPhase(6, 3, 5, 5);
+        emit ProcessInfo(tr("Adding deleted files and folders"));
+        emit SetMaxProgressValue(static_cast<unsigned long>(m_hashDeletedDirByCluster.size()));
+    }
+    unsigned long index = 0;
+    // The walks append the deleted subfolders they meet to this list, so the
+    // loop reaches them too.
+    for (MyNTDirList* r = m_deletedFolders.head; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
+        const auto cluster = static_cast<unsigned long>(r->qwCluster);
+        const bool contiguous = !(r->bDataFlags & 0x02);
+        const long long length = m_folderLengths.value(static_cast<unsigned long>(r->qwId), 0);
+        const FolderDates dates{r->qwCreateDate, r->qwCreateTime, r->qwModifyDate, r->qwModifyTime};
+        if (deep) {
+            if (index % 16 == 0)
+                emit SetProgressValue(index);
+            if (_FindInNewDirList(cluster, 3))
+                continue;
+            m_tree.AddFolder(NewFolderRecord(r->qwId, cluster, 0x7FFFFFFF, dates, r->bDataFlags, FolderName(r), 3));
+            FillChildFolderForDeletedFolder(contiguous, static_cast<unsigned long>(r->qwId), cluster, true, length);
+            continue;
+        }
+        if (index == 0 || index == 25000) {
+            SetPhase(3, 3, 4, 5);
+            emit ProcessInfo(tr("Adding deleted files and folders"));
+            emit SetMaxProgressValue(25000);
+            index = 0;
+        }
+        emit SetProgressValue(index);
+        if (_FindInNewDirList(cluster, 3))
+            continue;   // a folder reached twice is walked once
+        const uint64_t parent = r->qwParentId ? r->qwParentId : 1;
+        m_tree.AddFolder(NewFolderRecord(r->qwId, cluster, parent, dates, r->bDataFlags | 0x01, FolderName(r), 3));
+        FillDirEntriesForClusterNo(contiguous, static_cast<unsigned long>(r->qwId), cluster, true, length);
+    }
+    CleanUpDelTempDirs();
+}

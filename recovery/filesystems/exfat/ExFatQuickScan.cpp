@@ -1,0 +1,61 @@
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QCoreApplication>
+
+void CexFAT::RepairRootCluster()
+{
+    if (m_nRootCluster < 2 || m_nRootCluster >= m_nClusterCount + 2)
+        m_nRootCluster = 4;
+}
+
+void CexFAT::_SearchDirsStandard()
+{
+    m_bDeepSearch = 0;
+    if (!GetInitialInfoAndValidate()) {
+        if (!pApp.m_bStopProcess)
+            SwitchToDeepScan();
+        return;
+    }
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!(drive && drive->bLostVerified == 1)) {
+        emit ProcessInfo(tr("Gathering files and folders information..."));
+        SetPhase(3, 3, 4, 5);
+        if (m_nBootKind == 3) {
+            RepairRootCluster();
+            FillRootDirectoryEntries(static_cast<unsigned long>(m_nRootCluster), 0);
+        }
+        if (!pApp.m_bStopProcess)
+            _AddDeletedFilesAndFolders(0);
+        CreateTreeFromFoundData(false);
+    }
+    if (pApp.m_nEntriesFound == 0 && !pApp.m_bStopProcess)
+        SwitchToDeepScan();
+}
+
+void CexFAT::SwitchToDeepScan()
+{
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
+    for (int round = 0; round < 1000000; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    const QString path = pApp.m_strSourcePath;
+    const unsigned char fromImage = m_bFromImage;
+    const long long start = m_nSavedStartSector;
+    const long long end = m_nSavedEndSector;
+    CleanUp();
+    OnInitialize();
+    SetParameters(start, end, path, fromImage);
+    pApp.m_bDeepSearchRunning = 1;
+    _SearchDirsAdvance();
+}

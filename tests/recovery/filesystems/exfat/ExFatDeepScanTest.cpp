@@ -1,0 +1,66 @@
+#include "ExFatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LostFile
+{
+    const char* name;
+    int size;
+};
+
+const LostFile kLostAlbum[] = {{"forgotten picture.raw", 6000}, {"second forgotten.txt", 900}};
+
+// A folder whose entry set was erased is found in its free cluster as
+// "Folder <cluster>" under the lost folders, with its files and their bytes.
+void ExpectLostAlbum(ExFatScanHarness& harness, const QList<FoundItem>& found)
+{
+    for (const LostFile& lost : kLostAlbum) {
+        bool seen = false;
+        for (const FoundItem& item : found) {
+            if (!item.path.endsWith(QLatin1Char('/') + QLatin1String(lost.name)))
+                continue;
+            seen = true;
+            EXPECT_TRUE(item.path.startsWith(QLatin1String("Lost Folders/Folder "))) << item.path.toStdString();
+            EXPECT_TRUE(item.deleted);
+            EXPECT_EQ(item.size, lost.size);
+            EXPECT_TRUE(harness.Read(item) == WrittenContent(QString::fromLatin1(lost.name), lost.size)) << lost.name;
+        }
+        EXPECT_TRUE(seen) << lost.name;
+    }
+}
+
+TEST(ExFatDeepScan, FindsTheTreeAndTheFolderWhoseEntryIsGone)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-4k.img")), true);
+    ExpectLostAlbum(harness, found);
+    int tree = 0;
+    for (const FoundItem& item : found) {
+        tree += item.path == QLatin1String("Documents/Reports 2024/summary.doc") ? 1 : 0;
+        tree += item.path == QLatin1String("Old/obsolete.bin") ? 1 : 0;
+    }
+    EXPECT_EQ(tree, 2) << "the deep scan repeats the root walk and the deleted folders";
+    EXPECT_EQ(harness.engine.m_nUnreadChunks, 0u);
+}
+
+TEST(ExFatDeepScan, WalksTheWholeBitmapWithoutAFat)
+{
+    // The erased folder lies beyond the clusters that the bitmap's first
+    // cluster describes.
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-512-badfat.img")), true);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 2);
+    ExpectLostAlbum(harness, found);
+}
+
+TEST(ExFatDeepScan, LargeClustersAreExaminedToo)
+{
+    ExFatScanHarness harness;
+    ExpectLostAlbum(harness, harness.Scan(ExFatImage(QStringLiteral("exfat-2m.img")), true));
+}
+
+}  // namespace

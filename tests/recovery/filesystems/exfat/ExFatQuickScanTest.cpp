@@ -1,0 +1,122 @@
+#include "ExFatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Volume
+{
+    const char* image;
+    const char* reference = nullptr;   // the undamaged image that fls and icat read
+};
+
+class ExFatQuickScan : public ::testing::TestWithParam<Volume>
+{
+};
+
+// The quick scan lists what fls lists, with the same folders and deleted
+// flags, and the files' bytes are those icat reads (a sample in the two
+// crowded folders, to keep the test fast). The fixture's one empty file is
+// not reported by the scan, so it is left out of the comparison.
+TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
+{
+    const Volume v = GetParam();
+    const QString image = ExFatImage(QString::fromLatin1(v.image));
+    const QString reference = ExFatImage(QString::fromLatin1(v.reference ? v.reference : v.image));
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, false);
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(reference)) {
+        if (item.path == QLatin1String("empty.txt"))
+            continue;
+        listed.insert(Comparable(item.path, item.deleted), item);
+    }
+    ASSERT_GT(listed.size(), 20);
+    QMap<QString, FoundItem> ours;
+    for (const FoundItem& item : found)
+        ours.insert(Comparable(item.path, item.deleted), item);
+    EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString()
+                                          << "\nlisted:\n" << QStringList(listed.keys()).join('\n').toStdString();
+    EXPECT_EQ(found.size(), ours.size()) << "an entry was listed twice";
+
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+        if (!ours.contains(it.key()))
+            continue;
+        const FoundItem item = ours.value(it.key());
+        EXPECT_EQ(item.folder, it->folder) << it->path.toStdString();
+        EXPECT_EQ(item.deleted, it->deleted) << it->path.toStdString();
+        const bool crowded = it->path.startsWith(QLatin1String("Many Files/"))
+                             || it->path.startsWith(QLatin1String("Contiguous Folder/"));
+        if (item.folder || (crowded && it->inode.toULongLong() % 13))
+            continue;
+        const QByteArray theirs = ReadWithIcat(reference, it->inode);
+        EXPECT_EQ(item.size, theirs.size()) << it->path.toStdString();
+        EXPECT_TRUE(harness.Read(item) == theirs) << it->path.toStdString() << " from cluster " << item.start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ExFatQuickScan,
+                         ::testing::Values(Volume{"exfat-512.img"}, Volume{"exfat-4k.img"}, Volume{"exfat-64k.img"},
+                                           Volume{"exfat-2m.img"}, Volume{"exfat-moved.img"},
+                                           Volume{"exfat-packed.img"}, Volume{"exfat-noboot.img", "exfat-4k.img"}),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.image);
+                             name.remove(QStringLiteral(".img"));
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+TEST(ExFatQuickScanGeometry, TakesTheGeometryOfTheBootSector)
+{
+    ExFatScanHarness harness;
+    harness.Scan(ExFatImage(QStringLiteral("exfat-moved.img")), false);
+    // mkfs.exfat -b 4M puts the FAT and the cluster heap on 4 MiB boundaries.
+    EXPECT_EQ(harness.engine.m_nFatOffset, 8192);
+    EXPECT_EQ(harness.engine.m_nDataAreaStart % 8192, 0);
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 8u);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0);
+}
+
+TEST(ExFatQuickScanGeometry, ListsTheWholeCrowdedAndContiguousFolders)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-512.img")), false);
+    int crowd = 0;
+    int flat = 0;
+    for (const FoundItem& item : found) {
+        crowd += item.path.startsWith(QLatin1String("Many Files/")) ? 1 : 0;
+        flat += item.path.startsWith(QLatin1String("Contiguous Folder/")) ? 1 : 0;
+    }
+    EXPECT_EQ(crowd, 150);
+    EXPECT_EQ(flat, 40);
+}
+
+TEST(ExFatQuickScanGeometry, ABrokenFatSignatureMeansNoFat)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-badfat.img")), false);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 2);
+    bool readme = false;
+    for (const FoundItem& item : found)
+        if (item.path == QLatin1String("README.TXT")) {
+            readme = true;
+            EXPECT_TRUE(harness.Read(item) == WrittenContent(QStringLiteral("README.TXT"), 700));
+        }
+    EXPECT_TRUE(readme);
+}
+
+TEST(ExFatQuickScanGeometry, WithoutBothBootRegionsTheScanGoesDeepWithoutCrashing)
+{
+    ExFatScanHarness harness;
+    pApp.m_bStopProcess = 0;
+    harness.Scan(ExFatImage(QStringLiteral("exfat-noboots.img")), false);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+}
+
+}  // namespace

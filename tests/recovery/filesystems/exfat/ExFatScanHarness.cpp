@@ -1,0 +1,81 @@
+#include "ExFatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFileInfo>
+
+#include <cstdlib>
+
+ExFatScanHarness::ExFatScanHarness()
+{
+    m_results = std::make_unique<ScanResults>();
+    drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+}
+
+ExFatScanHarness::~ExFatScanHarness()
+{
+    engine.CleanUp();
+    m_results->CleanList();
+    if (pApp.m_pCurrentDrive == drive)
+        pApp.m_pCurrentDrive = nullptr;
+    std::free(drive);
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+}
+
+QList<FoundItem> ExFatScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier)
+{
+    m_results->CleanList();
+    m_results->OnInit();
+    pApp.m_pResultsWindow = m_results.get();
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    drive->dwSectorMultiplier = multiplier;
+    const long long sectors = QFileInfo(image).size() / (512LL * multiplier);
+    engine.CleanUp();
+    engine.OnInitialize();
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+    engine.SetParameters(0, sectors, image, 1);
+    if (deep) {
+        pApp.m_bDeepSearchRunning = 1;
+        engine._SearchDirsAdvance();
+    } else {
+        engine._SearchDirsStandard();
+    }
+    return FoundItems();
+}
+
+QByteArray ExFatScanHarness::Read(const FoundItem& item)
+{
+    const bool chained = !item.deleted && (item.record->bEntryFlags & 0x02) && !(item.record->bEntryFlags & 0x04);
+    unsigned long length = 0;
+    uint32_t* list = engine.GetClusterList(static_cast<unsigned long>(item.start), length, item.size, !chained);
+    QByteArray data;
+    const auto clusterBytes = static_cast<int>(engine.ClusterBytes());
+    QByteArray cluster(clusterBytes, '\0');
+    for (unsigned long i = 0; i < length / sizeof(uint32_t) && data.size() < item.size; ++i) {
+        cluster.fill('\0');
+        engine.ReadCluster(list[i], 0, cluster.data(), static_cast<unsigned short>(engine.m_nSectorsPerCluster), 0);
+        data += cluster;
+    }
+    std::free(list);
+    return data.left(static_cast<int>(item.size));
+}
+
+QString ExFatImage(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/exfat/") + name;
+}
+
+QByteArray WrittenContent(const QString& name, int size)
+{
+    const QByteArray unit = (name + QLatin1Char('-') + QString::number(size) + QLatin1Char('-')).toUtf8();
+    QByteArray data;
+    while (data.size() < size)
+        data += unit;
+    return data.left(size);
+}

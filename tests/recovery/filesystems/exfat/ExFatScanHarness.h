@@ -1,0 +1,39 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ScanResults;
+
+// Runs the exFAT engine over an image file the way the scan thread does,
+// with a results window that receives the found entries.
+class ExFatScanHarness
+{
+public:
+    ExFatScanHarness();
+    ~ExFatScanHarness();
+
+    QList<FoundItem> Scan(const QString& image, bool deep, unsigned int multiplier = 1);
+    // The bytes of a found file, read as the exFAT saver does: the FAT chain
+    // for a live chained file, else the contiguous run of its size.
+    QByteArray Read(const FoundItem& item);
+
+    CexFAT engine;
+    tagDriveInfo* drive = nullptr;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+};
+
+// The fixture folder made by make_exfat_images.sh.
+QString ExFatImage(const QString& name);
+// The bytes the fixture writer put into a file of that name and size.
+QByteArray WrittenContent(const QString& name, int size);
