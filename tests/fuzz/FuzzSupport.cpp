@@ -74,7 +74,9 @@ void FuzzStartUp()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: the process ends in libFuzzer's exit(), and Qt's
+    // clean-up routines would then run after objects they use are gone.
+    new QApplication(argc, argv);
     for (const char* tool : {"diskutil", "pdisk", "ioreg", "system_profiler", "lsblk", "blkid", "bdeinfo",
                              "sw_vers", "csrutil", "kextstat", "sysctl", "fdesetup"})
         ToolRunner::SetStandIn(QString::fromLatin1(tool), [](const QStringList&) { return ToolOutput::Printed({}); });

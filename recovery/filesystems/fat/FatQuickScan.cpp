@@ -81,15 +81,17 @@ void CDosPartition::RestartAsDeepScan()
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    if (pApp.m_pResultsWindow)
+    // The pause only lets the window show the switch: with no window there
+    // is nothing to wait for.
+    if (pApp.m_pResultsWindow) {
         pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
-    for (int round = 0; round < 1000000; ++round) {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    if (pApp.m_pResultsWindow)
+        for (int round = 0; round < 1000000; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
         pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    }
     const QString path = pApp.m_strSourcePath;
     const unsigned char fromImage = m_bFromImage;
     const long long start = m_nSavedStartSector;
