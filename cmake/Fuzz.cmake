@@ -11,7 +11,7 @@ endif()
 
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer -g -O1
-                    "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt")
+                    "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageSkip.txt")
 add_link_options(-fsanitize=address,undefined)
 
 set(SUITE_FUZZ_DIR "${CMAKE_BINARY_DIR}/fuzz")
