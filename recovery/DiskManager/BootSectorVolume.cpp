@@ -17,9 +17,10 @@ QString Latin1UpToZero(const unsigned char* bytes, int maxBytes)
     return QString::fromLatin1(reinterpret_cast<const char*>(bytes), length);
 }
 
+// Any power of two up to 128: small cards and FAT12 volumes use 1 or 2.
 bool IsClusterSize(unsigned char sectors)
 {
-    return sectors == 4 || sectors == 8 || sectors == 16 || sectors == 32 || sectors == 64 || sectors == 128;
+    return sectors != 0 && (sectors & (sectors - 1)) == 0;
 }
 
 // Total sectors of a FAT boot sector: the 32-bit count, or the 16-bit one at
@@ -97,9 +98,9 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
         volume->dwEndSector = FatTotalSectors(boot);
         volume->bPartitionType = 0x0B;
         SetFoundVolumeName(volume, Latin1UpToZero(boot + 71, 11).trimmed());
-    } else if (memcmp(boot + 54, "FAT16", 5) == 0) {
+    } else if (memcmp(boot + 54, "FAT16", 5) == 0 || memcmp(boot + 54, "FAT12", 5) == 0) {
         volume->dwEndSector = FatTotalSectors(boot);
-        volume->bPartitionType = 0x04;
+        volume->bPartitionType = boot[58] == '6' ? 0x04 : 0x01;
         // The label's padding blanks are not part of the name.
         SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11).trimmed());
     } else if (memcmp(boot + 3, "NTFS", 4) == 0) {

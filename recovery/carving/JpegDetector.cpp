@@ -23,6 +23,76 @@ bool IsHeaderApp(uint8_t marker)
     return marker == 0xE0 || marker == 0xFE || marker == 0xE2 || marker == 0xEC || marker == 0xED || marker == 0xEE;
 }
 
+// How the entropy-coded data of a scan ends.
+enum class ScanEnd
+{
+    Image,     // the end-of-image marker
+    Segment,   // a table or the next scan of a progressive image
+    Cut,       // a marker that cannot follow: the image was cut off there
+    Open,      // no end within the search budget or the source
+};
+
+// Markers that may stand between the scans of one image.
+bool BetweenScans(uint8_t marker)
+{
+    return marker == 0xC4 || marker == 0xCC || marker == 0xDA || marker == 0xDB || marker == 0xDC
+           || marker == 0xDD || marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
+}
+
+// Walks the entropy-coded data from `from`. Inside it 0xFF is followed only
+// by 0x00 (a stuffed byte), more 0xFF (fill) or a restart marker; any other
+// marker ends the data. `at` is the offset behind FF D9 for Image, the
+// marker's own offset for Segment and Cut, and how far the search came for
+// Open. An older photo overwritten by a newer one thus ends in front of the
+// newer one's FF D8 instead of running on into it.
+ScanEnd EntropyEnd(SourceWindow& data, uint64_t from, uint64_t& at)
+{
+    uint64_t reached = from;
+    bool lastWasFF = false;
+    for (int n = 0; n < kSearchWindows && !Stopped(); ++n) {
+        if (!data.Load(reached))
+            break;
+        // Only bytes really read are searched: the end of the source ends the search.
+        const unsigned char* bytes = data.At(data.Base(), data.Size());
+        const uint64_t valid = data.Valid();
+        uint64_t i = reached - data.Base();
+        while (i < valid) {
+            if (!lastWasFF) {
+                const void* ff = std::memchr(bytes + i, 0xFF, valid - i);
+                if (!ff) {
+                    i = valid;
+                    break;
+                }
+                i = static_cast<uint64_t>(static_cast<const unsigned char*>(ff) - bytes) + 1;
+                lastWasFF = true;
+                continue;
+            }
+            const unsigned char b = bytes[i];
+            if (b == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) {
+                lastWasFF = false;
+                ++i;
+                continue;
+            }
+            const uint64_t marker = data.Base() + i - 1;
+            if (b == 0xD9) {
+                at = marker + 2;
+                return ScanEnd::Image;
+            }
+            at = marker;
+            return BetweenScans(b) ? ScanEnd::Segment : ScanEnd::Cut;
+        }
+        reached = data.Base() + i;
+        if (valid < data.Size())
+            break;
+    }
+    at = reached;
+    return ScanEnd::Open;
+}
+
 uint64_t ValueBytes(uint16_t type, uint32_t count, uint64_t previous)
 {
     switch (type) {
@@ -180,7 +250,8 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
         const uint64_t segment = w.U16(p + 2, true);
         switch (marker) {
         case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        case 0xE8: case 0xE9: case 0xEC: case 0xEE: case 0xFE: case 0xDB: case 0xC4: case 0xDD:
+        case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xEE: case 0xEF: case 0xFE:
+        case 0xDB: case 0xC4: case 0xDD: case 0xDC: case 0xCC:
             p += 2 + segment;
             continue;
         case 0xC0: case 0xC2: case 0xC3:
@@ -210,35 +281,20 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
             continue;
         }
         case 0xDA: {
-            // End of the entropy-coded data: the first FF D9 behind the scan header.
-            uint64_t s = p + 2;
             SourceWindow data(*this, sourcePath, startSector, kSearchWindow);
-            uint64_t reached = s;
-            bool lastWasFF = false;
-            for (int n = 0; n < kSearchWindows && !found && !Stopped(); ++n) {
-                if (!data.Load(reached))
-                    break;
-                // Only bytes really read are searched: the end of the source ends the search.
-                const unsigned char* bytes = data.At(data.Base(), data.Size());
-                uint64_t i = reached - data.Base();
-                for (; i < data.Valid(); ++i) {
-                    if (lastWasFF && bytes[i] == 0xD9) {
-                        found = true;
-                        ++i;
-                        break;
-                    }
-                    lastWasFF = bytes[i] == 0xFF;
-                }
-                reached = data.Base() + i;
-                if (data.Valid() < data.Size()) {
-                    // The source ends inside the image: nothing further to walk.
-                    walk = false;
-                    break;
-                }
+            uint64_t at = 0;
+            switch (EntropyEnd(data, p + 2 + segment, at)) {
+            case ScanEnd::Image:
+                found = seen = true;
+                break;
+            case ScanEnd::Segment:
+                break;
+            case ScanEnd::Cut:
+            case ScanEnd::Open:
+                walk = false;
+                break;
             }
-            p = reached;
-            if (found)
-                seen = true;
+            p = at;
             continue;
         }
         default:

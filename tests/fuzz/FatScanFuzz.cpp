@@ -46,9 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_results->CleanList();
     g_results->OnInit();
     pApp.m_pResultsWindow = g_results;
-    // A quick scan that finds nothing goes on as a deep scan without the
-    // pause that lets a shown window announce the switch.
-    pApp.m_pScanResults = nullptr;
     pApp.m_pCurrentDrive = g_drive;
     pApp.m_bStopProcess = 0;
     pApp.m_bRecoverType[0] = 1;

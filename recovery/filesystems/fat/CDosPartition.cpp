@@ -216,6 +216,12 @@ unsigned long long CDosPartition::ClusterCount() const
     return static_cast<unsigned long long>(data) / m_nSectorsPerCluster;
 }
 
+unsigned long long CDosPartition::EntriesPerFatSector() const
+{
+    const unsigned long long bytes = SectorBytes();
+    return m_nFatType == 0 ? bytes * 2 / 3 : m_nFatType == 1 ? bytes / 2 : bytes / 4;
+}
+
 void CDosPartition::SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode)
 {
     if (m_bDeepSearch) {

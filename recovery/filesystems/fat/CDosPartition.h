@@ -165,6 +165,7 @@ public:
     QHash<unsigned long, unsigned long> m_hashDeletedClusters;
 
     unsigned long long ClusterCount() const;   // data clusters of the volume
+    unsigned long long EntriesPerFatSector() const;
     unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
 
 signals:

@@ -15,11 +15,6 @@ namespace {
 constexpr size_t kHitBufferBytes = 1 << 20;
 constexpr unsigned int kMaxHits = 50;
 
-bool FatSignature(const unsigned char* sector)
-{
-    return sector[0] == 0xF8 && sector[1] == 0xFF && sector[2] == 0xFF;
-}
-
 // The winner of a vote over the ratios 1, 2, 4, ..., 128: a larger count
 // wins, ties go to the smaller ratio, no votes give 0.
 unsigned char Winner(const unsigned long long (&counts)[8])
@@ -201,113 +196,6 @@ unsigned char CDosPartition::ParseDirsLists()
     return Winner(global);
 }
 
-bool CDosPartition::VerifySearchedPartition()
-{
-    const unsigned char winner = ParseDirsLists();
-    m_nSectorsPerCluster = winner;
-    m_bDotGeometryAccepted = false;
-    const long long m = m_nSectorMultiplier;
-    struct Candidate
-    {
-        long long base;
-        unsigned int votes;
-        int k;
-    };
-    std::vector<Candidate> candidates;
-    const size_t n = static_cast<size_t>(m_nDotHitsLength / sizeof(DotEntryHit));
-    for (size_t i = 0; i < n; ++i) {
-        DotEntryHit hit;
-        std::memcpy(&hit, m_pDotHits + i * sizeof hit, sizeof hit);
-        const int k = hit.bVote;
-        const long long base = static_cast<long long>(hit.dwSector) - (static_cast<long long>(hit.dwCluster) - 2) * k;
-        if (k == 0 || base <= 0 || base >= 100000 / m || (k <= 7 && base > 555 / m))
-            continue;
-        auto same = std::find_if(candidates.begin(), candidates.end(),
-                                 [&](const Candidate& c) { return c.base == base && c.k == k; });
-        if (same != candidates.end())
-            ++same->votes;
-        else
-            candidates.push_back({base, 1, k});
-    }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.votes != b.votes ? a.votes > b.votes : a.k > b.k;
-    });
-
-    m_nFatType = 1;
-    m_nRootDirSectors = 32;
-    m_nReservedSectors = 1;
-    m_nFatSectors = 0;
-    std::vector<unsigned char> sector(SectorBytes(), 0);
-    auto signatureAt = [&](long long s) {
-        std::fill(sector.begin(), sector.end(), 0);
-        return ReadSectors(s, 1, sector.data(), 0) && FatSignature(sector.data());
-    };
-    bool reservedFound = false;
-    for (const Candidate& c : candidates) {
-        if (c.votes != candidates.front().votes || pApp.m_bStopProcess)
-            break;
-        uint32_t fat = static_cast<uint32_t>((c.base - m_nReservedSectors - m_nRootDirSectors) / 2);
-        if (fat <= 19 / m) {
-            m_nFatType = 0;
-        } else if (fat <= 266 / m + 1) {
-            m_nReservedSectors = 13;
-            m_nFatType = 1;
-            for (long long s = 0; s < 20; ++s) {
-                if (signatureAt(s)) {
-                    if (s < 14)
-                        m_nReservedSectors = static_cast<int>(s);
-                    break;
-                }
-            }
-            m_nRootDirSectors = 32;
-            fat = static_cast<uint32_t>((c.base - 32 - m_nReservedSectors) / 2);
-        } else if (fat < 1024 / m) {
-            m_nFatSectors = fat;
-            continue;
-        } else {
-            m_nReservedSectors = 2;
-            m_nFatType = 2;
-            bool found = false;
-            for (long long s = 0; s <= 0x3FFF && s < m_nTotalSectors && !pApp.m_bStopProcess; ++s) {
-                if (s > 1 && signatureAt(s)) {
-                    m_nReservedSectors = static_cast<int>(s);
-                    found = reservedFound = true;
-                    break;
-                }
-            }
-            if (!found && !reservedFound && c.base >= 0x4000) {
-                for (long long r = (c.base - 0x4000) / 2 + 2; r < c.base && !pApp.m_bStopProcess; ++r) {
-                    if (2 * r - c.base > 1 && signatureAt(r)) {
-                        m_nReservedSectors = static_cast<int>(2 * r - c.base);
-                        break;
-                    }
-                }
-            }
-            m_nRootDirSectors = 0;
-            fat = static_cast<uint32_t>((c.base - m_nReservedSectors) / 2);
-        }
-        m_nFatSectors = fat;
-        const unsigned long long fatBytes = static_cast<unsigned long long>(m) * 512 * fat;
-        const unsigned long long entries = m_nFatType == 0 ? fatBytes * 2 / 3 : m_nFatType == 1 ? fatBytes / 2 : fatBytes / 4;
-        if (m_nTotalSectors == 0)
-            m_nTotalSectors = static_cast<long long>(entries) * c.k;
-        const bool fits = static_cast<unsigned long long>((m_nTotalSectors - c.base) / c.k) < entries;
-        const bool accepted =
-            fits
-            && ((m_nFatType == 0 && m_nReservedSectors == 1 && fat <= 19 / m + 1)
-                || (m_nFatType == 1 && m_nReservedSectors <= 20 && fat <= 266 / m)
-                || (m_nFatType == 2 && m_nReservedSectors >= 32 && fat > 266 / m));
-        if ((c.base - m_nReservedSectors - m_nRootDirSectors) % 2 != 0)
-            ++m_nReservedSectors;
-        if (accepted) {
-            m_nSectorsPerCluster = static_cast<unsigned char>(c.k);
-            m_bDotGeometryAccepted = true;
-            break;
-        }
-    }
-    return m_nFatSectors != 0 && m_nSectorsPerCluster != 0;
-}
-
 bool CDosPartition::GetInitialInfoAndValidate()
 {
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
@@ -321,9 +209,7 @@ bool CDosPartition::GetInitialInfoAndValidate()
         return false;
     SelectInitialLinkingMode();
     if (m_nLinkingMode != 2) {
-        const unsigned int m = m_nSectorMultiplier;
-        const unsigned long long perSector = m_nFatType == 0 ? m * 4096ULL / 12 : m_nFatType == 1 ? m * 256ULL : m * 128ULL;
-        m_nFatEntryCount = perSector * m_nFatSectors;
+        m_nFatEntryCount = EntriesPerFatSector() * m_nFatSectors;
     }
     return true;
 }

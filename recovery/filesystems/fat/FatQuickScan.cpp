@@ -4,7 +4,6 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QCoreApplication>
 
 #include <cstring>
 #include <iterator>
@@ -48,9 +47,7 @@ void CDosPartition::_SearchDirsStandard()
         else
             _Load16BitRoot();
     } else {
-        const unsigned int m = m_nSectorMultiplier;
-        const unsigned long long perSector = m_nFatType == 0 ? m * 4096ULL / 12 : m_nFatType == 1 ? m * 256ULL : m * 128ULL;
-        m_nFatEntryCount = perSector * m_nFatSectors;
+        m_nFatEntryCount = EntriesPerFatSector() * m_nFatSectors;
         if (m_nFatType == 2) {
             if (m_nRootCluster < 2 || m_nRootCluster > m_nFatEntryCount)
                 m_nRootCluster = 2;
@@ -81,15 +78,10 @@ void CDosPartition::RestartAsDeepScan()
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    // The pause only lets the window show the switch: with no window there
-    // is nothing to wait for.
+    // The notice travels to the window queued; the scan thread goes straight
+    // on and never runs the window's events itself.
     if (pApp.m_pResultsWindow) {
         pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
-        for (int round = 0; round < 1000000; ++round) {
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-        }
         pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
     }
     const QString path = pApp.m_strSourcePath;

@@ -15,11 +15,6 @@ namespace {
 constexpr uint8_t kFolder = 0x10;
 constexpr uint8_t kArchive = 0x20;
 
-unsigned long long EntriesPerFatSector(unsigned char type, unsigned int m)
-{
-    return type == 0 ? m * 4096ULL / 12 : type == 1 ? m * 256ULL : m * 128ULL;
-}
-
 }  // namespace
 
 void CDosPartition::_MakeUsedClustersList()
@@ -28,7 +23,7 @@ void CDosPartition::_MakeUsedClustersList()
     m_pClusterMap = nullptr;
     m_nClusterMapSize = 0;
     if (m_nLinkingMode != 2) {
-        m_nFatEntryCount = EntriesPerFatSector(m_nFatType, m_nSectorMultiplier) * m_nFatSectors;
+        m_nFatEntryCount = EntriesPerFatSector() * m_nFatSectors;
         m_pClusterMap = _MakeUsedClustersListEx();
         if (m_pClusterMap)
             return;
@@ -45,7 +40,7 @@ unsigned char* CDosPartition::_MakeUsedClustersListEx()
 {
     if (!m_pFat)
         return nullptr;
-    const unsigned long long perSector = EntriesPerFatSector(m_nFatType, m_nSectorMultiplier);
+    const unsigned long long perSector = EntriesPerFatSector();
     const unsigned long long size = perSector * m_nFatSectors + 1;
     auto* map = static_cast<unsigned char*>(std::calloc(1, size));
     if (!map)

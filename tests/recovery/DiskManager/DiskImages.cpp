@@ -91,12 +91,18 @@ QString BlkidValue(const QString& image, long long byteOffset, const QString& ke
     return QString();
 }
 
-QString FsstatVolumeName(const QString& image, long long sector)
+QString FsstatValue(const QString& image, long long sector, const QString& key)
 {
     const QString out = RunTool(QStringLiteral("fsstat"), {QStringLiteral("-o"), QString::number(sector), image});
+    const QString prefix = key + QLatin1Char(':');
     for (const QString& line : out.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Volume Name:")))
-            return line.mid(12).trimmed();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
     }
     return QString();
+}
+
+QString FsstatVolumeName(const QString& image, long long sector)
+{
+    return FsstatValue(image, sector, QStringLiteral("Volume Name"));
 }

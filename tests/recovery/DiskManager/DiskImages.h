@@ -34,6 +34,8 @@ QList<MmlsRow> MmlsPartitions(const QString& image);
 // A "KEY=value" of `blkid -p --offset <byte offset>`; empty when not reported.
 QString BlkidValue(const QString& image, long long byteOffset, const QString& key);
 
+// The text of fsstat's "<key>:" line on a volume at `sector`; empty when absent.
+QString FsstatValue(const QString& image, long long sector, const QString& key);
 // The "Volume Name:" line of fsstat on a volume at `sector`.
 QString FsstatVolumeName(const QString& image, long long sector);
 

@@ -264,6 +264,34 @@ TEST_F(VolumeSearch, VolumesWithoutPartitionTable)
     }
 }
 
+// Cards formatted on the whole device with small clusters are volumes too:
+// the file system, label and size are those fsstat reads.
+TEST_F(VolumeSearch, PartitionlessFatWithSmallClusters)
+{
+    const struct
+    {
+        const char* image;
+        const char* fileSystem;
+    } cases[] = {
+        {"floppy-fat12-s1.img", "FAT"},   {"floppy-fat12-s2.img", "FAT"},   {"floppy-fat12-s4.img", "FAT"},
+        {"floppy-fat16-s1.img", "FAT16"}, {"floppy-fat16-s2.img", "FAT16"}, {"floppy-fat16-s4.img", "FAT16"},
+        {"floppy-fat32-s1.img", "FAT32"}, {"floppy-fat32-s2.img", "FAT32"}, {"floppy-fat32-s4.img", "FAT32"},
+    };
+    for (const auto& c : cases) {
+        const QString image = ImagePath(QString::fromLatin1(c.image));
+        const auto& volumes = Search(image);
+        ASSERT_EQ(volumes.size(), 1) << c.image;
+        const tagDriveInfo* v = volumes[0];
+        const QString fsstatType = FsstatValue(image, 0, QStringLiteral("File System Type"));
+        ASSERT_TRUE(fsstatType.startsWith(QLatin1String("FAT"))) << c.image;
+        EXPECT_STREQ(v->szFileSystemName, c.fileSystem) << c.image << " is " << fsstatType.toStdString();
+        EXPECT_EQ(+v->bFileSystem, 2) << c.image;
+        EXPECT_EQ(VolumeName(v), FsstatValue(image, 0, QStringLiteral("Volume Label (Boot Sector)"))) << c.image;
+        const QString range = FsstatValue(image, 0, QStringLiteral("Total Range"));
+        EXPECT_EQ(+v->llSectorCount, range.section(QLatin1Char(' '), -1).toLongLong() + 1) << c.image;
+    }
+}
+
 TEST_F(VolumeSearch, ApfsContainerAtSectorZeroGivesNoVolume)
 {
     EXPECT_TRUE(Search(ImagePath(QStringLiteral("bare-apfs.img"))).isEmpty());

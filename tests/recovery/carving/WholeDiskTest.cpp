@@ -228,6 +228,86 @@ TEST_F(WholeDiskTest, SectorsBeyondTheSourceAreCountedAsUnreadNotTestedAgain)
     }
 }
 
+QString OverwriteFixture(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/overwritten-jpegs/") + name;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Photos written over older ones: the unfinished start of the older photo
+// lies directly in front of a complete one. The older start ends in front of
+// the newer photo's FF D8 and is not known whole; the newer photo is carved at
+// its own start with its own size.
+TEST_F(WholeDiskTest, APhotoRightBehindTheStartOfAnOlderOneIsCarvedWhole)
+{
+    const QString image = OverwriteFixture(QStringLiteral("two.img"));
+    const QByteArray b = ReadAll(OverwriteFixture(QStringLiteral("b.jpg")));
+    ASSERT_FALSE(b.isEmpty());
+    m_fs.SetPhysicalSectorSize(1, false);
+    pApp.m_strSourcePath = image;
+    for (const long long sector : {100LL, 116LL}) {
+        CandidateRecord c;
+        bool exact = true;
+        ASSERT_TRUE(m_fs.JPEG(&c.entry, image, sector, &exact));
+        EXPECT_EQ(c.entry.llFileSize, sector == 100 ? 8192 : b.size());
+        EXPECT_EQ(exact, sector == 116);
+    }
+
+    Scan(image, 1, true);
+    ASSERT_EQ(m_sink.files.size(), 2u);
+    EXPECT_EQ(m_sink.files[0].record.qwStartLocation, 100u);
+    EXPECT_EQ(m_sink.files[0].record.llFileSize, 8192);
+    EXPECT_EQ(m_sink.files[1].record.qwStartLocation, 116u);
+    EXPECT_EQ(ReadAt(image, 116 * 512, m_sink.files[1].record.llFileSize), b);
+}
+
+// A card of a few hundred photos with Exif thumbnails, a third of them right
+// behind the unfinished start of another: every complete photo is carved
+// exactly, every leftover start on its own up to the next photo.
+TEST_F(WholeDiskTest, EveryCompletePhotoOfAnOverwrittenCardIsCarvedExactly)
+{
+    const QString image = OverwriteFixture(QStringLiteral("camera.img"));
+    Scan(image, 1, true);
+    std::map<unsigned long long, long long> carved;
+    for (const SinkEntry& f : m_sink.files)
+        carved[f.record.qwStartLocation] = f.record.llFileSize;
+
+    // Lines: "<name> <byte offset> <size>" of complete photos and
+    // "<byte offset> <size>" of leftover starts.
+    auto lines = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly | QIODevice::Text);
+        QList<QStringList> rows;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                rows << QString::fromLatin1(line).split(QLatin1Char(' '));
+        return rows;
+    };
+    const QList<QStringList> photos = lines(OverwriteFixture(QStringLiteral("camera.manifest")));
+    const QList<QStringList> leftovers = lines(OverwriteFixture(QStringLiteral("camera.leftovers")));
+    EXPECT_EQ(photos.size(), 240);
+    EXPECT_EQ(leftovers.size(), 80);
+    for (const QStringList& f : photos) {
+        const unsigned long long sector = f[1].toULongLong() / 512;
+        SCOPED_TRACE(f[0].toStdString());
+        ASSERT_EQ(carved.count(sector), 1u);
+        EXPECT_EQ(carved[sector], f[2].toLongLong());
+        EXPECT_EQ(ReadAt(image, static_cast<long long>(sector) * 512, carved[sector]),
+                  ReadAll(OverwriteFixture(QStringLiteral("photos/") + f[0])));
+    }
+    for (const QStringList& f : leftovers) {
+        const unsigned long long sector = f[0].toULongLong() / 512;
+        SCOPED_TRACE("leftover at " + std::to_string(sector));
+        ASSERT_EQ(carved.count(sector), 1u);
+        EXPECT_EQ(carved[sector], f[1].toLongLong());
+    }
+}
+
 tagRawHit JpegHit(unsigned long long sector, long long size)
 {
     tagRawHit hit;

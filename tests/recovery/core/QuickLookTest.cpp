@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,11 +33,19 @@ TEST(QuickLook, PreviewShowsTheFileAndRemovesItAfterTheDelay)
     bool removedBeforeClose = false;
     // The panel stays open longer than the 0.2 s delay of a small file.
     QTimer::singleShot(50, [&] { existedWhileShown = QFile::exists(pApp.m_strQuickLookFilePath); });
-    QTimer::singleShot(800, [&] {
+    // Polled rather than timed, so a busy machine cannot close the panel first.
+    QTimer poll;
+    QElapsedTimer shown;
+    shown.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         removedBeforeClose = !QFile::exists(pApp.m_strQuickLookFilePath);
-        if (QWidget* panel = QApplication::activeModalWidget())
-            panel->close();
+        if (removedBeforeClose || shown.elapsed() > 20000) {
+            poll.stop();
+            if (QWidget* panel = QApplication::activeModalWidget())
+                panel->close();
+        }
     });
+    poll.start(100);
     EXPECT_EQ(SetWindowLevel(nullptr, 0, nullptr), 0);
     EXPECT_TRUE(existedWhileShown);
     EXPECT_TRUE(removedBeforeClose);

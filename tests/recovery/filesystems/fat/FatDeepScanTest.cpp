@@ -244,7 +244,13 @@ TEST(FatQuickScanRestart, RejectedBootSectorEndsAnAbortedScanAndElseGoesDeep)
                      [&shown](bool show) { shown << QStringLiteral("switch %1").arg(show); });
     QObject::connect(harness.Window(), &ScanResults::ShowSwitchToDeepScanModeClose,
                      [&shown] { shown << QStringLiteral("close"); });
+    // The switch runs none of the window's events on the scan thread: a call
+    // queued before the scan is still waiting when it ends.
+    bool queuedRan = false;
+    QObject guiObject;
+    QMetaObject::invokeMethod(&guiObject, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
     const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-noboot.img")), false);
+    EXPECT_FALSE(queuedRan);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("switch 0"), QStringLiteral("close")}));
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_EQ(harness.engine.m_bDeepSearch, 1);

@@ -1,0 +1,56 @@
+#include "FatBenchScan.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+FatBenchScan::FatBenchScan()
+    : m_results(std::make_unique<ScanResults>()),
+      m_drive(static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo))))
+{
+    m_drive->dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = m_drive;
+    pApp.m_bRecoverType[0] = 1;
+}
+
+FatBenchScan::~FatBenchScan()
+{
+    engine.CleanUp();
+    m_results->CleanList();
+    pApp.m_pCurrentDrive = nullptr;
+    std::free(m_drive);
+}
+
+unsigned long long FatBenchScan::Run(const QString& image, bool deep)
+{
+    m_results->CleanList();
+    m_results->OnInit();
+    engine.CleanUp();
+    engine.OnInitialize();
+    pApp.m_bStopProcess = 0;
+    engine.SetParameters(0, QFileInfo(image).size() / 512, image, 1);
+    if (deep) {
+        pApp.m_bDeepSearchRunning = 1;
+        engine._SearchDirsAdvance();
+    } else {
+        engine._SearchDirsStandard();
+    }
+    return pApp.m_nFilesFound;
+}
+
+int RunBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

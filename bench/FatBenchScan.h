@@ -1,0 +1,32 @@
+#pragma once
+
+#include "recovery/filesystems/fat/CDosPartition.h"
+
+#include <QString>
+
+#include <memory>
+
+class ScanResults;
+struct tagDriveInfo;
+
+// Runs the FAT engine over a whole image file the way the scan thread does,
+// with a results window that receives what it finds.
+class FatBenchScan
+{
+public:
+    FatBenchScan();
+    ~FatBenchScan();
+
+    // One quick or deep scan; the number of files found.
+    unsigned long long Run(const QString& image, bool deep);
+
+    CDosPartition engine;
+
+private:
+    std::unique_ptr<ScanResults> m_results;
+    tagDriveInfo* m_drive;
+};
+
+// The main of a benchmark program: an offscreen application, then every
+// registered benchmark.
+int RunBenchmarks(int argc, char** argv);
