@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -86,8 +87,14 @@ struct Container
     {
         if (blockSize == 0 || block >= blockCount)
             return QByteArray();
-        QByteArray data(static_cast<int>(blockSize), '\0');
         const uint64_t sectorsPerBlock = blockSize / (multiplier * 512u);
+        // A block no byte offset can reach lies past any source.
+        const long long lastSector = LLONG_MAX / (multiplier * 512u);
+        if (firstSector > lastSector || block > static_cast<uint64_t>(lastSector - firstSector) / sectorsPerBlock) {
+            endReached = true;
+            return QByteArray();
+        }
+        QByteArray data(static_cast<int>(blockSize), '\0');
         QString p = path;
         const int got = _ReadDisk(multiplier, p.data(), firstSector + static_cast<long long>(block * sectorsPerBlock),
                                   reinterpret_cast<unsigned char*>(data.data()), blockSize);
