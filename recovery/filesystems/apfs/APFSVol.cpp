@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -68,19 +69,30 @@ struct Container
     unsigned int multiplier = 1;
     uint32_t blockSize = 0;
     uint64_t blockCount = 0;
+    // A read met the end of the source: the block count of a damaged
+    // superblock may lie far beyond it.
+    mutable bool endReached = false;
 
     // One block of the container; empty when it lies outside or cannot be read.
     QByteArray Block(uint64_t block) const
     {
         if (blockSize == 0 || block >= blockCount)
             return QByteArray();
-        QByteArray data(static_cast<int>(blockSize), '\0');
         const uint64_t sectorsPerBlock = blockSize / (multiplier * 512u);
+        // A block no byte offset can reach lies past any source.
+        const long long lastSector = LLONG_MAX / (multiplier * 512u);
+        if (firstSector > lastSector || block > static_cast<uint64_t>(lastSector - firstSector) / sectorsPerBlock) {
+            endReached = true;
+            return QByteArray();
+        }
+        QByteArray data(static_cast<int>(blockSize), '\0');
         QString p = path;
         const int got = _ReadDisk(multiplier, p.data(), firstSector + static_cast<long long>(block * sectorsPerBlock),
                                   reinterpret_cast<unsigned char*>(data.data()), blockSize);
-        if (got != static_cast<int>(blockSize))
+        if (got != static_cast<int>(blockSize)) {
+            endReached = endReached || got == 0;
             return QByteArray();
+        }
         return data;
     }
 };
@@ -160,6 +172,8 @@ QByteArray NewestSuperblock(const Container& container, const QByteArray& first)
     const uint32_t blocks = qMin(descBlocks, kMaxDescriptorBlocks);
     for (uint32_t i = 0; i < blocks; ++i) {
         const QByteArray block = container.Block(descBase + i);
+        if (block.isEmpty() && container.endReached)
+            break;
         if (block.isEmpty() || memcmp(block.constData() + 32, "NXSB", 4) != 0)
             continue;
         if ((LoadLE32(Bytes(block) + 24) & 0xFFFF) != kTypeSuperblock || !ChecksumValid(block))

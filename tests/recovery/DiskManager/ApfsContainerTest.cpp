@@ -7,6 +7,7 @@
 #include "tests/recovery/DiskManager/DiskImages.h"
 #include "tests/support/TestTree.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -174,6 +175,24 @@ TEST_F(ApfsContainer, EnumeratorListsTheVolumeOfTheNewestCheckpoint)
     // No superblock at all.
     QString path = m_path;
     EXPECT_FALSE(apfs.ValidateContainerSuperBlocks(path.data(), kFirstSector + 8));
+}
+
+TEST_F(ApfsContainer, DescriptorAreaBeyondTheSourceEndsTheWalk)
+{
+    // A damaged superblock: a huge container whose full-size checkpoint
+    // descriptor area starts past the end of the image. Block 0 still stands.
+    const uint64_t blockCount = 1ull << 40;
+    const uint32_t descBlocks = 65535;
+    const uint64_t descBase = 1ull << 32;
+    Patch(0, 40, &blockCount, 8);
+    Patch(0, 104, &descBlocks, 4);
+    Patch(0, 112, &descBase, 8);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(Validate());
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_NE(pApp.m_apfsVol.m_pVolumeEntryHead, nullptr);
+    EXPECT_STREQ(pApp.m_apfsVol.m_pVolumeEntryHead->szVolumeName, "Sierra");
 }
 
 TEST_F(ApfsContainer, RolesDecideWhichVolumesAreListed)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// Helpers shared by the libFuzzer targets: the fuzzer's bytes become a
+// source the program's own readers open by path, and the process is set up
+// once the way the programs set themselves up, minus windows and tools.
+
+// The bytes as an anonymous in-memory file, read through its /proc path like
+// an image file: nothing is written to a disk.
+class MemorySource
+{
+public:
+    MemorySource(const uint8_t* data, size_t size);
+    ~MemorySource();
+    MemorySource(const MemorySource&) = delete;
+    MemorySource& operator=(const MemorySource&) = delete;
+
+    // "/proc/self/fd/N"; empty when the file could not be made.
+    const QString& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// The bytes as a named file of the private in-memory folder, for readers that
+// decide by a file's name; removed with the object.
+class NamedMemoryFile
+{
+public:
+    NamedMemoryFile(const QString& name, const uint8_t* data, size_t size);
+    ~NamedMemoryFile();
+    NamedMemoryFile(const NamedMemoryFile&) = delete;
+    NamedMemoryFile& operator=(const NamedMemoryFile&) = delete;
+
+    const QString& Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Once per process, from LLVMFuzzerInitialize: an offscreen application
+// object, no log output, the temporary folder in memory, and the disk-tool
+// stand-ins answering nothing so that no program is ever started.
+void FuzzStartUp();
+
+// Path of the shipped signature records, made by the build.
+QString ShippedHeaderFile();
