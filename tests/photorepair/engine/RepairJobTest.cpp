@@ -385,9 +385,11 @@ TEST(RepairJob, DispatchFollowsTheExtensionInAnyCase)
     EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
     EXPECT_EQ(app.m_JpegFile, nullptr);
 
-    // A camera-RAW container: its embedded JPEG preview is extracted.
-    RunRepair(app, tree.Write("shot.dng", QByteArray(100, '\x02') + ReadFile(JpegFixture("q90.jpg"))
-                                              + QByteArray(50, '\x03')));
+    // A camera-RAW container: its embedded JPEG preview (SOI, then DQT: the
+    // cjpeg file without its APP0 segment) is extracted.
+    const QByteArray q90 = ReadFile(JpegFixture("q90.jpg"));
+    const QByteArray preview = q90.left(2) + q90.mid(20);
+    RunRepair(app, tree.Write("shot.dng", QByteArray(100, '\x02') + preview + QByteArray(50, '\x03')));
     EXPECT_EQ(app.m_RepairedPathList, QStringList({"shot_1.jpg"}));
     EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "shot_1.jpg", JpegFixture("q90.jpg")), 0);
 }
