@@ -233,3 +233,63 @@ TEST(RawPreview, StopRequestBeforeTheCallWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A PEF laid out by hand: IFD0 → Exif IFD → "AOC" maker note whose preview
+// entries stand at the fixed places the cameras use, and IFD1 with the
+// thumbnail pair.
+QByteArray Pef(bool big, int previewEntryAt, const QByteArray& preview, const QByteArray& thumb)
+{
+    QByteArray b(512, '\0');
+    auto put16 = [&](int at, unsigned v) {
+        b[at + (big ? 0 : 1)] = char(v >> 8);
+        b[at + (big ? 1 : 0)] = char(v);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        put16(at + (big ? 0 : 2), v >> 16);
+        put16(at + (big ? 2 : 0), v & 0xFFFF);
+    };
+    auto entry = [&](int at, unsigned tag, uint32_t value) {
+        put16(at, tag);
+        put16(at + 2, 4);
+        put32(at + 4, 1);
+        put32(at + 8, value);
+    };
+    b.replace(0, 8, big ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8));
+    const uint32_t previewAt = 512, thumbAt = 512 + uint32_t(preview.size());
+    put16(8, 1); // IFD0: the Exif IFD, then IFD1
+    entry(10, 0x8769, 100);
+    put32(22, 300);
+    put16(100, 1); // Exif IFD: the maker note
+    entry(102, 0x927C, 200);
+    b.replace(200, 6, big ? QByteArray("AOC\0MM", 6) : QByteArray("AOC\0II", 6));
+    b[200 + previewEntryAt] = 0; // the tag bytes 00 03 in either byte order
+    b[200 + previewEntryAt + 1] = 3;
+    put32(200 + previewEntryAt + 8, uint32_t(preview.size()));
+    b[200 + previewEntryAt + 12] = 0;
+    b[200 + previewEntryAt + 13] = 4;
+    put32(200 + previewEntryAt + 20, previewAt);
+    put16(300, 2); // IFD1: the thumbnail pair
+    entry(302, 0x0201, thumbAt);
+    entry(314, 0x0202, uint32_t(thumb.size()));
+    return b + preview + thumb + QByteArray(16, '\0');
+}
+
+TEST(RawPreview, PefMakerNotePreviewAtEitherFixedEntry)
+{
+    const QByteArray large = LargeJpeg(), small = SmallJpeg();
+    for (bool big : {false, true}) {
+        for (int entryAt : {32, 44}) {
+            SCOPED_TRACE(std::to_string(big) + " " + std::to_string(entryAt));
+            ZuderazTalwickApp app;
+            PrepareRun(app);
+            const auto out = RepairRaw(app, "IMGP0042.PEF", Pef(big, entryAt, large, small));
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[0], std::make_pair(QString("IMGP0042_1.jpeg"), large));
+            EXPECT_EQ(out[1], std::make_pair(QString("IMGP0042_2.jpeg"), small));
+        }
+    }
+}
+
+} // namespace
