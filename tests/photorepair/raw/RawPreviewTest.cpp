@@ -293,3 +293,23 @@ TEST(RawPreview, PefMakerNotePreviewAtEitherFixedEntry)
 }
 
 } // namespace
+
+namespace {
+
+// A real TIFF from ImageMagick with a Photoshop thumbnail written by exiftool.
+TEST(RawPreview, TiffPhotoshopThumbnail)
+{
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    const QString tiff = app.RunSubfolder("tiff") + "scan.tiff";
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", tiff}), 0);
+    ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original",
+                                             "-PhotoshopThumbnail<=" + JpegFixture("thumb.jpg"), tiff}),
+              0);
+    const auto out = RepairRaw(app, "scan.TIFF", ReadAll(tiff));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].first, "scan_1.jpg");
+    EXPECT_EQ(out[0].second, SmallJpeg());
+}
+
+} // namespace
