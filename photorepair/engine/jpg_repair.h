@@ -90,6 +90,7 @@ private:
     void SearchImages(Rec* record, long long from, bool firstOnly, bool skipApps);
     void NoteQuantSlots(long long offset, unsigned length);
 
+    long long FirstOfDqtRun(FILE* source, long long z);
     void WritePreviews(RawPreview::Format format, const QString& path);
     void EnsureRepairedFolder();
     bool Stopped() const;

@@ -297,19 +297,28 @@ TEST(RepairJob, OneTableSegmentsKeepTheirOwnIdentifier)
     EXPECT_EQ(DifferingPixels(repaired, JpegFixture("gray.jpg")), 0);
 }
 
-TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheLastTable)
+TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheFirstOfTheLastTables)
 {
+    // cjpeg writes one table per DQT: both segments are kept.
     QByteArray bytes = ReadFile(JpegFixture("q75.jpg"));
     bytes.replace(0, 20, QByteArray(20, '\0'));
     TestTree tree;
     const QString damaged = tree.Write("IMG_0004.jpg", bytes);
     ZuderazTalwickApp app;
     PrepareRun(app);
-    const bool loaded = jpg_repair(app).reRepairing(damaged);
-    const long long lastDqt = bytes.lastIndexOf(QByteArray("\xFF\xDB", 2));
-    EXPECT_EQ(ReadFile(app.m_WorkFilePath), QByteArray("\xFF\xD8", 2) + bytes.mid(int(lastDqt)));
-    // Only the chrominance table is left, so the image cannot decode.
-    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(jpg_repair(app).reRepairing(damaged));
+    const long long firstDqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    EXPECT_EQ(ReadFile(app.m_WorkFilePath), QByteArray("\xFF\xD8", 2) + bytes.mid(int(firstDqt)));
+    EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("q75.jpg")), 0);
+
+    // With the luminance table gone too the cut does not load: refused, and
+    // nothing is left in the repaired-files folder.
+    QByteArray worse = bytes;
+    worse.replace(int(firstDqt), 2, QByteArray(2, '\0'));
+    ZuderazTalwickApp second;
+    PrepareRun(second);
+    EXPECT_FALSE(jpg_repair(second).reRepairing(tree.Write("IMG_0005.jpg", worse)));
+    EXPECT_TRUE(QDir(second.m_TempFolderPath).entryList(QDir::Files).isEmpty());
 }
 
 TEST(RepairJob, WipedHeaderIsRebuiltFromAReferencePhoto)
