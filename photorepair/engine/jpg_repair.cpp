@@ -94,7 +94,7 @@ void jpg_repair::repairing(QString)
         else if (kind == "NEF") ScanNEF(path);
         else if (kind == "SR2") ScanSR2(path);
         else if (kind == "SRF") ScanSRF(path);
-        else if (kind == "TIFF" || kind == "TIF") ScanTIFF(path);
+        else if (kind == "TIFF") ScanTIFF(path);
         else if (kind == "CRW") ScanCRW(path);
         else if (kind == "PEF") ScanPEF(path);
         else if (kind == "ORF") ScanORF(path);
@@ -130,8 +130,11 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
     std::fwrite(soi, 1, 2, out);
     CopyRange(source, from, size - from, out);
     std::fclose(out);
-    if (!QImage().load(app.m_WorkFilePath))
+    // A cut that does not load is no repair: nothing of it stays behind.
+    if (!QImage().load(app.m_WorkFilePath)) {
+        QFile::remove(app.m_WorkFilePath);
         return false;
+    }
     app.m_CurrentFileName = "/" + QFileInfo(app.m_WorkFilePath).fileName();
     app.m_RepairedPathList.append(app.m_CurrentFileName);
     return true;
@@ -174,14 +177,34 @@ bool jpg_repair::reRepairing(QString path)
     if (appFound)
         return finish(false);
 
-    // Back search: the image from the last quantisation table on.
+    // Back search: the image from the last run of quantisation tables on.
+    // Encoders that write one table per segment leave the luminance table in
+    // the segment before the last one, so the run is followed back to its
+    // first segment.
     if (Stopped() || size == 0)
         return finish(false);
     for (long long z = size; z >= 1 && !Stopped(); --z) {
         if (JpegRead::Word(source, z) == DQT)
-            return finish(WriteFromOffset(m_app, source, z, size));
+            return finish(WriteFromOffset(m_app, source, FirstOfDqtRun(source, z), size));
     }
     return finish(false);
+}
+
+// Start of the run of back-to-back DQT segments that ends with the one at `z`.
+long long jpg_repair::FirstOfDqtRun(FILE* source, long long z)
+{
+    for (bool stepped = true; stepped && !Stopped();) {
+        stepped = false;
+        // A segment is at most 2 + 65535 bytes long.
+        for (long long y = z - 4; y >= 0 && y >= z - 65537; --y) {
+            if (JpegRead::Word(source, y) == DQT && y + 2 + JpegRead::Word(source, y + 2) == z) {
+                z = y;
+                stepped = true;
+                break;
+            }
+        }
+    }
+    return z;
 }
 
 bool jpg_repair::ScanRefFile(QString reference, QString damaged)

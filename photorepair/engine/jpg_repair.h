@@ -1,6 +1,7 @@
 #pragma once
 
 #include "photorepair/engine/tagMainList.h"
+#include "photorepair/raw/RawPreviewExtractor.h"
 
 #include <QObject>
 #include <QString>
@@ -41,8 +42,8 @@ public:
                                           unsigned length);
     static long long GetFileSize(FILE* file);
 
-    // Preview extraction of camera-RAW files: writes the JPEG previews the
-    // file embeds into the repaired-files folder as "<stem>_1.jpg" and on.
+    // Preview extraction of camera-RAW files: writes the JPEG images the
+    // file embeds into the repaired-files folder as "<base>_1.jpg" and on.
     void ScanCR2(QString path);
     void ScanNRW(QString path);
     void ScanARW(QString path);
@@ -89,7 +90,8 @@ private:
     void SearchImages(Rec* record, long long from, bool firstOnly, bool skipApps);
     void NoteQuantSlots(long long offset, unsigned length);
 
-    void ExtractPreviews(const QString& path);
+    long long FirstOfDqtRun(FILE* source, long long z);
+    void WritePreviews(RawPreview::Format format, const QString& path);
     void EnsureRepairedFolder();
     bool Stopped() const;
 

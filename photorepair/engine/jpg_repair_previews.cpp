@@ -1,99 +1,78 @@
-// Camera-RAW previews and HEIC: until their own engines land, every RAW
-// format shares one extraction of the complete JPEG images the file embeds,
-// and HEIC parsing reports that it found nothing.
+// Camera-RAW previews: each embedded JPEG the locator finds becomes a JPEG
+// file of its own in the repaired-files folder. HEIC parsing reports that it
+// found nothing.
 
 #include "photorepair/engine/jpg_repair.h"
 
-#include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/OutputNames.h"
+#include "photorepair/raw/RawPreviewExtractor.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-using namespace JpegMarker;
+#include <algorithm>
+#include <utility>
+#include <vector>
 
-namespace {
+using RawPreview::Format;
 
-unsigned WordAt(const uchar* data, qint64 size, qint64 at)
+// A name is listed only once its file is completely written; a name already
+// taken in the folder (two inputs of one run with the same base name) gets
+// the clash rule's " (2)". Outputs are listed in the order of their numbers.
+void jpg_repair::WritePreviews(Format format, const QString& path)
 {
-    if (at < 0 || at + 1 >= size)
-        return 0;
-    return (unsigned(data[at]) << 8) | data[at + 1];
-}
-
-// End (one past the EOI) of the JPEG whose SOI is at `start`: segments are
-// stepped by their lengths up to the first SOS, then the scan data runs to
-// the first EOI. 0 when the image is not complete.
-qint64 ImageEnd(const uchar* data, qint64 size, qint64 start)
-{
-    qint64 p = start + 2;
-    while (p + 4 <= size) {
-        const unsigned w = WordAt(data, size, p);
-        if ((w >> 8) != 0xFF)
-            return 0;
-        const unsigned length = WordAt(data, size, p + 2);
-        if (length < 2)
-            return 0;
-        p += 2 + length;
-        if (w == SOS)
-            break;
-    }
-    for (; p + 1 < size; ++p) {
-        if (WordAt(data, size, p) == EOI)
-            return p + 2;
-    }
-    return 0;
-}
-
-} // namespace
-
-void jpg_repair::ExtractPreviews(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    EnsureRepairedFolder();
+    const RawPreview::Extraction found = RawPreview::Extract(format, path, m_app.bStopFlag);
+    if (found.images.empty())
         return;
-    const qint64 size = file.size();
-    const uchar* data = file.map(0, size);
-    if (!data)
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
         return;
-    const QString stem = QFileInfo(path).fileName().section('.', 0, 0);
-    int written = 0;
-    for (qint64 p = 0; p + 3 < size && written < 3 && !Stopped(); ++p) {
-        if (WordAt(data, size, p) != SOI || !IsImageStartFollower(WordAt(data, size, p + 2)))
-            continue;
-        const qint64 end = ImageEnd(data, size, p);
-        if (end == 0)
-            continue;
-        const QString target = OutputNames::UniquePath(m_app.m_TempFolderPath + stem + "_"
-                                                       + QString::number(written + 1) + ".jpg");
+    std::vector<std::pair<int, QString>> written;
+    for (const RawPreview::Image& image : found.images) {
+        const int lead = image.leadingFF ? 1 : 0;
+        QByteArray bytes(lead + int(image.length), '\0');
+        if (lead)
+            bytes[0] = char(0xFF);
+        // An image running past the end of the input keeps its zero tail.
+        if (input.seek(qint64(image.offset)))
+            input.read(bytes.data() + lead, image.length);
+        const QString target = OutputNames::UniquePath(m_app.m_TempFolderPath + found.base + "_"
+                                                       + QString::number(image.number)
+                                                       + found.extension);
         QFile out(target);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(reinterpret_cast<const char*>(data + p), end - p);
-            out.close();
-            m_app.m_RepairedPathList.append(QFileInfo(target).fileName());
-            ++written;
+        // NewOnly: a link planted under the free name is never followed.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.remove();
+            continue;
         }
-        p = end - 1;
+        out.close();
+        written.emplace_back(image.number, QFileInfo(target).fileName());
     }
+    std::sort(written.begin(), written.end());
+    for (const auto& output : written)
+        m_app.m_RepairedPathList.append(output.second);
 }
 
-void jpg_repair::ScanCR2(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanNRW(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanARW(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanNEF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanSR2(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanSRF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanTIFF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanCRW(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanPEF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanORF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanRAF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanRW2(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanDNG(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanERF(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanMRW(QString path) { ExtractPreviews(path); }
-void jpg_repair::ScanCR3Size(QString path) { ExtractPreviews(path); }
+void jpg_repair::ScanCR2(QString path) { WritePreviews(Format::CR2, path); }
+void jpg_repair::ScanNRW(QString path) { WritePreviews(Format::NRW, path); }
+void jpg_repair::ScanARW(QString path) { WritePreviews(Format::ARW, path); }
+void jpg_repair::ScanNEF(QString path) { WritePreviews(Format::NEF, path); }
+void jpg_repair::ScanSR2(QString path) { WritePreviews(Format::SR2, path); }
+void jpg_repair::ScanSRF(QString path) { WritePreviews(Format::SRF, path); }
+void jpg_repair::ScanTIFF(QString path) { WritePreviews(Format::TIFF, path); }
+void jpg_repair::ScanCRW(QString path) { WritePreviews(Format::CRW, path); }
+void jpg_repair::ScanPEF(QString path) { WritePreviews(Format::PEF, path); }
+void jpg_repair::ScanORF(QString path) { WritePreviews(Format::ORF, path); }
+void jpg_repair::ScanRAF(QString path) { WritePreviews(Format::RAF, path); }
+void jpg_repair::ScanRW2(QString path) { WritePreviews(Format::RW2, path); }
+void jpg_repair::ScanDNG(QString path) { WritePreviews(Format::DNG, path); }
+void jpg_repair::ScanERF(QString path) { WritePreviews(Format::ERF, path); }
+void jpg_repair::ScanMRW(QString path) { WritePreviews(Format::MRW, path); }
+void jpg_repair::ScanCR3Size(QString path) { WritePreviews(Format::CR3, path); }
 
 bool jpg_repair::Heic(QString path)
 {

@@ -297,19 +297,28 @@ TEST(RepairJob, OneTableSegmentsKeepTheirOwnIdentifier)
     EXPECT_EQ(DifferingPixels(repaired, JpegFixture("gray.jpg")), 0);
 }
 
-TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheLastTable)
+TEST(RepairJob, FallbackWithoutApplicationSegmentsStartsAtTheFirstOfTheLastTables)
 {
+    // cjpeg writes one table per DQT: both segments are kept.
     QByteArray bytes = ReadFile(JpegFixture("q75.jpg"));
     bytes.replace(0, 20, QByteArray(20, '\0'));
     TestTree tree;
     const QString damaged = tree.Write("IMG_0004.jpg", bytes);
     ZuderazTalwickApp app;
     PrepareRun(app);
-    const bool loaded = jpg_repair(app).reRepairing(damaged);
-    const long long lastDqt = bytes.lastIndexOf(QByteArray("\xFF\xDB", 2));
-    EXPECT_EQ(ReadFile(app.m_WorkFilePath), QByteArray("\xFF\xD8", 2) + bytes.mid(int(lastDqt)));
-    // Only the chrominance table is left, so the image cannot decode.
-    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(jpg_repair(app).reRepairing(damaged));
+    const long long firstDqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    EXPECT_EQ(ReadFile(app.m_WorkFilePath), QByteArray("\xFF\xD8", 2) + bytes.mid(int(firstDqt)));
+    EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("q75.jpg")), 0);
+
+    // With the luminance table gone too the cut does not load: refused, and
+    // nothing is left in the repaired-files folder.
+    QByteArray worse = bytes;
+    worse.replace(int(firstDqt), 2, QByteArray(2, '\0'));
+    ZuderazTalwickApp second;
+    PrepareRun(second);
+    EXPECT_FALSE(jpg_repair(second).reRepairing(tree.Write("IMG_0005.jpg", worse)));
+    EXPECT_TRUE(QDir(second.m_TempFolderPath).entryList(QDir::Files).isEmpty());
 }
 
 TEST(RepairJob, WipedHeaderIsRebuiltFromAReferencePhoto)
@@ -385,9 +394,11 @@ TEST(RepairJob, DispatchFollowsTheExtensionInAnyCase)
     EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
     EXPECT_EQ(app.m_JpegFile, nullptr);
 
-    // A camera-RAW container: its embedded JPEG preview is extracted.
-    RunRepair(app, tree.Write("shot.dng", QByteArray(100, '\x02') + ReadFile(JpegFixture("q90.jpg"))
-                                              + QByteArray(50, '\x03')));
+    // A camera-RAW container: its embedded JPEG preview (SOI, then DQT: the
+    // cjpeg file without its APP0 segment) is extracted.
+    const QByteArray q90 = ReadFile(JpegFixture("q90.jpg"));
+    const QByteArray preview = q90.left(2) + q90.mid(20);
+    RunRepair(app, tree.Write("shot.dng", QByteArray(100, '\x02') + preview + QByteArray(50, '\x03')));
     EXPECT_EQ(app.m_RepairedPathList, QStringList({"shot_1.jpg"}));
     EXPECT_EQ(DifferingPixels(app.m_TempFolderPath + "shot_1.jpg", JpegFixture("q90.jpg")), 0);
 }
