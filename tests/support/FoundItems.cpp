@@ -6,12 +6,11 @@
 
 #include <QHash>
 
-QList<FoundItem> FoundItems()
+QList<FoundItem> FoundItems(unsigned long long rootId)
 {
     QHash<unsigned long long, const tagNTDIR*> folders;
     for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            folders.insert(r->qwEntryId, r);
+        folders.insert(r->qwEntryId, r);
     auto nameOf = [](const tagNTDIR* r) {
         return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
     };
@@ -25,7 +24,7 @@ QList<FoundItem> FoundItems()
         item.record = r;
         QString path = nameOf(r);
         unsigned long long parent = r->qwParentId;
-        for (int depth = 0; parent != 1 && depth < 64; ++depth) {
+        for (int depth = 0; parent != rootId && depth < 64; ++depth) {
             const tagNTDIR* p = folders.value(parent);
             if (!p) {
                 path = QStringLiteral("?/") + path;

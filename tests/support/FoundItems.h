@@ -17,5 +17,5 @@ struct FoundItem
 };
 
 // The program-wide found-entry list after a scan, each entry as a path from
-// the root (folders the list does not hold show as "?").
-QList<FoundItem> FoundItems();
+// the root of id `rootId` (parents the list does not hold show as "?").
+QList<FoundItem> FoundItems(unsigned long long rootId = 1);

@@ -5,6 +5,8 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include "tests/support/FoundItems.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -74,34 +76,7 @@ QList<ApfsItem> ApfsScanHarness::Scan(bool deep)
             engine.SearchDirsStandard();
         }
     }
-    QHash<unsigned long long, const tagNTDIR*> folders;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            folders.insert(r->qwEntryId, r);
-    auto nameOf = [](const tagNTDIR* r) {
-        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
-    };
-    QList<ApfsItem> items;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
-        ApfsItem item;
-        item.folder = (r->bAttributes & 0x10) != 0;
-        item.size = r->llFileSize;
-        item.record = r;
-        QString path = nameOf(r);
-        unsigned long long parent = r->qwParentId;
-        for (int depth = 0; parent != 2 && depth < 64; ++depth) {
-            const tagNTDIR* p = folders.value(parent);
-            if (!p) {
-                path = QStringLiteral("?/") + path;
-                break;
-            }
-            path = nameOf(p) + QLatin1Char('/') + path;
-            parent = p->qwParentId;
-        }
-        item.path = path;
-        items.append(item);
-    }
-    return items;
+    return FoundItems(2);
 }
 
 QByteArray ApfsScanHarness::Read(const ApfsItem& item) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FoundItems.h"
+
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 
@@ -14,13 +16,7 @@ class ScanResults;
 struct tagNTDIR;
 
 // One found entry as a path from the volume root.
-struct ApfsItem
-{
-    QString path;
-    bool folder = false;
-    long long size = 0;
-    const tagNTDIR* record = nullptr;
-};
+using ApfsItem = FoundItem;
 
 // Runs the APFS scanner over a container image the way the scan thread does,
 // with a results window that receives the found entries.

@@ -6,6 +6,8 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include "tests/support/FoundItems.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -58,35 +60,7 @@ QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned 
         engine._SearchDirsStandard();
     }
 
-    QHash<unsigned long long, const tagNTDIR*> folders;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            folders.insert(r->qwEntryId, r);
-    auto nameOf = [](const tagNTDIR* r) {
-        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
-    };
-    QList<NtfsItem> items;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
-        NtfsItem item;
-        item.folder = (r->bAttributes & 0x10) != 0;
-        item.deleted = (r->bEntryFlags & 0x01) != 0;
-        item.size = r->llFileSize;
-        item.record = r;
-        QString path = nameOf(r);
-        unsigned long long parent = r->qwParentId;
-        for (int depth = 0; parent != 5 && depth < 64; ++depth) {
-            const tagNTDIR* p = folders.value(parent);
-            if (!p) {
-                path = QStringLiteral("?/") + path;
-                break;
-            }
-            path = nameOf(p) + QLatin1Char('/') + path;
-            parent = p->qwParentId;
-        }
-        item.path = path;
-        items.append(item);
-    }
-    return items;
+    return FoundItems(5);
 }
 
 QByteArray NtfsScanHarness::Read(const NtfsItem& item)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FoundItems.h"
+
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "tests/support/SleuthKit.h"
@@ -14,14 +16,7 @@ class ScanResults;
 struct tagNTDIR;
 
 // One found entry as a path from the root.
-struct NtfsItem
-{
-    QString path;
-    bool folder = false;
-    bool deleted = false;
-    long long size = 0;
-    const tagNTDIR* record = nullptr;
-};
+using NtfsItem = FoundItem;
 
 // One line of fls -m: path, deleted flag, size and times (seconds since 1970).
 struct BodyItem

@@ -8,6 +8,8 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include "tests/support/FoundItems.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -69,33 +71,7 @@ QList<OpticalItem> OpticalHarness::Scan()
     reader = std::make_unique<CDFilesys>();
     RunOpticalScan(reader.get());
 
-    QHash<unsigned long long, const tagNTDIR*> byId;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        byId.insert(r->qwEntryId, r);
-    auto nameOf = [](const tagNTDIR* r) {
-        return FoundEntryName::Text(reinterpret_cast<const QChar*>(r->pName), r->qwEntryId);
-    };
-    QList<OpticalItem> items;
-    for (const tagNTDIR* r = pApp.m_pNTDirHead ? pApp.m_pNTDirHead->pNext : nullptr; r; r = r->pNext) {
-        OpticalItem item;
-        item.folder = (r->bAttributes & 0x10) != 0;
-        item.size = r->llFileSize;
-        item.record = r;
-        QString path = nameOf(r);
-        unsigned long long parent = r->qwParentId;
-        for (int depth = 0; parent != 1 && depth < 64; ++depth) {
-            const tagNTDIR* p = byId.value(parent);
-            if (!p) {
-                path = QStringLiteral("?/") + path;
-                break;
-            }
-            path = nameOf(p) + QLatin1Char('/') + path;
-            parent = p->qwParentId;
-        }
-        item.path = path;
-        items << item;
-    }
-    return items;
+    return FoundItems(1);
 }
 
 QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FoundItems.h"
+
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 
@@ -15,13 +17,7 @@ class ScanResults;
 struct tagNTDIR;
 
 // One found optical entry as a path from the drive root.
-struct OpticalItem
-{
-    QString path;
-    bool folder = false;
-    long long size = 0;
-    const tagNTDIR* record = nullptr;
-};
+using OpticalItem = FoundItem;
 
 // Probes an image (or a made device) as an optical drive and scans it the
 // way the optical scan thread does.
