@@ -13,3 +13,4 @@ ToolOutput SwVersStandIn(const QStringList& args);
 ToolOutput CsrutilStandIn(const QStringList& args);
 ToolOutput SysctlStandIn(const QStringList& args);
 ToolOutput OpenStandIn(const QStringList& args);
+ToolOutput DefaultsStandIn(const QStringList& args);

@@ -77,8 +77,9 @@ public:
     // Byte counts for display, in units of 1024.
     QString GetSizeString(long long bytes);
     QString GetSizeString(long long bytes, unsigned long files, unsigned long folders);
-    // Starts a sibling program from the "More Tools" menus.
-    void showMoreTools(unsigned int request, unsigned int unused, unsigned int tool);
+    // Starts a sibling program from the "More Tools" menus; false when it
+    // could not be started.
+    bool showMoreTools(unsigned int request, unsigned int unused, unsigned int tool);
     bool IsBigSurBootable();
     bool IsFullDiskAccess();
     // The saver's extension filter.

@@ -10,10 +10,10 @@ constexpr unsigned int kPhotoRepairTool = 80;
 constexpr unsigned char kDataEdition = 16;
 }
 
-void GlobalApp::showMoreTools(unsigned int request, unsigned int, unsigned int tool)
+bool GlobalApp::showMoreTools(unsigned int request, unsigned int, unsigned int tool)
 {
     if (request != kMoreToolsRequest)
-        return;
+        return false;
     QString bundle;
     if (tool == kDriveMonitorTool && m_nEdition == kDataEdition)
         bundle = m_strDriveMonitorAppPath;
@@ -22,7 +22,7 @@ void GlobalApp::showMoreTools(unsigned int request, unsigned int, unsigned int t
     else if (tool == kPhotoRepairTool)
         bundle = m_strPhotoRepairAppPath;
     if (bundle.isEmpty())
-        return;
-    // A missing bundle fails quietly, as the menus expect.
-    ToolRunner::Run(QStringLiteral("open"), {QStringLiteral("-a"), bundle});
+        return false;
+    const ToolOutput output = ToolRunner::Run(QStringLiteral("open"), {QStringLiteral("-a"), bundle});
+    return output.started && output.exitCode == 0;
 }

@@ -155,10 +155,9 @@ void SetLanguageFlags(int language)
     pApp.m_bChinese = language == LanguageChinese;
 }
 
-void SetOtherAppsLanguageTypes()
+void WriteLanguageTypeWhereHeld(const QStringList& plists, int language)
 {
-    const int language = ReadLanguageType(pApp.m_strAppPlistPath);
-    for (const QString& path : SiblingPlists()) {
+    for (const QString& path : plists) {
         // A missing list is not created, and a list without the key keeps its content.
         if (path.isEmpty() || !QFile::exists(path))
             continue;
@@ -166,6 +165,16 @@ void SetOtherAppsLanguageTypes()
         if (plist.contains(kLanguageKey))
             plist.setValue(kLanguageKey, language);
     }
+}
+
+void SetOtherAppsLanguageTypes()
+{
+    WriteLanguageTypeWhereHeld(SiblingPlists(), ReadLanguageType(pApp.m_strAppPlistPath));
+}
+
+void LanguageSettingsInOtherApps(int code)
+{
+    WriteLanguageTypeWhereHeld(QStringList{pApp.m_strAppPlistPath} + SiblingPlists(), code);
 }
 
 void HandOverToProductBundle(const QString& exeDir, unsigned char edition)

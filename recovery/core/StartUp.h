@@ -46,6 +46,11 @@ int ReadLanguageType(const QString& plistPath);
 void SetLanguageFlags(int language);
 // Copies the stored LanguageType into each sibling property list that has the key.
 void SetOtherAppsLanguageTypes();
+// Writes `language` as LanguageType into each of `plists` that exists and
+// already holds the key.
+void WriteLanguageTypeWhereHeld(const QStringList& plists, int language);
+// A language chosen while the program runs: into the own list and the siblings'.
+void LanguageSettingsInOtherApps(int code);
 // Opens the product bundle, which starts the program again with the marker.
 void HandOverToProductBundle(const QString& exeDir, unsigned char edition);
 // Shows the licence agreement unless "Agree" is stored; true to go on.

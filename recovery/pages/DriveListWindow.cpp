@@ -1,11 +1,16 @@
 #include "recovery/pages/DriveListWindow.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/chrome/DefaultBrowser.h"
+#include "recovery/chrome/HelpLinks.h"
+#include "recovery/chrome/SystemProbes.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/DriveRows.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,19 +19,38 @@
 
 #include <mutex>
 
-DriveListWindow::DriveListWindow(QWidget* parent) : QWidget(parent)
+DriveListWindow::DriveListWindow(QWidget* parent) : MainWindowFrame(DrivePage, parent)
 {
     setObjectName(QStringLiteral("DriveListWindow"));
-    setWindowTitle(pApp.m_strProductTitle);
     resize(720, 480);
-    DriveTree = new QTreeWidget(this);
+    MoveCenter();
+    OtherProductsOptions();
+    CreateTitlebarLayout();
+    CreateMenuSettings();
+    CreateResumeAction();
+    // Without the page "Select What To Recover" this page comes first: it builds
+    // the process's menu bar and looks up the browser.
+    if (!AppPlistFlag(QStringLiteral("EnablePage"))) {
+        CreateMenu();
+        CreateMenuBar();
+        GetDefaultBrowser();
+        if (!VersionRecordExists())
+            ApplicationInfoSettings();
+    }
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralWidget"));
+    DriveTree = new QTreeWidget(central);
     DriveTree->setObjectName(QStringLiteral("DriveTree"));
     DriveTree->setHeaderLabels({tr("Name"), tr("Size"), tr("File System"), tr("Identifier"), tr("Id")});
-    DeepScanLabel = new QLabel(tr("Deep Scan"), this);
+    DeepScanLabel = new QLabel(tr("Deep Scan"), central);
     DeepScanLabel->hide();
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pTitleBarStrip);
     layout->addWidget(DriveTree);
     layout->addWidget(DeepScanLabel);
+    setCentralWidget(central);
 
     pApp.m_pRefreshSource = pApp.m_pWaitDlg;
     if (pApp.m_pRefreshSource) {
@@ -34,6 +58,23 @@ DriveListWindow::DriveListWindow(QWidget* parent) : QWidget(parent)
         connect(pApp.m_pRefreshSource, SIGNAL(IntimateToRefreshDrives()), this, SLOT(OnLoadingDrive()));
     }
     DriveRefreshFromOtherPage();
+}
+
+QString DriveListWindow::HelpPageFile() const
+{
+    return QLatin1String(kDrivePageHelp);
+}
+
+bool DriveListWindow::IsBusy() const
+{
+    return pApp.m_bDriveListRefreshing;
+}
+
+void DriveListWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateChrome();
+    MainWindowFrame::changeEvent(event);
 }
 
 void DriveListWindow::DriveRefreshFromOtherPage()

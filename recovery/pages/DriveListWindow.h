@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "recovery/chrome/MainWindowFrame.h"
 
 class QLabel;
 class QTreeWidget;
 
 // The drive page: every disk of the drive list with its volumes beneath it.
-class DriveListWindow : public QWidget
+class DriveListWindow : public MainWindowFrame
 {
     Q_OBJECT
 public:
     explicit DriveListWindow(QWidget* parent = nullptr);
+
+    QString HelpPageFile() const override;
 
     void OnSetSliderInit();
     void OnSetSliderImage();
@@ -26,6 +28,10 @@ public:
 public slots:
     void OnWidgetDisable();
     void OnLoadingDrive();
+
+protected:
+    bool IsBusy() const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int m_nSliderValue = 0;

@@ -24,17 +24,17 @@ struct SeenDialog
 void AnswerNextDialog(SeenDialog& seen)
 {
     QTimer::singleShot(0, [&seen] {
-        auto* dialog = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<MessageDlgBase*>(QApplication::activeModalWidget());
         if (!dialog)
             return AnswerNextDialog(seen);
         seen.shown = true;
-        seen.hasIcon = !dialog->findChild<QLabel*>(QStringLiteral("iconLabel"))->isHidden();
+        seen.hasIcon = !dialog->PixmapLabel->pixmap(Qt::ReturnByValue).isNull();
         for (QTextBlock b = dialog->textEdit->document()->begin(); b.isValid(); b = b.next()) {
             seen.blocks << b.text();
             if (seen.firstTextFont.isEmpty() && !b.text().isEmpty())
                 seen.firstTextFont = b.begin().fragment().charFormat().fontFamily();
         }
-        dialog->OkButton->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
     });
 }
 

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+
+class CloseTitleButton;
+class MaximizeButton;
+class MinimizeButton;
+class PopupMenu;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+// The frame every main page carries: no system frame, its own title bar with
+// window buttons, tool buttons and "More Tools", dragging by the caption, one
+// stored geometry for all pages, the title-bar drop-downs, the native Help menu
+// and the help and support links.
+class MainWindowFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum PageKind { DrivePage, WhatToRecoverPage, PhysicalDiskPage };
+
+    // The caption: the whole 67-pixel title bar, wider than any page.
+    static constexpr QRect kCaption{0, 0, 920, 67};
+
+    void MoveCenter();
+    bool IsPointInCaption(const QPoint& point) const { return kCaption.contains(point); }
+
+    // Title bar and More Tools.
+    void CreateTitlebarLayout();
+    void OtherProductsOptions();
+    void SetMoreToolsWidth();
+    // Drop-downs and the native menu bar.
+    void CreateMenuSettings();
+    void CreateResumeAction();
+    void CreateMenu();
+    void CreateMenuBar();
+    void OnOtherActionVisible();
+    // Languages submenu (physical-disk page).
+    void OnCreateLanguagesActions();
+    void OnLanguageChangeCheckBoxUpdate();
+    // Texts of the chrome again, after a language change.
+    void RetranslateChrome();
+
+    // The help page behind the page's Help button.
+    virtual QString HelpPageFile() const = 0;
+
+    // The parts of the bar, made by the builders above.
+    CloseTitleButton* m_pCloseButton = nullptr;
+    MinimizeButton* m_pMinimizeButton = nullptr;
+    MaximizeButton* m_pMaximizeButton = nullptr;
+    QLabel* m_pWindowTitleLabel = nullptr;
+    QPushButton* m_pBackButton = nullptr;
+    QPushButton* m_pForwardButton = nullptr;
+    QPushButton* m_pSettingsButton = nullptr;
+    QPushButton* m_pResumeButton = nullptr;
+    QPushButton* m_pHelpButton = nullptr;
+    QPushButton* m_pLabServiceButton = nullptr;
+    QLabel* m_pTitleBarStrip = nullptr;
+
+    QPushButton* m_pMoreToolsButton = nullptr;
+    int m_nMoreToolsWidth = 0;
+    PopupMenu* m_pMoreToolsMenu = nullptr;
+    QAction* m_pNonBootingMacAction = nullptr;
+    QAction* m_pDriveMonitorAction = nullptr;
+    QAction* m_pVideoRepairAction = nullptr;
+    QAction* m_pPhotoRepairAction = nullptr;
+    QAction* m_pCompareEditionsAction = nullptr;
+    QPushButton* m_pNonBootingMacLink = nullptr;
+    QLabel* m_pNonBootingMacLabel = nullptr;
+
+    PopupMenu* m_pSettingsMenu = nullptr;
+    QAction* m_pSettingsAction = nullptr;
+    QAction* m_pUpdateAction = nullptr;
+    PopupMenu* m_pResumeMenu = nullptr;
+    QAction* m_pSaveScanAction = nullptr;
+    QAction* m_pLoadScanAction = nullptr;
+    QAction* m_pCreateImageAction = nullptr;
+    QAction* m_pLoadImageAction = nullptr;
+
+    QMenuBar* m_pMenuBar = nullptr;
+    QMenu* m_pAppMenu = nullptr;
+    QMenu* m_pHelpMenu = nullptr;
+    QAction* m_pHelpTopicsAction = nullptr;
+    QAction* m_pAboutAction = nullptr;
+    QAction* m_pEmailSupportAction = nullptr;
+    QAction* m_pViewSupportAction = nullptr;
+    QAction* m_pSubmitEnquiryAction = nullptr;
+    QAction* m_pKnowledgeBaseAction = nullptr;
+
+    QMenu* m_pLanguagesMenu = nullptr;
+    QAction* m_pLanguageActions[7] = {};
+
+public slots:
+    void OnMinimized();
+    void OnMaximized();
+    virtual void OnClose();
+    void LabConsultMessage();
+    void OnLabServices();
+    void OnDriveMonitorWindow();
+    void OnVideoRepairWindow();
+    void OnPhotoRepairWindow();
+
+    void OpenHelp();
+    void OpenMainHelp();
+    void OnEmailSupport();
+    void OnViewSupport();
+    void OnGenerateTicket();
+    void OnKnowledgeBase();
+    void OnRecoveryFromNonBootingMacActionWindow();
+    void OnCompareEditionWindow();
+
+    void LoadEnglishLanguages();
+    void LoadGermanLanguages();
+    void LoadFrenchLanguages();
+    void LoadItalianLanguages();
+    void LoadSpanishLanguages();
+    void LoadJapaneseLanguages();
+    void LoadChineseLanguages();
+
+protected:
+    MainWindowFrame(PageKind kind, QWidget* parent);
+
+    // The page refuses to close while its drive list is being built.
+    virtual bool IsBusy() const { return false; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Closes the page and ends the event loop with 0.
+    void Quit();
+    // Starts a sibling by its tool code; the page ends only once it started.
+    void StartSibling(unsigned int tool);
+    void SwitchLanguage(int code);
+
+    PageKind m_kind;
+    QPoint m_ptDragOffset;
+};
+
+// The geometry store that every main window shares.
+QString GeometryStoreName();
+void SaveWindowGeometry(const QMainWindow* window);
+void RestoreWindowGeometry(QWidget* window);

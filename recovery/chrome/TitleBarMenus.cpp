@@ -1,0 +1,198 @@
+#include "recovery/chrome/MainWindowFrame.h"
+
+#include "recovery/chrome/HelpLinks.h"
+#include "recovery/DiskManager/EnvironmentProbes.h"
+#include "recovery/chrome/SystemProbes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/SmallWidgets.h"
+#include "recovery/widgets/UrlOpener.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+void MainWindowFrame::CreateMenuSettings()
+{
+    m_pSettingsAction = new QAction(tr("Settings..."));
+    m_pUpdateAction = new QAction(tr("Update..."));
+    m_pSettingsMenu = new PopupMenu(m_pSettingsButton, this);
+    m_pSettingsMenu->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    m_pSettingsMenu->addAction(m_pSettingsAction);
+    m_pSettingsMenu->addSeparator();
+    m_pSettingsMenu->addAction(m_pUpdateAction);
+    m_pSettingsMenu->addSeparator();
+    if (m_kind == PhysicalDiskPage)
+        OnCreateLanguagesActions();
+    m_pSettingsButton->setMenu(m_pSettingsMenu);
+}
+
+void MainWindowFrame::CreateResumeAction()
+{
+    m_pSaveScanAction = new QAction(tr("Save Scan"));
+    m_pLoadScanAction = new QAction(tr("Load Scan"));
+    m_pCreateImageAction = new QAction(tr("Create Image"));
+    m_pLoadImageAction = new QAction(tr("Load Image"));
+    m_pResumeMenu = new PopupMenu(m_pResumeButton, this);
+    m_pResumeMenu->setFont(QFont(QStringLiteral("Helvetica Neue"), m_kind == PhysicalDiskPage ? 13 : 12));
+    m_pResumeMenu->addAction(m_pSaveScanAction);
+    m_pResumeMenu->addAction(m_pLoadScanAction);
+    m_pResumeMenu->addSeparator();
+    m_pResumeMenu->addAction(m_pCreateImageAction);
+    m_pResumeMenu->addAction(m_pLoadImageAction);
+    m_pResumeButton->setMenu(m_pResumeMenu);
+    m_pSaveScanAction->setEnabled(false);
+    m_pLoadScanAction->setEnabled(true);
+}
+
+void MainWindowFrame::CreateMenu()
+{
+    m_pHelpTopicsAction = new QAction(tr("&Help Topics..."));
+    connect(m_pHelpTopicsAction, &QAction::triggered, this, &MainWindowFrame::OpenMainHelp);
+    m_pAboutAction = new QAction(pApp.m_nEdition == 16 ? tr("&About ZuderazDovaRevezazi")
+                                                       : tr("&About ZuderazVovirUdarorud"), this);
+    m_pAboutAction->setMenuRole(m_kind == WhatToRecoverPage ? QAction::AboutQtRole : QAction::AboutRole);
+    m_pEmailSupportAction = new QAction(tr("Email to Zuderaz Support"));
+    connect(m_pEmailSupportAction, &QAction::triggered, this, &MainWindowFrame::OnEmailSupport);
+    m_pViewSupportAction = new QAction(tr("View Support Section"));
+    connect(m_pViewSupportAction, &QAction::triggered, this, &MainWindowFrame::OnViewSupport);
+    m_pSubmitEnquiryAction = new QAction(tr("Submit Enquiry"));
+    connect(m_pSubmitEnquiryAction, &QAction::triggered, this, &MainWindowFrame::OnGenerateTicket);
+    m_pKnowledgeBaseAction = new QAction(tr("View Knowledgebase Articles"));
+    connect(m_pKnowledgeBaseAction, &QAction::triggered, this, &MainWindowFrame::OnKnowledgeBase);
+    if (pApp.m_bChinese)
+        m_pHelpTopicsAction->setVisible(false);
+}
+
+void MainWindowFrame::CreateMenuBar()
+{
+    // One menu bar for the process, without parent; desktops with a global menu
+    // show it there, the others keep it hidden.
+    m_pMenuBar = new QMenuBar(nullptr);
+    m_pMenuBar->setObjectName(QStringLiteral("m_pMenuBar"));
+    m_pAppMenu = m_pMenuBar->addMenu(tr(""));
+    m_pAppMenu->addAction(m_pAboutAction);
+    m_pHelpMenu = m_pMenuBar->addMenu(tr("&Help"));
+    m_pHelpMenu->setTitle(tr("&Help"));
+    for (QAction* action : {m_pHelpTopicsAction, m_pEmailSupportAction, m_pViewSupportAction,
+                            m_pSubmitEnquiryAction, m_pKnowledgeBaseAction})
+        m_pHelpMenu->addAction(action);
+}
+
+void MainWindowFrame::OnOtherActionVisible()
+{
+    const bool versionPasses = IsSipVersionInRange(GetBootOSVersion());
+    const QList<QAction*> all{m_pNonBootingMacAction, m_pDriveMonitorAction, m_pVideoRepairAction,
+                              m_pPhotoRepairAction, m_pCompareEditionsAction};
+    auto showLink = [this](bool visible, bool enabled) {
+        if (!m_pNonBootingMacLink)
+            return;
+        m_pNonBootingMacLink->setVisible(visible);
+        m_pNonBootingMacLabel->setVisible(visible);
+        m_pNonBootingMacLink->setEnabled(enabled);
+        m_pNonBootingMacLabel->setEnabled(enabled);
+    };
+    if (pApp.m_nEdition == 16) {
+        for (QAction* action : all) {
+            action->setVisible(true);
+            action->setEnabled(true);
+        }
+        m_pNonBootingMacAction->setEnabled(versionPasses);
+        showLink(true, versionPasses);
+    } else {
+        for (QAction* action : {m_pDriveMonitorAction, m_pNonBootingMacAction}) {
+            action->setVisible(false);
+            action->setEnabled(false);
+        }
+        for (QAction* action : {m_pVideoRepairAction, m_pPhotoRepairAction, m_pCompareEditionsAction}) {
+            action->setVisible(true);
+            action->setEnabled(true);
+        }
+        showLink(false, false);
+    }
+    if (pApp.m_nBootMode == 32) {
+        for (QAction* action : {m_pDriveMonitorAction, m_pNonBootingMacAction, m_pVideoRepairAction, m_pPhotoRepairAction})
+            action->setVisible(false);
+        m_pMoreToolsButton->hide();
+        if (m_pNonBootingMacLink) {
+            m_pNonBootingMacLink->hide();
+            m_pNonBootingMacLabel->hide();
+        }
+    }
+}
+
+void MainWindowFrame::RetranslateChrome()
+{
+    if (m_pSettingsAction) {
+        m_pSettingsAction->setText(tr("Settings..."));
+        m_pUpdateAction->setText(tr("Update..."));
+    }
+    if (m_pSaveScanAction) {
+        m_pSaveScanAction->setText(tr("Save Scan"));
+        m_pLoadScanAction->setText(tr("Load Scan"));
+        m_pCreateImageAction->setText(tr("Create Image"));
+        m_pLoadImageAction->setText(tr("Load Image"));
+    }
+    if (m_pMoreToolsButton) {
+        m_pMoreToolsButton->setText(tr("More Tools"));
+        m_pMoreToolsButton->setToolTip(tr("More Tools"));
+        m_pNonBootingMacAction->setText(tr("Recover from Non-booting Mac"));
+        m_pDriveMonitorAction->setText(tr("Monitor Drive"));
+        m_pVideoRepairAction->setText(tr("Repair Video"));
+        m_pPhotoRepairAction->setText(tr("Repair Photo"));
+        m_pCompareEditionsAction->setText(tr("Compare Editions"));
+        SetMoreToolsWidth();
+    }
+    if (m_pMenuBar) {
+        m_pHelpMenu->setTitle(tr("&Help"));
+        m_pHelpTopicsAction->setText(tr("&Help Topics..."));
+        m_pAboutAction->setText(pApp.m_nEdition == 16 ? tr("&About ZuderazDovaRevezazi")
+                                                      : tr("&About ZuderazVovirUdarorud"));
+        m_pEmailSupportAction->setText(tr("Email to Zuderaz Support"));
+        m_pViewSupportAction->setText(tr("View Support Section"));
+        m_pSubmitEnquiryAction->setText(tr("Submit Enquiry"));
+        m_pKnowledgeBaseAction->setText(tr("View Knowledgebase Articles"));
+    }
+    if (m_pWindowTitleLabel)
+        m_pWindowTitleLabel->setText(pApp.m_strProductTitle);
+}
+
+void MainWindowFrame::OpenHelp()
+{
+    OpenLink(HelpPageUrl(HelpPageFile()));
+}
+
+void MainWindowFrame::OpenMainHelp()
+{
+    OpenLink(HelpPageUrl(QLatin1String(kMainHelpPage)));
+}
+
+void MainWindowFrame::OnRecoveryFromNonBootingMacActionWindow()
+{
+    OpenLink(HelpPageUrl(QLatin1String(kNonBootingMacHelp)));
+}
+
+void MainWindowFrame::OnEmailSupport()
+{
+    OpenLink(QUrl(GetEmailSupport(), QUrl::TolerantMode));
+}
+
+void MainWindowFrame::OnViewSupport()
+{
+    OpenLinkText(GetViewSupport());
+}
+
+void MainWindowFrame::OnGenerateTicket()
+{
+    OpenLinkText(GetGenerateTicket());
+}
+
+void MainWindowFrame::OnKnowledgeBase()
+{
+    OpenLinkText(GetKnowledgebase());
+}
+
+void MainWindowFrame::OnCompareEditionWindow()
+{
+    OpenLinkText(SupportLink("CompareEditionLink_"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+class QWidget;
+
+// What the permission gates before a scan, search or image know of the machine
+// and the source. On Linux the probes give SIP off, no chip, full disk access
+// and no consent record, so no gate ever shows a dialog.
+struct PermissionFacts
+{
+    enum Consent { NoRecord, NotAllowed, Allowed };
+
+    bool sipEnabled = false;         // m_bSIPEnabled
+    bool fullDiskAccess = true;      // m_bFullDiskAccess
+    bool recordMarked = false;       // the source needs the extension (or SIP off)
+    unsigned char chipKind = 0;      // 16 Apple silicon, 32 T2, 0 neither
+    bool startupVolume = false;      // a volume mounted at "/"
+    bool deepScan = false;           // the drive pages' Deep Scan toggle
+    Consent consent = NoRecord;      // the consent database's answer
+};
+
+// The facts of the running machine for a source.
+PermissionFacts MachineFacts(bool recordMarked, unsigned char chipKind, bool startupVolume);
+
+// What the drive page's Scan gate does before it scans.
+enum class PermissionStep {
+    Proceed,            // no dialog; scan
+    FullDiskAccess,     // T2M1FullDiskAccessDialog
+    RecoveryMode,       // T2M1RecoveryModeInfo
+    KextNotice,         // KEXTMessageDialog, then AllowKEXTLoadDialog
+    KextPending,        // AllowKEXTPendingDialog
+    StageAndProceed,    // allowed: stage the extension, then scan
+};
+PermissionStep DriveScanStep(const PermissionFacts& facts);
+
+// Runs the gate with its dialogs, parented to `window`; true when the scan may
+// start now.
+bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts);

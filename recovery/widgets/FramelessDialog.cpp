@@ -1,0 +1,196 @@
+#include "recovery/widgets/FramelessDialog.h"
+
+#include "recovery/widgets/CaptionDrag.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/WidgetImages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopWidget>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+
+DialogGeometry MakeGeometry(int width, int height, std::initializer_list<QRect> rects)
+{
+    return DialogGeometry{QSize(width, height), QList<QRect>(rects)};
+}
+
+QString ButtonImageStyle(const QString& normal, const QString& hover, const QString& pressed)
+{
+    return QStringLiteral("QPushButton{border-image: url(%1)}QPushButton:hover { border-image: url(%2)}"
+                          "QPushButton:pressed { border-image: url(%3);}")
+        .arg(normal, hover, pressed);
+}
+
+QString ButtonImageStyle(const QString& image)
+{
+    return ButtonImageStyle(image, image, image);
+}
+
+void DressDialogButton(QWidget* button, int points)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(106, 104, 100));
+    button->setPalette(palette);
+    button->setFont(QFont(QStringLiteral("Helvetica Neue"), points));
+}
+
+void DressWhiteText(QWidget* widget, int points, bool italic)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::white);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(118, 116, 108));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(118, 116, 108));
+    widget->setPalette(palette);
+    QFont font(QStringLiteral("Helvetica Neue"), points);
+    font.setItalic(italic);
+    widget->setFont(font);
+}
+
+FramelessDialog::FramelessDialog(const char* formName, const char* caption, QWidget* parent)
+    : QDialog(parent),
+      m_pTitleLabel(new QLabel(this)),
+      m_pBackgroundFrame(new QFrame(this)),
+      m_formName(formName),
+      m_caption(caption)
+{
+    InitWidgetImages();
+    setObjectName(QString::fromLatin1(formName));
+    setWindowModality(Qt::ApplicationModal);
+    SetDialogShade(254);
+    m_pTitleLabel->setObjectName(QStringLiteral("m_pTitleLabel"));
+    m_pTitleLabel->setFrameShape(QFrame::NoFrame);
+    m_pBackgroundFrame->setObjectName(QStringLiteral("m_pBackgroundFrame"));
+    m_pBackgroundFrame->setFrameShape(QFrame::NoFrame);
+    m_pBackgroundFrame->setFrameShadow(QFrame::Plain);
+    m_pBackgroundFrame->setFont(QFont(QStringLiteral("Helvetica Neue")));
+}
+
+void FramelessDialog::SetDialogShade(int shade)
+{
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, QColor(shade, shade, shade, 254));
+        palette.setColor(group, QPalette::Window, QColor(shade, shade, shade, 254));
+    }
+    setPalette(palette);
+}
+
+QString FramelessDialog::Translated(const char* text) const
+{
+    return QCoreApplication::translate(m_formName, text);
+}
+
+void FramelessDialog::ApplyFrame()
+{
+    SetFixedSizeWidget();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    const QString title = EditionTitle(m_formName);
+    if (!title.isEmpty() && (!m_bTitleInDataEditionOnly || pApp.m_nEdition == 16))
+        setWindowTitle(title);
+}
+
+void FramelessDialog::ApplyLayouts()
+{
+    CreateTitlebarLayout();
+    CreateCentralLayout();
+}
+
+void FramelessDialog::SetFixedSizeWidget()
+{
+    m_geometry = GeometryFor(GeometryLanguage());
+    setFixedSize(m_geometry.size);
+    const QList<QWidget*> widgets = PlacedWidgets();
+    for (int i = 0; i < widgets.size() && i < m_geometry.rects.size(); ++i)
+        widgets[i]->setGeometry(m_geometry.rects[i]);
+    PlaceExtras();
+}
+
+void FramelessDialog::CreateTitlebarLayout()
+{
+    m_pCaptionLabel = new QLabel;
+    m_pCaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
+    m_pCaptionLabel->setFixedHeight(30);
+    m_pCaptionLabel->setAlignment(Qt::AlignCenter);
+    m_pCaptionLabel->setText(Translated(m_caption));
+    m_pCaptionLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    QPalette palette = m_pCaptionLabel->palette();
+    const QColor title(int(pApp.m_nTextColorRed), int(pApp.m_nTextColorGreen), int(pApp.m_nTextColorBlue));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, title);
+    m_pCaptionLabel->setPalette(palette);
+
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(m_pCaptionLabel, 0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_pTitleLabel->setPixmap(QPixmap(QStringLiteral(":/images/TitleBar/img_TitleBarStrip.png")));
+    m_pTitleLabel->setScaledContents(true);
+    m_pTitleLabel->setLayout(grid);
+}
+
+void FramelessDialog::CreateCentralLayout()
+{
+    m_pBackgroundFrame->setAutoFillBackground(true);
+    QPalette palette = m_pBackgroundFrame->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, QColor(96, 96, 109));
+        palette.setColor(group, QPalette::Window, QColor(96, 96, 109));
+    }
+    m_pBackgroundFrame->setPalette(palette);
+    CreateCentralExtras();
+}
+
+void FramelessDialog::MoveCenter()
+{
+    const QRect desktop = QApplication::desktop()->geometry();
+    // A little above the middle, as the main windows stand.
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2 - 25);
+}
+
+void FramelessDialog::mousePressEvent(QMouseEvent* event)
+{
+    CaptionDrag::Press(this, event, kCaption, &m_ptDragOffset);
+    QDialog::mousePressEvent(event);
+}
+
+void FramelessDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    QDialog::mouseMoveEvent(event);
+    CaptionDrag::Move(this, event, m_ptDragOffset);
+}
+
+void FramelessDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    QDialog::mouseReleaseEvent(event);
+    CaptionDrag::Release();
+}
+
+void FramelessDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Neither Escape nor Return ends the dialog: only its buttons and its owner do.
+    if (event->key() == Qt::Key_Escape)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void FramelessDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+        if (m_pCaptionLabel && m_caption[0] != '\0' && m_bCaptionRetranslated)
+            m_pCaptionLabel->setText(Translated(m_caption));
+        SetFixedSizeWidget();
+    }
+    QDialog::changeEvent(event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "recovery/widgets/FramelessDialog.h"
+
+class QLabel;
+class QPushButton;
+
+// The summary shown when a scan has found something: a picture, "Scanning
+// Completed Successfully!", the caller's summary and advice, and OK.
+class MsgInfoDlg : public FramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit MsgInfoDlg(QWidget* parent = nullptr);
+
+    QLabel* ImageLabel;
+    QLabel* ScanCompleteLabel;
+    QLabel* DataFoundLabel;
+    QPushButton* CloseButton;
+    QLabel* BulbLabel;
+    QLabel* DeepScanInfoLabel;
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
+};

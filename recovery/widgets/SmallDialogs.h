@@ -1,0 +1,89 @@
+#pragma once
+
+#include "recovery/widgets/FramelessDialog.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMovie;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+// The notice that ends the writing of a disk image: a "done" picture, the
+// caller's text and OK, which closes it.
+class ImageCreatedMessageDlg : public FramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit ImageCreatedMessageDlg(QWidget* parent = nullptr);
+
+    QTextEdit* textEdit;
+    QFrame* frame;
+    QPushButton* OkButton;
+    QLabel* label;
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
+};
+
+// Asks before a file of 25 to 100 MiB is extracted for its preview.
+class FullVersionDlg : public FramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit FullVersionDlg(QWidget* parent = nullptr);
+
+    QPushButton* CancelButton;
+    QPushButton* ProceedButton;
+    QCheckBox* MessageCheck;
+    QLabel* PixmapLabel;
+    QLabel* label;
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
+};
+
+// Files up to this size are previewed without asking; from the second one on
+// no preview is made.
+constexpr long long kPreviewAskFrom = 26214400;
+constexpr long long kPreviewRefusedFrom = 104857600;
+
+// The preview operations' rule for a found file of `size` bytes: true when it
+// may be extracted. Between the two limits it asks with FullVersionDlg unless
+// the user said not to ask again, and stores that choice only on Proceed; from
+// 100 MiB on it shows the refusal.
+bool ConfirmLargePreview(long long size);
+
+// The settings store of options of the running edition.
+QString OptionsApplicationName();
+
+// The busy dialog of long work: a caption its owner writes, one line of
+// information, an animation and a bar.
+class ProgressDlg : public FramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit ProgressDlg(QWidget* parent = nullptr);
+    ~ProgressDlg() override;
+
+    void OnStart();
+    void OnFinish();
+
+    QLabel* InfoLabel;
+    QLabel* MovieLabel;
+    QProgressBar* progressBar;
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
+
+private:
+    QMovie* m_pMovie = nullptr;
+};

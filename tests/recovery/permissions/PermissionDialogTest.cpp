@@ -1,0 +1,210 @@
+#include "platform/ToolRunner.h"
+#include "recovery/permissions/KextDialogs.h"
+#include "recovery/permissions/KextStager.h"
+#include "recovery/permissions/PermissionGate.h"
+#include "recovery/permissions/T2M1Dialogs.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestTree.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Records every run of the programs that staging an extension would need.
+struct StagingWatch
+{
+    StagingWatch()
+    {
+        for (const char* program : {"cp", "chmod", "chown", "kextutil"}) {
+            ToolRunner::SetStandIn(QLatin1String(program), [this, program](const QStringList&) {
+                runs << QLatin1String(program);
+                return ToolOutput::Printed(QString());
+            });
+        }
+    }
+    ~StagingWatch()
+    {
+        for (const char* program : {"cp", "chmod", "chown", "kextutil"})
+            ToolRunner::SetStandIn(QLatin1String(program), {});
+    }
+    QStringList runs;
+};
+
+PermissionFacts MacFacts(unsigned char chip, PermissionFacts::Consent consent)
+{
+    PermissionFacts facts;
+    facts.sipEnabled = true;
+    facts.fullDiskAccess = true;
+    facts.recordMarked = true;
+    facts.chipKind = chip;
+    facts.startupVolume = true;
+    facts.deepScan = true;
+    facts.consent = consent;
+    return facts;
+}
+
+} // namespace
+
+TEST(PermissionGate, LinuxFactsNeverShowADialog)
+{
+    WidgetTestState state;
+    pApp.m_bSIPEnabled = 0;
+    pApp.m_bFullDiskAccess = 1;
+    pApp.m_bKextAllowed = 0;
+    StagingWatch watch;
+    for (bool marked : {false, true}) {
+        for (bool startup : {false, true}) {
+            const PermissionFacts facts = MachineFacts(marked, 0, startup);
+            EXPECT_EQ(DriveScanStep(facts), PermissionStep::Proceed);
+            EXPECT_TRUE(RunDriveScanGate(nullptr, facts));
+        }
+    }
+    EXPECT_TRUE(watch.runs.isEmpty());
+}
+
+TEST(PermissionGate, MacFactsChooseTheirDialog)
+{
+    const struct { PermissionFacts facts; PermissionStep step; } cases[] = {
+        {MacFacts(32, PermissionFacts::NoRecord), PermissionStep::KextNotice},
+        {MacFacts(32, PermissionFacts::NotAllowed), PermissionStep::KextPending},
+        {MacFacts(32, PermissionFacts::Allowed), PermissionStep::StageAndProceed},
+        {MacFacts(16, PermissionFacts::NoRecord), PermissionStep::RecoveryMode},
+        {[] { auto f = MacFacts(32, PermissionFacts::NoRecord); f.fullDiskAccess = false; return f; }(),
+         PermissionStep::FullDiskAccess},
+        {[] { auto f = MacFacts(32, PermissionFacts::NoRecord); f.deepScan = false; return f; }(), PermissionStep::Proceed},
+        {[] { auto f = MacFacts(0, PermissionFacts::NoRecord); f.deepScan = false; return f; }(), PermissionStep::KextNotice},
+        {[] { auto f = MacFacts(32, PermissionFacts::NoRecord); f.sipEnabled = false; return f; }(), PermissionStep::Proceed},
+        {[] { auto f = MacFacts(32, PermissionFacts::NoRecord); f.startupVolume = false; return f; }(), PermissionStep::Proceed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveScanStep(c.facts), c.step);
+}
+
+TEST(PermissionGate, NoticeThenApprovalStagesNothing)
+{
+    WidgetTestState state;
+    StagingWatch watch;
+    const int before = KernelExtensionStageRequests();
+    AnswerNextModal([](QDialog* shown) {
+        auto* notice = qobject_cast<KEXTMessageDialog*>(shown);
+        ASSERT_NE(notice, nullptr);
+        QTest::keyClick(notice, Qt::Key_Escape);
+        EXPECT_TRUE(notice->isVisible());
+        AnswerNextModal([](QDialog* next) {
+            auto* approval = qobject_cast<AllowKEXTLoadDialog*>(next);
+            ASSERT_NE(approval, nullptr);
+            EXPECT_FALSE(approval->FinishedButton->isVisible());
+            EXPECT_FALSE(approval->HintLabel->isVisible());
+            approval->NextButton->click();
+            EXPECT_TRUE(approval->FinishedButton->isVisible());
+            EXPECT_TRUE(approval->HintLabel->isVisible());
+            EXPECT_FALSE(approval->NextButton->isVisible());
+            approval->CloseButton->click();
+        });
+        notice->NextButton->click();
+    });
+    QWidget window;
+    EXPECT_FALSE(RunDriveScanGate(&window, MacFacts(32, PermissionFacts::NoRecord)));
+    EXPECT_EQ(KernelExtensionStageRequests(), before + 1);
+    EXPECT_TRUE(watch.runs.isEmpty());
+
+    // Allowed: staged without a dialog, and the scan goes on.
+    EXPECT_TRUE(RunDriveScanGate(&window, MacFacts(32, PermissionFacts::Allowed)));
+    EXPECT_EQ(KernelExtensionStageRequests(), before + 2);
+    EXPECT_TRUE(watch.runs.isEmpty());
+    pApp.m_bKextAllowed = 0;
+}
+
+TEST(PermissionGate, CancelOnTheNoticeStopsAndFullDiskAccessOkStops)
+{
+    WidgetTestState state;
+    QWidget window;
+    AnswerNextModal([](QDialog* shown) { qobject_cast<KEXTMessageDialog*>(shown)->CancelButton->click(); });
+    EXPECT_FALSE(RunDriveScanGate(&window, MacFacts(32, PermissionFacts::NoRecord)));
+
+    auto facts = MacFacts(16, PermissionFacts::NoRecord);
+    facts.fullDiskAccess = false;
+    AnswerNextModal([](QDialog* shown) {
+        auto* access = qobject_cast<T2M1FullDiskAccessDialog*>(shown);
+        ASSERT_NE(access, nullptr);
+        access->OpenSecurityButton->click();   // not available here; the dialog stays
+        EXPECT_TRUE(access->isVisible());
+        access->OKButton->click();
+    });
+    EXPECT_FALSE(RunDriveScanGate(&window, facts));
+}
+
+TEST(PermissionDialogs, SizesTitlesAndVariants)
+{
+    WidgetTestState state;
+    for (unsigned char edition : {32, 16}) {
+        pApp.m_nEdition = edition;
+        for (LanguageType language : {LanguageEnglish, LanguageFrench, LanguageJapanese, LanguageChinese}) {
+            SetLanguage(language);
+            const QString title = edition == 32 ? QStringLiteral("Zuderaz Photo Recovery") : QStringLiteral("Zuderaz Data Recovery");
+            std::unique_ptr<FramelessDialog> dialogs[] = {
+                std::make_unique<AllowKEXTLoadDialog>(), std::make_unique<AllowKEXTPendingDialog>(),
+                std::make_unique<KEXTMessageDialog>(), std::make_unique<T2M1RecoveryModeInfo>(),
+                std::make_unique<T2M1MessageDialog>(32), std::make_unique<T2M1FullDiskAccessDialog>()};
+            const QSize sizes[] = {{900, 573}, {900, 573}, {520, 230}, {900, 590}, {520, 230}, {900, 602}};
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_EQ(dialogs[i]->size(), sizes[i]) << i;
+                EXPECT_EQ(dialogs[i]->windowTitle(), title) << i;
+            }
+            auto* notice = static_cast<KEXTMessageDialog*>(dialogs[2].get());
+            const bool eastern = language == LanguageJapanese || language == LanguageChinese;
+            EXPECT_EQ(notice->label->y(), eastern ? 19 : 10);
+            auto* offer = static_cast<T2M1MessageDialog*>(dialogs[4].get());
+            EXPECT_EQ(offer->EnableExtensionButton->geometry(),
+                      language == LanguageFrench ? QRect(200, 150, 170, 20) : QRect(220, 150, 150, 20));
+            auto* access = static_cast<T2M1FullDiskAccessDialog*>(dialogs[5].get());
+            EXPECT_EQ(access->Step3DescPhotoLabel->isVisibleTo(access), edition == 32);
+            EXPECT_EQ(access->HelpButton->isVisibleTo(access), language != LanguageChinese);
+            auto* steps = static_cast<T2M1RecoveryModeInfo*>(dialogs[3].get());
+            EXPECT_EQ(steps->RecoveryModeButton->isVisibleTo(steps), language != LanguageChinese);
+            EXPECT_EQ(steps->SupportLinkButton->width(), language == LanguageChinese ? 150 : 195);
+        }
+    }
+    T2M1MessageDialog silicon(16);
+    EXPECT_TRUE(silicon.DisableSIPButton->isVisibleTo(&silicon));
+    EXPECT_FALSE(silicon.EnableExtensionButton->isVisibleTo(&silicon));
+}
+
+TEST(PermissionDialogs, LinksGoToTheUrlHandler)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>EmailToSupport_EN</key><string>help@example.com</string>"
+        "<key>M1RecoveryModeLink_EN</key><string>https://example.com/sip</string>"
+        "<key>SupportWidth</key><integer>230</integer></dict>\n</plist>\n");
+    pApp.m_strProductResourcesPath = tree.MakeDir(QStringLiteral("Res #2"));
+    UrlCatcher catcher({"https", "mailto", "file"});
+    T2M1RecoveryModeInfo steps;
+    EXPECT_EQ(steps.SupportLinkButton->text(), QStringLiteral("help@example.com"));
+    EXPECT_EQ(steps.SupportLinkButton->width(), 230);
+    steps.RecoveryModeButton->click();
+    steps.SupportLinkButton->click();
+    T2M1FullDiskAccessDialog access;
+    access.HelpButton->click();
+    ASSERT_EQ(catcher.urls.size(), 3);
+    EXPECT_EQ(catcher.urls[0].toString(), QStringLiteral("https://example.com/sip"));
+    EXPECT_EQ(catcher.urls[1].toString(), QStringLiteral("mailto:help@example.com"));
+    EXPECT_EQ(catcher.urls[2].toLocalFile(), pApp.m_strProductResourcesPath + QStringLiteral("/help_en/Assign_Full_Disk_Access.htm"));
+    pApp.m_strAppPlistPath.clear();
+}
+
+TEST(KextStager, NewerAlertOnlyForElevenAndTwelve)
+{
+    for (const char* version : {"11.7.10", "12.6", " 11.0 "})
+        EXPECT_TRUE(IsHigherOSVersion(QLatin1String(version))) << version;
+    for (const char* version : {"10.15.7", "13.0", "11", ""})
+        EXPECT_FALSE(IsHigherOSVersion(QLatin1String(version))) << version;
+}

@@ -1,0 +1,201 @@
+#include "recovery/widgets/CaptionDrag.h"
+#include "recovery/widgets/DeepScanInfoDlg.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/LabServiceDialogs.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/widgets/SmallDialogs.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct DialogCase
+{
+    const char* name;
+    std::function<FramelessDialog*()> make;
+    // Expected window size per language: English, German, French, Italian, Spanish, Japanese, Chinese.
+    QSize sizes[LanguageCount];
+    const char* caption;
+};
+
+const QSize k402(402, 177), k420(420, 190), k470(470, 203), k480(480, 220);
+
+const DialogCase kDialogs[] = {
+    {"ExtendedSmallMsg", [] { return new ExtendedSmallMessageDlg(2); }, {k402, k420, k402, k402, k402, k402, k402}, ""},
+    {"ExtendedMediumMsg", [] { return new ExtendedMediumMessageDlg(3); }, {k470, k480, k480, k480, k480, k470, k470}, ""},
+    {"ExtendedMsg", [] { return new ExtendedMessageDlg(1); }, {k470, k480, k480, k480, k480, k470, k470}, ""},
+    {"MsgDlg", [] { return new MsgInfoDlg; }, {{558, 241}, {558, 241}, {558, 241}, {558, 241}, {558, 241}, {558, 241}, {558, 241}}, ""},
+    {"MaskDlg", [] { return new FileMask; }, {{400, 151}, {400, 151}, {400, 151}, {400, 151}, {400, 151}, {400, 151}, {400, 151}}, "Deleted List"},
+    {"SwitchToDeepScanDlg", [] { return new SwitchToDeepScanDialog; }, {{410, 170}, {410, 170}, {410, 170}, {410, 170}, {410, 170}, {410, 170}, {410, 170}}, "Deep Scan"},
+    {"DeepScanDlg", [] { return new DeepScanInfoDlg; }, {{450, 212}, {450, 212}, {450, 212}, {450, 212}, {450, 212}, {450, 212}, {450, 212}}, "Deep Scan"},
+    {"LabServiceDlg", [] { return new LabServiceDlg; }, {{550, 254}, {570, 285}, {640, 285}, {550, 254}, {580, 285}, {550, 274}, {550, 254}}, "Zuderaz Laboratory Services"},
+    {"LabConsultMsg", [] { return new LabConsultDlg; }, {{550, 254}, {570, 285}, {640, 285}, {550, 254}, {580, 285}, {550, 274}, {550, 254}}, "Zuderaz Laboratory Services"},
+    {"LabConsultForDataMsg", [] { return new LabConsultDlgForData; }, {{550, 254}, {570, 285}, {640, 285}, {550, 254}, {580, 285}, {550, 274}, {550, 254}}, "Zuderaz Laboratory Services"},
+    {"ImageCreatedMessageMsg", [] { return new ImageCreatedMessageDlg; }, {{410, 177}, {410, 177}, {410, 177}, {410, 177}, {410, 177}, {410, 177}, {410, 177}}, ""},
+    {"EFSPassDlg", [] { return new EFSPasswordDlg; }, {{464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}}, "Unlock drive"},
+    {"APFSPassDlg", [] { return new APFSPasswordDlg; }, {{464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}, {464, 170}}, "Unlock drive"},
+    {"QFullVersionDialog", [] { return new FullVersionDlg; }, {{464, 220}, {462, 220}, {462, 220}, {462, 220}, {462, 220}, {464, 220}, {462, 220}}, ""},
+    {"CleanInfoDlg", [] { return new ProgressDlg; }, {{400, 160}, {400, 160}, {400, 160}, {400, 160}, {400, 160}, {400, 160}, {400, 160}}, ""},
+};
+
+} // namespace
+
+TEST(DialogFrame, EveryDialogTakesItsEditionTitleLanguageSizeAndCaption)
+{
+    WidgetTestState state;
+    for (const DialogCase& dialogCase : kDialogs) {
+        for (unsigned char edition : {32, 16}) {
+            pApp.m_nEdition = edition;
+            for (int language = 0; language < LanguageCount; ++language) {
+                SetLanguage(LanguageType(language));
+                std::unique_ptr<FramelessDialog> dialog(dialogCase.make());
+                const QString where = QStringLiteral("%1 edition %2 language %3")
+                                          .arg(QLatin1String(dialogCase.name)).arg(edition).arg(language);
+                EXPECT_EQ(dialog->objectName(), QLatin1String(dialogCase.name)) << where.toStdString();
+                EXPECT_EQ(dialog->size(), dialogCase.sizes[language]) << where.toStdString();
+                EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << where.toStdString();
+                // The laboratory dialogs name the product in the data edition only.
+                const bool lab = QByteArray(dialogCase.name).startsWith("Lab");
+                EXPECT_EQ(dialog->windowTitle(), edition == 32 ? (lab ? QString() : QStringLiteral("Zuderaz Photo Recovery"))
+                                                               : QStringLiteral("Zuderaz Data Recovery"))
+                    << where.toStdString();
+                EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint) << where.toStdString();
+                EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal) << where.toStdString();
+                ASSERT_NE(dialog->m_pCaptionLabel, nullptr);
+                EXPECT_EQ(dialog->m_pCaptionLabel->text(), QLatin1String(dialogCase.caption)) << where.toStdString();
+                EXPECT_EQ(dialog->m_pTitleLabel->y(), 0);
+                EXPECT_EQ(dialog->m_pTitleLabel->height(), 30) << where.toStdString();
+                EXPECT_EQ(dialog->m_pBackgroundFrame->y(), 30) << where.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DialogFrame, ChineseGeometryWinsOverJapaneseAndGermanOverAll)
+{
+    WidgetTestState state;
+    pApp.m_bJapanese = 1;
+    pApp.m_bChinese = 1;
+    {
+        ExtendedMessageDlg question(1);
+        // Japanese would widen Cancel to 130; Chinese keeps the English 103.
+        EXPECT_EQ(question.CancelButton->size(), QSize(103, 20));
+        SwitchToDeepScanDialog deepScan;
+        EXPECT_EQ(deepScan.DetailsLabel->height(), 81);
+    }
+    pApp.m_bChinese = 0;
+    SwitchToDeepScanDialog deepScan;
+    EXPECT_EQ(deepScan.DetailsLabel->height(), 90);
+    ExtendedMessageDlg question(1);
+    EXPECT_EQ(question.CancelButton->size(), QSize(130, 20));
+    EXPECT_EQ(question.ProceedButton->size(), QSize(150, 20));
+}
+
+TEST(DialogFrame, LanguageMethodsWriteTheTableWithoutApplyingIt)
+{
+    WidgetTestState state;
+    ExtendedSmallMessageDlg dialog(2);
+    dialog.SetGermanGeometry();
+    EXPECT_EQ(dialog.Geometry().size, QSize(420, 190));
+    EXPECT_EQ(dialog.size(), QSize(402, 177));
+    dialog.SetEnglishGeometry();
+    EXPECT_EQ(dialog.Geometry().size, QSize(402, 177));
+}
+
+TEST(DialogFrame, DragStartsOnlyInTheTopThirtyPixelsWithTheLeftButton)
+{
+    WidgetTestState state;
+    ExtendedMediumMessageDlg dialog(2);
+    dialog.move(100, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const struct { QPoint at; Qt::MouseButton button; bool drags; } cases[] = {
+        {{10, 29}, Qt::LeftButton, true},
+        {{10, 30}, Qt::LeftButton, false},
+        {{469, 0}, Qt::LeftButton, true},
+        {{10, 10}, Qt::RightButton, false},
+    };
+    for (const auto& c : cases) {
+        dragged = false;
+        PressAt(&dialog, c.at, c.button);
+        EXPECT_EQ(dragged, c.drags) << c.at.x() << "," << c.at.y();
+        ReleaseAt(&dialog, c.at, c.button);
+        EXPECT_FALSE(dragged);
+    }
+
+    // The grabbed point stays under the pointer; moving with no button held moves nothing.
+    const QPoint start = dialog.frameGeometry().topLeft();
+    PressAt(&dialog, {50, 10});
+    const QPoint grabbedGlobal = dialog.mapToGlobal(QPoint(50, 10));
+    MoveTo(&dialog, {50 + 40, 10 + 25}, Qt::LeftButton);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), start + QPoint(40, 25));
+    EXPECT_EQ(dialog.mapToGlobal(QPoint(50, 10)), grabbedGlobal + QPoint(40, 25));
+    const QPoint afterMove = dialog.frameGeometry().topLeft();
+    MoveTo(&dialog, {200, 100}, Qt::NoButton);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), afterMove);
+    ReleaseAt(&dialog, {200, 100});
+    // A right-button press during a drag leaves the flag alone; its release ends the drag.
+    PressAt(&dialog, {50, 10});
+    PressAt(&dialog, {50, 10}, Qt::RightButton);
+    EXPECT_TRUE(dragged);
+    ReleaseAt(&dialog, {50, 10}, Qt::RightButton);
+    EXPECT_FALSE(dragged);
+}
+
+TEST(DialogFrame, NoKeyEndsTheDialogOnlyItsButtons)
+{
+    WidgetTestState state;
+    ExtendedMessageDlg dialog(1);
+    ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
+    bool stillOpenAfterKeys = false;
+    AnswerNextModal([&](QDialog* shown) {
+        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A})
+            QTest::keyClick(shown, Qt::Key(key));
+        stillOpenAfterKeys = shown->isVisible();
+        dialog.NoButton->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(stillOpenAfterKeys);
+    EXPECT_TRUE(dialog.NoButton->isChecked());
+    EXPECT_FALSE(dialog.YesButton->isChecked());
+}
+
+TEST(DialogFrame, LanguageChangeReappliesTextsCaptionAndGeometry)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    LabServiceDlg dialog;
+    EXPECT_EQ(dialog.size(), QSize(550, 254));
+    EXPECT_EQ(dialog.CallUsNoLabel->geometry(), QRect(340, 140, 161, 21));
+    SetLanguage(LanguageGerman);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    EXPECT_EQ(dialog.size(), QSize(570, 285));
+    // In German the number stands on a line of its own.
+    EXPECT_EQ(dialog.CallUsNoLabel->geometry(), QRect(94, 161, 161, 21));
+    EXPECT_EQ(dialog.m_pCaptionLabel->text(), QStringLiteral("Zuderaz Laboratory Services"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zuderaz Data Recovery"));
+}
+
+TEST(DialogFrame, CentringPutsTheDialogInTheMiddleOfTheDesktop)
+{
+    WidgetTestState state;
+    ExtendedMediumMessageDlg dialog(2);
+    dialog.MoveCenter();
+    const QRect desktop = QApplication::desktop()->geometry();
+    EXPECT_EQ(dialog.pos(), QPoint((desktop.width() - 470) / 2, (desktop.height() - 203) / 2 - 25));
+}

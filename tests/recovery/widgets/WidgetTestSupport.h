@@ -1,0 +1,55 @@
+#pragma once
+
+#include "recovery/core/GlobalApp.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Sets the language bytes of pApp for one language (English clears them all).
+void SetLanguage(LanguageType language);
+
+// Keeps pApp's edition and language bytes and the settings stores of a test
+// apart from the machine's, and puts them back afterwards.
+class WidgetTestState
+{
+public:
+    WidgetTestState();
+    ~WidgetTestState();
+    QString Folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    unsigned char m_edition;
+    unsigned char m_languages[6];
+};
+
+// Runs `answer` on the next modal dialog once it is shown.
+void AnswerNextModal(std::function<void(QDialog*)> answer);
+
+// A left-button press, move and release at window coordinates.
+void PressAt(QWidget* window, QPoint local, Qt::MouseButton button = Qt::LeftButton);
+void MoveTo(QWidget* window, QPoint local, Qt::MouseButtons buttons);
+void ReleaseAt(QWidget* window, QPoint local, Qt::MouseButton button = Qt::LeftButton);
+
+// Records the URLs handed to the desktop services for a scheme.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(std::initializer_list<const char*> schemes);
+    ~UrlCatcher() override;
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url);
+
+private:
+    QStringList m_schemes;
+};

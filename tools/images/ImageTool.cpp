@@ -1,0 +1,157 @@
+// Draws the application's pictures from the readable table in resources/ and
+// writes them, with a resource-collection file that lists them, into a folder
+// of the build tree.
+//
+// Table rows: <path> <width> <height> <shape> <fill> <edge> <mark>
+//   shape: rect, round (rounded rectangle), circle, strip (top-to-bottom shade
+//          of fill into edge), line (a one-pixel rule of fill on transparency)
+//   fill, edge: #rrggbb, or "-" for none
+//   mark: a short text drawn centred in the edge colour ("_" stands for a
+//         blank), or "-" for none
+// "@LANG@" in a path gives one picture per interface language (EN DE FR IT ES JA CN),
+// each marked with its language code under the mark.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+struct Picture
+{
+    QString path;
+    int width = 0;
+    int height = 0;
+    QString shape;
+    QColor fill;
+    QColor edge;
+    QString mark;
+    QString language;
+};
+
+QColor ColourOf(const QString& text)
+{
+    return text == QLatin1String("-") ? QColor() : QColor(text);
+}
+
+QImage Draw(const Picture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(0.5, 0.5, picture.width - 1.0, picture.height - 1.0);
+    painter.setPen(picture.edge.isValid() && picture.shape != QLatin1String("strip") ? QPen(picture.edge, 1) : Qt::NoPen);
+    painter.setBrush(picture.fill.isValid() ? QBrush(picture.fill) : Qt::NoBrush);
+    if (picture.shape == QLatin1String("circle")) {
+        painter.drawEllipse(area);
+    } else if (picture.shape == QLatin1String("round")) {
+        const qreal radius = qMin(picture.width, picture.height) / 4.0;
+        painter.drawRoundedRect(area, radius, radius);
+    } else if (picture.shape == QLatin1String("strip")) {
+        QLinearGradient shade(0, 0, 0, picture.height);
+        shade.setColorAt(0, picture.fill);
+        shade.setColorAt(1, picture.edge.isValid() ? picture.edge : picture.fill);
+        painter.fillRect(image.rect(), shade);
+    } else if (picture.shape == QLatin1String("line")) {
+        painter.fillRect(QRect(0, picture.height / 2, picture.width, 1), picture.fill);
+    } else {
+        painter.drawRect(area);
+    }
+    QString text = picture.mark == QLatin1String("-") ? QString() : picture.mark;
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!picture.language.isEmpty())
+        text = text.isEmpty() ? picture.language : text + QLatin1Char('\n') + picture.language;
+    if (!text.isEmpty()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(qMax(6, qMin(picture.height, picture.width) / (text.contains(QLatin1Char('\n')) ? 4 : 2)));
+        painter.setFont(font);
+        painter.setPen(picture.edge.isValid() ? picture.edge : QColor(Qt::white));
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+    }
+    return image;
+}
+
+bool ReadTable(const QString& tablePath, QList<Picture>* pictures)
+{
+    QFile table(tablePath);
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    static const char* const kLanguages[] = {"EN", "DE", "FR", "IT", "ES", "JA", "CN"};
+    QTextStream in(&table);
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        ++lineNumber;
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() != 7) {
+            std::fprintf(stderr, "%s:%d: seven fields expected\n", qPrintable(tablePath), lineNumber);
+            return false;
+        }
+        Picture picture;
+        picture.width = fields[1].toInt();
+        picture.height = fields[2].toInt();
+        picture.shape = fields[3];
+        picture.fill = ColourOf(fields[4]);
+        picture.edge = ColourOf(fields[5]);
+        picture.mark = fields[6];
+        if (picture.width <= 0 || picture.height <= 0) {
+            std::fprintf(stderr, "%s:%d: bad size\n", qPrintable(tablePath), lineNumber);
+            return false;
+        }
+        if (fields[0].contains(QLatin1String("@LANG@"))) {
+            for (const char* language : kLanguages) {
+                picture.language = QString::fromLatin1(language);
+                picture.path = QString(fields[0]).replace(QLatin1String("@LANG@"), picture.language);
+                pictures->append(picture);
+            }
+        } else {
+            picture.path = fields[0];
+            pictures->append(picture);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: ImageTool <table> <output folder> <resource prefix> <collection file>\n");
+        return 2;
+    }
+    QList<Picture> pictures;
+    if (!ReadTable(QString::fromLocal8Bit(argv[1]), &pictures))
+        return 1;
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QFile collection(QString::fromLocal8Bit(argv[4]));
+    if (!collection.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        return 1;
+    QTextStream qrc(&collection);
+    qrc << "<RCC>\n    <qresource prefix=\"" << argv[3] << "\">\n";
+    for (const Picture& picture : qAsConst(pictures)) {
+        const QString file = out.filePath(picture.path);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!Draw(picture).save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        qrc << "        <file alias=\"" << picture.path << "\">" << file << "</file>\n";
+    }
+    qrc << "    </qresource>\n</RCC>\n";
+    return 0;
+}
