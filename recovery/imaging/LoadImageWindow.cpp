@@ -1,6 +1,7 @@
 #include "recovery/imaging/LoadImageWindow.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/FramelessDialog.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QFrame>
@@ -15,6 +16,9 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
 {
     m_pDeepScanFrame->setObjectName(QStringLiteral("m_pDeepScanFrame"));
     m_pDeepScanSwitch->setObjectName(QStringLiteral("m_pDeepScanSwitch"));
+    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
+    m_pDeepScanSwitch->setFixedSize(50, 22);
+    DressWhiteText(m_pDeepScanLabel, 13);
     auto* row = new QHBoxLayout(m_pDeepScanFrame);
     row->addStretch(1);
     row->addWidget(m_pDeepScanSwitch);
