@@ -22,7 +22,8 @@ class MainWindowFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum PageKind { DrivePage, WhatToRecoverPage, PhysicalDiskPage };
+    // The three start pages, and the windows the pages switch to.
+    enum PageKind { DrivePage, WhatToRecoverPage, PhysicalDiskPage, TaskWindow };
 
     // The caption: the whole 67-pixel title bar, wider than any page.
     static constexpr QRect kCaption{0, 0, 920, 67};
@@ -45,6 +46,9 @@ public:
     void OnLanguageChangeCheckBoxUpdate();
     // Texts of the chrome again, after a language change.
     void RetranslateChrome();
+    // The windows that live as long as the process: preferences, update
+    // settings and Create Image. Made by the first page; makes only those missing.
+    static void AllocMemory();
 
     // The help page behind the page's Help button.
     virtual QString HelpPageFile() const = 0;
@@ -105,6 +109,15 @@ public slots:
     void OnVideoRepairWindow();
     void OnPhotoRepairWindow();
 
+    void OnPreferencesWindow();
+    void OnUpdateWindow();
+    void OnAbout();
+    void OnLoadScanWindow();
+    void OnCreateImageWindow();
+    void OnLoadImageWindow();
+    // Back from a window the page switched to: the stored place and size, shown.
+    void OnThisPage();
+
     void OpenHelp();
     void OpenMainHelp();
     void OnEmailSupport();
@@ -127,6 +140,10 @@ protected:
 
     // The page refuses to close while its drive list is being built.
     virtual bool IsBusy() const { return false; }
+    // What a page clears before it switches to another window.
+    virtual void OnNoSelection() {}
+    // Stores the geometry and hides the page; the next window takes its place.
+    void LeavePage();
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -143,7 +143,7 @@ void MainWindowFrame::CreateTitlebarLayout()
     row->setRowMinimumHeight(0, 37);
     int column = 0;
     const bool enablePage = AppPlistFlag(QStringLiteral("EnablePage"));
-    const bool backAndForward = m_kind == PhysicalDiskPage || (m_kind == DrivePage && enablePage);
+    const bool backAndForward = m_kind == PhysicalDiskPage || m_kind == TaskWindow || (m_kind == DrivePage && enablePage);
     if (backAndForward) {
         AddGap(row, column, 10);
         AddWidget(row, column, m_pBackButton);
@@ -169,8 +169,8 @@ void MainWindowFrame::CreateTitlebarLayout()
         m_pLabServiceButton->hide();
     }
     AddStretch(row, column);
-    if (m_kind == PhysicalDiskPage) {
-        AddGap(row, column, m_pBackButton->width() + 12);
+    if (m_kind == PhysicalDiskPage || m_kind == TaskWindow) {
+        AddGap(row, column, m_pBackButton->width() + (m_kind == TaskWindow ? 11 : 12));
     } else {
         row->addWidget(m_pMoreToolsButton, 0, column);
         AddGap(row, column, m_nMoreToolsWidth);

@@ -25,6 +25,8 @@ void MainWindowFrame::CreateMenuSettings()
     if (m_kind == PhysicalDiskPage)
         OnCreateLanguagesActions();
     m_pSettingsButton->setMenu(m_pSettingsMenu);
+    connect(m_pSettingsAction, &QAction::triggered, this, &MainWindowFrame::OnPreferencesWindow);
+    connect(m_pUpdateAction, &QAction::triggered, this, &MainWindowFrame::OnUpdateWindow);
 }
 
 void MainWindowFrame::CreateResumeAction()
@@ -43,6 +45,9 @@ void MainWindowFrame::CreateResumeAction()
     m_pResumeButton->setMenu(m_pResumeMenu);
     m_pSaveScanAction->setEnabled(false);
     m_pLoadScanAction->setEnabled(true);
+    connect(m_pLoadScanAction, &QAction::triggered, this, &MainWindowFrame::OnLoadScanWindow);
+    connect(m_pCreateImageAction, &QAction::triggered, this, &MainWindowFrame::OnCreateImageWindow);
+    connect(m_pLoadImageAction, &QAction::triggered, this, &MainWindowFrame::OnLoadImageWindow);
 }
 
 void MainWindowFrame::CreateMenu()
@@ -52,6 +57,7 @@ void MainWindowFrame::CreateMenu()
     m_pAboutAction = new QAction(pApp.m_nEdition == 16 ? tr("&About ZuderazDovaRevezazi")
                                                        : tr("&About ZuderazVovirUdarorud"), this);
     m_pAboutAction->setMenuRole(m_kind == WhatToRecoverPage ? QAction::AboutQtRole : QAction::AboutRole);
+    connect(m_pAboutAction, &QAction::triggered, this, &MainWindowFrame::OnAbout);
     m_pEmailSupportAction = new QAction(tr("Email to Zuderaz Support"));
     connect(m_pEmailSupportAction, &QAction::triggered, this, &MainWindowFrame::OnEmailSupport);
     m_pViewSupportAction = new QAction(tr("View Support Section"));

@@ -33,6 +33,7 @@ DriveListWindow::DriveListWindow(QWidget* parent) : MainWindowFrame(DrivePage, p
     if (!AppPlistFlag(QStringLiteral("EnablePage"))) {
         CreateMenu();
         CreateMenuBar();
+        AllocMemory();
         GetDefaultBrowser();
         if (!VersionRecordExists())
             ApplicationInfoSettings();
@@ -68,6 +69,17 @@ QString DriveListWindow::HelpPageFile() const
 bool DriveListWindow::IsBusy() const
 {
     return pApp.m_bDriveListRefreshing;
+}
+
+void DriveListWindow::OnNoSelection()
+{
+    DriveTree->clearSelection();
+    pApp.m_pCurrentDrive = nullptr;
+    if (AppPlistFlag(QStringLiteral("DeepScanSlider"))) {
+        OnSetSliderInit();
+        OnSetSliderImage();
+        OnSliderFrameInit();
+    }
 }
 
 void DriveListWindow::changeEvent(QEvent* event)

@@ -31,6 +31,7 @@ public slots:
 
 protected:
     bool IsBusy() const override;
+    void OnNoSelection() override;
     void changeEvent(QEvent* event) override;
 
 private:

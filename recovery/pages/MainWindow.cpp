@@ -22,6 +22,7 @@ MainWindow::MainWindow(QWidget* parent) : MainWindowFrame(WhatToRecoverPage, par
     // menu bar and looks up the browser.
     CreateMenu();
     CreateMenuBar();
+    AllocMemory();
     GetDefaultBrowser();
     if (!VersionRecordExists())
         ApplicationInfoSettings();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "recovery/chrome/MainWindowFrame.h"
+
+class QLabel;
+
+// The frame of the windows a page switches to (Load Scan, Create Image, Load
+// Image): a 960 x 650 frameless main window with the title bar, Back and
+// Forward always present, its own Settings and task drop-downs, a heading and
+// a notice while the window has no content of its own.
+class TaskWindowFrame : public MainWindowFrame
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{960, 650};
+
+    QLabel* m_pHeadingLabel = nullptr;
+    QLabel* m_pNoticeLabel = nullptr;
+
+signals:
+    // Connected by the pages that open the window to their OnThisPage().
+    void OnGoBack();
+
+public slots:
+    // Back: keeps the place and size for the page, lets the page that opened
+    // the window take over again and closes the window (a window made for one
+    // visit goes away with it).
+    void OnBack();
+
+protected:
+    // `context` is the window's translation context, `formName` its object
+    // name, `heading` its untranslated heading.
+    TaskWindowFrame(const char* context, const char* formName, const char* heading, QWidget* parent);
+
+    // The text shown where the window's content will stand.
+    void ShowNotAvailable();
+    void changeEvent(QEvent* event) override;
+
+private:
+    const char* m_context;
+    const char* m_heading;
+};

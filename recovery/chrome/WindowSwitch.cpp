@@ -1,0 +1,94 @@
+#include "recovery/chrome/MainWindowFrame.h"
+
+#include "recovery/about/AboutDlg.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/CreateImage.h"
+#include "recovery/imaging/LoadImageWindow.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/update/UpdatePreference.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+
+void MainWindowFrame::AllocMemory()
+{
+    if (!pApp.m_pPreferencesWindow)
+        pApp.m_pPreferencesWindow = new QPreferencesMainWindow(nullptr);
+    if (!pApp.m_pUpdatePreference)
+        pApp.m_pUpdatePreference = new UpdatePreference(nullptr);
+    if (!pApp.m_pCreateImage)
+        pApp.m_pCreateImage = new CreateImage(nullptr);
+}
+
+void MainWindowFrame::OnPreferencesWindow()
+{
+    AllocMemory();
+    pApp.m_pPreferencesWindow->OnInitialize();
+    pApp.m_pPreferencesWindow->show();
+}
+
+void MainWindowFrame::OnUpdateWindow()
+{
+    AllocMemory();
+    pApp.m_pUpdatePreference->show();
+}
+
+void MainWindowFrame::OnAbout()
+{
+    // A new box for every choice; it goes away when it is closed.
+    auto* about = new AboutDlg(nullptr);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void MainWindowFrame::LeavePage()
+{
+    OnNoSelection();
+    SaveWindowGeometry(this);
+    hide();
+}
+
+void MainWindowFrame::OnThisPage()
+{
+    RestoreWindowGeometry(this);
+    show();
+}
+
+void MainWindowFrame::OnLoadScanWindow()
+{
+    LeavePage();
+    // A new window for every choice; it goes away when Back closes it.
+    auto* window = new LoadScanWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    RestoreWindowGeometry(window);
+    window->show();
+    window->OnInitialize();
+    connect(window, &LoadScanWindow::OnGoBack, this, &MainWindowFrame::OnThisPage);
+}
+
+void MainWindowFrame::OnCreateImageWindow()
+{
+    AllocMemory();
+    CreateImage* window = pApp.m_pCreateImage;
+    LeavePage();
+    RestoreWindowGeometry(window);
+    window->OnInitRange();
+    window->show();
+    window->ShowDriveList();
+    connect(window, &CreateImage::OnGoBack, this, &MainWindowFrame::OnThisPage, Qt::UniqueConnection);
+}
+
+void MainWindowFrame::OnLoadImageWindow()
+{
+    LeavePage();
+    auto* window = new LoadImageWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_kind != PhysicalDiskPage && AppPlistFlag(QStringLiteral("DeepScanSlider"))) {
+        window->OnSetSliderInit();
+        window->OnSetSliderImage();
+        window->OnSliderFrameInit();
+    }
+    RestoreWindowGeometry(window);
+    window->show();
+    window->GetImageList();
+    connect(window, &LoadImageWindow::OnGoBack, this, &MainWindowFrame::OnThisPage);
+}
