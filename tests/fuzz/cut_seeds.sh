@@ -12,17 +12,17 @@ shift 3
 mkdir -p "$out"
 rm -f "$out"/*
 shopt -s nullglob
-for spec in "$@"; do
-    if [[ "$spec" == *+* ]]; then
-        name=$(echo "$spec" | tr '/+' '__')
+for pattern in "$@"; do
+    if [[ "$pattern" == *+* ]]; then
+        name=$(echo "$pattern" | tr '/+' '__')
         : > "$out/$name"
-        IFS=+ read -ra parts <<< "$spec"
+        IFS=+ read -ra parts <<< "$pattern"
         for part in "${parts[@]}"; do
             head -c "$bytes" "$from/$part" >> "$out/$name"
         done
         continue
     fi
-    for file in "$from"/$spec; do
+    for file in "$from"/$pattern; do
         head -c "$bytes" "$file" > "$out/$(basename "$file")"
     done
 done
