@@ -8,3 +8,5 @@ bool isAvcAacFrameStart(const unsigned char* b);
 // The long table of the fallback scanner; insideFrame leaves out the patterns
 // that occur too often inside a frame to end it.
 bool isAacFrameStart(const unsigned char* b, bool insideFrame = false);
+// The table of the HEVC scanner.
+bool isHevcAacFrameStart(const unsigned char* b);

@@ -39,6 +39,10 @@ bool isUnit(const unsigned char* b)
 
 void ThreadVideoRepair::ScanOtherCodec()
 {
+    if (FindSeiMarker()) {
+        ScanAnotherStrings();
+        return;
+    }
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
     const quint64 end = dwScanEnd;
     emit SetProgressBarRange(quint32(end));

@@ -167,15 +167,17 @@ void ThreadVideoRepair::ChooseAndRunScanner()
 {
     if (bStopFlag)
         return;
-    const bool g = b3gpFile, j = bJpegCodec, p = bProResCodec, h = bHevcCodec, t = bTwosCodec;
-    // 3GP, HEVC and H.264 with PCM sound have no scanner here: their movie
-    // stays empty and the file is reported as not repaired.
-    if (g)
-        return;
-    if (j && !h)
+    const bool j = bJpegCodec, p = bProResCodec, h = bHevcCodec, t = bTwosCodec;
+    if (b3gpFile)
+        Scan3GPFiles();
+    else if (j && !h)
         JpegCodecScan();
     else if (p && !j && !h)
         apc_CodecScan();
-    else if (!h && !t)
+    else if (h && !j && !p && !t)
+        HevcCodecScan();
+    else if (t && !j && !p && !h)
+        ScanTwosCodecFile();
+    else if (!j && !p && !h && !t)
         ScanAVCCodecFile();
 }

@@ -83,6 +83,14 @@ private:
     void ScanOtherCodec();
     void JpegCodecScan();
     void apc_CodecScan();
+    void Scan3GPFiles();
+    quint64 FrameEndAt(quint64 from);
+    void HevcCodecScan();
+    bool EndsTheData(quint64 next);
+    quint32 MovieBoxMet(quint64 at);
+    void ScanTwosCodecFile();
+    bool FindSeiMarker();
+    void ScanAnotherStrings();
     QPair<quint64, quint64> OwnMovieBox();
     void WriteDataAndHeader(QString logPath);
     void WriteVideoTrak();

@@ -90,6 +90,67 @@ TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
     expectRepairedWithReference({"prores.mov", Damage::CutAtMdatEnd, true});
 }
 
+TEST(QuickTimeRepair, HevcWithReference)
+{
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+        expectRepairedWithReference({"hevc.mp4", damage, true});
+}
+
+TEST(QuickTimeRepair, H264WithPcmSoundWithReference)
+{
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+        expectRepairedWithReference({"pcm_be.mov", damage, true});
+    expectRepairedWithReference({"pcm_le.mov", Damage::ZeroMoov, true});
+}
+
+TEST(QuickTimeRepair, ThreeGpWithReference)
+{
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd}) {
+        expectRepairedWithReference({"h263.3gp", damage, true});
+        expectRepairedWithReference({"mpeg4.3gp", damage, false});
+    }
+}
+
+TEST(QuickTimeRepair, SeiMarkedFramesWithReference)
+{
+    // Every picture of the undelimited fixture opened by the fixed SEI unit
+    // some cameras write, in a file whose movie box is gone.
+    static const char marker[] = "\x00\x00\x00\x15\x06\x05\x11\x03\x87\xF4\x4E\xCD\x0A"
+                                 "\x4B\xDC\xA1\x94\x3A\xC3\xD4\x9B\x17\x1F\x00\x80";
+    const QString original = videoFixtureDir() + "/plain_video.mp4";
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray source = in.readAll();
+    QByteArray media;
+    QList<QPair<quint64, quint64>> expected;
+    const QByteArray ftyp = source.left(32);
+    ASSERT_EQ(ftyp.mid(4, 4), QByteArray("ftyp"));
+    for (const auto& packet : videoPackets(original)) {
+        expected.append({quint64(ftyp.size() + 8 + media.size()), packet.second + 25});
+        media += QByteArray(marker, 25) + source.mid(int(packet.first), int(packet.second));
+    }
+    QByteArray file = ftyp;
+    const quint32 mdatSize = quint32(media.size() + 8);
+    for (int shift : {24, 16, 8, 0})
+        file.append(char(mdatSize >> shift));
+    file += "mdat" + media;
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("card"));
+    const QString damaged = dir.filePath("card/sei.mp4");
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_plain_video.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    EXPECT_EQ(loggedVideo(dir.filePath("card/Repaired/logFile.txt")), expected);
+    const DecodedVideo got = decodeVideo(dir.filePath("card/Repaired/sei.mp4"));
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes);
+}
+
 TEST(QuickTimeRepair, SoundFramesFormTheirOwnTrack)
 {
     // The AAC frames of the fixture open with bytes from the recognised

@@ -1,0 +1,164 @@
+// Cutting the media data of a 3GP/3G2 file into MPEG-4 Part 2 or H.263
+// pictures at their start codes, with the AMR speech frames that follow each
+// picture split off its end.
+#include "videorepair/engine/ThreadVideoRepair.h"
+
+#include "videorepair/engine/ScanLog.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
+
+#include <cstring>
+
+namespace {
+
+bool isPictureStart(const unsigned char* b)
+{
+    if (b[0] != 0 || b[1] != 0)
+        return false;
+    if (b[2] == 0x01 && b[3] == 0xB6)
+        return true; // MPEG-4 Part 2 VOP
+    return b[2] >= 0x80 && b[2] <= 0x83 && b[3] != 0; // H.263 picture
+}
+
+bool isSkippedBox(const unsigned char* b)
+{
+    static const char* const boxes[] = {"free", "wide", "pict", "meta", "meco", "uuid", "pdin", "ftyp"};
+    for (const char* box : boxes) {
+        if (std::memcmp(b, box, 4) == 0)
+            return true;
+    }
+    return false;
+}
+
+// AMR frame length (header byte included) of a frame at b, 0 when none.
+quint32 amrFrameLength(const unsigned char* b)
+{
+    if (b[0] == 0x3C)
+        return 32;
+    if (b[0] == 0x1C)
+        return 18;
+    if (b[0] == 0x0C)
+        return 14;
+    if (b[3] == 0x24)
+        return 41;
+    return 0;
+}
+
+} // namespace
+
+quint64 ThreadVideoRepair::FrameEndAt(quint64 from)
+{
+    // The last picture of the data ends at the movie box after it, or where
+    // the bytes that follow it are all zero (a header wiped out).
+    quint64 end = dwScanEnd;
+    for (quint64 p = from; p + 4 <= dwScanEnd && !bStopFlag; ++p) {
+        if (m_damaged.isType(p, "moov")) {
+            end = p >= 4 ? p - 4 : p;
+            break;
+        }
+    }
+    while (end > from && m_damaged.byteAt(end - 1) == 0)
+        --end;
+    return end;
+}
+
+void ThreadVideoRepair::Scan3GPFiles()
+{
+    ScanLogWriter log(fpScanLog, m_nScanLogKey);
+    dwSampleStart = 0;
+    dwOffset = 0;
+    emit SetProgressBarRange(quint32(dwScanEnd));
+    quint32 progress = 0;
+    unsigned char b[4];
+    // The sound description names the sound codec of its first entry.
+    const bool amrSound = pSoundStsd.mid(20, 4) == "samr";
+
+    while (dwOffset < dwScanEnd && !bStopFlag) {
+        const quint64 o = dwOffset;
+        m_damaged.read(o, reinterpret_cast<char*>(b), 4);
+        if (isSkippedBox(b) || std::memcmp(b, "mdat", 4) == 0 || std::memcmp(b, "moov", 4) == 0) {
+            const quint32 size = o >= 4 ? m_damaged.be32(o - 4) : 0;
+            if (std::memcmp(b, "mdat", 4) == 0)
+                dwOffset = o + (size == 1 ? 12 : 4);
+            else if (std::memcmp(b, "moov", 4) == 0)
+                dwOffset = size >= 8 ? o + size + 1 : o + 1;
+            else
+                dwOffset = size >= 8 ? o + size : o + 1;
+            continue;
+        }
+        if (!isPictureStart(b)) {
+            ++dwOffset;
+            continue;
+        }
+
+        // A picture runs to the next picture start.
+        const quint64 f = o;
+        dwSampleStart = f;
+        quint64 p = f + 1;
+        bool movieBox = false;
+        for (; p < dwScanEnd && !bStopFlag; ++p) {
+            m_damaged.read(p, reinterpret_cast<char*>(b), 4);
+            if (std::memcmp(b, "moov", 4) == 0) {
+                movieBox = true;
+                break;
+            }
+            if (isPictureStart(b))
+                break;
+        }
+        if (bStopFlag)
+            break;
+        if (movieBox || p >= dwScanEnd) {
+            // The last picture before the movie box or the end of the data.
+            const quint64 end = FrameEndAt(f + 1);
+            if (end > f) {
+                progress += quint32(end - f);
+                emit setProgressvalue(progress);
+                log.writeVideo(f, end - f);
+            }
+            dwSampleStart = 0;
+            if (!movieBox)
+                break;
+            dwOffset = p;
+            continue;
+        }
+
+        // Speech frames at the picture's end, found backwards from the next
+        // start; only a file with AMR sound has them, and without it the
+        // tests would cut bytes off pictures.
+        quint64 c = p;
+        while (amrSound && c > f) {
+            quint64 back = 0;
+            if (c >= 14 && m_damaged.byteAt(c - 14) == 0x0C)
+                back = 14;
+            else if (c >= 32 && m_damaged.byteAt(c - 32) == 0x3C)
+                back = 32;
+            else if (c >= 15 && m_damaged.byteAt(c - 15) == 0x24)
+                back = 41;
+            else if (c >= 15 && m_damaged.byteAt(c - 15) == 0x1C)
+                back = 18;
+            // The picture keeps at least its start code.
+            if (back == 0 || c < f + 4 + back)
+                break;
+            c -= back;
+        }
+        progress += quint32(c - f);
+        emit setProgressvalue(progress);
+        log.writeVideo(f, c - f);
+        dwSampleStart = 0;
+
+        // The speech frames, each wholly before the next picture start.
+        quint64 w = c;
+        while (w < p) {
+            m_damaged.read(w, reinterpret_cast<char*>(b), 4);
+            const quint32 length = amrFrameLength(b);
+            if (length == 0) {
+                ++w;
+            } else if (w + length <= p) {
+                log.writeAudio(w, length);
+                w += length;
+            } else {
+                break;
+            }
+        }
+        dwOffset = p;
+    }
+}
