@@ -59,3 +59,32 @@ bool ScanLogReader::next(ScanLogRecord& record)
     }
     return false;
 }
+
+void ScanLogWriter::writeRange(quint64 offset, quint64 size)
+{
+    writeText(QString::number(offset) + QLatin1Char(' ') + QString::number(size) + QLatin1String("\r\n"));
+}
+
+ScanLogRangeReader::ScanLogRangeReader(const QString& path, quint64 key, quint64 sourceSize, bool allowEmpty)
+    : m_file(path), m_scrambler(key), m_sourceSize(sourceSize), m_allowEmpty(allowEmpty)
+{
+    if (m_file.open(QIODevice::ReadOnly))
+        m_stream = std::make_unique<QTextStream>(&m_file);
+}
+
+bool ScanLogRangeReader::next(quint64& offset, quint64& size)
+{
+    while (m_stream && !m_stream->atEnd()) {
+        const QStringList parts =
+            m_scrambler.decryptToString(m_stream->readLine().trimmed()).split(' ', Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        bool offsetOk = false;
+        bool sizeOk = false;
+        offset = parts[0].trimmed().toULongLong(&offsetOk, 10);
+        size = parts[1].trimmed().toULongLong(&sizeOk, 10);
+        if (offsetOk && sizeOk && (size != 0 || m_allowEmpty) && offset <= m_sourceSize && size <= m_sourceSize - offset)
+            return true;
+    }
+    return false;
+}

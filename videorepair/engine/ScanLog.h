@@ -20,6 +20,8 @@ public:
     void writeSample(const char* tag, quint64 offset, quint64 size);
     void writeVideo(quint64 offset, quint64 size) { writeSample("AVC", offset, size); }
     void writeAudio(quint64 offset, quint64 size) { writeSample("AAC", offset, size); }
+    // A record of the containers that copy whole elements: "offset size".
+    void writeRange(quint64 offset, quint64 size);
     QSimpleEncrypt& scrambler() { return m_scrambler; }
 
 private:
@@ -50,4 +52,20 @@ private:
     QSimpleEncrypt m_scrambler;
     quint64 m_sourceSize;
     quint64 m_left;
+};
+
+// Reads the "offset size" records of a log, skipping every line that does not
+// unscramble into two numbers and every range not wholly inside the source
+// (of sourceSize bytes). Empty ranges are skipped unless allowEmpty is set.
+class ScanLogRangeReader {
+public:
+    ScanLogRangeReader(const QString& path, quint64 key, quint64 sourceSize, bool allowEmpty = false);
+    bool next(quint64& offset, quint64& size);
+
+private:
+    QFile m_file;
+    std::unique_ptr<QTextStream> m_stream;
+    QSimpleEncrypt m_scrambler;
+    quint64 m_sourceSize;
+    bool m_allowEmpty;
 };

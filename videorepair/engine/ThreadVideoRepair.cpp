@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -152,6 +153,16 @@ void ThreadVideoRepair::ResetFileState()
     m_nVideoTrakSize = m_nMoovSize = 0;
     m_nRecordsCopied = 0;
     m_asfObjects = AsfObjects();
+    m_BBdata.clear();
+    m_B3data.clear();
+    m_dimension.clear();
+    m_mkvInfo = m_mkvTracks = MkvPiece();
+    m_nMkvClusterBytes = 0;
+    m_nMkvDuration = 0;
+    m_aviStreams = AviStreams();
+    totalframe = totalAudioPacket = 0;
+    totalAudioSize = movi_size = 0;
+    m_pIndexFile.reset();
     strReferencePath.clear();
 }
 
@@ -167,7 +178,7 @@ FILE* ThreadVideoRepair::OpenOutput(const QString& path)
 {
     // Never truncate a file the batch reads from.
     const QString target = canonical(path);
-    if (target == canonical(strFilePath) ||
+    if (target == canonical(strFilePath) || (path != strLogPath && target == canonical(strLogPath)) ||
         (!strReferencePath.isEmpty() && target == canonical(strReferencePath)))
         return nullptr;
     return fopen(QFile::encodeName(path).constData(), "w+b");
@@ -179,6 +190,46 @@ void ThreadVideoRepair::ReportNotRepaired(bool aviFamily)
         emit WriteAVIFileStatus(false, strFileName);
     else
         emit WriteStatus(false, m_bSecondStatus, strFileName);
+}
+
+bool ThreadVideoRepair::OpenContainerReference(const QString& referencePath)
+{
+    strReferencePath = referencePath;
+    fpReference = fopen(QFile::encodeName(referencePath).constData(), "rb");
+    if (!fpReference)
+        return false;
+    oriRefFileSize = dwRefCountdown = fileSize(fpReference);
+    m_reference.reset(fpReference, dwRefCountdown);
+    return true;
+}
+
+void ThreadVideoRepair::RepairAviFamilyFile(char kind, const QString& referencePath)
+{
+    if (kind != 'a') {
+        emit ShowProgressBar();
+        emit FileNamelabel(strFileName);
+    }
+    if (bStopFlag)
+        return;
+    const bool withReference = !referencePath.isEmpty();
+    if (!fpDamaged || (withReference && !OpenContainerReference(referencePath))) {
+        // A file that cannot be read is reported, not passed over.
+        if (kind == 'a') {
+            emit ShowProgressBar();
+            emit FileNamelabel(strFileName);
+        }
+        ReportNotRepaired(true);
+        return;
+    }
+    bAviReference = withReference && kind == 'a';
+    bMkvReference = withReference && kind == 'm';
+    bMpegReference = withReference && kind == 'p';
+    if (kind == 'a')
+        ScanAVIHeader(strFileName);
+    else if (kind == 'm')
+        ScanMkvFiles(strFileName);
+    else
+        ScanMpegFile(strFileName);
 }
 
 void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
@@ -253,11 +304,11 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
                     ScanAndWriteFLVFiles(strFileName);
                 }
                 break;
-            default:
-                emit ShowProgressBar();
-                emit FileNamelabel(strFileName);
-                if (!bStopFlag)
-                    ReportNotRepaired(aviFamily);
+            case Container::Avi:
+            case Container::Matroska:
+            case Container::MpegPs:
+                RepairAviFamilyFile(container == Container::Avi ? 'a' : container == Container::Matroska ? 'm' : 'p',
+                                    fileReference);
                 break;
             }
         }

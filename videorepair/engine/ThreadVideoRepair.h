@@ -13,8 +13,10 @@
 #include <QVector>
 #include <QWaitCondition>
 #include <cstdio>
+#include <memory>
 
 class ScanLogWriter;
+class QTemporaryFile;
 
 // Header objects of an ASF file kept for its rebuilt header.
 struct AsfObjects {
@@ -25,6 +27,21 @@ struct AsfObjects {
     QByteArray codecList;
     QByteArray contentDescription;
     QByteArray dataHead; // file id, packet count and reserved bytes of the data object
+};
+
+// Stream-list pieces of an AVI file found by a header scan (positions in the
+// scanned file).
+struct AviStreams {
+    bool videoFormatSeen = false;
+    bool videoAccepted = false;
+    bool audioFormatSeen = false;
+    bool audioAccepted = false;
+    quint64 videoList = 0; // the "strl" of the video stream
+    quint32 videoStrhSize = 0;
+    quint32 vidStrfSize = 0;
+    quint64 audioList = 0;
+    quint32 audioStrhSize = 0;
+    quint32 audStrfSize = 0;
 };
 
 class ThreadVideoRepair : public QThread {
@@ -114,6 +131,22 @@ private:
     void Asfwmvfileheader(SourceWindow& file);
     void AsfwmvfileData(QString repairedFolder);
     void PatchLE(quint64 pos, const QByteArray& bytes);
+    bool OpenContainerReference(const QString& referencePath);
+    void RepairAviFamilyFile(char kind, const QString& referencePath);
+    bool FinishOutput(const QString& path, bool keep);
+    void copy512by512(SourceWindow& source, quint64 length, quint64 offset);
+    void ScanMpegFile(QString fileName);
+    void ScanMpegHeader(bool pesFound, SourceWindow& stream);
+    bool WriteMpegFile(bool programStream);
+    void ScanMkvFiles(QString fileName);
+    void ScanMkv_hdr(SourceWindow& stream);
+    bool AcceptMkvInfo(SourceWindow& stream, quint64 at);
+    void ScanMkv_data();
+    bool WriteMkv(SourceWindow& header);
+    void ScanAVIHeader(QString fileName);
+    bool ScanAviStreams(SourceWindow& file, quint64 window, bool audioPresent, bool progress);
+    void ScanAviDivxData();
+    bool WriteAviDivxData(bool withAudio, SourceWindow& header);
 
     QStringList m_fileList;
     QMutex m_mutex;
@@ -198,4 +231,29 @@ private:
     QVector<quint64> m_audioChunkBytes;
     quint64 m_nFilePos = 0;
     bool m_bWriteFailed = false;
+
+    // MPEG: the accepted system-header fields, sequence header and frame size.
+    QByteArray m_BBdata;
+    QByteArray m_B3data;
+    QByteArray m_dimension;
+
+    // Matroska: the Info data before and after its Duration, and Tracks.
+    struct MkvPiece {
+        quint64 start = 0;
+        quint64 length = 0;
+        quint64 secondStart = 0;
+        quint64 secondLength = 0;
+    };
+    MkvPiece m_mkvInfo;
+    MkvPiece m_mkvTracks;
+    quint64 m_nMkvClusterBytes = 0;
+    quint32 m_nMkvDuration = 0;
+
+    // AVI: where the stream headers lie in the scanned file, and the chunks found.
+    AviStreams m_aviStreams;
+    quint32 totalframe = 0;
+    quint32 totalAudioPacket = 0;
+    quint64 totalAudioSize = 0;
+    quint64 movi_size = 0;
+    std::unique_ptr<QTemporaryFile> m_pIndexFile; // the new index, one entry per chunk
 };

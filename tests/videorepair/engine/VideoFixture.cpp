@@ -115,25 +115,32 @@ QPair<qint64, qint64> topLevelBox(const QByteArray& data, const char* type)
 
 QString damagedCopy(const QString& source, const QString& folder, Damage damage)
 {
+    return editedCopy(source, folder, [damage](QByteArray& data) {
+        const auto moov = topLevelBox(data, "moov");
+        const auto mdat = topLevelBox(data, "mdat");
+        EXPECT_GE(moov.first, 0);
+        EXPECT_GE(mdat.first, 0);
+        switch (damage) {
+        case Damage::ZeroMoov:
+            data.replace(int(moov.first), int(moov.second), QByteArray(int(moov.second), '\0'));
+            break;
+        case Damage::ZeroMdatHeader:
+            data.replace(int(mdat.first), 8, QByteArray(8, '\0'));
+            break;
+        case Damage::CutAtMdatEnd:
+            EXPECT_GT(moov.first, mdat.first);
+            data.truncate(int(mdat.first + mdat.second));
+            break;
+        }
+    });
+}
+
+QString editedCopy(const QString& source, const QString& folder, const std::function<void(QByteArray&)>& edit)
+{
     QFile in(source);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray data = in.readAll();
-    const auto moov = topLevelBox(data, "moov");
-    const auto mdat = topLevelBox(data, "mdat");
-    EXPECT_GE(moov.first, 0);
-    EXPECT_GE(mdat.first, 0);
-    switch (damage) {
-    case Damage::ZeroMoov:
-        data.replace(int(moov.first), int(moov.second), QByteArray(int(moov.second), '\0'));
-        break;
-    case Damage::ZeroMdatHeader:
-        data.replace(int(mdat.first), 8, QByteArray(8, '\0'));
-        break;
-    case Damage::CutAtMdatEnd:
-        EXPECT_GT(moov.first, mdat.first);
-        data.truncate(int(mdat.first + mdat.second));
-        break;
-    }
+    edit(data);
     QDir().mkpath(folder);
     const QString path = folder + "/" + QFileInfo(source).fileName();
     QFile out(path);

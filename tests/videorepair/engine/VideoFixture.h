@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Folder of the videos made by tests/fixtures/make_videos.sh (made once).
 QString videoFixtureDir();
@@ -29,6 +30,9 @@ BatchRecord runBatch(const QStringList& files, const QString& reference = QStrin
 enum class Damage { ZeroMoov, ZeroMdatHeader, CutAtMdatEnd };
 // Copies source into folder and damages the copy; returns the copy's path.
 QString damagedCopy(const QString& source, const QString& folder, Damage damage);
+
+// Copies source into folder with its bytes changed by edit; returns the copy's path.
+QString editedCopy(const QString& source, const QString& folder, const std::function<void(QByteArray&)>& edit);
 
 QByteArray sha1Of(const QString& path);
 QString runTool(const QString& program, const QStringList& args, QString* errors = nullptr);

@@ -1,0 +1,245 @@
+// MPEG program and elementary streams, Matroska/WebM and AVI files damaged
+// in controlled ways, repaired and read back by ffmpeg and mkvtoolnix.
+#include "VideoFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    bool repaired = false;
+    QString output;
+};
+
+// Repairs one damaged copy and checks what every repair must keep: the
+// sources unchanged, one status, nothing written beside the "Repaired"
+// folder and nothing left in it but the output and the scan log.
+Outcome repair(const QString& damaged, const QString& reference = QString())
+{
+    const QByteArray damagedHash = sha1Of(damaged);
+    const QByteArray referenceHash = reference.isEmpty() ? QByteArray() : sha1Of(reference);
+    const BatchRecord batch = runBatch({damaged}, reference);
+    Outcome outcome;
+    EXPECT_EQ(batch.statuses.size(), 1);
+    if (batch.statuses.size() != 1)
+        return outcome;
+    outcome.repaired = batch.statuses[0].repaired;
+    EXPECT_EQ(batch.events.last(), "RepairFinish");
+    EXPECT_EQ(sha1Of(damaged), damagedHash);
+    if (!reference.isEmpty()) {
+        EXPECT_EQ(sha1Of(reference), referenceHash);
+    }
+    const QFileInfo info(damaged);
+    const QDir folder = info.dir();
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{info.fileName()});
+    QStringList expected{"logFile.txt"};
+    if (outcome.repaired)
+        expected.prepend(info.fileName());
+    expected.sort();
+    EXPECT_EQ(QDir(folder.filePath("Repaired")).entryList(QDir::Files, QDir::Name), expected);
+    outcome.output = folder.filePath("Repaired/" + info.fileName());
+    return outcome;
+}
+
+// The repaired file decodes cleanly into the last pictures of the original.
+void expectOriginalTail(const QString& output, const QString& original, int mostLost)
+{
+    const DecodedVideo got = decodeVideo(output);
+    const DecodedVideo all = decodeVideo(original);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_GE(got.frameHashes.size(), all.frameHashes.size() - mostLost);
+    EXPECT_TRUE(got.frameHashes == all.frameHashes.mid(all.frameHashes.size() - got.frameHashes.size()));
+}
+
+QString noiseFile(const QString& path, int size)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    file.write(bytes);
+    return path;
+}
+
+quint32 le32(const QByteArray& data, int at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+    return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+}
+
+} // namespace
+
+TEST(MpegRepair, ProgramStreamWithDamagedHeadersFromReference)
+{
+    // The system header and the first sequence header wiped out.
+    const QString original = videoFixtureDir() + "/program.mpg";
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+        const int system = data.indexOf(QByteArray("\x00\x00\x01\xBB", 4));
+        const int sequence = data.indexOf(QByteArray("\x00\x00\x01\xB3", 4));
+        ASSERT_EQ(system, 12);
+        data.replace(system, 18, QByteArray(18, '\0'));
+        data.replace(sequence, 12, QByteArray(12, '\0'));
+    });
+    const Outcome outcome = repair(damaged, videoFixtureDir() + "/ref_program.mpg");
+    ASSERT_TRUE(outcome.repaired);
+    expectOriginalTail(outcome.output, original, 0);
+}
+
+TEST(MpegRepair, ElementaryStreamFromItsFirstIntactGop)
+{
+    const QString original = videoFixtureDir() + "/elementary.mpg";
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+        data.replace(12, 4096, QByteArray(4096, '\0'));
+    });
+    const Outcome outcome = repair(damaged);
+    ASSERT_TRUE(outcome.repaired);
+    expectOriginalTail(outcome.output, original, 12);
+    QFile out(outcome.output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray head = out.read(100);
+    EXPECT_EQ(head.left(4), QByteArray("\x00\x00\x01\xB3", 4));
+    EXPECT_EQ(head.mid(12, 4), QByteArray("\x00\x00\x01\xB2", 4));
+}
+
+TEST(MpegRepair, NothingRecoverableFails)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("card"));
+    // Noise, and a sequence header with no GOP anywhere after it.
+    const QString noise = noiseFile(dir.filePath("card/noise.mpg"), 300000);
+    EXPECT_FALSE(repair(noise).repaired);
+    const QString headerOnly = editedCopy(noise, dir.filePath("card2"), [](QByteArray& data) {
+        data.replace(0, 12, QByteArray("\x00\x00\x01\xB3\x0A\x00\x78\x13\xFF\xFF\xE0\x18", 12));
+    });
+    EXPECT_FALSE(repair(headerOnly).repaired);
+}
+
+TEST(MatroskaRepair, DamagedTracksFromReference)
+{
+    const QString original = videoFixtureDir() + "/clip.mkv";
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+        const int tracks = data.indexOf(QByteArray("\x16\x54\xAE\x6B", 4), 100);
+        ASSERT_GT(tracks, 0);
+        data.replace(tracks, 64, QByteArray(64, '\0'));
+    });
+    const Outcome outcome = repair(damaged, videoFixtureDir() + "/ref_clip.mkv");
+    ASSERT_TRUE(outcome.repaired);
+    expectOriginalTail(outcome.output, original, 0);
+    QString errors;
+    const QJsonObject info = QJsonDocument::fromJson(runTool("mkvmerge", {"-J", outcome.output}, &errors).toUtf8()).object();
+    EXPECT_TRUE(info.value("container").toObject().value("recognized").toBool());
+    EXPECT_EQ(info.value("container").toObject().value("type").toString(), "Matroska");
+    EXPECT_EQ(info.value("tracks").toArray().size(), 2);
+    runTool("mkvinfo", {outcome.output}, &errors);
+    EXPECT_EQ(errors.toStdString(), "");
+}
+
+TEST(MatroskaRepair, TruncatedWebmKeepsItsWholeClusters)
+{
+    const QString original = videoFixtureDir() + "/clip.webm";
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray data = in.readAll();
+    const int lastCluster = data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4));
+    ASSERT_GT(lastCluster, 0);
+    int intact = 0;
+    for (const auto& packet : videoPackets(original))
+        intact += packet.first < quint64(lastCluster) ? 1 : 0;
+
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [lastCluster](QByteArray& bytes) {
+        bytes.truncate(lastCluster + 100);
+    });
+    const Outcome outcome = repair(damaged);
+    ASSERT_TRUE(outcome.repaired);
+    const DecodedVideo got = decodeVideo(outcome.output);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_EQ(got.frameHashes, decodeVideo(original).frameHashes.mid(0, intact));
+    QFile out(outcome.output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.read(64).contains("webm"));
+}
+
+TEST(MatroskaRepair, SmallOrHeaderlessFilesFail)
+{
+    QTemporaryDir dir;
+    for (const char* folder : {"a", "b"})
+        QDir().mkpath(dir.filePath(folder));
+    EXPECT_FALSE(repair(noiseFile(dir.filePath("a/noise.mkv"), 50000)).repaired);
+    EXPECT_FALSE(repair(noiseFile(dir.filePath("b/big.webm"), 300000)).repaired);
+}
+
+TEST(AviRepair, LostIndexIsRebuiltWithKeyFrames)
+{
+    const QString original = videoFixtureDir() + "/clip.avi";
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+        data.truncate(data.lastIndexOf("idx1"));
+    });
+    const Outcome outcome = repair(damaged);
+    ASSERT_TRUE(outcome.repaired);
+    expectOriginalTail(outcome.output, original, 0);
+    EXPECT_EQ(decodeVideo(outcome.output).frameHashes.size(), 1100);
+
+    QFile out(outcome.output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    EXPECT_EQ(le32(bytes, 4), quint32(bytes.size() - 8));
+    const int index = bytes.lastIndexOf("idx1");
+    ASSERT_GT(index, 0);
+    EXPECT_EQ(le32(bytes, index + 4), quint32(bytes.size() - index - 8));
+    const int movi = bytes.indexOf("movi");
+    QList<quint32> videoFlags;
+    for (int at = index + 8; at + 16 <= bytes.size(); at += 16) {
+        const QByteArray id = bytes.mid(at, 4);
+        // Every entry points at its own chunk, counted from the movi identifier.
+        EXPECT_EQ(bytes.mid(movi + int(le32(bytes, at + 8)), 4), id);
+        if (id == "00dc")
+            videoFlags.append(le32(bytes, at + 4));
+        else {
+            EXPECT_EQ(le32(bytes, at + 4), 0x10u);
+        }
+    }
+    // As many video chunks as the original's index lists.
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray source = in.readAll();
+    const int sourceIndex = source.lastIndexOf("idx1");
+    int chunks = 0;
+    for (int at = sourceIndex + 8; at + 16 <= source.size(); at += 16)
+        chunks += source.mid(at, 4) == "00dc" ? 1 : 0;
+    ASSERT_EQ(videoFlags.size(), chunks);
+    for (int frame = 1; frame <= chunks; ++frame)
+        EXPECT_EQ(videoFlags[frame - 1], frame == 1 || frame == 1025 ? 0x10u : 0u) << frame;
+}
+
+TEST(AviRepair, DamagedHeaderFromReference)
+{
+    const QString original = videoFixtureDir() + "/clip.avi";
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+        const int hdrl = data.indexOf("hdrl");
+        data.replace(hdrl, 200, QByteArray(200, '\0'));
+    });
+    const Outcome outcome = repair(damaged, videoFixtureDir() + "/ref_clip.avi");
+    ASSERT_TRUE(outcome.repaired);
+    expectOriginalTail(outcome.output, original, 0);
+}
+
+TEST(AviRepair, NothingRecoverableFails)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("card"));
+    EXPECT_FALSE(repair(noiseFile(dir.filePath("card/noise.avi"), 300000)).repaired);
+}
