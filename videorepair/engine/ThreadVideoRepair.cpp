@@ -203,9 +203,12 @@ bool ThreadVideoRepair::OpenContainerReference(const QString& referencePath)
     return true;
 }
 
-void ThreadVideoRepair::RepairAviFamilyFile(char kind, const QString& referencePath)
+void ThreadVideoRepair::RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QString), bool& referenceMark,
+                                            const QString& referencePath)
 {
-    if (kind != 'a') {
+    // The AVI entry shows its own progress bar and file name.
+    const bool avi = entry == &ThreadVideoRepair::ScanAVIHeader;
+    if (!avi) {
         emit ShowProgressBar();
         emit FileNamelabel(strFileName);
     }
@@ -214,22 +217,15 @@ void ThreadVideoRepair::RepairAviFamilyFile(char kind, const QString& referenceP
     const bool withReference = !referencePath.isEmpty();
     if (!fpDamaged || (withReference && !OpenContainerReference(referencePath))) {
         // A file that cannot be read is reported, not passed over.
-        if (kind == 'a') {
+        if (avi) {
             emit ShowProgressBar();
             emit FileNamelabel(strFileName);
         }
         ReportNotRepaired(true);
         return;
     }
-    bAviReference = withReference && kind == 'a';
-    bMkvReference = withReference && kind == 'm';
-    bMpegReference = withReference && kind == 'p';
-    if (kind == 'a')
-        ScanAVIHeader(strFileName);
-    else if (kind == 'm')
-        ScanMkvFiles(strFileName);
-    else
-        ScanMpegFile(strFileName);
+    referenceMark = withReference;
+    (this->*entry)(strFileName);
 }
 
 void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
@@ -305,10 +301,13 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
                 }
                 break;
             case Container::Avi:
+                RepairAviFamilyFile(&ThreadVideoRepair::ScanAVIHeader, bAviReference, fileReference);
+                break;
             case Container::Matroska:
+                RepairAviFamilyFile(&ThreadVideoRepair::ScanMkvFiles, bMkvReference, fileReference);
+                break;
             case Container::MpegPs:
-                RepairAviFamilyFile(container == Container::Avi ? 'a' : container == Container::Matroska ? 'm' : 'p',
-                                    fileReference);
+                RepairAviFamilyFile(&ThreadVideoRepair::ScanMpegFile, bMpegReference, fileReference);
                 break;
             }
         }

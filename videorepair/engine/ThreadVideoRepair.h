@@ -132,7 +132,8 @@ private:
     void AsfwmvfileData(QString repairedFolder);
     void PatchLE(quint64 pos, const QByteArray& bytes);
     bool OpenContainerReference(const QString& referencePath);
-    void RepairAviFamilyFile(char kind, const QString& referencePath);
+    void RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QString), bool& referenceMark,
+                             const QString& referencePath);
     bool FinishOutput(const QString& path, bool keep);
     void copy512by512(SourceWindow& source, quint64 length, quint64 offset);
     void ScanMpegFile(QString fileName);
