@@ -69,6 +69,21 @@ quint64 ThreadVideoRepair::NextDelimiter(quint64 from)
     return m_nDelimiterAt;
 }
 
+bool ThreadVideoRepair::DelimitedUnitsFrom(quint64 from, quint64 last)
+{
+    // A delimiter followed by a unit of a known kind, starting in [from, last].
+    unsigned char b[8];
+    for (quint64 p = from; p <= last && p < dwScanEnd && !bStopFlag; ++p) {
+        m_damaged.read(p, reinterpret_cast<char*>(b), 8);
+        if (!isDelimiter(b))
+            continue;
+        m_damaged.read(p + 6, reinterpret_cast<char*>(b), 8);
+        if (b[0] == 0 && isAvcNalHeader(b[4]))
+            return true;
+    }
+    return false;
+}
+
 void ThreadVideoRepair::ScanAVCCodecFile()
 {
     m_nDelimiterFrom = 1;
@@ -80,16 +95,7 @@ void ThreadVideoRepair::ScanAVCCodecFile()
     unsigned char b[8];
 
     // Only streams whose access units open with a delimiter are cut here.
-    for (quint64 p = 0; p <= PrescanEnd && p < dwScanEnd && !bStopFlag; ++p) {
-        m_damaged.read(p, reinterpret_cast<char*>(b), 8);
-        if (!isDelimiter(b))
-            continue;
-        m_damaged.read(p + 6, reinterpret_cast<char*>(b), 8);
-        if (b[0] == 0 && isAvcNalHeader(b[4])) {
-            bAudFramed = true;
-            break;
-        }
-    }
+    bAudFramed = DelimitedUnitsFrom(0, PrescanEnd);
     if (bStopFlag)
         return;
     if (!bAudFramed) {

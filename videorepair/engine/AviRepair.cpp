@@ -247,15 +247,10 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
     }
 
     const QString outputPath = strRepairedDir + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
-    if (!fpRepaired) {
+    if (!StartOutput(outputPath)) {
         m_pIndexFile.reset();
         return false;
     }
-    strDeletedList.append(outputPath);
-    dwOffset = 0;
-    m_nFilePos = 0;
-    m_bWriteFailed = false;
     PutBytes(QByteArray("RIFF", 4) + le(quint32(riff)) + QByteArray("AVI ", 4) + hdrl);
     PutBytes(QByteArray("LIST", 4) + le(quint32(movi_size)) + QByteArray("movi", 4));
 

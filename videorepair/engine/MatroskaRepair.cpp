@@ -6,7 +6,6 @@
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
-#include <QFile>
 #include <cstring>
 
 namespace {
@@ -244,13 +243,9 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
         return false;
 
     const QString outputPath = strRepairedDir + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
-    if (!fpRepaired)
+    if (!StartOutput(outputPath)) {
         return false;
-    strDeletedList.append(outputPath);
-    dwOffset = 0;
-    m_nFilePos = 0;
-    m_bWriteFailed = false;
+    }
 
     const QByteArray docType = strFileName.endsWith(".mkv", Qt::CaseInsensitive) ? "matroska" : "webm";
     QByteArray body;
@@ -283,20 +278,4 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     while (!bStopFlag && !m_bWriteFailed && reader.next(offset, length))
         copy512by512(m_damaged, length, offset);
     return FinishOutput(outputPath, true);
-}
-
-bool ThreadVideoRepair::FinishOutput(const QString& path, bool keep)
-{
-    if (fpRepaired) {
-        if (fflush(fpRepaired) != 0)
-            m_bWriteFailed = true;
-        fclose(fpRepaired);
-        fpRepaired = nullptr;
-    }
-    if (m_bWriteFailed || !keep) {
-        QFile::remove(path);
-        strDeletedList.removeAll(path);
-        return false;
-    }
-    return true;
 }

@@ -162,13 +162,9 @@ bool ThreadVideoRepair::WriteMpegFile(bool programStream)
         return false;
 
     const QString outputPath = strRepairedDir + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
-    if (!fpRepaired)
+    if (!StartOutput(outputPath)) {
         return false;
-    strDeletedList.append(outputPath);
-    dwOffset = 0;
-    m_nFilePos = 0;
-    m_bWriteFailed = false;
+    }
 
     if (programStream) {
         QByteArray packHeader(PackHeader, '\0');

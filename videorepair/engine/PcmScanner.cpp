@@ -61,17 +61,7 @@ void ThreadVideoRepair::ScanTwosCodecFile()
     dwSampleStart = 0;
     m_nDelimiterFrom = 1;
     m_nDelimiterAt = 0;
-    unsigned char b[8];
-    for (quint64 p = PrescanStart; p <= PrescanEnd && p < dwScanEnd && !bStopFlag; ++p) {
-        m_damaged.read(p, reinterpret_cast<char*>(b), 8);
-        if (!isDelimiter(b))
-            continue;
-        m_damaged.read(p + 6, reinterpret_cast<char*>(b), 8);
-        if (b[0] == 0 && isAvcNalHeader(b[4])) {
-            bAudFramed = true;
-            break;
-        }
-    }
+    bAudFramed = DelimitedUnitsFrom(PrescanStart, PrescanEnd);
     if (bStopFlag)
         return;
     if (!bAudFramed) {
@@ -81,6 +71,7 @@ void ThreadVideoRepair::ScanTwosCodecFile()
 
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
     emit SetProgressBarRange(quint32(dwScanEnd));
+    unsigned char b[8];
     quint32 pending = 0;
     quint32 progress = 0;
     bool videoLogged = false;

@@ -142,3 +142,31 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
         strDeletedList.removeAll(outputPath);
     }
 }
+
+bool ThreadVideoRepair::StartOutput(const QString& path)
+{
+    fpRepaired = OpenOutput(path);
+    if (!fpRepaired)
+        return false;
+    strDeletedList.append(path);
+    dwOffset = 0;
+    m_nFilePos = 0;
+    m_bWriteFailed = false;
+    return true;
+}
+
+bool ThreadVideoRepair::FinishOutput(const QString& path, bool keep)
+{
+    if (fpRepaired) {
+        if (fflush(fpRepaired) != 0)
+            m_bWriteFailed = true;
+        fclose(fpRepaired);
+        fpRepaired = nullptr;
+    }
+    if (m_bWriteFailed || !keep) {
+        QFile::remove(path);
+        strDeletedList.removeAll(path);
+        return false;
+    }
+    return true;
+}

@@ -94,6 +94,7 @@ private:
     void ParseMovieHeader(SourceWindow& file, bool reference);
     void ChooseAndRunScanner();
     void ScanAVCCodecFile();
+    bool DelimitedUnitsFrom(quint64 from, quint64 last);
     bool AvcAudioStart(const unsigned char* b) const;
     void AvcAudioRun(ScanLogWriter& log, quint32& progress, bool videoLogged);
     quint64 NextDelimiter(quint64 from);
@@ -134,6 +135,7 @@ private:
     bool OpenContainerReference(const QString& referencePath);
     void RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QString), bool& referenceMark,
                              const QString& referencePath);
+    bool StartOutput(const QString& path);
     bool FinishOutput(const QString& path, bool keep);
     void copy512by512(SourceWindow& source, quint64 length, quint64 offset);
     void ScanMpegFile(QString fileName);
