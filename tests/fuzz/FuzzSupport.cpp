@@ -32,6 +32,32 @@ MemorySource::~MemorySource()
         close(m_fd);
 }
 
+SparseMemorySource::SparseMemorySource(const uint8_t* data, size_t size, uint32_t blockSize, uint32_t maxBlocks)
+{
+    m_fd = memfd_create("fuzz-sparse-source", MFD_CLOEXEC);
+    if (m_fd == -1 || blockSize == 0 || maxBlocks == 0)
+        return;
+    const size_t record = 4 + size_t{blockSize};
+    for (size_t at = 0; at + record <= size; at += record) {
+        uint32_t block = 0;
+        for (int i = 3; i >= 0; --i)
+            block = (block << 8) | data[at + static_cast<size_t>(i)];
+        block %= maxBlocks;
+        const uint64_t offset = uint64_t{block} * blockSize;
+        if (pwrite(m_fd, data + at + 4, blockSize, static_cast<off_t>(offset)) != static_cast<ssize_t>(blockSize))
+            return;
+        if (offset + blockSize > m_size)
+            m_size = offset + blockSize;
+    }
+    m_path = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+}
+
+SparseMemorySource::~SparseMemorySource()
+{
+    if (m_fd != -1)
+        close(m_fd);
+}
+
 namespace {
 
 QString MemoryFolder()

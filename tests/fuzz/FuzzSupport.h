@@ -27,6 +27,29 @@ private:
     QString m_path;
 };
 
+// The bytes as records of a little-endian 32-bit block number followed by one
+// block of `blockSize` bytes, each written at its place in a sparse in-memory
+// image of at most `maxBlocks` blocks (numbers wrap). Structures that name far
+// blocks keep their numbers while the input stays small; the image ends after
+// the highest block written.
+class SparseMemorySource
+{
+public:
+    SparseMemorySource(const uint8_t* data, size_t size, uint32_t blockSize, uint32_t maxBlocks);
+    ~SparseMemorySource();
+    SparseMemorySource(const SparseMemorySource&) = delete;
+    SparseMemorySource& operator=(const SparseMemorySource&) = delete;
+
+    const QString& Path() const { return m_path; }
+    // Bytes in the image.
+    uint64_t Size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    uint64_t m_size = 0;
+    QString m_path;
+};
+
 // The bytes as a named file of the private in-memory folder, for readers that
 // decide by a file's name; removed with the object.
 class NamedMemoryFile

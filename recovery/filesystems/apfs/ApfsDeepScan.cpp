@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kNodeHeader = 56;
 constexpr long long kWindowSectors = 16384;
 constexpr long long kLookAheadSectors = 64;
 // Real checkpoint descriptor areas hold a few hundred blocks.
@@ -207,9 +206,12 @@ void QAPFS::ScanDataOnAPFSBlocks()
     emit SetMaxProgress(100);
     const long long blockSectors = static_cast<long long>(m_nBlockSize / 512);
     // The whole container, whatever its block size.
-    const long long total = m_nContainerBlocks > 0 && m_nContainerBlocks < (INT64_MAX / 65536)
-                                ? m_nContainerBlocks * blockSectors
-                                : 0;
+    long long total = m_nContainerBlocks > 0 && m_nContainerBlocks < (INT64_MAX / 65536)
+                          ? m_nContainerBlocks * blockSectors
+                          : 0;
+    // A damaged block count never sends the search past the end of the volume.
+    if (m_nTotalSectors > 0 && m_nTotalSectors < INT64_MAX / 64)
+        total = std::min(total, m_nTotalSectors * static_cast<long long>(m_nSectorMultiplier));
     if (m_nContainerBlocks > 2048 && !pApp.m_bStopProcess && total > 0) {
         const unsigned int multiplier = m_nSectorMultiplier;
         const long long windowBytes = kWindowSectors * 512;

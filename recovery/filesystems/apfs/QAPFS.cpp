@@ -10,6 +10,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -220,8 +222,15 @@ bool QAPFS::SetParameters(unsigned char imageSource)
     unsigned char block[4096];
     if (ReadAtSector(m_nStartSector, block, sizeof block) > 0 && memcmp(block + 32, "NXSB", 4) == 0) {
         m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
-        if (m_bImageSource)
-            m_nTotalSectors = m_nContainerBlocks * (4096 / (m_nSectorMultiplier * 512));
+        // An image is scanned to the container's end, but a damaged block
+        // count never takes the scan past the end of the volume it sits in.
+        const long long perBlock = 4096 / (m_nSectorMultiplier * 512);
+        if (m_bImageSource && m_nContainerBlocks > 0 && perBlock > 0) {
+            const long long sectors = m_nContainerBlocks > LLONG_MAX / perBlock
+                                          ? LLONG_MAX
+                                          : m_nContainerBlocks * perBlock;
+            m_nTotalSectors = drive->llSectorCount > 0 ? std::min<long long>(sectors, drive->llSectorCount) : sectors;
+        }
     }
 
     // Software-encrypted volumes are not read until they can be unlocked.

@@ -1,0 +1,76 @@
+// The optical scan over a disc image: the disc probe (volume descriptors,
+// sessions, UDF anchors, Apple maps), the ISO 9660/Joliet/Rock Ridge, UDF and
+// HFS/HFS+ readers through the scan the optical scan thread runs, then the
+// sector lists and reads the savers use for the first found files.
+
+#include "platform/DeviceNames.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/filesystems/optical/OpticalScanRun.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kBsdName = QStringLiteral("disk70");
+constexpr int kFilesRead = 16;
+// Sectors read of each file.
+constexpr uint64_t kSectorsRead = 4;
+
+ScanResults* g_results = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartUp();
+    g_results = new ScanResults;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2048)
+        return 0;
+    const MemorySource source(data, size);
+    DeviceNames::Register(kBsdName, source.Path());
+    CCDInfo info;
+    pApp.m_pCDInfo = &info;
+    info.TestDevice(kBsdName, QStringLiteral("/dev/r") + kBsdName);
+    info.m_pSelectedDrive = info.m_pDriveHead;
+
+    g_results->CleanList();
+    g_results->OnInit();
+    pApp.m_pScanResults = g_results;
+    pApp.m_pResultsWindow = g_results;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    CDFilesys reader;
+    if (info.m_pSelectedDrive && RunOpticalScan(&reader)) {
+        int read = 0;
+        std::vector<unsigned char> sector(2352);
+        for (const tagNTDIR* r = pApp.m_pNTDirHead; r && read < kFilesRead; r = r->pNext) {
+            if (r->bAttributes & 0x10)
+                continue;
+            ++read;
+            uint64_t bytes = 0;
+            uint32_t* list = reader.GetClusterList(r->qwStartLocation, bytes, r->llFileSize + r->dwReserved60,
+                                                   (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+            for (uint64_t i = 0; list && i < bytes / 4 && i < kSectorsRead; ++i)
+                reader.ReadSectors(list[i], 1, sector.data(), 0, r->bAttributes, r->bCameraModel);
+            std::free(list);
+        }
+    }
+    reader.CleanUp();
+    g_results->CleanList();
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+    pApp.m_pCDInfo = nullptr;
+    DeviceNames::Unregister(kBsdName);
+    return 0;
+}
