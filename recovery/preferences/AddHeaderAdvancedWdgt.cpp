@@ -77,7 +77,7 @@ AddHeaderAdvancedWdgt::AddHeaderAdvancedWdgt(QWidget* parent)
     comboBox->setObjectName(QStringLiteral("comboBox"));
     comboBox->setFocusPolicy(Qt::NoFocus);
     for (QWidget* w : std::initializer_list<QWidget*>{label, AddButton, ResetButton, label_3, label_2})
-        w->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+        w->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     RetranslateUi();
     SetFixedSizeWidget();
     connect(ResetButton, &QPushButton::clicked, this, &AddHeaderAdvancedWdgt::OnReset);
@@ -129,7 +129,7 @@ void AddHeaderAdvancedWdgt::OnInitialSettings()
     lineEdit->setValidator(new QIntValidator(lineEdit));
     lineEdit->setMaxLength(7);
     for (QWidget* w : std::initializer_list<QWidget*>{GroupComboBox, comboBox, lineEdit})
-        w->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+        w->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     lineEdit->setStyleSheet(QStringLiteral("QLineEdit{ border: 2px;border-radius: 5px;}"));
     const QString buttonStyle = QStringLiteral(
         "QPushButton{border-image: url(:/images/Preferences/img_MediumSmall.png)}QPushButton:hover { border-image: "

@@ -148,7 +148,7 @@ AdvancePreference::AdvancePreference(QWidget* parent)
         palette.setColor(QPalette::Active, QPalette::WindowText, Qt::white);
         palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::white);
         radio->setPalette(palette);
-        radio->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+        radio->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     }
 
     // Edit File Type
@@ -165,7 +165,7 @@ AdvancePreference::AdvancePreference(QWidget* parent)
     tableWidget->setColumnWidth(2, 99);
     tableWidget->setColumnHidden(3, true);
     tableWidget->verticalHeader()->hide();
-    tableWidget->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    tableWidget->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     tableWidget->setFocusPolicy(Qt::StrongFocus);
     tableWidget->setIconSize(QSize(16, 16));
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -216,7 +216,7 @@ AdvancePreference::AdvancePreference(QWidget* parent)
         "border-image: url(:/images/Resources/img_NotActiveMedium.png)}QPushButton:pressed { border-image: "
         "url(:/images/Resources/img_NotActiveMedium.png);}"));
     for (QPushButton* button : {EditSizeButton, RemoveButton, addFilterBtn, removeFilterBtn, RemoveFilterButton})
-        button->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+        button->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
 
     RetranslateUi();
     connect(tableWidget, &QTableWidget::itemClicked, this, &AdvancePreference::OnItemSelectionChanged);
@@ -240,8 +240,8 @@ void AdvancePreference::RetranslateUi()
     label->setText(WhiteParagraph(FormText("Using 'Edit Size' button, edit the average size of a file type if listed "
                                            "here. Not applicable to file types that support exact file size "
                                            "recovery."),
-                                  12)
-                   + WhiteParagraph(FormText("You can delete user defined file types using 'Remove' button."), 12));
+                                  9)
+                   + WhiteParagraph(FormText("You can delete user defined file types using 'Remove' button."), 9));
     EditSizeButton->setText(FormText("Edit Size"));
     NewSizeLabel->setText(QStringLiteral("<span style=\" color:#ffffff;\">%1</span>")
                               .arg(FormText("Put New Average Size")));
@@ -251,7 +251,7 @@ void AdvancePreference::RetranslateUi()
     label_2->setText(WhiteParagraph(FormText("Specify file filter while saving selected data. If not present in the "
                                              "list, put your file extensions delimited by comma in below editbox "
                                              "(e.g.  *.jpg,*.bmp,*.tiff)"),
-                                    13));
+                                    9));
     removeFilterBtn->setText(FormText("Remove"));
     addFilterBtn->setText(FormText("Add"));
     RemoveFilterButton->setText(FormText("Remove Filter"));

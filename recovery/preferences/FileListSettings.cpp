@@ -76,7 +76,7 @@ FileListSettings::FileListSettings(QWidget* parent)
     InformationFrame->setFixedSize(440, 50);
     InformationLabel->setObjectName(QStringLiteral("InformationLabel"));
     InformationLabel->setGeometry(3, 0, 440, 46);
-    InformationLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    InformationLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     InformationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     InformationLabel->setWordWrap(true);
     for (int g = 0; g < GroupCount; ++g) {
@@ -148,7 +148,7 @@ void FileListSettings::CreateWidget()
         palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::white);
         palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 109));
         GroupLabel[g]->setPalette(palette);
-        GroupLabel[g]->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
+        GroupLabel[g]->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
         GroupPixmapLabel[g]->setPixmap(QPixmap(QStringLiteral(":/images/Preferences/img_Blank.png")));
         GroupPixmapLabel[g]->setScaledContents(true);
         GroupCheckBox[g]->raise();
@@ -206,7 +206,7 @@ void FileListSettings::CreateFileFormatList()
         table->setColumnWidth(1, 85);
         table->setColumnWidth(2, 85);
         table->setColumnHidden(3, true);
-        table->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+        table->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
         SetHeaderLabels(table);
         table->horizontalHeader()->hide();
         table->verticalHeader()->hide();

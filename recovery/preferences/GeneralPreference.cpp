@@ -81,25 +81,25 @@ void LoadOption(QSettings& store, const QString& key, QCheckBox* box, bool ticke
 
 GeneralPreference::GeneralPreference(QWidget* parent)
     : QWidget(parent),
-      ThumbPreviewCheckBox(MakeCheckBox(this, "ThumbPreviewCheckBox", 13)),
+      ThumbPreviewCheckBox(MakeCheckBox(this, "ThumbPreviewCheckBox", 10)),
       ThumbPreviewLabel(MakeLabel(this, "ThumbPreviewLabel")),
       label(MakeLine(this, "label")),
-      ThumbConvertCheckBox(MakeCheckBox(this, "ThumbConvertCheckBox", 12)),
+      ThumbConvertCheckBox(MakeCheckBox(this, "ThumbConvertCheckBox", 10)),
       ThumbConvertLabel(MakeLabel(this, "ThumbConvertLabel")),
       label_2(MakeLine(this, "label_2")),
-      ScannningPreviewCheckBox(MakeCheckBox(this, "ScannningPreviewCheckBox", 12)),
+      ScannningPreviewCheckBox(MakeCheckBox(this, "ScannningPreviewCheckBox", 10)),
       ScannningPreviewLabel(MakeLabel(this, "ScannningPreviewLabel")),
       label_3(MakeLine(this, "label_3")),
-      FullVersionCheckBox(MakeCheckBox(this, "FullVersionCheckBox", 12)),
+      FullVersionCheckBox(MakeCheckBox(this, "FullVersionCheckBox", 10)),
       label_4(MakeLine(this, "label_4")),
-      HidePartitionCheckBox(MakeCheckBox(this, "HidePartitionCheckBox", 12)),
+      HidePartitionCheckBox(MakeCheckBox(this, "HidePartitionCheckBox", 10)),
       PartitionHideComboBox(new QComboBox(this)),
       HidePartitionLabel(MakeLabel(this, "HidePartitionLabel"))
 {
     setObjectName(QStringLiteral("GeneralSettingsWdgt"));
     FillPageBackground(this);
     PartitionHideComboBox->setObjectName(QStringLiteral("PartitionHideComboBox"));
-    PartitionHideComboBox->setFont(QFont(QStringLiteral("Helvetica Neue"), 11));
+    PartitionHideComboBox->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     PartitionHideComboBox->setFocusPolicy(Qt::NoFocus);
     RetranslateUi();
     SetFixedSizeWidget();
@@ -113,23 +113,23 @@ void GeneralPreference::RetranslateUi()
     ThumbPreviewLabel->setText(WhiteParagraph(
         FormText("This will show preview of files in thumbnail view instead of associated file icon. This may "
                  "result in slower performance."),
-        11));
+        9));
     ThumbConvertCheckBox->setText(FormText("Preview raw formats/corrupt files in safe mode"));
     ThumbConvertLabel->setText(WhiteParagraph(
         FormText("This option shows preview of raw formats/corrupt files in safe mode. It takes some additional "
                  "time in processing."),
-        11));
+        9));
     ScannningPreviewCheckBox->setText(FormText("Show preview of photos files found during scanning"));
     ScannningPreviewLabel->setText(WhiteParagraph(
         FormText("This will show preview of photos found during scanning. This may result in slower scanning "
                  "process. Corrupted files may impact recovery results also."),
-        11));
+        9));
     FullVersionCheckBox->setText(FormText("Show message before displaying preview of large files"));
     HidePartitionCheckBox->setText(FormText("Hide partitions with size less than or equals to"));
     HidePartitionLabel->setText(WhiteParagraph(
         FormText("While searching for lost/deleted partitions, a number of small size lost/deleted partitions are "
                  "listed."),
-        11));
+        9));
 }
 
 void GeneralPreference::SetFixedSizeWidget()

@@ -40,7 +40,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    label->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     label->setWordWrap(true);
     return label;
 }
@@ -49,7 +49,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    edit->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setStyleSheet(QStringLiteral("QLineEdit{ border: 2px;border-radius: 5px;}"));
     return edit;

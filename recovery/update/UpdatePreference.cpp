@@ -36,17 +36,17 @@ UpdatePreference::UpdatePreference(QWidget* parent)
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CheckForUpdateCheckBox->setChecked(true);
     CheckForUpdateCheckBox->setFocusPolicy(Qt::NoFocus);
-    DressWhiteText(CheckForUpdateCheckBox, 12);
+    DressWhiteText(CheckForUpdateCheckBox, 10);
     CheckForUpdateCheckBox->setStyleSheet(QStringLiteral(
         "QCheckBox::indicator:checked {image: url(:/images/Resources/img_SelectCheckBox.png);}QCheckBox::indicator:"
         "unchecked {image: url(:/images/Resources/img_UnSelectCheckBox.png);}QCheckBox::indicator:indeterminate "
         "{image: url(:/images/Resources/img_PartiallyCheckBox.png);}"));
-    comboBoxUpdates->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    comboBoxUpdates->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
     comboBoxUpdates->setFocusPolicy(Qt::NoFocus);
     UpdateDescLabel->setWordWrap(true);
-    DressWhiteText(UpdateDescLabel, 13);
-    DressDialogButton(CheckUpdateButton);
-    DressDialogButton(CloseButton);
+    DressWhiteText(UpdateDescLabel, 11);
+    DressDialogButton(CheckUpdateButton, 10);
+    DressDialogButton(CloseButton, 10);
     CheckUpdateButton->setFocusPolicy(Qt::NoFocus);
     CloseButton->setFocusPolicy(Qt::NoFocus);
     retranslateUi();
