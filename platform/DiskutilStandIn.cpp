@@ -3,7 +3,10 @@
 #include "platform/DiskFacts.h"
 #include "platform/DiskToolNames.h"
 
+#include <QFile>
 #include <QStringList>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -72,11 +75,78 @@ QString SizeRow(const QString& key, long long bytes)
                         .arg(bytes / 512));
 }
 
+// Total and free bytes of a mounted file system, as the user may use them.
+bool SpaceOf(const QString& mountPoint, long long* total, long long* available)
+{
+    struct statvfs fs;
+    if (mountPoint.isEmpty() || statvfs(QFile::encodeName(mountPoint).constData(), &fs) != 0)
+        return false;
+    *total = static_cast<long long>(fs.f_blocks) * static_cast<long long>(fs.f_frsize);
+    *available = static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+    return true;
+}
+
+QString SpaceRows(const QString& mountPoint)
+{
+    long long total = 0;
+    long long available = 0;
+    if (!SpaceOf(mountPoint, &total, &available))
+        return QString();
+    return SizeRow(QStringLiteral("Volume Total Space"), total) + SizeRow(QStringLiteral("Free Space"), available);
+}
+
+// The source and type of the file system mounted at a mount point, from the
+// mount table; the last entry for a mount point is the one in use.
+bool MountEntry(const QString& mountPoint, QString* source, QString* type)
+{
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (mountPoint.isEmpty() || !mounts.open(QIODevice::ReadOnly))
+        return false;
+    bool found = false;
+    for (const QByteArray& line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 3
+            && QString::fromUtf8(fields[1]).replace(QStringLiteral("\\040"), QStringLiteral(" ")) == mountPoint) {
+            *source = QString::fromUtf8(fields[0]);
+            *type = QString::fromUtf8(fields[2]);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// A mount point whose source is no disk of the facts (an overlay, a network
+// file system): what the mount table and the file system itself tell.
+ToolOutput MountInfo(const QString& mountPoint)
+{
+    QString source;
+    QString type;
+    if (!MountEntry(mountPoint, &source, &type))
+        return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(mountPoint), 1);
+    QString text;
+    text += Row(QStringLiteral("Device Node"), source);
+    text += Row(QStringLiteral("Mounted"), QStringLiteral("Yes"));
+    text += Row(QStringLiteral("Mount Point"), mountPoint);
+    text += Row(QStringLiteral("File System Personality"), type);
+    text += Row(QStringLiteral("File System"), type);
+    text += SpaceRows(mountPoint);
+    return ToolOutput::Printed(text);
+}
+
 ToolOutput Info(const QString& what)
 {
     DiskFact fact;
-    if (what.isEmpty() || !DiskFacts::Find(what, &fact))
+    if (what.isEmpty())
         return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(what), 1);
+    if (!DiskFacts::Find(what, &fact)) {
+        if (what.startsWith(QLatin1Char('/')) && !what.startsWith(QLatin1String("/dev/")))
+            return MountInfo(what);
+        return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(what), 1);
+    }
+    QString mountedSource;
+    // A file system the probes did not name is named by the mount table.
+    if (fact.fsType.isEmpty())
+        MountEntry(fact.mountPoint, &mountedSource, &fact.fsType);
     DiskFact whole = fact;
     const QString wholeName = fact.whole ? fact.bsdName : fact.bsdName.left(fact.bsdName.lastIndexOf(QLatin1Char('s')));
     DiskFacts::Find(wholeName, &whole);
@@ -110,6 +180,7 @@ ToolOutput Info(const QString& what)
     text += Row(QStringLiteral("Protocol"), whole.bus);
     text += QLatin1Char('\n');
     text += SizeRow(QStringLiteral("Total Size"), fact.size);
+    text += SpaceRows(fact.mountPoint);
     text += Row(QStringLiteral("Device Block Size"), QStringLiteral("%1 Bytes").arg(whole.logicalBlockSize));
     if (!fact.whole) {
         text += Row(QStringLiteral("Partition Offset"), QStringLiteral("%1 Bytes (%2 512-Byte-Device-Blocks)")

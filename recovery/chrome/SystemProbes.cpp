@@ -3,6 +3,7 @@
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,15 +33,6 @@ bool IsSIPEnabled()
     return IsValidSIPEnabled();
 }
 
-QString VersionRecordName()
-{
-    if (pApp.m_nEdition == 32)
-        return QStringLiteral("RiduzErivodezIduv.db");
-    if (pApp.m_nEdition == 16)
-        return QStringLiteral("VeduZezadavoRora.db");
-    return QString();
-}
-
 QString GetVerType()
 {
     return QCoreApplication::translate("MainWindow", "Major");
@@ -58,20 +50,19 @@ QString GetUpdateStatus()
 
 bool VersionRecordExists()
 {
-    QSettings record(QStringLiteral("apple"), VersionRecordName());
-    return QFileInfo::exists(record.fileName());
+    return QFileInfo::exists(OpenVersionRecord()->fileName());
 }
 
 void ApplicationInfoSettings()
 {
-    QSettings record(QStringLiteral("apple"), VersionRecordName());
+    const auto record = OpenVersionRecord();
     const QString type = GetVerType();
     const QString number = GetVerNo();
     const QString status = GetUpdateStatus();
     if (type.isEmpty() || number.isEmpty())
         return;
-    record.setValue(QStringLiteral("VInfoType"), type);
-    record.setValue(QStringLiteral("VNo"), number);
+    record->setValue(QStringLiteral("VInfoType"), type);
+    record->setValue(QStringLiteral("VNo"), number);
     if (!status.isEmpty())
-        record.setValue(QStringLiteral("VUpdate"), status);
+        record->setValue(QStringLiteral("VUpdate"), status);
 }

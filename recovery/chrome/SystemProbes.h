@@ -15,8 +15,8 @@ bool IsSIPEnabled();
 // split at ":", the trimmed second part.
 QString ProductVersionFromSwVers(const QString& swVersText);
 
-// The installed-version record that the updater compares with the server's.
-QString VersionRecordName();
+// The installed-version record that the updater compares with the server's
+// (its store: OpenVersionRecord).
 QString GetVerType();
 QString GetVerNo();
 QString GetUpdateStatus();

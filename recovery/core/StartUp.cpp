@@ -10,6 +10,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/Translations.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
 #include <QDir>
@@ -185,14 +186,14 @@ void HandOverToProductBundle(const QString& exeDir, unsigned char edition)
 
 bool AcceptLicenceAgreement(unsigned char edition)
 {
-    QSettings store(QStringLiteral("zuderaz"), EditionPreferencesName(edition));
-    if (store.value(kLicenceKey).toString() == kAgreed)
+    const auto store = OpenSettingsStore(QStringLiteral("zuderaz"), EditionPreferencesName(edition));
+    if (store->value(kLicenceKey).toString() == kAgreed)
         return true;
     // The dialog lives until the process ends.
     auto* dialog = new QLicenseAgreement(nullptr);
     dialog->setModal(true);
     if (dialog->exec() == QDialog::Accepted && dialog->AgreeButton->isChecked()) {
-        store.setValue(kLicenceKey, kAgreed);
+        store->setValue(kLicenceKey, kAgreed);
         return true;
     }
     return false;

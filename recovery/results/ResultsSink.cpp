@@ -9,6 +9,7 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -45,12 +46,6 @@ unsigned long long RootIdFor(unsigned int code)
     case 5: case 6: case 7: return 2;
     default: return 0;
     }
-}
-
-QString OptionsStoreName()
-{
-    return pApp.m_nEdition == kPhotoEdition ? QStringLiteral("RiduzErivodezIduv")
-                                            : QStringLiteral("VeduZezadavoRora");
 }
 
 
@@ -244,8 +239,7 @@ bool ResultsSink::ShowPreviewDuringScanning()
 {
     QMutexLocker locker(&FoundEntryLock());
     if (!m_settingAge.isValid() || m_settingAge.elapsed() >= 1000) {
-        QSettings settings(QStringLiteral("Zuderaz"), OptionsStoreName());
-        m_bShowPreview = settings.value(QStringLiteral("ShowPreviewDuringScanning"), false).toBool();
+        m_bShowPreview = OpenOptionsStore()->value(QStringLiteral("ShowPreviewDuringScanning"), false).toBool();
         m_settingAge.start();
     }
     return m_bShowPreview;

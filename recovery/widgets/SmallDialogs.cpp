@@ -2,6 +2,7 @@
 
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -121,15 +122,6 @@ void FullVersionDlg::retranslateUi()
                             Translated("Click 'Proceed' to preview file.").toHtmlEscaped()));
 }
 
-QString OptionsApplicationName()
-{
-    if (pApp.m_nEdition == 32)
-        return QStringLiteral("RiduzErivodezIduv");
-    if (pApp.m_nEdition == 16)
-        return QStringLiteral("VeduZezadavoRora");
-    return QString();
-}
-
 bool ConfirmLargePreview(long long size)
 {
     if (size >= kPreviewRefusedFrom) {
@@ -139,14 +131,14 @@ bool ConfirmLargePreview(long long size)
     }
     if (size <= kPreviewAskFrom)
         return true;
-    QSettings options(QStringLiteral("Zuderaz"), OptionsApplicationName());
-    if (options.value(QStringLiteral("FullDonotAskAgain"), false).toBool())
+    const auto options = OpenOptionsStore();
+    if (options->value(QStringLiteral("FullDonotAskAgain"), false).toBool())
         return true;
     FullVersionDlg dialog(nullptr);
     dialog.exec();
     if (!dialog.ProceedButton->isChecked())
         return false;
-    options.setValue(QStringLiteral("FullDonotAskAgain"), dialog.MessageCheck->isChecked());
+    options->setValue(QStringLiteral("FullDonotAskAgain"), dialog.MessageCheck->isChecked());
     return true;
 }
 

@@ -60,9 +60,6 @@ constexpr long long kPreviewRefusedFrom = 104857600;
 // 100 MiB on it shows the refusal.
 bool ConfirmLargePreview(long long size);
 
-// The settings store of options of the running edition.
-QString OptionsApplicationName();
-
 // The busy dialog of long work: a caption its owner writes, one line of
 // information, an animation and a bar.
 class ProgressDlg : public FramelessDialog

@@ -8,6 +8,7 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QMutexLocker>
 #include <QSettings>
@@ -28,13 +29,7 @@ QString NameText(const QChar* name)
 
 bool ShowPreviewDuringScanning()
 {
-    QString application;
-    if (pApp.m_nEdition == kPhotoEdition)
-        application = QStringLiteral("RiduzErivodezIduv");
-    else if (pApp.m_nEdition == kDataEdition)
-        application = QStringLiteral("VeduZezadavoRora");
-    QSettings settings(QStringLiteral("Zuderaz"), application);
-    return settings.value(QStringLiteral("ShowPreviewDuringScanning")).toBool();
+    return OpenOptionsStore()->value(QStringLiteral("ShowPreviewDuringScanning")).toBool();
 }
 
 // The signature check of a photo's first data sector, run on the caller's

@@ -1,3 +1,4 @@
+#include "platform/PlistFormat.h"
 #include "CarvingTestSupport.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -7,6 +8,7 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ protected:
     {
         static QTemporaryDir settingsDir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(PlistFormat(), QSettings::UserScope, settingsDir.path());
         std::memset(&m_drive, 0, sizeof m_drive);
         m_drive.dwParentId = 0;
         m_drive.dwDiskType = 5;

@@ -4,6 +4,7 @@
 #include "recovery/chrome/SystemProbes.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,11 @@ TEST(VersionRecord, WrittenOnceWithTypeAndNumber)
     EXPECT_FALSE(VersionRecordExists());
     ApplicationInfoSettings();
     EXPECT_TRUE(VersionRecordExists());
-    QSettings record(QStringLiteral("apple"), QStringLiteral("VeduZezadavoRora.db"));
-    EXPECT_EQ(record.value(QStringLiteral("VInfoType")).toString(), QStringLiteral("Major"));
-    EXPECT_EQ(record.value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.0"));
-    EXPECT_FALSE(record.contains(QStringLiteral("VUpdate")));
+    const auto record = OpenSettingsStore(QStringLiteral("apple"), QStringLiteral("VeduZezadavoRora.db"));
+    EXPECT_TRUE(record->fileName().endsWith(QStringLiteral("/apple/VeduZezadavoRora.db.plist")));
+    EXPECT_EQ(record->value(QStringLiteral("VInfoType")).toString(), QStringLiteral("Major"));
+    EXPECT_EQ(record->value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.0"));
+    EXPECT_FALSE(record->contains(QStringLiteral("VUpdate")));
     pApp.m_nEdition = 0;
     EXPECT_TRUE(GetVerNo().isEmpty());
 }

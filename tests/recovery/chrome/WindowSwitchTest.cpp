@@ -175,7 +175,6 @@ TEST(WindowSwitch, SettingsAndUpdateReuseOneDialogAndAboutMakesANewBox)
         for (QDialog* dialog : {static_cast<QDialog*>(preferences), static_cast<QDialog*>(update)}) {
             EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
             EXPECT_EQ(dialog->windowTitle(), product);
-            EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("m_pTextLabel"))->text().contains(QStringLiteral("not available yet")));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
             EXPECT_FALSE(dialog->isVisible());
         }
@@ -189,8 +188,8 @@ TEST(WindowSwitch, SettingsAndUpdateReuseOneDialogAndAboutMakesANewBox)
         EXPECT_EQ(about->size(), QSize(526, 360));
         EXPECT_EQ(about->windowTitle(), product);
         EXPECT_EQ(about->m_pCaptionLabel->text(), QStringLiteral("About"));
-        EXPECT_TRUE(about->m_pTextLabel->text().contains(product));
-        EXPECT_TRUE(about->m_pTextLabel->text().contains(QStringLiteral("16.3.0.0")));
+        EXPECT_EQ(about->label_18->text(), product);
+        EXPECT_EQ(about->label_17->text(), QStringLiteral(": 16.3.0.0"));
         QPointer<QWidget> closed = about;
         QTest::mouseClick(about->CloseButton, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,7 +1,9 @@
+#include "platform/PlistFormat.h"
 #include "recovery/about/QLicenseAgreement.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/StartUp.h"
 #include "tests/support/TestTree.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -18,15 +20,15 @@ enum class Answer { Agree, Disagree, Close };
 class LicenceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_tree.Path()); }
+    void SetUp() override { QSettings::setPath(PlistFormat(), QSettings::UserScope, m_tree.Path()); }
 
     static QVariant Stored(unsigned char edition)
     {
-        return QSettings(QStringLiteral("zuderaz"), EditionPreferencesName(edition)).value(QStringLiteral("LicenseAgreement"));
+        return OpenSettingsStore(QStringLiteral("zuderaz"), EditionPreferencesName(edition))->value(QStringLiteral("LicenseAgreement"));
     }
     static void Store(unsigned char edition, const QString& answer)
     {
-        QSettings(QStringLiteral("zuderaz"), EditionPreferencesName(edition)).setValue(QStringLiteral("LicenseAgreement"), answer);
+        OpenSettingsStore(QStringLiteral("zuderaz"), EditionPreferencesName(edition))->setValue(QStringLiteral("LicenseAgreement"), answer);
     }
 
     // Answers the licence dialog when it shows; records whether it did.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/PlistFormat.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,9 @@ protected:
     {
         static QTemporaryDir settingsDir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        QSettings(QStringLiteral("Zuderaz"), QStringLiteral("VeduZezadavoRora")).clear();
-        QSettings(QStringLiteral("Zuderaz"), QStringLiteral("RiduzErivodezIduv")).clear();
+        QSettings::setPath(PlistFormat(), QSettings::UserScope, settingsDir.path());
+        OpenSettingsStore(QStringLiteral("Zuderaz"), QStringLiteral("VeduZezadavoRora"))->clear();
+        OpenSettingsStore(QStringLiteral("Zuderaz"), QStringLiteral("RiduzErivodezIduv"))->clear();
         std::memset(&m_drive, 0, sizeof m_drive);
         const QString name = QStringLiteral("Volume");
         std::memcpy(m_drive.wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
@@ -44,7 +47,7 @@ protected:
     {
         const QString app = pApp.m_nEdition == 32 ? QStringLiteral("RiduzErivodezIduv")
                                                    : QStringLiteral("VeduZezadavoRora");
-        QSettings(QStringLiteral("Zuderaz"), app).setValue(QStringLiteral("ShowPreviewDuringScanning"), on);
+        OpenSettingsStore(QStringLiteral("Zuderaz"), app)->setValue(QStringLiteral("ShowPreviewDuringScanning"), on);
     }
 
     void MakeWholeDiskPhotoScan()

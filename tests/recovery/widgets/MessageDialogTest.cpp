@@ -6,6 +6,7 @@
 #include "recovery/widgets/SmallDialogs.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -117,7 +118,8 @@ TEST(LargePreview, AsksOnlyBetweenTheLimitsAndStoresOnlyOnProceed)
 {
     WidgetTestState state;
     pApp.m_nEdition = 32;
-    QSettings options(QStringLiteral("Zuderaz"), QStringLiteral("RiduzErivodezIduv"));
+    const auto store = OpenSettingsStore(QStringLiteral("Zuderaz"), QStringLiteral("RiduzErivodezIduv"));
+    QSettings& options = *store;
     options.remove(QStringLiteral("FullDonotAskAgain"));
     int asked = 0;
     auto answer = [&asked](bool tick, bool proceed) {

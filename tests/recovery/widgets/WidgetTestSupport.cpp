@@ -1,6 +1,8 @@
+#include "platform/PlistFormat.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "recovery/core/StartUp.h"
+#include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,6 +22,7 @@ WidgetTestState::WidgetTestState() : m_edition(pApp.m_nEdition)
     for (int i = 0; i < 6; ++i)
         m_languages[i] = *bytes[i];
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(PlistFormat(), QSettings::UserScope, m_dir.path());
     SetLanguage(LanguageEnglish);
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "recovery/widgets/FramelessDialog.h"
+
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+struct tagDriveInfo;
+
+// What the system knows about one disk or volume: its picture, name and size,
+// a bar of used against available space and two tabs of details taken from
+// `diskutil info` (asked through the tool runner).
+class DriveInformationDlg : public FramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit DriveInformationDlg(QWidget* parent = nullptr);
+
+    void GetDriveDetails(void* record);
+    void GetVolumeDetails(void* record);
+    // Free bytes as a `diskutil info` text gives them, 0 when none.
+    static long long GetFreeSpaceInVolume(const QString& infoText);
+    static QString GetSize(long long bytes);
+    // The green share of the usage bar, in stops of 320.
+    int UsedStops() const { return m_nUsedStops; }
+
+    QLabel* DriveImageLabel;
+    QLabel* DriveNameLabel;
+    QLabel* GraphLabel;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QTabWidget* tabWidget;
+    QWidget* DeviceDetailsTab;
+    QTextEdit* textEdit1;
+    QWidget* OtherDetailsTab;
+    QTextEdit* textEdit2;
+    QPushButton* OkButton;
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
+
+private:
+    void WriteEntry(QTextEdit* edit, const QString& label, const QString& value, int breaks = 2);
+    void DrawUsage(int percent);
+    QString SizeValue(const QString& line) const;
+
+    int m_nUsedStops = 0;
+};

@@ -1,0 +1,45 @@
+#include "recovery/core/SettingsStores.h"
+
+#include "platform/PlistFormat.h"
+#include "recovery/core/Edition.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <QSettings>
+
+std::unique_ptr<QSettings> OpenSettingsStore(const QString& organisation, const QString& application)
+{
+    return std::make_unique<QSettings>(PlistFormat(), QSettings::UserScope, organisation, application);
+}
+
+QString OptionsStoreName()
+{
+    if (pApp.m_nEdition == kPhotoEdition)
+        return QStringLiteral("RiduzErivodezIduv");
+    if (pApp.m_nEdition == kDataEdition)
+        return QStringLiteral("VeduZezadavoRora");
+    return QString();
+}
+
+std::unique_ptr<QSettings> OpenOptionsStore()
+{
+    return OpenSettingsStore(QStringLiteral("Zuderaz"), OptionsStoreName());
+}
+
+std::unique_ptr<QSettings> OpenPreferencesStore()
+{
+    return OpenSettingsStore(QStringLiteral("zuderaz"), EditionPreferencesName(pApp.m_nEdition));
+}
+
+QString VersionRecordName()
+{
+    if (pApp.m_nEdition == kPhotoEdition)
+        return QStringLiteral("RiduzErivodezIduv.db");
+    if (pApp.m_nEdition == kDataEdition)
+        return QStringLiteral("VeduZezadavoRora.db");
+    return QString();
+}
+
+std::unique_ptr<QSettings> OpenVersionRecord()
+{
+    return OpenSettingsStore(QStringLiteral("apple"), VersionRecordName());
+}

@@ -1,0 +1,3 @@
+#include "recovery/core/SmallDiskLimit.h"
+
+unsigned long long g_nSmallDiskSectors = 0;

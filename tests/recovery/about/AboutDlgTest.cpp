@@ -1,0 +1,66 @@
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestTree.h"
+
+#include "recovery/about/AboutDlg.h"
+#include "recovery/core/GlobalApp.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(AboutBox, VersionSystemAndItsTwoLinks)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    pApp.m_strProductResourcesPath = tree.MakeDir(QStringLiteral("Product Bundle/Contents/Resources"));
+    pApp.m_strAppPlistPath = tree.Write(
+        QStringLiteral("own.plist"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>SupportName_EN</key><string>Zuderaz Support</string>\n"
+        "<key>SupportLink_EN</key><string>support@zuderaz.example</string>\n"
+        "<key>SupportName_FR</key><string>Assistance</string>\n"
+        "<key>AboutCopyrightText</key><string></string>\n</dict>\n</plist>\n");
+    AboutDlg about;
+    about.show();
+    EXPECT_EQ(about.size(), QSize(526, 360));
+    EXPECT_EQ(about.label_18->text(), QStringLiteral("Zuderaz Data Recovery"));
+    EXPECT_EQ(about.label_17->text(), QStringLiteral(": 16.3.0.0"));
+    EXPECT_EQ(about.OSLabel->text(), QStringLiteral(": ") + QSysInfo::productType());
+    EXPECT_EQ(about.VersionLabel->text(), QStringLiteral(": ") + QSysInfo::productVersion());
+    EXPECT_FALSE(about.CopyrightLabel->text().isEmpty());
+    EXPECT_EQ(about.SupportBtn->text(), QStringLiteral("Zuderaz Support"));
+
+    UrlCatcher catcher({"mailto", "file"});
+    QTest::mouseClick(about.SupportBtn, Qt::LeftButton);
+    QTest::mouseClick(about.LicenseButton, Qt::LeftButton);
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[0].toString(), QStringLiteral("mailto:support@zuderaz.example"));
+    EXPECT_EQ(catcher.urls[1].toString(QUrl::FullyEncoded),
+              QUrl::fromLocalFile(pApp.m_strProductResourcesPath).toString(QUrl::FullyEncoded)
+                  + QStringLiteral("/Eula_EN.pdf"));
+    EXPECT_TRUE(catcher.urls[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Product%20Bundle")));
+
+    // French: the French name; no French address gives "mailto:" alone.
+    SetLanguage(LanguageFrench);
+    AboutDlg french;
+    EXPECT_EQ(french.SupportBtn->text(), QStringLiteral("Assistance"));
+    QTest::mouseClick(french.SupportBtn, Qt::LeftButton);
+    ASSERT_EQ(catcher.urls.size(), 3);
+    EXPECT_EQ(catcher.urls[2].toString(), QStringLiteral("mailto:"));
+    pApp.m_strAppPlistPath.clear();
+    pApp.m_strProductResourcesPath.clear();
+}
+
+TEST(AboutBox, SwVersLinesInAnyCase)
+{
+    EXPECT_EQ(AboutDlg::SwVersValue(QStringLiteral("ProductName:\tDebian\nProductVersion:\t12.6.3\n"),
+                                    QStringLiteral("ProductVersion:")),
+              QStringLiteral("12.6.3"));
+    EXPECT_EQ(AboutDlg::SwVersValue(QStringLiteral("productversion:\t12.6.3"), QStringLiteral("ProductVersion:")),
+              QStringLiteral("12.6.3"));
+    EXPECT_EQ(AboutDlg::SwVersValue(QString(), QStringLiteral("ProductVersion:")), QString());
+}

@@ -1,0 +1,143 @@
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include "platform/DeviceNames.h"
+#include "platform/DiskToolStandIns.h"
+#include "platform/ToolRunner.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/about/DriveInformationDlg.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+tagDriveInfo Record(const char16_t* name, uint32_t parent)
+{
+    tagDriveInfo record;
+    std::memset(&record, 0, sizeof record);
+    std::char_traits<char16_t>::copy(record.wszDisplayName, name, std::char_traits<char16_t>::length(name));
+    std::strcpy(record.szSizeText, "10 GB");
+    record.dwParentId = parent;
+    record.dwId = parent + 1;
+    return record;
+}
+
+QString Tool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The byte count of the last entry with the label (a volume's own size
+// follows the size of the partition that holds it).
+long long BytesAfter(const QString& text, const QString& label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral("[^(]*\\((\\d+) Bytes\\)"));
+    long long bytes = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        bytes = it.next().captured(1).toLongLong();
+    return bytes;
+}
+
+}  // namespace
+
+TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
+{
+    WidgetTestState state;
+    const QString canned = QStringLiteral(
+        "   Device Identifier:         disk4s1\n"
+        "   Device Node:               /dev/disk4s1\n"
+        "   Part of Whole:             disk4\n"
+        "   Volume Name:               UNTITLED\n"
+        "   Mounted:                   Yes\n"
+        "   Mount Point:               /media/user/UNTITLED\n"
+        "   Partition Type:            DOS_FAT_32\n"
+        "   File System Personality:   MS-DOS FAT32\n"
+        "   Type (Bundle):             msdos\n"
+        "   Protocol:                  USB\n"
+        "   Disk Size:                 7.8 GB (7801405440 Bytes) (exactly 15237120 512-Byte-Units)\n"
+        "   Total Size:                7.8 GB (7801405440 Bytes) (exactly 15237120 512-Byte-Units)\n"
+        "   Volume Free Space:         3.9 GB (3900702720 Bytes) (exactly 7618560 512-Byte-Units)\n"
+        "   Ejectable:                 Yes\n");
+    QStringList asked;
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), [&](const QStringList& args) {
+        asked = args;
+        return ToolOutput::Printed(canned);
+    });
+    tagDriveInfo disk = Record(u"Stick", 0);
+    tagDriveInfo volume = Record(u"USB Stick", 1);
+    disk.pNext = &volume;
+    std::strcpy(volume.szVolumeIdentifier, "disk4s1");
+    volume.bMounted = 1;
+    volume.llSectorCount = 15237120;
+    DriveInformationDlg dialog;
+    dialog.GetDriveDetails(&volume);
+    EXPECT_EQ(asked, QStringList({"info", "disk4s1"}));
+    const QString device = dialog.textEdit1->toPlainText();
+    const QString other = dialog.textEdit2->toPlainText();
+    EXPECT_TRUE(device.contains(QStringLiteral("Device Identifier : disk4s1"))) << device.toStdString();
+    EXPECT_TRUE(device.contains(QStringLiteral("Volume Name : USB Stick")));
+    EXPECT_TRUE(device.contains(QStringLiteral("Mount Point : /media/user/UNTITLED")));
+    EXPECT_TRUE(device.contains(QStringLiteral("Drive Capacity : 7.8 GB (7801405440 Bytes)\n")));
+    EXPECT_TRUE(device.contains(QStringLiteral("Available Space : 3.9 GB (3900702720 Bytes)")));
+    EXPECT_TRUE(device.contains(QStringLiteral("Protocol : USB")));
+    EXPECT_TRUE(device.endsWith(QStringLiteral("Ejectable : Yes\n")));
+    EXPECT_TRUE(other.contains(QStringLiteral("Device Node : /dev/disk4s1")));
+    EXPECT_TRUE(other.contains(QStringLiteral("Mounted : Yes")));
+    EXPECT_EQ(dialog.UsedStops(), 160);
+
+    // Unmounted: no available space; a disk that is the last record opens empty.
+    volume.bMounted = 0;
+    DriveInformationDlg unmounted;
+    unmounted.GetDriveDetails(&volume);
+    EXPECT_FALSE(unmounted.textEdit1->toPlainText().contains(QStringLiteral("Available Space")));
+    disk.pNext = nullptr;
+    DriveInformationDlg empty;
+    empty.GetDriveDetails(&disk);
+    EXPECT_TRUE(empty.textEdit1->toPlainText().isEmpty());
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
+}
+
+TEST(DriveInformation, RootVolumeAgreesWithDfAndFindmnt)
+{
+    WidgetTestState state;
+    const QStringList df = Tool(QStringLiteral("df"), {"-B1", "--output=size,avail", "/"}).split(QLatin1Char('\n'))
+                               .value(1).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(df.size(), 2);
+    const QStringList mount = Tool(QStringLiteral("findmnt"), {"-n", "-o", "SOURCE,FSTYPE", "/"}).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(mount.size(), 2);
+    tagDriveInfo root = Record(u"Root", 1);
+    root.bBootVolume = 1;
+    root.bMounted = 1;
+    root.llSectorCount = df[0].toLongLong() / 512;
+    DriveInformationDlg dialog;
+    dialog.GetDriveDetails(&root);
+    const QString device = dialog.textEdit1->toPlainText();
+    const QString other = dialog.textEdit2->toPlainText();
+    EXPECT_NEAR(double(BytesAfter(device, QStringLiteral("Drive Capacity : "))), df[0].toDouble(), 4096.0) << device.toStdString();
+    // Other work on the machine changes the free space between the two looks.
+    EXPECT_NEAR(double(BytesAfter(device, QStringLiteral("Available Space : "))), df[1].toDouble(), 536870912.0);
+    EXPECT_TRUE(device.contains(QStringLiteral("Mount Point : /\n")));
+    // The device by its own name, or by the BSD name the device layer gave it.
+    const QString bsd = DeviceNames::BsdNameOf(mount[0]);
+    EXPECT_TRUE(other.contains(QStringLiteral("Device Node : ") + mount[0] + QLatin1Char('\n'))
+                || (!bsd.isEmpty() && other.contains(QStringLiteral("Device Node : /dev/") + bsd + QLatin1Char('\n'))))
+        << other.toStdString();
+    EXPECT_TRUE(device.contains(QStringLiteral("File System : ") + mount[1])) << device.toStdString();
+}
+
+TEST(DriveInformation, SizeTexts)
+{
+    const QList<QPair<long long, QString>> cases = {
+        {0, "0  KB"}, {1023, "0.99 KB"}, {1536, "1.5  KB"}, {1048576, "1  MB"}, {1073741824, "1  GB"},
+        {1099511627776LL, "1  TB"}, {700LL * 1048576, "700  MB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveInformationDlg::GetSize(c.first), c.second) << c.first;
+}

@@ -1,0 +1,176 @@
+#include "tests/recovery/preferences/PreferencesFixture.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/preferences/AddHeaderAdvancedWdgt.h"
+#include "recovery/preferences/AdvancePreference.h"
+#include "recovery/preferences/ManuallyAddHeaderWdgt.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ManuallyAddHeaderWdgt* OpenManualPage(QPreferencesMainWindow* window)
+{
+    QTest::mouseClick(window->m_pAdvanceButton, Qt::LeftButton);
+    AdvancePreference* page = window->m_pAdvancePreference;
+    QTest::mouseClick(page->KnowRadioButton, Qt::LeftButton, {}, QPoint(6, page->KnowRadioButton->height() / 2));
+    EXPECT_TRUE(page->m_pManuallyAddHeaderWdgt->isVisible());
+    return page->m_pManuallyAddHeaderWdgt;
+}
+
+void Type(ManuallyAddHeaderWdgt* form, const char* name, const char* extension, const char* size, bool megabytes,
+          const char* header, const char* offset, int group)
+{
+    for (QLineEdit* edit : {form->SoftwareNameLineEdit, form->FileExtensionLineEdit, form->MaxFileSizeLineEdit,
+                            form->HeaderLineEdit, form->AtOffsetLineEdit})
+        edit->clear();
+    QTest::keyClicks(form->SoftwareNameLineEdit, QString::fromUtf8(name));
+    QTest::keyClicks(form->FileExtensionLineEdit, QString::fromUtf8(extension));
+    QTest::keyClicks(form->MaxFileSizeLineEdit, QString::fromUtf8(size));
+    form->SizeComboBox->setCurrentIndex(megabytes ? 1 : 0);
+    QTest::keyClicks(form->HeaderLineEdit, QString::fromUtf8(header));
+    QTest::keyClicks(form->AtOffsetLineEdit, QString::fromUtf8(offset));
+    form->GroupComboBox->setCurrentIndex(group);
+}
+
+}  // namespace
+
+TEST(AddSignature, TypedByHandAppendsTheGoldenRecordAndKeepsTheSelection)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {240, 2, 1, 1, "PDF Document", "pdf"}});
+    const QByteArray shipped = fixture.FileBytes();
+    OpenedFromTheMenu opened(fixture.Tree());
+    // The user left photos out of the search before adding a type.
+    const_cast<tagAppendHdrFile*>(SignatureFixture::Records()[0])->bSelected = 0;
+
+    ManuallyAddHeaderWdgt* form = OpenManualPage(opened.window);
+    Type(form, "zzz File", "zzz", "5", true, "FF D8 FF", "0", 7);
+    QString message;
+    AcceptNextMessage(&message);
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_TRUE(message.contains(QStringLiteral("New Header Added Successfully."))) << message.toStdString();
+    EXPECT_FALSE(opened.window->isVisible());
+    EXPECT_EQ(fixture.FileBytes(),
+              shipped + GoldenUserRecord("zzz File", "zzz", 0, QByteArray("\xFF\xD8\xFF", 3), 241, 5120, 8));
+    const auto records = SignatureFixture::Records();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0]->bSelected, 0);
+    QStringList working;
+    for (const tagAppendHdrFile* r : SignatureFixture::Working())
+        working << SignatureFixture::NameOf(r);
+    EXPECT_EQ(working, QStringList({"PDF Document", "zzz File"}));
+}
+
+TEST(AddSignature, RefusedEntriesWriteNothing)
+{
+    SignatureFixture fixture(32);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}});
+    const QByteArray before = fixture.FileBytes();
+    OpenedFromTheMenu opened(fixture.Tree());
+    ManuallyAddHeaderWdgt* form = OpenManualPage(opened.window);
+    struct Case
+    {
+        const char* size;
+        bool megabytes;
+        const char* header;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2049", true, "01 02", "Please enter file size between 1 KB and 2048 MB"},
+        {"0", false, "01 02", "Please enter file size between 1 KB and 2048 MB"},
+        {"5", false, "01ff", "Invalid format of header."},
+        {"", false, "01", "Please fill all the entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Type(form, "Type", "typ", c.size, c.megabytes, c.header, "0", 0);
+        QString message;
+        AcceptNextMessage(&message);
+        QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        EXPECT_EQ(pApp.m_nAddHeaderStatus, 4u);
+        EXPECT_TRUE(opened.window->isVisible());
+    }
+    // A known extension asks first; Cancel writes nothing.
+    Type(form, "Other JPEG", "JPG", "2097152", false, "FF D8", "0", 0);
+    AnswerNextModal([](QDialog* shown) { shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click(); });
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_EQ(pApp.m_nAddHeaderStatus, 2u);
+    EXPECT_EQ(fixture.FileBytes(), before);
+
+    // A signature file the user cannot write: an error, and the file as it was.
+    QFile::setPermissions(fixture.Path(), QFile::ReadOwner);
+    Type(form, "New", "new", "1", false, "0A 0B", "3", 0);
+    QString error;
+    AcceptNextMessage(&error);
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be written"))) << error.toStdString();
+    EXPECT_EQ(fixture.FileBytes(), before);
+    EXPECT_EQ(SignatureFixture::Records().size(), 1);
+}
+
+TEST(AddSignature, TenPngSamplesTeachTheirSignature)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{240, 2, 1, 1, "PDF Document", "pdf"}});
+    QStringList samples;
+    for (int i = 0; i < 10; ++i) {
+        samples << fixture.Tree().Path(QStringLiteral("sample%1.png").arg(i));
+        RunTool(QStringLiteral("convert"),
+                {QStringLiteral("-seed"), QString::number(i + 1), QStringLiteral("-size"), QStringLiteral("24x24"),
+                 QStringLiteral("xc:gray"), QStringLiteral("+noise"), QStringLiteral("Random"), samples.last()});
+    }
+    const QString small = fixture.Tree().Write(QStringLiteral("small.png"), QByteArray(255, 'x'));
+    const QString other = fixture.Tree().Write(QStringLiteral("other.gif"), QByteArray(300, 'y'));
+    OpenedFromTheMenu opened(fixture.Tree());
+    QTest::mouseClick(opened.window->m_pAdvanceButton, Qt::LeftButton);
+    AddHeaderAdvancedWdgt* learner = opened.window->m_pAdvancePreference->m_pAddHeaderAdvancedWdgt;
+    ASSERT_TRUE(learner->isVisible());
+    EXPECT_EQ(learner->lineEdit->text(), QStringLiteral("5"));
+
+    // Nine samples are not enough.
+    const auto chooser = AddHeaderAdvancedWdgt::s_chooseFiles;
+    AddHeaderAdvancedWdgt::s_chooseFiles = [&](QWidget*) { return samples.mid(0, 9); };
+    QTest::mouseClick(learner->AddButton, Qt::LeftButton);
+    EXPECT_EQ(learner->listWidget->count(), 9);
+    QString message;
+    AcceptNextMessage(&message);
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("1 more sample files required."))) << message.toStdString();
+
+    // The tenth, a repeat, a short file and another extension: only the tenth counts.
+    AddHeaderAdvancedWdgt::s_chooseFiles = [&](QWidget*) { return QStringList{samples[9], samples[0], small, other}; };
+    QStringList refusals;
+    AcceptMessages(3, &refusals);
+    QTest::mouseClick(learner->AddButton, Qt::LeftButton);
+    EXPECT_EQ(learner->listWidget->count(), 10);
+    EXPECT_EQ(learner->listWidget->item(0)->text(), QStringLiteral("sample9.png"));
+    EXPECT_EQ(refusals, QStringList({"Some files can't be processed because of file extension mismatch.",
+                                     "Some files can't be processed because they already exist in the list.",
+                                     "Some files can't be processed because their size is less than 256 bytes."}));
+
+    AcceptNextMessage(&message);
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_TRUE(message.contains(QStringLiteral("New Header Added Successfully."))) << message.toStdString();
+    const auto records = SignatureFixture::Records();
+    ASSERT_EQ(records.size(), 2);
+    const tagAppendHdrFile* learned = records[1];
+    EXPECT_EQ(SignatureFixture::NameOf(learned), QStringLiteral("png File"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(learned->bySignature), learned->bySignatureLen),
+              QByteArray("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(quint32(learned->dwSignatureOffset), 0u);
+    EXPECT_EQ(quint32(learned->dwMaxSizeKB), 5120u);
+    EXPECT_EQ(learned->byGroup, 1);
+    EXPECT_EQ(learned->bBuiltIn, 0);
+    AddHeaderAdvancedWdgt::s_chooseFiles = chooser;
+}

@@ -1,0 +1,129 @@
+#include "tests/recovery/preferences/PreferencesFixture.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/preferences/FileListSettings.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Column(QTableWidget* table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+}  // namespace
+
+TEST(PreferencesWindow, PhotoUntickedAndClosedLeavesNoPhotoRecordWorking)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {2, 6, 1, 1, "PNG Image", "png"}, {3, 3, 1, 1, "Movie", "mov"},
+                  {4, 2, 1, 1, "PDF Document", "pdf"}, {40, 4, 1, 1, "Plain Text", "txt"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QPreferencesMainWindow* window = opened.window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(462, 530));
+    EXPECT_TRUE(window->CloseButton->isVisible());
+    EXPECT_FALSE(window->AddNewHeaderButton->isVisible());
+
+    QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+    FileListSettings* page = window->m_pFileListSettings;
+    ASSERT_TRUE(page->isVisible());
+    QTableWidget* photo = page->GroupTable[FileListSettings::Photo];
+    ASSERT_TRUE(photo->isVisible());
+    EXPECT_EQ(Column(photo, 0), QStringList({"JPEG Image", "Movie", "PNG Image"}));
+    EXPECT_EQ(Column(page->GroupTable[FileListSettings::Text], 2), QStringList({"100"}));
+    EXPECT_EQ(Column(photo, 2), QStringList({"Exact Size", "Exact Size", "Exact Size"}));
+    EXPECT_EQ(page->GroupCheckBox[FileListSettings::Photo]->checkState(), Qt::Checked);
+    EXPECT_EQ(page->m_pFrameWidget->size(), QSize(440, 50 + 5 * 31 + 190));
+
+    QTest::mouseClick(page->GroupCheckBox[FileListSettings::Photo], Qt::LeftButton);
+    EXPECT_EQ(page->GroupCheckBox[FileListSettings::Photo]->checkState(), Qt::Unchecked);
+    EXPECT_EQ(photo->item(0, 0)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(window->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+
+    QStringList working;
+    for (const tagAppendHdrFile* r : SignatureFixture::Working()) {
+        EXPECT_NE(r->byGroup, 6);
+        working << SignatureFixture::NameOf(r);
+    }
+    EXPECT_EQ(working, QStringList({"PDF Document", "Plain Text"}));
+    const auto store = OpenOptionsStore();
+    EXPECT_TRUE(store->fileName().endsWith(QStringLiteral(".plist")));
+    EXPECT_TRUE(QFileInfo::exists(store->fileName()));
+    EXPECT_EQ(store->allKeys().size(), 6);
+    EXPECT_EQ(store->value(QStringLiteral("SmallDiskSize")).toString(), QStringLiteral("512 MB"));
+}
+
+TEST(PreferencesWindow, RowTicksFollowTheRecordsAndTheGroupBox)
+{
+    SignatureFixture fixture(32);
+    fixture.Load({{1, 6, 1, 1, "b photo", "b"}, {2, 6, 1, 1, "Zeta photo", "z"}, {3, 6, 0, 1, "b second", "b"},
+                  {4, 5, 1, 1, "Song", "mp3"}, {5, 2, 1, 1, "Paper", "doc"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QPreferencesMainWindow* window = opened.window;
+    EXPECT_EQ(window->size(), QSize(462, 460));
+    QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+    EXPECT_EQ(window->size(), QSize(462, 530));
+    FileListSettings* page = window->m_pFileListSettings;
+    QTableWidget* photo = page->GroupTable[FileListSettings::Photo];
+    // Upper case sorts first; unlisted records have no row.
+    EXPECT_EQ(Column(photo, 0), QStringList({"Zeta photo", "b photo"}));
+    EXPECT_EQ(page->GroupTable[FileListSettings::Document], nullptr);
+
+    // A click on the tick of "b photo" clears the record and half-ticks the group.
+    const QRect cell = photo->visualItemRect(photo->item(1, 0));
+    QTest::mouseClick(photo->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    EXPECT_EQ(photo->item(1, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(SignatureFixture::Records()[0]->bSelected, 0);
+    EXPECT_EQ(page->GroupCheckBox[FileListSettings::Photo]->checkState(), Qt::PartiallyChecked);
+    // Clicking the size column changes nothing.
+    const QRect size = photo->visualItemRect(photo->item(0, 2));
+    QTest::mouseClick(photo->viewport(), Qt::LeftButton, {}, size.center());
+    EXPECT_EQ(SignatureFixture::Records()[1]->bSelected, 1);
+
+    // Opening Audio closes Photo.
+    QTest::mouseClick(page->GroupButton[FileListSettings::Audio], Qt::LeftButton);
+    EXPECT_FALSE(photo->isVisible());
+    EXPECT_TRUE(page->GroupButton[FileListSettings::Audio]->isChecked());
+    EXPECT_EQ(page->m_pFrameWidget->size(), QSize(440, 395));
+
+    // A window left by its close request stores the pages as well.
+    window->close();
+    QStringList working;
+    for (const tagAppendHdrFile* r : SignatureFixture::Working())
+        working << SignatureFixture::NameOf(r);
+    EXPECT_EQ(working, QStringList({"Zeta photo", "b second", "Song"}));
+}
+
+TEST(PreferencesWindow, ARunningScanKeepsTheWorkingList)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {4, 2, 1, 1, "PDF Document", "pdf"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QTest::mouseClick(opened.window->m_pFileListButton, Qt::LeftButton);
+    QTest::mouseClick(opened.window->m_pFileListSettings->GroupCheckBox[FileListSettings::Photo], Qt::LeftButton);
+    pApp.m_bDeepSearchRunning = 1;
+    QString message;
+    AcceptNextMessage(&message);
+    QTest::mouseClick(opened.window->CloseButton, Qt::LeftButton);
+    pApp.m_bDeepSearchRunning = 0;
+    EXPECT_TRUE(message.contains(QStringLiteral("running scan"))) << message.toStdString();
+    EXPECT_EQ(SignatureFixture::Working().size(), 2);
+}
