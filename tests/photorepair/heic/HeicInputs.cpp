@@ -8,17 +8,8 @@
 
 namespace {
 
-QByteArray U16(unsigned v)
-{
-    QByteArray b;
-    b.append(char(v >> 8)).append(char(v));
-    return b;
-}
-
-QByteArray U32(quint32 v)
-{
-    return U16(v >> 16) + U16(v & 0xFFFF);
-}
+using HeicWriter::U16;
+using HeicWriter::U32;
 
 // Payload of the first box of the type, searched by its letters.
 QByteArray Payload(const QByteArray& file, const char* type)

@@ -2,8 +2,6 @@
 
 namespace HeicWriter {
 
-namespace {
-
 QByteArray U16(unsigned v)
 {
     QByteArray b;
@@ -15,6 +13,8 @@ QByteArray U32(quint32 v)
 {
     return U16(v >> 16) + U16(v & 0xFFFF);
 }
+
+namespace {
 
 QByteArray Box(const char* type, const QByteArray& payload)
 {
@@ -125,6 +125,16 @@ QByteArray Write(const Photo& photo, Layout* layout)
     const QByteArray pitm = FullBox("pitm", 0, 0, U16(photo.primaryItem));
     const QByteArray ftyp = Box("ftyp", QByteArray("heic") + U32(0) + "mif1heic");
 
+    // Every item located: the identity item without data, the tiles in the
+    // "mdat" whose data starts at `mdatData`, the grid in "idat".
+    const auto compactIloc = [&](int mdatData) {
+        QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 2) + NoData(0);
+        for (unsigned k = 1; k <= tiles; ++k)
+            body += ItemEntry(k, 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
+                              out.tileSizes[int(k) - 1]);
+        return Box("iloc", body + ItemEntry(grid, 1, 0, 8));
+    };
+
     QByteArray file = ftyp;
     out.ftypType = 4;
     if (photo.order == Order::Iphone) {
@@ -150,13 +160,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
             out.firstTile = headerEnd;
         } else {
             const int mdatData = ilocStart + 16 + 8 + 16 * int(tiles + 1) + 8;
-            QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 2)
-                              + NoData(0);
-            for (unsigned k = 1; k <= tiles; ++k)
-                body += ItemEntry(k, 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
-                                  out.tileSizes[int(k) - 1]);
-            body += ItemEntry(grid, 1, 0, 8);
-            iloc = Box("iloc", body);
+            iloc = compactIloc(mdatData);
             out.firstTile = mdatData;
         }
         const QByteArray meta = FullBox("meta", 0, 0, items + iloc);
@@ -171,13 +175,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
         const int mdatData = file.size() + 8;
         file += Box("mdat", tileData);
         out.firstTile = mdatData;
-        QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 2)
-                          + NoData(0);
-        for (unsigned k = 1; k <= tiles; ++k)
-            body += ItemEntry(k, 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
-                              out.tileSizes[int(k) - 1]);
-        body += ItemEntry(grid, 1, 0, 8);
-        const QByteArray iloc = Box("iloc", body);
+        const QByteArray iloc = compactIloc(mdatData);
         const QByteArray tail = photo.idatBeforeIref ? out.idat + out.iref : out.iref + out.idat;
         const int metaStart = file.size();
         const QByteArray meta = FullBox("meta", 0, 0, hdlr + out.iinf + pitm + out.iprp + iloc + tail);

@@ -50,6 +50,10 @@ QByteArray Write(const Photo& photo, Layout* layout = nullptr);
 // A fake tile unit: the pattern and `size` - 4 filler bytes.
 QByteArray FakeTile(const QByteArray& pattern, int size, char fill);
 
+// Big-endian numbers as the boxes store them.
+QByteArray U16(unsigned v);
+QByteArray U32(quint32 v);
+
 // 28 01 AF 80 and its kin as byte strings.
 QByteArray Pattern(unsigned char a, unsigned char b, unsigned char c, unsigned char d);
 
