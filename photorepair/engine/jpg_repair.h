@@ -1,6 +1,7 @@
 #pragma once
 
 #include "photorepair/engine/tagMainList.h"
+#include "photorepair/heic/HeicState.h"
 #include "photorepair/raw/RawPreviewExtractor.h"
 
 #include <QObject>
@@ -60,8 +61,20 @@ public:
     void ScanERF(QString path);
     void ScanMRW(QString path);
     void ScanCR3Size(QString path);
-    // HEIC parsing is not built yet: reports that nothing was found.
+
+    // HEIC repair: the parse of a damaged photo, its new header (from the
+    // stored templates or from a sound sample of the same device) and the
+    // copy of its surviving tiles behind it, into "HEIC_Repaired".
     bool Heic(QString path);
+    QString writeFileWithoutRef(QString path);
+    QString writeFileWithRef(QString damaged, QString sample);
+    bool WriteFileData(QString name);
+    void HeicRef(QString sample);
+    void scanAgainForiLocation(QString damaged);
+    // Tile count of the photo, with its category flag set in this engine's
+    // own state, for the window to name the kind of sample to bring.
+    uint32_t CheckingImageType(QString path);
+    const HeicState& HeicFileState() const { return m_Heic; }
 
 signals:
     void JpgSlotCall(QString text);
@@ -94,10 +107,11 @@ private:
     void WritePreviews(RawPreview::Format format, const QString& path);
     void EnsureRepairedFolder();
     bool Stopped() const;
+    QString CreateHeicOutput(const QString& name, const QByteArray& header);
 
     ZuderazTalwickApp& m_app;
     unsigned char m_bHuffmanOk = 0;
     unsigned char m_bQuantSeen = 0;
     unsigned char m_bSecondImage = 0;
-    QString m_strHeicWork;
+    HeicState m_Heic;
 };

@@ -1,6 +1,5 @@
 // Camera-RAW previews: each embedded JPEG the locator finds becomes a JPEG
-// file of its own in the repaired-files folder. HEIC parsing reports that it
-// found nothing.
+// file of its own in the repaired-files folder.
 
 #include "photorepair/engine/jpg_repair.h"
 
@@ -73,9 +72,3 @@ void jpg_repair::ScanDNG(QString path) { WritePreviews(Format::DNG, path); }
 void jpg_repair::ScanERF(QString path) { WritePreviews(Format::ERF, path); }
 void jpg_repair::ScanMRW(QString path) { WritePreviews(Format::MRW, path); }
 void jpg_repair::ScanCR3Size(QString path) { WritePreviews(Format::CR3, path); }
-
-bool jpg_repair::Heic(QString path)
-{
-    m_strHeicWork = path;
-    return false;
-}

@@ -1,0 +1,212 @@
+// HEIC repair: a damaged photo whose boxes still stand in a known order gets
+// a new header from the stored templates; one whose header is lost gets the
+// header of a sound sample photo of the same device. Its surviving tiles go
+// behind the new header. Inputs and samples are only read.
+
+#include "photorepair/engine/jpg_repair.h"
+
+#include "photorepair/engine/OutputNames.h"
+#include "photorepair/heic/HeicBoxOrder.h"
+#include "photorepair/heic/HeicHeader.h"
+#include "photorepair/heic/HeicTileCopy.h"
+#include "photorepair/heic/HeicTiles.h"
+#include "photorepair/raw/RawSource.h"
+#include "photorepair/shell/ZuderazTalwickApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+FILE* OpenRead(const QString& path)
+{
+    return std::fopen(QFile::encodeName(path).constData(), "rb");
+}
+
+uint32_t SizeOf(RawSource& source)
+{
+    return uint32_t(std::min<uint64_t>(source.Size(), UINT32_MAX));
+}
+
+HeicBoxOrder::Order OrderOf(const HeicState& state)
+{
+    if (state.scanHeader_Iphone)
+        return HeicBoxOrder::Iphone;
+    return state.scanHeader_Android ? HeicBoxOrder::Android : HeicBoxOrder::None;
+}
+
+void SetOrder(HeicState& state, HeicBoxOrder::Order order)
+{
+    if (order == HeicBoxOrder::Iphone)
+        state.scanHeader_Iphone = 1;
+    else if (order == HeicBoxOrder::Android)
+        state.scanHeader_Android = 1;
+}
+
+} // namespace
+
+bool jpg_repair::Heic(QString path)
+{
+    m_Heic.Clear();
+    m_Heic.m_HeicInFile = OpenRead(path);
+    if (!m_Heic.m_HeicInFile)
+        return false;
+    m_Heic.m_strFileName = QFileInfo(path).fileName();
+    RawSource source(m_Heic.m_HeicInFile);
+    m_Heic.m_nFileSize = SizeOf(source);
+    HeicTiles::Census(source, m_Heic, m_app.bStopFlag);
+    if (!HeicTiles::Classify(m_Heic)) {
+        m_Heic.bHeicScanFlag = 1;
+        m_Heic.CloseInput();
+        return false;
+    }
+    const HeicBoxOrder::Order order = HeicBoxOrder::Check(source, m_app.bStopFlag);
+    if (order == HeicBoxOrder::None) {
+        m_Heic.CloseInput();
+        return false;
+    }
+    SetOrder(m_Heic, order);
+    m_Heic.bHeicSliceFound = 1;
+    return true;
+}
+
+uint32_t jpg_repair::CheckingImageType(QString path)
+{
+    m_Heic.Clear();
+    const FileHandle file(OpenRead(path));
+    if (!file)
+        return 0;
+    m_Heic.m_strFileName = QFileInfo(path).fileName();
+    RawSource source(file.get());
+    m_Heic.m_nFileSize = SizeOf(source);
+    HeicTiles::Census(source, m_Heic, m_app.bStopFlag);
+    HeicTiles::Classify(m_Heic);
+    return m_Heic.tileCount;
+}
+
+QString jpg_repair::writeFileWithoutRef(QString path)
+{
+    if (!m_Heic.m_HeicInFile)
+        return {};
+    RawSource source(m_Heic.m_HeicInFile);
+    const QByteArray header = HeicHeader::Build(source, m_Heic, OrderOf(m_Heic), m_app.bStopFlag);
+    if (header.isEmpty())
+        return {};
+    return CreateHeicOutput(QFileInfo(path).completeBaseName() + ".heic", header);
+}
+
+void jpg_repair::HeicRef(QString sample)
+{
+    m_Heic.scanHeader_Iphone = 0;
+    m_Heic.scanHeader_Android = 0;
+    const FileHandle file(OpenRead(sample));
+    if (!file)
+        return;
+    RawSource source(file.get());
+    SetOrder(m_Heic, HeicBoxOrder::Check(source, m_app.bStopFlag));
+}
+
+void jpg_repair::scanAgainForiLocation(QString damaged)
+{
+    m_Heic.CloseInput();
+    m_Heic.tileCount = 0;
+    std::fill(std::begin(m_Heic.m_nTileSize), std::end(m_Heic.m_nTileSize), 0u);
+    m_Heic.m_nOffset = 0;
+    m_Heic.m_HeicInFile = OpenRead(damaged);
+    if (!m_Heic.m_HeicInFile)
+        return;
+    m_Heic.m_strFileName = QFileInfo(damaged).fileName();
+    RawSource source(m_Heic.m_HeicInFile);
+    m_Heic.m_nFileSize = SizeOf(source);
+    HeicTiles::Census(source, m_Heic, m_app.bStopFlag);
+}
+
+// The category comes from the damaged photo's own tiles, counted here, so
+// that a photo classified in between for the window cannot change it.
+QString jpg_repair::writeFileWithRef(QString damaged, QString sample)
+{
+    m_Heic.Clear();
+    HeicRef(sample);
+    const FileHandle sampleFile(OpenRead(sample));
+    if (!sampleFile)
+        return {};
+    scanAgainForiLocation(damaged);
+    if (!m_Heic.m_HeicInFile)
+        return {};
+    HeicTiles::Classify(m_Heic);
+    RawSource boxes(sampleFile.get());
+    const QByteArray header = HeicHeader::Build(boxes, m_Heic, OrderOf(m_Heic), m_app.bStopFlag);
+    if (header.isEmpty())
+        return {};
+    return CreateHeicOutput(QFileInfo(damaged).fileName(), header);
+}
+
+bool jpg_repair::WriteFileData(QString name)
+{
+    bool wrote = false;
+    if (m_Heic.m_HeicInFile && m_Heic.m_HeicOutFile) {
+        RawSource source(m_Heic.m_HeicInFile);
+        wrote = HeicTileCopy::Append(source, m_Heic, m_Heic.m_HeicOutFile, m_app.bStopFlag) > 0;
+        wrote = wrote && std::fflush(m_Heic.m_HeicOutFile) == 0 && !std::ferror(m_Heic.m_HeicOutFile);
+    }
+    m_Heic.tileCount = 0;
+    m_Heic.scanHeader_Iphone = m_Heic.scanHeader_Android = 0;
+    m_Heic.CloseInput();
+    const bool closed = m_Heic.m_HeicOutFile && std::fclose(m_Heic.m_HeicOutFile) == 0;
+    m_Heic.m_HeicOutFile = nullptr;
+    // A header without tiles, or tiles without a header, is no repair.
+    if (!wrote || !closed) {
+        if (!m_Heic.m_strOutPath.isEmpty())
+            QFile::remove(m_Heic.m_strOutPath);
+        m_Heic.m_strOutPath.clear();
+        return false;
+    }
+    m_Heic.m_strOutPath.clear();
+    m_app.m_RepairedPathList.append(name);
+    return true;
+}
+
+// A new file in "HEIC_Repaired" of the run's folder (the folder itself when
+// the sub-folder cannot be made), holding the header; the name a file of an
+// earlier input already has takes the clash rule. Created exclusively, so a
+// link planted under the name is never followed. Returns the file name.
+QString jpg_repair::CreateHeicOutput(const QString& name, const QByteArray& header)
+{
+    EnsureRepairedFolder();
+    QDir folder(m_app.m_TempFolderPath);
+    if (folder.mkdir("HEIC_Repaired") || folder.exists("HEIC_Repaired"))
+        folder.cd("HEIC_Repaired");
+    const QString path = OutputNames::UniquePath(folder.absolutePath() + "/" + name);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    FILE* out = ::fdopen(fd, "w+b");
+    if (!out) {
+        ::close(fd);
+        QFile::remove(path);
+        return {};
+    }
+    if (std::fwrite(header.constData(), 1, size_t(header.size()), out) != size_t(header.size())) {
+        std::fclose(out);
+        QFile::remove(path);
+        return {};
+    }
+    m_Heic.CloseOutput();
+    m_Heic.m_HeicOutFile = out;
+    m_Heic.m_strOutPath = path;
+    return QFileInfo(path).fileName();
+}

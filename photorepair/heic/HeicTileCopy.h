@@ -1,0 +1,21 @@
+#pragma once
+
+#include "photorepair/heic/HeicState.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class RawSource;
+
+namespace HeicTileCopy {
+
+// Appends the tile data of the damaged photo behind the header in `out`, by
+// the box order the header was built for: in the iPhone order everything
+// from the first tile's length prefix to the end of the file in one block;
+// in the Android order tileCount - 1 tiles one by one, each with its length
+// prefix, ending at the end of the file with the tiles already copied.
+// Clears tileCount and the order flag it used. Returns the bytes appended.
+uint64_t Append(RawSource& damaged, HeicState& state, FILE* out,
+                const volatile unsigned char& stop);
+
+} // namespace HeicTileCopy

@@ -1,0 +1,116 @@
+#include "tests/photorepair/heic/HeicInputs.h"
+
+#include "platform/ToolRunner.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HeicWriter::U16;
+using HeicWriter::U32;
+
+// Payload of the first box of the type, searched by its letters.
+QByteArray Payload(const QByteArray& file, const char* type)
+{
+    const int at = file.indexOf(QByteArray(type, 4));
+    if (at < 4)
+        return {};
+    const quint32 size = (quint32(quint8(file[at - 4])) << 24) | (quint32(quint8(file[at - 3])) << 16)
+                         | (quint32(quint8(file[at - 2])) << 8) | quint8(file[at - 1]);
+    return file.mid(at + 4, int(size) - 8);
+}
+
+QByteArray TileFile(int n)
+{
+    return ReadAll(HeicFixture(QString("tile-%1.heic").arg(n)));
+}
+
+} // namespace
+
+QString HeicFixture(const QString& name)
+{
+    static const QString folder = [] {
+        const QString dir = QString(SUITE_FIXTURE_DIR) + "/heic";
+        const ToolOutput made = ToolRunner::Run(
+            "bash", {QString(SUITE_SOURCE_DIR) + "/tests/fixtures/make-heic.sh", dir});
+        EXPECT_EQ(made.exitCode, 0) << made.text.constData();
+        return dir;
+    }();
+    return folder + "/" + name;
+}
+
+QByteArray RealHvcC()
+{
+    return Payload(TileFile(0), "hvcC");
+}
+
+QList<QByteArray> RealTiles(int count)
+{
+    QList<QByteArray> units;
+    for (int i = 0; i < count; ++i)
+        units.append(Payload(TileFile(i % 8), "mdat").mid(4)); // one unit per file
+    return units;
+}
+
+QList<QByteArray> FakeTiles(int count)
+{
+    QList<QByteArray> units;
+    for (int i = 0; i < count; ++i)
+        units.append(HeicWriter::FakeTile(HeicWriter::Pattern(0x28, 1, 0xAF, 0x80), 12 + (i * 7) % 40,
+                                          char(0x11 + i % 100)));
+    return units;
+}
+
+QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::Layout& tiles,
+                           const QByteArray& damaged, HeicWriter::Order order, const StoredRow& row,
+                           unsigned tilesCounted, const QList<QByteArray>& tilesCopied)
+{
+    const bool iphone = order == HeicWriter::Order::Iphone;
+    QByteArray out = U32(24) + "ftyp" + "heic" + U32(0) + "mif1" + "heic";
+    out += U32(boxes.metaSize) + "meta" + U32(0);
+    out += U32(34) + "hdlr" + U32(0) + U32(0) + "pict" + QByteArray(14, '\0');
+    if (iphone)
+        out += U32(36) + "dinf" + U32(28) + "dref" + U32(0) + U32(1) + U32(12) + "url " + U32(1);
+    out += U32(14) + "pitm" + U32(0) + U16(0);
+    out += boxes.iinf + boxes.iref + boxes.iprp + boxes.idat;
+    out += U32(16 * (row.entryCount + 1)) + "iloc" + U32(0x01000000) + char(0x44) + char(0)
+           + U16(row.itemCount);
+    quint32 offset = iphone ? quint32(out.size()) + 16 * row.tileItems + 20
+                            : quint32(out.size()) + 16 * tilesCounted;
+    for (unsigned k = 1; k <= row.tileItems; ++k) {
+        const quint32 length = int(k) <= tiles.tileSizes.size() ? tiles.tileSizes[int(k) - 1] : 0;
+        out += U16(k) + U16(0) + U16(0) + U16(1) + U32(offset) + U32(length);
+        offset += length;
+    }
+    out += U16(row.itemCount) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8);
+    if (iphone) {
+        out += U32(1);
+        out += damaged.mid(tiles.firstTile);
+    } else {
+        for (const QByteArray& unit : tilesCopied)
+            out += U32(quint32(unit.size())) + unit;
+    }
+    return out;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString HeifInfo(const QString& path, int* exitCode)
+{
+    const ToolOutput out = ToolRunner::Run("heif-info", {path});
+    if (exitCode)
+        *exitCode = out.started ? out.exitCode : -1;
+    return QString::fromUtf8(out.text);
+}
