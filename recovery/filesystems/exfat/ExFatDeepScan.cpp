@@ -25,7 +25,7 @@ void CexFAT::_SearchDirsAdvance()
 {
     m_bDeepSearch = 1;
     emit ProcessInfo(QString());
-    if (m_nSectorsPerCluster <= 1 && !GetInitialInfoAndValidate())
+    if (m_nSectorsPerCluster <= 1 && !GetInitialInfoAndValidate() && !SearchLostBootRegion())
         ApplyLostGeometry();
     emit ProcessInfo(tr("Gathering files and folders information..."));
     SetPhase(3, 3, 4, 5);
