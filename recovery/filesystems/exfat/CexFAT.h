@@ -75,6 +75,9 @@ public:
     void _SearchDirsAdvance();
     void _GetRootDirHandleAdvance();
     void _AdvanceSearch();
+    // Finds the geometry of a volume whose two boot regions are lost from
+    // its root directory, up-case table and allocation bitmap.
+    bool SearchLostBootRegion();
     // Probes one sector of a free cluster for the start of a known file type.
     void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
                           unsigned long* size);
@@ -200,9 +203,6 @@ private:
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
     void TakeFatDirectoryStart(long long sector, const unsigned char* data);
     bool TakeHfsNodeEnd(long long sector, const unsigned char* data);
-    // Finds the geometry of a volume whose two boot regions are lost from
-    // its root directory, up-case table and allocation bitmap.
-    bool SearchLostBootRegion();
     // The free cluster after a carved file of `size` bytes found in `cluster`.
     unsigned long long ClusterAfterCarvedFile(unsigned long long cluster, unsigned long long size) const;
 

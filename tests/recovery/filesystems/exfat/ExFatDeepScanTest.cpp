@@ -65,6 +65,12 @@ TEST(ExFatDeepScan, LargeClustersAreExaminedToo)
     ExpectLostAlbum(harness, harness.Scan(ExFatImage(QStringLiteral("exfat-2m.img")), true));
 }
 
+TEST(ExFatDeepScan, FourKiBSectorsToo)
+{
+    ExFatScanHarness harness;
+    ExpectLostAlbum(harness, harness.Scan(ExFatImage(QStringLiteral("exfat-4ksector.img")), true, 8));
+}
+
 // Without either boot region the geometry is found again from the root
 // directory, the up-case table and the allocation bitmap: the deep scan lists
 // every live file that fls lists on the undamaged image, with its bytes.
