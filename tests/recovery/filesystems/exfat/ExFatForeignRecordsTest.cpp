@@ -1,6 +1,7 @@
 #include "ExFatScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
 
 #include <QFile>
@@ -79,6 +80,34 @@ TEST(ExFatDeepScanForeign, FindsTheFoldersOfAFormerFatVolume)
         ++compared;
     }
     EXPECT_EQ(compared, 5);
+}
+
+// An NTFS volume whose space an exFAT volume took over: the FILE records
+// left in free clusters come back under "NTFS Folders" with the names and
+// sizes fls gives for the original.
+TEST(ExFatDeepScanForeign, FindsTheFilesOfAFormerNtfsVolume)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-overntfs.img")), true);
+    QMap<QString, FoundItem> former;
+    QStringList seen;
+    for (const FoundItem& item : found) {
+        seen << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.path.startsWith(QLatin1String("NTFS Folders/")) && !item.folder)
+            former.insert(item.path.section(QLatin1Char('/'), -1), item);
+    }
+    int compared = 0;
+    const QString original = ExFatImage(QStringLiteral("ntfs-original.img"));
+    for (const ListedItem& listed : ListWithFls(original)) {
+        if (listed.folder || listed.path.startsWith(QLatin1Char('$')) || listed.path.contains(QLatin1Char('/')))
+            continue;
+        ASSERT_TRUE(former.contains(listed.path)) << listed.path.toStdString() << "\n" << seen.join('\n').toStdString();
+        EXPECT_EQ(former.value(listed.path).record->bFileSystem, 2);
+        EXPECT_EQ(former.value(listed.path).size, ReadWithIcat(original, listed.inode).size()) << listed.path.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);
+    EXPECT_GT(harness.engine.m_nNtfsRecordCount, 4u) << "the records are kept for the NTFS saver";
 }
 
 }  // namespace
