@@ -6,6 +6,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,9 @@ constexpr int kNameUnits = 260;
 constexpr int kMaxLongNameParts = 20;
 constexpr uint8_t kLongName = 0x0F;
 constexpr uint8_t kFolder = 0x10;
+// Candidates paired for the cluster-size vote: enough for any volume's
+// evidence, and the pairing stays quadratic in a bounded number.
+constexpr size_t kMaxVoters = 4096;
 
 // Results of reading one entry.
 enum EntryCode { Rejected = 0, Complete = 1, NameTooLong = 2, VolumeLabel = 3, DotEntry = 4, LongNamePart = 15 };
@@ -38,6 +42,14 @@ struct Reader
     ForeignFatSource& source;
     const ForeignFatRules& rules;
     std::vector<FATDirCandidate>& candidates;
+    // The first candidate of each own cluster.
+    QHash<uint32_t, size_t> byCluster;
+
+    FATDirCandidate* CandidateOf(uint32_t cluster)
+    {
+        const auto it = byCluster.constFind(cluster);
+        return it == byCluster.constEnd() ? nullptr : &candidates[*it];
+    }
 
     unsigned long long ClusterBytes() const { return static_cast<unsigned long long>(rules.sectorsPerCluster) * rules.sectorBytes; }
     unsigned long long ReadBytes() const { return 4 * ClusterBytes(); }
@@ -221,11 +233,8 @@ void Reader::WalkDirectories(std::vector<unsigned char> first, unsigned long lon
             }
             entry.bEntryFlags = EntryFlag::Deleted;
             tree.AddFolder(NewFolderRecordOf(entry, cluster, name, 1));
-            for (FATDirCandidate& c : candidates)
-                if (c.ownCluster == cluster) {
-                    c.handled = true;
-                    break;
-                }
+            if (FATDirCandidate* own = CandidateOf(cluster))
+                own->handled = true;
             std::vector<unsigned char> sub = ReadDirectory(ClusterSector(clusterBase, cluster));
             if (sub[0] == '.' && sub[32] == '.' && sub[33] == '.')
                 pending.push_back({std::move(sub), entry.qwEntryId});
@@ -253,10 +262,11 @@ unsigned char FindFATSpc(const std::vector<FATDirCandidate>& candidates, unsigne
 {
     unsigned long long counts[8] = {};
     bool paired = false;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    const size_t voters = std::min(candidates.size(), kMaxVoters);
+    for (size_t i = 0; i < voters; ++i) {
         if (candidates[i].handled)
             continue;
-        for (size_t j = i + 1; j < candidates.size(); ++j) {
+        for (size_t j = i + 1; j < voters; ++j) {
             paired = true;
             const uint32_t d = candidates[j].ownCluster - candidates[i].ownCluster;
             for (int k = 0; k < 8; ++k)
@@ -287,7 +297,9 @@ void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates, FoundFolder
         return;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     source.SetMaxProgressValue(static_cast<unsigned long>(candidates.size()));
-    Reader reader{tree, source, rules, candidates};
+    Reader reader{tree, source, rules, candidates, {}};
+    for (size_t i = candidates.size(); i-- > 0;)
+        reader.byCluster.insert(candidates[i].ownCluster, i);
     unsigned long worked = 0;
     // Passes repeat while they handle candidates, so a directory listed
     // before its parent still finds it; the last pass places the rest.
@@ -298,10 +310,8 @@ void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates, FoundFolder
             FATDirCandidate& a = candidates[i];
             if (a.handled)
                 continue;
-            const auto parent = std::find_if(candidates.begin(), candidates.end(), [&](const FATDirCandidate& p) {
-                return p.ownCluster == a.parentCluster;
-            });
-            if (parent != candidates.end() && &*parent != &a) {
+            const FATDirCandidate* parent = reader.CandidateOf(a.parentCluster);
+            if (parent && parent != &a) {
                 if (!parent->handled && !lastPass)
                     continue;
                 if (parent->handled && tree.FindInNewDirList(a.ownCluster, 1)) {

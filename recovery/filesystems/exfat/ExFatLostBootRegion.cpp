@@ -51,8 +51,9 @@ bool RootDirectoryStart(const unsigned char* sector, unsigned int bytes, RootFac
             return false;
         }
     }
+    // A volume has at most 2^32 clusters, so its bitmap at most 2^29 bytes.
     return bitmap && upcase && facts.bitmapCluster >= 2 && facts.upcaseCluster >= 2 && facts.bitmapBytes > 0
-           && facts.upcaseBytes > 0 && facts.upcaseBytes <= 128 * 1024;
+           && facts.bitmapBytes <= (1ULL << 29) && facts.upcaseBytes > 0 && facts.upcaseBytes <= 128 * 1024;
 }
 
 uint32_t TableChecksum(const unsigned char* data, size_t bytes)
