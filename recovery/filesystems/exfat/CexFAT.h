@@ -184,6 +184,7 @@ signals:
 
 private:
     bool BootSectorValid(const unsigned char* sector, bool backup);
+    void ClampToSource();
     void MakeCarver();
     void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);
     void SwitchToDeepScan();

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr unsigned char kJournalHeader[8] = {0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x34, 0x12};
-constexpr size_t kNtfsRecordBytes = 1024;
 
 bool ZeroStart(const unsigned char* sector)
 {

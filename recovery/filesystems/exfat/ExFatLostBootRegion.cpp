@@ -76,8 +76,11 @@ bool CexFAT::SearchLostBootRegion()
     const unsigned int sectorBytes = SectorBytes();
     const long long total = m_nTotalSectors;
     const long long first = (kBootRegions * 512 + sectorBytes - 1) / sectorBytes;
-    const unsigned long chunkSectors = static_cast<unsigned long>(kChunkBytes / sectorBytes);
-    std::vector<unsigned char> chunk(kChunkBytes);
+    if (total <= first)
+        return false;
+    const auto chunkSectors = static_cast<unsigned long>(
+        std::min<unsigned long long>(kChunkBytes / sectorBytes, static_cast<unsigned long long>(total)));
+    std::vector<unsigned char> chunk(static_cast<size_t>(chunkSectors) * sectorBytes);
     long long fatSector = -1;
     long long rootSector = -1;
     std::vector<long long> upcaseSectors;

@@ -121,4 +121,19 @@ TEST(ExFatQuickScanGeometry, WithoutBothBootRegionsTheScanGoesDeepWithoutCrashin
     EXPECT_EQ(pApp.m_bDeepScan, 1);
 }
 
+// An image cut short: the geometry, the FAT in memory and the walks are
+// bounded by what the image holds, and what it holds is still listed.
+TEST(ExFatQuickScanGeometry, ATruncatedImageIsBoundedByItsSize)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-truncated.img")), false);
+    EXPECT_EQ(harness.engine.m_nTotalSectors, 16384);
+    EXPECT_LE(harness.engine.m_nClusterCount * harness.engine.m_nSectorsPerCluster, 16384u);
+    bool readme = false;
+    for (const FoundItem& item : found)
+        if (item.path == QLatin1String("README.TXT"))
+            readme = harness.Read(item) == WrittenContent(QStringLiteral("README.TXT"), 700);
+    EXPECT_TRUE(readme);
+}
+
 }  // namespace
