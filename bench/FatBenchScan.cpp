@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,22 @@ unsigned long long FatBenchScan::Run(const QString& image, bool deep)
         engine._SearchDirsStandard();
     }
     return pApp.m_nFilesFound;
+}
+
+void TimeFls(benchmark::State& state, const QStringList& arguments, bool (*makeImage)())
+{
+    if (!makeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    long long lines = 0;
+    for (auto _ : state) {
+        QProcess fls;
+        fls.start(QStringLiteral("fls"), arguments);
+        fls.waitForFinished(-1);
+        lines = fls.readAllStandardOutput().count('\n');
+    }
+    state.counters["entries"] = static_cast<double>(lines);
 }
 
 int RunBenchmarks(int argc, char** argv)

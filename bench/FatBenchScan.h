@@ -3,6 +3,9 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -26,6 +29,10 @@ private:
     std::unique_ptr<ScanResults> m_results;
     tagDriveInfo* m_drive;
 };
+
+// Times the sleuth kit's fls with `arguments` (the image last), as the
+// outside tool beside the scans; the image is made first by `makeImage`.
+void TimeFls(benchmark::State& state, const QStringList& arguments, bool (*makeImage)());
 
 // The main of a benchmark program: an offscreen application, then every
 // registered benchmark.

@@ -45,18 +45,7 @@ void FatDeepScan(benchmark::State& state)
 
 void FlsRecursive(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess fls;
-        fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), kImage});
-        fls.waitForFinished(-1);
-        lines = fls.readAllStandardOutput().count('\n');
-    }
-    state.counters["entries"] = static_cast<double>(lines);
+    TimeFls(state, {QStringLiteral("-r"), kImage}, MakeImage);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/RawFileSys.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 
@@ -72,6 +73,17 @@ void CexFAT::OnInitialize()
     m_nNtfsRecordCount = 0;
     m_nNtfsSectorsPerCluster = 0;
     m_nUnreadChunks = 0;
+    delete m_pRawFileSys;
+    m_pRawFileSys = nullptr;
+    m_carver.m_pRawFileSys = nullptr;
+    m_fatCandidates.clear();
+    m_nFATCandidateCount = 0;
+    m_bFATFoldersMade = false;
+    m_ntfsRecords.clear();
+    std::memset(m_nNtfsClusterVotes, 0, sizeof m_nNtfsClusterVotes);
+    m_nNtfsVotes = 0;
+    m_catalogFragments.clear();
+    m_nJournalFirst = m_nJournalLast = 0;
     std::memset(m_HFSRecoveryBlock, 0, sizeof m_HFSRecoveryBlock);
     m_nNextId = 2;
     m_folderLengths.clear();
@@ -90,6 +102,14 @@ void CexFAT::CleanUp()
     // The FAT copy lives in memory: nothing is left in the temporary folder.
     m_fat.clear();
     m_fat.shrink_to_fit();
+    delete m_pRawFileSys;
+    m_pRawFileSys = nullptr;
+    m_carver.m_pRawFileSys = nullptr;
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
+    m_fatCandidates.clear();
+    m_ntfsRecords.clear();
+    m_nNtfsRecordCount = 0;
     CleanUpTempDirs();
     CleanUpDelTempDirs();
 }
@@ -120,6 +140,17 @@ void CexFAT::SetParameters(long long start, long long end, QString path, unsigne
     m_nBitmapCluster = 2;
     m_bFromImage = fromImage;
     m_nHFSSectorsPerBlock = 8;
+    MakeCarver();
+}
+
+void CexFAT::MakeCarver()
+{
+    delete m_pRawFileSys;
+    m_pRawFileSys = new RawFileSys;
+    m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, false);
+    m_carver.m_pRawFileSys = m_pRawFileSys;
+    m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
+    m_carver.m_bFromImage = m_bFromImage != 0;
 }
 
 bool CexFAT::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)

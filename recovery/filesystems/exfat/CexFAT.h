@@ -1,8 +1,12 @@
 #pragma once
 
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
+#include "recovery/filesystems/common/ForeignFatFolders.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class RawFileSys;
 struct tagNTDIR;
 
 // exFAT engine: the quick scan walks the volume's boot region, FAT and
@@ -70,6 +75,18 @@ public:
     void _SearchDirsAdvance();
     void _GetRootDirHandleAdvance();
     void _AdvanceSearch();
+    // Finds the geometry of a volume whose two boot regions are lost from
+    // its root directory, up-case table and allocation bitmap.
+    bool SearchLostBootRegion();
+    // Probes one sector of a free cluster for the start of a known file type.
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+                          unsigned long* size);
+    void AddRawFilesAndFolders();
+    // Foreign records met in free clusters: the cluster sizes of the former
+    // NTFS and FAT volumes, and the former FAT folders.
+    void FindNTFSSpc();
+    void FindFATSpc();
+    void AddFATFilesAndFolders();
 
     // Found-entry hand-over and the result tree.
     void AddFilesEntry(void* entry, QChar* name);
@@ -125,6 +142,35 @@ public:
 
     unsigned long long m_nUnreadChunks = 0;   // deep-scan chunks that could not be read
 
+    // Carving of the deep scan.
+    RawFileSys* m_pRawFileSys = nullptr;
+    SignatureCarver m_carver;
+    RawHitList m_rawHits;
+
+    // Directory starts of a former FAT volume met in free clusters.
+    std::vector<FATDirCandidate> m_fatCandidates;
+    unsigned long long m_nFATCandidateCount = 0;
+    bool m_bFATFoldersMade = false;
+
+    // NTFS FILE records met in free clusters, kept for the NTFS saver, and
+    // the votes for the former volume's cluster size (1 to 256 sectors).
+    std::vector<NtfsRecordRef> m_ntfsRecords;
+    unsigned long long m_nNtfsClusterVotes[9] = {};
+    unsigned int m_nNtfsVotes = 0;
+
+    // HFS+ B-tree nodes met in free clusters wait for the HFS+ catalog
+    // recovery; until it exists no node is taken.
+    struct CatalogFragment
+    {
+        long long startSector;
+        unsigned long sectorCount;
+        unsigned short nodeSize;
+        unsigned char keyKind;
+    };
+    std::vector<CatalogFragment> m_catalogFragments;
+    long long m_nJournalFirst = 0;
+    long long m_nJournalLast = 0;
+
 signals:
     void SetStatusMsg(bool show);
     void SetProgressValue(unsigned long value);
@@ -138,6 +184,8 @@ signals:
 
 private:
     bool BootSectorValid(const unsigned char* sector, bool backup);
+    void ClampToSource();
+    void MakeCarver();
     void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);
     void SwitchToDeepScan();
     void ApplyLostGeometry();
@@ -150,7 +198,14 @@ private:
     enum class Walk { Root, Folder, DeletedFolder };
     void TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long folderId, bool folderDeleted);
     void AddDeletedFolder(const tagNTDIR& entry, const QChar* name, long long length);
-    void ExamineFreeCluster(unsigned long long cluster, const unsigned char* data);
+    // Examines a free cluster; returns the next cluster to examine.
+    unsigned long long ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available);
+    bool IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data);
+    void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
+    void TakeFatDirectoryStart(long long sector, const unsigned char* data);
+    bool TakeHfsNodeEnd(long long sector, const unsigned char* data);
+    // The free cluster after a carved file of `size` bytes found in `cluster`.
+    unsigned long long ClusterAfterCarvedFile(unsigned long long cluster, unsigned long long size) const;
 
     // Directories waiting to be walked: the walks are iterative, so a deep
     // folder tree cannot exhaust the thread's stack.

@@ -2,6 +2,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,7 +68,26 @@ bool CexFAT::BootSectorValid(const unsigned char* sector, bool)
         return false;
     const unsigned long long heapClusters = (length - static_cast<unsigned long long>(m_nDataAreaStart))
                                             / m_nSectorsPerCluster;
-    return m_nClusterCount <= heapClusters && m_nFatLength * SectorBytes() / 4 >= m_nClusterCount + 2;
+    if (m_nClusterCount > heapClusters || m_nFatLength * SectorBytes() / 4 < m_nClusterCount + 2)
+        return false;
+    ClampToSource();
+    return true;
+}
+
+void CexFAT::ClampToSource()
+{
+    // What the boot sector claims beyond the source (a partition, a
+    // truncated image) cannot be read: the FAT and the clusters kept in
+    // memory and walked are bounded by what the source holds.
+    const long long source = m_nSavedEndSector - m_nSavedStartSector;
+    if (source <= 0 || m_nTotalSectors <= source)
+        return;
+    m_nTotalSectors = source;
+    m_nEndSector = m_nStartSector + source;
+    const auto sectors = static_cast<unsigned long long>(source);
+    m_nFatLength = std::min(m_nFatLength, sectors - std::min(sectors, static_cast<unsigned long long>(m_nFatOffset)));
+    const auto heap = static_cast<unsigned long long>(m_nDataAreaStart);
+    m_nClusterCount = std::min(m_nClusterCount, heap < sectors ? (sectors - heap) / m_nSectorsPerCluster : 0);
 }
 
 bool CexFAT::GetInitialInfoAndValidate()

@@ -25,7 +25,7 @@ void CexFAT::_SearchDirsAdvance()
 {
     m_bDeepSearch = 1;
     emit ProcessInfo(QString());
-    if (m_nSectorsPerCluster <= 1 && !GetInitialInfoAndValidate())
+    if (m_nSectorsPerCluster <= 1 && !GetInitialInfoAndValidate() && !SearchLostBootRegion())
         ApplyLostGeometry();
     emit ProcessInfo(tr("Gathering files and folders information..."));
     SetPhase(3, 3, 4, 5);
@@ -43,6 +43,11 @@ void CexFAT::_GetRootDirHandleAdvance()
     SetPhase(4, 4, 6, 6);
     _AdvanceSearch();
     SetPhase(5, 4, 6, 6);
+    if (!m_fatCandidates.empty()) {
+        emit ProcessInfo(tr("Searching FAT files and folders"));
+        AddFATFilesAndFolders();
+        m_fatCandidates.clear();
+    }
     _AddDeletedFilesAndFolders(1);
     CreateTreeFromFoundData(true);
 }
@@ -88,9 +93,12 @@ void CexFAT::_AdvanceSearch()
     };
 
     // Chunks of 8 MiB, and at least eight clusters when clusters are large.
+    // A carved file lets the walk resume past its clusters, also beyond the
+    // chunk being examined.
     const unsigned long long chunkClusters = std::max(kMinChunkClusters, kChunkBytes / clusterBytes);
     std::vector<unsigned char> chunk;
     unsigned long long chunkCounter = 0;
+    unsigned long long next = 2;
     for (unsigned long long first = 2; first < count + 2 && !pApp.m_bStopProcess; first += chunkClusters) {
         const unsigned long long n = std::min(chunkClusters, count + 2 - first);
         if (chunkCounter == 0 || chunkCounter == 64ULL * m_nSectorMultiplier) {
@@ -101,7 +109,7 @@ void CexFAT::_AdvanceSearch()
         }
         ++chunkCounter;
         bool anyFree = false;
-        for (unsigned long long c = first; c < first + n && !anyFree; ++c)
+        for (unsigned long long c = std::max(first, next); c < first + n && !anyFree; ++c)
             anyFree = isFree(c);
         if (!anyFree)
             continue;
@@ -109,26 +117,18 @@ void CexFAT::_AdvanceSearch()
         if (!ReadSectors(GetSectorNoForClusterNo(static_cast<long long>(first)),
                          static_cast<unsigned long>(n * m_nSectorsPerCluster), chunk.data(), 0)) {
             ++m_nUnreadChunks;   // never examined as the previous chunk's data
+            next = std::max(next, first + n);
             continue;
         }
-        for (unsigned long long c = first; c < first + n && !pApp.m_bStopProcess; ++c)
-            if (isFree(c))
-                ExamineFreeCluster(c, chunk.data() + (c - first) * clusterBytes);
+        for (unsigned long long c = std::max(first, next); c < first + n && !pApp.m_bStopProcess;) {
+            const size_t at = (c - first) * clusterBytes;
+            next = isFree(c) ? std::max(c + 1, ExamineFreeCluster(c, chunk.data() + at, chunk.size() - at)) : c + 1;
+            c = next;
+        }
     }
+    if (!m_ntfsRecords.empty())
+        FindNTFSSpc();
+    if (!m_fatCandidates.empty())
+        FindFATSpc();
     emit StopProcess(1);
-}
-
-void CexFAT::ExamineFreeCluster(unsigned long long cluster, const unsigned char* data)
-{
-    if (!VerifyClusterForDirEntry(data))
-        return;
-    const auto c = static_cast<unsigned long>(cluster);
-    if (_FindInNewDirList(c, 3) || m_hashDeletedDirByCluster.value(c, 0) != 0)
-        return;
-    const unsigned long long id = m_nNextId++;
-    MyNTDirList* folder = NewFolderRecord(id, c, 1, {}, 0x01, tr("Folder") + QLatin1Char(' ') + QString::number(c), 3);
-    if (!folder)
-        return;
-    m_deletedFolders.Append(folder);
-    m_hashDeletedDirByCluster.insert(c, static_cast<unsigned long>(id));
 }

@@ -22,9 +22,14 @@ void CexFAT::CreateTreeFromFoundData(bool)
     pApp.m_strPhaseText = m_bDeepSearch ? tr("Phase 7 of 7") : tr("Phase 4 of 4");
     pApp.m_nPhaseCode = 2;
     emit ResetProgress();
+    const bool carved = m_rawHits.m_pRawHitHead != nullptr;
+    if (carved && !pApp.m_bStopProcess)
+        AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     m_tree.BuildTree(
-        pApp.m_pScanResults, true, [this](const QString& text) { emit ProcessInfo(text); },
+        pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
         [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });
     CleanUpTempDirs();
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
 }

@@ -41,6 +41,7 @@ bool CexFAT::SetParametersFromScanFile(void* headerPtr)
     m_nHFSCatalogNodeSize = LoadLE16(h + 267);
     std::memcpy(m_HFSRecoveryBlock, h + 561, sizeof m_HFSRecoveryBlock);
     m_nNextId = 5;
+    MakeCarver();
 
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
     QString path;

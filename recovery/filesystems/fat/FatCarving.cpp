@@ -1,39 +1,9 @@
-#include "recovery/carving/RawDataListAdder.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FolderTreeRawTarget.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
 
 namespace {
-
-// The FAT engine as the target of the Raw Data list adder.
-class FatRawListTarget : public RawListTarget
-{
-public:
-    FatRawListTarget(CDosPartition& engine, FoundFolderTree& tree) : m_engine(engine), m_tree(tree) {}
-
-    unsigned long long NextId() override { return m_engine.m_nNextId++; }
-    void AddRawFolder(unsigned long long id, unsigned long long parentId, const QString& name, bool) override
-    {
-        // Made-up folders own no cluster; they are found by id only.
-        m_tree.m_folders.Append(NewFolderRecord(id, 0, parentId, {}, 0, name, 1));
-    }
-    unsigned long FolderKeyCount() const override
-    {
-        return static_cast<unsigned long>(m_tree.m_hashFoldersByCluster.size());
-    }
-    void AddFilesEntry(tagNTDIR* record, const QString& name) override
-    {
-        QString text = name;
-        m_engine.AddFilesEntry(record, text.data());
-    }
-    void ProcessInfo(const QString& text) override { emit m_engine.ProcessInfo(text); }
-    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
-    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
-
-private:
-    CDosPartition& m_engine;
-    FoundFolderTree& m_tree;
-};
 
 bool ZeroStart(const unsigned char* sector)
 {
@@ -89,7 +59,7 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
 
 void CDosPartition::_AddRawFilesAndFolders()
 {
-    FatRawListTarget target(*this, m_tree);
+    FolderTreeRawTarget<CDosPartition> target(*this, m_tree, 1);
     RawListRules rules;
     rules.rawDataParent = 1;
     rules.fileSystemCode = 1;

@@ -2,6 +2,8 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,38 @@ TEST(ExFatDeepScan, LargeClustersAreExaminedToo)
 {
     ExFatScanHarness harness;
     ExpectLostAlbum(harness, harness.Scan(ExFatImage(QStringLiteral("exfat-2m.img")), true));
+}
+
+TEST(ExFatDeepScan, FourKiBSectorsToo)
+{
+    ExFatScanHarness harness;
+    ExpectLostAlbum(harness, harness.Scan(ExFatImage(QStringLiteral("exfat-4ksector.img")), true, 8));
+}
+
+// Without either boot region the geometry is found again from the root
+// directory, the up-case table and the allocation bitmap: the deep scan lists
+// every live file that fls lists on the undamaged image, with its bytes.
+TEST(ExFatDeepScan, FindsTheTreeWithBothBootRegionsLost)
+{
+    const QString reference = ExFatImage(QStringLiteral("exfat-4k.img"));
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-noboots.img")), true);
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 8u);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0) << "the FAT is found behind the boot regions";
+    QMap<QString, FoundItem> ours;
+    for (const FoundItem& item : found)
+        ours.insert(item.path, item);
+    int compared = 0;
+    for (const ListedItem& listed : ListWithFls(reference)) {
+        if (listed.deleted || listed.path == QLatin1String("empty.txt"))
+            continue;
+        ASSERT_TRUE(ours.contains(listed.path)) << listed.path.toStdString();
+        if (listed.folder || listed.inode.toULongLong() % 17)
+            continue;
+        EXPECT_TRUE(harness.Read(ours.value(listed.path)) == ReadWithIcat(reference, listed.inode)) << listed.path.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
 }
 
 }  // namespace

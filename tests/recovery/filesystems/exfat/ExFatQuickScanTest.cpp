@@ -12,6 +12,7 @@ struct Volume
 {
     const char* image;
     const char* reference = nullptr;   // the undamaged image that fls and icat read
+    unsigned int multiplier = 1;       // the source's sector size / 512
 };
 
 class ExFatQuickScan : public ::testing::TestWithParam<Volume>
@@ -28,7 +29,7 @@ TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
     const QString image = ExFatImage(QString::fromLatin1(v.image));
     const QString reference = ExFatImage(QString::fromLatin1(v.reference ? v.reference : v.image));
     ExFatScanHarness harness;
-    const QList<FoundItem> found = harness.Scan(image, false);
+    const QList<FoundItem> found = harness.Scan(image, false, v.multiplier);
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
 
     QMap<QString, ListedItem> listed;
@@ -64,7 +65,8 @@ TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Images, ExFatQuickScan,
                          ::testing::Values(Volume{"exfat-512.img"}, Volume{"exfat-4k.img"}, Volume{"exfat-64k.img"},
                                            Volume{"exfat-2m.img"}, Volume{"exfat-moved.img"},
-                                           Volume{"exfat-packed.img"}, Volume{"exfat-noboot.img", "exfat-4k.img"}),
+                                           Volume{"exfat-packed.img"}, Volume{"exfat-noboot.img", "exfat-4k.img"},
+                                           Volume{"exfat-4ksector.img", nullptr, 8}),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.image);
                              name.remove(QStringLiteral(".img"));
@@ -117,6 +119,21 @@ TEST(ExFatQuickScanGeometry, WithoutBothBootRegionsTheScanGoesDeepWithoutCrashin
     pApp.m_bStopProcess = 0;
     harness.Scan(ExFatImage(QStringLiteral("exfat-noboots.img")), false);
     EXPECT_EQ(pApp.m_bDeepScan, 1);
+}
+
+// An image cut short: the geometry, the FAT in memory and the walks are
+// bounded by what the image holds, and what it holds is still listed.
+TEST(ExFatQuickScanGeometry, ATruncatedImageIsBoundedByItsSize)
+{
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-truncated.img")), false);
+    EXPECT_EQ(harness.engine.m_nTotalSectors, 16384);
+    EXPECT_LE(harness.engine.m_nClusterCount * harness.engine.m_nSectorsPerCluster, 16384u);
+    bool readme = false;
+    for (const FoundItem& item : found)
+        if (item.path == QLatin1String("README.TXT"))
+            readme = harness.Read(item) == WrittenContent(QStringLiteral("README.TXT"), 700);
+    EXPECT_TRUE(readme);
 }
 
 }  // namespace

@@ -66,6 +66,19 @@ QByteArray ExFatScanHarness::Read(const FoundItem& item)
     return data.left(static_cast<int>(item.size));
 }
 
+QByteArray ExFatScanHarness::ReadRun(const FoundItem& item)
+{
+    const tagNTDIR& r = *item.record;
+    const long long sector = r.bFileSystem == 1 ? static_cast<long long>(r.bSectorsPerCluster * r.qwStartLocation + r.qwDataAreaStart)
+                                                 : engine.GetSectorNoForClusterNo(static_cast<long long>(item.start)) + r.wSectorInCluster;
+    const unsigned int bytes = engine.SectorBytes();
+    const auto count = static_cast<unsigned long>((item.size + bytes - 1) / bytes);
+    QByteArray data(static_cast<int>(count * bytes), '\0');
+    if (!engine.ReadSectors(sector, count, data.data(), 0))
+        return QByteArray();
+    return data.left(static_cast<int>(item.size));
+}
+
 QString ExFatImage(const QString& name)
 {
     return QStringLiteral(SUITE_FIXTURE_DIR "/exfat/") + name;

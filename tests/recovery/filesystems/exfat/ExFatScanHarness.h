@@ -25,6 +25,10 @@ public:
     // The bytes of a found file, read as the exFAT saver does: the FAT chain
     // for a live chained file, else the contiguous run of its size.
     QByteArray Read(const FoundItem& item);
+    // The bytes of a found file that lies in one run of sectors: a carved
+    // file from its sector in its start cluster, a file of a former FAT
+    // volume from its cluster on that volume.
+    QByteArray ReadRun(const FoundItem& item);
 
     CexFAT engine;
     tagDriveInfo* drive = nullptr;

@@ -1,0 +1,92 @@
+// Quick and deep scans of the exFAT engine on an image of 20,480 files in 40
+// folders, against the sleuth kit's fls -r -f exfat on the same image. The
+// image is made once by tests/fixtures/make_exfat_bench_image.sh and kept in
+// the build folder.
+
+#include "FatBenchScan.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kImage = QStringLiteral(EXFAT_BENCH_DIR "/exfat-20k.img");
+
+bool MakeImage()
+{
+    if (QFileInfo::exists(kImage))
+        return true;
+    return QProcess::execute(QStringLiteral(EXFAT_BENCH_SCRIPT), {kImage}) == 0;
+}
+
+void Scan(benchmark::State& state, bool deep)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    ScanResults results;
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    drive->dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_bRecoverType[0] = 1;
+    CexFAT engine;
+    unsigned long long files = 0;
+    for (auto _ : state) {
+        results.CleanList();
+        results.OnInit();
+        pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
+        pApp.m_bStopProcess = 0;
+        engine.CleanUp();
+        engine.OnInitialize();
+        engine.SetParameters(0, QFileInfo(kImage).size() / 512, kImage, 1);
+        if (deep) {
+            pApp.m_bDeepSearchRunning = 1;
+            engine._SearchDirsAdvance();
+        } else {
+            engine._SearchDirsStandard();
+        }
+        files = pApp.m_nFilesFound;
+    }
+    engine.CleanUp();
+    results.CleanList();
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
+    std::free(drive);
+    state.counters["files"] = static_cast<double>(files);
+}
+
+void ExFatQuickScan(benchmark::State& state)
+{
+    Scan(state, false);
+}
+
+void ExFatDeepScan(benchmark::State& state)
+{
+    Scan(state, true);
+}
+
+void FlsRecursive(benchmark::State& state)
+{
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("exfat"), kImage}, MakeImage);
+}
+
+}  // namespace
+
+BENCHMARK(ExFatQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExFatDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

@@ -1,0 +1,44 @@
+#include "recovery/filesystems/exfat/CexFAT.h"
+
+namespace {
+
+// The exFAT engine as the reader of former FAT folders.
+class ExFatForeignSource : public ForeignFatSource
+{
+public:
+    explicit ExFatForeignSource(CexFAT& engine) : m_engine(engine) {}
+    unsigned long long NextId() override { return m_engine.m_nNextId++; }
+    bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) override
+    {
+        return m_engine.ReadSectors(sector, count, buffer, 0);
+    }
+    void AddFilesEntry(tagNTDIR* entry, QChar* name) override { m_engine.AddFilesEntry(entry, name); }
+    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
+    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+
+private:
+    CexFAT& m_engine;
+};
+
+}  // namespace
+
+void CexFAT::FindFATSpc()
+{
+    const unsigned long long volumeBytes = static_cast<unsigned long long>(std::max<long long>(m_nTotalSectors, 0))
+                                           * SectorBytes();
+    m_nForeignFATSectorsPerCluster = ::FindFATSpc(m_fatCandidates, volumeBytes);
+    m_nFATCandidateCount = m_fatCandidates.size();
+}
+
+void CexFAT::AddFATFilesAndFolders()
+{
+    ExFatForeignSource source(*this);
+    ForeignFatRules rules;
+    rules.fatFoldersParent = 1;
+    rules.templateFlags = 0x01;
+    rules.dateMode = m_nBootKind;
+    rules.sectorBytes = SectorBytes();
+    rules.sectorsPerCluster = m_nForeignFATSectorsPerCluster;
+    rules.sectorBound = m_nTotalSectors;
+    ::AddFATFilesAndFolders(m_fatCandidates, m_tree, source, rules, m_bFATFoldersMade);
+}

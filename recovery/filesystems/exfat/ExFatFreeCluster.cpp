@@ -1,0 +1,111 @@
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned char kJournalHeader[8] = {0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x34, 0x12};
+
+bool ZeroStart(const unsigned char* sector)
+{
+    return std::all_of(sector, sector + 16, [](unsigned char b) { return b == 0; });
+}
+
+bool NtfsRecordStart(const unsigned char* sector)
+{
+    return sector[0] == 'F' && sector[1] == 'I' && sector[2] == 'L' && sector[3] == 'E'
+           && (sector[4] == '0' || sector[4] == '*');
+}
+
+}  // namespace
+
+bool CexFAT::IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data)
+{
+    if (!VerifyClusterForDirEntry(data))
+        return false;
+    const auto c = static_cast<unsigned long>(cluster);
+    if (_FindInNewDirList(c, 3) || m_hashDeletedDirByCluster.value(c, 0) != 0)
+        return true;
+    const unsigned long long id = m_nNextId++;
+    MyNTDirList* folder = NewFolderRecord(id, c, 1, {}, 0x01, tr("Folder") + QLatin1Char(' ') + QString::number(c), 3);
+    if (folder) {
+        m_deletedFolders.Append(folder);
+        m_hashDeletedDirByCluster.insert(c, static_cast<unsigned long>(id));
+    }
+    return true;
+}
+
+unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available)
+{
+    if (IsLostDirectoryCluster(cluster, data))
+        return cluster + 1;
+    const unsigned int sectorBytes = SectorBytes();
+    const unsigned long long clusterBytes = ClusterBytes();
+    const long long first = GetSectorNoForClusterNo(static_cast<long long>(cluster));
+    for (unsigned long long s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
+        unsigned char* sector = data + s * sectorBytes;
+        const long long t = first + static_cast<long long>(s);
+        if (NtfsRecordStart(sector)) {
+            TakeNtfsRecords(t, sector, available - s * sectorBytes);
+            s += m_nSectorMultiplier == 1 ? 2 : 1;
+            continue;
+        }
+        if (IsFatDirectoryStart(sector)) {
+            m_fatCandidates.push_back(FatDirectoryCandidate(sector, t));
+            ++s;
+            continue;
+        }
+        if (std::equal(kJournalHeader, kJournalHeader + 8, sector)) {
+            m_nJournalFirst = t;
+            m_nJournalLast = t - 8 + static_cast<long long>(LoadLE64(sector + 24) / sectorBytes);
+        }
+        const bool inJournal = t >= m_nJournalFirst && t <= m_nJournalLast && m_nJournalLast > 0;
+        if (!inJournal && ((sector[sectorBytes - 2] << 8) | sector[sectorBytes - 1]) == 14 && TakeHfsNodeEnd(t, sector)) {
+            s += 2;
+            continue;
+        }
+        if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys || ZeroStart(sector)) {
+            ++s;
+            continue;
+        }
+        bool found = false;
+        unsigned long size = 0;
+        _SignatureSearch(static_cast<unsigned long>(cluster), m_nStartSector + t, sector, 0, &found, &size);
+        if (!found || size <= sectorBytes)
+            ++s;
+        else if (size <= clusterBytes - s * sectorBytes)
+            s += (size + sectorBytes - 1) / sectorBytes;
+        else
+            return ClusterAfterCarvedFile(cluster, s * sectorBytes + size);
+    }
+    return cluster + 1;
+}
+
+unsigned long long CexFAT::ClusterAfterCarvedFile(unsigned long long cluster, unsigned long long size) const
+{
+    // The walk goes by bytes of the allocation bitmap: a file that reaches
+    // beyond the byte of its first cluster lets it pass whole bytes, and the
+    // file's clusters in the byte where it resumes are examined again. It
+    // never passes the end of the bitmap sector being walked.
+    const unsigned long long clusterBytes = ClusterBytes();
+    const unsigned long long n = (size + clusterBytes - 1) / clusterBytes;
+    const unsigned long long bit = cluster - 2;
+    const unsigned long long k = bit % 8;
+    if (n + k <= 7)
+        return cluster + n;
+    const unsigned long long w = (n - (8 - k)) / 8;
+    const unsigned long long resume = bit - k + 8 + 8 * (w > 1 ? w - 1 : 0);
+    const unsigned long long sectorClusters = 8ULL * SectorBytes();
+    const unsigned long long sectorEnd = (bit / sectorClusters + 1) * sectorClusters;
+    return std::min(resume, sectorEnd) + 2;
+}
+
+bool CexFAT::TakeHfsNodeEnd(long long, const unsigned char*)
+{
+    // HFS+ catalog and extents nodes are collected once the HFS+ catalog
+    // recovery can use them; until then no node is taken and the sector
+    // goes on to the signature probe.
+    return false;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Loads the JPEG signature record alone, as the start-up loads it from the
+// shipped signature file, so that the deep scans carve photos.
+void LoadJpegSignature();
+// Drops the loaded signature records again.
+void UnloadSignatures();
