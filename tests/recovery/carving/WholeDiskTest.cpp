@@ -1,4 +1,5 @@
 #include "CarvingTestSupport.h"
+#include "DocumentTestSupport.h"
 
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
@@ -303,6 +304,46 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
                                     ? QString()
                                     : QStringLiteral("%1-%2.%3").arg(p.nameText).arg(sector).arg(p.extension));
             hits.Free();
+        }
+    }
+    pApp.m_nEdition = edition;
+}
+
+TEST_F(WholeDiskTest, DocumentsAreCarvedWithTheShippedSignatureTable)
+{
+    UnloadSignatures();
+    const unsigned char edition = pApp.m_nEdition;
+    // The data edition loads the records of every group.
+    pApp.m_nEdition = 16;
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.CreateList();
+    ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
+    const QString image = DocumentImage();
+    const std::vector<PlacedDocument> placed = ReadDocumentManifest();
+    ASSERT_FALSE(placed.empty());
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        m_sink = RecordingSink();
+        Scan(image, multiplier, true);
+        const long long sectorBytes = 512ll * multiplier;
+        for (const PlacedDocument& p : placed) {
+            SCOPED_TRACE(p.name.toStdString());
+            if (p.measured == 0)
+                continue;
+            const long long sector = p.offset / sectorBytes;
+            const SinkEntry* found = nullptr;
+            for (const SinkEntry& f : m_sink.files)
+                if (f.record.qwStartLocation == static_cast<uint64_t>(sector))
+                    found = &f;
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(sector).arg(p.extension));
+            if (p.measured < 0) {
+                // Measured by nothing: the record's limit.
+                EXPECT_GT(found->record.llFileSize, p.size);
+                continue;
+            }
+            EXPECT_EQ(found->record.llFileSize, p.measured);
+            EXPECT_EQ(ReadAt(image, p.offset, p.measured), DocumentFile(p.name).left(static_cast<int>(p.measured)));
         }
     }
     pApp.m_nEdition = edition;
