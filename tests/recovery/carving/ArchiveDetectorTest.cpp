@@ -1,12 +1,8 @@
 #include "DocumentTestSupport.h"
 
-#include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
-#include "tests/support/TestTree.h"
 
 #include "platform/ToolRunner.h"
-
-#include <gtest/gtest.h>
 
 #include <QtEndian>
 
@@ -14,24 +10,7 @@ namespace {
 
 constexpr long long kZipMaxKiB = 1048576;
 
-class ArchiveDetectorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        pApp.m_bStopProcess = 0;
-        pApp.m_strCarvingName.clear();
-        m_fs.SetPhysicalSectorSize(1, false);
-    }
-    void TearDown() override { pApp.m_bStopProcess = 0; }
-    // The file behind 4096 bytes of filler, with filler behind it.
-    QString Place(const QByteArray& file)
-    {
-        return m_tree.Write(QStringLiteral("source.img"), QByteArray(4096, '\x5A') + file + QByteArray(65536, '\x5A'));
-    }
-    TestTree m_tree;
-    RawFileSys m_fs;
-};
+using ArchiveDetectorTest = PlacedFileTest;
 
 TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
 {

@@ -1,34 +1,14 @@
 #include "DocumentTestSupport.h"
 
-#include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
-#include "tests/support/TestTree.h"
 
 #include "platform/ToolRunner.h"
-
-#include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
 
-class DocumentDetectorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        pApp.m_bStopProcess = 0;
-        pApp.m_strCarvingName.clear();
-        m_fs.SetPhysicalSectorSize(1, false);
-    }
-    void TearDown() override { pApp.m_bStopProcess = 0; }
-    QString Place(const QByteArray& file)
-    {
-        return m_tree.Write(QStringLiteral("source.img"), QByteArray(4096, '\x5A') + file + QByteArray(65536, '\x5A'));
-    }
-    TestTree m_tree;
-    RawFileSys m_fs;
-};
+using DocumentDetectorTest = PlacedFileTest;
 
 // The documents of the fixture image that name themselves, by file.
 const std::map<QString, QString>& Titles()

@@ -1,6 +1,6 @@
 #include "DocumentTestSupport.h"
 
-#include "recovery/carving/RawFileSys.h"
+#include "recovery/core/GlobalApp.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -77,4 +77,21 @@ DocumentDetectorCall DocumentDetector(const QString& key, long long maxKiB)
     };
     const auto it = plain.find(key);
     return it == plain.end() ? DocumentDetectorCall() : Call(it->second);
+}
+
+void PlacedFileTest::SetUp()
+{
+    pApp.m_bStopProcess = 0;
+    pApp.m_strCarvingName.clear();
+    m_fs.SetPhysicalSectorSize(1, false);
+}
+
+void PlacedFileTest::TearDown()
+{
+    pApp.m_bStopProcess = 0;
+}
+
+QString PlacedFileTest::Place(const QByteArray& file)
+{
+    return m_tree.Write(QStringLiteral("source.img"), QByteArray(4096, '\x5A') + file + QByteArray(65536, '\x5A'));
 }

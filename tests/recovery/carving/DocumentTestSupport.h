@@ -2,12 +2,15 @@
 
 #include "CarvingTestSupport.h"
 
+#include "recovery/carving/RawFileSys.h"
+#include "tests/support/TestTree.h"
+
+#include <gtest/gtest.h>
+
 #include <QString>
 
 #include <functional>
 #include <vector>
-
-class RawFileSys;
 
 // A file the document fixture script placed in documents.img.
 struct PlacedDocument
@@ -30,3 +33,16 @@ QByteArray DocumentFile(const QString& name);
 using DocumentDetectorCall =
     std::function<bool(RawFileSys&, CandidateRecord&, const QString& path, long long sector, bool* exact)>;
 DocumentDetectorCall DocumentDetector(const QString& key, long long maxKiB);
+
+// Detector tests on single files placed behind 4096 bytes of filler, with
+// filler behind them.
+class PlacedFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString Place(const QByteArray& file);
+
+    TestTree m_tree;
+    RawFileSys m_fs;
+};

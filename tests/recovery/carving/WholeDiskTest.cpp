@@ -97,6 +97,15 @@ protected:
     {
         UnloadSignatures();
         pApp.m_bStopProcess = 0;
+        pApp.m_nEdition = m_savedEdition;
+    }
+    // The records of the shipped HeaderFile.cfg that an edition loads.
+    void LoadShippedTable(unsigned char edition)
+    {
+        UnloadSignatures();
+        pApp.m_nEdition = edition;
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        pApp.CreateList();
     }
     void Scan(const QString& image, unsigned int multiplier, bool fromImage, long long sectors = -1)
     {
@@ -113,6 +122,7 @@ protected:
     RawFileSys m_fs;
     SignatureCarver m_carver;
     RecordingSink m_sink;
+    const unsigned char m_savedEdition = pApp.m_nEdition;
 };
 
 TEST_F(WholeDiskTest, EveryPlacedPictureIsCarvedWithItsSizeStartAndBytes)
@@ -181,11 +191,7 @@ TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
 
 TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
 {
-    UnloadSignatures();
-    const unsigned char edition = pApp.m_nEdition;
-    pApp.m_nEdition = 32;
-    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-    pApp.CreateList();
+    LoadShippedTable(32);
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("fat32.img"));
     const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
@@ -202,7 +208,6 @@ TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
         }
     }
     EXPECT_EQ(found, static_cast<int>(pictures.size()));
-    pApp.m_nEdition = edition;
 }
 
 // A file of the camera-RAW image: where it was placed and what the writer knows of it.
@@ -240,11 +245,7 @@ std::vector<PlacedRaw> ReadRawManifest()
 
 TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
 {
-    UnloadSignatures();
-    const unsigned char edition = pApp.m_nEdition;
-    pApp.m_nEdition = 32;
-    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-    pApp.CreateList();
+    LoadShippedTable(32);
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
     const std::vector<PlacedRaw> placed = ReadRawManifest();
@@ -306,17 +307,12 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
             hits.Free();
         }
     }
-    pApp.m_nEdition = edition;
 }
 
 TEST_F(WholeDiskTest, DocumentsAreCarvedWithTheShippedSignatureTable)
 {
-    UnloadSignatures();
-    const unsigned char edition = pApp.m_nEdition;
     // The data edition loads the records of every group.
-    pApp.m_nEdition = 16;
-    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-    pApp.CreateList();
+    LoadShippedTable(16);
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = DocumentImage();
     const std::vector<PlacedDocument> placed = ReadDocumentManifest();
@@ -346,7 +342,6 @@ TEST_F(WholeDiskTest, DocumentsAreCarvedWithTheShippedSignatureTable)
             EXPECT_EQ(ReadAt(image, p.offset, p.measured), DocumentFile(p.name).left(static_cast<int>(p.measured)));
         }
     }
-    pApp.m_nEdition = edition;
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
