@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kX3fWindow = 20971520;
+constexpr uint64_t kX3fFirstPass = 1048576;
 const char kJpegWithApp1[] = "\xFF\xD8\xFF\xE1";
 
 } // namespace
@@ -76,90 +77,116 @@ bool RawFileSys::FUJI(void* record, QString sourcePath, long long startSector)
     return true;
 }
 
-bool RawFileSys::Sigma(void* record, QString sourcePath, long long startSector)
+namespace {
+
+// The X3F measurement over a window whose logical size is kX3fWindow; the
+// part loaded may be shorter, and every look past it shows in the window's reach.
+void MeasureX3f(const SourceWindow& w, CarvedResult& result, CarvedNameText::CameraPieces& pieces,
+                uint32_t& width, uint32_t& height)
 {
-    CarvedResult result(record);
-    SourceWindow w(*this, sourcePath, startSector, kX3fWindow);
-    if (!w.Load(0) || !w.Matches(0, "FOVb", 4))
-        return false;
-    const uint64_t W = w.Size();
+    const uint64_t W = kX3fWindow;
     const uint64_t L = W - 1;
     static const char kDirectory[] = "SECd\x00\x00\x02\x00";
     static const char kImage[] = "SECi\x00\x00\x02\x00";
-    const unsigned char* all = w.At(0, W);
-    uint64_t d = static_cast<uint64_t>(std::search(all, all + W - 1, kDirectory, kDirectory + 8) - all);
+    const uint64_t loaded = std::min(w.Size(), W - 1);
+    const unsigned char* all = w.At(0, loaded);
+    uint64_t d = static_cast<uint64_t>(std::search(all, all + loaded, kDirectory, kDirectory + 8) - all);
+    if (d + 8 > loaded)
+        w.NoteReach(0, W);
     if (d + 9 >= W)
         d = W >= 10 ? W - 10 : 0;
     const uint64_t n = d + 12 < W ? w.U32(d + 8, false) : 0;
+    if (d + 80 + 12 * n >= W)
+        return;
+    result.SetSize(uint64_t(w.U32(d + 72, false)) + 76);
+    uint64_t t = 0;
+    if (!Stopped()) {
+        for (uint64_t k = 0; k < n; ++k) {
+            const uint64_t e = d + 12 + 12 * k;
+            if (e + 4 >= W)
+                break;
+            t = w.U32(e, false);
+            if (t + 8 > L)
+                break;
+            if (!w.Matches(t, kImage, 8))
+                continue;
+            if (t + 32 > L)
+                break;
+            if (w.Matches(t + 28, kJpegWithApp1, 4)) {
+                width = w.U32(t + 16, false);
+                height = w.U32(t + 20, false);
+                result.extent.dwPreviewOffset = static_cast<uint32_t>(t + 28);
+                if (e + 8 < W)
+                    result.extent.dwPreviewLength = w.U32(e + 4, false) - 30;
+                break;
+            }
+        }
+    }
+    // The EXIF block of the JPEG preview.
+    const uint64_t T = t + 40;
+    bool be = false;
+    const bool tiff = T + 4 < W && (w.Matches(T, "II\x2A\x00", 4) || (be = w.Matches(T, "MM\x00\x2A", 4)));
+    if (!tiff || Stopped())
+        return;
+    bool dng = false;
+    uint64_t X = 0;
+    Walk(w, T + 8, CountAt(w, T + 8, be), be, [&](const Entry& e, uint64_t at) {
+        if (e.tag == DngVersion)
+            dng = true;
+        else if (e.tag == ExifIfd) {
+            X = e.value;
+            return false;
+        } else if (e.tag == Make || e.tag == Model || e.tag == DateTime)
+            CaptureNameTag(pieces, w, e, at, T);
+        return true;
+    });
+    if (dng) {
+        pieces.DropCamera();
+        return;
+    }
+    if (X == 0)
+        return;
+    uint64_t note = 0;
+    Walk(w, T + X, CountAt(w, T + X, be), be, [&](const Entry& e, uint64_t) {
+        if (e.tag != MakerNote)
+            return true;
+        if (w.Contains(T + e.value, 1))
+            note = T + e.value;
+        return false;
+    });
+    if (note != 0 && !Stopped())
+        Walk(w, note + 10, CountAt(w, note + 10, be), be, [&](const Entry& e, uint64_t) {
+            if (e.tag == 0x001A)
+                result.extent.nThumbnailOffset = static_cast<int32_t>(T + e.value);
+            else if (e.tag == 0x001B) {
+                result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
+                return false;
+            }
+            return true;
+        });
+}
 
+} // namespace
+
+bool RawFileSys::Sigma(void* record, QString sourcePath, long long startSector)
+{
+    CarvedResult result(record);
+    // The sections of small files lie near their start: a first pass reads
+    // 1 MiB, and the whole window is read only when the pass looked past it.
+    SourceWindow w(*this, sourcePath, startSector, kX3fFirstPass);
+    if (!w.Load(0) || !w.Matches(0, "FOVb", 4))
+        return false;
     CarvedNameText::CameraPieces pieces;
     uint32_t width = 0, height = 0;
-    if (d + 80 + 12 * n < W) {
-        result.SetSize(uint64_t(w.U32(d + 72, false)) + 76);
-        uint64_t t = 0;
-        if (!Stopped()) {
-            for (uint64_t k = 0; k < n; ++k) {
-                const uint64_t e = d + 12 + 12 * k;
-                if (e + 4 >= W)
-                    break;
-                t = w.U32(e, false);
-                if (t + 8 > L)
-                    break;
-                if (!w.Matches(t, kImage, 8))
-                    continue;
-                if (t + 32 > L)
-                    break;
-                if (w.Matches(t + 28, kJpegWithApp1, 4)) {
-                    width = w.U32(t + 16, false);
-                    height = w.U32(t + 20, false);
-                    result.extent.dwPreviewOffset = static_cast<uint32_t>(t + 28);
-                    if (e + 8 < W)
-                        result.extent.dwPreviewLength = w.U32(e + 4, false) - 30;
-                    break;
-                }
-            }
-        }
-        // The EXIF block of the JPEG preview.
-        const uint64_t T = t + 40;
-        bool be = false;
-        const bool tiff = T + 4 < W
-                          && (w.Matches(T, "II\x2A\x00", 4) || (be = w.Matches(T, "MM\x00\x2A", 4)));
-        if (tiff && !Stopped()) {
-            bool dng = false;
-            uint64_t X = 0;
-            Walk(w, T + 8, CountAt(w, T + 8, be), be, [&](const Entry& e, uint64_t at) {
-                if (e.tag == DngVersion)
-                    dng = true;
-                else if (e.tag == ExifIfd) {
-                    X = e.value;
-                    return false;
-                } else if (e.tag == Make || e.tag == Model || e.tag == DateTime)
-                    CaptureNameTag(pieces, w, e, at, T);
-                return true;
-            });
-            if (dng) {
-                pieces.DropCamera();
-            } else if (X != 0) {
-                uint64_t note = 0;
-                Walk(w, T + X, CountAt(w, T + X, be), be, [&](const Entry& e, uint64_t) {
-                    if (e.tag != MakerNote)
-                        return true;
-                    if (w.Contains(T + e.value, 1))
-                        note = T + e.value;
-                    return false;
-                });
-                if (note != 0 && !Stopped())
-                    Walk(w, note + 10, CountAt(w, note + 10, be), be, [&](const Entry& e, uint64_t) {
-                        if (e.tag == 0x001A)
-                            result.extent.nThumbnailOffset = static_cast<int32_t>(T + e.value);
-                        else if (e.tag == 0x001B) {
-                            result.extent.nThumbnailLength = static_cast<int32_t>(e.value);
-                            return false;
-                        }
-                        return true;
-                    });
-            }
-        }
+    MeasureX3f(w, result, pieces, width, height);
+    if (w.Reach() > w.Size()) {
+        result.SetSize(0);
+        result.extent = tagExtentInfo{};
+        pieces = CarvedNameText::CameraPieces();
+        width = height = 0;
+        w.Resize(kX3fWindow, false);
+        if (w.Load(0))
+            MeasureX3f(w, result, pieces, width, height);
     }
     pieces.SetSize(width, height);
     pieces.Join(pApp.m_strCarvingName, startSector);

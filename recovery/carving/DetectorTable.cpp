@@ -36,7 +36,7 @@ bool Minolta(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, 
     return d.Minolta(r, path, sector);
 }
 
-// A camera-RAW detector without extra arguments.
+// A detector without extra arguments.
 template <bool (RawFileSys::*Detect)(void*, QString, long long)>
 bool Raw(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
 {
@@ -50,6 +50,17 @@ bool Kodak(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, co
 bool Rw2(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool* exact)
 {
     return d.RAW_FORMAT(r, path, sector, exact);
+}
+
+bool Zip(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool* exact)
+{
+    return d.Zip(r, path, sector, static_cast<long long>(s.dwMaxSizeKB), exact);
+}
+
+template <char Kind>
+bool FileMaker(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.GetFileMakerSize(r, path, sector, Kind);
 }
 
 std::array<DetectorCall, 256> BuildTable()
@@ -86,6 +97,23 @@ std::array<DetectorCall, 256> BuildTable()
     bind(169, 169, Raw<&RawFileSys::MOSFileSize>);
     bind(102, 102, Raw<&RawFileSys::EPSON>);
     bind(174, 174, Raw<&RawFileSys::MEF>);
+    bind(92, 92, Zip);
+    bind(93, 94, Raw<&RawFileSys::SIT>);
+    bind(97, 97, Raw<&RawFileSys::RAR>);
+    bind(98, 98, Raw<&RawFileSys::HQX>);
+    bind(89, 89, Raw<&RawFileSys::SCPT>);
+    bind(73, 73, Raw<&RawFileSys::CWK>);
+    bind(82, 82, Raw<&RawFileSys::SWF>);
+    bind(99, 99, Raw<&RawFileSys::QBB>);
+    bind(84, 84, Raw<&RawFileSys::FLV>);
+    bind(100, 100, Raw<&RawFileSys::NBP>);
+    bind(130, 149, Raw<&RawFileSys::GetEMLXFileSize>);
+    bind(127, 127, FileMaker<0>);
+    bind(128, 128, FileMaker<1>);
+    bind(129, 129, FileMaker<2>);
+    bind(103, 106, Raw<&RawFileSys::HTML>);
+    bind(124, 125, Raw<&RawFileSys::QBW>);
+    bind(75, 75, Raw<&RawFileSys::AdobeFlash>);
     // Types whose size is their record's limit.
     bind(20, 21, SizeLimit);
     bind(38, 40, SizeLimit);

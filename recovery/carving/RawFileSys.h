@@ -62,6 +62,25 @@ public:
     bool JP2(void* record, QString sourcePath, long long startSector);
     bool DV(void* record, QString sourcePath, long long startSector, bool* exact);
 
+    // Archives.
+    bool RAR(void* record, QString sourcePath, long long startSector);
+    bool HQX(void* record, QString sourcePath, long long startSector);
+    bool Zip(void* record, QString sourcePath, long long startSector, long long maxKiB, bool* exact);
+    bool SIT(void* record, QString sourcePath, long long startSector);
+
+    // Documents, mail and small containers.
+    bool SCPT(void* record, QString sourcePath, long long startSector);
+    bool CWK(void* record, QString sourcePath, long long startSector);
+    bool SWF(void* record, QString sourcePath, long long startSector);
+    bool QBB(void* record, QString sourcePath, long long startSector);
+    bool FLV(void* record, QString sourcePath, long long startSector);
+    bool NBP(void* record, QString sourcePath, long long startSector);
+    bool GetEMLXFileSize(void* record, QString sourcePath, long long startSector);
+    bool GetFileMakerSize(void* record, QString sourcePath, long long startSector, char kind);
+    bool HTML(void* record, QString sourcePath, long long startSector);
+    bool QBW(void* record, QString sourcePath, long long startSector);
+    bool AdobeFlash(void* record, QString sourcePath, long long startSector);
+
 private:
     unsigned int m_nSectorMultiplier = 1;
     unsigned char m_bDecryptRead = 0;

@@ -6,6 +6,7 @@
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/filetypes/SignatureListGeneration.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -25,7 +26,8 @@ bool SignatureAt(const tagAppendHdrFile* r, const unsigned char* sector, uint64_
     const uint64_t length = r->bySignatureLen;
     if (length == 0 || length > sizeof r->bySignature || from + length > sectorBytes)
         return false;
-    return std::memcmp(r->bySignature, sector + from, length) == 0;
+    // Nearly every sector fails on the first byte: test it before the call.
+    return sector[from] == r->bySignature[0] && std::memcmp(r->bySignature, sector + from, length) == 0;
 }
 
 } // namespace
@@ -50,7 +52,7 @@ bool SignatureCarver::ValidateSignature(const unsigned char* sector)
             sector[4] + 256ul * sector[5] + 65536ul * sector[6] + 16777216ul * sector[7], 4);
     collect(pApp.m_hashHeaderAtOffset8,
             sector[8] + 256ul * sector[9] + 65536ul * sector[10] + 16777216ul * sector[11], 8);
-    if (m_mapCandidateTypes.isEmpty()) {
+    if (m_mapCandidateTypes.isEmpty() && MayMatchListed(sector)) {
         for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
             if (SignatureAt(r, sector, r->dwSignatureOffset, bytes)) {
                 m_mapCandidateTypes.insert(r->byTypeId, r->byTypeId);
@@ -59,6 +61,29 @@ bool SignatureCarver::ValidateSignature(const unsigned char* sector)
         }
     }
     return !m_mapCandidateTypes.isEmpty();
+}
+
+bool SignatureCarver::MayMatchListed(const unsigned char* sector)
+{
+    if (!m_listedKnown || m_listedGeneration != SignatureListGeneration()) {
+        m_listedFirstBytes.clear();
+        for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
+            if (r->bySignatureLen == 0)
+                continue;
+            auto it = std::find_if(m_listedFirstBytes.begin(), m_listedFirstBytes.end(),
+                                   [r](const ListedFirstBytes& l) { return l.offset == r->dwSignatureOffset; });
+            if (it == m_listedFirstBytes.end())
+                it = m_listedFirstBytes.insert(m_listedFirstBytes.end(), ListedFirstBytes{r->dwSignatureOffset, {}});
+            it->bytes.set(r->bySignature[0]);
+        }
+        m_listedGeneration = SignatureListGeneration();
+        m_listedKnown = true;
+    }
+    const uint64_t bytes = SectorBytes();
+    for (const ListedFirstBytes& l : m_listedFirstBytes)
+        if (l.offset < bytes && l.bytes.test(sector[l.offset]))
+            return true;
+    return false;
 }
 
 bool SignatureCarver::IsSelectedFormat(char group, unsigned char typeId)

@@ -6,7 +6,9 @@
 #include <QMultiMap>
 #include <QString>
 
+#include <bitset>
 #include <functional>
+#include <vector>
 
 class RawFileSys;
 struct tagNTDIR;
@@ -69,6 +71,19 @@ public:
                          unsigned char* usedClusters = nullptr, unsigned long long usedClustersSize = 0);
 
 private:
+    // The first bytes of the listed signatures, by their offset in the
+    // sector: nearly every sector is compared with none of them.
+    struct ListedFirstBytes
+    {
+        unsigned int offset = 0;
+        std::bitset<256> bytes;
+    };
+    bool MayMatchListed(const unsigned char* sector);
+
+    std::vector<ListedFirstBytes> m_listedFirstBytes;
+    unsigned int m_listedGeneration = 0;
+    bool m_listedKnown = false;
+
     bool Measure(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector, int passOn, bool* exact);
     bool GrowBySectors(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector, int passOn,
                        bool* exact);

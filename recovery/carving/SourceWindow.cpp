@@ -27,6 +27,7 @@ bool SourceWindow::Load(uint64_t offset)
     m_base = offset - offset % m_sectorBytes;
     m_loaded = false;
     m_valid = 0;
+    m_reach = 0;
     if (m_buffer.empty() || m_buffer.size() > static_cast<uint64_t>(INT_MAX))
         return false;
     const uint64_t sector = static_cast<uint64_t>(m_startSector) + offset / m_sectorBytes;

@@ -34,6 +34,7 @@ public:
 
     bool Contains(uint64_t offset, uint64_t width) const
     {
+        NoteReach(offset, width);
         return offset >= m_base && width <= m_buffer.size() && offset - m_base <= m_buffer.size() - width;
     }
     // Pointer to `width` bytes at a file offset, or null when they are not all inside.
@@ -50,6 +51,19 @@ public:
     uint32_t U32(uint64_t offset, bool bigEndian) const;
     bool Matches(uint64_t offset, const char* bytes, uint64_t width) const;
 
+    // The furthest file offset a look at the window asked for since the last
+    // Load, whether or not it was inside: a measurement over a small first
+    // window that reached no further than the window gives what a larger
+    // window would have given.
+    uint64_t Reach() const { return m_reach; }
+    void NoteReach(uint64_t offset, uint64_t width) const
+    {
+        if (offset + width > m_reach && offset + width >= offset)
+            m_reach = offset + width;
+        else if (offset + width < offset)
+            m_reach = UINT64_MAX;
+    }
+
 private:
     const RawFileSys& m_owner;
     QString m_path;
@@ -58,6 +72,7 @@ private:
     uint64_t m_base = 0;
     bool m_loaded = false;
     uint64_t m_valid = 0;
+    mutable uint64_t m_reach = 0;
     std::vector<unsigned char> m_buffer;
 };
 

@@ -117,8 +117,13 @@ const unsigned char* ValueAt(const SourceWindow& w, const Entry& e, uint64_t byt
 QByteArray TextOf(const SourceWindow& w, const Entry& e, uint64_t at, uint64_t base, uint64_t limit)
 {
     const uint64_t bytes = ValueBytes(e.type, e.count);
-    if (bytes == 0 || bytes >= limit)
+    if (bytes == 0)
         return QByteArray();
+    if (bytes >= limit) {
+        // Only a larger window could have held it.
+        w.NoteReach(w.Base(), bytes + 1);
+        return QByteArray();
+    }
     const unsigned char* p = ValueAt(w, e, bytes, at, base);
     return p ? QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(bytes)) : QByteArray();
 }

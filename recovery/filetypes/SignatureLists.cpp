@@ -2,6 +2,7 @@
 #include "recovery/core/RecordList.h"
 #include "recovery/filetypes/HeaderFileFormat.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/filetypes/SignatureListGeneration.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <cstring>
 
 namespace {
+
+unsigned int g_signatureListGeneration = 0;
 
 // A fresh node holding the fields from the file-type name to the group; text
 // fields end at their first zero byte and never run past their width.
@@ -103,6 +106,11 @@ void GlobalApp::ConvertHeader(void* record)
     HeaderFileFormat::SwapFileFields(static_cast<tagAppendHdrFile*>(record));
 }
 
+unsigned int SignatureListGeneration()
+{
+    return g_signatureListGeneration;
+}
+
 void GlobalApp::CreateHeaderHash()
 {
     FreeList(m_pSignatureListHead, m_pSignatureListTail);
@@ -111,6 +119,7 @@ void GlobalApp::CreateHeaderHash()
     m_hashHeaderAtOffset4.clear();
     m_hashHeaderAtOffset8.clear();
     m_hashHeaderByTypeId.clear();
+    ++g_signatureListGeneration;
 
     for (tagAppendHdrFile* r = m_pWorkHeaderHead; r; r = r->pNext) {
         const uint8_t* b = r->bySignature;

@@ -1,5 +1,5 @@
 // Signature carving of one sector: the shipped signature records pick the
-// detector (JPEG, BMP, PNG, GIF, TIFF, Minolta and the grown types), which
+// detector (pictures, camera-RAW files, archives and the grown types), which
 // measures the file from the source.
 
 #include "recovery/carving/RawFileSys.h"

@@ -1,4 +1,5 @@
 #include "CarvingTestSupport.h"
+#include "DocumentTestSupport.h"
 
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
@@ -96,6 +97,15 @@ protected:
     {
         UnloadSignatures();
         pApp.m_bStopProcess = 0;
+        pApp.m_nEdition = m_savedEdition;
+    }
+    // The records of the shipped HeaderFile.cfg that an edition loads.
+    void LoadShippedTable(unsigned char edition)
+    {
+        UnloadSignatures();
+        pApp.m_nEdition = edition;
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        pApp.CreateList();
     }
     void Scan(const QString& image, unsigned int multiplier, bool fromImage, long long sectors = -1)
     {
@@ -112,6 +122,7 @@ protected:
     RawFileSys m_fs;
     SignatureCarver m_carver;
     RecordingSink m_sink;
+    const unsigned char m_savedEdition = pApp.m_nEdition;
 };
 
 TEST_F(WholeDiskTest, EveryPlacedPictureIsCarvedWithItsSizeStartAndBytes)
@@ -180,11 +191,7 @@ TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
 
 TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
 {
-    UnloadSignatures();
-    const unsigned char edition = pApp.m_nEdition;
-    pApp.m_nEdition = 32;
-    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-    pApp.CreateList();
+    LoadShippedTable(32);
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("fat32.img"));
     const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
@@ -201,7 +208,6 @@ TEST_F(WholeDiskTest, TheShippedSignatureTableFindsThePicturesOfTheFat32Disk)
         }
     }
     EXPECT_EQ(found, static_cast<int>(pictures.size()));
-    pApp.m_nEdition = edition;
 }
 
 // A file of the camera-RAW image: where it was placed and what the writer knows of it.
@@ -239,11 +245,7 @@ std::vector<PlacedRaw> ReadRawManifest()
 
 TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
 {
-    UnloadSignatures();
-    const unsigned char edition = pApp.m_nEdition;
-    pApp.m_nEdition = 32;
-    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-    pApp.CreateList();
+    LoadShippedTable(32);
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
     const std::vector<PlacedRaw> placed = ReadRawManifest();
@@ -305,7 +307,41 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
             hits.Free();
         }
     }
-    pApp.m_nEdition = edition;
+}
+
+TEST_F(WholeDiskTest, DocumentsAreCarvedWithTheShippedSignatureTable)
+{
+    // The data edition loads the records of every group.
+    LoadShippedTable(16);
+    ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
+    const QString image = DocumentImage();
+    const std::vector<PlacedDocument> placed = ReadDocumentManifest();
+    ASSERT_FALSE(placed.empty());
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        m_sink = RecordingSink();
+        Scan(image, multiplier, true);
+        const long long sectorBytes = 512ll * multiplier;
+        for (const PlacedDocument& p : placed) {
+            SCOPED_TRACE(p.name.toStdString());
+            if (p.measured == 0)
+                continue;
+            const long long sector = p.offset / sectorBytes;
+            const SinkEntry* found = nullptr;
+            for (const SinkEntry& f : m_sink.files)
+                if (f.record.qwStartLocation == static_cast<uint64_t>(sector))
+                    found = &f;
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(sector).arg(p.extension));
+            if (p.measured < 0) {
+                // Measured by nothing: the record's limit.
+                EXPECT_GT(found->record.llFileSize, p.size);
+                continue;
+            }
+            EXPECT_EQ(found->record.llFileSize, p.measured);
+            EXPECT_EQ(ReadAt(image, p.offset, p.measured), DocumentFile(p.name).left(static_cast<int>(p.measured)));
+        }
+    }
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)

@@ -1,0 +1,150 @@
+#include "DocumentTestSupport.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include "platform/ToolRunner.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr long long kZipMaxKiB = 1048576;
+
+using ArchiveDetectorTest = PlacedFileTest;
+
+TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
+{
+    const std::vector<PlacedDocument> placed = ReadDocumentManifest();
+    int archives = 0;
+    for (const PlacedDocument& p : placed) {
+        const DocumentDetectorCall detect = DocumentDetector(p.detector, kZipMaxKiB);
+        if (!detect || (p.detector != QLatin1String("ZIP") && p.detector != QLatin1String("RAR")
+                        && p.detector != QLatin1String("HQX") && p.detector != QLatin1String("SIT")))
+            continue;
+        ++archives;
+        for (const unsigned int multiplier : {1u, 8u}) {
+            SCOPED_TRACE(p.name.toStdString() + " x" + std::to_string(multiplier));
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord c;
+            bool exact = false;
+            pApp.m_strCarvingName.clear();
+            const bool hit = detect(m_fs, c, DocumentImage(), p.offset / (512 * multiplier), &exact);
+            const long long expected = p.measured < 0 ? kZipMaxKiB * 1024 : p.measured;
+            EXPECT_EQ(hit, expected != 0);
+            if (expected != 0) {
+                EXPECT_EQ(c.entry.llFileSize, expected);
+            }
+            EXPECT_EQ(exact, p.exact);
+            // Archives carry no name text and no previews.
+            EXPECT_TRUE(pApp.m_strCarvingName.isEmpty());
+            EXPECT_EQ(c.extent.dwPreviewOffset, 0u);
+        }
+    }
+    EXPECT_EQ(archives, 10);
+    // An Open XML document is left to the Office detector with its flags.
+    EXPECT_EQ(pApp.m_bOfficeWord, 1);
+    EXPECT_EQ(pApp.m_bPlainZip, 0);
+}
+
+TEST_F(ArchiveDetectorTest, OutsideReadersAcceptTheArchives)
+{
+    for (const PlacedDocument& p : ReadDocumentManifest()) {
+        const QString path = FixtureFile(QStringLiteral("documents/files/") + p.name);
+        if (p.name.endsWith(QLatin1String(".zip"))) {
+            const ToolOutput out = ToolRunner::Run(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
+            EXPECT_EQ(out.exitCode, 0) << p.name.toStdString();
+        } else if (p.name.endsWith(QLatin1String(".rar"))) {
+            const ToolOutput out = ToolRunner::Run(QStringLiteral("lsar"), {QStringLiteral("-t"), path});
+            EXPECT_TRUE(out.text.contains("3 passed, 0 failed")) << out.text.constData();
+        } else if (p.name.endsWith(QLatin1String(".hqx"))) {
+            // Decoded to MacBinary: a 128-byte header and the data fork in 128-byte units.
+            const ToolOutput out = ToolRunner::Run(QStringLiteral("hexbin"), {QStringLiteral("-s"), path});
+            EXPECT_EQ(out.exitCode, 0) << p.name.toStdString();
+            EXPECT_EQ(out.text.size(), 128 + (20000 + 127) / 128 * 128) << p.name.toStdString();
+        }
+    }
+}
+
+TEST_F(ArchiveDetectorTest, RarBlocksThatDoNotAdvanceEndTheArchive)
+{
+    QByteArray rar = DocumentFile(QStringLiteral("archive.rar"));
+    ASSERT_FALSE(rar.isEmpty());
+    // The first file block's header size becomes 3: no block is that short.
+    rar[20 + 5] = 3;
+    rar[20 + 6] = 0;
+    CandidateRecord c;
+    ASSERT_TRUE(m_fs.RAR(&c.entry, Place(rar), 8));
+    EXPECT_EQ(c.entry.llFileSize, 20);
+    // Not a RAR marker.
+    CandidateRecord d;
+    EXPECT_FALSE(m_fs.RAR(&d.entry, Place(QByteArray("Rax!") + rar.mid(4)), 8));
+}
+
+TEST_F(ArchiveDetectorTest, ZipRulesForDescriptorsCutArchivesAndOfficeParts)
+{
+    const QByteArray plain = DocumentFile(QStringLiteral("plain.zip"));
+    ASSERT_FALSE(plain.isEmpty());
+    const int endRecord = plain.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(endRecord, 0);
+    // Without its end record the archive still ends behind its central
+    // directory, but that end is not known to be exact.
+    {
+        QByteArray cut = plain.left(endRecord) + QByteArray(64, '\0');
+        CandidateRecord c;
+        bool exact = false;
+        ASSERT_TRUE(m_fs.Zip(&c.entry, Place(cut), 8, kZipMaxKiB, &exact));
+        EXPECT_EQ(c.entry.llFileSize, endRecord);
+        EXPECT_FALSE(exact);
+    }
+    // A later entry with a data descriptor: the record's limit, not exact.
+    {
+        QByteArray later = plain;
+        const int second = later.indexOf(QByteArray("PK\x03\x04", 4), 4);
+        ASSERT_GT(second, 0);
+        later[second + 6] = 8;
+        CandidateRecord c;
+        bool exact = false;
+        ASSERT_TRUE(m_fs.Zip(&c.entry, Place(later), 8, 2048, &exact));
+        EXPECT_EQ(c.entry.llFileSize, 2048 * 1024);
+        EXPECT_FALSE(exact);
+    }
+    // Local headers without any central header are no archive.
+    {
+        CandidateRecord c;
+        bool exact = false;
+        EXPECT_FALSE(m_fs.Zip(&c.entry, Place(plain.left(plain.indexOf(QByteArray("PK\x01\x02", 4)))), 8, kZipMaxKiB,
+                              &exact));
+    }
+    // A stop request ends every archive detector without a hit.
+    pApp.m_bStopProcess = 1;
+    const QString path = Place(plain);
+    CandidateRecord c;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.Zip(&c.entry, path, 8, kZipMaxKiB, &exact));
+    EXPECT_FALSE(m_fs.RAR(&c.entry, path, 8));
+    EXPECT_FALSE(m_fs.HQX(&c.entry, path, 8));
+    EXPECT_FALSE(m_fs.SIT(&c.entry, path, 8));
+}
+
+TEST_F(ArchiveDetectorTest, BinHexLineEndsThatChangeKeepTheWalkGoing)
+{
+    // CR LF line ends in the first half, CR alone in the second.
+    const QByteArray crlf = DocumentFile(QStringLiteral("crlf.hqx"));
+    ASSERT_FALSE(crlf.isEmpty());
+    const int half = crlf.size() / 2;
+    QByteArray mixed = crlf.left(half) + QByteArray(crlf.mid(half)).replace("\r\n", "\r");
+    CandidateRecord c;
+    ASSERT_TRUE(m_fs.HQX(&c.entry, Place(mixed), 8));
+    EXPECT_EQ(c.entry.llFileSize, mixed.size());
+    // Without the closing colon the size is where the search stopped.
+    QByteArray open = DocumentFile(QStringLiteral("lf.hqx"));
+    open.chop(2);
+    CandidateRecord d;
+    ASSERT_TRUE(m_fs.HQX(&d.entry, Place(open + QByteArray(4096, 'A')), 8));
+    EXPECT_GT(d.entry.llFileSize, open.size());
+    // Not BinHex 4.0.
+    CandidateRecord e;
+    EXPECT_FALSE(m_fs.HQX(&e.entry, Place(QByteArray(crlf).replace("BinHex 4.0", "BinHex 5.0")), 8));
+}
+
+} // namespace
