@@ -160,6 +160,7 @@ void NTFileSys::CleanUp()
     m_nSearchedCapacityBytes = 0;
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
+    FreeForeignRecords();
     CleanUpTempDirs();
 }
 
