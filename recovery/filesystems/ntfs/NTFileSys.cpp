@@ -254,6 +254,14 @@ void NTFileSys::SetPhase(const QString& text, unsigned int code)
     emit ResetProgress();
 }
 
+unsigned long NTFileSys::ChunkSectors() const
+{
+    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    if (m_nVolumeSectors > 0 && static_cast<unsigned long long>(m_nVolumeSectors) < chunk)
+        return static_cast<unsigned long>(m_nVolumeSectors);
+    return chunk;
+}
+
 unsigned long long NTFileSys::NextFreeId()
 {
     // Made-up ids never take a fixed id of the result tree.

@@ -212,6 +212,8 @@ public:
     // Folders found by the scans and the result tree built from them.
     FoundFolderTree m_tree;
 
+    // Sectors of one chunk read of a walk: 8 MiB, or the whole volume when it is smaller.
+    unsigned long ChunkSectors() const;
     // Read unit of a record walk: sectors, and bytes.
     unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
     unsigned int UnitSectors() const;

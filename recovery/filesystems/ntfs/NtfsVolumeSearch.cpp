@@ -125,7 +125,7 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
     const unsigned int spc = m_nSectorsPerCluster ? m_nSectorsPerCluster : 1;
     const unsigned int sectorBytes = SectorBytes();
     const size_t clusterBytes = static_cast<size_t>(spc) * sectorBytes;
-    const unsigned long chunkClusters = std::max<unsigned long>(1, (16384 / m_nSectorMultiplier) / spc);
+    const unsigned long chunkClusters = std::max<unsigned long>(1, ChunkSectors() / spc);
     const std::vector<uint8_t>* used = freeOnly ? bitmap : nullptr;
     std::vector<unsigned char> buffer(chunkClusters * clusterBytes);
     m_hfsNodes = HfsNodeState();
