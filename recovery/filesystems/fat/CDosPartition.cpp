@@ -61,6 +61,7 @@ void CDosPartition::OnInitialize()
     m_nDotHitsLength = 0;
     m_pNtfsRecordTable = nullptr;
     m_nNtfsRecordCount = 0;
+    m_nNtfsTableBytes = 0;
     m_deletedFolders = FolderList{};
     m_tree.m_folders = FolderList{};
     m_tree.m_bNtfsFoldersMade = false;
@@ -112,6 +113,7 @@ void CDosPartition::CleanUp()
     std::free(m_pNtfsRecordTable);
     m_pNtfsRecordTable = nullptr;
     m_nNtfsRecordCount = 0;
+    m_nNtfsTableBytes = 0;
     CleanUpTempDirs();
     CleanUpDelTempDirs();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class NTFileSys;
 class RawFileSys;
 struct tagNTDIR;
 
@@ -156,6 +157,8 @@ public:
     // NTFS records met by the deep scan.
     NtfsRecordRef* m_pNtfsRecordTable = nullptr;
     unsigned long long m_nNtfsRecordCount = 0;
+    unsigned long long m_nNtfsTableBytes = 0;
+    int m_nNtfsVotes = 0;                    // cluster-size votes cast in this walk
 
     // Folders found by the walks and the result tree built from them.
     FoundFolderTree m_tree;
@@ -210,6 +213,16 @@ private:
     // carved file covers the clusters up to `skipTo`.
     void ProbeClusterSectors(unsigned long long cluster, unsigned char* data, int descriptor,
                              unsigned long long& skipTo);
+    // NTFS FILE records met by the cluster search, parsed by the program's
+    // one NTFS engine object: folders become folder records of kind 2,
+    // files found entries of code 2. TakeNtfsSector returns the sectors the
+    // records cover.
+    NTFileSys& NtfsParser();
+    unsigned int TakeNtfsSector(long long sector, const unsigned char* data, const unsigned char* end, int descriptor);
+    void TakeNtfsRecord(long long sector, unsigned int slot, unsigned char* record);
+    void AppendNtfsRecordRef(long long sector, unsigned int offset, unsigned long id, unsigned long parent,
+                             unsigned long own, bool notFolder);
+    bool m_bNtfsParserSet = false;
 
     // Directories waiting to be walked: the walks are iterative, so a deep
     // folder tree cannot exhaust the thread's stack.

@@ -1,6 +1,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/FolderTreeRawTarget.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/tagNTDIR.h"
 
 namespace {
@@ -28,14 +29,19 @@ void CDosPartition::_SignatureSearch(unsigned long cluster, long long sector, un
 void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* data, int descriptor,
                                         unsigned long long& skipTo)
 {
-    if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys)
-        return;
+    const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
     const unsigned int sectorBytes = SectorBytes();
     const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
-    const long long first = m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(c));
+    const long long relative = GetSectorNoForClusterNo(static_cast<long long>(c));
+    const long long first = m_nStartSector + relative;
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
-        if (ZeroStart(sector)) {
+        // Remains of an NTFS volume that lived here before.
+        if (NtfsRecord::IsFileRecord(sector)) {
+            s += TakeNtfsSector(relative + s, sector, data + clusterBytes, descriptor);
+            continue;
+        }
+        if (!carve || ZeroStart(sector)) {
             ++s;
             continue;
         }

@@ -60,6 +60,8 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
     const bool fallback = m_nSectorsPerCluster == 1 && m_nFatSectors == 1 && m_nReservedSectors == 0
                           && m_nRootDirSectors == 0 && m_nLinkingMode == 2;
     emit SetMaxProgressValue(100);
+    m_nNtfsVotes = 0;
+    m_bNtfsParserSet = false;
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     unsigned long long skipTo = 0;   // clusters a carved file covers
 
@@ -126,4 +128,6 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
     }
     if (fd > 0)
         CloseDisk(fd);
+    if (m_nNtfsVotes > 0)
+        FindNTFSSpc();
 }

@@ -160,6 +160,7 @@ void NTFileSys::CleanUp()
     m_nSearchedCapacityBytes = 0;
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
+    FreeForeignRecords();
     CleanUpTempDirs();
 }
 
@@ -251,6 +252,14 @@ void NTFileSys::SetPhase(const QString& text, unsigned int code)
     pApp.m_strPhaseText = text;
     pApp.m_nPhaseCode = code;
     emit ResetProgress();
+}
+
+unsigned long NTFileSys::ChunkSectors() const
+{
+    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    if (m_nVolumeSectors > 0 && static_cast<unsigned long long>(m_nVolumeSectors) < chunk)
+        return static_cast<unsigned long>(m_nVolumeSectors);
+    return chunk;
 }
 
 unsigned long long NTFileSys::NextFreeId()

@@ -65,7 +65,7 @@ bool NTFileSys::GetSpcAndMftPos()
 
 unsigned long NTFileSys::FindSpc(unsigned long margin)
 {
-    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    const unsigned long chunk = ChunkSectors();
     const unsigned int sectorBytes = SectorBytes();
     emit ProcessInfo(tr("Searching Critical Information"));
     emit SetMaxProgressValue(static_cast<unsigned long>(m_nVolumeSectors / static_cast<long long>(chunk)));

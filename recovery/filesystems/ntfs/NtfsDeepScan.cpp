@@ -41,7 +41,7 @@ void NTFileSys::_SearchDirsAdvance()
         GetMasterMftHandle();
     SetPhase(tr("Phase 2 of 5"), 6);
     _SearchDriveForFilesAndFolder();
-    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head) {
+    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || m_fatDirs.head) {
         pApp.m_bStopProcess = 0;
         pApp.m_bThreadBusy = 1;
         _MakeTreeFromSearchedMFT(true);
@@ -56,7 +56,11 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         capacity = static_cast<unsigned long>(10 + q + (q > 0 ? 1 : 0));
     }
     std::free(m_pSearchedMftTable);
-    m_nSearchedCapacityBytes = capacity * kMiB;
+    // A small volume needs no more rows than it has record slots; the table
+    // grows from there when it must.
+    const unsigned long long recordSlots = static_cast<unsigned long long>(m_nVolumeSectors) * SectorBytes() / 512 + 1;
+    const unsigned long long wanted = capacity * kMiB;
+    m_nSearchedCapacityBytes = recordSlots * sizeof(tagSearchedMft) < wanted ? recordSlots * sizeof(tagSearchedMft) : wanted;
     m_pSearchedMftTable = static_cast<tagSearchedMft*>(std::calloc(1, m_nSearchedCapacityBytes));
     m_nSearchedMftCount = 0;
     if (!m_pSearchedMftTable) {

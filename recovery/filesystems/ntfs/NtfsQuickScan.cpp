@@ -176,7 +176,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
 bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 {
     const unsigned int sectorBytes = SectorBytes();
-    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    const unsigned long chunk = ChunkSectors();
     const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     emit SetMaxProgressValue(static_cast<unsigned long>(records));

@@ -189,7 +189,7 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
     emit SetMaxProgressValue(static_cast<unsigned long>(units));
     emit StopProcess(1);
     const QString total = QString::number(units);
-    const unsigned long chunk = 16384 / m_nSectorMultiplier;
+    const unsigned long chunk = ChunkSectors();
     std::vector<unsigned char> buffer(static_cast<size_t>(chunk) * SectorBytes());
     int64_t start = 0;
     for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {

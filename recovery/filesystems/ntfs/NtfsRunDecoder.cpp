@@ -73,16 +73,16 @@ unsigned long long NTFileSys::InterpretFat(unsigned char* record, void* roffset,
         return 0;
     if (!append)
         *runCount = 0;
+    // A volume holds at most one run per cluster; the buffer never grows past that.
+    const uint64_t clusters = static_cast<uint64_t>(m_nVolumeSectors) / (m_nSectorsPerCluster ? m_nSectorsPerCluster : 1);
+    const uint64_t ceiling = (clusters + 2) * sizeof(tagNTRun) + kGrowStep;
     if (pApp.m_nMftRunBufferSize == 0)
-        pApp.m_nMftRunBufferSize = Ntfs::kRunBufferBytes;
+        pApp.m_nMftRunBufferSize = ceiling < Ntfs::kRunBufferBytes ? ceiling : Ntfs::kRunBufferBytes;
     if (!pApp.m_pMftRunBuffer) {
         pApp.m_pMftRunBuffer = static_cast<unsigned char*>(std::calloc(1, pApp.m_nMftRunBufferSize));
         if (!pApp.m_pMftRunBuffer)
             return 0;
     }
-    // A volume holds at most one run per cluster; the buffer never grows past that.
-    const uint64_t clusters = static_cast<uint64_t>(m_nVolumeSectors) / (m_nSectorsPerCluster ? m_nSectorsPerCluster : 1);
-    const uint64_t ceiling = (clusters + 2) * sizeof(tagNTRun) + kGrowStep;
     unsigned long long total = 0;
     const ListEnd end = WalkRuns(record, limit, r, [&](const NtfsRecord::Run& run, uint8_t marker) {
         if ((*runCount + 1) * sizeof(tagNTRun) + kHeadroom > pApp.m_nMftRunBufferSize) {
@@ -242,7 +242,8 @@ unsigned long long NTFileSys::InterpretFatForCompressedPreview(unsigned char* ta
         return 0;
     const long long clusters = NtfsCompressedRuns::Append(runs, entries, maxEntries - *count);
     const size_t added = clusters < 0 ? 0 : entries.size();
-    std::memcpy(table + *count * sizeof(tagNTCompRun), entries.data(), added * sizeof(tagNTCompRun));
+    if (added)
+        std::memcpy(table + *count * sizeof(tagNTCompRun), entries.data(), added * sizeof(tagNTCompRun));
     *count += static_cast<unsigned long>(added);
     const unsigned long long total = clusters < 0 ? 0 : static_cast<unsigned long long>(clusters) * m_nSectorsPerCluster;
     FillTotals(out, Ntfs::kRunBufferBytes, total);

@@ -62,8 +62,32 @@ struct tagRunTotals
     uint64_t qwTotal;
 };
 
+// A run of consecutive HFS+ catalog leaf nodes met by a volume search.
+struct tagCatalogFrag
+{
+    uint64_t qwFirstSector;      // absolute
+    uint32_t dwSectors;
+    uint32_t dwNodeSize;         // bytes, 4096 or 8192
+    uint32_t dwReserved;
+    uint8_t bKind;               // kind reported by the catalog-leaf test: 2 undecided, else 0 or 1
+    tagCatalogFrag* pNext;
+};
+
+// One HFS+ extents-overflow leaf node met by a volume search.
+struct tagExtentNode
+{
+    uint64_t qwFirstSector;      // absolute
+    uint32_t dwSectors;
+    uint32_t dwBackLink;
+    uint32_t dwForwardLink;
+    uint32_t dwMark;             // 10000000
+    tagExtentNode* pNext;
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(tagCatalogFrag) == 29, "catalog fragment is 29 bytes");
+static_assert(sizeof(tagExtentNode) == 32, "extents node is 32 bytes");
 static_assert(sizeof(tagRoffset) == 7, "roffset is 7 bytes");
 static_assert(sizeof(tagNTRun) == 18, "run is 18 bytes");
 static_assert(sizeof(tagNTCompRun) == 12, "compressed run is 12 bytes");

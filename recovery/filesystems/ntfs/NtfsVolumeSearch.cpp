@@ -105,6 +105,8 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     emit SetMaxProgressValue(100);
     if (haveBitmap)
         WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
+    if (m_fatDirs.head)
+        FindFATSpc();
 }
 
 void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
@@ -114,6 +116,8 @@ void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
     WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, false, nullptr);
+    if (m_fatDirs.head)
+        FindFATSpc();
 }
 
 void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap)
@@ -121,9 +125,10 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
     const unsigned int spc = m_nSectorsPerCluster ? m_nSectorsPerCluster : 1;
     const unsigned int sectorBytes = SectorBytes();
     const size_t clusterBytes = static_cast<size_t>(spc) * sectorBytes;
-    const unsigned long chunkClusters = std::max<unsigned long>(1, (16384 / m_nSectorMultiplier) / spc);
+    const unsigned long chunkClusters = std::max<unsigned long>(1, ChunkSectors() / spc);
     const std::vector<uint8_t>* used = freeOnly ? bitmap : nullptr;
     std::vector<unsigned char> buffer(chunkClusters * clusterBytes);
+    m_hfsNodes = HfsNodeState();
     unsigned long long skipTo = 0;
     unsigned long points = 0;
     for (long long b = from; b < to && !pApp.m_bStopProcess; b += static_cast<long long>(chunkClusters)) {
@@ -156,14 +161,19 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
 
 void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo)
 {
-    if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys)
-        return;
+    const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
     const unsigned int sectorBytes = SectorBytes();
     const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
-    const long long first = m_nVolumeStart + static_cast<long long>(cluster) * m_nSectorsPerCluster;
+    const long long relative = static_cast<long long>(cluster) * m_nSectorsPerCluster;
+    const long long first = m_nVolumeStart + relative;
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
-        if (ZeroStart(sector)) {
+        // Remains of earlier file systems: FAT directories, HFS+ B-tree nodes.
+        if (m_fatDirs.NoteIfDirectory(sector, static_cast<uint64_t>(relative + s)) || TakeHfsNode(relative + s, sector)) {
+            ++s;
+            continue;
+        }
+        if (!carve || ZeroStart(sector)) {
             ++s;
             continue;
         }
@@ -206,6 +216,13 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
     if (deep)
         SetPhase(tr("Phase 5 of 5"), 2);
+    if (deep && m_fatDirs.head && !pApp.m_bStopProcess)
+        AddFATFilesAndFolders();
+    if (m_pCatalogFragHead && !pApp.m_bStopProcess) {
+        Find_HFSPLUS_BlockSize();
+        SetParametersForHFSPLUS();
+        SearchForFoldersSequentially();
+    }
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();

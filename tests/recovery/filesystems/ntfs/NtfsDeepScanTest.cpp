@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <cstring>
@@ -134,3 +135,68 @@ TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
 }
 
 }  // namespace
+
+namespace {
+
+// One file that mdir -/ listed: its folder, its name (long when it has one) and size.
+struct MdirFile
+{
+    QString folder;
+    QString name;
+    long long size = 0;
+};
+
+QList<MdirFile> ReadMdir(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression entry(
+        QStringLiteral("^(\\S+)\\s+(\\S*)\\s+(\\d+)\\s+\\d{4}-\\d\\d-\\d\\d\\s+\\d\\d:\\d\\d\\s*(.*)$"));
+    QList<MdirFile> files;
+    QString folder;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Directory for ::"))) {
+            folder = line.mid(16);
+            continue;
+        }
+        const QRegularExpressionMatch m = entry.match(line);
+        if (!m.hasMatch())
+            continue;
+        MdirFile f;
+        f.folder = folder;
+        f.name = m.captured(4).isEmpty() ? m.captured(1) + QLatin1Char('.') + m.captured(2) : m.captured(4);
+        f.size = m.captured(3).toLongLong();
+        files.append(f);
+    }
+    return files;
+}
+
+}  // namespace
+
+// A volume formatted over an older FAT volume: the old directories found in
+// free clusters are listed under "FAT Folders", top-level ones (whose parent,
+// the old root, has no "." entry) under a stand-in for the root cluster, with
+// every file mdir listed, by its name and size, deleted.
+TEST(NtfsDeepScan, ListsTheFoldersOfAnOlderFatVolume)
+{
+    const QList<MdirFile> want = ReadMdir(NtfsImage(QStringLiteral("reformatted.mdir")));
+    ASSERT_EQ(want.size(), 3);
+    NtfsScanHarness harness;
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("reformatted.img")), true);
+    EXPECT_EQ(harness.engine.m_nFatSectorsPerCluster, 2);
+    static const QRegularExpression topLevel(QStringLiteral("^FAT Folders/Folder 0/Folder \\d+/"));
+    for (const MdirFile& file : want) {
+        const NtfsItem* found = nullptr;
+        for (const NtfsItem& item : items)
+            if (!item.folder && item.path.endsWith(QLatin1Char('/') + file.name, Qt::CaseInsensitive))
+                found = &item;
+        ASSERT_NE(found, nullptr) << file.name.toStdString();
+        EXPECT_EQ(found->size, file.size) << file.name.toStdString();
+        EXPECT_TRUE(found->deleted);
+        EXPECT_TRUE(topLevel.match(found->path).hasMatch()) << found->path.toStdString();
+        if (file.folder == QLatin1String("/Old/Sub")) {
+            EXPECT_TRUE(found->path.endsWith(QLatin1String("/Sub/A longer name.txt"))) << found->path.toStdString();
+        }
+    }
+}

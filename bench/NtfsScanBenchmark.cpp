@@ -1,0 +1,114 @@
+// Quick and deep scans of the NTFS engine on an NTFS image of 20,480 files,
+// against the sleuth kit's fls -r -p on the same image. The image is made
+// once by tests/fixtures/make_ntfs_bench_image.sh and kept in the build folder.
+
+#include "FatBenchScan.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString kImage = QStringLiteral(NTFS_BENCH_DIR "/ntfs-20k.img");
+
+bool MakeImage()
+{
+    if (QFileInfo::exists(kImage))
+        return true;
+    return QProcess::execute(QStringLiteral(NTFS_BENCH_SCRIPT), {kImage}) == 0;
+}
+
+// The NTFS engine over the whole image, the way the scan thread runs it.
+unsigned long long RunScan(bool deep)
+{
+    auto results = std::make_unique<ScanResults>();
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    drive->dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_bRecoverType[0] = 1;
+    results->OnInit();
+    pApp.m_pResultsWindow = results.get();
+    pApp.m_bStopProcess = 0;
+    unsigned long long files = 0;
+    {
+        NTFileSys engine;
+        pApp.m_bQuickScan = deep ? 0 : 1;
+        pApp.m_bDeepScan = deep ? 1 : 0;
+        engine.SetParameters(0, QFileInfo(kImage).size() / 512, kImage, 1);
+        if (deep) {
+            pApp.m_bDeepSearchRunning = 1;
+            engine._SearchDirsAdvance();
+            pApp.m_bDeepSearchRunning = 0;
+        } else {
+            engine._SearchDirsStandard();
+        }
+        files = pApp.m_nFilesFound;
+        engine.CleanUp();
+        engine.CleanHandle();
+    }
+    results->CleanList();
+    pApp.m_pResultsWindow = nullptr;
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    std::free(drive);
+    return files;
+}
+
+void Scan(benchmark::State& state, bool deep)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made (ntfs-3g mount refused)");
+        return;
+    }
+    unsigned long long files = 0;
+    for (auto _ : state)
+        files = RunScan(deep);
+    state.counters["files"] = static_cast<double>(files);
+}
+
+void NtfsQuickScan(benchmark::State& state)
+{
+    Scan(state, false);
+}
+
+void NtfsDeepScan(benchmark::State& state)
+{
+    Scan(state, true);
+}
+
+void FlsRecursive(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made (ntfs-3g mount refused)");
+        return;
+    }
+    long long lines = 0;
+    for (auto _ : state) {
+        QProcess fls;
+        fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), kImage});
+        fls.waitForFinished(-1);
+        lines = fls.readAllStandardOutput().count('\n');
+    }
+    state.counters["entries"] = static_cast<double>(lines);
+}
+
+}  // namespace
+
+BENCHMARK(NtfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NtfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

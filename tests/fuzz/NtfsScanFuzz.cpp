@@ -1,0 +1,105 @@
+// The NTFS engine over a small volume image: boot sector and its copies, the
+// MFT's own runs, the MFT walk with extension records and attribute lists,
+// then the found files' run tables, first clusters and preview bytes as the
+// saver and the preview get them. NTFS_DEEP_SCAN selects the deep scan (the
+// MFT conversion, the searches of free clusters or of the whole volume, the
+// signature probe, the folder tree) instead of the quick scan. The image's
+// sector size follows its boot sector, as a drive record would give it.
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+#include <vector>
+
+#ifndef NTFS_DEEP_SCAN
+#define NTFS_DEEP_SCAN 0
+#endif
+
+namespace {
+
+ScanResults* g_results = nullptr;
+tagDriveInfo* g_drive = nullptr;
+
+// Found files whose data is looked at per input.
+constexpr int kFilesRead = 4;
+
+void ReadFoundFile(NTFileSys& engine, tagNTDIR* entry)
+{
+    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
+    unsigned long runBytes = 0;
+    unsigned long clusters = 0;
+    void* runs = engine.GetClusterList(entry, &runBytes, &clusters, resident.data());
+    const unsigned int clusterBytes = engine.m_nSectorsPerCluster * engine.SectorBytes();
+    if (runs && runBytes >= sizeof(tagNTRun) && clusterBytes && !(entry->bEntryFlags & 0x02)) {
+        const auto* run = static_cast<const tagNTRun*>(runs);
+        std::vector<unsigned char> cluster(clusterBytes);
+        if (run->bOffsetWidth)
+            engine.ReadCluster(run->dwOffset, 0, cluster.data(), engine.m_nSectorsPerCluster, 0);
+    }
+    std::free(runs);
+    unsigned long length = 0;
+    if (engine.GetClusterBuffer(entry, 65536, &length, &clusters, resident.data())) {
+        std::free(pApp.m_pPreviewData);
+        pApp.m_pPreviewData = nullptr;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartUp();
+    g_results = new ScanResults;
+    g_drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    pApp.m_nEdition = 16;
+    pApp.m_strHeaderFilePath = ShippedHeaderFile();
+    pApp.CreateList();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4096)
+        return 0;
+    const unsigned int multiplier = LoadLE16(data + 11) == 4096 ? 8 : 1;
+    const MemorySource source(data, size);
+    g_results->CleanList();
+    g_results->OnInit();
+    pApp.m_pResultsWindow = g_results;
+    pApp.m_pCurrentDrive = g_drive;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bRecoverType[0] = 1;
+    g_drive->dwSectorMultiplier = multiplier;
+    const long long sectors = static_cast<long long>(size / (512u * multiplier));
+
+    NTFileSys engine;
+    engine.OnInit();
+    pApp.m_bQuickScan = NTFS_DEEP_SCAN ? 0 : 1;
+    pApp.m_bDeepScan = NTFS_DEEP_SCAN ? 1 : 0;
+    engine.SetParameters(0, sectors, source.Path(), 1);
+    if (NTFS_DEEP_SCAN) {
+        pApp.m_bDeepSearchRunning = 1;
+        engine._SearchDirsAdvance();
+        pApp.m_bDeepSearchRunning = 0;
+    } else {
+        engine._SearchDirsStandard();
+    }
+
+    int read = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r && read < kFilesRead; r = r->pNext) {
+        if (r->bAttributes & 0x10)
+            continue;
+        ++read;
+        ReadFoundFile(engine, r);
+    }
+    engine.CleanUp();
+    engine.CleanHandle();
+    g_results->CleanList();
+    return 0;
+}

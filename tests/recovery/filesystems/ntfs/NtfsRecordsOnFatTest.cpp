@@ -1,0 +1,39 @@
+#include "NtfsScanHarness.h"
+
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A FAT volume formatted over an NTFS volume: the FAT deep scan lists the
+// old volume's files from the FILE records left in its data area under
+// "NTFS Folders", with the names and sizes fls gave for the original, and
+// their sizes vote for the old cluster size.
+TEST(NtfsRecordsOnFat, TheFatDeepScanListsTheOldNtfsFiles)
+{
+    QHash<QString, long long> sizes;
+    for (const BodyItem& item : ListBodyWithFls(NtfsImage(QStringLiteral("ntfs512.img"))))
+        if (!item.folder && !item.deleted && item.path.startsWith(QLatin1String("many/")))
+            sizes.insert(item.path.section(QLatin1Char('/'), -1), item.size);
+    ASSERT_EQ(sizes.size(), 2000);
+
+    FatScanHarness harness;
+    const QList<FoundItem> items = harness.Scan(NtfsImage(QStringLiteral("fatover.img")), true);
+    int matched = 0;
+    for (const FoundItem& item : items) {
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (item.folder || !sizes.contains(name))
+            continue;
+        EXPECT_TRUE(item.path.startsWith(QLatin1String("NTFS Folders/"))) << item.path.toStdString();
+        EXPECT_EQ(item.size, sizes[name]) << item.path.toStdString();
+        ++matched;
+    }
+    // The FAT and root folder of the new volume cover the first records.
+    EXPECT_GT(matched, 1800);
+    EXPECT_EQ(harness.engine.m_nNtfsSectorsPerCluster, 8);
+}
+
+}  // namespace
