@@ -75,7 +75,7 @@ ScanResults::~ScanResults()
                              &m_threadAPFS, &m_threadMacFileSys, &m_threadT2M1};
     for (ScanThread* thread : threads) {
         if (thread->isRunning()) {
-            pApp.m_bStopProcess = 1;
+            ScanThread::RequestStop();
             thread->wait();
         }
     }

@@ -31,7 +31,7 @@ void ScanResults::OnStop()
     if (m_dlgStopQuestion->exec() != 1)
         return;
     if (m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
-        pApp.m_bStopProcess = 1;
+        ScanThread::RequestStop();
 }
 
 void ScanResults::ReleaseResults(bool finishSignal)

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
+#include "recovery/scan/SourceName.h"
 
 #include <QFile>
 
@@ -9,14 +10,6 @@
 #include <limits>
 
 namespace {
-
-QString Utf16Field(const char16_t* text, uint32_t byteLength, int capacity)
-{
-    const int length = std::min<int>(static_cast<int>(byteLength / 2), capacity);
-    QString value = QString::fromUtf16(text, length);
-    const int end = value.indexOf(QChar(0));
-    return end < 0 ? value : value.left(end);
-}
 
 bool IsOpenedImage(uint32_t kind)
 {
@@ -61,19 +54,20 @@ bool GetSectorOfDrive(const tagDriveInfo* drive, ScanRange& range)
 {
     if (!drive)
         return false;
-    const QString devicePath = Utf16Field(drive->wszDevicePath, drive->dwDevicePathLength, 64);
+    const QString devicePath = DevicePathOf(*drive);
     if (drive->dwParentId != 0) {
         const long long start = static_cast<long long>(drive->llStartSector);
         range = {start, start + drive->llSectorCount, devicePath};
         return true;
     }
     if (drive->dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage)) {
-        const long long unit = static_cast<long long>(std::max<uint32_t>(drive->dwSectorMultiplier, 1)) * 512;
+        const uint32_t multiplier = drive->dwSectorMultiplier;   // packed: copied before use
+        const long long unit = static_cast<long long>(multiplier ? multiplier : 1) * 512;
         range = {0, drive->llDiskSize / unit, devicePath};
         return true;
     }
     if (IsOpenedImage(drive->dwDiskType)) {
-        const QString image = Utf16Field(drive->wszDisplayName, drive->dwNameLength, 128);
+        const QString image = DisplayNameOf(*drive);
         long long count = 0;
         if (!ImageSectorCount(image, count))
             return false;

@@ -4,6 +4,14 @@
 
 #include <QMutexLocker>
 
+std::atomic<bool> ScanThread::s_bStopRequested{false};
+
+void ScanThread::RequestStop()
+{
+    s_bStopRequested = true;
+    pApp.m_bStopProcess = 1;
+}
+
 ScanThread::ScanThread(QObject* parent) : QThread(parent)
 {
 }
@@ -11,7 +19,7 @@ ScanThread::ScanThread(QObject* parent) : QThread(parent)
 ScanThread::~ScanThread()
 {
     if (isRunning())
-        pApp.m_bStopProcess = 1;
+        RequestStop();
     m_condition.wakeAll();
     wait();
 }
@@ -26,6 +34,7 @@ bool ScanThread::StartJob()
     // The abort flag belongs to the job it was raised for; a late answer to
     // the Stop question must not end this one.
     pApp.m_bStopProcess = 0;
+    s_bStopRequested = false;
     m_bJobActive = true;
     start(QThread::LowPriority);
     return true;
@@ -43,7 +52,7 @@ void ScanThread::run()
                                                    static_cast<unsigned long>(pApp.m_nFoldersFound));
         emit HideMacFileSysWidget(summary);
         emit SetExpandedTree();
-        emit ShowRootChildItems(!pApp.m_bStopProcess);
+        emit ShowRootChildItems(!pApp.m_bStopProcess && !s_bStopRequested);
         AfterEndSignals();
         pApp.m_bThreadBusy = 0;
         pApp.m_bStopProcess = 0;

@@ -20,6 +20,11 @@ public:
     // owns the thread goes away only after its worker.
     ~ScanThread() override;
 
+    // The Stop button's Yes: ends the running job early. The engines may
+    // clear the abort flag to list what they found; the job still counts as
+    // stopped.
+    static void RequestStop();
+
 signals:
     void HideMacFileSysWidget(const QString& summary);
     void SetExpandedTree();
@@ -42,4 +47,5 @@ protected:
 
 private:
     std::atomic<bool> m_bJobActive{false};   // from the start request to the end of run()
+    static std::atomic<bool> s_bStopRequested;
 };

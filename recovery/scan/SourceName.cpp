@@ -23,6 +23,11 @@ QString DisplayNameOf(const tagDriveInfo& drive)
     return Utf16(drive.wszDisplayName, drive.dwNameLength, 128);
 }
 
+QString DevicePathOf(const tagDriveInfo& drive)
+{
+    return Utf16(drive.wszDevicePath, drive.dwDevicePathLength, 64);
+}
+
 QString T2M1VolumePathOf(const tagDriveInfo& drive)
 {
     // The volume path of a T2/M1 record is its mount point.
