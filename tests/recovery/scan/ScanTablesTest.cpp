@@ -1,0 +1,285 @@
+// Table tests of the scan control's pure rules: which worker serves a source,
+// the sector range of a record, the time texts, the root-listing filter and
+// the dates of FAT entries.
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/scan/EntryTime.h"
+#include "recovery/scan/RootListing.h"
+#include "recovery/scan/ScanRange.h"
+#include "recovery/scan/ScanTimeText.h"
+#include "recovery/scan/WorkerChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+tagDriveInfo Record(uint8_t fileSystem, uint32_t parent = 3, uint32_t kind = 1)
+{
+    tagDriveInfo drive;
+    std::memset(&drive, 0, sizeof drive);
+    drive.bFileSystem = fileSystem;
+    drive.dwParentId = parent;
+    drive.dwDiskType = kind;
+    return drive;
+}
+
+void SetUtf16(char16_t* field, uint32_t& byteLength, const QString& text)
+{
+    std::memcpy(field, text.utf16(), static_cast<size_t>(text.size()) * 2);
+    byteLength = static_cast<uint32_t>(text.size() * 2);
+}
+
+TEST(WorkerChoice, FollowsTheFileSystemCodeAndOpticalMode)
+{
+    struct Case
+    {
+        uint8_t code;
+        uint8_t encrypted;
+        uint8_t hardware;
+        bool optical;
+        ScanWorker worker;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, ScanWorker::MacFileSys},   {1, 0, 0, false, ScanWorker::MacFileSys},
+        {2, 0, 0, false, ScanWorker::FileSys},      {3, 0, 0, false, ScanWorker::ExFat},
+        {4, 0, 0, false, ScanWorker::NTFS},         {5, 0, 0, false, ScanWorker::None},
+        {6, 0, 0, false, ScanWorker::APFS},         {6, 1, 0, false, ScanWorker::APFSPassword},
+        {6, 1, 16, false, ScanWorker::APFS},        {6, 1, 32, false, ScanWorker::APFS},
+        {7, 0, 0, false, ScanWorker::T2M1},         {8, 0, 0, false, ScanWorker::None},
+        {200, 0, 0, false, ScanWorker::None},       {4, 0, 0, true, ScanWorker::CDDVD},
+    };
+    for (const Case& c : cases) {
+        tagDriveInfo drive = Record(c.code);
+        drive.APFSVolumeEntry.bEncrypted = c.encrypted;
+        drive.bHardwareEncryption = c.hardware;
+        EXPECT_EQ(ChooseScanWorker(&drive, c.optical), c.worker) << int(c.code) << " " << c.optical;
+    }
+    EXPECT_EQ(ChooseScanWorker(nullptr, false), ScanWorker::None);
+}
+
+TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("v.img"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.resize(1 << 20);
+    file.close();
+
+    tagDriveInfo fat = Record(2);
+    fat.llStartSector = 0;
+    fat.llSectorCount = 2048;
+    SetUtf16(fat.wszDevicePath, fat.dwDevicePathLength, image);
+    QString message;
+    EXPECT_TRUE(CanStartScan(&fat, false, &message));
+
+    for (uint8_t code : {0, 1, 3, 4, 5, 6, 7, 9}) {
+        tagDriveInfo other = Record(code);
+        message.clear();
+        EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);
+        EXPECT_EQ(message, ScanNotAvailableText());
+    }
+    EXPECT_FALSE(CanStartScan(&fat, true, &message));   // optical disc
+    EXPECT_EQ(message, ScanNotAvailableText());
+    message.clear();
+    EXPECT_FALSE(CanStartScan(nullptr, false, &message));
+    EXPECT_FALSE(message.isEmpty());
+
+    // A whole opened image that is not there cannot be read.
+    tagDriveInfo missing = Record(2, 0, 7);
+    SetUtf16(missing.wszDisplayName, missing.dwNameLength, dir.filePath(QStringLiteral("gone.img")));
+    message.clear();
+    EXPECT_FALSE(CanStartScan(&missing, false, &message));
+    EXPECT_NE(message, ScanNotAvailableText());
+    EXPECT_FALSE(message.isEmpty());
+}
+
+TEST(ScanRangeOfRecord, VolumeWholeDiskAndImageTrailerInBothByteOrders)
+{
+    tagDriveInfo volume = Record(2, 3);
+    volume.llStartSector = 2048;
+    volume.llSectorCount = 1000;
+    SetUtf16(volume.wszDevicePath, volume.dwDevicePathLength, QStringLiteral("/dev/rdisk2s1"));
+    ScanRange range;
+    ASSERT_TRUE(GetSectorOfDrive(&volume, range));
+    EXPECT_EQ(range.startSector, 2048);
+    EXPECT_EQ(range.endSector, 3048);
+    EXPECT_EQ(range.devicePath, QStringLiteral("/dev/rdisk2s1"));
+
+    for (uint32_t multiplier : {0u, 1u, 8u}) {
+        tagDriveInfo disk = Record(2, 0, 1);
+        disk.llDiskSize = 1000204886016LL;
+        disk.dwSectorMultiplier = multiplier;
+        ASSERT_TRUE(GetSectorOfDrive(&disk, range));
+        EXPECT_EQ(range.startSector, 0);
+        EXPECT_EQ(range.endSector, 1000204886016LL / (std::max(multiplier, 1u) * 512)) << multiplier;
+    }
+
+    QTemporaryDir dir;
+    struct Trailer
+    {
+        unsigned char byteOrder;
+        long long count;
+    };
+    for (const Trailer& t : {Trailer{1, 1}, Trailer{0, 1LL << 56}, Trailer{2, 1LL << 56}}) {
+        const QString path = dir.filePath(QStringLiteral("image.dmg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes(4096 + kImageTrailerSize, '\xAB');
+        QByteArray trailer(kImageTrailerSize, '\0');
+        trailer[0] = 1;
+        trailer[kImageTrailerByteOrderOffset] = static_cast<char>(t.byteOrder);
+        bytes.replace(4096, kImageTrailerSize, trailer);
+        file.write(bytes);
+        file.close();
+        for (uint32_t kind : {5u, 7u, 8u, 9u, 16u}) {
+            tagDriveInfo image = Record(2, 0, kind);
+            SetUtf16(image.wszDisplayName, image.dwNameLength, path);
+            SetUtf16(image.wszDevicePath, image.dwDevicePathLength, path);
+            ASSERT_TRUE(GetSectorOfDrive(&image, range)) << kind;
+            EXPECT_EQ(range.endSector, t.count) << int(t.byteOrder);
+            EXPECT_EQ(range.devicePath, path);
+        }
+    }
+
+    // No range is made up: a missing image, a too short one and an unknown
+    // media kind leave the range as it was.
+    range = {7, 9, QStringLiteral("previous")};
+    tagDriveInfo missing = Record(2, 0, 7);
+    SetUtf16(missing.wszDisplayName, missing.dwNameLength, dir.filePath(QStringLiteral("none.dmg")));
+    EXPECT_FALSE(GetSectorOfDrive(&missing, range));
+    const QString shortPath = dir.filePath(QStringLiteral("short.dmg"));
+    QFile shortFile(shortPath);
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, '\0'));
+    shortFile.close();
+    tagDriveInfo tooShort = Record(2, 0, 5);
+    SetUtf16(tooShort.wszDisplayName, tooShort.dwNameLength, shortPath);
+    EXPECT_FALSE(GetSectorOfDrive(&tooShort, range));
+    tagDriveInfo unknown = Record(2, 0, 2);
+    EXPECT_FALSE(GetSectorOfDrive(&unknown, range));
+    EXPECT_FALSE(GetSectorOfDrive(nullptr, range));
+    EXPECT_EQ(range.startSector, 7);
+    EXPECT_EQ(range.endSector, 9);
+    EXPECT_EQ(range.devicePath, QStringLiteral("previous"));
+}
+
+TEST(ScanTimeTexts, PiecesThatAreNotZeroThenTheTail)
+{
+    EXPECT_EQ(ElapsedTimeText(999), QString());
+    EXPECT_EQ(ElapsedTimeText(1000), QStringLiteral("1 seconds elapsed"));
+    EXPECT_EQ(ElapsedTimeText(3600 * 1000), QStringLiteral("1 hours elapsed"));
+    EXPECT_EQ(ElapsedTimeText(65 * 1000 + 400), QStringLiteral("1 minutes 5 seconds elapsed"));
+    EXPECT_EQ(ElapsedTimeText((2 * 3600 + 60 + 1) * 1000LL), QStringLiteral("2 hours 1 minutes 1 seconds elapsed"));
+    // More than 24 days, which a 32-bit millisecond count could not hold.
+    EXPECT_EQ(ElapsedTimeText(30LL * 24 * 3600 * 1000), QStringLiteral("720 hours elapsed"));
+
+    EXPECT_EQ(RemainingSeconds(65, 1000, 250), 195);
+    EXPECT_EQ(RemainingTimeText(195), QStringLiteral("3 minutes 15 seconds left"));
+    EXPECT_EQ(RemainingSeconds(0, 1000, 250), 0);      // less than a second elapsed
+    EXPECT_EQ(RemainingSeconds(10, 1000, 1000), 0);    // done: nothing left to show
+    EXPECT_LT(RemainingSeconds(10, 1000, 1500), 0);    // past the maximum
+    EXPECT_LT(RemainingSeconds(10, 0, 5), 0);
+    EXPECT_EQ(RemainingSeconds(10, 1000, 0), 0);
+    EXPECT_EQ(RemainingTimeText(0), QString());
+    EXPECT_EQ(RemainingTimeText(-5), QString());
+}
+
+TEST(RootListingFilter, RootIdsOfTheEnginesAndTheOwnCode)
+{
+    struct Case
+    {
+        uint8_t driveCode;
+        uint32_t parent;
+        uint32_t kind;
+        unsigned char edition;
+        bool optical;
+        unsigned long long rootId;
+        unsigned int rootCode;
+        uint8_t childCode;
+        bool listed;
+    };
+    const Case cases[] = {
+        {2, 3, 1, 16, false, 1, 1, 9, true},     // FAT root
+        {3, 3, 1, 16, false, 1, 3, 9, true},     // exFAT root
+        {4, 3, 1, 16, false, 5, 2, 9, true},     // NTFS root lists every child
+        {0, 3, 1, 16, false, 2, 5, 9, true},     // HFS+
+        {6, 3, 1, 16, false, 2, 6, 9, true},     // APFS
+        {7, 3, 1, 16, false, 2, 7, 9, true},     // T2/M1
+        {6, 3, 1, 16, false, 1, 1, 1, true},     // a FAT folder under an APFS record: own code
+        {6, 3, 1, 16, false, 1, 1, 6, false},
+        {2, 3, 1, 16, false, 5, 2, 1, false},    // wrong root id for the engine
+        {2, 3, 1, 16, true, 7, 0, 9, true},      // optical disc
+        {6, 0, 1, 32, false, 9, 0, 9, true},     // photo edition, whole disk
+        {6, 0, 7, 32, false, 9, 0, 9, false},    // a volume image is no whole disk
+        {6, 0, 1, 16, false, 9, 0, 9, false},    // data edition
+    };
+    for (const Case& c : cases) {
+        tagDriveInfo drive = Record(c.driveCode, c.parent, c.kind);
+        tagNTDIR child{};
+        child.bFileSystem = c.childCode;
+        RootListingContext context{c.rootId, c.rootCode, &drive, c.optical, c.edition};
+        EXPECT_EQ(RootChildListed(child, context), c.listed)
+            << int(c.driveCode) << " root " << c.rootId << " child " << int(c.childCode);
+    }
+}
+
+TEST(EntryDates, DosWordsAndTheFileListTexts)
+{
+    struct Case
+    {
+        unsigned long time;
+        unsigned long date;
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {(13u << 11) | (52u << 5) | 7u, (46u << 9) | (12u << 5) | 14u, 2026, 12, 14, 13, 52, 14},
+        {0, (0u << 9) | (1u << 5) | 1u, 1980, 1, 1, 0, 0, 0},
+        {(24u << 11) | (61u << 5) | 31u, (127u << 9) | (13u << 5) | 31u, 2107, 12, 31, 0, 0, 0},
+        {(23u << 11) | (60u << 5) | 30u, (1u << 9) | (0u << 5) | 0u, 1981, 12, 0, 23, 60, 60},
+    };
+    for (const Case& c : cases) {
+        _SYSTEMTIME st{};
+        GetTime(&st, c.time, c.date);
+        EXPECT_EQ(st.wYear, c.year);
+        EXPECT_EQ(st.wMonth, c.month);
+        EXPECT_EQ(st.wDay, c.day);
+        EXPECT_EQ(st.wHour, c.hour);
+        EXPECT_EQ(st.wMinute, c.minute);
+        EXPECT_EQ(st.wSecond, c.second);
+    }
+
+    _SYSTEMTIME hfs{};
+    GetTime(&hfs, 0);
+    EXPECT_EQ(hfs.wYear, 1904);
+    EXPECT_EQ(hfs.wMonth, 1);
+    EXPECT_EQ(hfs.wDay, 1);
+    GetTime(&hfs, 3061152000UL + 86400UL * 59 + 3661);   // 2001-03-01 01:01:01
+    EXPECT_EQ(hfs.wYear, 2001);
+    EXPECT_EQ(hfs.wMonth, 3);
+    EXPECT_EQ(hfs.wDay, 1);
+    EXPECT_EQ(hfs.wHour, 1);
+    EXPECT_EQ(hfs.wSecond, 1);
+
+    tagNTDIR e{};
+    e.bFileSystem = 1;
+    e.qwModifyTime = (13u << 11) | (52u << 5);
+    e.qwModifyDate = (46u << 9) | (12u << 5) | 14u;
+    EntryDates dates = DatesOfEntry(e, 2);
+    EXPECT_FALSE(dates.created.isValid());    // no creation pair: no creation date
+    ASSERT_TRUE(dates.modified.isValid());
+    EXPECT_EQ(EntryDateText(dates.modified, false), QStringLiteral("Dec 14, 2026 01:52 PM"));
+    EXPECT_EQ(EntryDateText(dates.modified, true), QStringLiteral("2026 Dec 14 PM 01:52"));
+
+    e.bEntryFlags = EntryFlag::SecondarySource;
+    dates = DatesOfEntry(e, 2);
+    EXPECT_TRUE(dates.noNtfsDates);
+    EXPECT_FALSE(dates.modified.isValid());
+}
+
+}  // namespace
