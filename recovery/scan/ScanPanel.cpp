@@ -3,6 +3,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 #include "recovery/scan/FittedText.h"
 #include "recovery/widgets/ScanningGraph.h"
 #include "recovery/widgets/SmallDialogs.h"
@@ -19,11 +20,6 @@
 namespace {
 
 const char kPreviewKey[] = "ShowPreviewDuringScanning";
-
-QSettings OptionsStore()
-{
-    return QSettings(QStringLiteral("Zuderaz"), OptionsApplicationName());
-}
 
 QString SliderStyle(bool previewOn)
 {
@@ -131,7 +127,7 @@ void ScanResults::OnInitializeScan()
     ShowFitted(m_lblFilesFound, tr("Scanning for files & folders..."));
     m_lblTimeElapsed->setText(tr("Calculating..."));
     m_lblTimeLeft->setText(tr("Calculating..."));
-    ApplyPreviewLayout(OptionsStore().value(QLatin1String(kPreviewKey), false).toBool());
+    ApplyPreviewLayout(OpenOptionsStore()->value(QLatin1String(kPreviewKey), false).toBool());
     m_lblLookingIn->clear();
 }
 
@@ -142,7 +138,7 @@ void ScanResults::OnSetSliderImage()
         ApplyPreviewLayout(on);
         if (!on)
             m_treeRight->hide();
-        OptionsStore().setValue(QLatin1String(kPreviewKey), on);
+        OpenOptionsStore()->setValue(QLatin1String(kPreviewKey), on);
         ShowSourceName(m_strSourceName);
         return;
     }
@@ -154,7 +150,7 @@ void ScanResults::OnSetSliderImage()
     m_layPreviewBar->setColumnStretch(4, 1);
     SetFont(m_lblScanProgress, 13);
     SetFont(m_lblPhase, 12);
-    OptionsStore().setValue(QLatin1String(kPreviewKey), on);
+    OpenOptionsStore()->setValue(QLatin1String(kPreviewKey), on);
 }
 
 void ScanResults::GetRunningPreview(QImage image)

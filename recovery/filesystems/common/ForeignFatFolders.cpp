@@ -40,7 +40,7 @@ struct Reader
 {
     FoundFolderTree& tree;
     ForeignFatSource& source;
-    const ForeignFatRules& rules;
+    const ForeignFatFolderRules& rules;
     std::vector<FATDirCandidate>& candidates;
     // The first candidate of each own cluster.
     QHash<uint32_t, size_t> byCluster;
@@ -244,11 +244,6 @@ void Reader::WalkDirectories(std::vector<unsigned char> first, unsigned long lon
 
 }  // namespace
 
-bool IsFatDirectoryStart(const unsigned char* sector)
-{
-    return std::memcmp(sector, ".       ", 8) == 0 && std::memcmp(sector + 32, "..      ", 8) == 0;
-}
-
 FATDirCandidate FatDirectoryCandidate(const unsigned char* s, long long sectorNumber)
 {
     FATDirCandidate c;
@@ -291,7 +286,7 @@ unsigned char FindFATSpc(const std::vector<FATDirCandidate>& candidates, unsigne
 }
 
 void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates, FoundFolderTree& tree, ForeignFatSource& source,
-                           const ForeignFatRules& rules, bool& fatFoldersMade)
+                           const ForeignFatFolderRules& rules, bool& fatFoldersMade)
 {
     if (rules.sectorsPerCluster == 0 || rules.sectorBytes == 0)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/filesystems/common/ForeignFatDirectories.h"
+
 #include <QChar>
 
 #include <cstdint>
@@ -18,8 +20,6 @@ struct FATDirCandidate
     uint32_t ownCluster = 0;      // from the "." entry
 };
 
-// Whether a sector starts with the "." and ".." entries of a FAT subdirectory.
-bool IsFatDirectoryStart(const unsigned char* sector);
 // The candidate of a sector that IsFatDirectoryStart accepts.
 FATDirCandidate FatDirectoryCandidate(const unsigned char* sector, long long sectorNumber);
 
@@ -42,7 +42,7 @@ public:
 };
 
 // What differs between the engines that read former FAT folders.
-struct ForeignFatRules
+struct ForeignFatFolderRules
 {
     unsigned long long fatFoldersParent = 1;   // the volume's root: 1 exFAT, 2 HFS+
     uint8_t templateFlags = 0x01;              // set before every entry: 0x01 exFAT, 0x05 HFS+
@@ -58,4 +58,4 @@ struct ForeignFatRules
 // parent candidate while passes still handle others; what remains is then
 // placed under "FAT Folders". `fatFoldersMade` keeps that group made once.
 void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates, FoundFolderTree& tree, ForeignFatSource& source,
-                           const ForeignFatRules& rules, bool& fatFoldersMade);
+                           const ForeignFatFolderRules& rules, bool& fatFoldersMade);

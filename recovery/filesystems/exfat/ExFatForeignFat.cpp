@@ -33,7 +33,7 @@ void CexFAT::FindFATSpc()
 void CexFAT::AddFATFilesAndFolders()
 {
     ExFatForeignSource source(*this);
-    ForeignFatRules rules;
+    ForeignFatFolderRules rules;
     rules.fatFoldersParent = 1;
     rules.templateFlags = 0x01;
     rules.dateMode = m_nBootKind;

@@ -79,9 +79,9 @@ QMap<QString, MyNTDirList*> FoldersByName(const FoundFolderTree& tree)
     return folders;
 }
 
-ForeignFatRules OneSectorClusters(long long sectors)
+ForeignFatFolderRules OneSectorClusters(long long sectors)
 {
-    ForeignFatRules rules;
+    ForeignFatFolderRules rules;
     rules.sectorsPerCluster = 1;
     rules.sectorBound = sectors;
     return rules;
