@@ -1,0 +1,8 @@
+#pragma once
+
+// Creates, once per process, the file-system engines and the long-lived
+// windows: the results window, the Create Image, Preferences and update
+// windows, the whole-disk page (photo edition) and, when the page "Select What
+// To Recover" comes first, the drive page. Then the version record, the
+// start-time update check and the signature lists. A second call does nothing.
+void AllocSharedWindows(bool withDrivePage);
