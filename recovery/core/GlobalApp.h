@@ -9,6 +9,8 @@
 #include <QTime>
 #include <QTranslator>
 
+#include <atomic>
+
 #include "recovery/filesystems/apfs/APFSVol.h"
 
 class QTreeWidgetItem;
@@ -274,7 +276,7 @@ public:
     unsigned int m_nTextColorBlue{};
     unsigned char m_nBootMode{};            // 16 normal, 32 recovery system
     unsigned char m_bPowerPCHost{};
-    unsigned char m_bThreadBusy{};
+    std::atomic<unsigned char> m_bThreadBusy{};    // written by workers and the GUI thread
     unsigned char m_bFileFilterMode{};      // 0 include, 1 exclude
 
     // Carving state.
@@ -295,7 +297,7 @@ public:
     unsigned char m_bScanSessionOpen{};
     unsigned char m_bImagePageOpen{};
     unsigned char m_bDeepSearchRunning{};
-    unsigned char m_bStopProcess{};
+    std::atomic<unsigned char> m_bStopProcess{};   // read by every engine loop
     unsigned char m_bQuickScan{};           // quick and deep are written together
     unsigned char m_bDeepScan{};
     unsigned char m_bLostFoldersAdded{};

@@ -1052,6 +1052,11 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_bCreatingTreePhase = 0;
     pApp.m_pNTDirHead = nullptr;
     pApp.m_pNTDirTail = nullptr;
+    while (tagRawFolderCount* node = pApp.m_pRawCountHead) {
+        pApp.m_pRawCountHead = node->pNext;
+        std::free(node);
+    }
+    pApp.m_pRawCountTail = nullptr;
     pApp.m_pCurrentTreeItem = nullptr;
     pApp.m_pCDRootItem = nullptr;
     m_nAddedSinceExpand = 0;
@@ -1075,19 +1080,6 @@ void ResultsSink::ReleaseFoundEntries()
         records.insert(r);
     for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
         records.insert(r);
-    for (tagNTDIR* r : qAsConst(records)) {
-        std::free(r->pName);
-        std::free(r->pCarveExtra);
-        std::free(r);
-    }
-    pApp.m_pNTDirHead = nullptr;
-    pApp.m_pNTDirTail = nullptr;
-
-    while (tagRawFolderCount* node = pApp.m_pRawCountHead) {
-        pApp.m_pRawCountHead = node->pNext;
-        std::free(node);
-    }
-    pApp.m_pRawCountTail = nullptr;
 
     pApp.m_hashNTDirById.clear();
     pApp.m_hashFoundByExt.clear();
@@ -1103,6 +1095,26 @@ void ResultsSink::ReleaseFoundEntries()
     pApp.m_listFoundExtIds.clear();
     for (auto& table : pApp.m_hashOtherExt)
         table.clear();
+    pApp.m_hashFilteredIds.clear();
+    pApp.m_listFilteredParentIds.clear();
+    pApp.m_hashIconCache.clear();
+    pApp.m_mapFoundIds.clear();
+    pApp.m_hashListRowIds.clear();
+    // The indexes are emptied before the records go, so that nothing can
+    // reach a freed record through them; every block a record owns goes with it.
+    for (tagNTDIR* r : qAsConst(records)) {
+        std::free(r->pName);
+        std::free(r->pCarveExtra);
+        std::free(r->pHfsExtra);
+        std::free(r);
+    }
+    pApp.m_pNTDirHead = nullptr;
+    pApp.m_pNTDirTail = nullptr;
+    while (tagRawFolderCount* node = pApp.m_pRawCountHead) {
+        pApp.m_pRawCountHead = node->pNext;
+        std::free(node);
+    }
+    pApp.m_pRawCountTail = nullptr;
     pApp.m_pCurrentTreeItem = nullptr;
 
     if (m_pTree)

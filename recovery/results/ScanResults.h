@@ -1,17 +1,38 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
+#include "recovery/scan/HelperThreads.h"
+#include "recovery/scan/ScanThreads.h"
 
+class QFrame;
+class QGridLayout;
 class QLabel;
+class QMovie;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QScanningGraph;
+class QScanningSmallGraph;
+class PreviewSwitch;
+class ExtendedMessageDlg;
+class ProgressDlg;
+class SwitchToDeepScanDialog;
 
 // The results window of a scan. The engines hand what they find to its
-// ResultsSink side from their scan threads; the window shows the folder tree.
-// This is the part of the window that the found-entry tree needs; the views,
-// saving and the rest of the window are built on it.
+// ResultsSink side from their scan threads; the window owns the scan threads,
+// shows the scan panel while a job runs and the result tree afterwards.
+//
+// The members are defined by subsystem: the window and its widgets here in
+// recovery/results, the scan start, progress, end, stop and root listing in
+// recovery/scan.
 class ScanResults : public QMainWindow, public ResultsSink
 {
     Q_OBJECT
@@ -19,11 +40,29 @@ public:
     explicit ScanResults(QWidget* parent = nullptr);
     ~ScanResults() override;
 
-    // Start of a scan, results given up, and the deep scan started from here.
+    // ---- scan start (GUI thread) ----
+    // Order expected of the pages: CanStartScan() (WorkerChoice.h) on the
+    // selected record, build the window, OnInitializeScan(), SetPassword()
+    // when asked, one start, then show the window. A start returns false,
+    // after telling the user, when no worker can serve the source; nothing of
+    // the previous state has changed then.
+    void SetPassword(QString password);
+    bool OnStartScanningProcess();
+    bool OnDeepScanFromDriveWindow();
+    bool OnHardDriveScanFromDriveWindow();
+    bool OnStartOpenScanProcess(QString path);
+    void OnInitializeScan();
+    // The record this window scans: a copy of the current drive record taken
+    // at the start, so that a rebuilt drive list cannot pull it away.
+    const tagDriveInfo* DriveRecord() const;
+    // The pages call this before they replace a window.
+    void CleanWidget();
+
+    // ---- program-wide state of a scan and the window's widgets ----
     void OnInit();
+    void InitialSettings();
     void CleanList();
     void CleanListForDeepScan();
-
     void SetHeadingText(QString title, QString subTitle);
 
     // A quick scan that found nothing goes on as a deep scan: the window shows
@@ -32,19 +71,109 @@ public:
     void SwitchToDeepScanModeClose();
     void SelectItemOfRightTree();
 
+    // ---- result views the scan end needs ----
+    QString GetSizeOfItem(long long bytes) const;
+    QIcon GetIcon(QString name, unsigned char attributes, unsigned char flags) const;
+    void CreateNormalDupTree();
+    void SetDefaultSelectedData(unsigned long folders);
+    void SetStatusMsgForDrive();
+
+    // ---- scan end and root listing ----
+    void DisplayRootChild();
+    void OnCompleteProcess();
+    void OnAbortProcess();
+
+    // Widgets (built by the constructor).
     QTreeWidget* m_treeLeft = nullptr;     // folders; 9 columns, only column 0 shown
     QTreeWidget* m_treeRight = nullptr;    // files of the chosen folder; 16 columns
-    QLabel* m_lblScanProgress = nullptr;
-    QLabel* m_lblHeading = nullptr;
+    QTreeWidget* m_treeClassicDup = nullptr;
+    QTreeWidget* m_treeFileListDup = nullptr;
+    QTreeWidget* m_treeDeletedDup = nullptr;
+    QPushButton* RecoverButton = nullptr;
+    QPushButton* DeepScanButton = nullptr;
+    QPushButton* m_btnBack = nullptr;
+    QPushButton* m_btnForward = nullptr;
+    QPushButton* m_btnSettings = nullptr;
+    QPushButton* m_btnResume = nullptr;
+    QPushButton* m_btnHelp = nullptr;
+    QPushButton* m_btnLabService = nullptr;
+    QPushButton* m_btnIconView = nullptr;
+    QPushButton* m_btnDetailsView = nullptr;
+    QPushButton* m_btnListView = nullptr;
+    QPushButton* m_btnCoverFlowView = nullptr;
     QPushButton* m_btnClassicList = nullptr;
+    QPushButton* m_btnFileList = nullptr;
+    QPushButton* m_btnDeletedList = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_btnStopShowing = nullptr;
+    QProgressBar* m_barShowingItems = nullptr;
+    QWidget* m_searchBox = nullptr;
+    QFrame* m_frmLeftPane = nullptr;
+    QLabel* m_lblScanning = nullptr;
+    QFrame* m_frmPreviewBar = nullptr;
+    QGridLayout* m_layPreviewBar = nullptr;
+    PreviewSwitch* m_swPreview = nullptr;
+    QLabel* m_lblPreviewSwitchBase = nullptr;
+    QLabel* m_lblTurnOnPreview = nullptr;
+    QFrame* m_frmPreviewArea = nullptr;
+    QLabel* m_lblPreview = nullptr;
+    QLabel* m_lblHeading = nullptr;
+    QFrame* m_frmScanProgress = nullptr;
+    QLabel* m_lblScanProgress = nullptr;
+    QFrame* m_frmGraph = nullptr;
+    QScanningGraph* m_graphScan = nullptr;
+    QFrame* m_frmSmallGraph = nullptr;
+    QScanningSmallGraph* m_graphScanSmall = nullptr;
+    QLabel* m_lblPhaseIcon = nullptr;
+    QLabel* m_lblPhase = nullptr;
+    QLabel* m_lblLookingIn = nullptr;
+    QLabel* m_lblScanStatus = nullptr;
+    QLabel* m_lblFilesFound = nullptr;
+    QLabel* m_lblTimeElapsed = nullptr;
+    QLabel* m_lblTimeLeft = nullptr;
+    QLabel* m_lblStatus = nullptr;
+    QLabel* m_lblDeepScanIcon = nullptr;
+    QLabel* m_lblDeepScanPrompt = nullptr;
+    QMovie* m_moviePreScan = nullptr;
+    QMovie* m_movieLoading = nullptr;
+    ExtendedMessageDlg* m_dlgStopQuestion = nullptr;
+    ProgressDlg* m_dlgBusy = nullptr;
+
+    // Scan state of the window.
+    QString m_strTimeElapsed;
+    QString m_strTimeLeft;
+    QString m_strApfsPassword;
+    QString m_strSourceName;
+    unsigned long long m_nProgressMax = 0;
+    unsigned long long m_nMarkedFilesClassic = 0;
+    unsigned long long m_nMarkedFoldersClassic = 0;
+    unsigned long long m_nMarkedBytesClassic = 0;
+    QList<unsigned long long> m_listFilterIds;
+    QList<qint64> m_listQuickLookPids;
+
+    // Worker threads, one of each; destroyed (joined) before the window.
+    QCDDVDScanThread m_threadCDDVD;
+    QFilterThread m_threadFilter;
+    APFSThread m_threadAPFS;
+    QNTFSThread m_threadNTFS;
+    QFileSysThread m_threadFileSys;
+    QExFatThread m_threadExFat;
+    ThreadMacFileSys m_threadMacFileSys;
+    T2M1ChipThread m_threadT2M1;
+    QTreeExpandThread m_threadTreeExpand;
 
 signals:
     void ShowSwitchToDeepScanMode(bool show);
     void ShowSwitchToDeepScanModeClose();
     void OnSetStatusMsg(bool show);
     void SearchFoldersProgress(unsigned long count);
+    void CleanListStarted(unsigned long maximum);
+    void CleanListFinished();
+    void CleanListProgress(unsigned long value);
+    void OnGoBack();
 
 public slots:
+    // Found-entry tree.
     void SetFileFoundForPID();
     void SetT2M1FileFoundForPID();
     void OnAPFSExpandedTree();
@@ -52,11 +181,80 @@ public slots:
     void SetExpandedCreatingTree();
     void OnTreeItemExpand(unsigned long id);
 
+    // Scan control and progress.
+    void OnDeepScan();
+    void OnStop();
+    void FailedToScan();
+    void OnSwitchToDeepScanMode(bool show);
+    void OnSwitchToDeepScanModeClose();
+    void OnCleanListStarted(unsigned long maximum);
+    void OnCleanListFinished();
+    void OnCleanListProgress(unsigned long value);
+    void OnSetSliderImage();
+    void OnScanFileStatus(const QString& text);
+    void OnHideMacFileSysWidget(const QString& summary);
+    void SetSearchFoldersProgress_NTFS(unsigned long value);
+    void ProcessInfo(const QString& text);
+    void SetMaxProgress_NTFS(unsigned long max);
+    void StopProcessNTFS(int enable);
+    void SetStatusMsg_NTFS(bool show);
+    void ShowRootChild(bool completed);
+    void ResetProgress();
+    void OnPhaseMsgEnd();
+    void OnPhaseMsgStart(unsigned int phase);
+    void OnResetPixmap();
+    void GetRunningPreview(QImage image);
+
+    // Running previews of the engines.
+    void NTFSRunningPreview(void* entry, QString name);
+    void FATRunningPreview(void* entry, QString name);
+    void ExFATRunningPreview(void* entry, QString name);
+    void OnHFS_PLUSRunningPreview(void* entry, QString name);
+    void APFSRunningPreview(void* entry, QString name);
+    void T2M1ChipRunningPreview(void* entry, QString name);
+    void T2M1ChipExistingPreview(void* entry, QString name);
+
+    // Frame, leaving and commands not built yet.
+    void OnMinimized();
+    void OnMaximized();
+    void OnClose();
+    void OnItemStop();
+    void OnBack();
+    void OpenHelp();
+    void OnRecover();
+    void OnSaveScanWindow();
+
 protected:
     void OnFolderProgress(unsigned long count) override;
     void OnRootItemShown(bool creatingTree) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateTreeWidget();
+    void CreateScanningWidget();
+    void CreateStatusWidget();
+    void StopMessage();
+    void ConnectSignals();
     void CollapseToFirst();
+
+    // Scan control helpers (recovery/scan).
+    bool TakeDriveRecord();
+    void ShowSourceName(const QString& text);
+    void RestartClocks();
+    bool RequestWorker(bool deep);
+    void ApplyPreviewLayout(bool on);
+    void ReleaseResults(bool finishSignal);
+    void OnDeepScanInit();
+
+    tagDriveInfo m_drive{};
+    bool m_bHasDrive = false;
+    QElapsedTimer m_elapsedScan;   // the scan's elapsed time, 64-bit
+    bool m_bCleaning = false;      // the found entries are being freed
+    QPoint m_ptDragOffset;
+    SwitchToDeepScanDialog* m_dlgSwitchToDeepScan = nullptr;
 };

@@ -26,13 +26,15 @@ TEST(DiskWatcher, RefreshIsRefusedWhileTheListIsInUse)
     OnDiskInserted(QStringLiteral("disk(null)"));
     EXPECT_EQ(requests.count(), 2);
 
-    unsigned char* const flags[] = {&pApp.m_bScanSessionOpen, &pApp.m_bImagePageOpen, &pApp.m_bCDReadStarted,
-                                    &pApp.m_bThreadBusy};
+    unsigned char* const flags[] = {&pApp.m_bScanSessionOpen, &pApp.m_bImagePageOpen, &pApp.m_bCDReadStarted};
     for (unsigned char* flag : flags) {
         *flag = 1;
         OnDiskInserted(QStringLiteral("disk2"));
         *flag = 0;
     }
+    pApp.m_bThreadBusy = 1;
+    OnDiskInserted(QStringLiteral("disk2"));
+    pApp.m_bThreadBusy = 0;
     EXPECT_EQ(requests.count(), 2);
 
     // A volume found by the lost-volume search would be lost by a rebuild.

@@ -1,5 +1,7 @@
 #include "ResultsFixture.h"
 
+#include <QTextDocumentFragment>
+
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/ScanResults.h"
 
@@ -48,7 +50,9 @@ TEST_F(FolderTree, RootAfterADeepScanShowsCreatingTree)
     EXPECT_EQ(+pApp.m_pNTDirHead->qwEntryId, 5u);
     EXPECT_EQ(pApp.m_bCreatingTreePhase, 1);
     EXPECT_EQ(m_window->m_lblScanProgress->text(), QStringLiteral("Creating Tree"));
-    EXPECT_TRUE(m_window->m_lblHeading->text().startsWith(QStringLiteral("Software is listing")));
+    EXPECT_TRUE(QTextDocumentFragment::fromHtml(m_window->m_lblHeading->text())
+                    .toPlainText()
+                    .startsWith(QStringLiteral("Software is listing")));
     EXPECT_EQ(m_window->m_treeLeft->header()->sectionSize(0), 700);
 }
 

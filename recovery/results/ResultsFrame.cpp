@@ -1,0 +1,176 @@
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/chrome/HelpLinks.h"
+#include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/CaptionDrag.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/UrlOpener.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextEdit>
+
+namespace {
+
+// The caption strip the window is dragged by.
+constexpr QRect kCaption{0, 0, 920, 67};
+
+void SaveGeometry(const QWidget* window)
+{
+    QSettings(QStringLiteral("Zuderaz"), GeometryStoreName()).setValue(QStringLiteral("geometry"),
+                                                                         window->saveGeometry());
+}
+
+// The yes/no question of leaving, or the save offer with Cancel.
+enum class Answer { Yes, No, Cancel };
+Answer Ask(QWidget* parent, const QString& heading, const QString& text, bool withCancel)
+{
+    ExtendedMessageDlg dialog(1, parent);
+    dialog.textEdit->clear();
+    WriteHeadedMessage(dialog.textEdit, heading, text);
+    if (withCancel)
+        ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton, dialog.CancelButton});
+    else
+        ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
+    dialog.exec();
+    if (dialog.YesButton->isChecked())
+        return Answer::Yes;
+    if (dialog.NoButton->isChecked())
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+bool ViewsBusy()
+{
+    return pApp.m_bShowingItems || pApp.m_bMarkingChildren || pApp.m_bThumbnailsLoading;
+}
+
+}
+
+void ScanResults::mousePressEvent(QMouseEvent* event)
+{
+    CaptionDrag::Press(this, event, kCaption, &m_ptDragOffset);
+    QMainWindow::mousePressEvent(event);
+}
+
+void ScanResults::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!CaptionDrag::Move(this, event, m_ptDragOffset))
+        QMainWindow::mouseMoveEvent(event);
+}
+
+void ScanResults::mouseReleaseEvent(QMouseEvent* event)
+{
+    CaptionDrag::Release();
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void ScanResults::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        SaveGeometry(this);
+}
+
+void ScanResults::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close a frameless window with no way to undo it.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QMainWindow::keyPressEvent(event);
+}
+
+void ScanResults::OnMinimized()
+{
+    showMinimized();
+}
+
+void ScanResults::OnMaximized()
+{
+    isMaximized() ? showNormal() : showMaximized();
+}
+
+void ScanResults::OnClose()
+{
+    close();
+}
+
+void ScanResults::OnItemStop()
+{
+    pApp.m_bStopShowingItems = 1;
+}
+
+void ScanResults::OnBack()
+{
+    if (ViewsBusy() || pApp.m_bThreadBusy)
+        return;
+    SaveGeometry(this);
+    if (pApp.m_bCDMode
+        && Ask(this, tr("Scan result will be lost if you move away from this page."),
+               tr("Are you sure to close this screen?"), false)
+               != Answer::Yes)
+        return;
+    // Saving scan information is not available yet, so there is nothing to
+    // offer before the results are given up.
+    CleanList();
+    pApp.m_bScanSessionOpen = 0;
+    hide();
+    emit OnGoBack();
+}
+
+void ScanResults::closeEvent(QCloseEvent* event)
+{
+    if (ViewsBusy()) {
+        event->ignore();
+        return;
+    }
+    if (pApp.m_nCloseState == 2) {
+        event->accept();
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (pApp.m_bThreadBusy) {
+        ExtendedMediumMessageDlg refused(2, this);
+        WriteHeadedMessage(refused.textEdit, tr("Application Running."), tr("Please halt the current process to Exit."));
+        refused.exec();
+        event->ignore();
+        return;
+    }
+    Answer answer;
+    if (pApp.m_bCDMode) {
+        answer = Ask(this, tr("Scan result will be lost if you move away from this page."),
+                     tr("Are you sure to close this screen?"), false);
+    } else {
+        const QString question = pApp.m_nEdition == 32   ? tr("Do you want to close Zuderaz Photo Recovery ?")
+                                 : pApp.m_nEdition == 16 ? tr("Do you want to close Zuderaz Data Recovery ?")
+                                                         : QString();
+        answer = Ask(this, QString(), question, false);
+    }
+    if (answer != Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    CleanList();
+    pApp.m_hashIconCache.clear();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void ScanResults::OpenHelp()
+{
+    OpenLink(HelpPageUrl(QStringLiteral("Preview_Scan_Result.htm")));
+}
+
+void ScanResults::OnRecover()
+{
+    pApp.ShowMessage(2, tr("Recovering files is not available yet."), 1);
+}
+
+void ScanResults::OnSaveScanWindow()
+{
+    pApp.ShowMessage(2, tr("Saving the scan is not available yet."), 1);
+}

@@ -1,0 +1,86 @@
+// The deep scan started from the results window after a quick scan, and the
+// notice of an engine that switches to a deep scan by itself.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/scan/FittedText.h"
+#include "recovery/scan/SourceName.h"
+#include "recovery/scan/WorkerChoice.h"
+#include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/widgets/ScanningGraph.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QTreeWidget>
+
+void ScanResults::OnDeepScan()
+{
+    if (pApp.m_bCDMode || m_bCleaning || pApp.m_bThreadBusy)
+        return;
+    // The worker and the source are tested before the quick results go: a
+    // source that cannot be scanned keeps them.
+    QString message;
+    if (!CanStartScan(DriveRecord(), false, &message)) {
+        pApp.ShowMessage(3, message, 1);
+        return;
+    }
+    DeepScanButton->setEnabled(false);
+    CleanListForDeepScan();
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    pApp.GetRecoverOptions();
+    pApp.FillAllExtensionList();
+    OnDeepScanInit();
+    emit CleanListProgress(6);
+    emit CleanListFinished();
+    pApp.m_pCurrentDrive = &m_drive;
+    m_strSourceName = SourceNameOf(m_drive, m_strSourceName);
+    ShowSourceName(m_strSourceName);
+    RestartClocks();
+    if (!RequestWorker(true))
+        pApp.ShowMessage(3, ScanNotAvailableText(), 1);
+}
+
+void ScanResults::OnDeepScanInit()
+{
+    // The panel reset of a new scan, with the views of the quick results
+    // emptied as well.
+    OnInitializeScan();
+    m_treeLeft->header()->resizeSection(0, 280);
+    m_treeLeft->header()->resizeSection(1, 5);
+    for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView})
+        view->setChecked(false);
+    pApp.m_bDetailsView = 0;
+    pApp.m_bColumnView = 0;
+    pApp.m_bThumbView = 0;
+    pApp.m_bCoverFlowView = 0;
+    m_treeRight->clear();
+    m_treeRight->hide();
+    SetHeadingText(tr("Software is looking for your recoverable files."),
+                   tr("This may take some time depending on the size and condition of your storage media."));
+    m_lblHeading->show();
+    m_frmPreviewBar->setFixedHeight(50);
+    m_frmPreviewBar->show();
+    m_lblPreviewSwitchBase->show();
+    m_lblTurnOnPreview->show();
+    static_cast<CustomSearchWidget*>(m_searchBox)->OnClearSearchBox();
+}
+
+void ScanResults::OnSwitchToDeepScanMode(bool show)
+{
+    m_dlgSwitchToDeepScan->DetailsLabel->setText(
+        show ? tr("Switching to deep scan...")
+             : tr("No data found in quick scan!") + QStringLiteral("\n")
+                   + tr("Switching to deep scan to find data in selected drive."));
+    m_dlgSwitchToDeepScan->show();
+    m_dlgSwitchToDeepScan->OnScanningStart();
+}
+
+void ScanResults::OnSwitchToDeepScanModeClose()
+{
+    m_dlgSwitchToDeepScan->OnScanningFinish();
+    m_dlgSwitchToDeepScan->close();
+}

@@ -1,0 +1,196 @@
+// The engine-call table: which engine each scan thread drives and how. Only
+// the engines wired here can be scanned; every other worker is refused before
+// a scan starts (ScanWorkerAvailable).
+#include "recovery/scan/ScanThreads.h"
+#include "recovery/scan/ScanRange.h"
+#include "recovery/scan/WorkerChoice.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/carving/ResultsRawTreeSink.h"
+#include "recovery/carving/WholeDiskScan.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+
+bool ScanWorkerAvailable(ScanWorker worker)
+{
+    return worker == ScanWorker::FileSys;
+}
+
+namespace {
+
+bool WholeDiskForSignatureScan(const tagDriveInfo* drive)
+{
+    if (!drive || drive->dwParentId != 0)
+        return false;
+    const uint32_t kind = drive->dwDiskType;
+    return kind == 1 || kind == 5 || kind == 8 || kind == 9;
+}
+
+}
+
+// ---- requests (GUI thread) ----
+
+bool APFSThread::SetInitialSettings(QString password, bool deep)
+{
+    if (!ScanWorkerAvailable(ScanWorker::APFSPassword))
+        return false;
+    m_strPassword = password;
+    m_bHasPassword = 1;
+    m_bDeep = deep;
+    return StartJob();
+}
+
+bool APFSThread::SetInitialSettings(bool deep)
+{
+    if (!ScanWorkerAvailable(ScanWorker::APFS))
+        return false;
+    m_strPassword.clear();
+    m_bHasPassword = 0;
+    m_bDeep = deep;
+    return StartJob();
+}
+
+bool T2M1ChipThread::SetInitialSettings(QString path, bool deep)
+{
+    if (!ScanWorkerAvailable(ScanWorker::T2M1))
+        return false;
+    m_bDeep = deep;
+    m_strVolumePath = path;
+    return StartJob();
+}
+
+bool RangeScanThread::SetInitialSettings(bool deep)
+{
+    if (!TakeRange())
+        return false;
+    m_bDeep = deep;
+    return StartJob();
+}
+
+bool RangeScanThread::TakeRange()
+{
+    // The range is taken on the GUI thread before the job starts, so that a
+    // record without a readable range ends the start with an error instead of
+    // scanning the previous job's device.
+    ScanRange range;
+    if (!GetSectorOfDrive(pApp.m_pCurrentDrive, range))
+        return false;
+    m_nStartSector = range.startSector;
+    m_nEndSector = range.endSector;
+    m_strDevicePath = range.devicePath;
+    return true;
+}
+
+QNTFSThread::QNTFSThread(QObject* parent) : RangeScanThread(parent)
+{
+}
+
+QExFatThread::QExFatThread(QObject* parent) : RangeScanThread(parent)
+{
+}
+
+bool ThreadMacFileSys::SetMacFileSysInitialSettings(bool deep)
+{
+    if (!ScanWorkerAvailable(ScanWorker::MacFileSys))
+        return false;
+    m_bDeep = deep;
+    return StartJob();
+}
+
+bool QCDDVDScanThread::Init()
+{
+    if (!ScanWorkerAvailable(ScanWorker::CDDVD))
+        return false;
+    return StartJob();
+}
+
+// ---- jobs (worker thread) ----
+
+void QFileSysThread::Job()
+{
+    CDosPartition* engine = pApp.m_pDosPartition;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        // Direct: the relayed signal leaves from the worker thread, so it
+        // reaches the window queued, in order with the end signals.
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &CDosPartition::SetMaxProgressValue, this, &QFileSysThread::SetProgressMaxValueForFile, direct);
+        connect(engine, &CDosPartition::SetProgressValue, this, &QFileSysThread::SetProgressValueForSearching, direct);
+        connect(engine, &CDosPartition::ProcessInfo, this, &QFileSysThread::ShowProcessInfo, direct);
+        connect(engine, &CDosPartition::StopProcess, this, &QFileSysThread::OnStopProcess, direct);
+        connect(engine, &CDosPartition::ResetProgress, this, &QFileSysThread::OnResetProgress, direct);
+        connect(engine, &CDosPartition::FAT_RunningPreview, this, &QFileSysThread::OnFATRunningPreview, direct);
+        connect(engine, &CDosPartition::PhaseMsgEnd, this, &QFileSysThread::PhaseMsgEnd, direct);
+        connect(engine, &CDosPartition::PhaseMsgStart, this, &QFileSysThread::PhaseMsgStart, direct);
+        connect(engine, &CDosPartition::SetStatusMsg, this, &QFileSysThread::OnSetStatusMsg, direct);
+        connect(engine, &CDosPartition::FileFoundForPID, this, &QFileSysThread::OnFileFoundForPID, direct);
+        m_bRelaysMade = true;
+    }
+    if (m_bDeep) {
+        engine->CleanUp();
+        engine->OnInitialize();
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        pApp.m_bDeepSearchRunning = 1;
+        emit OnStopProcess(1);
+        if (pApp.m_nEdition == 32 && WholeDiskForSignatureScan(pApp.m_pCurrentDrive))
+            SearchWholeDisk(*engine);
+        else
+            engine->_SearchDirsAdvance();
+    } else {
+        emit OnStopProcess(1);
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        engine->_SearchDirsStandard();
+    }
+}
+
+void QFileSysThread::SearchWholeDisk(CDosPartition& engine)
+{
+    // The photo edition's signature scan of a whole disk, with the FAT
+    // engine's carver set up for the disk by SetParameters.
+    ResultsRawTreeSink sink;
+    const auto direct = Qt::DirectConnection;
+    connect(&sink, &ResultsRawTreeSink::OnProcessInfo, this, &QFileSysThread::ShowProcessInfo, direct);
+    connect(&sink, &ResultsRawTreeSink::OnSetStatusMsg, this, &QFileSysThread::OnSetStatusMsg, direct);
+    connect(&sink, &ResultsRawTreeSink::OnFileFoundForPID, this, &QFileSysThread::OnFileFoundForPID, direct);
+    connect(&sink, &ResultsRawTreeSink::OnSetMaxProgressValue, this, &QFileSysThread::SetProgressMaxValueForFile,
+            direct);
+    connect(&sink, &ResultsRawTreeSink::OnSetProgressValue, this, &QFileSysThread::SetProgressValueForSearching,
+            direct);
+    WholeDiskScan scan(engine.m_carver, sink);
+    scan.m_nStartSector = m_nStartSector;
+    scan.m_nSectorCount = m_nEndSector - m_nStartSector;
+    scan.SearchPhysicalDiskForKnownFileTypes();
+}
+
+void QFileSysThread::AfterEndSignals()
+{
+    if (pApp.m_nEdition == 32 && WholeDiskForSignatureScan(pApp.m_pCurrentDrive))
+        emit OnFileFoundForPID();
+}
+
+// Engines not wired yet: their requests are refused above, so these jobs
+// never run; they end with the end signals like every job.
+void APFSThread::Job()
+{
+}
+
+void T2M1ChipThread::Job()
+{
+}
+
+void QNTFSThread::Job()
+{
+}
+
+void QExFatThread::Job()
+{
+}
+
+void ThreadMacFileSys::Job()
+{
+}
+
+void QCDDVDScanThread::Job()
+{
+}

@@ -1,0 +1,100 @@
+// Stopping a scan, and giving up its results with the busy dialog.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/SmallDialogs.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+void ScanResults::OnStop()
+{
+    const QString style = QStringLiteral(
+        "QPushButton{border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:hover { "
+        "border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:pressed { border-image: "
+        "url(:/images/Resources/img_NotActiveSmall.png);}");
+    for (QPushButton* button : {m_dlgStopQuestion->YesButton, m_dlgStopQuestion->NoButton}) {
+        button->setStyleSheet(style);
+        button->setChecked(false);
+    }
+    ShowOnlyButtons(*m_dlgStopQuestion, {m_dlgStopQuestion->YesButton, m_dlgStopQuestion->NoButton});
+    // The scan goes on while the question is open, and may end meanwhile: a
+    // Yes given then must not reach the next scan, so the flag is raised only
+    // while a job still runs.
+    if (m_dlgStopQuestion->exec() != 1)
+        return;
+    if (m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
+        pApp.m_bStopProcess = 1;
+}
+
+void ScanResults::ReleaseResults(bool finishSignal)
+{
+    // Nothing reads the entries while they go: the slots that would are
+    // refused meanwhile, and the records are freed only after the event loop
+    // has last run.
+    m_bCleaning = true;
+    const unsigned long count = static_cast<unsigned long>(pApp.m_hashNTDirById.size());
+    emit CleanListStarted(count + 7);
+    for (unsigned long i = 0; i < count; i += 50) {
+        QCoreApplication::processEvents();
+        emit CleanListProgress(i);
+    }
+    ReleaseFoundEntries();
+    emit CleanListProgress(count + 1);
+    if (pApp.m_pDosPartition)
+        pApp.m_pDosPartition->CleanUp();
+    if (pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine->CleanUp();
+    emit CleanListProgress(count + 2);
+    emit CleanListProgress(count + 3);
+    if (pApp.m_pExFAT)
+        pApp.m_pExFAT->CleanUp();
+    emit CleanListProgress(count + 4);
+    if (pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys->CleanUp();
+    emit CleanListProgress(count + 5);
+    m_listFilterIds.clear();
+    m_listQuickLookPids.clear();
+    m_bCleaning = false;
+    if (finishSignal)
+        emit CleanListFinished();
+}
+
+void ScanResults::CleanList()
+{
+    ReleaseResults(true);
+}
+
+void ScanResults::CleanListForDeepScan()
+{
+    ReleaseResults(false);
+}
+
+void ScanResults::OnCleanListStarted(unsigned long maximum)
+{
+    m_dlgBusy->progressBar->reset();
+    m_dlgBusy->progressBar->setMaximum(static_cast<int>(maximum));
+    m_dlgBusy->InfoLabel->setText(tr("Cleaning temporary list, Please wait..."));
+    if (m_dlgBusy->m_pCaptionLabel)
+        m_dlgBusy->m_pCaptionLabel->setText(tr("Cleaning List"));
+    m_dlgBusy->OnStart();
+    m_dlgBusy->show();
+}
+
+void ScanResults::OnCleanListProgress(unsigned long value)
+{
+    m_dlgBusy->progressBar->setValue(static_cast<int>(value));
+}
+
+void ScanResults::OnCleanListFinished()
+{
+    m_dlgBusy->OnFinish();
+    m_dlgBusy->hide();
+}

@@ -1,0 +1,170 @@
+// The scan panel of the results window: its two layouts, the preview switch
+// and the running preview.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/scan/FittedText.h"
+#include "recovery/widgets/ScanningGraph.h"
+#include "recovery/widgets/SmallDialogs.h"
+#include "recovery/widgets/Switches.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QSettings>
+#include <QTreeWidget>
+
+namespace {
+
+const char kPreviewKey[] = "ShowPreviewDuringScanning";
+
+QSettings OptionsStore()
+{
+    return QSettings(QStringLiteral("Zuderaz"), OptionsApplicationName());
+}
+
+QString SliderStyle(bool previewOn)
+{
+    // The switch at 100 (preview on) wears the "off" handle, and the other way round.
+    return QStringLiteral("QSlider::groove:horizontal {border: 1px;height: 16px;}QSlider::handle:horizontal "
+                          "{image: url(:/images/Resources/%1);width: 17px;height:16px;margin: -5px 0;"
+                          "border-radius: 0px;}")
+        .arg(previewOn ? QStringLiteral("img_SliderOff.png") : QStringLiteral("img_SliderOn.png"));
+}
+
+QString NoPreviewPicture()
+{
+    const char* code = pApp.m_bGerman     ? "DE"
+                       : pApp.m_bFrench   ? "FR"
+                       : pApp.m_bItalian  ? "IT"
+                       : pApp.m_bSpanish  ? "ES"
+                       : pApp.m_bJapanese ? "JA"
+                       : pApp.m_bChinese  ? "CN"
+                                          : "EN";
+    return QStringLiteral(":/images/WithText/img_NoPreview_%1.png").arg(QLatin1String(code));
+}
+
+void SetFont(QLabel* label, int points, int weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Helvetica Neue"), points);
+    font.setWeight(weight);
+    label->setFont(font);
+}
+
+}
+
+// The switch strip's own parts, which follow the switch in every state.
+static void ApplySwitchState(ScanResults* w, bool on)
+{
+    w->m_lblTurnOnPreview->setText(on ? ScanResults::tr("Turn Off Preview") : ScanResults::tr("Turn On Preview"));
+    w->m_lblPreviewSwitchBase->setPixmap(QPixmap(on ? QStringLiteral(":/images/Resources/img_TurnoffPreview.png")
+                                                    : QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
+    w->m_swPreview->setValue(on ? 100 : 0);
+    w->m_swPreview->setStyleSheet(SliderStyle(on));
+    pApp.m_bPreviewSwitchOn = on ? 1 : 0;
+}
+
+void ScanResults::ApplyPreviewLayout(bool on)
+{
+    m_frmLeftPane->setVisible(on);
+    m_treeLeft->setVisible(on);
+    for (QPushButton* button : {m_btnClassicList, m_btnFileList, m_btnDeletedList})
+        button->setVisible(on);
+    m_frmPreviewArea->setVisible(on);
+    m_lblScanning->setVisible(!on);
+    m_frmSmallGraph->setVisible(on);
+    m_frmGraph->setVisible(!on);
+    m_frmPreviewBar->setVisible(true);
+    m_frmScanProgress->setVisible(true);
+    m_layPreviewBar->setColumnStretch(0, on ? 0 : 1);
+    m_layPreviewBar->setColumnStretch(4, on ? 1 : 0);
+    SetFont(m_lblScanProgress, on ? 13 : 14);
+    SetFont(m_lblPhase, on ? 12 : 13);
+    const int points = on ? 12 : 14;
+    for (QLabel* value : {m_lblLookingIn, m_lblScanStatus, m_lblFilesFound, m_lblTimeElapsed, m_lblTimeLeft}) {
+        SetFont(value, points);
+        value->setFixedSize(on ? 300 : 350, on ? 20 : 30);
+    }
+    // English and Chinese headings fit in two short lines.
+    const bool wideLanguage = !pApp.m_bChinese && (pApp.m_bGerman || pApp.m_bFrench || pApp.m_bItalian
+                                                   || pApp.m_bSpanish || pApp.m_bJapanese);
+    if (on)
+        m_lblHeading->setFixedSize(wideLanguage ? 620 : 580, wideLanguage ? 60 : 40);
+    else
+        m_lblHeading->setFixedSize(710, wideLanguage ? 60 : 40);
+    ApplySwitchState(this, on);
+}
+
+void ScanResults::OnInitializeScan()
+{
+    OnInit();
+    InitialSettings();
+    pApp.m_hashIconCache.clear();
+    m_btnForward->setEnabled(false);
+    m_btnStop->show();
+    RecoverButton->hide();
+    DeepScanButton->hide();
+    m_lblDeepScanIcon->hide();
+    m_lblDeepScanPrompt->hide();
+    m_searchBox->hide();
+    pApp.m_nPhaseCode = 2;
+    pApp.m_strPhaseText = tr("Phase 1 of 1");
+    m_lblPhase->setText(pApp.m_strPhaseText);
+    m_lblPhaseIcon->setAlignment(Qt::AlignCenter);
+    m_lblPhaseIcon->setMovie(m_moviePreScan);
+    m_moviePreScan->start();
+    for (QScanningGraph* graph : {static_cast<QScanningGraph*>(m_graphScan),
+                                  static_cast<QScanningGraph*>(m_graphScanSmall)}) {
+        graph->setMaximum(100);
+        graph->setValue(0.0);
+    }
+    m_treeRight->hide();
+    m_treeClassicDup->clear();
+    m_treeFileListDup->clear();
+    m_treeDeletedDup->clear();
+    m_lblStatus->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    m_lblPreview->setPixmap(QPixmap(NoPreviewPicture()));
+    ShowFitted(m_lblScanStatus, tr("Scanning under progress, please wait..."));
+    ShowFitted(m_lblFilesFound, tr("Scanning for files & folders..."));
+    m_lblTimeElapsed->setText(tr("Calculating..."));
+    m_lblTimeLeft->setText(tr("Calculating..."));
+    ApplyPreviewLayout(OptionsStore().value(QLatin1String(kPreviewKey), false).toBool());
+    m_lblLookingIn->clear();
+}
+
+void ScanResults::OnSetSliderImage()
+{
+    const bool on = m_swPreview->value() >= 50;
+    if (pApp.m_bThreadBusy) {
+        ApplyPreviewLayout(on);
+        if (!on)
+            m_treeRight->hide();
+        OptionsStore().setValue(QLatin1String(kPreviewKey), on);
+        ShowSourceName(m_strSourceName);
+        return;
+    }
+    // After the scan only the preview frame follows the switch.
+    m_frmPreviewArea->setVisible(on);
+    m_treeRight->show();
+    ApplySwitchState(this, on);
+    m_layPreviewBar->setColumnStretch(0, 0);
+    m_layPreviewBar->setColumnStretch(4, 1);
+    SetFont(m_lblScanProgress, 13);
+    SetFont(m_lblPhase, 12);
+    OptionsStore().setValue(QLatin1String(kPreviewKey), on);
+}
+
+void ScanResults::GetRunningPreview(QImage image)
+{
+    m_lblPreview->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    if (image.width() > 328 || image.height() > 188) {
+        const QSize box = pApp.m_bThreadBusy ? QSize(328, 168) : QSize(328, 188);
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    m_lblPreview->setPixmap(QPixmap::fromImage(image));
+    m_lblPreview->show();
+}

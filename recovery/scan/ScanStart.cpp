@@ -1,0 +1,145 @@
+// Starting a scan from the results window: the worker is chosen and the source
+// tested before anything of the previous state changes.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/scan/FittedText.h"
+#include "recovery/scan/SourceName.h"
+#include "recovery/scan/WorkerChoice.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+void MarkScan(bool deep)
+{
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+}
+
+// Tells the user why a source cannot be scanned; nothing else changes.
+bool Refuse(const QString& message)
+{
+    pApp.ShowMessage(3, message, 1);
+    return false;
+}
+
+}
+
+void ScanResults::SetPassword(QString password)
+{
+    m_strApfsPassword = password;
+}
+
+bool ScanResults::TakeDriveRecord()
+{
+    const tagDriveInfo* current = pApp.m_pCurrentDrive;
+    if (!current)
+        return false;
+    if (current != &m_drive) {
+        // The window keeps its own copy: the drive list may be rebuilt while
+        // the results are shown. Links into the list are not carried over.
+        std::memcpy(&m_drive, current, sizeof m_drive);
+        m_drive.pNext = nullptr;
+        m_drive.pAttachedData = nullptr;
+        m_drive.llAttachedCount = 0;
+        m_drive.APFSVolumeEntry.pNext = nullptr;
+        m_bHasDrive = true;
+        pApp.m_pCurrentDrive = &m_drive;
+    }
+    return true;
+}
+
+void ScanResults::ShowSourceName(const QString& text)
+{
+    ShowFitted(m_lblLookingIn, text);
+}
+
+void ScanResults::RestartClocks()
+{
+    pApp.m_timeScan = QTime::currentTime();
+    pApp.m_timePreview = QTime::currentTime();
+    m_elapsedScan.start();
+}
+
+bool ScanResults::RequestWorker(bool deep)
+{
+    switch (ChooseScanWorker(&m_drive, false)) {
+    case ScanWorker::MacFileSys: return m_threadMacFileSys.SetMacFileSysInitialSettings(deep);
+    case ScanWorker::FileSys: return m_threadFileSys.SetInitialSettings(deep);
+    case ScanWorker::ExFat: return m_threadExFat.SetInitialSettings(deep);
+    case ScanWorker::NTFS: return m_threadNTFS.SetInitialSettings(deep);
+    case ScanWorker::APFS: return m_threadAPFS.SetInitialSettings(deep);
+    case ScanWorker::APFSPassword: return m_threadAPFS.SetInitialSettings(m_strApfsPassword, deep);
+    case ScanWorker::T2M1:
+        m_strSourceName = T2M1VolumePathOf(m_drive);
+        return m_threadT2M1.SetInitialSettings(m_strSourceName, deep);
+    case ScanWorker::CDDVD:
+    case ScanWorker::None: break;
+    }
+    return false;
+}
+
+bool ScanResults::OnStartScanningProcess()
+{
+    QString message;
+    if (!CanStartScan(pApp.m_pCurrentDrive, pApp.m_bCDMode, &message))
+        return Refuse(message);
+    TakeDriveRecord();
+    m_strSourceName = SourceNameOf(m_drive, m_strSourceName);
+    ShowSourceName(m_strSourceName);
+    RestartClocks();
+    MarkScan(false);
+    pApp.GetRecoverOptions();
+    pApp.FillAllExtensionList();
+    return RequestWorker(false) || Refuse(ScanNotAvailableText());
+}
+
+bool ScanResults::OnDeepScanFromDriveWindow()
+{
+    QString message;
+    if (!CanStartScan(pApp.m_pCurrentDrive, pApp.m_bCDMode, &message))
+        return Refuse(message);
+    DeepScanButton->setEnabled(false);
+    MarkScan(true);
+    pApp.GetRecoverOptions();
+    pApp.FillAllExtensionList();
+    TakeDriveRecord();
+    m_strSourceName = SourceNameOf(m_drive, m_strSourceName);
+    ShowSourceName(m_strSourceName);
+    RestartClocks();
+    return RequestWorker(true) || Refuse(ScanNotAvailableText());
+}
+
+bool ScanResults::OnHardDriveScanFromDriveWindow()
+{
+    // Whatever the record's file system, the FAT worker reads the whole disk.
+    const tagDriveInfo* source = pApp.m_pCurrentDrive;
+    if (!source)
+        return Refuse(tr("No drive is selected."));
+    tagDriveInfo probe;
+    std::memcpy(&probe, source, sizeof probe);
+    probe.bFileSystem = 2;
+    QString message;
+    if (!CanStartScan(&probe, false, &message))
+        return Refuse(message);
+    DeepScanButton->setEnabled(false);
+    MarkScan(true);
+    TakeDriveRecord();
+    if (m_drive.dwParentId == 0 && m_drive.dwDiskType != 7 && m_drive.dwDiskType != 16)
+        m_strSourceName = SourceNameOf(m_drive, m_strSourceName);
+    ShowSourceName(m_strSourceName);
+    RestartClocks();
+    return m_threadFileSys.SetInitialSettings(true) || Refuse(ScanNotAvailableText());
+}
+
+bool ScanResults::OnStartOpenScanProcess(QString path)
+{
+    Q_UNUSED(path)
+    // Reading saved scan-information files comes with the saving subsystem.
+    return Refuse(tr("Loading a saved scan is not available yet."));
+}

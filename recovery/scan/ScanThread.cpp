@@ -1,0 +1,52 @@
+#include "recovery/scan/ScanThread.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include <QMutexLocker>
+
+ScanThread::ScanThread(QObject* parent) : QThread(parent)
+{
+}
+
+ScanThread::~ScanThread()
+{
+    if (isRunning())
+        pApp.m_bStopProcess = 1;
+    m_condition.wakeAll();
+    wait();
+}
+
+bool ScanThread::StartJob()
+{
+    // A job that has ended is only returning from run(): let it finish.
+    if (isRunning() && !m_bJobActive.load())
+        wait();
+    if (isRunning())
+        return false;
+    // The abort flag belongs to the job it was raised for; a late answer to
+    // the Stop question must not end this one.
+    pApp.m_bStopProcess = 0;
+    m_bJobActive = true;
+    start(QThread::LowPriority);
+    return true;
+}
+
+void ScanThread::run()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        pApp.m_bThreadBusy = 1;
+        if (!pApp.m_bStopProcess)
+            Job();
+        const QString summary = pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),
+                                                   static_cast<unsigned long>(pApp.m_nFilesFound),
+                                                   static_cast<unsigned long>(pApp.m_nFoldersFound));
+        emit HideMacFileSysWidget(summary);
+        emit SetExpandedTree();
+        emit ShowRootChildItems(!pApp.m_bStopProcess);
+        AfterEndSignals();
+        pApp.m_bThreadBusy = 0;
+        pApp.m_bStopProcess = 0;
+    }
+    m_bJobActive = false;
+}
