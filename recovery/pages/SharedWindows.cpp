@@ -25,10 +25,6 @@ static void MakeOnce(T*& member)
 
 void AllocSharedWindows(bool withDrivePage)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     MakeOnce(pApp.m_pAPFSEngine);
     MakeOnce(pApp.m_pNTFileSys);
     MakeOnce(pApp.m_pDosPartition);

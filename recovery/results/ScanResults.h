@@ -255,6 +255,7 @@ private:
     bool m_bHasDrive = false;
     QElapsedTimer m_elapsedScan;   // the scan's elapsed time, 64-bit
     bool m_bCleaning = false;      // the found entries are being freed
+    bool m_bStopRequested = false; // Stop was answered Yes while the job ran
     QPoint m_ptDragOffset;
     SwitchToDeepScanDialog* m_dlgSwitchToDeepScan = nullptr;
 };

@@ -30,8 +30,12 @@ void ScanResults::OnStop()
     // while a job still runs.
     if (m_dlgStopQuestion->exec() != 1)
         return;
-    if (m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
+    if (m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy) {
         pApp.m_bStopProcess = 1;
+        // Engines clear the flag to build the tree of what they found; the
+        // end of the scan still has to say it was stopped.
+        m_bStopRequested = true;
+    }
 }
 
 void ScanResults::ReleaseResults(bool finishSignal)

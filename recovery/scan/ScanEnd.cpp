@@ -119,7 +119,9 @@ void ScanResults::ShowRootChild(bool completed)
         }
     }
     pApp.m_nActiveParentHash = 1;
-    if (completed)
+    const bool stopped = m_bStopRequested;
+    m_bStopRequested = false;
+    if (completed && !stopped)
         OnCompleteProcess();
     else
         OnAbortProcess();

@@ -78,3 +78,14 @@ void CatchNextMessage(QString* text)
         dialog->done(QDialog::Rejected);
     });
 }
+
+void Shot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SUITE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    // Let the windows paint first.
+    WaitFor([] { return false; }, 700);
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+}

@@ -25,3 +25,7 @@ void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlide
 // Closes the next modal dialog and gives back the text it showed (its text
 // edit, else its labels).
 void CatchNextMessage(QString* text);
+
+// A screenshot of the whole screen into $SUITE_SHOTS_DIR/<name>.png when that
+// variable is set (runs under xvfb-run with the xcb platform); else nothing.
+void Shot(const QString& name);

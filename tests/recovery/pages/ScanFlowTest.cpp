@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 struct RootEntry
@@ -132,16 +134,20 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     pApp.m_nEdition = 16;
     MainWindow first;
     first.show();
+    Shot(QStringLiteral("1-what-to-recover"));
     first.m_pNextButton->click();
     DriveListWindow* page = pApp.m_pDriveListWindow;
     ASSERT_NE(page, nullptr);
+    Shot(QStringLiteral("2-drive-page"));
     ASSERT_TRUE(page->isVisible());
     for (const char* volume : {"ALPHA", "LOGICONE", "LOGICTWO", "GAMMA", "PLAIN", "FILES", "WINDOWS", "EXCARD", "CAMERA"})
         EXPECT_NE(TileOf(page, volume), nullptr) << volume;
 
     ASSERT_TRUE(ScanTile(page, "FILES"));
     ScanResults* results = pApp.m_pResultsWindow;
+    Shot(QStringLiteral("3-results-scanning"));
     ASSERT_TRUE(WaitForScanEnd(60000));
+    Shot(QStringLiteral("4-results-completed"));
     MsgInfoDlg* done = CompletionDialog();
     EXPECT_TRUE(done->DataFoundLabel->text().contains(QStringLiteral("files found in"))) << done->DataFoundLabel->text().toStdString();
     done->close();
@@ -176,6 +182,7 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
         }
     }
 
+    Shot(QStringLiteral("5-results-root-listing"));
     // A rebuild of the drive list while the results are shown leaves them be.
     const int folderRows = results->m_treeLeft->topLevelItem(0)->childCount();
     BuildDriveList();
@@ -234,7 +241,14 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
             continue;
         ScanResults* before = pApp.m_pResultsWindow;
         QString message;
-        CatchNextMessage(&message);
+        if (QLatin1String(volume) == QLatin1String("WINDOWS")) {
+            AnswerNextModal([&message](QDialog*) {
+                Shot(QStringLiteral("6-cannot-be-scanned-yet"));
+                CatchNextMessage(&message);
+            });
+        } else {
+            CatchNextMessage(&message);
+        }
         tile->m_pDriveButton->click();
         page->m_pScanButton->click();
         EXPECT_TRUE(message.contains(QStringLiteral("cannot be scanned yet"))) << message.toStdString();
@@ -259,6 +273,7 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     page->m_pScanButton->click();
     ScanPhysicalDisk* wholeDisk = pApp.m_pScanPhysicalDisk;
     ASSERT_TRUE(wholeDisk->isVisible());
+    Shot(QStringLiteral("7-whole-disk-page"));
     EXPECT_FALSE(wholeDisk->m_pScanButton->isEnabled());
 
     // Every image of the folder is a disk here.
@@ -278,6 +293,7 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     ASSERT_TRUE(pApp.m_pResultsWindow->isVisible());
     ASSERT_TRUE(WaitForScanEnd(60000));
     CompletionDialog()->close();
+    Shot(QStringLiteral("8-whole-disk-results"));
 
     int pictures = 0;
     bool underRawData = true;
@@ -291,4 +307,32 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     EXPECT_TRUE(underRawData);
     pApp.m_pResultsWindow->hide();
     first.hide();
+}
+
+// Checked by hand on this machine's own disks: a loop device holding a FAT32
+// volume made on the whole device, named by its label in SUITE_LOOP_CARD.
+TEST(ScanFlowByHand, WholeDeviceCardOnTheMachinesDisks)
+{
+    const QString label = qEnvironmentVariable("SUITE_LOOP_CARD");
+    if (label.isEmpty())
+        GTEST_SKIP() << "set SUITE_LOOP_CARD to the label of a whole-device FAT32 loop device";
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    DiskFacts::SetImageFolder(QString());
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    Shot(QStringLiteral("9-loop-device-drive-page"));
+    ASSERT_TRUE(ScanTile(&page, label.toLatin1().constData()));
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    Shot(QStringLiteral("10-loop-device-results"));
+    CompletionDialog()->close();
+    QStringList paths;
+    for (const FoundItem& item : FoundItems())
+        paths << item.path + (item.deleted ? QStringLiteral(" (deleted)") : QString());
+    std::printf("found on %s:\n%s\n", qPrintable(label), qPrintable(paths.join(QLatin1Char('\n'))));
+    EXPECT_FALSE(paths.isEmpty());
+    pApp.m_pResultsWindow->hide();
 }

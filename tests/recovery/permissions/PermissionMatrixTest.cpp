@@ -3,6 +3,7 @@
 #include "tests/support/TestTree.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -61,8 +62,15 @@ TEST(PermissionMatrix, ConsentComesFromTheDatabaseAndAMissingOneIsNoRecord)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ConsentFromDatabase(ConsentDatabase(tree, QLatin1String(c.name), c.rows)), c.consent);
     }
+    // No database is an ordinary no: nothing is printed, nothing is made.
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
     const QString missing = tree.Path(QStringLiteral("missing.db"));
     EXPECT_EQ(ConsentFromDatabase(missing), PermissionFacts::NoRecord);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(missing));
 }
 
