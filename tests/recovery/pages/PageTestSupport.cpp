@@ -24,7 +24,7 @@ QString DiskFolder()
     static const QString folder = [] {
         const QString path = tree.MakeDir(QStringLiteral("disks"));
         const int status =
-            QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {path});
+            QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_scan_disks.sh"), {path});
         EXPECT_EQ(status, 0);
         return path;
     }();

@@ -6,7 +6,7 @@
 
 struct tagDriveInfo;
 
-// The image folder of tests/fixtures/make_disk_folder.sh, made once per test
+// The image folder of tests/fixtures/make_scan_disks.sh, made once per test
 // program.
 QString DiskFolder();
 

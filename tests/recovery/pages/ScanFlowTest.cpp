@@ -122,7 +122,13 @@ protected:
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
         UseDiskFolder();
     }
-    void TearDown() override { DiskFacts::SetImageFolder(QString()); }
+    void TearDown() override
+    {
+        // The drive page lives as long as the process; a test that follows in
+        // the same process gets one of its own edition.
+        delete pApp.m_pDriveListWindow;
+        DiskFacts::SetImageFolder(QString());
+    }
 
     WidgetTestState m_state;
 };
