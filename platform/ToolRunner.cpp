@@ -41,6 +41,7 @@ struct Registry
 {
     QMutex mutex;
     QHash<QString, ToolRunner::StandIn> standIns;
+    QHash<QString, ToolRunner::InputStandIn> inputStandIns;
 
     Registry() { RegisterMacToolStandIns(standIns); }
 };
@@ -55,12 +56,21 @@ Registry& TheRegistry()
 
 ToolOutput ToolRunner::Run(const QString& program, const QStringList& args)
 {
+    return Run(program, args, QByteArray());
+}
+
+ToolOutput ToolRunner::Run(const QString& program, const QStringList& args, const QByteArray& input)
+{
     StandIn standIn;
+    InputStandIn inputStandIn;
     {
         Registry& registry = TheRegistry();
         QMutexLocker lock(&registry.mutex);
         standIn = registry.standIns.value(program);
+        inputStandIn = registry.inputStandIns.value(program);
     }
+    if (inputStandIn)
+        return inputStandIn(args, input);
     if (standIn)
         return standIn(args);
 
@@ -73,10 +83,14 @@ ToolOutput ToolRunner::Run(const QString& program, const QStringList& args)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("/usr/bin/env"), QStringList{QStringLiteral("--"), program} + args,
-                  QIODevice::ReadOnly);
+                  input.isEmpty() ? QIODevice::ReadOnly : QIODevice::ReadWrite);
     if (!process.waitForStarted())
         return output;
     output.started = true;
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.waitForBytesWritten(kTimeoutMs);
+    }
     process.closeWriteChannel();
     if (!process.waitForFinished(kTimeoutMs)) {
         process.kill();
@@ -102,4 +116,14 @@ bool ToolRunner::HasStandIn(const QString& program)
     Registry& registry = TheRegistry();
     QMutexLocker lock(&registry.mutex);
     return registry.standIns.contains(program);
+}
+
+void ToolRunner::SetInputStandIn(const QString& program, InputStandIn standIn)
+{
+    Registry& registry = TheRegistry();
+    QMutexLocker lock(&registry.mutex);
+    if (standIn)
+        registry.inputStandIns.insert(program, std::move(standIn));
+    else
+        registry.inputStandIns.remove(program);
 }

@@ -30,6 +30,12 @@ public:
     using StandIn = std::function<ToolOutput(const QStringList& args)>;
 
     static ToolOutput Run(const QString& program, const QStringList& args);
+    // The same with `input` written to the program's standard input, for
+    // secrets that must never appear in an argument list. A stand-in for
+    // input (see SetInputStandIn) sees it; an ordinary stand-in does not.
+    static ToolOutput Run(const QString& program, const QStringList& args, const QByteArray& input);
+    using InputStandIn = std::function<ToolOutput(const QStringList& args, const QByteArray& input)>;
+    static void SetInputStandIn(const QString& program, InputStandIn standIn);
 
     // Replaces the stand-in of a program; an empty function removes it, so the
     // real program runs. Tests use this to give hand-written answers.

@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QDebug>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,13 +104,16 @@ bool IsValidSIPEnabled()
     return IsSipStatusEnabled(ToolRunner::Run(QStringLiteral("csrutil"), {QStringLiteral("status")}).Lines());
 }
 
-bool IsUserFullyAllowedKEXT(const QString& database)
+void SqlDatabasePolicy(bool* found, bool* allowed, const QString& database)
 {
+    // A machine without the database (every Linux machine) has simply not
+    // allowed anything; opening it would only print driver warnings.
+    if (!QFileInfo::exists(database))
+        return;
     // Each call has a connection of its own, so that loader threads probing at
     // the same time never share one. The database is only read.
     static QAtomicInt serial;
     const QString connection = QStringLiteral("KextPolicy-%1").arg(serial.fetchAndAddRelaxed(1));
-    bool allowed = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(database);
@@ -133,7 +137,10 @@ bool IsUserFullyAllowedKEXT(const QString& database)
                 const QString developer = row.value(QStringLiteral("developer_name")).toString();
                 if (bundleId.compare(QLatin1String(kDiskReaderBundleId), Qt::CaseInsensitive) == 0
                     && developer.compare(QLatin1String(kMakerDeveloperName), Qt::CaseInsensitive) == 0) {
-                    allowed = rowAllowed == 1;
+                    *found = true;
+                    // Any other value leaves the caller's answer as it was.
+                    if (rowAllowed == 0 || rowAllowed == 1)
+                        *allowed = rowAllowed == 1;
                     break;
                 }
             }
@@ -141,7 +148,14 @@ bool IsUserFullyAllowedKEXT(const QString& database)
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return allowed;
+}
+
+bool IsUserFullyAllowedKEXT(const QString& database)
+{
+    bool found = false;
+    bool allowed = false;
+    SqlDatabasePolicy(&found, &allowed, database);
+    return found && allowed;
 }
 
 bool IsAppleM1ChipMachine()

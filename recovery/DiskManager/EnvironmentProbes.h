@@ -9,6 +9,11 @@
 
 // System Integrity Protection with its file-system protection is in force.
 bool IsValidSIPEnabled();
+// The consent database's row for the maker's kernel extension: `found` when it
+// has one, `allowed` from its allowed column (0 or 1; other values leave it).
+// The caller presets both to false. A missing database is an ordinary "no".
+void SqlDatabasePolicy(bool* found, bool* allowed,
+                       const QString& database = QString::fromLatin1(kKextPolicyDatabase));
 // The consent database allows the maker's kernel extension.
 bool IsUserFullyAllowedKEXT(const QString& database = QString::fromLatin1(kKextPolicyDatabase));
 // The processor brand is exactly "Apple M1".

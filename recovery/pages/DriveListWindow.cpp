@@ -1,64 +1,136 @@
 #include "recovery/pages/DriveListWindow.h"
 
-#include "recovery/DiskManager/DriveList.h"
 #include "recovery/chrome/DefaultBrowser.h"
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/chrome/SystemProbes.h"
-#include "recovery/widgets/InterfaceLanguage.h"
-#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
-#include "recovery/pages/DriveRows.h"
+#include "recovery/pages/RemovableDialogs.h"
+#include "recovery/pages/SharedWindows.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/SlidingPages.h"
+#include "recovery/widgets/Switches.h"
 
 #include <QEvent>
-#include <QHash>
-#include <QHeaderView>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPushButton>
 
-#include <mutex>
+namespace {
+
+const char kNextSheet[] = "QPushButton{border-image: url(:/images/Resources/img_Next.png)}"
+                          "QPushButton:hover { border-image: url(:/images/Resources/img_Next.png)}"
+                          "QPushButton:pressed { border-image: url(:/images/Resources/img_Next.png);}";
+
+QString SwitchSheet(const char* handle)
+{
+    return QStringLiteral("QSlider::groove:horizontal {border: 1px;height: 16px;}"
+                          "QSlider::handle:horizontal {image: url(:/images/Resources/%1);width: 17px;height:16px;"
+                          "margin: -5px 0;border-radius: 0px;}")
+        .arg(QLatin1String(handle));
+}
+
+void SetWhiteText(QWidget* widget, QPalette::ColorRole role, const QColor& disabled = Qt::white)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, role, Qt::white);
+    palette.setColor(QPalette::Inactive, role, Qt::white);
+    palette.setColor(QPalette::Disabled, role, disabled);
+    widget->setPalette(palette);
+}
+
+// Sizes of the Deep Scan label and the "Click here" button by language.
+struct LanguageSizes
+{
+    int labelWidth;
+    int labelHeight;
+    int buttonWidth;
+};
+
+LanguageSizes SizesFor(LanguageType language)
+{
+    switch (language) {
+    case LanguageGerman: return {160, 16, 90};
+    case LanguageFrench: return {210, 20, 80};
+    case LanguageItalian: return {0, 20, 80};
+    case LanguageSpanish: return {210, 20, 110};
+    case LanguageJapanese: return {120, 16, 100};
+    case LanguageChinese: return {120, 16, 110};
+    default: return {120, 16, 70};
+    }
+}
+
+} // namespace
+
+QString DriveListWindow::OpticalTileId(unsigned int driveId)
+{
+    return QStringLiteral("CD%1").arg(driveId);
+}
 
 DriveListWindow::DriveListWindow(QWidget* parent) : MainWindowFrame(DrivePage, parent)
 {
-    setObjectName(QStringLiteral("DriveListWindow"));
-    resize(720, 480);
+    setObjectName(QStringLiteral("DriveListWin"));
+    resize(960, 650);
+    setMinimumSize(960, 650);
+    pApp.m_pDriveListWindow = this;
+    m_bDeepScanSlider = AppPlistFlag(QStringLiteral("DeepScanSlider"));
     MoveCenter();
-    OtherProductsOptions();
-    CreateTitlebarLayout();
-    CreateMenuSettings();
-    CreateResumeAction();
-    // Without the page "Select What To Recover" this page comes first: it builds
-    // the process's menu bar and looks up the browser.
+
+    // Without the page "Select What To Recover" this page comes first: it
+    // builds the process's menu bar, the shared windows and engines, and
+    // presets what to recover.
     if (!AppPlistFlag(QStringLiteral("EnablePage"))) {
         CreateMenu();
         CreateMenuBar();
-        AllocMemory();
+        AllocSharedWindows(false);
         GetDefaultBrowser();
-        if (!VersionRecordExists())
-            ApplicationInfoSettings();
+        if (pApp.m_nEdition == 16) {
+            const unsigned char switches[6] = {1, pApp.m_bRecoverSwitch[1], 1, 1, 1, 1};
+            const unsigned char types[7] = {1, 1, 0, 1, 1, 1, 1};
+            memcpy(pApp.m_bRecoverSwitch, switches, 6);
+            memcpy(pApp.m_bRecoverType, types, 7);
+        } else if (pApp.m_nEdition == 32) {
+            pApp.m_bRecoverSwitch[0] = 0;
+            pApp.m_bRecoverSwitch[3] = pApp.m_bRecoverSwitch[4] = pApp.m_bRecoverSwitch[5] = 1;
+            const unsigned char types[7] = {0, 0, 0, 0, 1, 1, 1};
+            memcpy(pApp.m_bRecoverType, types, 7);
+        }
+    }
+    if (pApp.m_nEdition == 32) {
+        m_pRemovableDlg = new QRemovableRecovery(this);
+        m_pRemovableDlg->hide();
+        m_pRemovableSplash = new RemovableSplashWidget(this);
+        m_pRemovableSplash->hide();
+        connect(m_pRemovableDlg, &QRemovableRecovery::StartRecovery, this, &DriveListWindow::OnStartScanClicked);
+        connect(m_pRemovableDlg, &QRemovableRecovery::ShowAllDrives, this, &DriveListWindow::OnDrivesFocous);
     }
 
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("CentralWidget"));
-    DriveTree = new QTreeWidget(central);
-    DriveTree->setObjectName(QStringLiteral("DriveTree"));
-    DriveTree->setHeaderLabels({tr("Name"), tr("Size"), tr("File System"), tr("Identifier"), tr("Id")});
-    DeepScanLabel = new QLabel(tr("Deep Scan"), central);
-    DeepScanLabel->hide();
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pTitleBarStrip);
-    layout->addWidget(DriveTree);
-    layout->addWidget(DeepScanLabel);
-    setCentralWidget(central);
+    OtherProductsOptions();
+    CreateTitlebarLayout();
+    CreateDriveIteratorUI();
+    CreateSlidingStack();
+    CreateDeepScanSlider();
+    CreateOptionWidget();
+    CreateCentralLayout();
+    for (QWidget* widget : {static_cast<QWidget*>(m_pTitleBarStrip), static_cast<QWidget*>(m_pOptionPanel),
+                            static_cast<QWidget*>(m_pSettingsButton), static_cast<QWidget*>(m_pResumeButton),
+                            static_cast<QWidget*>(m_pHelpButton), static_cast<QWidget*>(m_pTitleLabel),
+                            static_cast<QWidget*>(m_pScanButton)})
+        widget->setFocusPolicy(Qt::NoFocus);
+    RebuildTiles();
+    CreateMenuSettings();
+    CreateResumeAction();
+    ConnectSignals();
+}
 
-    pApp.m_pRefreshSource = pApp.m_pWaitDlg;
-    if (pApp.m_pRefreshSource) {
-        connect(pApp.m_pRefreshSource, SIGNAL(WidgetDisable()), this, SLOT(OnWidgetDisable()));
-        connect(pApp.m_pRefreshSource, SIGNAL(IntimateToRefreshDrives()), this, SLOT(OnLoadingDrive()));
-    }
-    DriveRefreshFromOtherPage();
+DriveListWindow::~DriveListWindow()
+{
+    if (pApp.m_pDriveListWindow == this)
+        pApp.m_pDriveListWindow = nullptr;
 }
 
 QString DriveListWindow::HelpPageFile() const
@@ -71,99 +143,319 @@ bool DriveListWindow::IsBusy() const
     return pApp.m_bDriveListRefreshing;
 }
 
-void DriveListWindow::OnNoSelection()
+bool DriveListWindow::Refreshing() const
 {
-    DriveTree->clearSelection();
-    pApp.m_pCurrentDrive = nullptr;
-    if (AppPlistFlag(QStringLiteral("DeepScanSlider"))) {
-        OnSetSliderInit();
-        OnSetSliderImage();
-        OnSliderFrameInit();
-    }
+    return pApp.m_bDriveListRefreshing || m_DriveRefreshThread.isRunning() || m_KextRefreshThread.isRunning();
 }
 
-void DriveListWindow::changeEvent(QEvent* event)
+void DriveListWindow::CreateDriveIteratorUI()
 {
-    if (event->type() == QEvent::LanguageChange)
-        RetranslateChrome();
-    MainWindowFrame::changeEvent(event);
+    m_pNextArrow = new QPushButton;
+    m_pNextArrow->setObjectName(QStringLiteral("NextArrow"));
+    m_pNextArrow->setFixedSize(22, 40);
+    m_pNextArrow->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/images/DriveWindow/img_NextArrow.png)}"
+                                               "QPushButton::Hover{border-image: url(:/images/DriveWindow/img_NextArrow.png)}"));
+    m_pBackArrow = new QPushButton;
+    m_pBackArrow->setObjectName(QStringLiteral("BackArrow"));
+    m_pBackArrow->setFixedSize(22, 40);
+    m_pBackArrow->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/images/DriveWindow/img_BackArrow.png)}"
+                                               "QPushButton::Hover{border-image: url(:/images/DriveWindow/img_BackArrow.png)}"));
 }
 
-void DriveListWindow::DriveRefreshFromOtherPage()
+void DriveListWindow::CreateSlidingStack()
 {
-    QList<DriveRow> rows;
-    if (!CopyDriveRows(&rows))
+    m_nSlideSpeed = 1000;
+    m_pSlidingStack = new CustomSlidesWidget;
+    m_pSlidingStack->setSpeed(1000);
+    connect(m_pNextArrow, &QPushButton::pressed, m_pSlidingStack, &CustomSlidesWidget::slideInNext);
+    connect(m_pBackArrow, &QPushButton::pressed, m_pSlidingStack, &CustomSlidesWidget::slideInPrev);
+    connect(m_pSlidingStack, &CustomSlidesWidget::buttonHandle, this, &DriveListWindow::OnButtonHandle);
+}
+
+void DriveListWindow::CreateDeepScanSlider()
+{
+    if (!m_bDeepScanSlider)
         return;
-    DriveTree->clear();
-    QHash<unsigned int, QTreeWidgetItem*> disks;
-    for (const DriveRow& row : qAsConst(rows)) {
-        if (row.hidden)
-            continue;
-        QTreeWidgetItem* parent = disks.value(row.parentId);
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DriveTree);
-        item->setText(0, row.name);
-        item->setText(1, row.sizeText);
-        item->setText(2, row.fileSystem);
-        item->setText(3, row.identifier);
-        item->setText(4, QString::number(row.id));
-        if (row.parentId == 0)
-            disks.insert(row.id, item);
-    }
-    DriveTree->expandAll();
-}
-
-void DriveListWindow::OnWidgetDisable()
-{
-    if (!isVisible())
-        return;
-    pApp.m_bDriveListRefreshing = 1;
-    DriveTree->setEnabled(false);
-}
-
-void DriveListWindow::OnLoadingDrive()
-{
-    DriveRefreshFromOtherPage();
-    if (!isVisible())
-        return;
-    DriveTree->setEnabled(true);
-    pApp.m_bDriveListRefreshing = 0;
+    m_pDeepScanImage = new QLabel;
+    m_pDeepScanImage->setFixedSize(29, 16);
+    m_pDeepScanImage->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
+    m_pDeepScanLabel = new QLabel(tr("Deep Scan"));
+    m_pDeepScanLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
+    SetWhiteText(m_pDeepScanLabel, QPalette::WindowText);
+    m_pDeepScanLabel->setAlignment(Qt::AlignVCenter);
+    m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanImage);
+    m_pDeepScanSwitch->setObjectName(QStringLiteral("DeepScanSwitch"));
+    m_pDeepScanSwitch->setRange(0, 100);
+    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
+    m_pDeepScanSwitch->setFixedSize(29, 16);
+    m_pDeepScanSwitch->setValue(0);
+    pApp.m_bDeepScanDrivePage = 0;
+    m_pDeepScanSwitch->setStyleSheet(SwitchSheet("img_SliderOn.png"));
+    connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &DriveListWindow::OnSetSliderImage);
+    m_pDeepScanFrame = new QFrame;
+    m_pDeepScanFrame->setObjectName(QStringLiteral("DeepScanFrame"));
+    m_pDeepScanFrame->setFixedHeight(45);
+    m_pDeepScanFrame->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+    m_pDeepScanLayout = new QGridLayout(m_pDeepScanFrame);
+    m_pDeepScanLayout->setColumnMinimumWidth(0, 15);
+    m_pDeepScanLayout->setColumnStretch(0, 1);
+    m_pDeepScanLayout->addWidget(m_pDeepScanImage, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    m_pDeepScanLayout->setColumnMinimumWidth(2, 5);
+    m_pDeepScanLayout->addWidget(m_pDeepScanLabel, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
+    m_pDeepScanLayout->setContentsMargins(0, 0, 0, 0);
+    m_pDeepScanLayout->setSpacing(0);
+    const LanguageSizes sizes = SizesFor(InterfaceLanguage());
+    if (sizes.labelWidth)
+        m_pDeepScanLabel->setFixedSize(sizes.labelWidth, sizes.labelHeight);
+    else
+        m_pDeepScanLabel->setFixedHeight(sizes.labelHeight);
 }
 
 void DriveListWindow::OnSetSliderInit()
 {
     pApp.m_bDeepScanDrivePage = 0;
-    m_nSliderValue = 0;
+    if (m_pDeepScanSwitch)
+        m_pDeepScanSwitch->setValue(0);
 }
 
 void DriveListWindow::OnSetSliderImage()
 {
-    DeepScanLabel->show();
-    DeepScanLabel->setEnabled(m_nSliderValue >= 50);
+    if (!m_pDeepScanSwitch)
+        return;
+    m_pDeepScanLabel->setText(tr("Deep Scan"));
+    const bool on = m_pDeepScanSwitch->value() >= 50;
+    m_pDeepScanImage->setPixmap(QPixmap(on ? QStringLiteral(":/images/Resources/img_TurnoffPreview.png")
+                                           : QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
+    m_pDeepScanSwitch->setStyleSheet(SwitchSheet(on ? "img_SliderOff.png" : "img_SliderOn.png"));
+    m_pDeepScanSwitch->setValue(on ? 100 : 0);
+    pApp.m_bDeepScanDrivePage = on ? 1 : 0;
+    m_pDeepScanLayout->setColumnStretch(0, 0);
+    m_pDeepScanLayout->setColumnStretch(4, 1);
+    m_pDeepScanFrame->setFixedHeight(45);
 }
 
 void DriveListWindow::OnSliderFrameInit()
 {
-    DeepScanLabel->hide();
+    if (m_pDeepScanFrame)
+        m_pDeepScanFrame->hide();
 }
 
-void DriveListWindow::OnSingleRemovableMedia()
+void DriveListWindow::ResetDeepScan(bool showFrame)
 {
-    // During a build the page waits for the build's end instead.
-    std::unique_lock<QMutex> lock(DriveListBuildLock(), std::try_to_lock);
-    if (!lock.owns_lock())
+    if (!m_bDeepScanSlider)
         return;
-    int removable = 0;
-    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwParentId == 0 && record->bRemovable)
-            ++removable;
+    OnSetSliderInit();
+    OnSetSliderImage();
+    m_pDeepScanFrame->setVisible(showFrame);
+}
+
+void DriveListWindow::CanotFindVolumeBtnSize()
+{
+    m_pCantFindVolumeButton->setFixedSize(SizesFor(InterfaceLanguage()).buttonWidth, 32);
+}
+
+void DriveListWindow::ApplyTitle()
+{
+    if (pApp.m_nEdition == 32) {
+        m_pTitleLabel->setText(
+            QStringLiteral("<html><head/><body><p style=\"margin:0px;\"><span style=\"font-family:'Helvetica Neue'; "
+                           "font-weight:400; font-size:30pt;\">%1</span></p><p style=\"margin:0px;\"><span "
+                           "style=\"font-family:'Helvetica Neue'; font-weight:400; font-size:20pt;\">%2</span></p>"
+                           "</body></html>")
+                .arg(tr("Recover Photo, Audio & Video").toHtmlEscaped(), tr("Select Location to Scan").toHtmlEscaped()));
+    } else {
+        m_pTitleLabel->setText(tr("Recover From"));
+        m_pTitleLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 32));
     }
-    if (removable != 1)
-        return;
-    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwParentId != 0 && record->bRemovable) {
-            pApp.m_bImageSource = 0;
-            pApp.m_pCurrentDrive = record;
-            return;
+}
+
+void DriveListWindow::CreateOptionWidget()
+{
+    const bool photo = pApp.m_nEdition == 32;
+    const QString cantFindTip =
+        photo ? tr("Click here if your Volume is not visible") : tr("Click here to Search Lost/Deleted Volumes");
+    m_pCantFindVolumeButton = new QPushButton(tr("Click here"));
+    m_pCantFindVolumeButton->setObjectName(QStringLiteral("m_pCantFindVolumeButton"));
+    QFont link(QStringLiteral("Helvetica Neue"), 12);
+    link.setUnderline(true);
+    m_pCantFindVolumeButton->setFont(link);
+    m_pCantFindVolumeButton->setCursor(Qt::PointingHandCursor);
+    m_pCantFindVolumeButton->setFlat(true);
+    QPalette linkPalette = m_pCantFindVolumeButton->palette();
+    linkPalette.setColor(QPalette::Active, QPalette::ButtonText, QColor(60, 154, 255));
+    linkPalette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(60, 154, 255));
+    linkPalette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    m_pCantFindVolumeButton->setPalette(linkPalette);
+    m_pCantFindVolumeButton->setStyleSheet(QStringLiteral("QPushButton{border:none;color: rgb(60, 154, 255);}"));
+    m_pCantFindVolumeButton->setToolTip(cantFindTip);
+    m_pCantFindVolumeLabel = new QLabel(tr("Can't Find Volume"));
+    m_pCantFindVolumeLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    SetWhiteText(m_pCantFindVolumeLabel, QPalette::WindowText, QColor(69, 69, 109));
+    m_pCantFindVolumeLabel->setToolTip(cantFindTip);
+    CanotFindVolumeBtnSize();
+    auto* cantFind = new QGridLayout;
+    cantFind->addWidget(m_pCantFindVolumeLabel, 0, 0, Qt::AlignVCenter);
+    cantFind->addWidget(m_pCantFindVolumeButton, 0, 1, Qt::AlignVCenter);
+    cantFind->setSpacing(2);
+
+    m_pTitleLabel = new QLabel;
+    m_pTitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    m_pTitleLabel->setAlignment(Qt::AlignCenter);
+    SetWhiteText(m_pTitleLabel, QPalette::WindowText);
+    ApplyTitle();
+    m_pScanButton = new QPushButton;
+    m_pScanButton->setObjectName(QStringLiteral("ScanButton"));
+    m_pScanButton->setFixedSize(118, 45);
+    m_pScanButton->setText(tr("Scan"));
+    m_pScanButton->setFont(QFont(QStringLiteral("Helvetica Neue"), 16));
+    m_pScanButton->setStyleSheet(QLatin1String(kNextSheet) + QStringLiteral("QPushButton{color: white;}"));
+    SetWhiteText(m_pScanButton, QPalette::ButtonText);
+    m_strSelectedDriveId.clear();
+
+    auto* title = new QGridLayout;
+    title->setColumnStretch(0, 1);
+    title->addWidget(m_pTitleLabel, 0, 1, Qt::AlignCenter);
+    title->setColumnStretch(2, 1);
+
+    auto* bottom = new QGridLayout;
+    bottom->setRowMinimumHeight(0, 45);
+    int column = 0;
+    bottom->setColumnMinimumWidth(column++, 10);
+    if (m_pDeepScanFrame)
+        bottom->addWidget(m_pDeepScanFrame, 0, column++, Qt::AlignRight);
+    bottom->addLayout(cantFind, 0, column++, Qt::AlignRight);
+    bottom->setColumnStretch(column++, 1);
+    bottom->addWidget(m_pScanButton, 0, column++, Qt::AlignRight);
+    bottom->setColumnMinimumWidth(column, 10);
+
+    m_pIteratorLayout = new QGridLayout;
+    m_pRefreshAnimation = new QLabel;
+    m_pRefreshAnimation->setFixedSize(50, 32);
+    m_pRefreshAnimation->setAlignment(Qt::AlignCenter);
+    m_pRefreshLabel = new QLabel(tr("Refreshing Drive List, Please wait..."));
+    m_pRefreshLabel->setObjectName(QStringLiteral("RefreshLabel"));
+    m_pRefreshLabel->setFixedHeight(20);
+    m_pRefreshLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pRefreshLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    SetWhiteText(m_pRefreshLabel, QPalette::WindowText);
+    m_pRefreshAnimation->hide();
+    m_pRefreshLabel->hide();
+    auto* refresh = new QGridLayout;
+    refresh->setColumnStretch(0, 1);
+    refresh->addWidget(m_pRefreshAnimation, 0, 1);
+    refresh->addWidget(m_pRefreshLabel, 0, 2);
+    refresh->setColumnStretch(3, 1);
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(0);
+    grid->setRowMinimumHeight(0, photo ? 25 : 30);
+    grid->addLayout(title, 1, 0);
+    grid->setRowStretch(2, 1);
+    grid->setRowMinimumHeight(3, 32);
+    grid->addLayout(m_pIteratorLayout, 4, 0);
+    grid->addLayout(refresh, 5, 0);
+    grid->setRowMinimumHeight(5, 32);
+    grid->setRowStretch(6, 1);
+    grid->setRowMinimumHeight(7, photo ? 80 : 60);
+    grid->addLayout(bottom, 8, 0);
+    grid->setRowMinimumHeight(9, 8);
+
+    m_pOptionPanel = new QLabel;
+    m_pOptionPanel->setObjectName(QStringLiteral("OptionPanel"));
+    m_pOptionPanel->setScaledContents(true);
+    m_pOptionPanel->setAutoFillBackground(true);
+    QPalette panel = m_pOptionPanel->palette();
+    panel.setColor(QPalette::Base, QColor(96, 96, 109));
+    panel.setColor(QPalette::Window, QColor(96, 96, 109));
+    m_pOptionPanel->setPalette(panel);
+    m_pOptionPanel->setLayout(grid);
+}
+
+void DriveListWindow::CreateCentralLayout()
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("CentralFrame"));
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setFrameShadow(QFrame::Plain);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, QColor(37, 37, 57));
+    frame->setPalette(palette);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_pTitleBarStrip, 0, 0);
+    grid->addWidget(m_pOptionPanel, 1, 0);
+    setCentralWidget(frame);
+}
+
+void DriveListWindow::ConnectSignals()
+{
+    pApp.m_pRefreshSource = pApp.m_pWaitDlg;
+    if (pApp.m_pRefreshSource) {
+        connect(pApp.m_pRefreshSource, &QWaitClass::WidgetDisable, this, &DriveListWindow::OnWidgetDisable);
+        connect(pApp.m_pRefreshSource, &QWaitClass::IntimateToRefreshDrives, this, &DriveListWindow::OnLoadingDrive);
+    }
+    connect(&m_DriveRefreshThread, &QThreadLoad::OnRefreshing, this, &DriveListWindow::OnWidgetDisable);
+    connect(&m_DriveRefreshThread, &QThreadLoad::OnLoading, this, &DriveListWindow::OnLoadingDrive);
+    connect(&m_KextRefreshThread, &QThreadLoad::OnRefreshing, this, &DriveListWindow::RefreshingStartDuetoKEXT);
+    connect(&m_KextRefreshThread, &QThreadLoad::OnLoading, this, &DriveListWindow::RefreshingEndDuetoKEXT);
+    connect(m_pScanButton, &QPushButton::clicked, this, &DriveListWindow::OnScan);
+    connect(m_pBackButton, &QPushButton::clicked, this, &DriveListWindow::OnBack);
+    connect(m_pForwardButton, &QPushButton::clicked, this, &DriveListWindow::OnScan);
+    connect(m_pCantFindVolumeButton, &QPushButton::clicked, this, &DriveListWindow::OnDiskScanSelected);
+}
+
+void DriveListWindow::OnDrivesFocous()
+{
+    pApp.m_pCurrentDrive = nullptr;
+    if (m_pRemovableSplash)
+        m_pRemovableSplash->close();
+}
+
+void DriveListWindow::OnButtonHandle(bool canGoBack, bool canGoNext)
+{
+    m_pBackArrow->setVisible(canGoBack);
+    m_pNextArrow->setVisible(canGoNext);
+}
+
+void DriveListWindow::RetranslatePage()
+{
+    RetranslateChrome();
+    if (m_bDeepScanSlider) {
+        m_pDeepScanLabel->setText(tr("Deep Scan"));
+        const LanguageSizes sizes = SizesFor(InterfaceLanguage());
+        if (sizes.labelWidth)
+            m_pDeepScanLabel->setFixedSize(sizes.labelWidth, sizes.labelHeight);
+        else
+            m_pDeepScanLabel->setFixedHeight(sizes.labelHeight);
+        m_pDeepScanFrame->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+    }
+    const QString cantFindTip = pApp.m_nEdition == 32 ? tr("Click here if your Volume is not visible")
+                                                      : tr("Click here to Search Lost/Deleted Volumes");
+    m_pCantFindVolumeButton->setText(tr("Click here"));
+    m_pCantFindVolumeLabel->setText(tr("Can't Find Volume"));
+    m_pCantFindVolumeButton->setToolTip(cantFindTip);
+    m_pCantFindVolumeLabel->setToolTip(cantFindTip);
+    CanotFindVolumeBtnSize();
+    const bool special = m_strSelectedDriveId == QLatin1String(kLostVolumeTileId)
+                         || m_strSelectedDriveId == QLatin1String(kWholeDiskTileId);
+    m_pScanButton->setText(special ? tr("Next") : tr("Scan"));
+    ApplyTitle();
+    m_pRefreshLabel->setText(tr("Refreshing Drive List, Please wait..."));
+    const QString specialId = QLatin1String(pApp.m_nEdition == 32 ? kWholeDiskTileId : kLostVolumeTileId);
+    for (CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
+        if (tile->GetCustomDriveID() == specialId) {
+            const QFontMetrics metrics(tile->m_pNameBox->font());
+            const QString name = metrics.elidedText(tr("Can't Find Volume"), Qt::ElideMiddle, 250);
+            tile->m_pNameBox->setText(name);
+            tile->m_pNameBox->setFixedSize(metrics.horizontalAdvance(name) + 30, tile->m_pNameBox->height());
         }
     }
+}
+
+void DriveListWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_pScanButton)
+        RetranslatePage();
+    MainWindowFrame::changeEvent(event);
 }

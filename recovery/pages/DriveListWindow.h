@@ -1,39 +1,146 @@
 #pragma once
 
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
 
-class QLabel;
-class QTreeWidget;
+#include <QList>
 
-// The drive page: every disk of the drive list with its volumes beneath it.
+class AllowKEXTLoadDialog;
+class AllowKEXTPendingDialog;
+class CustomDriveWidget;
+class CustomSlidesWidget;
+class DeepScanSwitch;
+class QDialog;
+class QFrame;
+class QGridLayout;
+class QMovie;
+class QRemovableRecovery;
+class RemovableSplashWidget;
+
+// The drive page: every scannable volume, disk image and optical disc as a
+// tile, three to a sliding page, the "Can't Find Volume" tile at the end, the
+// Deep Scan toggle and Scan.
 class DriveListWindow : public MainWindowFrame
 {
     Q_OBJECT
 public:
     explicit DriveListWindow(QWidget* parent = nullptr);
+    ~DriveListWindow() override;
 
     QString HelpPageFile() const override;
 
+    // Deep Scan toggle: reset to off, settle, hide the frame.
     void OnSetSliderInit();
-    void OnSetSliderImage();
     void OnSliderFrameInit();
-    // With exactly one removable medium, makes its first volume the current drive.
+    // The photo edition's offer of the only removable medium.
     void OnSingleRemovableMedia();
-    // Rebuilds the drive rows from the drive list.
+    // Rebuilds the tiles from the drive list.
     void DriveRefreshFromOtherPage();
+    // Clears the selection (tiles, current drive, optical mode).
+    void OnNoSelection() override;
 
-    QTreeWidget* DriveTree = nullptr;
-    QLabel* DeepScanLabel = nullptr;
+    // Tiles and the size text of discs.
+    void LoadDriveListInSlidingStack();
+    void LoadCDDrives(bool append);
+    void CannotFindDrive(bool append);
+    static QString GetSize(long long bytes);
+    void CleanSlidingStack();
+
+    // Unlocking a locked Core Storage volume with its passphrase.
+    void UnlockEFSDrive(const QString& logicalVolumeId);
+
+    // Replacing the windows a scan or a special tile opens.
+    void OnInitScanResults();
+    void OnInitScanPhysicalDisk();
+
+    // The ids of the special tiles; optical tiles are "CD" and the drive number.
+    static constexpr const char* kLostVolumeTileId = "10000";
+    static constexpr const char* kWholeDiskTileId = "20000";
+    static QString OpticalTileId(unsigned int driveId);
+
+    QLabel* m_pOptionPanel = nullptr;
+    QLabel* m_pTitleLabel = nullptr;
+    QPushButton* m_pScanButton = nullptr;
+    QPushButton* m_pNextArrow = nullptr;
+    QPushButton* m_pBackArrow = nullptr;
+    CustomSlidesWidget* m_pSlidingStack = nullptr;
+    QWidget* m_pCurrentSlide = nullptr;
+    CustomDriveWidget* m_pCurrentTile = nullptr;
+    AllowKEXTLoadDialog* m_pAllowKEXTLoadDlg = nullptr;
+    AllowKEXTPendingDialog* m_pAllowKEXTPendingDlg = nullptr;
+    QRemovableRecovery* m_pRemovableDlg = nullptr;
+    RemovableSplashWidget* m_pRemovableSplash = nullptr;
+    int m_nSlideSpeed = 500;
+    int m_nCDDriveCount = 0;
+    QString m_strSelectedDriveId;
+    QList<CustomDriveWidget*> m_listDriveTiles;
+    QGridLayout* m_pIteratorLayout = nullptr;
+    QMovie* m_pRefreshMovie = nullptr;
+    QLabel* m_pRefreshAnimation = nullptr;
+    QLabel* m_pRefreshLabel = nullptr;
+    QThreadLoad m_DriveRefreshThread;
+    QThreadLoad m_KextRefreshThread;
+    tagDriveInfo m_SavedDriveInfo{};
+    int m_nRemovableTileCount = 0;
+    DeepScanSwitch* m_pDeepScanSwitch = nullptr;
+    QLabel* m_pDeepScanImage = nullptr;
+    QLabel* m_pDeepScanLabel = nullptr;
+    QFrame* m_pDeepScanFrame = nullptr;
+    QGridLayout* m_pDeepScanLayout = nullptr;
+    QLabel* m_pCantFindVolumeLabel = nullptr;
+    QPushButton* m_pCantFindVolumeButton = nullptr;
+
+signals:
+    void OnGoBack();
 
 public slots:
+    void OnSetSliderImage();
+    void OnStartScanClicked();
+    void OnDrivesFocous();
+    void OnDiskScanSelected();
     void OnWidgetDisable();
     void OnLoadingDrive();
+    void RefreshingStartDuetoKEXT();
+    void RefreshingEndDuetoKEXT();
+    void OnDriveClicked(QString id);
+    void OnInfoClicked(QString id);
+    void OnButtonHandle(bool canGoBack, bool canGoNext);
+    void OnKEXTStepsFinished();
+    void OnScan();
+    void OnBack();
 
 protected:
     bool IsBusy() const override;
-    void OnNoSelection() override;
     void changeEvent(QEvent* event) override;
 
 private:
-    int m_nSliderValue = 0;
+    void CreateDriveIteratorUI();
+    void CreateSlidingStack();
+    void CreateDeepScanSlider();
+    void CreateOptionWidget();
+    void CreateCentralLayout();
+    void ConnectSignals();
+    void CanotFindVolumeBtnSize();
+    void RetranslatePage();
+    void ApplyTitle();
+    void RebuildTiles();
+    bool Refreshing() const;
+    // The toggle back to off, its frame shown or hidden.
+    void ResetDeepScan(bool showFrame);
+    void ShowCantFindControls(bool show);
+    CustomDriveWidget* NewTile(const QString& name, const QString& styleSheet, const QString& id);
+    void SelectTile(CustomDriveWidget* tile, bool withInfo);
+    void DeselectAllTiles();
+    // Scan of the current source in a new results window, deep or quick by the
+    // toggle; false when the source cannot be scanned (the page stays).
+    bool StartScanOfCurrent(const QString& password, bool withPassword);
+    // The startup-volume checks and the password of an encrypted APFS volume;
+    // false when the action ends here.
+    bool PassScanChecks(QString* password, bool* withPassword);
+    // Keeps the extension dialog the checks opened and connects its Finished.
+    void KeepGuidance(QDialog* guidance);
+    void SwitchToWindow(QWidget* window);
+
+    bool m_bDeepScanSlider = false;
 };

@@ -1,5 +1,6 @@
 #include "recovery/permissions/PermissionGate.h"
 
+#include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/KextStager.h"
@@ -17,12 +18,50 @@ PermissionFacts MachineFacts(bool recordMarked, unsigned char chipKind, bool sta
     facts.chipKind = chipKind;
     facts.startupVolume = startupVolume;
     facts.deepScan = pApp.m_bDeepScanDrivePage;
-    facts.consent = pApp.m_bKextAllowed ? PermissionFacts::Allowed : PermissionFacts::NoRecord;
+    facts.recoveryBoot = pApp.m_nBootMode == 32;
+    // With protection off the database is never read.
+    if (facts.sipEnabled)
+        facts.consent = ConsentFromDatabase(QString::fromLatin1(kKextPolicyDatabase));
     return facts;
+}
+
+PermissionFacts::Consent ConsentFromDatabase(const QString& database)
+{
+    bool found = false;
+    bool allowed = false;
+    SqlDatabasePolicy(&found, &allowed, database);
+    if (!found)
+        return PermissionFacts::NoRecord;
+    return allowed ? PermissionFacts::Allowed : PermissionFacts::NotAllowed;
+}
+
+namespace {
+
+PermissionStep ExtensionStep(const PermissionFacts& facts)
+{
+    if (!facts.sipEnabled || !facts.recordMarked)
+        return PermissionStep::Proceed;
+    switch (facts.consent) {
+    case PermissionFacts::NoRecord: return PermissionStep::KextNotice;
+    case PermissionFacts::NotAllowed: return PermissionStep::KextPending;
+    case PermissionFacts::Allowed: return PermissionStep::StageAndProceed;
+    }
+    return PermissionStep::Proceed;
+}
+
+} // namespace
+
+PermissionStep WholeDiskScanStep(const PermissionFacts& facts)
+{
+    if (facts.chipKind == 16)
+        return facts.recordMarked ? PermissionStep::RecoveryMode : PermissionStep::Proceed;
+    return ExtensionStep(facts);
 }
 
 PermissionStep DriveScanStep(const PermissionFacts& facts)
 {
+    if (facts.startupVolume && facts.recoveryBoot)
+        return PermissionStep::EndSilently;
     const bool chip = facts.chipKind == 16 || facts.chipKind == 32;
     if (facts.startupVolume && chip && !facts.fullDiskAccess)
         return PermissionStep::FullDiskAccess;
@@ -35,12 +74,7 @@ PermissionStep DriveScanStep(const PermissionFacts& facts)
     // A quick scan of a T2 startup volume never consults the extension.
     if (facts.chipKind == 32 && !facts.deepScan)
         return PermissionStep::Proceed;
-    switch (facts.consent) {
-    case PermissionFacts::NoRecord: return PermissionStep::KextNotice;
-    case PermissionFacts::NotAllowed: return PermissionStep::KextPending;
-    case PermissionFacts::Allowed: return PermissionStep::StageAndProceed;
-    }
-    return PermissionStep::Proceed;
+    return ExtensionStep(facts);
 }
 
 namespace {
@@ -58,13 +92,29 @@ void PrepareApproval(AllowKEXTLoadDialog& dialog)
 
 } // namespace
 
-bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts)
+static bool RunGate(QWidget* window, const PermissionFacts& facts, PermissionStep (*stepOf)(const PermissionFacts&),
+                    const GuidanceHook& guidance);
+
+bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance)
+{
+    return RunGate(window, facts, DriveScanStep, guidance);
+}
+
+bool RunWholeDiskScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance)
+{
+    return RunGate(window, facts, WholeDiskScanStep, guidance);
+}
+
+static bool RunGate(QWidget* window, const PermissionFacts& facts, PermissionStep (*stepOf)(const PermissionFacts&),
+                    const GuidanceHook& guidance)
 {
     PermissionFacts current = facts;
     for (;;) {
-        switch (DriveScanStep(current)) {
+        switch (stepOf(current)) {
         case PermissionStep::Proceed:
             return true;
+        case PermissionStep::EndSilently:
+            return false;
         case PermissionStep::FullDiskAccess: {
             auto* dialog = new T2M1FullDiskAccessDialog(window);
             if (dialog->exec() == QDialog::Accepted && dialog->OKButton->isChecked())
@@ -83,6 +133,8 @@ bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts)
             if (accepted && notice->NextButton->isChecked()) {
                 auto* approval = new AllowKEXTLoadDialog(window);
                 PrepareApproval(*approval);
+                if (guidance)
+                    guidance(approval);
                 approval->exec();
                 return false;
             }
@@ -92,6 +144,8 @@ bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts)
             auto* pending = new AllowKEXTPendingDialog(window);
             pending->LoadingLabel->hide();
             pending->MovieLabel->hide();
+            if (guidance)
+                guidance(pending);
             pending->exec();
             return false;
         }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QDialog;
+class QString;
 class QWidget;
 
 // What the permission gates before a scan, search or image know of the machine
@@ -15,8 +19,13 @@ struct PermissionFacts
     unsigned char chipKind = 0;      // 16 Apple silicon, 32 T2, 0 neither
     bool startupVolume = false;      // a volume mounted at "/"
     bool deepScan = false;           // the drive pages' Deep Scan toggle
+    bool recoveryBoot = false;       // running from a bootable recovery system
     Consent consent = NoRecord;      // the consent database's answer
 };
+
+// The consent database's answer for the maker's kernel extension; a missing
+// database is NoRecord.
+PermissionFacts::Consent ConsentFromDatabase(const QString& database);
 
 // The facts of the running machine for a source.
 PermissionFacts MachineFacts(bool recordMarked, unsigned char chipKind, bool startupVolume);
@@ -29,9 +38,17 @@ enum class PermissionStep {
     KextNotice,         // KEXTMessageDialog, then AllowKEXTLoadDialog
     KextPending,        // AllowKEXTPendingDialog
     StageAndProceed,    // allowed: stage the extension, then scan
+    EndSilently,        // the startup volume from a recovery system: nothing
 };
 PermissionStep DriveScanStep(const PermissionFacts& facts);
+// The whole-disk page's gate before a scan of a whole block-storage disk: the
+// recovery-mode step on Apple silicon, the extension steps elsewhere; no
+// full-disk-access or boot-mode test.
+PermissionStep WholeDiskScanStep(const PermissionFacts& facts);
 
 // Runs the gate with its dialogs, parented to `window`; true when the scan may
-// start now.
-bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts);
+// start now. `guidance` sees the allow-extension or pending-extension dialog
+// before it runs, so the page can keep it and connect its Finished button.
+using GuidanceHook = std::function<void(QDialog* guidance)>;
+bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
+bool RunWholeDiskScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});

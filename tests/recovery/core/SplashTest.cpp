@@ -1,5 +1,6 @@
 #include "platform/DiskFacts.h"
 #include "platform/PlistFormat.h"
+#include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
@@ -14,11 +15,11 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -33,6 +34,15 @@ bool WaitFor(const std::function<bool()>& condition, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+int ListedVolumes()
+{
+    std::unique_lock<QMutex> lock(DriveListBuildLock());
+    int volumes = 0;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext)
+        volumes += record->dwParentId != 0 && !record->bHidden && !record->bSystemArea;
+    return volumes;
 }
 
 void Settle(int ms)
@@ -84,9 +94,9 @@ TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
 
     DriveListWindow* page = pApp.m_pFirstDriveListWindow;
     EXPECT_TRUE(page->isVisible());
-    ASSERT_EQ(page->DriveTree->topLevelItemCount(), 4);
-    EXPECT_EQ(page->DriveTree->topLevelItem(0)->text(4), QStringLiteral("1"));
-    EXPECT_GE(page->DriveTree->topLevelItem(1)->childCount(), 1);
+    // One tile per listed volume and the "Can't Find Volume" tile.
+    const int tiles = page->m_listDriveTiles.size();
+    ASSERT_EQ(tiles, ListedVolumes() + 1);
 
     // The first reports may start more than one build; let them end.
     Settle(1500);
@@ -95,7 +105,8 @@ TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
     ASSERT_TRUE(WaitFor([before] { return DriveListGeneration() > before; }, 15000));
     Settle(2500);
     EXPECT_EQ(DriveListGeneration(), before + 1);
-    EXPECT_TRUE(WaitFor([page] { return page->DriveTree->topLevelItemCount() == 5; }, 5000));
+    // The new image holds one volume.
+    EXPECT_TRUE(WaitFor([page, tiles] { return page->m_listDriveTiles.size() == tiles + 1; }, 5000));
 
     // No automatic rebuild while a scan session is open.
     pApp.m_bScanSessionOpen = 1;

@@ -1,0 +1,173 @@
+#include "recovery/pages/DriveListWindow.h"
+
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/pages/DriveInformationDlg.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/widgets/DriveTile.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const char kUnselectedName[] = "QLineEdit {background: rgb(96, 96, 109); selection-background-color: rgb(255, 255, "
+                               "255); border-radius: 10px;color: #FFFFFF;}";
+const char kSelectedName[] = "QLineEdit {background: rgb(0, 168, 255); selection-background-color: rgb(0, 168, 255); "
+                             "border-radius: 10px;color: #FFFFFF;}";
+
+bool IsImageType(uint32_t diskType)
+{
+    return diskType == 5 || diskType == 7 || diskType == 8;
+}
+
+bool IsLockedCoreStorage(const tagDriveInfo* record)
+{
+    return record->bCoreStorage && !record->bLogicalVolumeAttached;
+}
+
+// The optical drive behind a tile: optical tiles carry "CD" and the drive
+// number, so they never meet the drive records' ids.
+_CD_DRIVE_RECORD* OpticalDriveOf(const CustomDriveWidget* tile)
+{
+    if (!pApp.m_pCDInfo || !tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+        return nullptr;
+    bool ok = false;
+    const unsigned int driveId = tile->GetCustomDriveID().mid(2).toUInt(&ok);
+    if (!ok)
+        return nullptr;
+    for (_CD_DRIVE_RECORD* drive = pApp.m_pCDInfo->m_pDriveHead; drive; drive = drive->pNext) {
+        if (drive->bDriveId == driveId && QString::number(drive->llDiscSize) == tile->GetCustomDriveSize())
+            return drive;
+    }
+    return nullptr;
+}
+
+// The drive record whose id the tile carries; whole disks only of the kinds a
+// page scans.
+tagDriveInfo* RecordOfTile(const QString& id)
+{
+    bool ok = false;
+    const uint32_t number = id.toUInt(&ok);
+    if (!ok)
+        return nullptr;
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwId != number)
+            continue;
+        if (record->dwParentId == 0 && record->dwDiskType != 1 && !IsImageType(record->dwDiskType))
+            continue;
+        return record;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DriveListWindow::DeselectAllTiles()
+{
+    for (CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
+        tile->m_pDriveButton->setChecked(false);
+        tile->m_pInfoButton->hide();
+        tile->m_pNameBox->setStyleSheet(QLatin1String(kUnselectedName));
+    }
+}
+
+void DriveListWindow::SelectTile(CustomDriveWidget* tile, bool withInfo)
+{
+    tile->m_pDriveButton->setChecked(true);
+    tile->m_pNameBox->setStyleSheet(QLatin1String(kSelectedName));
+    tile->m_pInfoButton->setVisible(withInfo);
+}
+
+void DriveListWindow::OnDriveClicked(QString id)
+{
+    if (Refreshing()) {
+        DeselectAllTiles();
+        return;
+    }
+    pApp.m_bCDMode = 0;
+    DeselectAllTiles();
+    CustomDriveWidget* tile = nullptr;
+    for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
+        if (candidate->GetCustomDriveID() == id)
+            tile = candidate;
+    }
+    if (!tile)
+        return;
+    if (id == QLatin1String(kLostVolumeTileId) || id == QLatin1String(kWholeDiskTileId)) {
+        m_pScanButton->setText(tr("Next"));
+        SelectTile(tile, false);
+        m_strSelectedDriveId = id;
+        m_pScanButton->setEnabled(true);
+        m_pForwardButton->setEnabled(true);
+        ResetDeepScan(false);
+        ShowCantFindControls(true);
+        return;
+    }
+    m_pScanButton->setText(tr("Scan"));
+    m_strSelectedDriveId = id;
+    if (tagDriveInfo* record = RecordOfTile(id)) {
+        if (record->dwParentId != 0 && IsLockedCoreStorage(record)) {
+            UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
+            return;
+        }
+        pApp.m_bImageSource = record->dwParentId == 0 && IsImageType(record->dwDiskType) ? 1 : 0;
+        pApp.m_pCurrentDrive = record;
+        SelectTile(tile, true);
+        m_pScanButton->setEnabled(true);
+        m_pForwardButton->setEnabled(true);
+        ResetDeepScan(true);
+        m_pCantFindVolumeButton->hide();
+        m_pCantFindVolumeLabel->hide();
+        return;
+    }
+    ResetDeepScan(false);
+    ShowCantFindControls(true);
+    if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
+        pApp.m_bCDMode = 1;
+        m_pScanButton->setEnabled(true);
+        m_pForwardButton->setEnabled(true);
+        pApp.m_bImageSource = 0;
+        pApp.m_pCDInfo->m_pSelectedDrive = drive;
+        SelectTile(tile, true);
+    }
+}
+
+void DriveListWindow::OnInfoClicked(QString id)
+{
+    if (Refreshing())
+        return;
+    DriveInformationDlg dialog(nullptr);
+    if (tagDriveInfo* record = RecordOfTile(id)) {
+        if (record->dwParentId != 0 && IsLockedCoreStorage(record)) {
+            UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
+            return;
+        }
+        dialog.GetDriveDetails(record);
+        dialog.exec();
+        return;
+    }
+    for (const CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
+        if (tile->GetCustomDriveID() != id)
+            continue;
+        if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
+            pApp.m_pCDInfo->m_pSelectedDrive = drive;
+            dialog.LoadCDInfo(drive->bDriveId);
+            dialog.exec();
+        }
+        return;
+    }
+}
+
+void DriveListWindow::OnNoSelection()
+{
+    DeselectAllTiles();
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    m_strSelectedDriveId.clear();
+    ResetDeepScan(false);
+    ShowCantFindControls(true);
+}

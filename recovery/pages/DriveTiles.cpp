@@ -1,0 +1,359 @@
+#include "recovery/pages/DriveListWindow.h"
+
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/pages/KextWaiting.h"
+#include "recovery/permissions/KextDialogs.h"
+#include "recovery/pages/RemovableDialogs.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/SlidingPages.h"
+#include "recovery/widgets/Switches.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPushButton>
+
+#include <mutex>
+
+namespace {
+
+QString TileSheet(const char* picture, bool withChecked = true)
+{
+    QString sheet = QStringLiteral("QPushButton{border-image: url(:/images/DriveWindow/%1.png)}"
+                                   "QPushButton::hover{border-image: url(:/images/DriveWindow/%1Hover.png)}"
+                                   "QPushButton::pressed{border-image: url(:/images/DriveWindow/%1Selected.png)}")
+                        .arg(QLatin1String(picture));
+    if (withChecked)
+        sheet += QStringLiteral("QPushButton::checked{border-image: url(:/images/DriveWindow/%1Selected.png)}")
+                     .arg(QLatin1String(picture));
+    return sheet;
+}
+
+QString TextUpToZero(const char* text, int bytes)
+{
+    return Latin1Text(text, bytes);
+}
+
+} // namespace
+
+QString DriveListWindow::GetSize(long long bytes)
+{
+    const double n = static_cast<double>(qMax(bytes, 0LL));
+    double value;
+    const char* unit;
+    if (bytes < (1LL << 20)) {
+        value = n / 1024;
+        unit = " KB";
+    } else if (bytes < (1LL << 30)) {
+        value = n / (1LL << 20);
+        unit = " MB";
+    } else if (bytes < (1LL << 40)) {
+        value = n / (1LL << 30);
+        unit = " GB";
+    } else {
+        value = n / static_cast<double>(1LL << 40);
+        unit = " TB";
+    }
+    QString text = QStringLiteral("%1 ").arg(value, 0, 'g', 8);
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        text.truncate(point + 3);
+    return text + QObject::tr(unit);
+}
+
+CustomDriveWidget* DriveListWindow::NewTile(const QString& name, const QString& styleSheet, const QString& id)
+{
+    auto* tile = new CustomDriveWidget;
+    tile->m_pDriveButton->setCheckable(true);
+    const QFontMetrics metrics(tile->m_pNameBox->font());
+    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, 250);
+    tile->m_pNameBox->setText(shown);
+    tile->m_pNameBox->setFixedSize(metrics.horizontalAdvance(shown) + 30, tile->m_pNameBox->height());
+    tile->m_pDriveButton->setStyleSheet(styleSheet);
+    tile->SetCustomDriveID(id);
+    tile->m_pInfoButton->hide();
+    connect(tile, &CustomDriveWidget::OnItemClicked, this, &DriveListWindow::OnDriveClicked);
+    connect(tile, &CustomDriveWidget::OnInfoClicked, this, &DriveListWindow::OnInfoClicked);
+    m_listDriveTiles << tile;
+    m_pCurrentTile = tile;
+    return tile;
+}
+
+void DriveListWindow::LoadDriveListInSlidingStack()
+{
+    m_nRemovableTileCount = 0;
+    m_pCurrentTile = nullptr;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwParentId == 0 || record->bHidden)
+            continue;
+        const bool lockedCoreStorage = record->bCoreStorage == 1 && record->bLogicalVolumeAttached == 0;
+        if (record->bSystemArea && !lockedCoreStorage)
+            continue;
+        const QString name = Utf16Text(record->wszDisplayName, record->dwNameLength, 128);
+        if (name.compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0)
+            continue;
+        const bool removable = record->bRemovable == 1;
+        if (removable)
+            ++m_nRemovableTileCount;
+        CustomDriveWidget* tile = NewTile(name, TileSheet(removable ? "img_ExternalDrive" : "img_Drive"),
+                                          QString::number(record->dwId));
+        // The tile shows the name only; its size and file system are one look away.
+        tile->setToolTip(QStringLiteral("%1\n%2 %3").arg(name, Latin1Text(record->szSizeText, 32).simplified(),
+                                                         Latin1Text(record->szFileSystemName, 16)));
+    }
+    LoadCDDrives(true);
+    if (pApp.m_nEdition == 32) {
+        NewTile(tr("Can't Find Volume"), TileSheet("img_CannotFind"), QLatin1String(kWholeDiskTileId));
+    } else {
+        CannotFindDrive(true);
+    }
+
+    for (int k = 0; k < m_listDriveTiles.size(); ++k) {
+        if (k % 3 == 0) {
+            m_pCurrentSlide = new QWidget;
+            auto* grid = new QGridLayout(m_pCurrentSlide);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setSpacing(0);
+            for (int column : {0, 2, 4, 6})
+                grid->setColumnStretch(column, 1);
+            m_pSlidingStack->addWidget(m_pCurrentSlide);
+        }
+        static_cast<QGridLayout*>(m_pCurrentSlide->layout())->addWidget(m_listDriveTiles.at(k), 0, 1 + 2 * (k % 3));
+    }
+    const bool onePage = m_pSlidingStack->count() <= 1;
+    m_pBackArrow->hide();
+    m_pNextArrow->setVisible(!onePage);
+}
+
+void DriveListWindow::LoadCDDrives(bool append)
+{
+    m_nCDDriveCount = 0;
+    CCDInfo* info = pApp.m_pCDInfo;
+    if (!append || !info)
+        return;
+    for (_CD_DRIVE_RECORD* drive = info->m_pDriveHead; drive; drive = drive->pNext) {
+        ++m_nCDDriveCount;
+        QString name;
+        if (drive->dwBlankMedia) {
+            name = tr("Blank Media");
+        } else {
+            name = TextUpToZero(drive->szVolumeName, sizeof drive->szVolumeName).trimmed();
+            if (name.isEmpty())
+                name = TextUpToZero(drive->szDiscType, sizeof drive->szDiscType).trimmed();
+            name += QLatin1Char('\n') + GetSize(drive->llDiscSize) + QLatin1Char(' ')
+                    + TextUpToZero(drive->szMediaType, sizeof drive->szMediaType);
+        }
+        const QString sheet =
+            TileSheet("img_CDDrive")
+            + QStringLiteral("QPushButton::checked{border-image: url(:/images/DriveWindow/img_CDDriveDisabled.png)}");
+        CustomDriveWidget* tile = NewTile(name, sheet, OpticalTileId(drive->bDriveId));
+        tile->SetCustomDriveSize(QString::number(drive->llDiscSize));
+    }
+}
+
+void DriveListWindow::CannotFindDrive(bool append)
+{
+    if (!append)
+        return;
+    NewTile(tr("Can't Find Volume"),
+            TileSheet("img_CannotFind")
+                + QStringLiteral("QPushButton::disabled{border-image: url(:/images/DriveWindow/img_CannotFindDisabled.png)}"),
+            QLatin1String(kLostVolumeTileId));
+}
+
+void DriveListWindow::CleanSlidingStack()
+{
+    for (CustomDriveWidget* tile : qAsConst(m_listDriveTiles))
+        tile->deleteLater();
+    m_listDriveTiles.clear();
+    m_pCurrentTile = nullptr;
+    m_pCurrentSlide = nullptr;
+    if (m_pSlidingStack)
+        m_pSlidingStack->deleteLater();
+    if (m_pBackArrow)
+        m_pBackArrow->deleteLater();
+    if (m_pNextArrow)
+        m_pNextArrow->deleteLater();
+    m_pSlidingStack = nullptr;
+    m_pBackArrow = m_pNextArrow = nullptr;
+}
+
+void DriveListWindow::RebuildTiles()
+{
+    // A build in progress ends with a signal that rebuilds the tiles again.
+    std::unique_lock<QMutex> lock(DriveListBuildLock(), std::try_to_lock);
+    CleanSlidingStack();
+    CreateDriveIteratorUI();
+    CreateSlidingStack();
+    if (lock.owns_lock())
+        LoadDriveListInSlidingStack();
+    else
+        CannotFindDrive(false);
+    m_pIteratorLayout->setColumnMinimumWidth(0, 20);
+    m_pIteratorLayout->addWidget(m_pBackArrow, 0, 1);
+    m_pIteratorLayout->setColumnMinimumWidth(1, 22);
+    m_pIteratorLayout->addWidget(m_pSlidingStack, 0, 2);
+    m_pIteratorLayout->setColumnStretch(2, 1);
+    m_pIteratorLayout->addWidget(m_pNextArrow, 0, 3);
+    m_pIteratorLayout->setColumnMinimumWidth(3, 22);
+    m_pIteratorLayout->setColumnMinimumWidth(4, 20);
+    m_pIteratorLayout->setContentsMargins(0, 0, 0, 0);
+    m_pIteratorLayout->setSpacing(0);
+}
+
+void DriveListWindow::DriveRefreshFromOtherPage()
+{
+    RebuildTiles();
+}
+
+void DriveListWindow::ShowCantFindControls(bool show)
+{
+    m_pCantFindVolumeButton->setEnabled(true);
+    m_pCantFindVolumeLabel->setEnabled(true);
+    m_pCantFindVolumeButton->setVisible(show);
+    m_pCantFindVolumeLabel->setVisible(show);
+}
+
+void DriveListWindow::OnWidgetDisable()
+{
+    if (!isVisible())
+        return;
+    if (m_pRemovableSplash && m_pRemovableSplash->isVisible()) {
+        m_pRemovableSplash->close();
+        m_pRemovableDlg->hide();
+    }
+    pApp.m_bDriveListRefreshing = 1;
+    m_pLabServiceButton->setEnabled(true);
+    m_pHelpButton->setEnabled(true);
+    for (QPushButton* button : {m_pSettingsButton, m_pResumeButton, m_pBackButton, m_pForwardButton, m_pScanButton})
+        button->setEnabled(false);
+    delete m_pRefreshMovie;
+    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
+    m_pRefreshAnimation->setMovie(m_pRefreshMovie);
+    m_pRefreshMovie->start();
+    m_pRefreshAnimation->show();
+    m_pRefreshLabel->show();
+}
+
+void DriveListWindow::OnLoadingDrive()
+{
+    if (!isVisible()) {
+        DriveRefreshFromOtherPage();
+        return;
+    }
+    // The build replaced every drive record.
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    m_strSelectedDriveId.clear();
+    RebuildTiles();
+    m_pBackArrow->hide();
+    if (m_pRefreshMovie)
+        m_pRefreshMovie->stop();
+    for (QPushButton* button : {m_pLabServiceButton, m_pSettingsButton, m_pResumeButton, m_pHelpButton, m_pBackButton,
+                                m_pForwardButton, m_pScanButton})
+        button->setEnabled(true);
+    pApp.m_bDriveListRefreshing = 0;
+    m_pRefreshAnimation->clear();
+    m_pRefreshAnimation->hide();
+    m_pRefreshLabel->hide();
+    ResetDeepScan(false);
+    ShowCantFindControls(true);
+    if (pApp.m_nEdition == 32)
+        OnSingleRemovableMedia();
+}
+
+void DriveListWindow::RefreshingStartDuetoKEXT()
+{
+    delete m_pRefreshMovie;
+    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
+    m_pRefreshMovie->start();
+    if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
+        ShowKextWaiting(m_pAllowKEXTPendingDlg, m_pRefreshMovie);
+    if (m_pAllowKEXTLoadDlg && m_pAllowKEXTLoadDlg->isVisible())
+        ShowKextWaiting(m_pAllowKEXTLoadDlg, m_pRefreshMovie);
+}
+
+void DriveListWindow::RefreshingEndDuetoKEXT()
+{
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    m_strSelectedDriveId.clear();
+    if (isVisible()) {
+        RebuildTiles();
+        m_pBackArrow->hide();
+        if (m_pRefreshMovie)
+            m_pRefreshMovie->stop();
+    }
+    CustomDriveWidget* selected = nullptr;
+    const QString savedPath = Latin1Text(m_SavedDriveInfo.szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r"));
+    const QString savedName = Utf16Text(m_SavedDriveInfo.wszVolumeName, m_SavedDriveInfo.dwNameLength, 128);
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwParentId == 0)
+            continue;
+        if (Latin1Text(record->szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r")) != savedPath
+            || Utf16Text(record->wszVolumeName, record->dwNameLength, 128) != savedName)
+            continue;
+        pApp.m_pCurrentDrive = record;
+        pApp.m_bImageSource = 0;
+        for (int index = 0; index < m_listDriveTiles.size(); ++index) {
+            CustomDriveWidget* tile = m_listDriveTiles.at(index);
+            if (tile->GetCustomDriveID() != QString::number(record->dwId))
+                continue;
+            selected = tile;
+            m_strSelectedDriveId = tile->GetCustomDriveID();
+            m_pSlidingStack->setSpeed(0);
+            for (int step = 0; index >= 3 && step < index / 3; ++step)
+                m_pSlidingStack->slideInNext();
+            m_nSlideSpeed = 1000;
+            m_pSlidingStack->setSpeed(1000);
+            SelectTile(tile, true);
+            break;
+        }
+        break;
+    }
+    if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
+        EndKextWaiting(m_pAllowKEXTPendingDlg);
+    if (m_pAllowKEXTLoadDlg && m_pAllowKEXTLoadDlg->isVisible())
+        EndKextWaiting(m_pAllowKEXTLoadDlg);
+    if (selected) {
+        if (!StartScanOfCurrent(QString(), false))
+            OnNoSelection();
+        return;
+    }
+    ResetDeepScan(false);
+    ShowCantFindControls(true);
+}
+
+void DriveListWindow::OnSingleRemovableMedia()
+{
+    if (m_nRemovableTileCount != 1 || !m_pRemovableDlg)
+        return;
+    // The record behind the counted tile: listed, not hidden, removable.
+    tagDriveInfo* medium = nullptr;
+    for (const CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
+        for (tagDriveInfo* record = pDriveListStart; record && !medium; record = record->pNext) {
+            if (record->dwParentId != 0 && record->bRemovable == 1
+                && QString::number(record->dwId) == tile->GetCustomDriveID())
+                medium = record;
+        }
+    }
+    if (!medium)
+        return;
+    pApp.m_bImageSource = 0;
+    pApp.m_pCurrentDrive = medium;
+    const QString text = Utf16Text(medium->wszDisplayName, medium->dwNameLength, 128).toHtmlEscaped() + QStringLiteral("<br>(")
+                         + Latin1Text(medium->szSizeText, 32).simplified().toHtmlEscaped() + QLatin1Char(')');
+    m_pRemovableDlg->setModal(true);
+    m_pRemovableDlg->DriveNameLabel->setText(text);
+    m_pRemovableDlg->DriveNameLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 20));
+    m_pRemovableSplash->setGeometry(geometry());
+    m_pRemovableSplash->show();
+    m_pRemovableDlg->exec();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
+
+class AllowKEXTLoadDialog;
+class AllowKEXTPendingDialog;
+class QDialog;
+class QMovie;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The photo edition's whole-disk page: the machine's whole disks (and opened
+// disk images) in a list; Scan runs the signature scan of the whole disk in a
+// new results window.
+class ScanPhysicalDisk : public MainWindowFrame
+{
+    Q_OBJECT
+public:
+    explicit ScanPhysicalDisk(QWidget* parent = nullptr);
+    ~ScanPhysicalDisk() override;
+
+    QString HelpPageFile() const override;
+
+    void ShowDriveList();
+    void OnInitScanResults();
+
+    QLabel* m_pOptionWidget = nullptr;
+    QLabel* m_pHeadingLabel = nullptr;
+    QLabel* m_pDescriptionLabel = nullptr;
+    QPushButton* m_pScanButton = nullptr;
+    QMovie* m_pRefreshMovie = nullptr;
+    QLabel* m_pRefreshMovieLabel = nullptr;
+    QLabel* m_pRefreshLabel = nullptr;
+    QThreadLoad m_KextRefreshThread;
+    AllowKEXTLoadDialog* m_pAllowKEXTLoadDlg = nullptr;
+    AllowKEXTPendingDialog* m_pAllowKEXTPendingDlg = nullptr;
+    tagDriveInfo m_SavedDriveInfo{};
+    QTreeWidget* m_pDiskTree = nullptr;
+
+signals:
+    void OnGoBack();
+
+public slots:
+    void OnWidgetDisable();
+    void OnLoadingDrive();
+    void OnNext();
+    void OnBack();
+    void DriveRefreshingStartForKEXT();
+    void DriveRefreshingEndForKEXT();
+    void OnDriveSelection(QTreeWidgetItem* item, int column);
+    void OnScanPhysicalDisk();
+    void OnKEXTStepsFinished();
+
+protected:
+    bool IsBusy() const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateOptionWidget();
+    void CreateCentralLayout();
+    void ConnectSignals();
+    void RetranslatePage();
+    void SetScanEnabled(bool enabled);
+    void KeepGuidance(QDialog* guidance);
+    void StartWholeDiskScan();
+};

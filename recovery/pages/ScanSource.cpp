@@ -1,0 +1,77 @@
+#include "recovery/pages/ScanSource.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scan/WorkerChoice.h"
+#include "recovery/widgets/PasswordDialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+bool SourceCanBeScanned(const tagDriveInfo* record, bool opticalSource)
+{
+    QString message;
+    if (CanStartScan(record, opticalSource, &message))
+        return true;
+    pApp.ShowMessage(2, message, 1);
+    return false;
+}
+
+bool OpenSelectedOpticalDevice()
+{
+    const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
+    int descriptor = -1;
+    if (drive)
+        descriptor = ::open(drive->szDevicePath, O_RDONLY | O_CLOEXEC);
+    if (pApp.m_nCDDescriptor > 0)
+        ::close(pApp.m_nCDDescriptor);
+    pApp.m_nCDDescriptor = descriptor;
+    if (descriptor >= 0)
+        return true;
+    pApp.ShowMessage(2, QCoreApplication::translate("DriveListWindow", "Unable to open the disc for reading."), 1);
+    return false;
+}
+
+ScanResults* ReplaceResultsWindow()
+{
+    if (ScanResults* old = pApp.m_pResultsWindow) {
+        QObject::disconnect(old, nullptr, nullptr, nullptr);
+        old->CleanWidget();
+        old->deleteLater();
+    }
+    auto* window = new ScanResults(nullptr);
+    pApp.m_pResultsWindow = window;
+    window->OnInitializeScan();
+    return window;
+}
+
+PasswordAnswer AskApfsPassword(QString* password)
+{
+    APFSPasswordDlg dialog(nullptr);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted && dialog.ContinueButton->isChecked()) {
+        *password = dialog.TakePassword();
+        return PasswordAnswer::Continue;
+    }
+    return PasswordAnswer::Cancel;
+}
+
+void ShowExtensionNotAllowed()
+{
+    pApp.ShowMessage(2, QCoreApplication::translate("DriveListWindow", "Unable to scan the drive for lost data."),
+                     QCoreApplication::translate(
+                         "DriveListWindow",
+                         "You have not allowed the macOS to load the required extension. To scan the drive for "
+                         "recovery of lost data, you need to follow the steps mentioned in the \u2018Allow "
+                         "Extension\u2019 dialog shown."));
+}
+
+int OpenDiskImage(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+}

@@ -1,0 +1,204 @@
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/SlidingPages.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class DrivePage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        // The page "Select What To Recover" comes first: the drive page then
+        // makes none of the shared windows.
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        pApp.m_nEdition = 16;
+        UseDiskFolder();
+    }
+    void TearDown() override
+    {
+        pApp.m_pCurrentDrive = nullptr;
+        pApp.m_bCDMode = 0;
+        pApp.m_bDriveListRefreshing = 0;
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    static CustomDriveWidget* Tile(DriveListWindow& page, const QString& id)
+    {
+        for (CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles)) {
+            if (tile->GetCustomDriveID() == id)
+                return tile;
+        }
+        return nullptr;
+    }
+
+    WidgetTestState m_state;
+};
+
+} // namespace
+
+TEST_F(DrivePage, EveryListedVolumeIsATileThreeToAPageWithTheSpecialTileLast)
+{
+    DriveListWindow page;
+    QStringList expected;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwParentId != 0 && !record->bHidden && !record->bSystemArea)
+            expected << QString::number(record->dwId);
+    }
+    QStringList ids;
+    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        ids << tile->GetCustomDriveID();
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids.takeLast(), QStringLiteral("10000"));
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(page.m_pSlidingStack->count(), (page.m_listDriveTiles.size() + 2) / 3);
+    EXPECT_FALSE(page.m_pNextArrow->isHidden());
+    EXPECT_TRUE(page.m_pBackArrow->isHidden());
+
+    // Every file system of the image folder has its volume, the ones whose
+    // engine is not in the program yet too; the camera card without a
+    // partition table is a volume with its label, file system and size.
+    const struct
+    {
+        const char* name;
+        const char* fileSystem;
+    } volumes[] = {{"ALPHA", "FAT"},   {"LOGICONE", "FAT"}, {"LOGICTWO", "FAT32"}, {"GAMMA", "FAT32"},
+                   {"PLAIN", "FAT"},   {"FILES", "FAT"},  {"WINDOWS", "NTFS"},   {"EXCARD", "ExFAT"},
+                   {"CAMERA", "FAT32"}};
+    for (const auto& volume : volumes) {
+        SCOPED_TRACE(volume.name);
+        const tagDriveInfo* record = VolumeNamed(QLatin1String(volume.name));
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(Latin1Text(record->szFileSystemName, 16).startsWith(QLatin1String(volume.fileSystem)));
+        CustomDriveWidget* tile = Tile(page, QString::number(record->dwId));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->m_pNameBox->text(), QLatin1String(volume.name));
+        EXPECT_TRUE(tile->toolTip().contains(Latin1Text(record->szFileSystemName, 16)));
+    }
+    const tagDriveInfo* camera = VolumeNamed(QStringLiteral("CAMERA"));
+    EXPECT_EQ(Latin1Text(camera->szSizeText, 32).simplified(), QStringLiteral("36 MB"));
+}
+
+TEST_F(DrivePage, SelectionFollowsTheClickedTileAndTurnsDeepScanOff)
+{
+    DriveListWindow page;
+    tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
+    tagDriveInfo* camera = VolumeNamed(QStringLiteral("CAMERA"));
+    ASSERT_TRUE(files && camera);
+    CustomDriveWidget* filesTile = Tile(page, QString::number(files->dwId));
+    CustomDriveWidget* cameraTile = Tile(page, QString::number(camera->dwId));
+    CustomDriveWidget* special = Tile(page, QStringLiteral("10000"));
+
+    filesTile->m_pDriveButton->click();
+    EXPECT_EQ(pApp.m_pCurrentDrive, files);
+    EXPECT_EQ(page.m_strSelectedDriveId, QString::number(files->dwId));
+    EXPECT_EQ(page.m_pScanButton->text(), QStringLiteral("Scan"));
+    EXPECT_TRUE(filesTile->m_pDriveButton->isChecked());
+    EXPECT_FALSE(filesTile->m_pInfoButton->isHidden());
+    EXPECT_FALSE(page.m_pDeepScanFrame->isHidden());
+    EXPECT_TRUE(page.m_pCantFindVolumeButton->isHidden());
+
+    // Deep Scan on, then another tile: off again, and only one tile checked.
+    page.m_pDeepScanSwitch->setValue(100);
+    page.OnSetSliderImage();
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 1);
+    cameraTile->m_pDriveButton->click();
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
+    EXPECT_EQ(pApp.m_pCurrentDrive, camera);
+    EXPECT_FALSE(filesTile->m_pDriveButton->isChecked());
+    EXPECT_TRUE(filesTile->m_pInfoButton->isHidden());
+
+    // The special tile leaves the drive record alone and says Next.
+    special->m_pDriveButton->click();
+    EXPECT_EQ(page.m_pScanButton->text(), QStringLiteral("Next"));
+    EXPECT_EQ(pApp.m_pCurrentDrive, camera);
+    EXPECT_TRUE(page.m_pDeepScanFrame->isHidden());
+    EXPECT_FALSE(page.m_pCantFindVolumeButton->isHidden());
+    EXPECT_TRUE(special->m_pInfoButton->isHidden());
+
+    // A click while the list is rebuilt only clears what is shown.
+    pApp.m_bDriveListRefreshing = 1;
+    filesTile->m_pDriveButton->click();
+    EXPECT_FALSE(filesTile->m_pDriveButton->isChecked());
+    EXPECT_EQ(page.m_strSelectedDriveId, QStringLiteral("10000"));
+    pApp.m_bDriveListRefreshing = 0;
+
+    // Nothing chosen: Scan asks for a location.
+    page.OnNoSelection();
+    EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+    QString message;
+    CatchNextMessage(&message);
+    page.OnScan();
+    EXPECT_TRUE(message.contains(QStringLiteral("Choose the location before clicking the 'Scan' button.")));
+}
+
+TEST_F(DrivePage, OpticalTilesHaveTheirOwnIdsAndAreFoundByDriveAndSize)
+{
+    // An optical drive whose number equals a listed volume's id.
+    const tagDriveInfo* camera = VolumeNamed(QStringLiteral("CAMERA"));
+    CCDInfo* saved = pApp.m_pCDInfo;
+    auto* info = new CCDInfo;
+    auto* drive = static_cast<_CD_DRIVE_RECORD*>(std::calloc(1, sizeof(_CD_DRIVE_RECORD)));
+    drive->bDriveId = static_cast<uint8_t>(camera->dwId);
+    drive->llDiscSize = 700LL * 1024 * 1024;
+    std::strcpy(drive->szVolumeName, "HOLIDAY");
+    std::strcpy(drive->szMediaType, "CD-ROM");
+    info->m_pDriveHead = drive;
+    pApp.m_pCDInfo = info;
+    {
+        DriveListWindow page;
+        const QString id = DriveListWindow::OpticalTileId(drive->bDriveId);
+        CustomDriveWidget* disc = Tile(page, id);
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(disc->m_pNameBox->text(), QStringLiteral("HOLIDAY\n700  MB CD-ROM"));
+        EXPECT_EQ(page.m_listDriveTiles.indexOf(disc), page.m_listDriveTiles.size() - 2);
+        pApp.m_pCurrentDrive = nullptr;
+        disc->m_pDriveButton->click();
+        EXPECT_EQ(pApp.m_bCDMode, 1);
+        EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+        EXPECT_EQ(info->m_pSelectedDrive, drive);
+        EXPECT_TRUE(disc->m_pDriveButton->isChecked());
+        // The volume tile with the same number is still the volume.
+        Tile(page, QString::number(camera->dwId))->m_pDriveButton->click();
+        EXPECT_EQ(pApp.m_bCDMode, 0);
+        EXPECT_EQ(pApp.m_pCurrentDrive, camera);
+    }
+    pApp.m_pCDInfo = saved;
+    delete info;
+}
+
+TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)
+{
+    const struct
+    {
+        long long bytes;
+        const char* text;
+    } cases[] = {{0, "0  KB"},
+                 {2048, "2  KB"},
+                 {1536, "1.5  KB"},
+                 {1048575, "1023.99 KB"},
+                 {1 << 20, "1  MB"},
+                 {500107862016LL, "465.76 GB"},
+                 {3LL << 40, "3  TB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveListWindow::GetSize(c.bytes), QLatin1String(c.text)) << c.bytes;
+}

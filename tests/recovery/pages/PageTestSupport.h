@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct tagDriveInfo;
+
+// The image folder of tests/fixtures/make_scan_disks.sh, made once per test
+// program.
+QString DiskFolder();
+
+// Serves the image folder as the machine's disks and builds the drive list.
+void UseDiskFolder();
+
+// The listed volume record whose display name is `name`, or null.
+tagDriveInfo* VolumeNamed(const QString& name);
+
+// Runs the event loop until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int ms);
+
+// Writes the edition's property list with the two page keys.
+void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider);
+
+// Closes the next modal dialog and gives back the text it showed (its text
+// edit, else its labels).
+void CatchNextMessage(QString* text);
+
+// A screenshot of the whole screen into $SUITE_SHOTS_DIR/<name>.png when that
+// variable is set (runs under xvfb-run with the xcb platform); else nothing.
+void Shot(const QString& name);

@@ -1,0 +1,344 @@
+// A person's way through the program on the image folder: what to recover,
+// the drive page, a scan in the results window, a deep scan stopped halfway,
+// the file systems that cannot be scanned yet and the whole-disk page.
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+struct RootEntry
+{
+    bool folder = false;
+    long long size = 0;
+};
+
+// The root folder of a FAT volume as mdir lists it: long names where there
+// are any, else the short name; "." and ".." left out.
+QMap<QString, RootEntry> RootWithMdir(const QString& image, long long offsetBytes)
+{
+    QProcess mdir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    mdir.setProcessEnvironment(environment);
+    mdir.start(QStringLiteral("mdir"), {QStringLiteral("-i"), image + QStringLiteral("@@") + QString::number(offsetBytes),
+                                        QStringLiteral("::")});
+    mdir.waitForFinished();
+    static const QRegularExpression line(
+        QStringLiteral("^(\\S+)\\s+(\\S*)\\s+(<DIR>|\\d+)\\s+\\d{4}-\\d\\d-\\d\\d\\s+\\d+:\\d\\d\\s*(.*)$"));
+    QMap<QString, RootEntry> entries;
+    for (const QString& text : QString::fromUtf8(mdir.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch() || match.captured(1) == QLatin1String(".") || match.captured(1) == QLatin1String(".."))
+            continue;
+        QString name = match.captured(4).trimmed();
+        if (name.isEmpty())
+            name = match.captured(1) + (match.captured(2).isEmpty() ? QString() : QLatin1Char('.') + match.captured(2));
+        RootEntry entry;
+        entry.folder = match.captured(3) == QLatin1String("<DIR>");
+        entry.size = entry.folder ? 0 : match.captured(3).toLongLong();
+        entries.insert(name, entry);
+    }
+    return entries;
+}
+
+QStringList TreeTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts{item->text(0)};
+    for (int child = 0; child < item->childCount(); ++child)
+        texts += TreeTexts(item->child(child));
+    return texts;
+}
+
+MsgInfoDlg* CompletionDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+CustomDriveWidget* TileOf(DriveListWindow* page, const char* volume)
+{
+    const tagDriveInfo* record = VolumeNamed(QLatin1String(volume));
+    if (!record)
+        return nullptr;
+    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles)) {
+        if (tile->GetCustomDriveID() == QString::number(record->dwId))
+            return tile;
+    }
+    return nullptr;
+}
+
+// Scan of a tile; true when the results window took over.
+bool ScanTile(DriveListWindow* page, const char* volume)
+{
+    CustomDriveWidget* tile = TileOf(page, volume);
+    if (!tile)
+        return false;
+    tile->m_pDriveButton->click();
+    page->m_pScanButton->click();
+    return !page->isVisible() && pApp.m_pResultsWindow->isVisible();
+}
+
+bool WaitForScanEnd(int ms)
+{
+    return WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, ms);
+}
+
+class ScanFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        UseDiskFolder();
+    }
+    void TearDown() override
+    {
+        // The drive page lives as long as the process; a test that follows in
+        // the same process gets one of its own edition.
+        delete pApp.m_pDriveListWindow;
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    WidgetTestState m_state;
+};
+
+} // namespace
+
+TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    Shot(QStringLiteral("1-what-to-recover"));
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    Shot(QStringLiteral("2-drive-page"));
+    ASSERT_TRUE(page->isVisible());
+    for (const char* volume : {"ALPHA", "LOGICONE", "LOGICTWO", "GAMMA", "PLAIN", "FILES", "WINDOWS", "EXCARD", "CAMERA"})
+        EXPECT_NE(TileOf(page, volume), nullptr) << volume;
+
+    ASSERT_TRUE(ScanTile(page, "FILES"));
+    ScanResults* results = pApp.m_pResultsWindow;
+    Shot(QStringLiteral("3-results-scanning"));
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    Shot(QStringLiteral("4-results-completed"));
+    MsgInfoDlg* done = CompletionDialog();
+    EXPECT_TRUE(done->DataFoundLabel->text().contains(QStringLiteral("files found in"))) << done->DataFoundLabel->text().toStdString();
+    done->close();
+
+    // What the quick scan found is what fls lists, deleted flags included.
+    const QString image = DiskFolder() + QStringLiteral("/e-files.img");
+    QSet<QString> ours;
+    for (const FoundItem& item : FoundItems())
+        ours.insert(Comparable(item.path, item.deleted) + (item.deleted ? QStringLiteral(" *") : QString()));
+    QSet<QString> listed;
+    for (const ListedItem& item : ListWithFls(image, 2048))
+        listed.insert(Comparable(item.path, item.deleted) + (item.deleted ? QStringLiteral(" *") : QString()));
+    EXPECT_EQ(ours, listed) << "found:\n"
+                            << QStringList(ours.values()).join('\n').toStdString() << "\nlisted:\n"
+                            << QStringList(listed.values()).join('\n').toStdString();
+
+    // The tree holds the folders; the root listing is mdir's root.
+    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    const QStringList folders = TreeTexts(results->m_treeLeft->topLevelItem(0));
+    for (const char* folder : {"Documents", "Reports", "2019", "Pictures", "Long Folder Name Here"})
+        EXPECT_TRUE(folders.contains(QLatin1String(folder))) << folder;
+    const QMap<QString, RootEntry> root = RootWithMdir(image, 2048LL * 512);
+    ASSERT_EQ(root.size(), 5);
+    QMap<QString, QTreeWidgetItem*> rows;
+    for (int row = 0; row < results->m_treeRight->topLevelItemCount(); ++row)
+        rows.insert(results->m_treeRight->topLevelItem(row)->text(0), results->m_treeRight->topLevelItem(row));
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(rows.contains(it.key()));
+        if (!it->folder) {
+            EXPECT_EQ(rows.value(it.key())->text(14).toLongLong(), it->size);
+        }
+    }
+
+    Shot(QStringLiteral("5-results-root-listing"));
+    // A rebuild of the drive list while the results are shown leaves them be.
+    const int folderRows = results->m_treeLeft->topLevelItem(0)->childCount();
+    BuildDriveList();
+    page->OnLoadingDrive();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results->m_treeLeft->topLevelItem(0)->childCount(), folderRows);
+    EXPECT_TRUE(results->DriveRecord() != nullptr);
+
+    // Deep Scan from the results window, stopped with Yes: "Scan aborted.".
+    results->DeepScanButton->click();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_bThreadBusy != 0; }, 10000));
+    AnswerNextModal([](QDialog* dialog) {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+        ASSERT_NE(question, nullptr);
+        question->YesButton->click();
+    });
+    QString aborted;
+    QTimer::singleShot(0, results, [results, &aborted] {
+        CatchNextMessage(&aborted);
+        results->OnStop();
+    });
+    ASSERT_TRUE(WaitFor([&aborted] { return !aborted.isEmpty(); }, 60000));
+    EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
+
+    // Back to the drive page; the Deep Scan toggle starts a deep scan directly.
+    results->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    TileOf(page, "CAMERA")->m_pDriveButton->click();
+    page->m_pDeepScanSwitch->setValue(100);
+    page->OnSetSliderImage();
+    page->m_pScanButton->click();
+    ASSERT_TRUE(pApp.m_pResultsWindow->isVisible());
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    pApp.m_pResultsWindow->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+
+    // The partitionless card scans quickly too, and finds its picture.
+    ASSERT_TRUE(ScanTile(page, "CAMERA"));
+    EXPECT_EQ(pApp.m_bQuickScan, 1);
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    QStringList paths;
+    for (const FoundItem& item : FoundItems())
+        paths << item.path;
+    EXPECT_TRUE(paths.contains(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))) << paths.join(' ').toStdString();
+    pApp.m_pResultsWindow->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+
+    // File systems without their engine yet: a clear message, the page stays.
+    for (const char* volume : {"WINDOWS", "EXCARD", "OldMac"}) {
+        SCOPED_TRACE(volume);
+        CustomDriveWidget* tile = TileOf(page, volume);
+        if (!tile)
+            continue;
+        ScanResults* before = pApp.m_pResultsWindow;
+        QString message;
+        if (QLatin1String(volume) == QLatin1String("WINDOWS")) {
+            AnswerNextModal([&message](QDialog*) {
+                Shot(QStringLiteral("6-cannot-be-scanned-yet"));
+                CatchNextMessage(&message);
+            });
+        } else {
+            CatchNextMessage(&message);
+        }
+        tile->m_pDriveButton->click();
+        page->m_pScanButton->click();
+        EXPECT_TRUE(message.contains(QStringLiteral("cannot be scanned yet"))) << message.toStdString();
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(pApp.m_pResultsWindow, before);
+    }
+    first.hide();
+    page->hide();
+}
+
+TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
+{
+    pApp.m_nEdition = 32;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(page->isVisible());
+    CustomDriveWidget* special = page->m_listDriveTiles.last();
+    ASSERT_EQ(special->GetCustomDriveID(), QStringLiteral("20000"));
+    special->m_pDriveButton->click();
+    page->m_pScanButton->click();
+    ScanPhysicalDisk* wholeDisk = pApp.m_pScanPhysicalDisk;
+    ASSERT_TRUE(wholeDisk->isVisible());
+    Shot(QStringLiteral("7-whole-disk-page"));
+    EXPECT_FALSE(wholeDisk->m_pScanButton->isEnabled());
+
+    // Every image of the folder is a disk here.
+    int rawRow = -1;
+    QStringList names;
+    for (int row = 0; row < wholeDisk->m_pDiskTree->topLevelItemCount(); ++row) {
+        names << wholeDisk->m_pDiskTree->topLevelItem(row)->text(0);
+        if (names.last().startsWith(QLatin1String("h-raw")))
+            rawRow = row;
+    }
+    EXPECT_EQ(names.size(), 8) << names.join(", ").toStdString();
+    ASSERT_GE(rawRow, 0);
+    QTreeWidgetItem* raw = wholeDisk->m_pDiskTree->topLevelItem(rawRow);
+    wholeDisk->m_pDiskTree->itemClicked(raw, 0);
+    ASSERT_TRUE(wholeDisk->m_pScanButton->isEnabled());
+    wholeDisk->m_pScanButton->click();
+    ASSERT_TRUE(pApp.m_pResultsWindow->isVisible());
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    Shot(QStringLiteral("8-whole-disk-results"));
+
+    int pictures = 0;
+    bool underRawData = true;
+    for (const FoundItem& item : FoundItems()) {
+        if (item.folder || !item.path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            continue;
+        ++pictures;
+        underRawData = underRawData && item.path.contains(QLatin1String("Raw Data"), Qt::CaseInsensitive);
+    }
+    EXPECT_EQ(pictures, 3);
+    EXPECT_TRUE(underRawData);
+    pApp.m_pResultsWindow->hide();
+    first.hide();
+}
+
+// Checked by hand on this machine's own disks: a loop device holding a FAT32
+// volume made on the whole device, named by its label in SUITE_LOOP_CARD.
+TEST(ScanFlowByHand, WholeDeviceCardOnTheMachinesDisks)
+{
+    const QString label = qEnvironmentVariable("SUITE_LOOP_CARD");
+    if (label.isEmpty())
+        GTEST_SKIP() << "set SUITE_LOOP_CARD to the label of a whole-device FAT32 loop device";
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    DiskFacts::SetImageFolder(QString());
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    Shot(QStringLiteral("9-loop-device-drive-page"));
+    ASSERT_TRUE(ScanTile(&page, label.toLatin1().constData()));
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    Shot(QStringLiteral("10-loop-device-results"));
+    CompletionDialog()->close();
+    QStringList paths;
+    for (const FoundItem& item : FoundItems())
+        paths << item.path + (item.deleted ? QStringLiteral(" (deleted)") : QString());
+    std::printf("found on %s:\n%s\n", qPrintable(label), qPrintable(paths.join(QLatin1Char('\n'))));
+    EXPECT_FALSE(paths.isEmpty());
+    pApp.m_pResultsWindow->hide();
+}

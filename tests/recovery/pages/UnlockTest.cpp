@@ -1,0 +1,99 @@
+#include "platform/ToolRunner.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/CoreStorageUnlock.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/widgets/PasswordDialogs.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(CoreStorageUnlock, SuccessNeedsStatusZeroAndBothSuccessLines)
+{
+    const QString unlocked = QStringLiteral("Started CoreStorage operation\n"
+                                            "Logical Volume successfully unlocked\n"
+                                            "Logical Volume successfully attached as disk3\n"
+                                            "Logical Volume successfully mounted as /Volumes/Secret\n"
+                                            "Core Storage disk: disk3\n"
+                                            "Finished CoreStorage operation\n");
+    const struct
+    {
+        const char* what;
+        ToolOutput output;
+        bool success;
+    } cases[] = {
+        {"both lines, status 0", ToolOutput::Printed(unlocked), true},
+        {"both lines, status 1", ToolOutput::Printed(unlocked, 1), false},
+        {"no output at all", ToolOutput::Printed(QString()), false},
+        {"tool not run", ToolOutput{}, false},
+        {"wrong passphrase",
+         ToolOutput::Printed(QStringLiteral("Started CoreStorage operation\nError: -69749: Unable to unlock\n"), 1),
+         false},
+        {"only unlocked",
+         ToolOutput::Printed(QStringLiteral("Logical Volume successfully unlocked\nFinished CoreStorage operation\n")),
+         false},
+        {"a line twice",
+         ToolOutput::Printed(QStringLiteral("Logical Volume successfully unlocked\nLogical Volume successfully unlocked\n"
+                                            "Logical Volume successfully attached as disk3\n")),
+         false},
+        {"the stand-in's answer", ToolRunner::Run(QStringLiteral("diskutil"),
+                                                  {QStringLiteral("corestorage"), QStringLiteral("unlockVolume"),
+                                                   QStringLiteral("X"), QStringLiteral("-stdinpassphrase")},
+                                                  "secret\n"),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoreStorageUnlockSucceeded(c.output), c.success) << c.what;
+}
+
+TEST(CoreStorageUnlock, ThePassphraseGoesOnStandardInputAndFailureClearsTheSelection)
+{
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    pApp.m_nEdition = 16;
+    DriveListWindow page;
+
+    QStringList seenArgs;
+    QByteArray seenInput;
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), [&](const QStringList& args, const QByteArray& input) {
+        seenArgs = args;
+        seenInput = input;
+        return ToolOutput::Printed(QStringLiteral("Logical Volume successfully unlocked\n"), 0);
+    });
+    const QString volume = QStringLiteral("5A4E3C2B-0000-1111-2222-333344445555");
+    QString message;
+    AnswerNextModal([&message](QDialog* dialog) {
+        auto* ask = qobject_cast<EFSPasswordDlg*>(dialog);
+        ASSERT_NE(ask, nullptr);
+        QTest::keyClicks(ask->PasswordLineEdit, QStringLiteral("p'; rm -rf ~"));
+        ask->UnlockButton->click();
+        // The failure box comes once the password dialog has closed.
+        CatchNextMessage(&message);
+    });
+    page.m_strSelectedDriveId = QStringLiteral("7");
+    page.UnlockEFSDrive(volume);
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), {});
+
+    EXPECT_EQ(seenArgs, (QStringList{QStringLiteral("corestorage"), QStringLiteral("unlockVolume"), volume,
+                                     QStringLiteral("-stdinpassphrase")}));
+    EXPECT_EQ(seenInput, QByteArray("p'; rm -rf ~\n"));
+    EXPECT_TRUE(message.contains(QStringLiteral("Logical Volume failed to unlock.")));
+    EXPECT_TRUE(page.m_strSelectedDriveId.isEmpty());
+
+    // A dialog closed without Unlock runs nothing.
+    seenArgs.clear();
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), [&](const QStringList& args, const QByteArray&) {
+        seenArgs = args;
+        return ToolOutput::Printed(QString());
+    });
+    AnswerNextModal([](QDialog* dialog) { dialog->reject(); });
+    page.UnlockEFSDrive(volume);
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), {});
+    EXPECT_TRUE(seenArgs.isEmpty());
+}
