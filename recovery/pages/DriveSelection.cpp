@@ -2,7 +2,8 @@
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
-#include "recovery/pages/DriveInformationDlg.h"
+#include "recovery/about/DriveInformationDlg.h"
+#include "recovery/pages/OpticalInformationDlg.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/widgets/DriveTile.h"
@@ -140,13 +141,16 @@ void DriveListWindow::OnInfoClicked(QString id)
 {
     if (Refreshing())
         return;
-    DriveInformationDlg dialog(nullptr);
     if (tagDriveInfo* record = RecordOfTile(id)) {
         if (record->dwParentId != 0 && IsLockedCoreStorage(record)) {
             UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
             return;
         }
-        dialog.GetDriveDetails(record);
+        DriveInformationDlg dialog(nullptr);
+        if (record->dwParentId != 0)
+            dialog.GetVolumeDetails(record);
+        else
+            dialog.GetDriveDetails(record);
         dialog.exec();
         return;
     }
@@ -155,6 +159,7 @@ void DriveListWindow::OnInfoClicked(QString id)
             continue;
         if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
             pApp.m_pCDInfo->m_pSelectedDrive = drive;
+            OpticalInformationDlg dialog(nullptr);
             dialog.LoadCDInfo(drive->bDriveId);
             dialog.exec();
         }

@@ -1,21 +1,20 @@
-#include "recovery/pages/DriveInformationDlg.h"
+#include "recovery/pages/OpticalInformationDlg.h"
 
 #include "recovery/DiskManager/RecordFields.h"
-#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 
 #include <QLabel>
 
-DriveInformationDlg::DriveInformationDlg(QWidget* parent)
-    : NoticeDialog("DriveInformationDlg", "Drive Information", QSize(460, 300), parent)
+OpticalInformationDlg::OpticalInformationDlg(QWidget* parent)
+    : NoticeDialog("OpticalInformationDlg", "Drive Information", QSize(460, 300), parent)
 {
     m_pTextLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pTextLabel->setTextFormat(Qt::RichText);
     FinishNoticeDialog();
 }
 
-void DriveInformationDlg::Show(const QList<QPair<QString, QString>>& lines)
+void OpticalInformationDlg::Show(const QList<QPair<QString, QString>>& lines)
 {
     // Names come from the disk: escaped before they go into rich text.
     QString html = QStringLiteral("<table>");
@@ -26,24 +25,7 @@ void DriveInformationDlg::Show(const QList<QPair<QString, QString>>& lines)
     m_pTextLabel->setText(m_strDetails);
 }
 
-void DriveInformationDlg::GetDriveDetails(const tagDriveInfo* record)
-{
-    const bool volume = record->dwParentId != 0;
-    QList<QPair<QString, QString>> lines{
-        {tr("Name:"), Utf16Text(record->wszDisplayName, record->dwNameLength, 128)},
-        {tr("Identifier:"), Latin1Text(record->szVolumeIdentifier, 24)},
-        {tr("Size:"), Latin1Text(record->szSizeText, 32).simplified()},
-        {tr("Kind:"), volume ? tr("Volume") : record->dwDiskType == 1 ? tr("Disk") : tr("Disk Image")},
-    };
-    if (volume) {
-        lines << qMakePair(tr("File System:"), Latin1Text(record->szFileSystemName, 16));
-        lines << qMakePair(tr("Start Sector:"), QString::number(record->llStartSector));
-    }
-    lines << qMakePair(tr("Removable:"), record->bRemovable ? tr("Yes") : tr("No"));
-    Show(lines);
-}
-
-void DriveInformationDlg::LoadCDInfo(unsigned char driveId)
+void OpticalInformationDlg::LoadCDInfo(unsigned char driveId)
 {
     if (!pApp.m_pCDInfo)
         return;
