@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/chrome/HelpLinks.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -372,7 +373,15 @@ void ScanPhysicalDisk::OnScanPhysicalDisk()
 
 void ScanPhysicalDisk::StartWholeDiskScan()
 {
-    if (!SourceCanBeScanned(pApp.m_pCurrentDrive, false))
+    // Whatever the disk holds, its sectors are read by the FAT worker's
+    // signature scan: the check asks that worker, not the record's file system.
+    if (!pApp.m_pCurrentDrive) {
+        SourceCanBeScanned(nullptr, false);
+        return;
+    }
+    tagDriveInfo wholeDisk = *pApp.m_pCurrentDrive;
+    wholeDisk.bFileSystem = static_cast<unsigned char>(DriveFsCode::Fat);
+    if (!SourceCanBeScanned(&wholeDisk, false))
         return;
     OnInitScanResults();
     SaveWindowGeometry(this);
