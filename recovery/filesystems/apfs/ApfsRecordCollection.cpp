@@ -6,6 +6,7 @@
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filetypes/MultiHash.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,7 +211,12 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
         const uint32_t streamAt = streamFirst ? dataStart : dataStart + ((nameSize + 7) & ~7u);
         if (streamAt + 8 <= valueLength) {
             const long long stream = static_cast<long long>(LoadLE64(value + streamAt));
-            const long long containerBytes = static_cast<long long>(m_nBlockSize) * m_nContainerBlocks;
+            const long long blockBytes = static_cast<long long>(m_nBlockSize);
+            // A damaged block count gives no limit rather than an overflow.
+            const long long containerBytes = blockBytes > 0 && m_nContainerBlocks > 0
+                                                     && m_nContainerBlocks <= LLONG_MAX / blockBytes
+                                                 ? blockBytes * m_nContainerBlocks
+                                                 : LLONG_MAX;
             if (stream >= 0 && stream < containerBytes) {
                 size = static_cast<uint64_t>(stream);
                 streamSizeFound = true;

@@ -9,6 +9,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <QTextCodec>
 
 #include <cstdlib>
@@ -202,12 +203,13 @@ void HFSFileSys::FillLeafNodes(uint64_t first)
 void HFSFileSys::SearchForBrokenLeaf()
 {
     std::vector<unsigned char> node;
-    const uint64_t nodes = m_nTotalNodes ? m_nTotalNodes : [this] {
-        uint64_t bytes = 0;
-        for (const Extent& e : m_catalog)
-            bytes += e.count * m_nBlockSize;
-        return m_nNodeSize ? bytes / m_nNodeSize : 0;
-    }();
+    // The header's node count is believed only as far as the catalogue's
+    // extents reach: a damaged count must not make billions of reads.
+    uint64_t bytes = 0;
+    for (const Extent& e : m_catalog)
+        bytes += e.count * m_nBlockSize;
+    const uint64_t inExtents = m_nNodeSize ? bytes / m_nNodeSize : 0;
+    const uint64_t nodes = m_nTotalNodes ? std::min<uint64_t>(m_nTotalNodes, inExtents) : inExtents;
     for (uint64_t n = 1; n < nodes && !pApp.m_bStopProcess; ++n) {
         if (m_decoded.contains(n) || !ReadNode(n, node))
             continue;
