@@ -129,7 +129,8 @@ protected:
     {
         m_answerer.stop();
         CloseCompletionDialogs();
-        m_window->CleanList();
+        if (m_window)
+            m_window->CleanList();
         m_window.reset();
         pApp.m_pCurrentDrive = nullptr;
     }
