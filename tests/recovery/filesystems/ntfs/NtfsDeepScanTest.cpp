@@ -1,43 +1,16 @@
 #include "NtfsScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
 
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 
-#include <cstdlib>
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-// The JPEG signature record, as the start-up loads it from HeaderFile.cfg.
-void LoadJpegSignature()
-{
-    auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
-    std::strncpy(r->szExtension, "JPEG, JPG", sizeof r->szExtension);
-    r->dwExtensionLen = 9;
-    r->bySignatureLen = 3;
-    std::memcpy(r->bySignature, "\xFF\xD8\xFF", 3);
-    r->byTypeId = 14;
-    r->byGroup = 6;
-    r->dwMaxSizeKB = 10240;
-    r->bSelected = 1;
-    r->byReserved = 1;
-    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = r;
-    pApp.CreateHeaderHash();
-}
-
-void UnloadSignatures()
-{
-    std::free(pApp.m_pWorkHeaderHead);
-    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
-    pApp.CreateHeaderHash();
-}
 
 QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
 {
