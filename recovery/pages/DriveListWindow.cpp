@@ -13,12 +13,15 @@
 #include "recovery/widgets/Switches.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -251,7 +254,10 @@ void DriveListWindow::ResetDeepScan(bool showFrame)
 
 void DriveListWindow::CanotFindVolumeBtnSize()
 {
-    m_pCantFindVolumeButton->setFixedSize(SizesFor(InterfaceLanguage()).buttonWidth, 32);
+    // The widths suit the designed font; a wider stand-in font still shows the whole link.
+    const QFontMetrics metrics(m_pCantFindVolumeButton->font());
+    const int textWidth = metrics.horizontalAdvance(m_pCantFindVolumeButton->text()) + 8;
+    m_pCantFindVolumeButton->setFixedSize(std::max(SizesFor(InterfaceLanguage()).buttonWidth, textWidth), 32);
 }
 
 void DriveListWindow::ApplyTitle()
