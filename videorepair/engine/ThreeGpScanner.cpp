@@ -72,6 +72,57 @@ void ThreadVideoRepair::Scan3GPFiles()
     // The sound description names the sound codec of its first entry.
     const bool amrSound = pSoundStsd.mid(20, 4) == "samr";
 
+    // Writes the picture at f, up to the next picture start p, and the
+    // speech frames at its end. Only a file with AMR sound has them, and
+    // without it the tests would cut bytes off pictures.
+    auto writePictureAndSpeech = [&](quint64 f, quint64 p) {
+        // Speech frames found backwards from p. A step back is taken only when
+        // a frame of that length really starts there, and only over frames of
+        // the length of the one nearest p: a track keeps its speech mode, and
+        // picture bytes that merely look like a frame of another mode would
+        // otherwise be cut off the picture.
+        quint64 c = p;
+        quint64 mode = 0;
+        while (amrSound && c > f) {
+            quint64 back = 0;
+            for (quint64 length : {14, 32, 41, 18}) {
+                // The picture keeps at least its start code.
+                if ((mode != 0 && length != mode) || c < f + 4 + length)
+                    continue;
+                unsigned char h[4];
+                m_damaged.read(c - length, reinterpret_cast<char*>(h), 4);
+                if (amrFrameLength(h) == length) {
+                    back = length;
+                    break;
+                }
+            }
+            if (back == 0)
+                break;
+            mode = back;
+            c -= back;
+        }
+        progress += quint32(c - f);
+        emit setProgressvalue(progress);
+        log.writeVideo(f, c - f);
+        dwSampleStart = 0;
+
+        // The speech frames, each wholly before the next picture start.
+        quint64 w = c;
+        while (w < p) {
+            unsigned char h[4];
+            m_damaged.read(w, reinterpret_cast<char*>(h), 4);
+            const quint32 length = amrFrameLength(h);
+            if (length == 0) {
+                ++w;
+            } else if (w + length <= p) {
+                log.writeAudio(w, length);
+                w += length;
+            } else {
+                break;
+            }
+        }
+    };
+
     while (dwOffset < dwScanEnd && !bStopFlag) {
         const quint64 o = dwOffset;
         m_damaged.read(o, reinterpret_cast<char*>(b), 4);
@@ -107,58 +158,18 @@ void ThreadVideoRepair::Scan3GPFiles()
         if (bStopFlag)
             break;
         if (movieBox || p >= dwScanEnd) {
-            // The last picture before the movie box or the end of the data.
+            // The last picture before the movie box or the end of the data,
+            // with its speech frames split off like any other's.
             const quint64 end = FrameEndAt(f + 1);
-            if (end > f) {
-                progress += quint32(end - f);
-                emit setProgressvalue(progress);
-                log.writeVideo(f, end - f);
-            }
+            if (end > f)
+                writePictureAndSpeech(f, end);
             dwSampleStart = 0;
             if (!movieBox)
                 break;
             dwOffset = p;
             continue;
         }
-
-        // Speech frames at the picture's end, found backwards from the next
-        // start; only a file with AMR sound has them, and without it the
-        // tests would cut bytes off pictures.
-        quint64 c = p;
-        while (amrSound && c > f) {
-            quint64 back = 0;
-            if (c >= 14 && m_damaged.byteAt(c - 14) == 0x0C)
-                back = 14;
-            else if (c >= 32 && m_damaged.byteAt(c - 32) == 0x3C)
-                back = 32;
-            else if (c >= 15 && m_damaged.byteAt(c - 15) == 0x24)
-                back = 41;
-            else if (c >= 15 && m_damaged.byteAt(c - 15) == 0x1C)
-                back = 18;
-            // The picture keeps at least its start code.
-            if (back == 0 || c < f + 4 + back)
-                break;
-            c -= back;
-        }
-        progress += quint32(c - f);
-        emit setProgressvalue(progress);
-        log.writeVideo(f, c - f);
-        dwSampleStart = 0;
-
-        // The speech frames, each wholly before the next picture start.
-        quint64 w = c;
-        while (w < p) {
-            m_damaged.read(w, reinterpret_cast<char*>(b), 4);
-            const quint32 length = amrFrameLength(b);
-            if (length == 0) {
-                ++w;
-            } else if (w + length <= p) {
-                log.writeAudio(w, length);
-                w += length;
-            } else {
-                break;
-            }
-        }
+        writePictureAndSpeech(f, p);
         dwOffset = p;
     }
 }

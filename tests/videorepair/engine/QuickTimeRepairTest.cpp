@@ -12,6 +12,7 @@ struct RepairCase {
     const char* name;
     Damage damage;
     bool exactLog;  // the scan log lists exactly the original's video packets
+    bool exactSound = false; // the repaired sound packets equal the original's
 };
 
 const char* damageName(Damage damage)
@@ -47,6 +48,11 @@ void expectRepairedWithReference(const RepairCase& c)
     EXPECT_EQ(got.errors.toStdString(), "");
     EXPECT_EQ(got.frameHashes.size(), expected.frameHashes.size());
     EXPECT_TRUE(got.frameHashes == expected.frameHashes);
+    if (c.exactSound) {
+        const QStringList sound = packetHashes(original, "a:0");
+        EXPECT_FALSE(sound.isEmpty());
+        EXPECT_TRUE(packetHashes(repaired, "a:0") == sound);
+    }
     if (c.exactLog) {
         // Each logged sample ends where the original packet ends; the first
         // may begin later, at its delimiter, when the encoder put a SEI first.
@@ -108,6 +114,9 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd}) {
         expectRepairedWithReference({"h263.3gp", damage, true});
         expectRepairedWithReference({"mpeg4.3gp", damage, false});
+        // The speech frames after each picture are cut off it by their
+        // headers and come back as the sound track.
+        expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
     }
 }
 
