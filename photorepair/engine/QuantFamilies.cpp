@@ -67,28 +67,25 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             return NotFound(app);
         const unsigned char* slot = app.QuantSlot(index);
         const bool setsIndex = (group->value == 20 || group->value == 21) && index == 0;
+        // A stored table replaces only a table of its own kind: the slot's
+        // place in the photo's run of tables is the place in the stored pair
+        // or triple (luminance first). Accepting the other place on a short
+        // prefix gave a chrominance slot the luminance table and shifted the
+        // repaired photo's colours.
         if (index <= 1) {
             for (const auto& entry : group->two) {
-                if (entry.empty())
-                    continue;
-                for (int t = 0; t < 2; ++t) {
-                    if (Agrees(slot, entry, t, n)) {
-                        if (setsIndex && t == 0)
-                            app.m_DqtTableCount = 1;
-                        return CopyOneTable(app, entry, t);
-                    }
+                if (!entry.empty() && Agrees(slot, entry, index, n)) {
+                    if (setsIndex)
+                        app.m_DqtTableCount = 1;
+                    return CopyOneTable(app, entry, index);
                 }
             }
         }
         for (const auto& entry : group->three) {
-            if (entry.empty())
-                continue;
-            for (int t = 0; t < 3; ++t) {
-                if (Agrees(slot, entry, t, n)) {
-                    if (setsIndex && t == 0)
-                        app.m_DqtTableCount = 1;
-                    return CopyOneTable(app, entry, t);
-                }
+            if (!entry.empty() && Agrees(slot, entry, index, n)) {
+                if (setsIndex)
+                    app.m_DqtTableCount = 1;
+                return CopyOneTable(app, entry, index);
             }
         }
         return NotFound(app);

@@ -124,6 +124,10 @@ void jpg_repair::TraverseExistingJpgFile(QString, FILE* file, long long start)
 void jpg_repair::TraverseTempThumbFile(QString, FILE* file, long long start)
 {
     m_bHuffmanOk = m_bQuantSeen = m_bSecondImage = 0;
+    // The thumbnail's one-table segments are its own luminance and
+    // chrominance tables, counted from the first like the photo's.
+    m_app.m_MarkerCount = 0;
+    m_app.m_DqtTableCount = 0;
     EmptyStrayBytes();
     if (start < m_app.m_CurrentFileSize && !Stopped())
         MainLoop(file, start, Walk::Thumb);
