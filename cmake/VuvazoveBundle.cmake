@@ -8,6 +8,17 @@ set(SUITE_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
 file(GLOB VUVAZOVE_TS_FILES CONFIGURE_DEPENDS "${SUITE_RESOURCES}/recovery/translations/*.ts")
 include(${CMAKE_SOURCE_DIR}/cmake/HeaderFile.cmake)
 
+# The licence text, typeset once as a PDF document.
+set(SUITE_LICENCE_TEXT "${SUITE_RESOURCES}/recovery/licence.txt")
+set(SUITE_LICENCE_PDF "${CMAKE_BINARY_DIR}/licence/Eula.pdf")
+find_program(ENSCRIPT_PROGRAM enscript REQUIRED)
+find_program(PS2PDF_PROGRAM ps2pdf REQUIRED)
+add_custom_command(OUTPUT "${SUITE_LICENCE_PDF}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/licence"
+  COMMAND "${ENSCRIPT_PROGRAM}" -q -B -f Helvetica11 -p "${CMAKE_BINARY_DIR}/licence/Eula.ps" "${SUITE_LICENCE_TEXT}"
+  COMMAND "${PS2PDF_PROGRAM}" "${CMAKE_BINARY_DIR}/licence/Eula.ps" "${SUITE_LICENCE_PDF}"
+  DEPENDS "${SUITE_LICENCE_TEXT}" VERBATIM)
+
 function(vuvazove_edition product edition)
   set(outer "${SUITE_BUNDLE_DIR}/${product}.app/Contents")
   set(inner "${outer}/Resources/${product}.app/Contents")
@@ -61,6 +72,20 @@ function(vuvazove_edition product edition)
   endforeach()
   add_custom_target(${product}_translations DEPENDS ${qm_files})
   add_dependencies(${product} ${product}_translations)
+
+  # The licence agreement in the product's Resources folder, under every
+  # language's name: text for the start-up dialog, a document for the about box.
+  set(eula_files)
+  foreach(lang EN DE FR IT ES JA CN)
+    set(eula "${outer}/Resources/Eula_${lang}")
+    add_custom_command(OUTPUT "${eula}.txt" "${eula}.pdf"
+      COMMAND ${CMAKE_COMMAND} -E copy "${SUITE_LICENCE_TEXT}" "${eula}.txt"
+      COMMAND ${CMAKE_COMMAND} -E copy "${SUITE_LICENCE_PDF}" "${eula}.pdf"
+      DEPENDS "${SUITE_LICENCE_TEXT}" "${SUITE_LICENCE_PDF}" VERBATIM)
+    list(APPEND eula_files "${eula}.txt" "${eula}.pdf")
+  endforeach()
+  add_custom_target(${product}_eula DEPENDS ${eula_files})
+  add_dependencies(${product} ${product}_eula)
 
   # The signature records, in the program's own Resources folder.
   add_custom_command(OUTPUT "${inner}/Resources/HeaderFile.cfg"

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,18 @@ enum class Answer { Agree, Disagree, Close };
 class LicenceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QSettings::setPath(PlistFormat(), QSettings::UserScope, m_tree.Path()); }
+    void SetUp() override
+    {
+        QSettings::setPath(PlistFormat(), QSettings::UserScope, m_tree.Path());
+        m_savedResources = pApp.m_strProductResourcesPath;
+        pApp.m_strProductResourcesPath = m_tree.Path() + QStringLiteral("/Resources");
+        m_tree.Write(QStringLiteral("Resources/Eula_EN.txt"), "The licence agreement, in English.\n");
+    }
+    void TearDown() override
+    {
+        pApp.m_strProductResourcesPath = m_savedResources;
+        pApp.m_bGerman = 0;
+    }
 
     static QVariant Stored(unsigned char edition)
     {
@@ -39,7 +50,7 @@ protected:
             if (!dialog)
                 return AnswerWith(answer);
             m_shown = true;
-            m_text = dialog->textBrowser->toPlainText();
+            m_text = dialog->AgreementTextEdit->toPlainText();
             if (answer == Answer::Agree)
                 dialog->AgreeButton->click();
             else if (answer == Answer::Disagree)
@@ -52,6 +63,7 @@ protected:
     TestTree m_tree;
     bool m_shown = false;
     QString m_text;
+    QString m_savedResources;
 };
 
 } // namespace
@@ -71,7 +83,7 @@ TEST_F(LicenceTest, AgreeingIsStoredForTheEditionAndAskedOnlyOnce)
     AnswerWith(Answer::Agree);
     EXPECT_TRUE(AcceptLicenceAgreement(kDataEdition));
     EXPECT_TRUE(m_shown);
-    EXPECT_TRUE(m_text.contains(QLatin1String("licence agreement"))) << m_text.toStdString();
+    EXPECT_EQ(m_text, QStringLiteral("The licence agreement, in English.\n"));
     EXPECT_EQ(Stored(kDataEdition).toString(), QStringLiteral("Agree"));
     EXPECT_FALSE(Stored(kPhotoEdition).isValid());
     m_shown = false;
@@ -94,4 +106,18 @@ TEST_F(LicenceTest, ClosingTheDialogDeclinesAndStoresNothing)
     EXPECT_FALSE(AcceptLicenceAgreement(kPhotoEdition));
     EXPECT_TRUE(m_shown);
     EXPECT_FALSE(Stored(kPhotoEdition).isValid());
+}
+
+// The agreement comes from the file of the interface language only.
+TEST_F(LicenceTest, AgreementFileOfTheInterfaceLanguage)
+{
+    pApp.m_bGerman = 1;
+    EXPECT_TRUE(QLicenseAgreement().AgreementTextEdit->toPlainText().isEmpty());
+    m_tree.Write(QStringLiteral("Resources/Eula_DE.txt"), "Die Lizenzvereinbarung.\n");
+    QLicenseAgreement german;
+    EXPECT_EQ(german.AgreementTextEdit->toPlainText(), QStringLiteral("Die Lizenzvereinbarung.\n"));
+    EXPECT_EQ(german.AgreeButton->text(), QStringLiteral("I Agree"));
+    EXPECT_EQ(german.size(), QSize(627, 423));
+    EXPECT_EQ(german.AgreementTextEdit->geometry(), QRect(115, 10, 501, 339));
+    EXPECT_TRUE(german.AgreementTextEdit->isReadOnly());
 }
