@@ -2,6 +2,7 @@
 
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/about/DriveInfoText.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -11,39 +12,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-namespace {
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("DriveInformationDlg", text);
-}
-
-QString Utf16(const char16_t* text, int maxUnits)
-{
-    int length = 0;
-    while (length < maxUnits && text[length])
-        ++length;
-    return QString::fromUtf16(text, length);
-}
-
-QString ValueOf(const QString& line)
-{
-    const QStringList parts = line.split(QStringLiteral(": "), Qt::SkipEmptyParts);
-    if (parts.size() < 2)
-        return QString();
-    return parts[1].trimmed().remove(QStringLiteral("  "));
-}
-
-QString YesNo(QString value)
-{
-    if (value.contains(QLatin1String("Yes")))
-        value = Tr("Yes");
-    if (value.contains(QLatin1String("No")))
-        value = Tr("No");
-    return value;
-}
-
-}  // namespace
+using namespace DriveInfoText;
 
 DriveInformationDlg::DriveInformationDlg(QWidget* parent)
     : FramelessDialog("DriveInformationDlg", "Drive Information", parent),
@@ -229,9 +198,48 @@ void DriveInformationDlg::DrawUsage(int percent)
     GraphLabel->setAutoFillBackground(true);
 }
 
+QString DriveInformationDlg::DiskutilInfo(const tagDriveInfo* drive)
+{
+    // The root volume is asked by its mount point; others by identifier or device.
+    QString target;
+    if (drive->bBootVolume == 1 && !drive->bHidden)
+        target = QStringLiteral("/");
+    else if (drive->szVolumeIdentifier[0])
+        target = QString::fromLatin1(drive->szVolumeIdentifier);
+    else if (drive->bMapKind == 0)
+        target = Utf16(drive->wszDevicePath, 64);
+    if (target.isEmpty())
+        return QString();
+    return QString::fromUtf8(ToolRunner::Run(QStringLiteral("diskutil"), {QStringLiteral("info"), target}).text);
+}
+
+void DriveInformationDlg::WriteEjectable(QTextEdit* edit, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    // The picture follows what the system says of the drive.
+    if (value.contains(QLatin1String("Yes")))
+        DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_ExternalDrive.png")));
+    if (value.contains(QLatin1String("No")))
+        DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_Drive.png")));
+    WriteEntry(edit, Tr("Ejectable : "), YesNo(value), 1);
+}
+
+void DriveInformationDlg::ClearDetails()
+{
+    textEdit1->clear();
+    textEdit2->clear();
+    textEdit1->setAlignment(Qt::AlignLeft);
+    textEdit2->setAlignment(Qt::AlignLeft);
+}
+
 void DriveInformationDlg::GetDriveDetails(void* record)
 {
     auto* drive = static_cast<tagDriveInfo*>(record);
+    if (drive->dwParentId != 0 && drive->bAPFSVolume) {
+        GetContainerVolumeDetails(drive);
+        return;
+    }
     const tagDriveInfo* volume = drive;
     while (volume && volume->dwParentId == 0)
         volume = volume->pNext;
@@ -251,21 +259,8 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
         w->show();
     DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_Volume.png")));
 
-    // The root volume is asked by its mount point; others by identifier or device.
-    QString target;
-    if (drive->bBootVolume == 1 && !drive->bHidden)
-        target = QStringLiteral("/");
-    else if (drive->szVolumeIdentifier[0])
-        target = QString::fromLatin1(drive->szVolumeIdentifier);
-    else if (drive->bMapKind == 0)
-        target = Utf16(drive->wszDevicePath, 64);
-    const QString info = target.isEmpty() ? QString()
-                                          : QString::fromUtf8(ToolRunner::Run(QStringLiteral("diskutil"),
-                                                                              {QStringLiteral("info"), target}).text);
-    textEdit1->clear();
-    textEdit2->clear();
-    textEdit1->setAlignment(Qt::AlignLeft);
-    textEdit2->setAlignment(Qt::AlignLeft);
+    const QString info = DiskutilInfo(drive);
+    ClearDetails();
     struct Key
     {
         const char* key;
@@ -297,14 +292,7 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
             continue;
         }
         if (line.contains(QLatin1String("Ejectable: "))) {
-            const QString value = ValueOf(line);
-            if (value.isEmpty())
-                continue;
-            if (value.contains(QLatin1String("Yes")))
-                DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_ExternalDrive.png")));
-            if (value.contains(QLatin1String("No")))
-                DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_Drive.png")));
-            WriteEntry(textEdit1, Tr("Ejectable : "), YesNo(value), 1);
+            WriteEjectable(textEdit1, ValueOf(line));
             continue;
         }
         for (const Key& key : kKeys) {

@@ -18,6 +18,18 @@ public:
 
     void GetDriveDetails(void* record);
     void GetVolumeDetails(void* record);
+    // An APFS volume: its container's figures from the drive list.
+    void GetContainerVolumeDetails(void* record);
+    static long long GetTotalReservedSize(void* record);
+    static long long GetTotalSharingVolumeOccupiedSize(void* record);
+    static bool SharingVolumeSelected(void* record);
+    static bool ReservedVolumeSelected(void* record);
+    static long long GetCurrentQuotaSize(void* record);
+    static long long GetCurrentOccupiedSize(void* record);
+    static long long GetCurrentReservedSize(void* record);
+    // An optical drive and its disc, from the optical engine's records; the
+    // caller has selected the drive's record.
+    void LoadCDInfo(unsigned char driveId);
     // Free bytes as a `diskutil info` text gives them, 0 when none.
     static long long GetFreeSpaceInVolume(const QString& infoText);
     static QString GetSize(long long bytes);
@@ -47,6 +59,11 @@ private:
     void WriteEntry(QTextEdit* edit, const QString& label, const QString& value, int breaks = 2);
     void DrawUsage(int percent);
     QString SizeValue(const QString& line) const;
+    // `diskutil info` of the record's volume, empty when it names none.
+    static QString DiskutilInfo(const tagDriveInfo* drive);
+    void ClearDetails();
+    // The "Ejectable" entry, with the drive picture it implies.
+    void WriteEjectable(QTextEdit* edit, const QString& value);
 
     int m_nUsedStops = 0;
 };

@@ -3,7 +3,6 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/about/DriveInformationDlg.h"
-#include "recovery/pages/OpticalInformationDlg.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/widgets/DriveTile.h"
@@ -147,10 +146,7 @@ void DriveListWindow::OnInfoClicked(QString id)
             return;
         }
         DriveInformationDlg dialog(nullptr);
-        if (record->dwParentId != 0)
-            dialog.GetVolumeDetails(record);
-        else
-            dialog.GetDriveDetails(record);
+        dialog.GetDriveDetails(record);
         dialog.exec();
         return;
     }
@@ -159,7 +155,7 @@ void DriveListWindow::OnInfoClicked(QString id)
             continue;
         if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
             pApp.m_pCDInfo->m_pSelectedDrive = drive;
-            OpticalInformationDlg dialog(nullptr);
+            DriveInformationDlg dialog(nullptr);
             dialog.LoadCDInfo(drive->bDriveId);
             dialog.exec();
         }

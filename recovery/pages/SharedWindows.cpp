@@ -47,6 +47,8 @@ void AllocSharedWindows(bool withDrivePage)
 
     if (!VersionRecordExists())
         ApplicationInfoSettings();
+    // The periodic check runs hidden and shows itself only with an offer.
+    pApp.m_pUpdatePreference->OnCheckUpdateInitially();
     pApp.m_pUpdatePreference->hide();
     pApp.CreateList();
 }
