@@ -15,7 +15,7 @@ find_program(ENSCRIPT_PROGRAM enscript REQUIRED)
 find_program(PS2PDF_PROGRAM ps2pdf REQUIRED)
 add_custom_command(OUTPUT "${SUITE_LICENCE_PDF}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/licence"
-  COMMAND "${ENSCRIPT_PROGRAM}" -q -B -f Helvetica11 -p "${CMAKE_BINARY_DIR}/licence/Eula.ps" "${SUITE_LICENCE_TEXT}"
+  COMMAND "${ENSCRIPT_PROGRAM}" -q -B --word-wrap -f Helvetica11 -p "${CMAKE_BINARY_DIR}/licence/Eula.ps" "${SUITE_LICENCE_TEXT}"
   COMMAND "${PS2PDF_PROGRAM}" "${CMAKE_BINARY_DIR}/licence/Eula.ps" "${SUITE_LICENCE_PDF}"
   DEPENDS "${SUITE_LICENCE_TEXT}" VERBATIM)
 
