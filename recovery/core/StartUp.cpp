@@ -1,6 +1,7 @@
 #include "recovery/core/StartUp.h"
 
 #include "StartMarker.h"
+#include "platform/FontResolution.h"
 #include "platform/PlistFormat.h"
 #include "platform/SystemArchitecture.h"
 #include "platform/ToolRunner.h"
@@ -208,6 +209,7 @@ QString PrivateTempFolder()
 int VuvazoveMain(int& argc, char** argv, const StartOptions& options)
 {
     QCoreApplication::setSetuidAllowed(true);
+    UseLayoutFontResolution();
     QApplication application(argc, argv);
     nArgc = argc;
     cArgv = argv;
