@@ -2,7 +2,7 @@
 // set may run to the end of the data), the directory-cluster test of the
 // deep scan, and the FAT directory-start test applied to free clusters.
 
-#include "recovery/filesystems/common/ForeignFatFolders.h"
+#include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,37 +1,31 @@
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr unsigned int kEntryBytes = 32;
-constexpr int kMaxNameParts = 20;
+constexpr size_t kEntryBytes = 32;
 constexpr int kNameUnits = 260;
-constexpr uint8_t kFolderAttribute = 0x10;
-// Candidates whose pairwise distances vote for the cluster size: the vote
-// looks at every pair, so a volume full of directory starts cannot stall it.
-constexpr unsigned long long kMaxVoters = 2048;
+constexpr int kMaxNameParts = 20;
+constexpr uint8_t kLongName = 0x0F;
+constexpr uint8_t kVolumeLabel = 0x08;
+constexpr uint8_t kFolder = 0x10;
 
-uint16_t LoadLE16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t LoadLE32(const unsigned char* p)
-{
-    return LoadLE16(p) | (static_cast<uint32_t>(LoadLE16(p + 2)) << 16);
-}
+// Results of reading one entry.
+enum EntryCode { Rejected = 0, Complete = 1, NameTooLong = 2, VolumeLabel = 3, DotEntry = 4, LongNamePart = 15 };
 
 QString Tr(const char* text)
 {
-    return QCoreApplication::translate("NTFileSys", text);
+    return QCoreApplication::translate("ForeignFatDirectories", text);
 }
 
 QString FolderNameFor(unsigned long cluster)
@@ -39,177 +33,135 @@ QString FolderNameFor(unsigned long cluster)
     return Tr("Folder") + QLatin1Char(' ') + QString::number(cluster);
 }
 
+bool HasDots(const unsigned char* data)
+{
+    return data[0] == '.' && data[32] == '.' && data[33] == '.';
+}
+
+// The long name of the parts in front of the entry at `offset`, nearest part
+// first; NameTooLong past 20 parts. Parts that reach back to the buffer's
+// first entry may lack their beginning, so they give no name.
+int LongName(const unsigned char* data, size_t offset, QChar* name)
+{
+    static const int kUnitAt[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    int parts = 0;
+    size_t p = offset;
+    while (p >= kEntryBytes && data[p - kEntryBytes + 11] == kLongName) {
+        p -= kEntryBytes;
+        if (++parts > kMaxNameParts)
+            return NameTooLong;
+        for (int i = 0; i < 13; ++i)
+            name[(parts - 1) * 13 + i] = QChar(LoadLE16(data + p + kUnitAt[i]));
+    }
+    if (parts == 0 || p == 0)
+        return Rejected;
+    // The name ends at its first zero unit; 0xFFFF pads the last part.
+    QChar* end = std::find(name, name + parts * 13, QChar());
+    std::fill(end, name + kNameUnits + 1, QChar());
+    return Complete;
+}
+
+// The 8.3 name, read as Latin-1; false when it is empty.
+bool ShortName(const unsigned char* e, QChar* name)
+{
+    // Byte 12 asks for a lower-case name (0x08) or extension (0x10), as the
+    // former volume showed them.
+    auto unit = [](unsigned char c, bool lower) {
+        const unsigned char shown = lower && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+        return shown == '/' ? QChar('-') : QChar(shown);
+    };
+    int n = 0;
+    for (int i = 0; i < 8 && e[i] != ' '; ++i) {
+        const unsigned char c = i == 0 && e[0] == 0xE5 ? 'X' : e[i];
+        if (c != 0)
+            name[n++] = unit(c, e[12] & 0x08);
+    }
+    bool dot = false;
+    for (int i = 8; i < 11 && e[i] != ' '; ++i) {
+        if (e[i] == 0)
+            continue;
+        if (!dot)
+            name[n++] = QChar('.');
+        dot = true;
+        name[n++] = unit(e[i], e[12] & 0x10);
+    }
+    return n > 0;
+}
+
 }  // namespace
 
-bool IsFatDirectoryStart(const unsigned char* sector)
+ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree,
+                                             ForeignFatSource& source)
+    : m_rules(rules), m_tree(tree), m_source(source)
 {
-    return std::memcmp(sector, ".       ", 8) == 0 && std::memcmp(sector + 32, "..      ", 8) == 0;
 }
 
-bool FatDirCandidateList::NoteIfDirectory(const unsigned char* sector, uint64_t at)
+long long ForeignFatDirectories::ClusterSector(long long dataBase, unsigned long long cluster) const
 {
-    if (!IsFatDirectoryStart(sector))
+    return dataBase + static_cast<long long>(m_rules.sectorsPerCluster * cluster);
+}
+
+bool ForeignFatDirectories::Read(long long sector, unsigned char* buffer, size_t bytes)
+{
+    // What lies outside the scanned volume or could not be read stays zero,
+    // so no stale bytes are taken for entries; a directory near the volume's
+    // end is read up to it.
+    std::fill(buffer, buffer + bytes, 0);
+    if (sector < 0 || sector >= m_rules.volumeSectors)
         return false;
-    auto* c = static_cast<FatDirCandidate*>(std::calloc(1, sizeof(FatDirCandidate)));
-    if (!c)
-        return true;
-    c->dwCluster = (static_cast<uint32_t>(LoadLE16(sector + 20)) << 16) | LoadLE16(sector + 26);
-    c->dwParentCluster = (static_cast<uint32_t>(LoadLE16(sector + 52)) << 16) | LoadLE16(sector + 58);
-    c->qwSector = at;
-    c->bValid = 1;
-    (tail ? tail->pNext : head) = c;
-    tail = c;
-    ++count;
-    return true;
+    const auto count = static_cast<unsigned long>(
+        std::min<long long>(static_cast<long long>(bytes / m_rules.sectorBytes), m_rules.volumeSectors - sector));
+    if (count == 0 || m_source.ReadSectors(sector, count, buffer))
+        return count != 0;
+    std::fill(buffer, buffer + bytes, 0);
+    return false;
 }
 
-void FatDirCandidateList::Free()
+bool ForeignFatDirectories::StartsWithDots(long long sector)
 {
-    while (head) {
-        FatDirCandidate* next = head->pNext;
-        std::free(head);
-        head = next;
-    }
-    tail = nullptr;
-    count = 0;
+    std::vector<unsigned char> first(std::max<size_t>(m_rules.sectorBytes, kEntryBytes * 2), 0);
+    return Read(sector, first.data(), m_rules.sectorBytes) && HasDots(first.data());
 }
 
-unsigned char FatSectorsPerClusterOf(const FatDirCandidateList& candidates, unsigned long long volumeBytes)
+FATDirCandidate* ForeignFatDirectories::CandidateOf(uint32_t cluster)
 {
-    unsigned long long counts[8] = {};
-    unsigned long long seen = 0;
-    for (const FatDirCandidate* a = candidates.head; a && seen < kMaxVoters; a = a->pNext, ++seen) {
-        if (!a->bValid || a->bProcessed)
-            continue;
-        unsigned long long later = seen + 1;
-        for (const FatDirCandidate* b = a->pNext; b && later < kMaxVoters; b = b->pNext, ++later) {
-            if (!b->bValid || b->bProcessed)
-                continue;
-            const uint32_t d = b->dwCluster - a->dwCluster;
-            for (int k = 0; k < 8; ++k) {
-                if (a->qwSector + static_cast<uint64_t>(d) * (1ull << k) == b->qwSector) {
-                    ++counts[k];
-                    break;
-                }
-            }
-        }
-    }
-    constexpr unsigned long long kGiB = 1ull << 30;
-    int fallback = 1;
-    if (candidates.count == 1)
-        fallback = volumeBytes < 8 * kGiB ? 3 : volumeBytes < 16 * kGiB ? 4 : volumeBytes < 32 * kGiB ? 5 : 1;
-    int index = counts[0] >= counts[1] ? fallback : 1;
-    unsigned long long best = std::max(counts[0], counts[1]);
-    for (int k = 2; k < 8; ++k) {
-        if (counts[k] > best) {
-            best = counts[k];
-            index = k;
-        }
-    }
-    return static_cast<unsigned char>(1u << index);
+    const auto it = m_byCluster.constFind(cluster);
+    return it == m_byCluster.constEnd() || !m_candidates ? nullptr : &(*m_candidates)[*it];
 }
 
-ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree)
-    : m_rules(rules), m_tree(tree)
+void ForeignFatDirectories::AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates)
 {
-}
-
-bool ForeignFatDirectories::ReadDirectory(long long sector, std::vector<unsigned char>& buffer)
-{
-    std::fill(buffer.begin(), buffer.end(), 0);
-    const auto count = static_cast<unsigned int>(buffer.size() / m_rules.sectorBytes);
-    if (sector < 0 || sector + count > m_rules.volumeSectors)
-        return false;
-    if (!m_rules.readSectors(sector, count, buffer.data())) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        return false;
-    }
-    return true;
-}
-
-bool ForeignFatDirectories::ClusterIsDirectory(unsigned long cluster, long long dataBase)
-{
-    std::vector<unsigned char> sector(m_rules.sectorBytes);
-    return ReadDirectory(dataBase + static_cast<long long>(m_rules.sectorsPerCluster) * cluster, sector)
-           && sector[0] == '.' && sector[32] == '.' && sector[33] == '.';
-}
-
-void ForeignFatDirectories::MarkProcessed(unsigned long cluster)
-{
-    for (FatDirCandidate* c = m_candidates ? m_candidates->head : nullptr; c; c = c->pNext) {
-        if (c->dwCluster == cluster) {
-            c->bProcessed = 1;
-            return;
-        }
-    }
-}
-
-void ForeignFatDirectories::AddFATFilesAndFolders(FatDirCandidateList& candidates)
-{
-    if (m_rules.sectorsPerCluster == 0 || m_rules.sectorBytes == 0)
+    if (ClusterBytes() == 0)
         return;
     m_candidates = &candidates;
-    const size_t clusterBytes = static_cast<size_t>(m_rules.sectorsPerCluster) * m_rules.sectorBytes;
-    std::vector<unsigned char> buffer(4 * clusterBytes);
-    if (m_rules.setMaxProgress)
-        m_rules.setMaxProgress(static_cast<unsigned long>(candidates.count));
+    m_byCluster.clear();
+    for (size_t i = candidates.size(); i-- > 0;)
+        m_byCluster.insert(candidates[i].ownCluster, i);
+    m_source.SetMaxProgressValue(static_cast<unsigned long>(candidates.size()));
+    std::vector<unsigned char> buffer(4 * ClusterBytes());
     unsigned long n = 0;
-    // Passes until one processes nothing; a candidate met before its parent
-    // waits for a later pass, and the last pass takes whatever is left.
+    // Passes repeat while they handle candidates, so a directory listed
+    // before its parent still finds it; the last pass places the rest.
     bool lastPass = false;
-    while (!Stopped()) {
+    while (!pApp.m_bStopProcess) {
         bool processedAny = false;
-        for (FatDirCandidate* c = candidates.head; c && !Stopped(); c = c->pNext) {
-            if (c->bProcessed)
+        for (size_t i = 0; i < candidates.size() && !pApp.m_bStopProcess; ++i) {
+            FATDirCandidate& c = candidates[i];
+            if (c.handled)
                 continue;
-            const FatDirCandidate* parent = candidates.head;
-            while (parent && parent->dwCluster != c->dwParentCluster)
-                parent = parent->pNext;
-            if (parent && !parent->bProcessed && !lastPass)
+            const FATDirCandidate* parent = CandidateOf(c.parentCluster);
+            if (parent && parent != &c && !parent->handled && !lastPass)
                 continue;
-            if (m_tree.FindInNewDirList(c->dwCluster, 1)) {
-                c->bProcessed = 1;
+            // A directory already listed, by a walk or from another copy of
+            // its first sector, is not listed twice.
+            if (m_tree.FindInNewDirList(c.ownCluster, 1)) {
+                c.handled = true;
                 continue;
             }
-            if (n % 8 == 0 && m_rules.setProgress)
-                m_rules.setProgress(n);
-            const long long dataBase =
-                static_cast<long long>(c->qwSector) - static_cast<long long>(m_rules.sectorsPerCluster) * c->dwCluster;
-            unsigned long long id = 0;
-            if (const unsigned long p = m_tree.FindInNewDirList(c->dwParentCluster, 1)) {
-                id = m_rules.nextId();
-                m_tree.AddFolder(NewFolderRecord(id, c->dwCluster, p, {}, 1, FolderNameFor(c->dwCluster), 1));
-            } else {
-                const unsigned long long stand = m_rules.nextId();
-                m_tree.AddFolder(NewFolderRecord(stand, c->dwParentCluster, m_rules.groupId, {}, 0,
-                                                 FolderNameFor(c->dwParentCluster), 1));
-                id = m_rules.nextId();
-                m_tree.AddFolder(NewFolderRecord(id, c->dwCluster, stand, {}, 0, FolderNameFor(c->dwCluster), 1));
-            }
-            c->bProcessed = 1;
+            if (n % 8 == 0)
+                m_source.SetProgressValue(n);
+            PlaceCandidate(c, buffer);
             processedAny = true;
-            tagNTDIR entry;
-            std::memset(&entry, 0, sizeof entry);
-            entry.bEntryFlags = m_rules.topFlags;
-            entry.qwParentId = id;
-            entry.qwDataAreaStart = static_cast<uint64_t>(dataBase);
-            ReadDirectory(static_cast<long long>(c->qwSector), buffer);
-            FillDirEntriesForBuffer(buffer.data(), static_cast<int>(buffer.size()), &entry, c->dwCluster, dataBase);
-            // The subdirectories met on the way.
-            while (!m_pending.empty() && !Stopped()) {
-                const Pending sub = m_pending.back();
-                m_pending.pop_back();
-                if (!ReadDirectory(sub.dataBase + static_cast<long long>(m_rules.sectorsPerCluster) * sub.cluster, buffer)
-                    || buffer[0] != '.' || buffer[32] != '.' || buffer[33] != '.')
-                    continue;
-                tagNTDIR inner;
-                std::memset(&inner, 0, sizeof inner);
-                inner.bEntryFlags = m_rules.subFlags;
-                inner.qwParentId = sub.folderId;
-                inner.qwDataAreaStart = static_cast<uint64_t>(sub.dataBase);
-                FillDirEntriesForBuffer(buffer.data(), static_cast<int>(buffer.size()), &inner, sub.cluster, sub.dataBase);
-            }
-            m_pending.clear();
             ++n;
         }
         if (lastPass)
@@ -220,6 +172,79 @@ void ForeignFatDirectories::AddFATFilesAndFolders(FatDirCandidateList& candidate
     m_candidates = nullptr;
 }
 
+void ForeignFatDirectories::PlaceCandidate(FATDirCandidate& c, std::vector<unsigned char>& buffer)
+{
+    const long long dataBase = c.sector - static_cast<long long>(c.ownCluster) * m_rules.sectorsPerCluster;
+    unsigned long long parentId = m_tree.FindInNewDirList(c.parentCluster, 1);
+    uint8_t flags = EntryFlag::Deleted;
+    if (parentId == 0) {
+        if (m_rules.groupParent != 0 && !m_tree.FindInNewDirList(m_rules.groupId, 1))
+            m_tree.AddFolder(NewFolderRecord(m_rules.groupId, m_rules.groupId, m_rules.groupParent, {}, 0,
+                                             Tr("FAT Folders"), 1));
+        parentId = m_source.NextId();
+        m_tree.AddFolder(NewFolderRecord(parentId, c.parentCluster, m_rules.groupId, {}, 0,
+                                         FolderNameFor(c.parentCluster), 1));
+        flags = 0;
+    }
+    const unsigned long long id = m_source.NextId();
+    m_tree.AddFolder(NewFolderRecord(id, c.ownCluster, parentId, {}, flags, FolderNameFor(c.ownCluster), 1));
+    c.handled = true;
+    Read(c.sector, buffer.data(), buffer.size());
+    FillDirEntriesForBuffer(buffer.data(), buffer.size(), id, dataBase);
+}
+
+int ForeignFatDirectories::FillDirEntriesForBuffer(const unsigned char* buffer, size_t bytes,
+                                                   unsigned long long parentId, long long dataBase)
+{
+    if (ClusterBytes() == 0)
+        return 1;
+    const int result = WalkDirectory(buffer, bytes, parentId, dataBase);
+    std::vector<unsigned char> sub(4 * ClusterBytes());
+    while (!m_pending.empty() && !pApp.m_bStopProcess) {
+        const Pending next = m_pending.back();
+        m_pending.pop_back();
+        Read(ClusterSector(next.dataBase, next.cluster), sub.data(), sub.size());
+        if (HasDots(sub.data()))
+            WalkDirectory(sub.data(), sub.size(), next.folderId, next.dataBase);
+    }
+    m_pending.clear();
+    return result;
+}
+
+int ForeignFatDirectories::WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
+                                         long long dataBase)
+{
+    QChar name[kNameUnits + 1];
+    for (size_t offset = 0; offset + kEntryBytes <= bytes && !pApp.m_bStopProcess; offset += kEntryBytes) {
+        if (buffer[offset] == 0)
+            return 0;
+        // Every entry starts from the directory's template, so nothing of
+        // the entry before it carries over.
+        tagNTDIR entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.qwParentId = parentId;
+        entry.qwDataAreaStart = static_cast<uint64_t>(dataBase);
+        entry.bEntryFlags = EntryFlag::Deleted | m_rules.entryFlags;
+        std::fill(name, name + kNameUnits + 1, QChar());
+        const int code = FillDirEntry(buffer, offset, entry, name, dataBase);
+        if (code == Rejected) {
+            // An impossible entry at or past the end of the first cluster
+            // ends the directory.
+            if (offset != 0 && offset + kEntryBytes >= ClusterBytes())
+                break;
+            continue;
+        }
+        if (code != Complete || entry.bAttributes == 0)
+            continue;
+        entry.bFileSystem = 1;
+        if (entry.bAttributes & kFolder)
+            TakeFolder(entry, name, dataBase);
+        else
+            m_source.AddFilesEntry(&entry, name);
+    }
+    return 1;
+}
+
 void ForeignFatDirectories::TakeFolder(tagNTDIR& entry, const QChar* name, long long dataBase)
 {
     const auto cluster = static_cast<unsigned long>(entry.qwStartLocation);
@@ -227,134 +252,79 @@ void ForeignFatDirectories::TakeFolder(tagNTDIR& entry, const QChar* name, long 
         m_tree.UpdateInRootList(entry, name);
         return;
     }
-    FolderDates dates;
-    dates.createDate = entry.qwCreateDate;
-    dates.createTime = entry.qwCreateTime;
-    dates.modifyDate = entry.qwModifyDate;
-    dates.modifyTime = entry.qwModifyTime;
-    const QString text = name ? QString(name, static_cast<int>(std::find(name, name + kNameUnits, QChar(0)) - name))
-                              : QString();
-    m_tree.AddFolder(NewFolderRecord(entry.qwEntryId, cluster, entry.qwParentId, dates, 1, text, 1));
-    MarkProcessed(cluster);
+    // A folder is recorded before it is read, so a directory that names an
+    // earlier one as its subdirectory cannot make the walk loop.
+    entry.bEntryFlags = EntryFlag::Deleted;
+    m_tree.AddFolder(NewFolderRecordOf(entry, cluster, name, 1));
+    if (FATDirCandidate* own = CandidateOf(static_cast<uint32_t>(cluster)))
+        own->handled = true;
     m_pending.push_back({entry.qwEntryId, cluster, dataBase});
 }
 
-int ForeignFatDirectories::FillDirEntriesForBuffer(unsigned char* buffer, int bytes, tagNTDIR* entry, unsigned long,
-                                                   long long dataBase)
-{
-    const unsigned long clusterBytes = m_rules.sectorsPerCluster * m_rules.sectorBytes;
-    QChar name[kNameUnits + 1];
-    int result = 1;
-    for (int offset = 0; offset + static_cast<int>(kEntryBytes) <= bytes && !Stopped(); offset += kEntryBytes) {
-        if (buffer[offset] == 0) {
-            result = 0;
-            break;
-        }
-        entry->bEntryFlags |= m_rules.entryFlags;
-        std::fill(name, name + kNameUnits + 1, QChar(0));
-        const int code = FillDirEntry(buffer, static_cast<unsigned long>(offset), entry, name, dataBase);
-        if (code == 1 && entry->bAttributes != 0) {
-            entry->bFileSystem = 1;
-            if (entry->bAttributes & kFolderAttribute)
-                TakeFolder(*entry, name, dataBase);
-            else
-                m_rules.addFilesEntry(entry, name);
-        }
-        if (code == 0 && offset != 0 && static_cast<unsigned long>(offset) + kEntryBytes >= clusterBytes)
-            break;
-    }
-    entry->bEntryFlags |= 0x01;
-    return result;
-}
-
-int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, unsigned long offset, tagNTDIR* entry,
-                                        QChar* name, long long dataBase)
+int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, size_t offset, tagNTDIR& entry, QChar* name,
+                                        long long dataBase)
 {
     const unsigned char* e = buffer + offset;
     if (m_rules.sectorsPerCluster == 0)
-        return 0;
+        return Rejected;
     if (e[0] == '.')
-        return 4;
+        return DotEntry;
     if (e[0] == 0)
-        return 0;
-    entry->bAttributes = e[11];
-    if (e[11] == 0x0F)
-        return 15;
-    if (e[11] & 0x08)
-        return 3;
-    unsigned long first = (static_cast<unsigned long>(LoadLE16(e + 20)) << 16) | LoadLE16(e + 26);
-    entry->qwStartLocation = first;
-    const long long clusters = m_rules.volumeSectors / m_rules.sectorsPerCluster;
-    if (first < 2 || static_cast<long long>(first) >= clusters)
-        return 0;
-    entry->qwEntryId = m_rules.nextId();
-    if (m_rules.fat32Dates) {
-        entry->qwCreateTime = LoadLE16(e + 14);
-        entry->qwCreateDate = LoadLE16(e + 16);
-        entry->qwModifyTime = LoadLE16(e + 22);
-        entry->qwModifyDate = LoadLE16(e + 24);
+        return Rejected;
+    entry.bAttributes = e[11];
+    if (e[11] == kLongName)
+        return LongNamePart;
+    if (e[11] & kVolumeLabel)
+        return VolumeLabel;
+    unsigned long long start = (static_cast<unsigned long long>(LoadLE16(e + 20)) << 16) | LoadLE16(e + 26);
+    const unsigned long long clusters =
+        static_cast<unsigned long long>(std::max<long long>(m_rules.volumeSectors, 0)) / m_rules.sectorsPerCluster;
+    if (start < 2 || start >= clusters)
+        return Rejected;
+    entry.qwEntryId = m_source.NextId();
+    if (m_rules.creationDates) {
+        entry.qwCreateTime = LoadLE16(e + 14);
+        entry.qwCreateDate = LoadLE16(e + 16);
     } else {
-        entry->qwCreateTime = entry->qwModifyTime = LoadLE16(e + 22);
-        entry->qwCreateDate = entry->qwModifyDate = LoadLE16(e + 24);
+        entry.qwCreateTime = LoadLE16(e + 22);
+        entry.qwCreateDate = LoadLE16(e + 24);
     }
-    const bool folder = (e[11] & kFolderAttribute) != 0;
-    entry->llFileSize = LoadLE32(e + 28);
-    if (static_cast<unsigned long long>(entry->llFileSize)
-        > static_cast<unsigned long long>(m_rules.volumeSectors) * m_rules.sectorBytes)
-        return 0;
-    if (folder)
-        entry->llFileSize = 0;
+    entry.qwModifyTime = LoadLE16(e + 22);
+    entry.qwModifyDate = LoadLE16(e + 24);
+    const bool folder = (e[11] & kFolder) != 0;
+    const unsigned long long size = LoadLE32(e + 28);
+    if (size > static_cast<unsigned long long>(std::max<long long>(m_rules.volumeSectors, 0)) * m_rules.sectorBytes)
+        return Rejected;
+    entry.llFileSize = folder ? 0 : static_cast<int64_t>(size);
 
-    // Long name: the parts before the entry, nearest first.
-    int parts = 0;
-    int units = 0;
-    for (long part = static_cast<long>(offset) - kEntryBytes; part >= 0 && buffer[part + 11] == 0x0F;
-         part -= kEntryBytes) {
-        if (++parts > kMaxNameParts)
-            return 2;
-        static const int kUnitAt[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-        for (int at : kUnitAt)
-            name[units++] = QChar(LoadLE16(buffer + part + at));
+    const int named = LongName(buffer, offset, name);
+    if (named == NameTooLong)
+        return NameTooLong;
+    if (named != Complete) {
+        std::fill(name, name + kNameUnits + 1, QChar());
+        if (!ShortName(e, name))
+            return Rejected;
     }
-    if (parts) {
-        // The name ends at its first zero unit; 0xFFFF pads a last part.
-        const int end = static_cast<int>(std::find(name, name + units, QChar(0)) - name);
-        std::fill(name + end, name + kNameUnits + 1, QChar(0));
-    } else {
-        QString shortName;
-        for (int i = 0; i < 8 && e[i] != ' '; ++i)
-            shortName += (i == 0 && e[0] == 0xE5) ? QLatin1Char('X') : QChar(QLatin1Char(static_cast<char>(e[i])));
-        QString extension;
-        for (int i = 8; i < 11 && e[i] != ' '; ++i)
-            extension += QChar(QLatin1Char(static_cast<char>(e[i])));
-        if (!extension.isEmpty())
-            shortName += QLatin1Char('.') + extension;
-        shortName.replace(QLatin1Char('/'), QLatin1Char('-'));
-        shortName.remove(QChar(0));
-        if (shortName.isEmpty())
-            return 0;
-        std::copy(shortName.constBegin(), shortName.constEnd(), name);
-    }
-
-    if (e[0] == 0xE5 || (entry->bEntryFlags & 0x01)) {
-        entry->bEntryFlags |= 0x01;
+    if (e[0] == 0xE5 || (entry.bEntryFlags & EntryFlag::Deleted)) {
+        entry.bEntryFlags |= EntryFlag::Deleted;
         if (folder) {
-            entry->bAttributes = kFolderAttribute;
-            // A damaged high byte of the first cluster: a cluster that differs
-            // only there and holds a directory start stands for it.
-            if (!ClusterIsDirectory(first, dataBase)) {
-                for (unsigned long high = 1; high <= 14; ++high) {
-                    const unsigned long tried = (first & ~0xFF0000ul) | (high << 16);
-                    if (ClusterIsDirectory(tried, dataBase)) {
-                        entry->qwStartLocation = tried;
+            entry.bAttributes = kFolder;
+            // A deleted entry may have lost the high word of its cluster:
+            // a cluster that differs only in bits 16 to 23 and starts with
+            // the dot entries stands for it.
+            if (!StartsWithDots(ClusterSector(dataBase, start)))
+                for (unsigned long long high = 1; high <= 14; ++high) {
+                    const unsigned long long tried = (start & ~0xFF0000ULL) | (high << 16);
+                    if (StartsWithDots(ClusterSector(dataBase, tried))) {
+                        start = tried;
                         break;
                     }
                 }
-            }
         }
     }
-    entry->bSectorsPerCluster = static_cast<uint8_t>(m_rules.sectorsPerCluster);
-    entry->bEntryFlags |= 0x04;
-    entry->qwDataAreaStart = static_cast<uint64_t>(dataBase);
-    return 1;
+    entry.qwStartLocation = start;
+    entry.bSectorsPerCluster = m_rules.sectorsPerCluster;
+    entry.bEntryFlags |= EntryFlag::SecondarySource;
+    entry.qwDataAreaStart = static_cast<uint64_t>(dataBase);
+    return Complete;
 }

@@ -1,65 +1,42 @@
 #pragma once
 
-#include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/common/FatDirCandidates.h"
 
 #include <QChar>
+#include <QHash>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+class FoundFolderTree;
 struct tagNTDIR;
 
-// One directory cluster of a former FAT volume seen in the free space of
-// another file system: its sector starts with the "." and ".." entries.
-struct FatDirCandidate
+// The engine whose deep scan met the candidates.
+class ForeignFatSource
 {
-    FatDirCandidate* pNext;
-    uint32_t dwParentCluster;   // from the ".." entry
-    uint64_t qwSector;          // of the "." entry, volume-relative
-    uint8_t bProcessed;
-    uint32_t dwCluster;         // from the "." entry
-    uint8_t bValid;
+public:
+    virtual ~ForeignFatSource() = default;
+    virtual unsigned long long NextId() = 0;
+    // Reads sectors relative to the scanned volume; false when nothing was read.
+    virtual bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) = 0;
+    virtual void AddFilesEntry(tagNTDIR* entry, QChar* name) = 0;
+    virtual void SetMaxProgressValue(unsigned long maximum) = 0;
+    virtual void SetProgressValue(unsigned long value) = 0;
 };
 
-// The candidates of one search, in the order met; owns them.
-struct FatDirCandidateList
-{
-    FatDirCandidate* head = nullptr;
-    FatDirCandidate* tail = nullptr;
-    unsigned long long count = 0;
-
-    // Notes the directory whose first sector `sector` (at volume-relative `at`) is, when it is one.
-    bool NoteIfDirectory(const unsigned char* sector, uint64_t at);
-    void Free();
-};
-
-// Whether a sector starts with the "." and ".." entries of a FAT directory.
-bool IsFatDirectoryStart(const unsigned char* sector);
-
-// The FAT cluster size, in sectors, that the candidates' distances vote
-// for; `volumeBytes` gives the default of a lone candidate. Never 1.
-unsigned char FatSectorsPerClusterOf(const FatDirCandidateList& candidates, unsigned long long volumeBytes);
-
-// What differs between the engines that list former FAT directories.
+// What differs between the engines that read former FAT directories.
 struct ForeignFatRules
 {
     unsigned int sectorBytes = 512;
-    long long volumeSectors = 0;
-    unsigned int sectorsPerCluster = 0;     // of the former FAT volume
-    bool fat32Dates = false;                // entries carry creation dates
-    uint8_t topFlags = 1;                   // template flags of a candidate's own directory
-    uint8_t subFlags = 5;                   // of a subdirectory met inside one
-    uint8_t entryFlags = 0x05;              // set before every entry
-    uint64_t groupId = 0xFFFFFE;            // "FAT Folders", made by the tree when needed
-
-    std::function<unsigned long long()> nextId;
-    // Volume-relative sectors; false (and zeros) when nothing was read.
-    std::function<bool(long long sector, unsigned int count, unsigned char* buffer)> readSectors;
-    std::function<void(tagNTDIR* entry, QChar* name)> addFilesEntry;
-    std::function<void(unsigned long value)> setMaxProgress;
-    std::function<void(unsigned long value)> setProgress;
-    std::function<bool()> stopped;
+    long long volumeSectors = 0;              // of the scanned volume
+    unsigned char sectorsPerCluster = 0;      // of the former volume
+    bool creationDates = false;               // entries keep creation and modification dates apart (FAT32)
+    uint8_t entryFlags = 0x05;                // set before every entry: 0x05 NTFS and HFS+, 0x01 exFAT
+    unsigned long groupId = 0xFFFFFE;         // "FAT Folders"
+    // The folder under which the reader makes the group's own folder record
+    // (exFAT root 1, HFS+ root 2); 0 when the engine's tree makes the group
+    // as it places the lost folders.
+    unsigned long groupParent = 0;
 };
 
 // Lists the folders and files of former FAT directories: every candidate's
@@ -67,20 +44,23 @@ struct ForeignFatRules
 // into the engine's folder tree as records of kind 1 (indexed by first
 // cluster), files to the engine's hand-over as entries of file-system code
 // 1 with the cluster base and size by which the saver reaches their data.
-// Every entry is reported deleted. A directory whose parent directory is not
-// listed goes under a stand-in "Folder <parent cluster>" of the group.
+// Every entry is reported deleted. A candidate waits for its parent
+// candidate while passes still handle others; a directory whose parent
+// directory is not listed then goes under a stand-in "Folder <parent
+// cluster>" of the group.
 class ForeignFatDirectories
 {
 public:
-    ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree);
+    ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree, ForeignFatSource& source);
 
-    void AddFATFilesAndFolders(FatDirCandidateList& candidates);
-    // Walks the entries of one directory buffer; 0 when it met the end of the directory, else 1.
-    int FillDirEntriesForBuffer(unsigned char* buffer, int bytes, tagNTDIR* templateEntry, unsigned long cluster,
+    void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates);
+    // Walks the entries of one directory buffer, whose folder is `parentId`,
+    // then the subdirectories met on the way; 0 when the buffer ended at an
+    // end-of-directory entry, else 1.
+    int FillDirEntriesForBuffer(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
                                 long long dataBase);
     // 0 rejected or end, 1 accepted, 2 long name of more than 20 parts, 3 volume label, 4 dot entry, 15 long-name part.
-    int FillDirEntry(const unsigned char* buffer, unsigned long offset, tagNTDIR* templateEntry, QChar* name,
-                     long long dataBase);
+    int FillDirEntry(const unsigned char* buffer, size_t offset, tagNTDIR& entry, QChar* name, long long dataBase);
 
 private:
     struct Pending
@@ -89,16 +69,22 @@ private:
         unsigned long cluster;
         long long dataBase;
     };
-    bool ReadDirectory(long long sector, std::vector<unsigned char>& buffer);
-    bool ClusterIsDirectory(unsigned long cluster, long long dataBase);
-    void MarkProcessed(unsigned long cluster);
+    size_t ClusterBytes() const { return static_cast<size_t>(m_rules.sectorsPerCluster) * m_rules.sectorBytes; }
+    long long ClusterSector(long long dataBase, unsigned long long cluster) const;
+    bool Read(long long sector, unsigned char* buffer, size_t bytes);
+    bool StartsWithDots(long long sector);
+    int WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId, long long dataBase);
     void TakeFolder(tagNTDIR& entry, const QChar* name, long long dataBase);
-    bool Stopped() const { return m_rules.stopped && m_rules.stopped(); }
+    FATDirCandidate* CandidateOf(uint32_t cluster);
+    void PlaceCandidate(FATDirCandidate& candidate, std::vector<unsigned char>& buffer);
 
     ForeignFatRules m_rules;
     FoundFolderTree& m_tree;
-    FatDirCandidateList* m_candidates = nullptr;
+    ForeignFatSource& m_source;
+    std::vector<FATDirCandidate>* m_candidates = nullptr;
+    // The first candidate of each own cluster.
+    QHash<uint32_t, size_t> m_byCluster;
     // Subdirectories waiting to be read: the walk is iterative, so a deep or
-    // hostile tree cannot exhaust the stack.
+    // hostile tree cannot exhaust the stack, and only their clusters wait.
     std::vector<Pending> m_pending;
 };

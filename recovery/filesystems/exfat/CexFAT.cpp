@@ -11,7 +11,6 @@ namespace {
 
 constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
-constexpr unsigned long kFatFoldersId = 0xFFFFFC;
 
 // Result-tree rules of the exFAT engine: its own folders have code 3 under
 // root 1; NTFS folders (kind 2) go under "NTFS Folders", FAT folders (kind 1)
@@ -20,7 +19,7 @@ FolderTreeRules ExFatTreeRules()
 {
     const GroupFolder lost{kLostFoldersId, 3, QStringLiteral("Lost Folders"), 0};
     const GroupFolder ntfs{kNtfsFoldersId, 2, QStringLiteral("NTFS Folders"), 0};
-    const GroupFolder fat{kFatFoldersId, 1, QStringLiteral("FAT Folders"), 0};
+    const GroupFolder fat{exfat::kFatFoldersId, 1, QStringLiteral("FAT Folders"), 0};
     FolderTreeRules rules;
     rules.rootId = 1;
     rules.rootCode = 3;
@@ -33,7 +32,7 @@ FolderTreeRules ExFatTreeRules()
             home.clusterBase = 0xFFFFFE;
         return home;
     };
-    rules.groupIds = {kNtfsFoldersId, kFatFoldersId, kLostFoldersId};
+    rules.groupIds = {kNtfsFoldersId, exfat::kFatFoldersId, kLostFoldersId};
     return rules;
 }
 
@@ -78,7 +77,6 @@ void CexFAT::OnInitialize()
     m_carver.m_pRawFileSys = nullptr;
     m_fatCandidates.clear();
     m_nFATCandidateCount = 0;
-    m_bFATFoldersMade = false;
     m_ntfsRecords.clear();
     std::memset(m_nNtfsClusterVotes, 0, sizeof m_nNtfsClusterVotes);
     m_nNtfsVotes = 0;

@@ -3,7 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
-#include "recovery/filesystems/common/ForeignFatFolders.h"
+#include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
 #include "recovery/filesystems/fat/FatRecords.h"
@@ -17,6 +17,11 @@
 
 class RawFileSys;
 struct tagNTDIR;
+
+namespace exfat {
+// The folder record of the "FAT Folders" group, under the root.
+constexpr unsigned long kFatFoldersId = 0xFFFFFC;
+}  // namespace exfat
 
 // exFAT engine: the quick scan walks the volume's boot region, FAT and
 // directory entry sets; the deep scan also examines every cluster that the
@@ -150,7 +155,6 @@ public:
     // Directory starts of a former FAT volume met in free clusters.
     std::vector<FATDirCandidate> m_fatCandidates;
     unsigned long long m_nFATCandidateCount = 0;
-    bool m_bFATFoldersMade = false;
 
     // NTFS FILE records met in free clusters, kept for the NTFS saver, and
     // the votes for the former volume's cluster size (1 to 256 sectors).

@@ -1,5 +1,7 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 
+#include "recovery/core/GlobalApp.h"
+
 namespace {
 
 // The exFAT engine as the reader of former FAT folders.
@@ -32,13 +34,16 @@ void CexFAT::FindFATSpc()
 
 void CexFAT::AddFATFilesAndFolders()
 {
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
     ExFatForeignSource source(*this);
-    ForeignFatFolderRules rules;
-    rules.fatFoldersParent = 1;
-    rules.templateFlags = 0x01;
-    rules.dateMode = m_nBootKind;
+    ForeignFatRules rules;
     rules.sectorBytes = SectorBytes();
+    rules.volumeSectors = m_nTotalSectors;
     rules.sectorsPerCluster = m_nForeignFATSectorsPerCluster;
-    rules.sectorBound = m_nTotalSectors;
-    ::AddFATFilesAndFolders(m_fatCandidates, m_tree, source, rules, m_bFATFoldersMade);
+    rules.creationDates = m_nBootKind == 2;
+    rules.entryFlags = 0x01;
+    rules.groupId = exfat::kFatFoldersId;
+    rules.groupParent = 1;
+    ForeignFatDirectories reader(rules, m_tree, source);
+    reader.AddFATFilesAndFolders(m_fatCandidates);
 }

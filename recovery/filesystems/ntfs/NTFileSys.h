@@ -194,7 +194,7 @@ public:
     unsigned long long m_nNextFreeId = 0;
 
     unsigned char m_nFatSectorsPerCluster = 0;
-    FatDirCandidateList m_fatDirs;
+    std::vector<FATDirCandidate> m_fatDirs;
     unsigned long long m_nFatDirCount = 0;
     tagCatalogFrag* m_pCatalogFragHead = nullptr;
     tagCatalogFrag* m_pCatalogFragTail = nullptr;

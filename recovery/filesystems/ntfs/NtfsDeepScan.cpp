@@ -41,7 +41,7 @@ void NTFileSys::_SearchDirsAdvance()
         GetMasterMftHandle();
     SetPhase(tr("Phase 2 of 5"), 6);
     _SearchDriveForFilesAndFolder();
-    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || m_fatDirs.head) {
+    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || !m_fatDirs.empty()) {
         pApp.m_bStopProcess = 0;
         pApp.m_bThreadBusy = 1;
         _MakeTreeFromSearchedMFT(true);

@@ -1,11 +1,33 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 
+namespace {
+
+// The NTFS engine as the reader of former FAT directories.
+class NtfsForeignSource : public ForeignFatSource
+{
+public:
+    explicit NtfsForeignSource(NTFileSys& engine) : m_engine(engine) {}
+    unsigned long long NextId() override { return m_engine.NextFreeId(); }
+    bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) override
+    {
+        return m_engine.ReadVolume(sector, count, buffer);
+    }
+    void AddFilesEntry(tagNTDIR* entry, QChar* name) override { m_engine.AddFilesEntry(entry, name); }
+    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
+    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+
+private:
+    NTFileSys& m_engine;
+};
+
+}  // namespace
+
 void NTFileSys::FindFATSpc()
 {
-    m_nFatDirCount = m_fatDirs.count;
+    m_nFatDirCount = m_fatDirs.size();
     const unsigned long long volumeBytes = static_cast<unsigned long long>(m_nVolumeSectors) * SectorBytes();
-    m_nFatSectorsPerCluster = m_fatDirs.head ? FatSectorsPerClusterOf(m_fatDirs, volumeBytes) : 0;
+    m_nFatSectorsPerCluster = m_fatDirs.empty() ? 0 : ::FindFATSpc(m_fatDirs, volumeBytes);
 }
 
 void NTFileSys::AddFATFilesAndFolders()
@@ -18,16 +40,11 @@ void NTFileSys::AddFATFilesAndFolders()
     rules.volumeSectors = m_nVolumeSectors;
     rules.sectorsPerCluster = m_nFatSectorsPerCluster;
     // The drive record's kind 2 is a FAT32 volume, whose entries carry creation dates.
-    rules.fat32Dates = m_nDriveFsKind == 2;
+    rules.creationDates = m_nDriveFsKind == 2;
+    rules.entryFlags = 0x05;
+    // The result tree makes the "FAT Folders" group as it places the lost folders.
     rules.groupId = Ntfs::kFatFoldersId;
-    rules.nextId = [this] { return NextFreeId(); };
-    rules.readSectors = [this](long long sector, unsigned int count, unsigned char* buffer) {
-        return ReadVolume(sector, count, buffer);
-    };
-    rules.addFilesEntry = [this](tagNTDIR* entry, QChar* name) { AddFilesEntry(entry, name); };
-    rules.setMaxProgress = [this](unsigned long value) { emit SetMaxProgressValue(value); };
-    rules.setProgress = [this](unsigned long value) { emit SetProgressValue(value); };
-    rules.stopped = [] { return pApp.m_bStopProcess != 0; };
-    ForeignFatDirectories reader(rules, m_tree);
+    NtfsForeignSource source(*this);
+    ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatDirs);
 }

@@ -114,7 +114,7 @@ bool NTFileSys::TakeHfsNode(long long s, const unsigned char* sector)
 
 void NTFileSys::FreeForeignRecords()
 {
-    m_fatDirs.Free();
+    m_fatDirs.clear();
     m_nFatDirCount = 0;
     FreeChain(m_pCatalogFragHead);
     m_pCatalogFragHead = m_pCatalogFragTail = nullptr;

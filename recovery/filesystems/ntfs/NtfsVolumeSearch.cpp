@@ -105,7 +105,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     emit SetMaxProgressValue(100);
     if (haveBitmap)
         WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
-    if (m_fatDirs.head)
+    if (!m_fatDirs.empty())
         FindFATSpc();
 }
 
@@ -116,7 +116,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
     WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, false, nullptr);
-    if (m_fatDirs.head)
+    if (!m_fatDirs.empty())
         FindFATSpc();
 }
 
@@ -169,7 +169,12 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
         // Remains of earlier file systems: FAT directories, HFS+ B-tree nodes.
-        if (m_fatDirs.NoteIfDirectory(sector, static_cast<uint64_t>(relative + s)) || TakeHfsNode(relative + s, sector)) {
+        if (IsFatDirectoryStart(sector)) {
+            m_fatDirs.push_back(FatDirectoryCandidate(sector, relative + s));
+            ++s;
+            continue;
+        }
+        if (TakeHfsNode(relative + s, sector)) {
             ++s;
             continue;
         }
@@ -216,7 +221,7 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
     if (deep)
         SetPhase(tr("Phase 5 of 5"), 2);
-    if (deep && m_fatDirs.head && !pApp.m_bStopProcess)
+    if (deep && !m_fatDirs.empty() && !pApp.m_bStopProcess)
         AddFATFilesAndFolders();
     if (m_pCatalogFragHead && !pApp.m_bStopProcess) {
         Find_HFSPLUS_BlockSize();

@@ -19,6 +19,7 @@
 #include "tests/support/SleuthKit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -267,10 +268,8 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
 
 TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
 {
-    // The whole-disk scan of the raw image ends with "No Data Found !" (a
-    // modal box) instead of listing the placed pictures; until that is
-    // mended this case would only wait on the box.
-    GTEST_SKIP() << "the whole-disk page's signature scan does not find the placed pictures yet";
+    // The signature records the program ships in its resources.
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
     pApp.m_nEdition = 32;
     MainWindow first;
     first.show();
@@ -305,16 +304,25 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     CompletionDialog()->close();
     Shot(QStringLiteral("8-whole-disk-results"));
 
-    int pictures = 0;
-    bool underRawData = true;
+    // The whole-disk scan names each carved file after its sector and type,
+    // under its type's folder below the photos category; each one is the
+    // JPEG that was placed there, from its start marker to its end marker.
+    QFile image(DiskFolder() + QStringLiteral("/h-raw.img"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray disk = image.readAll();
+    QStringList pictures;
     for (const FoundItem& item : FoundItems()) {
-        if (item.folder || !item.path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        if (item.folder)
             continue;
-        ++pictures;
-        underRawData = underRawData && item.path.contains(QLatin1String("Raw Data"), Qt::CaseInsensitive);
+        pictures << item.path;
+        const long long at = item.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toLongLong() * 512;
+        ASSERT_GT(item.size, 4);
+        ASSERT_LE(at + item.size, disk.size());
+        const QByteArray bytes = disk.mid(static_cast<int>(at), static_cast<int>(item.size));
+        EXPECT_TRUE(bytes.startsWith("\xFF\xD8") && bytes.endsWith("\xFF\xD9")) << item.path.toStdString();
     }
-    EXPECT_EQ(pictures, 3);
-    EXPECT_TRUE(underRawData);
+    EXPECT_EQ(pictures, QStringList({QStringLiteral("Photos/JPEG/2048.JPEG"), QStringLiteral("Photos/JPEG/4096.JPEG"),
+                                     QStringLiteral("Photos/JPEG/6144.JPEG")}));
     pApp.m_pResultsWindow->hide();
     first.hide();
 }

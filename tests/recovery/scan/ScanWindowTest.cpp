@@ -50,12 +50,6 @@ QString RunTool(const QString& program, const QStringList& arguments)
 }
 
 // Runs the event loop until `done` or the time is up.
-// Run one after another, these cases sometimes wait in vain for the window's
-// scan to end (the wait below runs out); until that stall is found they do not
-// decide a run. The drive-page flow runs the same quick scan, Deep Scan and
-// Stop through the pages.
-const char kEndStall[] = "the window's scan sometimes never reports its end";
-
 bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer timer;
@@ -88,7 +82,6 @@ class ScanWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GTEST_SKIP() << kEndStall;
         pApp.m_nEdition = 16;
         pApp.m_bCDMode = 0;
         pApp.m_bImageSource = 1;
@@ -108,10 +101,12 @@ protected:
         m_window = std::make_unique<ScanResults>();
         m_window->OnInitializeScan();
         // Every question and notice is answered as a person would: Yes to the
-        // Stop question, OK to a notice, whose text is kept.
+        // Stop question, OK to a notice, whose text is kept. The completion
+        // dialog is left open: it is how a case sees the scan's end, and the
+        // case reads and closes it itself.
         QObject::connect(&m_answerer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+            if (!dialog || !dialog->isVisible() || qobject_cast<MsgInfoDlg*>(dialog))
                 return;
             if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog)) {
                 question->YesButton->click();
