@@ -62,12 +62,14 @@ void MacFileSys::OnInit()
     m_mdb = HfsMasterDirectoryBlock();
     m_nDirCount = 0;
     m_nStatusCount = 0;
+    m_nFragmentNodeSize = 0;
 }
 
 void MacFileSys::CleanList()
 {
     m_extentsFile.Free();
     m_catalogFile.Free();
+    m_catalogFragments.Free();
     CleanUpTempDirs();
 }
 
@@ -136,18 +138,3 @@ void MacFileSys::StandardScan()
     DeepScan();
 }
 
-void MacFileSys::DeepScan()
-{
-    if (!FillAllStructureTypes())
-        return;
-    pApp.m_strPhaseText = tr("Phase 1 of 4");
-    pApp.m_nPhaseCode = 6;
-    // The catalog list becomes runs of absolute sectors.
-    for (ExtentInfo* e = m_catalogFile.head; e; e = e->pNext) {
-        e->qwStart = m_byVolumeKind ? m_nStartSector + m_nFirstBlockSector + e->qwStart * m_nSectorsPerBlock
-                                    : m_nStartSector + e->qwStart * m_nSectorsPerBlock;
-        e->dwCount = static_cast<uint32_t>(e->dwCount * m_nSectorsPerBlock);
-    }
-    if (m_catalogFile.head)
-        GetRootDirHandle();
-}

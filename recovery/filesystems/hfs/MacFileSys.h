@@ -72,6 +72,14 @@ public:
     std::vector<HfsExtent> ForkExtents(const tagNTDIR& entry, unsigned char fork);
     unsigned long GetNoOfNodes(const ExtentInfo* extent, bool catalog) const;
 
+    // Deep scan: the search of the volume for catalog leaf nodes, kept as
+    // runs of absolute sectors, and the block size that their file records
+    // agree on when no volume header tells it.
+    void _SearchForCatalogFragments();
+    uint64_t Find_HFSPLUS_BlockSize();
+    ExtentList m_catalogFragments;
+    uint16_t m_nFragmentNodeSize = 0;
+
     // Catalog walk and tree building.
     void GetRootDirHandle();
     void SearchForFoldersSequentially();

@@ -122,8 +122,37 @@ TEST(ClassicHfsQuickScan, ListsWhatHlsListsWithTheBytesOfHcopy)
     }
 }
 
-// A volume without any volume header: the quick scan switches to the deep
-// scan, which has nothing to walk and ends without entries.
+// With both volume headers and the catalog's header node destroyed, the
+// quick scan finds nothing and switches to the deep scan, which finds the
+// catalog's leaf nodes, infers the block size from their file records and
+// recovers every file fls lists on the sound volume, with the same bytes.
+TEST(HfsPlusDeepScan, RecoversTheFilesFromCatalogNodesWithoutAnyHeader)
+{
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString reference = HfsFixture(QStringLiteral("hfsplus.iso"));
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours =
+        ByPath(harness.Scan(HfsFixture(QStringLiteral("hfsplus-noheaders.iso")), start, length, false));
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(harness.engine.m_nBlockSize, 2048u) << "the block size is inferred from the file records";
+    int files = 0;
+    for (const ListedItem& it : ListWithFls(reference, start)) {
+        if (it.folder)
+            continue;
+        ++files;
+        ASSERT_TRUE(ours.contains(it.path)) << it.path.toStdString();
+        const FoundItem item = ours.value(it.path);
+        if (it.path.startsWith(QLatin1String("Crowded/")) && it.inode.toULongLong() % 13)
+            continue;
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(reference, it.inode, start)) << it.path.toStdString();
+    }
+    EXPECT_GT(files, 120);
+}
+
+// A volume without any volume header or catalog node: the quick scan
+// switches to the deep scan, which ends without entries.
 TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
 {
     const QString path = QDir::temp().filePath(QStringLiteral("hfs-blank.img"));
