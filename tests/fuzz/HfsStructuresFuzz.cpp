@@ -3,7 +3,7 @@
 // and of every node size the bytes allow, and the extents-overflow search
 // over the bytes taken as a tree of 512-byte nodes.
 
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"

@@ -1,31 +1,20 @@
 #include "recovery/filesystems/common/HfsNodeTests.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 
 namespace {
 
-constexpr uint32_t kDescriptorBytes = 14;
-constexpr uint16_t kLeafOfHeightOne = 0xFF01;
-constexpr uint16_t kHeaderNode = 0x0100;
 constexpr uint32_t kMinCatalogRecord = 18;
 constexpr uint32_t kMaxCatalogRecord = 734;
 constexpr uint32_t kExtentRecord = 76;
 
-struct Descriptor
+// A leaf of height 1 with records and a zero reserved field.
+bool LeafFraming(const unsigned char* node, uint32_t size)
 {
-    uint16_t kindHeight = 0;
-    uint16_t records = 0;
-    uint16_t reserved = 0;
-};
-
-bool ReadDescriptor(const unsigned char* node, uint32_t size, Descriptor& d)
-{
-    if (!node || size < kDescriptorBytes)
-        return false;
-    d.kindHeight = LoadBE16(node + 8);
-    d.records = LoadBE16(node + 10);
-    d.reserved = LoadBE16(node + 12);
-    return true;
+    BTreeNodeDescriptor d;
+    return ReadNodeDescriptor(node, size, d) && d.kind == kLeafNode && d.height == 1 && d.records != 0
+           && LoadBE16(node + 12) == 0;
 }
 
 // Entry i of the offset table (bounded by the caller: i <= records).
@@ -34,17 +23,13 @@ uint32_t TableEntry(const unsigned char* node, uint32_t size, uint32_t i)
     return LoadBE16(node + size - 2 - 2 * i);
 }
 
-}  // namespace
-
-bool CatalogLeafNodeValidity(const unsigned char* node, uint32_t size, unsigned char* keyKind)
+// The offset table of `n` records: even entries, records of `minimum` to
+// `maximum` bytes in order, room for one more record of `minimum` bytes
+// before the table after every record but the last, and the free space
+// before the table.
+bool OffsetTableSound(const unsigned char* node, uint32_t size, uint64_t n, uint32_t minimum, uint32_t maximum)
 {
-    if (keyKind)
-        *keyKind = kUndecidedKeys;
-    Descriptor d;
-    if (!ReadDescriptor(node, size, d) || d.kindHeight != kLeafOfHeightOne || d.reserved != 0 || d.records == 0)
-        return false;
-    const uint64_t n = d.records;
-    if (20 * n + 16 > size)
+    if (14 + minimum * n + 2 * (n + 1) > size)
         return false;
     for (uint32_t i = 0; i <= n; ++i)
         if (TableEntry(node, size, i) & 1)
@@ -52,12 +37,26 @@ bool CatalogLeafNodeValidity(const unsigned char* node, uint32_t size, unsigned 
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t o = TableEntry(node, size, j);
         const uint32_t next = TableEntry(node, size, j + 1);
-        if (next <= o || next - o < kMinCatalogRecord || next - o > kMaxCatalogRecord)
+        if (next <= o || next - o < minimum || next - o > maximum)
             return false;
-        const uint64_t limit = j + 1 < n ? size - 2 * n - 20 : size - 2 * n - 2;
+        const uint64_t limit = j + 1 < n ? size - 2 * n - 2 - minimum : size - 2 * n - 2;
         if (next > limit)
             return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CatalogLeafNodeValidity(const unsigned char* node, uint32_t size, unsigned char* keyKind)
+{
+    if (keyKind)
+        *keyKind = kUndecidedKeys;
+    if (!LeafFraming(node, size))
+        return false;
+    const uint64_t n = LoadBE16(node + 10);
+    if (!OffsetTableSound(node, size, n, kMinCatalogRecord, kMaxCatalogRecord))
+        return false;
     unsigned long plus = 0, classic = 0;
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t o = TableEntry(node, size, j);
@@ -98,28 +97,21 @@ bool CatalogLeafNodeValidity(const unsigned char* node, uint32_t size, unsigned 
 bool ExtentLeafNodeValidity(const unsigned char* node, uint32_t size, uint64_t volumeBlocks, uint32_t* backwardLink,
                             uint32_t* forwardLink)
 {
-    Descriptor d;
-    if (!ReadDescriptor(node, size, d))
+    BTreeNodeDescriptor d;
+    if (!ReadNodeDescriptor(node, size, d))
         return false;
     if (backwardLink)
-        *backwardLink = LoadBE32(node + 4);
+        *backwardLink = d.backwardLink;
     if (forwardLink)
-        *forwardLink = LoadBE32(node);
-    if (d.kindHeight != kLeafOfHeightOne || d.reserved != 0 || d.records == 0)
+        *forwardLink = d.forwardLink;
+    if (!LeafFraming(node, size))
         return false;
     const uint64_t n = d.records;
-    if (78 * n + 16 > size)
+    if (!OffsetTableSound(node, size, n, kExtentRecord, kExtentRecord))
         return false;
-    for (uint32_t i = 0; i <= n; ++i)
-        if (TableEntry(node, size, i) & 1)
-            return false;
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t o = TableEntry(node, size, j);
-        const uint32_t next = TableEntry(node, size, j + 1);
-        if (next != o + kExtentRecord)
-            return false;
-        const uint64_t limit = j + 1 < n ? size - 2 * n - 78 : size - 2 * n - 2;
-        if (next > limit || LoadBE16(node + o) != 10)
+        if (LoadBE16(node + o) != 10)
             return false;
         for (uint32_t k = 0; k < 8; ++k) {
             const uint32_t start = LoadBE32(node + o + 12 + 8 * k);
@@ -133,8 +125,9 @@ bool ExtentLeafNodeValidity(const unsigned char* node, uint32_t size, uint64_t v
 
 bool ExtentHeaderNodeValidity(const unsigned char* node, uint32_t size)
 {
-    Descriptor d;
-    if (!ReadDescriptor(node, size, d) || size < 36)
+    BTreeNodeDescriptor d;
+    if (!ReadNodeDescriptor(node, size, d) || size < 36)
         return false;
-    return d.kindHeight == kHeaderNode && LoadBE16(node + 34) == 10 && d.reserved == 0 && d.records == 3;
+    return d.kind == kHeaderNode && d.height == 0 && LoadBE16(node + 34) == 10 && LoadBE16(node + 12) == 0
+           && d.records == 3;
 }

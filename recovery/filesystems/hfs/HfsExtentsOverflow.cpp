@@ -1,7 +1,7 @@
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 
 #include <QSet>
 

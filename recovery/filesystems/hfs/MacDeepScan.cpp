@@ -2,7 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/HfsNodeTests.h"
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 
 #include <QMap>

@@ -2,39 +2,11 @@
 
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 
 #include <QFile>
 
-namespace {
-
-constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
-constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
-constexpr unsigned long kFatFoldersId = 0xFFFFFC;
-
-FolderTreeRules MacTreeRules()
-{
-    const GroupFolder lost{kLostFoldersId, 5, QStringLiteral("Lost Folders"), 0};
-    const GroupFolder ntfs{kNtfsFoldersId, 2, QStringLiteral("NTFS Folders"), 0};
-    const GroupFolder fat{kFatFoldersId, 1, QStringLiteral("FAT Folders"), 0};
-    FolderTreeRules rules;
-    rules.rootId = 2;
-    rules.rootCode = 5;
-    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 1 || kind == 2 ? kind : 5; };
-    rules.lostFolderGroup = [=](uint8_t kind) { return kind == 2 ? ntfs : kind == 1 ? fat : lost; };
-    rules.lostFileGroup = rules.lostFolderGroup;
-    rules.placeholderParent = [=](uint8_t kind) {
-        GroupFolder home = kind == 2 ? ntfs : kind == 1 ? fat : lost;
-        if (kind == 2)
-            home.clusterBase = kNtfsFoldersId;
-        return home;
-    };
-    rules.groupIds = {kNtfsFoldersId, kFatFoldersId, kLostFoldersId};
-    return rules;
-}
-
-}  // namespace
-
-MacFileSys::MacFileSys(QObject* parent) : QObject(parent), m_tree(MacTreeRules())
+MacFileSys::MacFileSys(QObject* parent) : QObject(parent), m_tree(GroupedFolderTreeRules(2, 5))
 {
     pApp.m_bStopProcess = 0;
     OnInit();
@@ -48,7 +20,7 @@ MacFileSys::~MacFileSys()
 void MacFileSys::OnInit()
 {
     // Lists are freed by CleanList; a reset only forgets the geometry.
-    m_nTotalSectors = m_nSourceSectors = m_nImageSectors = 0;
+    m_nTotalSectors = m_nSourceSectors = 0;
     m_nStartSector = 0;
     m_nCatalogNodeSize = m_nExtentsNodeSize = 0;
     m_extentsTree = BTreeGeometry();

@@ -70,7 +70,6 @@ public:
     // The allocation-block runs of a found file's data fork (fork 0) or
     // resource fork (0xFF), completed through the overflow tree.
     std::vector<HfsExtent> ForkExtents(const tagNTDIR& entry, unsigned char fork);
-    unsigned long GetNoOfNodes(const ExtentInfo* extent, bool catalog) const;
 
     // Deep scan: the search of the volume for catalog leaf nodes, kept as
     // runs of absolute sectors, and the block size that their file records
@@ -94,7 +93,6 @@ public:
     uint64_t m_nStartSector = 0;
     uint64_t m_nTotalSectors = 0;        // the volume's sector count
     uint64_t m_nSourceSectors = 0;       // sectors of the source from the volume start (0: unknown)
-    uint64_t m_nImageSectors = 0;
     unsigned char m_byVolumeKind = 0;    // 1 classic HFS
     unsigned char m_bSourceIsImage = 0;
     uint64_t m_nSectorsPerBlock = 0;

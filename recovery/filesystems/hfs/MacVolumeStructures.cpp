@@ -3,7 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 
 #include <cstring>
@@ -280,6 +280,7 @@ bool MacFileSys::FillHfsPlusStructures()
     const uint64_t catalogBytes = static_cast<uint64_t>(m_nBlockSize) * m_header.catalogFile.totalBlocks;
     if (HeaderNodeValid(m_extentsTree, m_nExtentsNodeSize, extentsBytes, bytes))
         CompleteFromOverflow(m_extentsFile, kExtentsFileId, extentsBytes);
+    // A root node that no extent of the extents file holds: the tree is not this volume's.
     if (m_extentsTree.rootNode != 0 && m_nExtentsNodeSize >= bytes) {
         uint64_t n = m_extentsTree.rootNode;
         for (const ExtentInfo* e = m_extentsFile.head; e; e = e->pNext) {
@@ -290,6 +291,8 @@ bool MacFileSys::FillHfsPlusStructures()
             }
             n -= nodes;
         }
+        if (m_nExtentsRootSector == 0)
+            return false;
     }
     const bool catalogValid = HeaderNodeValid(m_catalogTree, m_nCatalogNodeSize, catalogBytes, 512);
     if (catalogValid)
@@ -304,13 +307,4 @@ bool MacFileSys::FillHfsPlusStructures()
 bool MacFileSys::FillAllStructureTypes()
 {
     return m_byVolumeKind == 1 ? FillClassicStructures() : FillHfsPlusStructures();
-}
-
-unsigned long MacFileSys::GetNoOfNodes(const ExtentInfo* extent, bool catalog) const
-{
-    const uint16_t nodeSize = catalog ? m_nCatalogNodeSize : m_nExtentsNodeSize;
-    if (!extent || nodeSize == 0)
-        return 0;
-    const uint64_t bytes = catalog ? ExtentBytes(*extent) : static_cast<uint64_t>(extent->dwCount) * m_nBlockSize;
-    return static_cast<unsigned long>(bytes / nodeSize);
 }

@@ -1,6 +1,6 @@
 #include "HfsNodeBuilder.h"
 
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"

@@ -1,4 +1,4 @@
-#include "recovery/filesystems/hfs/HfsBTreeNode.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
 
