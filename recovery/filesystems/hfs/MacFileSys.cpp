@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/GroupedFolderTreeRules.h"
+#include "recovery/results/ScanResults.h"
 
 #include <QFile>
 
@@ -103,6 +104,12 @@ void MacFileSys::StandardScan()
     const unsigned int unit = m_nSectorMultiplier;
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    // The notice travels to the window queued; the scan thread goes straight on.
+    if (pApp.m_pResultsWindow) {
+        pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
+        pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    }
     CleanList();
     OnInit();
     SetParameters(start, sectors, source, image, classic, unit);
