@@ -44,15 +44,13 @@ QList<FoundItem> HfsScanHarness::Scan(const QString& image, long long start, lon
 QByteArray HfsScanHarness::Read(const FoundItem& item)
 {
     QByteArray data;
-    const unsigned int blockBytes = engine.m_nBlockSize;
-    QByteArray block(static_cast<int>(blockBytes), '\0');
     for (const HfsExtent& run : engine.ForkExtents(*item.record, 0x00)) {
-        for (uint32_t b = 0; b < run.count && data.size() < item.size; ++b) {
-            block.fill('\0');
-            engine.ReadSectors(engine.SectorOfBlock(uint64_t(run.start) + b),
-                               static_cast<unsigned long>(engine.m_nSectorsPerBlock), block.data());
-            data += block;
-        }
+        if (data.size() >= item.size)
+            break;
+        QByteArray bytes(static_cast<int>(uint64_t(run.count) * engine.m_nBlockSize), '\0');
+        engine.ReadSectors(engine.SectorOfBlock(run.start),
+                           static_cast<unsigned long>(run.count * engine.m_nSectorsPerBlock), bytes.data());
+        data += bytes;
     }
     return data.left(static_cast<int>(item.size));
 }
