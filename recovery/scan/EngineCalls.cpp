@@ -9,11 +9,13 @@
 #include "recovery/carving/ResultsRawTreeSink.h"
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 
 bool ScanWorkerAvailable(ScanWorker worker)
 {
-    return worker == ScanWorker::FileSys;
+    return worker == ScanWorker::FileSys || worker == ScanWorker::MacFileSys;
 }
 
 namespace {
@@ -93,6 +95,18 @@ bool ThreadMacFileSys::SetMacFileSysInitialSettings(bool deep)
 {
     if (!ScanWorkerAvailable(ScanWorker::MacFileSys))
         return false;
+    // Taken on the GUI thread, as for the other ranged engines, so that a
+    // record without a readable range ends the start with an error.
+    ScanRange range;
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!GetSectorOfDrive(drive, range))
+        return false;
+    m_nStartSector = range.startSector;
+    m_nSectorCount = range.endSector - range.startSector;
+    m_strDevicePath = range.devicePath;
+    m_bClassic = drive->bFileSystem == static_cast<uint8_t>(DriveFsCode::Hfs);
+    const uint32_t multiplier = drive->dwSectorMultiplier;   // packed: copied before use
+    m_nSectorMultiplier = multiplier ? multiplier : 1;
     m_bDeep = deep;
     return StartJob();
 }
@@ -189,6 +203,34 @@ void QExFatThread::Job()
 
 void ThreadMacFileSys::Job()
 {
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &MacFileSys::OnResetProgress, this, &ThreadMacFileSys::OnResetProgress, direct);
+        connect(engine, &MacFileSys::ProcessInfo, this, &ThreadMacFileSys::ProcessInfo, direct);
+        connect(engine, &MacFileSys::SetMaxProgress, this, &ThreadMacFileSys::SetMaxProgress, direct);
+        connect(engine, &MacFileSys::SetProgress, this, &ThreadMacFileSys::SetProgress, direct);
+        connect(engine, &MacFileSys::OnSetStatusMsg, this, &ThreadMacFileSys::OnSetStatusMsg, direct);
+        connect(engine, &MacFileSys::HFS_PLUSRunningPreview, this, &ThreadMacFileSys::HFS_PLUSRunningPreview, direct);
+        m_bRelaysMade = true;
+    }
+    const auto start = static_cast<uint64_t>(m_nStartSector);
+    const auto sectors = static_cast<uint64_t>(m_nSectorCount);
+    if (m_bDeep) {
+        engine->CleanList();
+        engine->OnInit();
+        engine->SetParameters(start, sectors, m_strDevicePath, pApp.m_bImageSource, m_bClassic, m_nSectorMultiplier);
+        emit OnStopProcess(1);
+        pApp.m_bDeepSearchRunning = 1;
+        engine->DeepScan();
+    } else {
+        engine->OnInit();
+        engine->SetParameters(start, sectors, m_strDevicePath, pApp.m_bImageSource, m_bClassic, m_nSectorMultiplier);
+        emit OnStopProcess(1);
+        engine->StandardScan();
+    }
 }
 
 void QCDDVDScanThread::Job()

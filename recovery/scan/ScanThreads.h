@@ -139,6 +139,11 @@ public:
     bool SetMacFileSysInitialSettings(bool deep);
 
     unsigned char m_bDeep = 0;
+    long long m_nStartSector = 0;
+    long long m_nSectorCount = 0;
+    QString m_strDevicePath;
+    bool m_bClassic = false;
+    unsigned int m_nSectorMultiplier = 1;
 
 signals:
     void OnResetProgress();
@@ -150,6 +155,9 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    bool m_bRelaysMade = false;
 };
 
 class QCDDVDScanThread : public ScanThread

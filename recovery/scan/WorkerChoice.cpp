@@ -41,7 +41,7 @@ bool CanStartScan(const tagDriveInfo* drive, bool opticalSource, QString* messag
         // The engines that read a sector range need one they can read.
         ScanRange range;
         const bool ranged = worker == ScanWorker::FileSys || worker == ScanWorker::ExFat
-                            || worker == ScanWorker::NTFS;
+                            || worker == ScanWorker::NTFS || worker == ScanWorker::MacFileSys;
         if (!ranged || GetSectorOfDrive(drive, range))
             return true;
         if (message)

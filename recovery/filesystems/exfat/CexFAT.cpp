@@ -4,41 +4,11 @@
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 
 #include <cstring>
 
-namespace {
-
-constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
-constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
-
-// Result-tree rules of the exFAT engine: its own folders have code 3 under
-// root 1; NTFS folders (kind 2) go under "NTFS Folders", FAT folders (kind 1)
-// under "FAT Folders", every other lost folder under "Lost Folders".
-FolderTreeRules ExFatTreeRules()
-{
-    const GroupFolder lost{kLostFoldersId, 3, QStringLiteral("Lost Folders"), 0};
-    const GroupFolder ntfs{kNtfsFoldersId, 2, QStringLiteral("NTFS Folders"), 0};
-    const GroupFolder fat{exfat::kFatFoldersId, 1, QStringLiteral("FAT Folders"), 0};
-    FolderTreeRules rules;
-    rules.rootId = 1;
-    rules.rootCode = 3;
-    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 2 ? 2 : kind == 1 ? 1 : 3; };
-    rules.lostFolderGroup = [=](uint8_t kind) { return kind == 2 ? ntfs : kind == 1 ? fat : lost; };
-    rules.lostFileGroup = rules.lostFolderGroup;
-    rules.placeholderParent = [=](uint8_t kind) {
-        GroupFolder home = kind == 2 ? ntfs : kind == 1 ? fat : lost;
-        if (kind == 2)
-            home.clusterBase = 0xFFFFFE;
-        return home;
-    };
-    rules.groupIds = {kNtfsFoldersId, exfat::kFatFoldersId, kLostFoldersId};
-    return rules;
-}
-
-}  // namespace
-
-CexFAT::CexFAT(QObject* parent) : QObject(parent), m_tree(ExFatTreeRules())
+CexFAT::CexFAT(QObject* parent) : QObject(parent), m_tree(GroupedFolderTreeRules(1, 3))
 {
     OnInitialize();
 }

@@ -18,11 +18,6 @@
 class RawFileSys;
 struct tagNTDIR;
 
-namespace exfat {
-// The folder record of the "FAT Folders" group, under the root.
-constexpr unsigned long kFatFoldersId = 0xFFFFFC;
-}  // namespace exfat
-
 // exFAT engine: the quick scan walks the volume's boot region, FAT and
 // directory entry sets; the deep scan also examines every cluster that the
 // allocation bitmap marks free for lost directory clusters. After a scan the

@@ -1,6 +1,7 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void CexFAT::AddFATFilesAndFolders()
     rules.sectorsPerCluster = m_nForeignFATSectorsPerCluster;
     rules.creationDates = m_nBootKind == 2;
     rules.entryFlags = 0x01;
-    rules.groupId = exfat::kFatFoldersId;
+    rules.groupId = FolderGroups::kFatFoldersId;
     rules.groupParent = 1;
     ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatCandidates);

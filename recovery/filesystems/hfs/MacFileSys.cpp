@@ -1,6 +1,119 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
-MacFileSys::MacFileSys(QObject* parent) : QObject(parent) {}
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/GroupedFolderTreeRules.h"
+#include "recovery/results/ScanResults.h"
 
-MacFileSys::~MacFileSys() = default;
+#include <QFile>
+
+MacFileSys::MacFileSys(QObject* parent) : QObject(parent), m_tree(GroupedFolderTreeRules(2, 5))
+{
+    pApp.m_bStopProcess = 0;
+    OnInit();
+}
+
+MacFileSys::~MacFileSys()
+{
+    CleanList();
+}
+
+void MacFileSys::OnInit()
+{
+    // Lists are freed by CleanList; a reset only forgets the geometry.
+    m_nTotalSectors = m_nSourceSectors = 0;
+    m_nStartSector = 0;
+    m_nCatalogNodeSize = m_nExtentsNodeSize = 0;
+    m_extentsTree = BTreeGeometry();
+    m_catalogTree = BTreeGeometry();
+    m_nExtentsRootSector = m_nExtentsFileExtents = 0;
+    m_nBlockSize = 0;
+    m_nFirstBlockSector = 0;
+    std::fill(std::begin(m_abyVolumeHeader), std::end(m_abyVolumeHeader), 0);
+    std::fill(std::begin(m_abyMdb), std::end(m_abyMdb), 0);
+    m_header = HfsPlusVolumeHeader();
+    m_mdb = HfsMasterDirectoryBlock();
+    m_nDirCount = 0;
+    m_nStatusCount = 0;
+    m_nFragmentNodeSize = 0;
+}
+
+void MacFileSys::CleanList()
+{
+    m_extentsFile.Free();
+    m_catalogFile.Free();
+    m_catalogFragments.Free();
+    CleanUpTempDirs();
+}
+
+void MacFileSys::CleanUpTempDirs()
+{
+    m_tree.Clear();
+    m_hashSeenFileIds.clear();
+    m_hashFoundDirById.clear();
+}
+
+void MacFileSys::SetParameters(uint64_t startSector, uint64_t sectorCount, const QString& source, bool fromImage,
+                               bool classic, unsigned int sectorMultiplier)
+{
+    pApp.m_bLostFoldersAdded = 0;
+    pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
+    m_bSourceIsImage = fromImage ? 1 : 0;
+    m_byVolumeKind = classic ? 1 : 0;
+    m_nSectorMultiplier = sectorMultiplier ? sectorMultiplier : 1;
+    m_nStartSector = startSector;
+    m_nTotalSectors = sectorCount;
+    m_nExtentsNodeSize = 0;
+    pApp.m_strSourcePath = source;
+    // A hybrid disc keeps its HFS+ files beside the ISO 9660 tree, past the
+    // end of the HFS+ partition: the size check of a file takes the source.
+    m_nSourceSectors = 0;
+    QFile file(source);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        const uint64_t sectors = static_cast<uint64_t>(file.size()) / SectorBytes();
+        if (sectors > startSector)
+            m_nSourceSectors = sectors - startSector;
+    }
+}
+
+bool MacFileSys::ReadSectors(long long sector, unsigned long count, void* buffer)
+{
+    if (sector < 0 || count == 0)
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(count) * SectorBytes();
+    if (bytes > 0x7FFFFFFF)
+        return false;
+    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, sector, static_cast<unsigned char*>(buffer),
+                     static_cast<unsigned int>(bytes), 0)
+           > 0;
+}
+
+void MacFileSys::StandardScan()
+{
+    if (FillAllStructureTypes()) {
+        GetRootDirHandle();
+        if (pApp.m_nFilesFound != 0 || pApp.m_nFoldersFound != 0)
+            return;
+    }
+    // Nothing usable: the same volume is searched again by the deep scan.
+    const uint64_t start = m_nStartSector;
+    const uint64_t sectors = m_nTotalSectors;
+    const QString source = pApp.m_strSourcePath;
+    const bool image = m_bSourceIsImage;
+    const bool classic = m_byVolumeKind;
+    const unsigned int unit = m_nSectorMultiplier;
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    // The notice travels to the window queued; the scan thread goes straight on.
+    if (pApp.m_pResultsWindow) {
+        pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
+        pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    }
+    CleanList();
+    OnInit();
+    SetParameters(start, sectors, source, image, classic, unit);
+    pApp.m_bDeepSearchRunning = 1;
+    DeepScan();
+}
 

@@ -1,12 +1,152 @@
 #pragma once
 
-#include <QObject>
+#include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/hfs/ExtentInfo.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
-// HFS and HFS+ engine: catalog B-tree scan and the deep search for catalog fragments.
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct CatalogRecord;
+struct HFSCatalogInfo;
+struct tagNTDIR;
+
+// Geometry of one of the two B-trees, from its header node.
+struct BTreeGeometry
+{
+    uint64_t firstSector = 0;    // absolute sector of the header node
+    uint64_t rootNode = 0;
+    uint64_t firstLeaf = 0;
+    uint64_t lastLeaf = 0;
+    uint64_t backwardLink = 0;
+    uint64_t totalNodes = 0;
+    uint16_t maxKeyLength = 0;
+    uint16_t records = 0;
+};
+
+// HFS and HFS+ (HFSX) engine. The quick scan reads the volume header or the
+// master directory block, the extents of the catalog and extents-overflow
+// files, and then every node of the catalog file, leaf or not linked, turning
+// folder and file records into found entries under root 2. After a scan the
+// savers and the preview read forks through the extents lookups.
+//
+// Sector numbers are absolute on the source, in units of the source's sector
+// size (m_nSectorMultiplier x 512 bytes).
 class MacFileSys : public QObject
 {
     Q_OBJECT
 public:
     explicit MacFileSys(QObject* parent = nullptr);
     ~MacFileSys() override;
+
+    // Life cycle.
+    void OnInit();
+    void CleanList();
+    void CleanUpTempDirs();
+    // Prepares a scan: the volume's first sector and sector count on the
+    // source, the source, and whether the volume is classic HFS. The sector
+    // count bounds the search for the alternate volume header.
+    void SetParameters(uint64_t startSector, uint64_t sectorCount, const QString& source, bool fromImage, bool classic,
+                       unsigned int sectorMultiplier);
+
+    // Scan drivers.
+    void StandardScan();
+    void DeepScan();
+
+    // Volume structures.
+    bool FillAllStructureTypes();
+    bool FillVIB(long long sector);
+    bool FillMDB(long long sector);
+
+    // Extents lookups. Blocks are allocation blocks of the volume.
+    long long SectorOfBlock(uint64_t block) const;
+    // Appends the further extents of a fork to `extents`; true when the end
+    // of the fork's extents was seen.
+    bool GetFurtherExtents(unsigned long fileId, unsigned char fork, std::vector<HfsExtent>& extents);
+    // The allocation-block runs of a found file's data fork (fork 0) or
+    // resource fork (0xFF), completed through the overflow tree.
+    std::vector<HfsExtent> ForkExtents(const tagNTDIR& entry, unsigned char fork);
+
+    // Deep scan: the search of the volume for catalog leaf nodes, kept as
+    // runs of absolute sectors, and the block size that their file records
+    // agree on when no volume header tells it.
+    void _SearchForCatalogFragments();
+    uint64_t Find_HFSPLUS_BlockSize();
+    ExtentList m_catalogFragments;
+    uint16_t m_nFragmentNodeSize = 0;
+
+    // Catalog walk and tree building.
+    void GetRootDirHandle();
+    void SearchForFoldersSequentially();
+
+    // Reads `count` sectors at an absolute sector of the source.
+    bool ReadSectors(long long sector, unsigned long count, void* buffer);
+    unsigned int SectorBytes() const { return m_nSectorMultiplier * 512; }
+
+    // Geometry (public for the savers, the tests and the engines that hand
+    // their catalog fragments over).
+    unsigned int m_nSectorMultiplier = 1;
+    uint64_t m_nStartSector = 0;
+    uint64_t m_nTotalSectors = 0;        // the volume's sector count
+    uint64_t m_nSourceSectors = 0;       // sectors of the source from the volume start (0: unknown)
+    unsigned char m_byVolumeKind = 0;    // 1 classic HFS
+    unsigned char m_bSourceIsImage = 0;
+    uint64_t m_nSectorsPerBlock = 0;
+    uint32_t m_nBlockSize = 0;
+    uint64_t m_nFirstBlockSector = 0;    // classic HFS: sector of allocation block 0
+    unsigned char m_abyVolumeHeader[kHfsPlusVolumeHeaderBytes] = {};
+    unsigned char m_abyMdb[kHfsMdbBytes] = {};
+    HfsPlusVolumeHeader m_header;
+    HfsMasterDirectoryBlock m_mdb;
+    uint16_t m_nCatalogNodeSize = 0;
+    uint16_t m_nExtentsNodeSize = 0;
+    BTreeGeometry m_extentsTree;
+    BTreeGeometry m_catalogTree;
+    uint64_t m_nExtentsRootSector = 0;
+    uint64_t m_nExtentsFileExtents = 0;
+    ExtentList m_extentsFile;
+    ExtentList m_catalogFile;
+
+signals:
+    void ResetPixmap();
+    void OnResetProgress();
+    void ProcessInfo(const QString& text);
+    void SetMaxProgress(unsigned long max);
+    void SetProgress(unsigned long value);
+    void HideMacFileSysWidget(const QString& text);
+    void OnSetStatusMsg(bool show);
+    void PhaseMsgEnd();
+    void PhaseMsgStart(unsigned int phase);
+    void HFS_PLUSRunningPreview(void* entry, QString name);
+
+private:
+    bool FillClassicStructures();
+    bool FillHfsPlusStructures();
+    bool FindAlternateHeader();
+    void ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uint16_t& nodeSize);
+    bool HeaderNodeValid(const BTreeGeometry& tree, uint16_t nodeSize, uint64_t fileBytes, uint32_t multiple);
+    uint16_t GetCatalogFileNodeSize_BadHeader();
+    void CompleteFromOverflow(ExtentList& list, unsigned long fileId, uint64_t fileBytes);
+    bool ReadExtentsNode(uint32_t number, unsigned char* buffer);
+    uint64_t ExtentSector(const ExtentInfo& extent) const;
+    uint64_t ExtentBytes(const ExtentInfo& extent) const;
+
+    void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
+    void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
+    void TakeFile(const CatalogRecord& record);
+    bool IsDuplicate(uint32_t id, uint64_t size, uint32_t date, uint64_t& entryId);
+    uint64_t ResourceForkSize(const CatalogRecord& record) const;
+    void OnUpdateFolderHierarchy();
+    void UpdateFileEntriesSize();
+    void MoveIntoDirectoryLinks();
+
+    FoundFolderTree m_tree;
+    QHash<unsigned long, unsigned long> m_hashSeenFileIds;
+    QHash<unsigned long, MyNTDirList*> m_hashFoundDirById;
+    unsigned long m_nDirCount = 0;
+    unsigned long m_nStatusCount = 0;
 };

@@ -241,7 +241,7 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 
     // File systems without their engine yet: a clear message, the page stays.
-    for (const char* volume : {"WINDOWS", "EXCARD", "OldMac"}) {
+    for (const char* volume : {"WINDOWS", "EXCARD"}) {
         SCOPED_TRACE(volume);
         CustomDriveWidget* tile = TileOf(page, volume);
         if (!tile)

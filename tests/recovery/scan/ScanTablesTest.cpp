@@ -77,8 +77,13 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
     SetUtf16(fat.wszDevicePath, fat.dwDevicePathLength, image);
     QString message;
     EXPECT_TRUE(CanStartScan(&fat, false, &message));
+    for (uint8_t code : {0, 1}) {   // HFS+ and classic HFS, on the same readable range
+        tagDriveInfo mac = fat;
+        mac.bFileSystem = code;
+        EXPECT_TRUE(CanStartScan(&mac, false, &message)) << int(code);
+    }
 
-    for (uint8_t code : {0, 1, 3, 4, 5, 6, 7, 9}) {
+    for (uint8_t code : {3, 4, 5, 6, 7, 9}) {
         tagDriveInfo other = Record(code);
         message.clear();
         EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);

@@ -317,7 +317,7 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
     const int foundBefore = FoundItems().size();
     const int rowsBefore = m_window->m_treeRight->topLevelItemCount();
 
-    for (uint8_t code : {0, 3, 4, 6, 7}) {
+    for (uint8_t code : {3, 4, 6, 7}) {
         tagDriveInfo other = m_drive;
         other.bFileSystem = code;
         pApp.m_pCurrentDrive = &other;

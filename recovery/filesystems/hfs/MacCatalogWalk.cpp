@@ -1,0 +1,245 @@
+#include "recovery/filesystems/hfs/MacFileSys.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FoundEntryHandOver.h"
+#include "recovery/filesystems/hfs/HfsCatalogRecords.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr unsigned int kNodesPerRead = 8;
+constexpr uint32_t kPrivateDataFolder = 18;
+constexpr uint32_t kLostFoldersId = 0x7FFFFFFF;
+constexpr unsigned long kStatusEvery = 8192;
+
+bool FinderInfoIs(const unsigned char* info, const char* type, const char* creator)
+{
+    return std::memcmp(info, type, 4) == 0 && std::memcmp(info + 4, creator, 4) == 0;
+}
+
+// A very long name shows its first and last ten characters.
+QString FileName(const CatalogRecord& r, bool classic)
+{
+    QString name = r.name;
+    if (!classic && name.size() >= 251)
+        name = name.left(10) + QStringLiteral("--") + name.right(10);
+    const int zero = name.indexOf(QChar(0));
+    if (zero >= 0)
+        name.truncate(zero);
+    return name.left(255);
+}
+
+}  // namespace
+
+void MacFileSys::SearchForFoldersSequentially()
+{
+    emit ProcessInfo(tr("Gathering files and folders information..."));
+    pApp.m_nProgressCount = 0;
+    m_nDirCount = 0;
+    m_nStatusCount = 0;
+    pApp.m_pResultsWindow = pApp.m_pScanResults;
+    pApp.m_hashFileLinkInode.clear();
+    pApp.m_hashDirLinkInode.clear();
+    pApp.m_mapFoundIds.clear();
+
+    const unsigned int bytes = SectorBytes();
+    const uint32_t nodeSize = m_nCatalogNodeSize;
+    // A node smaller than a sector cannot be stepped through.
+    const uint64_t step = nodeSize / bytes;
+    unsigned long maximum = 0;
+    for (const ExtentInfo* e = m_catalogFile.head; e && nodeSize; e = e->pNext)
+        maximum += static_cast<unsigned long>(ExtentBytes(*e) / nodeSize);
+    emit SetMaxProgress(maximum);
+
+    std::vector<unsigned char> buffer;
+    std::vector<CatalogRecord> records;
+    unsigned long done = 0;
+    if (step != 0 && nodeSize % bytes == 0) {
+        buffer.resize(static_cast<size_t>(kNodesPerRead) * nodeSize);
+        for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
+            const uint64_t nodes = ExtentBytes(*e) / nodeSize;
+            const uint64_t first = ExtentSector(*e);
+            for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += kNodesPerRead) {
+                emit SetProgress(done);
+                const auto chunk = static_cast<unsigned int>(std::min<uint64_t>(kNodesPerRead, nodes - n));
+                std::fill(buffer.begin(), buffer.end(), 0);
+                if (ReadSectors(static_cast<long long>(first + n * step), static_cast<unsigned long>(chunk * step),
+                                buffer.data())) {
+                    for (unsigned int k = 0; k < chunk && !pApp.m_bStopProcess; ++k)
+                        WalkNode(buffer.data() + static_cast<size_t>(k) * nodeSize, records);
+                }
+                done += chunk;
+            }
+        }
+    }
+
+    {
+        // An HFS+ result always has its root folder, id 2.
+        QMutexLocker locker(&FoundEntryLock());
+        if (!pApp.m_pNTDirHead && pApp.m_pScanResults)
+            pApp.m_pScanResults->CreateRootItemEntry(2, 5);
+    }
+    pApp.m_nProgressCount = 0;
+    pApp.m_bStopProcess = 0;   // a stopped walk still shows what it found
+    OnUpdateFolderHierarchy();
+    pApp.m_bStopProcess = 0;
+}
+
+void MacFileSys::WalkNode(const unsigned char* node, std::vector<CatalogRecord>& records)
+{
+    const bool classic = m_byVolumeKind == 1;
+    records.clear();
+    if (!ReadCatalogLeaf(node, m_nCatalogNodeSize, classic, records))
+        return;
+    for (const CatalogRecord& r : records) {
+        if (pApp.m_bStopProcess)
+            return;
+        if (r.kind == CatalogRecordKind::Folder) {
+            TakeFolder(r.id, r.parentId, r.createDate, r.name);
+            continue;
+        }
+        // A directory hard link stands for the folder it links to.
+        if (!classic && FinderInfoIs(r.finderInfo, "fdrp", "MACS") && r.linkTarget != 1) {
+            MultiInsert(pApp.m_hashDirLinkInode, static_cast<unsigned long>(r.id),
+                        static_cast<unsigned long>(r.linkTarget));
+            TakeFolder(r.id, r.parentId, r.createDate, r.name);
+            continue;
+        }
+        TakeFile(r);
+    }
+}
+
+void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& raw)
+{
+    for (MyNTDirList* known : MultiValues(m_hashFoundDirById, static_cast<unsigned long>(id)))
+        if (known->bKind == 5)
+            return;
+    QString name = raw;
+    if (name.isEmpty() || name.at(0) == QChar(0))
+        name = QString::number(id);
+    const FolderDates dates{date, date, date, date};
+    MyNTDirList* folder = NewFolderRecord(id, 0, parentId, dates, 0, name, 5);
+    if (!folder)
+        return;
+    m_tree.AddFolder(folder);
+    ++m_nDirCount;
+    MultiInsert(m_hashFoundDirById, static_cast<unsigned long>(id), folder);
+    pApp.m_mapFoundIds.insert(id, id);
+}
+
+bool MacFileSys::IsDuplicate(uint32_t id, uint64_t size, uint32_t date, uint64_t& entryId)
+{
+    entryId = id;
+    const auto key = static_cast<unsigned long>(id);
+    bool duplicate = false;
+    if (id == 0 || m_hashSeenFileIds.contains(key)) {
+        const QList<long long> sizes = MultiValues(pApp.m_hashSizeById, key);
+        const QList<unsigned long> dates = MultiValues(pApp.m_hashModDateById, key);
+        duplicate = sizes.contains(static_cast<long long>(size)) && dates.contains(date);
+        if (!duplicate)
+            entryId = --pApp.m_nDuplicateIdCounter;
+    }
+    MultiInsert(pApp.m_hashSizeById, key, static_cast<long long>(size));
+    MultiInsert(pApp.m_hashModDateById, key, static_cast<unsigned long>(date));
+    return duplicate;
+}
+
+uint64_t MacFileSys::ResourceForkSize(const CatalogRecord& r) const
+{
+    // The fork's own header tells its length more exactly than the catalog
+    // when its map follows its data.
+    if (r.resourceSize == 0 || r.resourceExtents[0].start == 0)
+        return r.resourceSize;
+    std::vector<unsigned char> sector(SectorBytes());
+    if (!const_cast<MacFileSys*>(this)->ReadSectors(SectorOfBlock(r.resourceExtents[0].start), 1, sector.data()))
+        return r.resourceSize;
+    const uint64_t dataOffset = LoadBE32(sector.data());
+    const uint64_t mapOffset = LoadBE32(sector.data() + 4);
+    const uint64_t dataLength = LoadBE32(sector.data() + 8);
+    const uint64_t mapLength = LoadBE32(sector.data() + 12);
+    return mapOffset == dataOffset + dataLength ? mapOffset + mapLength : r.resourceSize;
+}
+
+void MacFileSys::TakeFile(const CatalogRecord& r)
+{
+    const bool classic = m_byVolumeKind == 1;
+    uint64_t id = 0;
+    if (IsDuplicate(r.id, r.dataSize, r.modifyDate, id))
+        return;
+
+    tagNTDIR entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.qwParentId = r.parentId;
+    entry.bAttributes = 0x20;
+    entry.qwEntryId = id;
+    entry.bFileSystem = 5;
+    entry.qwModifyTime = r.modifyDate;
+    entry.qwModifyDate = r.modifyDate;
+    entry.qwCreateDate = r.accessDate;
+    entry.qwCreateTime = r.createDate;
+    uint64_t size = r.dataSize;
+    if (!classic && size == 0 && r.dataExtents[0].start != 0) {
+        for (const HfsExtent& e : r.dataExtents) {
+            if (e.start == 0)
+                break;
+            size += static_cast<uint64_t>(e.count) * m_nBlockSize;
+        }
+    }
+    if (!classic && r.dataSize == 0 && r.dataExtents[0].start == 0 && r.dataExtents[0].count == 0
+        && r.resourceExtents[0].start == 0 && r.resourceExtents[0].count == 0
+        && FinderInfoIs(r.finderInfo, "hlnk", "hfs+"))
+        MultiInsert(pApp.m_hashFileLinkInode, static_cast<unsigned long>(id), static_cast<unsigned long>(r.linkTarget));
+    entry.llFileSize = static_cast<long long>(size);
+
+    HFSCatalogInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::memcpy(info.abyFinderInfo, r.finderInfo, 16);
+    std::memcpy(info.abyExtendedFinderInfo, r.extendedFinderInfo, 16);
+    info.qwResourceSize = ResourceForkSize(r);
+    for (int i = 0; i < 8; ++i) {
+        info.dataExtents[i] = {r.dataExtents[i].start, r.dataExtents[i].count};
+        info.resourceExtents[i] = {r.resourceExtents[i].start, r.resourceExtents[i].count};
+    }
+
+    const uint64_t bound = std::max(m_nTotalSectors, m_nSourceSectors);
+    const uint64_t sectors = size / SectorBytes();
+    if ((bound != 0 && sectors >= bound) || r.parentId == kLostFoldersId
+        || (sectors == 0 && r.parentId == kPrivateDataFolder))
+        return;
+
+    const QString name = FileName(r, classic);
+    std::vector<QChar> text(name.begin(), name.end());
+    text.push_back(QChar(0));
+    HandOverRules rules;
+    rules.rootId = 2;
+    rules.rootCode = 5;
+    rules.parentZeroIsRoot = false;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = static_cast<long long>(bound);
+    const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
+    if (result.record) {
+        result.record->bTreeCheck = 2;
+        result.record->qwModifyDate = result.record->qwModifyTime;
+        result.record->pHfsExtra = static_cast<HFSCatalogInfo*>(std::malloc(sizeof(HFSCatalogInfo)));
+        if (result.record->pHfsExtra)
+            std::memcpy(result.record->pHfsExtra, &info, sizeof info);
+        pApp.m_mapFoundIds.insert(static_cast<unsigned long>(id), static_cast<unsigned long>(id));
+        MultiInsert(m_hashSeenFileIds, static_cast<unsigned long>(r.id), static_cast<unsigned long>(r.id));
+        if (result.previewDue)
+            emit HFS_PLUSRunningPreview(result.record, result.name);
+    }
+    if (++m_nStatusCount == kStatusEvery) {
+        emit OnSetStatusMsg(true);
+        m_nStatusCount = 0;
+    }
+}

@@ -1,0 +1,166 @@
+#include "recovery/filesystems/hfs/MacFileSys.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/HfsNodeTests.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/hfs/HfsCatalogRecords.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Sectors read at a time by the fragment search, and the largest node, whose
+// sectors before a chunk are kept so that a node across two chunks is seen.
+constexpr uint64_t kChunkBytes = 1 << 20;
+constexpr uint32_t kLargestNode = 32768;
+
+}  // namespace
+
+void MacFileSys::DeepScan()
+{
+    // Without any volume header the catalog nodes are still sought; the
+    // block size then comes from the file records found.
+    const bool headers = FillAllStructureTypes();
+    pApp.m_strPhaseText = tr("Phase 1 of 4");
+    pApp.m_nPhaseCode = 6;
+    _SearchForCatalogFragments();
+    if (!headers) {
+        m_byVolumeKind = 0;
+        m_nFirstBlockSector = 0;
+        m_nCatalogNodeSize = m_nFragmentNodeSize;
+        m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+        m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
+        m_catalogFile.Free();
+    } else {
+        // The catalog list becomes runs of absolute sectors.
+        for (ExtentInfo* e = m_catalogFile.head; e; e = e->pNext) {
+            e->qwStart = static_cast<uint64_t>(SectorOfBlock(e->qwStart));
+            e->dwCount = static_cast<uint32_t>(e->dwCount * m_nSectorsPerBlock);
+        }
+        if (m_nCatalogNodeSize < SectorBytes())
+            m_nCatalogNodeSize = m_nFragmentNodeSize;
+    }
+    // Fragments of another node size than the walk's cannot be read with it.
+    if (m_nFragmentNodeSize == m_nCatalogNodeSize)
+        m_catalogFile.Splice(m_catalogFragments);
+    if (m_catalogFile.head && m_nSectorsPerBlock != 0)
+        GetRootDirHandle();
+}
+
+void MacFileSys::_SearchForCatalogFragments()
+{
+    m_catalogFragments.Free();
+    m_nFragmentNodeSize = 0;
+    const unsigned int bytes = SectorBytes();
+    std::vector<uint32_t> sizes;
+    for (uint32_t size : {uint32_t(m_nCatalogNodeSize), 4096u, 8192u, 2048u, 1024u, 512u, 16384u, 32768u})
+        if (size >= bytes && size % bytes == 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    if (sizes.empty())
+        return;
+    const uint64_t sectors = std::max(m_nTotalSectors, m_nSourceSectors);
+    const uint64_t chunk = std::max<uint64_t>(kChunkBytes / bytes, 1);
+    const uint64_t keep = (kLargestNode + bytes - 1) / bytes;
+    emit ProcessInfo(tr("Searching for catalog file nodes..."));
+    emit SetMaxProgress(static_cast<unsigned long>(sectors / chunk + 1));
+
+    // Found nodes by size: runs of consecutive nodes of one size.
+    QMap<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> runs;
+    QMap<uint32_t, uint64_t> nodeCount;
+    std::vector<unsigned char> buffer((keep + chunk) * bytes);
+    uint64_t lastEnd = 0;   // first sector after the last node found
+    for (uint64_t at = 0; at < sectors && !pApp.m_bStopProcess; at += chunk) {
+        emit SetProgress(static_cast<unsigned long>(at / chunk));
+        const uint64_t count = std::min(chunk, sectors - at);
+        const uint64_t base = at >= keep ? at - keep : 0;   // volume-relative sector of buffer[0]
+        const uint64_t held = at - base + count;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (!ReadSectors(static_cast<long long>(m_nStartSector + base), static_cast<unsigned long>(held), buffer.data()))
+            continue;
+        for (uint64_t s = at; s < at + count; ++s) {
+            const unsigned char* end = buffer.data() + (s - base + 1) * bytes;
+            if (end[-2] != 0x00 || end[-1] != 0x0E)
+                continue;
+            for (uint32_t size : sizes) {
+                const uint64_t k = size / bytes;
+                if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd)
+                    continue;
+                const uint64_t first = s + 1 - k;
+                unsigned char kind = kUndecidedKeys;
+                if (!CatalogLeafNodeValidity(buffer.data() + (first - base) * bytes, size, &kind)
+                    || kind == kClassicHfsKeys)
+                    continue;
+                auto& list = runs[size];
+                const uint64_t absolute = m_nStartSector + first;
+                if (!list.empty() && list.back().first + list.back().second == absolute)
+                    list.back().second += k;
+                else
+                    list.push_back({absolute, k});
+                ++nodeCount[size];
+                lastEnd = s + 1;
+                break;
+            }
+        }
+    }
+    // The node size met most often is the catalog's.
+    uint32_t best = 0;
+    for (auto it = nodeCount.constBegin(); it != nodeCount.constEnd(); ++it)
+        if (best == 0 || it.value() > nodeCount.value(best))
+            best = it.key();
+    if (best == 0)
+        return;
+    m_nFragmentNodeSize = static_cast<uint16_t>(best);
+    for (const auto& run : runs.value(best)) {
+        // Runs longer than a record's 32-bit count are split.
+        uint64_t start = run.first, left = run.second;
+        while (left > 0) {
+            const auto part = static_cast<uint32_t>(std::min<uint64_t>(left, 0xFFFF0000u));
+            m_catalogFragments.Append(start, part);
+            start += part;
+            left -= part;
+        }
+    }
+}
+
+uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
+{
+    // Every block size that a file's allocation agrees with gets a vote: the
+    // allocated blocks hold the logical size with less than one block to spare.
+    const unsigned int bytes = SectorBytes();
+    const uint32_t nodeSize = m_nFragmentNodeSize;
+    QMap<uint64_t, uint64_t> votes;
+    std::vector<unsigned char> node(nodeSize);
+    std::vector<CatalogRecord> records;
+    for (const ExtentInfo* f = m_catalogFragments.head; f && nodeSize && !pApp.m_bStopProcess; f = f->pNext) {
+        const uint64_t nodes = static_cast<uint64_t>(f->dwCount) * bytes / nodeSize;
+        for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; ++n) {
+            records.clear();
+            if (!ReadSectors(static_cast<long long>(f->qwStart + n * (nodeSize / bytes)), nodeSize / bytes, node.data())
+                || !ReadCatalogLeaf(node.data(), nodeSize, false, records))
+                continue;
+            for (const CatalogRecord& r : records) {
+                if (r.kind != CatalogRecordKind::File || r.dataSize == 0)
+                    continue;
+                uint64_t blocks = 0;
+                for (const HfsExtent& e : r.dataExtents) {
+                    if (e.start == 0 || e.count == 0)
+                        break;
+                    blocks += e.count;
+                }
+                for (uint64_t spb = 1; blocks && spb * bytes <= 65536; spb *= 2) {
+                    const uint64_t allocated = blocks * spb * bytes;
+                    if (allocated >= r.dataSize && allocated - r.dataSize < spb * bytes)
+                        ++votes[spb];
+                }
+            }
+        }
+    }
+    uint64_t best = 0;
+    for (auto it = votes.constBegin(); it != votes.constEnd(); ++it)
+        if (best == 0 || it.value() > votes.value(best))
+            best = it.key();
+    return best;
+}

@@ -1,0 +1,29 @@
+#include "recovery/filesystems/hfs/MacFileSys.h"
+
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/results/tagNTDIR.h"
+
+// The runs of a fork: its catalog extents while they are needed, then the
+// overflow tree when they do not cover the fork.
+std::vector<HfsExtent> MacFileSys::ForkExtents(const tagNTDIR& entry, unsigned char fork)
+{
+    std::vector<HfsExtent> runs;
+    if (!entry.pHfsExtra || m_nBlockSize == 0)
+        return runs;
+    const bool resource = fork == kResourceFork;
+    const uint64_t size = resource ? entry.pHfsExtra->qwResourceSize : static_cast<uint64_t>(entry.llFileSize);
+    const HFSCatalogInfo::Extent* extents = resource ? entry.pHfsExtra->resourceExtents : entry.pHfsExtra->dataExtents;
+    const int inCatalog = m_byVolumeKind == 1 ? 3 : 8;
+    uint64_t covered = 0;
+    for (int i = 0; i < inCatalog && covered < size; ++i) {
+        if (extents[i].dwStartBlock == 0 && extents[i].dwBlockCount == 0)
+            return runs;
+        if (extents[i].dwBlockCount == 0)
+            return runs;
+        runs.push_back({extents[i].dwStartBlock, extents[i].dwBlockCount});
+        covered += static_cast<uint64_t>(extents[i].dwBlockCount) * m_nBlockSize;
+    }
+    if (covered < size)
+        GetFurtherExtents(static_cast<unsigned long>(entry.qwEntryId), fork, runs);
+    return runs;
+}

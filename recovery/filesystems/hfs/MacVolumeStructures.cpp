@@ -1,0 +1,310 @@
+#include "recovery/filesystems/hfs/MacFileSys.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/HfsHeaderConversion.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kExtentsFileId = 3;
+constexpr unsigned long kCatalogFileId = 4;
+// Node ends further apart than this many sectors are not counted.
+constexpr unsigned int kMaxNodeDistance = 64;
+
+}  // namespace
+
+// The volume header lies at byte 1024 of the volume whatever the sector size:
+// in sector 2 of 512-byte sectors, at byte 1024 of the first 2048-byte one.
+bool MacFileSys::FillVIB(long long volumeStart)
+{
+    const unsigned int bytes = SectorBytes();
+    std::vector<unsigned char> sector(bytes);
+    const long long at = volumeStart + kHfsHeaderOffset / bytes;
+    if (!ReadSectors(at, 1, sector.data()))
+        return false;
+    const unsigned char* header = sector.data() + kHfsHeaderOffset % bytes;
+    HfsPlusVolumeHeader parsed;
+    if (!ParseHfsPlusVolumeHeader(header, kHfsPlusVolumeHeaderBytes, parsed))
+        return false;
+    m_header = parsed;
+    std::memcpy(m_abyVolumeHeader, header, kHfsPlusVolumeHeaderBytes);
+    Convert_Vib(m_abyVolumeHeader);
+    return true;
+}
+
+bool MacFileSys::FillMDB(long long volumeStart)
+{
+    const unsigned int bytes = SectorBytes();
+    std::vector<unsigned char> sector(bytes);
+    if (!ReadSectors(volumeStart + kHfsHeaderOffset / bytes, 1, sector.data()))
+        return false;
+    const unsigned char* block = sector.data() + kHfsHeaderOffset % bytes;
+    HfsMasterDirectoryBlock parsed;
+    if (!ParseHfsMasterDirectoryBlock(block, kHfsMdbBytes, parsed))
+        return false;
+    m_mdb = parsed;
+    std::memcpy(m_abyMdb, block, kHfsMdbBytes);
+    Convert_MDB(m_abyMdb);
+    return true;
+}
+
+// The alternate header lies 1024 bytes before the end of the volume; the
+// sectors around the recorded end are tried, in case the count is a little off.
+bool MacFileSys::FindAlternateHeader()
+{
+    if (m_nTotalSectors == 0)
+        return false;
+    const unsigned int bytes = SectorBytes();
+    std::vector<unsigned char> sector(bytes);
+    const long long end = static_cast<long long>(m_nStartSector + m_nTotalSectors);
+    for (long long s = end - 8; s <= end + 7; ++s) {
+        if (pApp.m_bStopProcess)
+            return false;
+        if (s < static_cast<long long>(m_nStartSector) || !ReadSectors(s, 1, sector.data()))
+            continue;
+        for (unsigned int offset : {0u, bytes >= 1024 ? bytes - 1024 : 0u}) {
+            HfsPlusVolumeHeader parsed;
+            if (!ParseHfsPlusVolumeHeader(sector.data() + offset, bytes - offset, parsed))
+                continue;
+            m_header = parsed;
+            std::memcpy(m_abyVolumeHeader, sector.data() + offset, kHfsPlusVolumeHeaderBytes);
+            Convert_Vib(m_abyVolumeHeader);
+            return true;
+        }
+    }
+    return false;
+}
+
+long long MacFileSys::SectorOfBlock(uint64_t block) const
+{
+    return static_cast<long long>(m_nStartSector + m_nFirstBlockSector + block * m_nSectorsPerBlock);
+}
+
+uint64_t MacFileSys::ExtentSector(const ExtentInfo& extent) const
+{
+    return pApp.m_bDeepScan ? extent.qwStart : static_cast<uint64_t>(SectorOfBlock(extent.qwStart));
+}
+
+uint64_t MacFileSys::ExtentBytes(const ExtentInfo& extent) const
+{
+    return static_cast<uint64_t>(extent.dwCount) * (pApp.m_bDeepScan ? SectorBytes() : m_nBlockSize);
+}
+
+void MacFileSys::ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uint16_t& nodeSize)
+{
+    if (!file.head)
+        return;
+    tree.firstSector = static_cast<uint64_t>(SectorOfBlock(file.head->qwStart));
+    std::vector<unsigned char> sector(SectorBytes());
+    BTreeHeaderRecord h;
+    if (!ReadSectors(static_cast<long long>(tree.firstSector), 1, sector.data())
+        || !ReadBTreeHeaderRecord(sector.data(), sector.size(), h))
+        return;
+    tree.backwardLink = h.backwardLink;
+    tree.records = h.records;
+    tree.rootNode = h.rootNode;
+    tree.firstLeaf = h.firstLeaf;
+    tree.lastLeaf = h.lastLeaf;
+    tree.maxKeyLength = h.maxKeyLength;
+    tree.totalNodes = h.totalNodes;
+    nodeSize = h.nodeSize;
+}
+
+bool MacFileSys::HeaderNodeValid(const BTreeGeometry& tree, uint16_t nodeSize, uint64_t fileBytes, uint32_t multiple)
+{
+    BTreeHeaderRecord h;
+    h.backwardLink = static_cast<uint32_t>(tree.backwardLink);
+    h.records = tree.records;
+    h.rootNode = static_cast<uint32_t>(tree.rootNode);
+    h.firstLeaf = static_cast<uint32_t>(tree.firstLeaf);
+    h.lastLeaf = static_cast<uint32_t>(tree.lastLeaf);
+    h.nodeSize = nodeSize;
+    h.totalNodes = static_cast<uint32_t>(tree.totalNodes);
+    if (!HeaderFitsFile(h, fileBytes, multiple) || nodeSize < SectorBytes())
+        return false;
+    // The header node must end like every node; an unreadable end fails.
+    std::vector<unsigned char> sector(SectorBytes());
+    const long long last = static_cast<long long>(tree.firstSector + nodeSize / SectorBytes() - 1);
+    return ReadSectors(last, 1, sector.data()) && EndsWithFirstRecordOffset(sector.data(), SectorBytes());
+}
+
+bool MacFileSys::ReadExtentsNode(uint32_t number, unsigned char* buffer)
+{
+    const unsigned int bytes = SectorBytes();
+    if (m_nExtentsNodeSize < bytes || m_nBlockSize == 0)
+        return false;
+    uint64_t n = number;
+    for (const ExtentInfo* e = m_extentsFile.head; e; e = e->pNext) {
+        const uint64_t nodes = static_cast<uint64_t>(e->dwCount) * m_nBlockSize / m_nExtentsNodeSize;
+        if (n < nodes) {
+            const uint64_t sector = static_cast<uint64_t>(SectorOfBlock(e->qwStart)) + n * (m_nExtentsNodeSize / bytes);
+            if (m_nTotalSectors && sector >= m_nStartSector + m_nTotalSectors)
+                return false;
+            return ReadSectors(static_cast<long long>(sector), m_nExtentsNodeSize / bytes, buffer);
+        }
+        n -= nodes;
+    }
+    return false;
+}
+
+bool MacFileSys::GetFurtherExtents(unsigned long fileId, unsigned char fork, std::vector<HfsExtent>& extents)
+{
+    OverflowTree tree;
+    tree.classic = m_byVolumeKind == 1;
+    tree.nodeSize = m_nExtentsNodeSize;
+    tree.rootNode = static_cast<uint32_t>(m_extentsTree.rootNode);
+    tree.readNode = [this](uint32_t number, unsigned char* buffer) { return ReadExtentsNode(number, buffer); };
+    tree.stopRequested = [] { return pApp.m_bStopProcess != 0; };
+    if (tree.rootNode == 0)
+        return false;
+    return FindOverflowExtents(tree, static_cast<uint32_t>(fileId), fork, extents);
+}
+
+void MacFileSys::CompleteFromOverflow(ExtentList& list, unsigned long fileId, uint64_t fileBytes)
+{
+    uint64_t covered = 0;
+    for (const ExtentInfo* e = list.head; e; e = e->pNext)
+        covered += static_cast<uint64_t>(e->dwCount) * m_nBlockSize;
+    if (covered >= fileBytes)
+        return;
+    std::vector<HfsExtent> further;
+    GetFurtherExtents(fileId, kDataFork, further);
+    ExtentList tail;
+    for (const HfsExtent& e : further)
+        tail.Append(e.start, e.count);
+    list.Splice(tail);
+}
+
+uint16_t MacFileSys::GetCatalogFileNodeSize_BadHeader()
+{
+    // Every node ends with the offset 14 of its first record, and nodes
+    // follow each other: the usual distance between two node ends is the
+    // node size.
+    m_nCatalogNodeSize = 0;
+    unsigned long counts[kMaxNodeDistance + 1] = {};
+    emit ProcessInfo(tr("Getting catalog file node size..."));
+    const unsigned int bytes = SectorBytes();
+    std::vector<unsigned char> sector(bytes);
+    for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
+        const uint64_t first = ExtentSector(*e);
+        const uint64_t sectors = ExtentBytes(*e) / bytes;
+        bool seen = false;
+        uint64_t previous = 0;
+        for (uint64_t i = 0; i < sectors && !pApp.m_bStopProcess; ++i) {
+            if ((++pApp.m_nProgressCount & 0x7F) == 0)
+                emit SetProgress(static_cast<unsigned long>(pApp.m_nProgressCount));
+            if (!ReadSectors(static_cast<long long>(first + i), 1, sector.data())
+                || !EndsWithFirstRecordOffset(sector.data(), bytes))
+                continue;
+            const uint64_t distance = seen ? i - previous : i + 1;
+            if (distance <= kMaxNodeDistance)
+                ++counts[distance];
+            seen = true;
+            previous = i;
+        }
+    }
+    unsigned int best = 0;
+    for (unsigned int d = 1; d <= kMaxNodeDistance; ++d)
+        if (counts[d] > counts[best] || (best == 0 && counts[d] > 0))
+            best = d;
+    const uint64_t size = static_cast<uint64_t>(best) * bytes;
+    m_nCatalogNodeSize = size <= 32768 ? static_cast<uint16_t>(size) : 0;
+    return m_nCatalogNodeSize;
+}
+
+bool MacFileSys::FillClassicStructures()
+{
+    if (!FillMDB(static_cast<long long>(m_nStartSector)))
+        return false;
+    const unsigned int bytes = SectorBytes();
+    m_nBlockSize = m_mdb.blockSize;
+    m_nSectorsPerBlock = m_nBlockSize / bytes;
+    m_nFirstBlockSector = static_cast<uint64_t>(m_mdb.firstBlockSector) * 512 / bytes;
+    if (m_nSectorsPerBlock == 0)
+        return false;
+    for (const HfsExtent& e : m_mdb.extentsFile) {
+        if (e.start == 0 && e.count == 0)
+            break;
+        m_extentsFile.Append(e.start, e.count);
+    }
+    for (const HfsExtent& e : m_mdb.catalogFile) {
+        if (e.start == 0 && e.count == 0)
+            break;
+        m_catalogFile.Append(e.start, e.count);
+    }
+    m_nExtentsFileExtents = m_extentsFile.Count();
+    ReadHeaderNode(m_extentsFile, m_extentsTree, m_nExtentsNodeSize);
+    ReadHeaderNode(m_catalogFile, m_catalogTree, m_nCatalogNodeSize);
+    if (HeaderNodeValid(m_extentsTree, m_nExtentsNodeSize, m_mdb.extentsBytes, bytes))
+        CompleteFromOverflow(m_extentsFile, kExtentsFileId, m_mdb.extentsBytes);
+    const bool catalogValid = HeaderNodeValid(m_catalogTree, m_nCatalogNodeSize, m_mdb.catalogBytes, 512);
+    if (catalogValid)
+        CompleteFromOverflow(m_catalogFile, kCatalogFileId, m_mdb.catalogBytes);
+    else
+        GetCatalogFileNodeSize_BadHeader();
+    return m_nCatalogNodeSize >= 512 && m_nCatalogNodeSize % 512 == 0;
+}
+
+bool MacFileSys::FillHfsPlusStructures()
+{
+    if (!FillVIB(static_cast<long long>(m_nStartSector)) && !FindAlternateHeader())
+        return false;
+    const unsigned int bytes = SectorBytes();
+    m_nBlockSize = m_header.blockSize;
+    m_nSectorsPerBlock = m_nBlockSize / bytes;
+    m_nFirstBlockSector = 0;
+    if (m_nSectorsPerBlock == 0)
+        return false;
+    for (const HfsExtent& e : m_header.extentsFile.extents) {
+        if (e.start == 0 || e.count == 0)
+            break;
+        m_extentsFile.Append(e.start, e.count);
+    }
+    for (const HfsExtent& e : m_header.catalogFile.extents) {
+        if (e.start == 0 || e.count == 0)
+            break;
+        m_catalogFile.Append(e.start, e.count);
+    }
+    m_nExtentsFileExtents = m_extentsFile.Count();
+    if (m_nExtentsFileExtents == 0)
+        return false;
+    ReadHeaderNode(m_extentsFile, m_extentsTree, m_nExtentsNodeSize);
+    ReadHeaderNode(m_catalogFile, m_catalogTree, m_nCatalogNodeSize);
+    // Sizes in 64 bits: block size times total blocks of each fork.
+    const uint64_t extentsBytes = static_cast<uint64_t>(m_nBlockSize) * m_header.extentsFile.totalBlocks;
+    const uint64_t catalogBytes = static_cast<uint64_t>(m_nBlockSize) * m_header.catalogFile.totalBlocks;
+    if (HeaderNodeValid(m_extentsTree, m_nExtentsNodeSize, extentsBytes, bytes))
+        CompleteFromOverflow(m_extentsFile, kExtentsFileId, extentsBytes);
+    // A root node that no extent of the extents file holds: the tree is not this volume's.
+    if (m_extentsTree.rootNode != 0 && m_nExtentsNodeSize >= bytes) {
+        uint64_t n = m_extentsTree.rootNode;
+        for (const ExtentInfo* e = m_extentsFile.head; e; e = e->pNext) {
+            const uint64_t nodes = static_cast<uint64_t>(e->dwCount) * m_nBlockSize / m_nExtentsNodeSize;
+            if (n < nodes) {
+                m_nExtentsRootSector = static_cast<uint64_t>(SectorOfBlock(e->qwStart)) + n * (m_nExtentsNodeSize / bytes);
+                break;
+            }
+            n -= nodes;
+        }
+        if (m_nExtentsRootSector == 0)
+            return false;
+    }
+    const bool catalogValid = HeaderNodeValid(m_catalogTree, m_nCatalogNodeSize, catalogBytes, 512);
+    if (catalogValid)
+        CompleteFromOverflow(m_catalogFile, kCatalogFileId, catalogBytes);
+    else
+        GetCatalogFileNodeSize_BadHeader();
+    if (pApp.m_bDeepScan)
+        return true;
+    return m_nCatalogNodeSize >= 512 && m_nCatalogNodeSize % 512 == 0;
+}
+
+bool MacFileSys::FillAllStructureTypes()
+{
+    return m_byVolumeKind == 1 ? FillClassicStructures() : FillHfsPlusStructures();
+}

@@ -1,0 +1,65 @@
+// The HFS engine's quick scan over a small volume image, HFS+ and classic
+// HFS: volume header or master directory block (and the alternate header),
+// B-tree header nodes, the overflow lookups of the two B-tree files, the
+// node-size recovery and the catalog walk; then the forks of the found files
+// are completed through the overflow tree as a saver does. HFS_DEEP_SCAN
+// selects the deep scan (catalog-node search and block-size inference).
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#ifndef HFS_DEEP_SCAN
+#define HFS_DEEP_SCAN 0
+#endif
+
+namespace {
+
+ScanResults* g_results = nullptr;
+
+constexpr int kFilesRead = 32;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartUp();
+    g_results = new ScanResults;
+    pApp.m_nEdition = 16;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2048)
+        return 0;
+    const MemorySource source(data, size);
+    for (bool classic : {false, true}) {
+        g_results->CleanList();
+        g_results->OnInit();
+        pApp.m_pResultsWindow = g_results;
+        pApp.m_bStopProcess = 0;
+        pApp.m_bRecoverType[0] = 1;
+        pApp.m_bQuickScan = HFS_DEEP_SCAN ? 0 : 1;
+        pApp.m_bDeepScan = HFS_DEEP_SCAN ? 1 : 0;
+        MacFileSys engine;
+        engine.SetParameters(0, size / 512, source.Path(), true, classic, 1);
+        if (HFS_DEEP_SCAN)
+            engine.DeepScan();
+        else if (engine.FillAllStructureTypes())
+            engine.GetRootDirHandle();
+        int read = 0;
+        for (const tagNTDIR* r = pApp.m_pNTDirHead; r && read < kFilesRead; r = r->pNext) {
+            if (r->bAttributes & 0x10)
+                continue;
+            ++read;
+            engine.ForkExtents(*r, 0x00);
+            engine.ForkExtents(*r, 0xFF);
+        }
+        engine.CleanList();
+    }
+    g_results->CleanList();
+    return 0;
+}

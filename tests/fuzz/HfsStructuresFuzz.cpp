@@ -1,0 +1,62 @@
+// HFS and HFS+ structures from memory: the volume header and master
+// directory block, B-tree header records, catalog leaf nodes of both layouts
+// and of every node size the bytes allow, and the extents-overflow search
+// over the bytes taken as a tree of 512-byte nodes.
+
+#include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/hfs/HfsCatalogRecords.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A copy of exactly `size` bytes, so that any read past the end is seen.
+    const std::vector<unsigned char> bytes(data, data + size);
+    HfsPlusVolumeHeader header;
+    HfsMasterDirectoryBlock mdb;
+    ParseHfsPlusVolumeHeader(bytes.data(), size, header);
+    ParseHfsMasterDirectoryBlock(bytes.data(), size, mdb);
+    BTreeHeaderRecord tree;
+    if (ReadBTreeHeaderRecord(bytes.data(), size, tree))
+        HeaderFitsFile(tree, size, 512);
+
+    std::vector<CatalogRecord> records;
+    for (uint32_t nodeSize : {512u, 1024u, 4096u, 8192u, 32768u}) {
+        for (size_t at = 0; at + nodeSize <= size; at += nodeSize) {
+            for (bool classic : {false, true}) {
+                records.clear();
+                ReadCatalogLeaf(bytes.data() + at, nodeSize, classic, records);
+            }
+        }
+    }
+
+    const size_t nodes = size / 512;
+    if (nodes > 0) {
+        for (bool classic : {false, true}) {
+            OverflowTree overflow;
+            overflow.classic = classic;
+            overflow.nodeSize = 512;
+            overflow.rootNode = 0;
+            overflow.readNode = [&](uint32_t number, unsigned char* buffer) {
+                if (number >= nodes)
+                    return false;
+                std::copy_n(bytes.data() + static_cast<size_t>(number) * 512, 512, buffer);
+                return true;
+            };
+            std::vector<HfsExtent> extents;
+            FindOverflowExtents(overflow, 20, kDataFork, extents);
+            FindOverflowExtents(overflow, 4, kResourceFork, extents);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "HfsScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/support/SleuthKit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Volume
+{
+    const char* image;
+    bool wholeImage = false;   // the sector count runs to the end of the image
+};
+
+class HfsPlusQuickScan : public ::testing::TestWithParam<Volume>
+{
+};
+
+QMap<QString, FoundItem> ByPath(const QList<FoundItem>& found)
+{
+    QMap<QString, FoundItem> byPath;
+    for (const FoundItem& item : found)
+        byPath.insert(item.path, item);
+    return byPath;
+}
+
+// The quick scan of xorriso's HFS+ volume lists what fls lists, and each
+// file's bytes are those icat reads; with the primary volume header or the
+// catalog's header node destroyed, the alternate header and the node-size
+// recovery give the same result.
+TEST_P(HfsPlusQuickScan, ListsWhatFlsListsWithTheSameBytes)
+{
+    const Volume v = GetParam();
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString reference = HfsFixture(QStringLiteral("hfsplus.iso"));
+    const QString image = HfsFixture(QString::fromLatin1(v.image));
+    if (v.wholeImage)
+        length = QFileInfo(image).size() / 512 - start;
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours = ByPath(harness.Scan(image, start, length, false));
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(reference, start))
+        listed.insert(item.path, item);
+    ASSERT_GT(listed.size(), 120);
+    EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString()
+                                          << "\nlisted:\n" << QStringList(listed.keys()).join('\n').toStdString();
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+        if (!ours.contains(it.key()))
+            continue;
+        const FoundItem item = ours.value(it.key());
+        EXPECT_EQ(item.folder, it->folder) << it->path.toStdString();
+        EXPECT_EQ(item.record->bFileSystem, 5) << it->path.toStdString();
+        // A sample of the crowded folder, to keep the test fast.
+        if (item.folder || (it->path.startsWith(QLatin1String("Crowded/")) && it->inode.toULongLong() % 13))
+            continue;
+        const QByteArray theirs = ReadWithIcat(reference, it->inode, start);
+        EXPECT_EQ(item.size, theirs.size()) << it->path.toStdString();
+        EXPECT_TRUE(harness.Read(item) == theirs) << it->path.toStdString();
+        const bool catalogInfo = item.record->pHfsExtra != nullptr;
+        EXPECT_TRUE(catalogInfo) << it->path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, HfsPlusQuickScan,
+                         ::testing::Values(Volume{"hfsplus.iso"}, Volume{"hfsplus.iso", true},
+                                           Volume{"hfsplus-noprimary.iso"}, Volume{"hfsplus-nocatalog.iso"}),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.image);
+                             name.remove(QStringLiteral(".iso"));
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return (name + (info.param.wholeImage ? QStringLiteral("_whole") : QString())).toStdString();
+                         });
+
+// The classic HFS volume lists as hls lists it, and the data forks equal
+// what hcopy copies out; the deleted file is gone from the catalog.
+TEST(ClassicHfsQuickScan, ListsWhatHlsListsWithTheBytesOfHcopy)
+{
+    const QString image = HfsFixture(QStringLiteral("classic.img"));
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours =
+        ByPath(harness.Scan(image, 0, QFileInfo(image).size() / 512, true));
+
+    QMap<QString, QByteArray> copied;
+    const QDir out(HfsFixture(QStringLiteral("classic-out")));
+    for (QDirIterator it(out.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        copied.insert(out.relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    ASSERT_EQ(copied.size(), 6);
+    EXPECT_TRUE(ours.keys() == copied.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString();
+
+    // Sizes as hls -laR shows them (its size column is the data fork).
+    QFile listing(HfsFixture(QStringLiteral("classic.hls")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    QMap<QString, long long> hlsSizes;
+    for (const QByteArray& line : listing.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[0] == "f")
+            hlsSizes.insert(QString::fromUtf8(fields.last()), fields[3].toLongLong());
+    }
+    ASSERT_EQ(hlsSizes.size(), 4);
+    for (auto it = copied.constBegin(); it != copied.constEnd(); ++it) {
+        const FoundItem item = ours.value(it.key());
+        if (!item.record || item.folder)
+            continue;
+        EXPECT_EQ(item.size, hlsSizes.value(QFileInfo(it.key()).fileName())) << it.key().toStdString();
+        EXPECT_TRUE(harness.Read(item) == it.value()) << it.key().toStdString();
+    }
+}
+
+// With both volume headers and the catalog's header node destroyed, the
+// quick scan finds nothing and switches to the deep scan, which finds the
+// catalog's leaf nodes, infers the block size from their file records and
+// recovers every file fls lists on the sound volume, with the same bytes.
+TEST(HfsPlusDeepScan, RecoversTheFilesFromCatalogNodesWithoutAnyHeader)
+{
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString reference = HfsFixture(QStringLiteral("hfsplus.iso"));
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours =
+        ByPath(harness.Scan(HfsFixture(QStringLiteral("hfsplus-noheaders.iso")), start, length, false));
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(harness.engine.m_nBlockSize, 2048u) << "the block size is inferred from the file records";
+    int files = 0;
+    for (const ListedItem& it : ListWithFls(reference, start)) {
+        if (it.folder)
+            continue;
+        ++files;
+        ASSERT_TRUE(ours.contains(it.path)) << it.path.toStdString();
+        const FoundItem item = ours.value(it.path);
+        if (it.path.startsWith(QLatin1String("Crowded/")) && it.inode.toULongLong() % 13)
+            continue;
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(reference, it.inode, start)) << it.path.toStdString();
+    }
+    EXPECT_GT(files, 120);
+}
+
+// A volume without any volume header or catalog node: the quick scan
+// switches to the deep scan, which ends without entries.
+TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("hfs-blank.img"));
+    QFile blank(path);
+    ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+    blank.write(QByteArray(64 * 1024, '\0'));
+    blank.close();
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(path, 0, 128, false);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_TRUE(found.isEmpty());
+    QFile::remove(path);
+}
+
+}  // namespace
