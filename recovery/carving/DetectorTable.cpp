@@ -63,6 +63,34 @@ bool FileMaker(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector
     return d.GetFileMakerSize(r, path, sector, Kind);
 }
 
+// A detector that takes the core's exact flag.
+template <bool (RawFileSys::*Detect)(void*, QString, long long, bool*)>
+bool Exact(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool* exact)
+{
+    return (d.*Detect)(r, path, sector, exact);
+}
+
+bool Au(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool*)
+{
+    return d.GetAUFileSize(r, path, sector, s.dwMaxSizeKB);
+}
+
+template <char Kind>
+bool Mp4(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.GetMP4FileSize(r, path, sector, Kind);
+}
+
+template <char Kind>
+bool Asf(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.GetASF_WMV_WMAFileSize(r, path, sector, Kind);
+}
+bool Mkv(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool*)
+{
+    return d.MKVFileSize(r, path, sector, s.dwMaxSizeKB);
+}
+
 std::array<DetectorCall, 256> BuildTable()
 {
     std::array<DetectorCall, 256> table{};
@@ -114,6 +142,35 @@ std::array<DetectorCall, 256> BuildTable()
     bind(103, 106, Raw<&RawFileSys::HTML>);
     bind(124, 125, Raw<&RawFileSys::QBW>);
     bind(75, 75, Raw<&RawFileSys::AdobeFlash>);
+    bind(29, 29, Raw<&RawFileSys::GetWAVFileSize>);
+    bind(30, 30, Exact<&RawFileSys::GetAIFFFileSize>);
+    bind(170, 170, Exact<&RawFileSys::GetAIFFFileSize>);
+    bind(31, 31, Raw<&RawFileSys::GetRPSFileSize>);
+    bind(32, 32, Exact<&RawFileSys::GetMIDIFileSize>);
+    bind(34, 34, Au);
+    bind(47, 47, Exact<&RawFileSys::GetAVIFileSize>);
+    bind(33, 33, Mp4<1>);
+    bind(49, 49, Mp4<0>);
+    bind(59, 59, Mp4<2>);
+    bind(60, 60, Mp4<3>);
+    bind(50, 58, Exact<&RawFileSys::GetMOVFileSize>);
+    bind(126, 126, Exact<&RawFileSys::GetMOVFileSize>);
+    bind(35, 35, Exact<&RawFileSys::GetOGGFileSize>);
+    bind(36, 36, Asf<1>);
+    bind(48, 48, Asf<0>);
+    bind(61, 61, Exact<&RawFileSys::MXF>);
+    bind(62, 62, Mkv);
+    bind(64, 64, Raw<&RawFileSys::DIVxFileSize>);
+    bind(65, 65, Raw<&RawFileSys::GetOGMFileSize>);
+    bind(74, 74, Raw<&RawFileSys::PDF>);
+    bind(77, 77, Raw<&RawFileSys::AIVersion9PDF>);
+    bind(71, 71, Raw<&RawFileSys::MSOffice2004>);
+    bind(72, 72, Exact<&RawFileSys::MSOffice2008>);
+    bind(76, 76, Exact<&RawFileSys::PSD>);
+    bind(81, 81, Exact<&RawFileSys::INDD>);
+    bind(43, 44, Exact<&RawFileSys::MP3>);
+    bind(171, 173, Exact<&RawFileSys::MP3>);
+    bind(45, 46, Exact<&RawFileSys::GetMp3Size>);
     // Types whose size is their record's limit.
     bind(20, 21, SizeLimit);
     bind(38, 40, SizeLimit);

@@ -20,8 +20,13 @@ QByteArray DocumentFile(const QString& name)
 
 std::vector<PlacedDocument> ReadDocumentManifest()
 {
+    return ReadPlacedManifest(QStringLiteral("documents"));
+}
+
+std::vector<PlacedDocument> ReadPlacedManifest(const QString& folder)
+{
     std::vector<PlacedDocument> placed;
-    QFile file(FixtureFile(QStringLiteral("documents/documents.manifest")));
+    QFile file(FixtureFile(folder + QLatin1Char('/') + folder + QStringLiteral(".manifest")));
     if (!file.open(QIODevice::ReadOnly))
         return placed;
     QTextStream in(&file);

@@ -25,6 +25,8 @@ struct PlacedDocument
 };
 
 std::vector<PlacedDocument> ReadDocumentManifest();
+// The manifest of another placed-file image: `folder`/`folder`.manifest.
+std::vector<PlacedDocument> ReadPlacedManifest(const QString& folder);
 QString DocumentImage();
 QByteArray DocumentFile(const QString& name);
 

@@ -1,0 +1,114 @@
+#include "DocumentTestSupport.h"
+
+#include "recovery/core/GlobalApp.h"
+
+#include "platform/ToolRunner.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace {
+
+QString OfficeImage()
+{
+    return FixtureFile(QStringLiteral("office/office.img"));
+}
+
+QByteArray OfficeFile(const QString& name)
+{
+    QFile file(FixtureFile(QStringLiteral("office/files/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Detect(RawFileSys& fs, const QString& key, CandidateRecord& c, const QString& path, long long sector, bool* exact)
+{
+    if (key == QLatin1String("PDF"))
+        return fs.PDF(&c.entry, path, sector);
+    if (key == QLatin1String("AI9"))
+        return fs.AIVersion9PDF(&c.entry, path, sector);
+    if (key == QLatin1String("OLE"))
+        return fs.MSOffice2004(&c.entry, path, sector);
+    return fs.MSOffice2008(&c.entry, path, sector, exact);
+}
+
+// The extension the carving core gives an Office hit from the part flags.
+QString OfficeExtension()
+{
+    QString base;
+    if (pApp.m_bOfficeWord)
+        base = QStringLiteral("DOC");
+    if (pApp.m_bOfficeExcel)
+        base = QStringLiteral("XLS");
+    if (pApp.m_bOfficePowerPoint)
+        base = QStringLiteral("PPT");
+    if (pApp.m_bOfficeBinary)
+        return base;
+    return pApp.m_bOfficeOpenXml ? base + QLatin1Char('X') : QString();
+}
+
+// The name each document gives itself; "#" stands for the start sector.
+const std::map<QString, QString>& Names()
+{
+    static const std::map<QString, QString> names = {
+        {QStringLiteral("report.pdf"), QStringLiteral("Annual Report-#")},
+        {QStringLiteral("linear.pdf"), QStringLiteral("Annual Report-#")},
+        {QStringLiteral("dated.pdf"), QStringLiteral("[01][0-9]-[0-3][0-9]-20[0-9]{2} [0-2][0-9]-[0-5][0-9]-[0-5][0-9]-#")},
+    };
+    return names;
+}
+
+using OfficeDetectorTest = PlacedFileTest;
+
+TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
+{
+    const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("office"));
+    ASSERT_EQ(placed.size(), 10u);
+    QFile image(OfficeImage());
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    for (const PlacedDocument& p : placed) {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            SCOPED_TRACE(p.name.toStdString() + " x" + std::to_string(multiplier));
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord c;
+            bool exact = false;
+            pApp.m_strCarvingName.clear();
+            pApp.m_bOfficeBinary = pApp.m_bOfficeOpenXml = 0;
+            const long long sector = p.offset / (512 * multiplier);
+            EXPECT_TRUE(Detect(m_fs, p.detector, c, OfficeImage(), sector, &exact));
+            EXPECT_EQ(c.entry.llFileSize, p.measured);
+            EXPECT_EQ(exact, p.exact);
+            if (p.detector == QLatin1String("OLE") || p.detector == QLatin1String("OOXML")) {
+                EXPECT_EQ(OfficeExtension(), p.extension);
+            }
+            const auto name = Names().find(p.name);
+            const QString pattern = name == Names().end() ? QString() : name->second;
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                               QString(pattern).replace(QLatin1Char('#'), QString::number(sector))))
+                            .match(pApp.m_strCarvingName)
+                            .hasMatch())
+                << pApp.m_strCarvingName.toStdString();
+            image.seek(p.offset);
+            const long long covered = std::min(p.measured, p.size);
+            EXPECT_EQ(image.read(covered), OfficeFile(p.name).left(static_cast<int>(covered)));
+        }
+    }
+}
+
+TEST_F(OfficeDetectorTest, OutsideReadersAgreeOnTheDocuments)
+{
+    const ToolOutput info = ToolRunner::Run(QStringLiteral("pdfinfo"), {FixtureFile(QStringLiteral("office/files/linear.pdf"))});
+    EXPECT_TRUE(QString::fromLatin1(info.text).contains(QRegularExpression(QStringLiteral("Title: +Annual Report\n"))))
+        << info.text.constData();
+    EXPECT_TRUE(QString::fromLatin1(info.text).contains(QRegularExpression(QStringLiteral("Optimized: +yes\n"))))
+        << info.text.constData();
+    for (const auto& [file, stream] : {std::pair<const char*, const char*>{"letter.doc", "WordDocument"},
+                                       {"slides.ppt", "PowerPoint Document"}, {"sheet.xls", "Workbook"}}) {
+        const ToolOutput list = ToolRunner::Run(
+            QStringLiteral("gsf"), {QStringLiteral("list"), FixtureFile(QStringLiteral("office/files/") + file)});
+        EXPECT_TRUE(list.text.contains(stream)) << file << list.text.constData();
+    }
+}
+
+} // namespace
