@@ -74,17 +74,24 @@ bool RawFileSys::GetASF_WMV_WMAFileSize(void* record, QString sourcePath, long l
     if (!w.Load(0) || StopRequested())
         return false;
     QString& name = pApp.m_strCarvingName;
-    bool r = false;
-    for (uint64_t i = 8; w.Contains(i, 16);) {
+    // The file is measured by its File Properties Object; its codec count
+    // tells sound from video whichever of the two objects comes first.
+    bool sized = false;
+    bool kindMatches = true;
+    bool codecsSeen = false;
+    // Only the header object holds these objects: the scan ends with it, not
+    // in the media data or a file behind it.
+    for (uint64_t i = 8; i + 16 <= H && w.Contains(i, 16);) {
         if (w.Matches(i, kFileProperties, 16) && w.Contains(i, 44)) {
             result.SetSize(std::max(E, U64(w, i + 40)));
-            r = true;
+            sized = true;
             i += 40;
         } else if (w.Matches(i, kCodecList, 16) && w.Contains(i, 44)) {
             const uint32_t codecs = w.U32(i + 40, false);
             // A sound file has one codec, a video file more.
             const unsigned char k = static_cast<unsigned char>(kind);
-            r = k == 1 ? codecs == 1 : k == 0 ? codecs != 1 : true;
+            kindMatches = k == 1 ? codecs == 1 : k == 0 ? codecs != 1 : true;
+            codecsSeen = true;
             i += 40;
         } else if (w.Matches(i, kContentDescription, 16)) {
             uint64_t N = w.U16(i + 24, false);
@@ -99,12 +106,13 @@ bool RawFileSys::GetASF_WMV_WMAFileSize(void* record, QString sourcePath, long l
                 name = QString::fromLatin1(CarvedNameText::UpToNul(text));
                 CarvedNameText::AppendSector(name, startSector);
             }
-            if (r || StopRequested())
+            if ((sized && codecsSeen) || StopRequested())
                 break;
             i += 34;
         } else {
             ++i;
         }
     }
+    const bool r = sized && kindMatches;
     return r;
 }

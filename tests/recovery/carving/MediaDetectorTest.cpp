@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <map>
 
@@ -153,6 +154,116 @@ TEST_F(MediaDetectorTest, DisplayStringFormsHoursMinutesSeconds)
         {0, ""}, {59, "00:00:59"}, {3600, "01:00:00"}, {3725, "01:02:05"}, {36000, "10:00:00"}, {40000, "11:06:40"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(RawFileSys::DisplayString(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+QByteArray Be32(uint32_t v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A file of `size` bytes whose first bytes are `head`, placed behind 4096
+// bytes of filler: sparse, so only the head takes room on disk.
+QString Sparse(TestTree& tree, const QByteArray& head, qint64 size)
+{
+    const QString path = tree.Write(QStringLiteral("sparse.img"), QByteArray(4096, '\x5A') + head);
+    QFile file(path);
+    file.resize(4096 + size);
+    return path;
+}
+
+TEST_F(MediaDetectorTest, SixtyFourBitSizesCarryMoviesPastFourGiB)
+{
+    const qint64 media = (5LL << 30) + 16;
+    QByteArray mvhd = Be32(108) + "mvhd" + QByteArray(12, '\0') + Be32(600) + Be32(45000) + QByteArray(80, '\0');
+    const QByteArray moov = Be32(8 + 108) + "moov" + mvhd;
+    const QByteArray mdat = Be32(1) + "mdat" + Be32(static_cast<uint32_t>(media >> 32)) + Be32(static_cast<uint32_t>(media));
+
+    // A QuickTime movie: the atom of size 1 takes its 64-bit size.
+    const QByteArray qt = Be32(20) + "ftypqt  " + Be32(0x200) + "qt  " + moov + mdat;
+    CandidateRecord mov;
+    bool exact = true;
+    pApp.m_strCarvingName.clear();
+    ASSERT_TRUE(m_fs.GetMOVFileSize(&mov.entry, Sparse(m_tree, qt, 20 + moov.size() + media + 4096), 8, &exact));
+    EXPECT_EQ(mov.entry.llFileSize, 20 + moov.size() + media);
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("75 sec-8"));
+
+    // The same layout as an MPEG-4 file.
+    const QByteArray iso = Be32(20) + "ftypisom" + Be32(0x200) + "isom" + moov + mdat;
+    CandidateRecord mp4;
+    ASSERT_TRUE(m_fs.GetMP4FileSize(&mp4.entry, Sparse(m_tree, iso, 20 + moov.size() + media + 4096), 8, 0));
+    EXPECT_EQ(mp4.entry.llFileSize, 20 + moov.size() + media);
+
+    // Matroska: the Segment's eight-byte size in full; an open size leaves
+    // the record's limit.
+    const QByteArray ebml = MediaFile(QStringLiteral("movie.mkv")).left(44);
+    ASSERT_EQ(ebml.size(), 44);
+    CandidateRecord mkv;
+    ASSERT_TRUE(m_fs.MKVFileSize(&mkv.entry, Place(ebml + QByteArray("\x01\x00\x00\x01\x40\x00\x00\x00", 8)), 8, kMaxKiB));
+    EXPECT_EQ(mkv.entry.llFileSize, 52 + (5LL << 30));
+    CandidateRecord live;
+    ASSERT_TRUE(m_fs.MKVFileSize(&live.entry, Place(ebml + QByteArray("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)), 8, kMaxKiB));
+    EXPECT_EQ(live.entry.llFileSize, static_cast<long long>(kMaxKiB) * 1024);
+}
+
+TEST_F(MediaDetectorTest, BrandsDecideTheMpeg4Variant)
+{
+    struct Case
+    {
+        const char* major;
+        const char* compatible;
+        int acceptedKind; // -1: none of 0 to 3
+    };
+    const Case cases[] = {
+        {"isom", "isom", 0}, {"mp42", "mp41", 0}, {"isom", "mp41", 2}, {"M4A ", "M4A ", 1}, {"M4V ", "M4V ", 2},
+        {"3gp5", "3gp5", 3}, {"3gp5", "3g2a", 3}, {"3g2a", "3g2a", -1}, {"M4B ", "M4B ", -1}, {"qt  ", "qt  ", -1},
+    };
+    for (const Case& t : cases) {
+        const QByteArray file = Be32(20) + "ftyp" + t.major + Be32(0) + t.compatible + Be32(16) + "free" + QByteArray(8, '\0');
+        const QString path = Place(file);
+        for (char kind = 0; kind <= 3; ++kind) {
+            CandidateRecord c;
+            EXPECT_EQ(m_fs.GetMP4FileSize(&c.entry, path, 8, kind), kind == t.acceptedKind) << t.major << t.compatible << int(kind);
+            if (kind == t.acceptedKind) {
+                EXPECT_EQ(c.entry.llFileSize, 36);
+            }
+        }
+    }
+}
+
+TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
+{
+    // A WAV file with a "fact" chunk behind its format chunk is not taken.
+    QByteArray wav = MediaFile(QStringLiteral("plain.wav"));
+    ASSERT_EQ(wav.mid(36, 4), QByteArray("LIST"));
+    wav.replace(36, 4, "fact");
+    CandidateRecord fact;
+    EXPECT_FALSE(m_fs.GetWAVFileSize(&fact.entry, Place(wav), 8));
+    // A sound file matched as video, and a video matched as sound.
+    CandidateRecord wma;
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(MediaFile(QStringLiteral("song.wma"))), 8, 0));
+    CandidateRecord wmv;
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wmv.entry, Place(MediaFile(QStringLiteral("movie.wmv"))), 8, 1));
+    // A MIDI track of length 0 ends the walk behind it.
+    const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14) + "MTrk" + Be32(0) + "MTrk" + Be32(4)
+                            + QByteArray("\0\xFF\x2F\0", 4);
+    CandidateRecord tune;
+    bool exact = false;
+    ASSERT_TRUE(m_fs.GetMIDIFileSize(&tune.entry, Place(midi), 8, &exact));
+    EXPECT_EQ(tune.entry.llFileSize, 22);
+    // A QuickTime atom of size 0 ends the walk where it stands.
+    const QByteArray qt = MediaFile(QStringLiteral("movie.mov"));
+    const int mdat = qt.indexOf("mdat") - 4;
+    QByteArray open = qt;
+    open.replace(mdat, 4, Be32(0));
+    CandidateRecord movie;
+    EXPECT_FALSE(m_fs.GetMOVFileSize(&movie.entry, Place(open), 8, &exact));
+    // An MXF file that is only its header partition pack.
+    const QByteArray mxf = MediaFile(QStringLiteral("movie.mxf")).left(512);
+    CandidateRecord pack;
+    EXPECT_FALSE(m_fs.MXF(&pack.entry, Place(mxf.left(0x68 + 20)), 8, &exact));
 }
 
 } // namespace

@@ -28,6 +28,8 @@ bool Detect(RawFileSys& fs, const QString& key, CandidateRecord& c, const QStrin
         return fs.PDF(&c.entry, path, sector);
     if (key == QLatin1String("AI9"))
         return fs.AIVersion9PDF(&c.entry, path, sector);
+    if (key == QLatin1String("PSD"))
+        return fs.PSD(&c.entry, path, sector, exact);
     if (key == QLatin1String("OLE"))
         return fs.MSOffice2004(&c.entry, path, sector);
     return fs.MSOffice2008(&c.entry, path, sector, exact);
@@ -64,7 +66,7 @@ using OfficeDetectorTest = PlacedFileTest;
 TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("office"));
-    ASSERT_EQ(placed.size(), 10u);
+    ASSERT_EQ(placed.size(), 13u);
     QFile image(OfficeImage());
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -109,6 +111,52 @@ TEST_F(OfficeDetectorTest, OutsideReadersAgreeOnTheDocuments)
             QStringLiteral("gsf"), {QStringLiteral("list"), FixtureFile(QStringLiteral("office/files/") + file)});
         EXPECT_TRUE(list.text.contains(stream)) << file << list.text.constData();
     }
+}
+
+TEST_F(OfficeDetectorTest, EachDocumentIsLeftToItsOwnDetector)
+{
+    // A PDF is no Illustrator document and the other way round.
+    CandidateRecord pdf;
+    EXPECT_FALSE(m_fs.AIVersion9PDF(&pdf.entry, Place(OfficeFile(QStringLiteral("report.pdf"))), 8));
+    CandidateRecord ai;
+    EXPECT_FALSE(m_fs.PDF(&ai.entry, Place(OfficeFile(QStringLiteral("drawing.ai"))), 8));
+    // A plain archive is no Open XML document.
+    QByteArray zip = OfficeFile(QStringLiteral("slides.pptx"));
+    zip.replace("ppt/", "doc/");
+    CandidateRecord plain;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.MSOffice2008(&plain.entry, Place(zip), 8, &exact));
+    EXPECT_EQ(pApp.m_bPlainZip, 1);
+    // Without its end record the document is measured but not exact.
+    const QByteArray docx = OfficeFile(QStringLiteral("letter.docx"));
+    const int end = docx.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    CandidateRecord cut;
+    exact = true;
+    ASSERT_TRUE(m_fs.MSOffice2008(&cut.entry, Place(docx.left(end)), 8, &exact));
+    EXPECT_EQ(cut.entry.llFileSize, end);
+    EXPECT_FALSE(exact);
+}
+
+TEST_F(OfficeDetectorTest, PhotoshopImageDataOfDeepAndLargeDocuments)
+{
+    // 40000 x 40000 pixels, three channels of 16 bits, raw: the image data
+    // alone is over 4 GiB and is counted in full from the header.
+    QByteArray psd("8BPS\x00\x01", 6);
+    psd += QByteArray(6, '\0');
+    psd += QByteArray("\x00\x03\x00\x00\x9C\x40\x00\x00\x9C\x40\x00\x10\x00\x03", 14);
+    psd += QByteArray(4, '\0');                                                  // colour-mode data
+    psd += QByteArray("\x00\x00\x00\x0C" "8BIM\x03\xED\x00\x00\x00\x00\x00\x00", 16); // one resource
+    psd += QByteArray(4, '\0');                                                  // layers
+    psd += QByteArray(2, '\0');                                                  // raw data
+    CandidateRecord c;
+    bool exact = false;
+    ASSERT_TRUE(m_fs.PSD(&c.entry, Place(psd), 8, &exact));
+    EXPECT_EQ(c.entry.llFileSize, 52 + 40000LL * 3 * 40000 * 2);
+    EXPECT_TRUE(exact);
+    // ZIP-compressed image data is not measured.
+    psd[psd.size() - 1] = 2;
+    CandidateRecord zip;
+    EXPECT_FALSE(m_fs.PSD(&zip.entry, Place(psd), 8, &exact));
 }
 
 } // namespace
