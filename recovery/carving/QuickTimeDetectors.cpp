@@ -131,7 +131,8 @@ bool RawFileSys::GetMOVFileSize(void* record, QString sourcePath, long long star
             SourceWindow b(*this, sourcePath, startSector, RoundUpToSectors(N, S));
             if (!b.Load(P))
                 break;
-            const uint64_t end = b.End();
+            // Only what the source really held is searched.
+            const uint64_t end = b.Base() + b.Valid();
             for (uint64_t j = b.Base(); j + 4 < end; ++j) {
                 if (b.Matches(j, "mvhd", 4)) {
                     const uint32_t scale = b.U32(j + 16, true);

@@ -124,6 +124,63 @@ public:
     bool MP3(void* record, QString sourcePath, long long startSector, bool* exact);
     bool GetMp3Size(void* record, QString sourcePath, long long startSector, bool* exact);
 
+    // Calendar, photo thumbnail cache and mail database.
+    bool iCal(void* record, QString sourcePath, long long startSector);
+    bool iPhoto(void* record, QString sourcePath, long long startSector);
+    bool Entourage(void* record, QString sourcePath, long long startSector);
+
+    // MPEG streams: DVD video objects, 192-byte transport streams, ADTS.
+    bool GetVOBFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool AAC(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // Encapsulated PostScript and PostScript Illustrator documents.
+    bool EPS_AI(void* record, QString sourcePath, long long startSector);
+    bool Adobe_AI(void* record, QString sourcePath, long long startSector);
+    // Names the file by its "%%Title:" or "%%CreationDate:" comment from
+    // `offset` on; true when either was found.
+    bool GetEPSMACFileName(QString sourcePath, long long startSector, long long offset);
+    // The end of a PostScript body from `offset`: behind its "%%EOF".
+    uint64_t GetAI_EPSFileSize(uint64_t offset, QString sourcePath, long long startSector);
+
+    // RealMedia, RealAudio, camcorder index files and PICT pictures.
+    bool RealMedia(void* record, QString sourcePath, long long startSector);
+    bool RAFileSize(void* record, QString sourcePath, long long startSector);
+    bool MOI(void* record, QString sourcePath, long long startSector);
+    bool PCTFileSize(void* record, QString sourcePath, long long startSector);
+
+    // PostScript files and layout documents.
+    bool PostScript2(void* record, QString sourcePath, long long startSector);
+    bool PostScript(void* record, QString sourcePath, long long startSector);
+    bool CoralDraw(void* record, QString sourcePath, long long startSector);
+    bool PageMaker(void* record, QString sourcePath, long long startSector);
+    bool QuarkEPS(void* record, QString sourcePath, long long startSector);
+
+    // FreeHand drawings.
+    bool FreeHand3(void* record, QString sourcePath, long long startSector);
+    bool FreeHand5(void* record, QString sourcePath, long long startSector);
+    bool FreeHand7(void* record, QString sourcePath, long long startSector);
+    bool FreeHand8(void* record, QString sourcePath, long long startSector);
+    bool FreeHand9(void* record, QString sourcePath, long long startSector);
+    bool FreeHand11(void* record, QString sourcePath, long long startSector);
+
+    // Databases, CAD drawings, Paint Shop Pro images and iTunes libraries.
+    bool LotusNotes(void* record, QString sourcePath, long long startSector);
+    bool VWX(void* record, QString sourcePath, long long startSector);
+    bool MCD(void* record, QString sourcePath, long long startSector);
+    bool PSPFileSize(void* record, QString sourcePath, long long startSector);
+    bool iTunesLibrary(void* record, QString sourcePath, long long startSector);
+
+    // Music notation and audio projects.
+    bool ENCORE(void* record, QString sourcePath, long long startSector);
+    bool MUS(void* record, QString sourcePath, long long startSector);
+    bool PTF(void* record, QString sourcePath, long long startSector);
+    bool SIB(void* record, QString sourcePath, long long startSector);
+
+    // QuarkXPress documents of the later layout.
+    bool QXPMotorola(void* record, QString sourcePath, long long startSector);
+    bool QXPIntel(void* record, QString sourcePath, long long startSector);
+
     // Seconds as H:MM:SS for the name texts of timed media; empty for 0.
     static QString DisplayString(int seconds);
 

@@ -14,17 +14,6 @@ namespace {
 
 constexpr unsigned long kMaxKiB = 65536;
 
-QString MediaImage()
-{
-    return FixtureFile(QStringLiteral("media/media.img"));
-}
-
-QByteArray MediaFile(const QString& name)
-{
-    QFile file(FixtureFile(QStringLiteral("media/files/") + name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 using MediaCall = std::function<bool(RawFileSys&, CandidateRecord&, const QString&, long long, bool*)>;
 
 MediaCall MediaDetector(const QString& key)
@@ -35,6 +24,7 @@ MediaCall MediaDetector(const QString& key)
         {QStringLiteral("AIFF"), &RawFileSys::GetAIFFFileSize}, {QStringLiteral("MIDI"), &RawFileSys::GetMIDIFileSize},
         {QStringLiteral("AVI"), &RawFileSys::GetAVIFileSize},   {QStringLiteral("MOV"), &RawFileSys::GetMOVFileSize},
         {QStringLiteral("OGG"), &RawFileSys::GetOGGFileSize},   {QStringLiteral("MXF"), &RawFileSys::MXF},
+        {QStringLiteral("VOB"), &RawFileSys::GetVOBFileSize},
     };
     static const std::map<QString, P> plain = {
         {QStringLiteral("WAV"), &RawFileSys::GetWAVFileSize},
@@ -102,8 +92,8 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 24u);
-    QFile image(MediaImage());
+    ASSERT_EQ(placed.size(), 25u);
+    QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
         const MediaCall detect = MediaDetector(p.detector);
@@ -115,21 +105,17 @@ TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
             bool exact = false;
             pApp.m_strCarvingName.clear();
             const long long sector = p.offset / (512 * multiplier);
-            EXPECT_TRUE(detect(m_fs, c, MediaImage(), sector, &exact));
+            EXPECT_TRUE(detect(m_fs, c, PlacedImage(QStringLiteral("media")), sector, &exact));
             const long long expected = p.measured < 0 ? static_cast<long long>(kMaxKiB) * 1024 : p.measured;
             EXPECT_EQ(c.entry.llFileSize, expected);
             EXPECT_EQ(exact, p.exact);
             const auto name = Names().find(p.name);
-            const QString pattern = name == Names().end() ? QString() : name->second;
-            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
-                                               QString(pattern).replace(QLatin1Char('#'), QString::number(sector))))
-                            .match(pApp.m_strCarvingName)
-                            .hasMatch())
+            EXPECT_TRUE(NameMatches(name == Names().end() ? QString() : name->second, sector))
                 << pApp.m_strCarvingName.toStdString();
             // What was measured is the placed file, byte for byte.
             if (p.measured >= 0) {
                 image.seek(p.offset);
-                EXPECT_EQ(image.read(p.measured), MediaFile(p.name).left(static_cast<int>(p.measured)));
+                EXPECT_EQ(image.read(p.measured), PlacedFile(QStringLiteral("media"), p.name).left(static_cast<int>(p.measured)));
             }
         }
     }
@@ -198,7 +184,7 @@ TEST_F(MediaDetectorTest, SixtyFourBitSizesCarryMoviesPastFourGiB)
 
     // Matroska: the Segment's eight-byte size in full; an open size leaves
     // the record's limit.
-    const QByteArray ebml = MediaFile(QStringLiteral("movie.mkv")).left(44);
+    const QByteArray ebml = PlacedFile(QStringLiteral("media"), QStringLiteral("movie.mkv")).left(44);
     ASSERT_EQ(ebml.size(), 44);
     CandidateRecord mkv;
     ASSERT_TRUE(m_fs.MKVFileSize(&mkv.entry, Place(ebml + QByteArray("\x01\x00\x00\x01\x40\x00\x00\x00", 8)), 8, kMaxKiB));
@@ -233,19 +219,101 @@ TEST_F(MediaDetectorTest, BrandsDecideTheMpeg4Variant)
     }
 }
 
+TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
+{
+    // A 192-byte-packet stream by ffmpeg, with the registration an AVCHD
+    // camera writes in its second packet.
+    const QString made = m_tree.Write(QStringLiteral("clip.m2ts"), QByteArray());
+    const ToolOutput out = ToolRunner::Run(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
+         QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-mpegts_m2ts_mode"),
+         QStringLiteral("1"), made});
+    ASSERT_EQ(out.exitCode, 0) << out.text.constData();
+    QFile file(made);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray clip = file.readAll();
+    ASSERT_EQ(clip.size() % 192, 0);
+    ASSERT_EQ(clip.mid(4, 2), QByteArray("\x47\x40", 2));
+    clip.replace(215, 4, "HDMV");
+    // A camera's arrival time stamps rise from packet to packet.
+    for (int k = 0; k * 192 < clip.size(); ++k)
+        clip.replace(k * 192, 4, Be32(static_cast<uint32_t>(1000 + 300 * k)));
+    bool exact = false;
+    CandidateRecord one;
+    pApp.m_strCarvingName.clear();
+    ASSERT_TRUE(m_fs.MTSFileSize(&one.entry, Place(clip), 8, &exact));
+    EXPECT_EQ(one.entry.llFileSize, clip.size());
+    EXPECT_TRUE(exact);
+    // The same clip twice: the second recording's clock starts again.
+    CandidateRecord two;
+    ASSERT_TRUE(m_fs.MTSFileSize(&two.entry, Place(clip + clip), 8, &exact));
+    EXPECT_EQ(two.entry.llFileSize, clip.size());
+    // Without the registration no clip is taken.
+    CandidateRecord plain;
+    EXPECT_FALSE(m_fs.MTSFileSize(&plain.entry, Place(QByteArray(clip).replace(215, 4, "XXXX")), 8, &exact));
+}
+
+TEST_F(MediaDetectorTest, AdtsFramesGiveAnEstimateThatIsNotExact)
+{
+    // MPEG-2 ADTS frames of 300 bytes at 22050 Hz, mono.
+    QByteArray frame("\xFF\xF9\x5C\x40\x25\x9F\xFC", 7);
+    frame += QByteArray(293, '\x11');
+    const QByteArray aac = frame.repeated(20);
+    CandidateRecord c;
+    bool exact = false;
+    ASSERT_TRUE(m_fs.AAC(&c.entry, Place(aac + QByteArray(4096, '\0')), 8, &exact));
+    EXPECT_EQ(c.entry.llFileSize, 19 * 300 + 4 + 1024);
+    EXPECT_FALSE(exact);
+    // Frames of another sampling rate are not taken.
+    CandidateRecord other;
+    EXPECT_FALSE(m_fs.AAC(&other.entry, Place(QByteArray(aac).replace("\xFF\xF9\x5C\x40", "\xFF\xF9\x50\x40")), 8, &exact));
+}
+
+TEST_F(MediaDetectorTest, RealMediaEndsWithItsIndexAndCamcorderIndexFilesNameTheRecording)
+{
+    const auto chunk = [](const char* id, QByteArray body) { return QByteArray(id, 4) + Be32(8 + body.size()) + body; };
+    QByteArray prop(42, '\0');
+    prop.replace(22, 4, Be32(3725000)); // the duration, 30 bytes into the chunk
+    const QByteArray head = chunk(".RMF", QByteArray(10, '\0')) + chunk("PROP", prop) + chunk("DATA", QByteArray(1000, '\x33'));
+    QByteArray index = QByteArray("INDX", 4) + Be32(20 + 14 * 100) + QByteArray("\0\0", 2) + Be32(100) + QByteArray(2, '\0') + Be32(0);
+    index += QByteArray(14 * 100, '\x01');
+    CandidateRecord rm;
+    pApp.m_strCarvingName.clear();
+    ASSERT_TRUE(m_fs.RealMedia(&rm.entry, Place(head + index), 8));
+    EXPECT_EQ(rm.entry.llFileSize, head.size() + 20 + 1400);
+    EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("01-02-05"));
+    // Cut before its index: no file.
+    CandidateRecord cut;
+    EXPECT_FALSE(m_fs.RealMedia(&cut.entry, Place(head), 8));
+
+    // A camcorder index recorded on 3 May 2012 at 14:30:07 with a length
+    // field that needs 64 bits once the header is added.
+    QByteArray moi(512, '\0');
+    moi.replace(0, 2, "V6");
+    moi.replace(2, 4, Be32(0xFFFFFFFFu));
+    moi.replace(6, 8, QByteArray("\x07\xDC\x05\x03\x0E\x1E\x1B\x58", 8));
+    CandidateRecord index2;
+    pApp.m_strCarvingName.clear();
+    ASSERT_TRUE(m_fs.MOI(&index2.entry, Place(moi), 8));
+    EXPECT_EQ(index2.entry.llFileSize, 4294967297LL);
+    EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("(2012-05-0314-30-7)(2012-05-0314-30-7)"));
+}
+
 TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
 {
     // A WAV file with a "fact" chunk behind its format chunk is not taken.
-    QByteArray wav = MediaFile(QStringLiteral("plain.wav"));
+    QByteArray wav = PlacedFile(QStringLiteral("media"), QStringLiteral("plain.wav"));
     ASSERT_EQ(wav.mid(36, 4), QByteArray("LIST"));
     wav.replace(36, 4, "fact");
     CandidateRecord fact;
     EXPECT_FALSE(m_fs.GetWAVFileSize(&fact.entry, Place(wav), 8));
     // A sound file matched as video, and a video matched as sound.
     CandidateRecord wma;
-    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(MediaFile(QStringLiteral("song.wma"))), 8, 0));
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("song.wma"))), 8, 0));
     CandidateRecord wmv;
-    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wmv.entry, Place(MediaFile(QStringLiteral("movie.wmv"))), 8, 1));
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wmv.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("movie.wmv"))), 8, 1));
     // A MIDI track of length 0 ends the walk behind it.
     const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14) + "MTrk" + Be32(0) + "MTrk" + Be32(4)
                             + QByteArray("\0\xFF\x2F\0", 4);
@@ -254,14 +322,14 @@ TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
     ASSERT_TRUE(m_fs.GetMIDIFileSize(&tune.entry, Place(midi), 8, &exact));
     EXPECT_EQ(tune.entry.llFileSize, 22);
     // A QuickTime atom of size 0 ends the walk where it stands.
-    const QByteArray qt = MediaFile(QStringLiteral("movie.mov"));
+    const QByteArray qt = PlacedFile(QStringLiteral("media"), QStringLiteral("movie.mov"));
     const int mdat = qt.indexOf("mdat") - 4;
     QByteArray open = qt;
     open.replace(mdat, 4, Be32(0));
     CandidateRecord movie;
     EXPECT_FALSE(m_fs.GetMOVFileSize(&movie.entry, Place(open), 8, &exact));
     // An MXF file that is only its header partition pack.
-    const QByteArray mxf = MediaFile(QStringLiteral("movie.mxf")).left(512);
+    const QByteArray mxf = PlacedFile(QStringLiteral("media"), QStringLiteral("movie.mxf")).left(512);
     CandidateRecord pack;
     EXPECT_FALSE(m_fs.MXF(&pack.entry, Place(mxf.left(0x68 + 20)), 8, &exact));
 }

@@ -11,23 +11,14 @@
 
 namespace {
 
-QString OfficeImage()
-{
-    return FixtureFile(QStringLiteral("office/office.img"));
-}
-
-QByteArray OfficeFile(const QString& name)
-{
-    QFile file(FixtureFile(QStringLiteral("office/files/") + name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool Detect(RawFileSys& fs, const QString& key, CandidateRecord& c, const QString& path, long long sector, bool* exact)
 {
     if (key == QLatin1String("PDF"))
         return fs.PDF(&c.entry, path, sector);
     if (key == QLatin1String("AI9"))
         return fs.AIVersion9PDF(&c.entry, path, sector);
+    if (key == QLatin1String("EPS"))
+        return fs.EPS_AI(&c.entry, path, sector);
     if (key == QLatin1String("PSD"))
         return fs.PSD(&c.entry, path, sector, exact);
     if (key == QLatin1String("OLE"))
@@ -56,6 +47,7 @@ const std::map<QString, QString>& Names()
     static const std::map<QString, QString> names = {
         {QStringLiteral("report.pdf"), QStringLiteral("Annual Report-#")},
         {QStringLiteral("linear.pdf"), QStringLiteral("Annual Report-#")},
+        {QStringLiteral("logo.eps"), QStringLiteral("D:20[0-9]{12}.*-#")},
         {QStringLiteral("dated.pdf"), QStringLiteral("[01][0-9]-[0-3][0-9]-20[0-9]{2} [0-2][0-9]-[0-5][0-9]-[0-5][0-9]-#")},
     };
     return names;
@@ -66,8 +58,8 @@ using OfficeDetectorTest = PlacedFileTest;
 TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("office"));
-    ASSERT_EQ(placed.size(), 13u);
-    QFile image(OfficeImage());
+    ASSERT_EQ(placed.size(), 15u);
+    QFile image(PlacedImage(QStringLiteral("office")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
         for (const unsigned int multiplier : {1u, 8u}) {
@@ -78,22 +70,18 @@ TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
             pApp.m_strCarvingName.clear();
             pApp.m_bOfficeBinary = pApp.m_bOfficeOpenXml = 0;
             const long long sector = p.offset / (512 * multiplier);
-            EXPECT_TRUE(Detect(m_fs, p.detector, c, OfficeImage(), sector, &exact));
+            EXPECT_TRUE(Detect(m_fs, p.detector, c, PlacedImage(QStringLiteral("office")), sector, &exact));
             EXPECT_EQ(c.entry.llFileSize, p.measured);
             EXPECT_EQ(exact, p.exact);
             if (p.detector == QLatin1String("OLE") || p.detector == QLatin1String("OOXML")) {
                 EXPECT_EQ(OfficeExtension(), p.extension);
             }
             const auto name = Names().find(p.name);
-            const QString pattern = name == Names().end() ? QString() : name->second;
-            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
-                                               QString(pattern).replace(QLatin1Char('#'), QString::number(sector))))
-                            .match(pApp.m_strCarvingName)
-                            .hasMatch())
+            EXPECT_TRUE(NameMatches(name == Names().end() ? QString() : name->second, sector))
                 << pApp.m_strCarvingName.toStdString();
             image.seek(p.offset);
             const long long covered = std::min(p.measured, p.size);
-            EXPECT_EQ(image.read(covered), OfficeFile(p.name).left(static_cast<int>(covered)));
+            EXPECT_EQ(image.read(covered), PlacedFile(QStringLiteral("office"), p.name).left(static_cast<int>(covered)));
         }
     }
 }
@@ -117,18 +105,18 @@ TEST_F(OfficeDetectorTest, EachDocumentIsLeftToItsOwnDetector)
 {
     // A PDF is no Illustrator document and the other way round.
     CandidateRecord pdf;
-    EXPECT_FALSE(m_fs.AIVersion9PDF(&pdf.entry, Place(OfficeFile(QStringLiteral("report.pdf"))), 8));
+    EXPECT_FALSE(m_fs.AIVersion9PDF(&pdf.entry, Place(PlacedFile(QStringLiteral("office"), QStringLiteral("report.pdf"))), 8));
     CandidateRecord ai;
-    EXPECT_FALSE(m_fs.PDF(&ai.entry, Place(OfficeFile(QStringLiteral("drawing.ai"))), 8));
+    EXPECT_FALSE(m_fs.PDF(&ai.entry, Place(PlacedFile(QStringLiteral("office"), QStringLiteral("drawing.ai"))), 8));
     // A plain archive is no Open XML document.
-    QByteArray zip = OfficeFile(QStringLiteral("slides.pptx"));
+    QByteArray zip = PlacedFile(QStringLiteral("office"), QStringLiteral("slides.pptx"));
     zip.replace("ppt/", "doc/");
     CandidateRecord plain;
     bool exact = false;
     EXPECT_FALSE(m_fs.MSOffice2008(&plain.entry, Place(zip), 8, &exact));
     EXPECT_EQ(pApp.m_bPlainZip, 1);
     // Without its end record the document is measured but not exact.
-    const QByteArray docx = OfficeFile(QStringLiteral("letter.docx"));
+    const QByteArray docx = PlacedFile(QStringLiteral("office"), QStringLiteral("letter.docx"));
     const int end = docx.lastIndexOf(QByteArray("PK\x05\x06", 4));
     CandidateRecord cut;
     exact = true;
