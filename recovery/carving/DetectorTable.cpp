@@ -63,6 +63,34 @@ bool FileMaker(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector
     return d.GetFileMakerSize(r, path, sector, Kind);
 }
 
+// A detector that takes the core's exact flag.
+template <bool (RawFileSys::*Detect)(void*, QString, long long, bool*)>
+bool Exact(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool* exact)
+{
+    return (d.*Detect)(r, path, sector, exact);
+}
+
+bool Au(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool*)
+{
+    return d.GetAUFileSize(r, path, sector, s.dwMaxSizeKB);
+}
+
+template <char Kind>
+bool Mp4(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.GetMP4FileSize(r, path, sector, Kind);
+}
+
+template <char Kind>
+bool Asf(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
+{
+    return d.GetASF_WMV_WMAFileSize(r, path, sector, Kind);
+}
+bool Mkv(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool*)
+{
+    return d.MKVFileSize(r, path, sector, s.dwMaxSizeKB);
+}
+
 std::array<DetectorCall, 256> BuildTable()
 {
     std::array<DetectorCall, 256> table{};
@@ -114,6 +142,68 @@ std::array<DetectorCall, 256> BuildTable()
     bind(103, 106, Raw<&RawFileSys::HTML>);
     bind(124, 125, Raw<&RawFileSys::QBW>);
     bind(75, 75, Raw<&RawFileSys::AdobeFlash>);
+    bind(29, 29, Raw<&RawFileSys::GetWAVFileSize>);
+    bind(30, 30, Exact<&RawFileSys::GetAIFFFileSize>);
+    bind(170, 170, Exact<&RawFileSys::GetAIFFFileSize>);
+    bind(31, 31, Raw<&RawFileSys::GetRPSFileSize>);
+    bind(32, 32, Exact<&RawFileSys::GetMIDIFileSize>);
+    bind(34, 34, Au);
+    bind(47, 47, Exact<&RawFileSys::GetAVIFileSize>);
+    bind(33, 33, Mp4<1>);
+    bind(49, 49, Mp4<0>);
+    bind(59, 59, Mp4<2>);
+    bind(60, 60, Mp4<3>);
+    bind(50, 58, Exact<&RawFileSys::GetMOVFileSize>);
+    bind(126, 126, Exact<&RawFileSys::GetMOVFileSize>);
+    bind(35, 35, Exact<&RawFileSys::GetOGGFileSize>);
+    bind(36, 36, Asf<1>);
+    bind(48, 48, Asf<0>);
+    bind(61, 61, Exact<&RawFileSys::MXF>);
+    bind(62, 62, Mkv);
+    bind(64, 64, Raw<&RawFileSys::DIVxFileSize>);
+    bind(65, 65, Raw<&RawFileSys::GetOGMFileSize>);
+    bind(74, 74, Raw<&RawFileSys::PDF>);
+    bind(77, 77, Raw<&RawFileSys::AIVersion9PDF>);
+    bind(71, 71, Raw<&RawFileSys::MSOffice2004>);
+    bind(72, 72, Exact<&RawFileSys::MSOffice2008>);
+    bind(76, 76, Exact<&RawFileSys::PSD>);
+    bind(81, 81, Exact<&RawFileSys::INDD>);
+    bind(43, 44, Exact<&RawFileSys::MP3>);
+    bind(171, 173, Exact<&RawFileSys::MP3>);
+    bind(45, 46, Exact<&RawFileSys::GetMp3Size>);
+    bind(86, 86, Raw<&RawFileSys::iCal>);
+    bind(87, 88, Raw<&RawFileSys::iPhoto>);
+    bind(90, 91, Raw<&RawFileSys::Entourage>);
+    bind(37, 37, Exact<&RawFileSys::AAC>);
+    bind(63, 63, Exact<&RawFileSys::MTSFileSize>);
+    bind(67, 67, Exact<&RawFileSys::GetVOBFileSize>);
+    bind(78, 79, Raw<&RawFileSys::EPS_AI>);
+    bind(80, 80, Raw<&RawFileSys::Adobe_AI>);
+    bind(26, 26, Raw<&RawFileSys::PCTFileSize>);
+    bind(41, 41, Raw<&RawFileSys::RAFileSize>);
+    bind(42, 42, Raw<&RawFileSys::RealMedia>);
+    bind(66, 66, Raw<&RawFileSys::MOI>);
+    bind(157, 157, Raw<&RawFileSys::PostScript2>);
+    bind(158, 158, Raw<&RawFileSys::PostScript>);
+    bind(159, 159, Raw<&RawFileSys::CoralDraw>);
+    bind(166, 166, Raw<&RawFileSys::PageMaker>);
+    bind(168, 168, Raw<&RawFileSys::QuarkEPS>);
+    bind(151, 151, Raw<&RawFileSys::FreeHand3>);
+    bind(152, 152, Raw<&RawFileSys::FreeHand5>);
+    bind(153, 153, Raw<&RawFileSys::FreeHand7>);
+    bind(154, 154, Raw<&RawFileSys::FreeHand8>);
+    bind(155, 155, Raw<&RawFileSys::FreeHand9>);
+    bind(156, 156, Raw<&RawFileSys::FreeHand11>);
+    bind(25, 25, Raw<&RawFileSys::PSPFileSize>);
+    bind(161, 161, Raw<&RawFileSys::iTunesLibrary>);
+    bind(162, 162, Raw<&RawFileSys::MCD>);
+    bind(163, 163, Raw<&RawFileSys::VWX>);
+    bind(165, 165, Raw<&RawFileSys::LotusNotes>);
+    bind(160, 160, Raw<&RawFileSys::ENCORE>);
+    bind(164, 164, Raw<&RawFileSys::MUS>);
+    bind(167, 167, Raw<&RawFileSys::PTF>);
+    bind(112, 116, Raw<&RawFileSys::QXPMotorola>);
+    bind(117, 123, Raw<&RawFileSys::QXPIntel>);
     // Types whose size is their record's limit.
     bind(20, 21, SizeLimit);
     bind(38, 40, SizeLimit);

@@ -81,9 +81,114 @@ public:
     bool QBW(void* record, QString sourcePath, long long startSector);
     bool AdobeFlash(void* record, QString sourcePath, long long startSector);
 
+    // Chunk-structured sound and video.
+    bool GetWAVFileSize(void* record, QString sourcePath, long long startSector);
+    bool GetAVIFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool GetAIFFFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool GetRPSFileSize(void* record, QString sourcePath, long long startSector);
+    bool GetAUFileSize(void* record, QString sourcePath, long long startSector, unsigned long maxKiB);
+    bool GetMIDIFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // QuickTime and the MPEG-4 family.
+    bool GetMOVFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool GetMP4FileSize(void* record, QString sourcePath, long long startSector, char kind);
+    bool Get3G2FileSize(void* record, QString sourcePath, long long startSector, char kind);
+
+    // Ogg, ASF and video containers.
+    bool GetOGGFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool GetASF_WMV_WMAFileSize(void* record, QString sourcePath, long long startSector, char kind);
+    bool MKVFileSize(void* record, QString sourcePath, long long startSector, unsigned long maxKiB);
+    bool DIVxFileSize(void* record, QString sourcePath, long long startSector);
+    bool GetOGMFileSize(void* record, QString sourcePath, long long startSector);
+    bool MXF(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // PDF and the Illustrator documents that are PDF files.
+    bool PDF(void* record, QString sourcePath, long long startSector);
+    bool AIVersion9PDF(void* record, QString sourcePath, long long startSector);
+
+    // Office compound files and Open XML archives.
+    bool MSOffice2004(void* record, QString sourcePath, long long startSector);
+    bool MSOffice2008(void* record, QString sourcePath, long long startSector, bool* exact);
+    // The end estimate, in bytes, from the allocation entries at a byte
+    // offset of a compound file whose sectors are `sectorBytes` long.
+    uint64_t SizeJumpOffset(QString sourcePath, long long startSector, uint64_t offset, uint64_t sectorBytes);
+    // Whether the root entry stands at the directory offset with an
+    // application stream behind it; sets the part flags.
+    bool RootVerification(QString sourcePath, long long startSector, uint64_t directory, uint64_t limit);
+
+    // Photoshop and InDesign documents.
+    bool PSD(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool INDD(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // MPEG audio: MP3 files and bare frame streams.
+    bool MP3(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool GetMp3Size(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // Calendar, photo thumbnail cache and mail database.
+    bool iCal(void* record, QString sourcePath, long long startSector);
+    bool iPhoto(void* record, QString sourcePath, long long startSector);
+    bool Entourage(void* record, QString sourcePath, long long startSector);
+
+    // MPEG streams: DVD video objects, 192-byte transport streams, ADTS.
+    bool GetVOBFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
+    bool AAC(void* record, QString sourcePath, long long startSector, bool* exact);
+
+    // Encapsulated PostScript and PostScript Illustrator documents.
+    bool EPS_AI(void* record, QString sourcePath, long long startSector);
+    bool Adobe_AI(void* record, QString sourcePath, long long startSector);
+    // Names the file by its "%%Title:" or "%%CreationDate:" comment from
+    // `offset` on; true when either was found.
+    bool GetEPSMACFileName(QString sourcePath, long long startSector, long long offset);
+    // The end of a PostScript body from `offset`: behind its "%%EOF".
+    uint64_t GetAI_EPSFileSize(uint64_t offset, QString sourcePath, long long startSector);
+
+    // RealMedia, RealAudio, camcorder index files and PICT pictures.
+    bool RealMedia(void* record, QString sourcePath, long long startSector);
+    bool RAFileSize(void* record, QString sourcePath, long long startSector);
+    bool MOI(void* record, QString sourcePath, long long startSector);
+    bool PCTFileSize(void* record, QString sourcePath, long long startSector);
+
+    // PostScript files and layout documents.
+    bool PostScript2(void* record, QString sourcePath, long long startSector);
+    bool PostScript(void* record, QString sourcePath, long long startSector);
+    bool CoralDraw(void* record, QString sourcePath, long long startSector);
+    bool PageMaker(void* record, QString sourcePath, long long startSector);
+    bool QuarkEPS(void* record, QString sourcePath, long long startSector);
+
+    // FreeHand drawings.
+    bool FreeHand3(void* record, QString sourcePath, long long startSector);
+    bool FreeHand5(void* record, QString sourcePath, long long startSector);
+    bool FreeHand7(void* record, QString sourcePath, long long startSector);
+    bool FreeHand8(void* record, QString sourcePath, long long startSector);
+    bool FreeHand9(void* record, QString sourcePath, long long startSector);
+    bool FreeHand11(void* record, QString sourcePath, long long startSector);
+
+    // Databases, CAD drawings, Paint Shop Pro images and iTunes libraries.
+    bool LotusNotes(void* record, QString sourcePath, long long startSector);
+    bool VWX(void* record, QString sourcePath, long long startSector);
+    bool MCD(void* record, QString sourcePath, long long startSector);
+    bool PSPFileSize(void* record, QString sourcePath, long long startSector);
+    bool iTunesLibrary(void* record, QString sourcePath, long long startSector);
+
+    // Music notation and audio projects.
+    bool ENCORE(void* record, QString sourcePath, long long startSector);
+    bool MUS(void* record, QString sourcePath, long long startSector);
+    bool PTF(void* record, QString sourcePath, long long startSector);
+    bool SIB(void* record, QString sourcePath, long long startSector);
+
+    // QuarkXPress documents of the later layout.
+    bool QXPMotorola(void* record, QString sourcePath, long long startSector);
+    bool QXPIntel(void* record, QString sourcePath, long long startSector);
+
+    // Seconds as H:MM:SS for the name texts of timed media; empty for 0.
+    static QString DisplayString(int seconds);
+
 private:
     unsigned int m_nSectorMultiplier = 1;
     unsigned char m_bDecryptRead = 0;
+    // The size PDF measured on behalf of AIVersion9PDF.
+    uint64_t m_qwPdfSize = 0;
 };
 
 // A multi-byte value of the source in its format's byte order: as stored when

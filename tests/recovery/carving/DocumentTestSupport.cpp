@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <map>
@@ -14,14 +15,36 @@ QString DocumentImage()
 
 QByteArray DocumentFile(const QString& name)
 {
-    QFile file(FixtureFile(QStringLiteral("documents/files/") + name));
+    return PlacedFile(QStringLiteral("documents"), name);
+}
+
+QString PlacedImage(const QString& folder)
+{
+    return FixtureFile(folder + QLatin1Char('/') + folder + QStringLiteral(".img"));
+}
+
+QByteArray PlacedFile(const QString& folder, const QString& name)
+{
+    QFile file(FixtureFile(folder + QStringLiteral("/files/") + name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool NameMatches(const QString& pattern, long long sector)
+{
+    const QRegularExpression whole(
+        QRegularExpression::anchoredPattern(QString(pattern).replace(QLatin1Char('#'), QString::number(sector))));
+    return whole.match(pApp.m_strCarvingName).hasMatch();
 }
 
 std::vector<PlacedDocument> ReadDocumentManifest()
 {
+    return ReadPlacedManifest(QStringLiteral("documents"));
+}
+
+std::vector<PlacedDocument> ReadPlacedManifest(const QString& folder)
+{
     std::vector<PlacedDocument> placed;
-    QFile file(FixtureFile(QStringLiteral("documents/documents.manifest")));
+    QFile file(FixtureFile(folder + QLatin1Char('/') + folder + QStringLiteral(".manifest")));
     if (!file.open(QIODevice::ReadOnly))
         return placed;
     QTextStream in(&file);

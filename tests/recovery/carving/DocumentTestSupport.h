@@ -25,6 +25,14 @@ struct PlacedDocument
 };
 
 std::vector<PlacedDocument> ReadDocumentManifest();
+// The manifest of another placed-file image: `folder`/`folder`.manifest,
+// its image `folder`/`folder`.img and its files in `folder`/files.
+std::vector<PlacedDocument> ReadPlacedManifest(const QString& folder);
+QString PlacedImage(const QString& folder);
+QByteArray PlacedFile(const QString& folder, const QString& name);
+// Whether the carving name text matches `pattern` whole, "#" standing for
+// the start sector.
+bool NameMatches(const QString& pattern, long long sector);
 QString DocumentImage();
 QByteArray DocumentFile(const QString& name);
 
