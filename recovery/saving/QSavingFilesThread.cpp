@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filetypes/MultiHash.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
 
@@ -123,9 +124,8 @@ std::vector<tagNTDIR*> QSavingFilesThread::OnFillDirEntriesForParentID(uint64_t 
     const bool rootOfRun = (folderId == 1 && (m_nFsCode == 2 || m_nFsCode == 3)) || (folderId == 5 && m_nFsCode == 4)
                            || (folderId == 2 && (m_nFsCode == 0 || m_nFsCode == 1 || m_nFsCode == 6 || m_nFsCode == 7));
     // Ids are kept whole: a folder id of 2^32 or more finds its children.
-    auto range = pApp.m_hashFoundByExt.equal_range(static_cast<unsigned long>(folderId));
-    for (auto it = range.first; it != range.second; ++it) {
-        tagNTDIR* e = it.value();
+    const QList<tagNTDIR*> candidates = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(folderId));
+    for (tagNTDIR* e : candidates) {
         if (!e)
             continue;
         bool kept;
