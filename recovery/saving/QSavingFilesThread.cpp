@@ -103,12 +103,10 @@ bool QSavingFilesThread::Marked(const tagNTDIR* entry, bool folder) const
     if (m_bAllSelected)
         return true;
     const int list = pApp.m_nActiveParentHash;
-    const uint8_t value = *CheckByte(*const_cast<tagNTDIR*>(entry), list == 1 || list == 2 || list == 3 ? list : 1);
-    if (list == 3 && !InDeletedList(*entry))
+    const uint8_t* mark = CheckByte(*const_cast<tagNTDIR*>(entry), list);
+    if (!mark || (list == 3 && !InDeletedList(*entry)))
         return false;
-    if (list != 1 && list != 2 && list != 3)
-        return false;
-    return value == kChecked || (folder && value == kPartlyChecked);
+    return *mark == kChecked || (folder && *mark == kPartlyChecked);
 }
 
 std::vector<tagNTDIR*> QSavingFilesThread::OnFillDirEntriesForParentID(uint64_t folderId, unsigned char fsCode) const

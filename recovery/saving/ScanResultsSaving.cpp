@@ -98,7 +98,6 @@ void ScanResults::OnRecover()
     pApp.m_bAllFilesSelected = allSelected ? 1 : 0;
 
     auto* dialog = new QSavingMainWindow(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const int result = dialog->exec();
     const bool confirmed = result == 1 && dialog->StartRecoveryButton->isChecked();
     const QString destination = dialog->DestinationLineEdit->text();

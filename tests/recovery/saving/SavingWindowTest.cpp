@@ -155,7 +155,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     window->m_threadSaving.wait();
     EXPECT_TRUE(bothBars) << "the progress dialog did not show both bars";
     ASSERT_FALSE(person.messages.isEmpty());
-    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 files saved").arg(files)))
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.last().toStdString();
 
     QMap<QString, ListedItem> byPath;
