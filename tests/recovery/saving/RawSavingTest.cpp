@@ -114,7 +114,7 @@ TEST_F(RawSaving, CarvedPhotoAndItsThumbnailAsExiftoolReadsIt)
     // The source ends before the second find does: not saved, mark kept.
     EXPECT_EQ(report.failed, 1u);
     EXPECT_EQ(cut->bTreeCheck, 2);
-    EXPECT_EQ(QFileInfo(Saved("cut.jpg")).size(), 4 * 512);
+    EXPECT_EQ(QFileInfo(Saved("cut.jpg")).size(), 8 * 512);
 
     // Skipped at the clash, the photo still gets its thumbnail, under the
     // start sector's name since the first name is taken, and then numbered.
