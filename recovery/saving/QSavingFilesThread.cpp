@@ -19,6 +19,9 @@ QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
 {
     qRegisterMetaType<SavingReport>("SavingReport");
     qRegisterMetaType<BYTE>("BYTE");
+    // The blocking questions pass the pointers their answers go through.
+    qRegisterMetaType<QString*>("QString*");
+    qRegisterMetaType<int*>("int*");
     pApp.m_bStopProcess = 0;
 }
 
