@@ -121,7 +121,7 @@ bool Write(const QString& path, const QString& headTemplate, const QString& tail
         for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(f.qwEntryId))) {
             if (!e || e->qwParentId != f.qwEntryId || SavingEntries::IsFolder(*e))
                 continue;
-            const long long size = qMax<long long>(0, e->llFileSize);
+            const long long size = SavingEntries::Size(*e);
             const QString text = RemoveSpecialChar(SavingEntries::Name(*e)) + QLatin1Char('*') + QString::number(size)
                                  + QLatin1Char('*')
                                  + ((e->bEntryFlags & EntryFlag::Deleted) ? Tr("Deleted File") : Tr("File"))

@@ -269,7 +269,7 @@ void QSavingFilesThread::UncheckSaved(tagNTDIR* entry)
     uint8_t* active = CheckByte(*entry, list);
     if (active && *active == kChecked && (list != 3 || InDeletedList(*entry))) {
         pApp.m_nMarkedBytes -= qMin<unsigned long long>(pApp.m_nMarkedBytes,
-                                                        static_cast<unsigned long long>(qMax<int64_t>(0, entry->llFileSize)));
+                                                        static_cast<unsigned long long>(Size(*entry)));
         if (pApp.m_nMarkedFiles)
             --pApp.m_nMarkedFiles;
     }

@@ -56,7 +56,7 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
         return false;
     }
 
-    const long long size = qMax<long long>(0, entry->llFileSize);
+    const long long size = SavingEntries::Size(*entry);
     long long remaining = size;
     long long sector = static_cast<long long>(entry->qwStartLocation);
     int lastAnswer = -1;

@@ -17,6 +17,13 @@ inline QString Name(const tagNTDIR& e)
     return e.pName ? QString::fromUtf16(e.pName) : QString();
 }
 
+// The size in bytes, never negative (read by value: the record is packed).
+inline long long Size(const tagNTDIR& e)
+{
+    const int64_t size = e.llFileSize;
+    return size > 0 ? size : 0;
+}
+
 inline bool IsFolder(const tagNTDIR& e)
 {
     return e.bAttributes & 0x10;

@@ -407,7 +407,7 @@ void ScanResults::UpdateWidgetAfterSaving()
             folders += (*mark == kChecked || *mark == kPartlyChecked) && e != pApp.m_pNTDirHead;
         } else if (*mark == kChecked) {
             ++files;
-            bytes += static_cast<unsigned long long>(qMax<int64_t>(0, e->llFileSize));
+            bytes += static_cast<unsigned long long>(Size(*e));
         }
     }
     pApp.m_nMarkedFiles = files;

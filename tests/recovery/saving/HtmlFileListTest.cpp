@@ -69,8 +69,10 @@ TEST(HtmlFileList, HostileNamesStayInsideTheirStrings)
     const QString hostile[] = {QStringLiteral("</script><b>x.jpg"), QStringLiteral("a\"b\\c.txt"),
                                QString::fromUtf16(u"ctl\x01z\u2028.doc"), QStringLiteral("  spaced & under_score.png")};
     long long size = 100;
-    for (const QString& name : hostile)
-        tree.Add(static_cast<uint64_t>(size), 1, name, false, size++);
+    for (const QString& name : hostile) {
+        tree.Add(static_cast<uint64_t>(size), 1, name, false, size);
+        ++size;
+    }
     tree.Add(50, 1, QStringLiteral("Sub*Folder"), true);
     tree.Add(51, 50, QStringLiteral("empty.bin"), false, 0);
 

@@ -111,6 +111,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
 
     // Marks: the folder "Documents" with everything in it, and two root files.
     QMap<QString, const FoundItem*> marked;
+    QList<tagNTDIR*> markedRecords;   // files and folders, as the views mark them
     unsigned long long bytes = 0, files = 0;
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
         r->bTreeCheck = 1;
@@ -120,7 +121,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
                           || item.path == QLatin1String("Fragmented File.dat");
         if (!take)
             continue;
-        const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
+        markedRecords << const_cast<tagNTDIR*>(item.record);
         if (!item.folder) {
             marked.insert(item.path, &item);
             bytes += static_cast<unsigned long long>(item.size);
@@ -128,9 +129,15 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         }
     }
     ASSERT_GE(marked.size(), 4);
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedFolders = 3;
+    auto mark = [&] {
+        for (tagNTDIR* r : markedRecords)
+            r->bTreeCheck = 2;
+        pApp.m_pNTDirHead->bTreeCheck = 3;
+        pApp.m_nMarkedBytes = bytes;
+        pApp.m_nMarkedFiles = files;
+        pApp.m_nMarkedFolders = 3;
+    };
+    mark();
 
     bool bothBars = false;
     QObject::connect(&window->m_threadSaving, &QSavingFilesThread::ShowHideProgressTemp, window, [&](bool shown) {
@@ -172,15 +179,12 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/") + it.key())
                     == ReadWithIcat(image, listed.inode))
             << it.key().toStdString();
-        EXPECT_EQ((*it)->record->bTreeCheck, 1) << "a saved file keeps its mark";
+        EXPECT_EQ((*it)->record->bTreeCheck, 1) << "a saved file loses its mark";
     }
     EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
 
     // Again, with the same marks: every name clashes; Rename All once.
-    for (auto it = marked.constBegin(); it != marked.constEnd(); ++it)
-        const_cast<tagNTDIR*>((*it)->record)->bTreeCheck = 2;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFiles = files;
+    mark();
     Person again;
     again.destination = destination.path();
     again.renameAll = true;
@@ -210,10 +214,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     if (!node.isEmpty()) {
         const QString keep = pApp.m_strSourcePath;
         pApp.m_strSourcePath = node;
-        for (auto it = marked.constBegin(); it != marked.constEnd(); ++it)
-            const_cast<tagNTDIR*>((*it)->record)->bTreeCheck = 2;
-        pApp.m_nMarkedBytes = bytes;
-        pApp.m_nMarkedFiles = files;
+        mark();
         Person refused;
         refused.destination = destination.path();
         refused.Watch();
