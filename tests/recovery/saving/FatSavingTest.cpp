@@ -289,3 +289,42 @@ INSTANTIATE_TEST_SUITE_P(Images, FatSaving, ::testing::Values("fat12.img", "fat1
                          [](const auto& info) { return QString::fromLatin1(info.param).remove(".img").toStdString(); });
 INSTANTIATE_TEST_SUITE_P(Images, FatSavingSmall, ::testing::Values("fat12.img", "fat16.img"),
                          [](const auto& info) { return QString::fromLatin1(info.param).remove(".img").toStdString(); });
+
+TEST_P(FatSavingSmall, StopInTheMiddleOfAFileAsksAndActsOnTheAnswer)
+{
+    const struct
+    {
+        int answer;
+        unsigned long long saved;
+        unsigned long long failed;
+    } answers[] = {{2, 0, 1}, {1, 1, 0}};
+    for (const auto& a : answers) {
+        MarkAll();
+        QTemporaryDir folder;
+        SavingRun run;
+        bool stopped = false;
+        // Stop is pressed as the first file starts.
+        QObject::connect(&run.thread, &QSavingFilesThread::StepPrgValue, &run.thread, [&stopped] {
+            if (!stopped) {
+                stopped = true;
+                pApp.m_bStopProcess = 1;
+            }
+        }, Qt::DirectConnection);
+        QString asked;
+        run.onAbort = [&](const QString& name) {
+            asked = name;
+            return a.answer;
+        };
+        const SavingReport report = run.Run(folder.path(), false);
+        EXPECT_FALSE(asked.isEmpty()) << a.answer;
+        EXPECT_EQ(report.saved, a.saved) << a.answer;
+        EXPECT_EQ(report.failed, a.failed) << a.answer;
+        EXPECT_EQ(pApp.m_bStopProcess, 0) << "the flag is cleared when the run ends";
+        int stillMarked = 0;
+        for (const FoundItem& item : found)
+            stillMarked += !item.folder && item.record->bTreeCheck == 2;
+        EXPECT_EQ(stillMarked, std::count_if(found.begin(), found.end(), [](const FoundItem& i) { return !i.folder; })
+                                   - static_cast<int>(a.saved))
+            << "only what was saved loses its mark";
+    }
+}
