@@ -165,11 +165,6 @@ void ScanResults::OpenHelp()
     OpenLink(HelpPageUrl(QStringLiteral("Preview_Scan_Result.htm")));
 }
 
-void ScanResults::OnRecover()
-{
-    pApp.ShowMessage(2, tr("Recovering files is not available yet."), 1);
-}
-
 void ScanResults::OnSaveScanWindow()
 {
     pApp.ShowMessage(2, tr("Saving the scan is not available yet."), 1);

@@ -64,6 +64,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     CreateScanningWidget();
     StopMessage();
     ConnectSignals();
+    ConnectSavingSignals();
     SetTreeTarget(m_treeLeft);
 }
 

@@ -8,6 +8,7 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
+#include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/scan/HelperThreads.h"
 #include "recovery/scan/ScanThreads.h"
 
@@ -25,6 +26,7 @@ class PreviewSwitch;
 class ExtendedMessageDlg;
 class ProgressDlg;
 class SwitchToDeepScanDialog;
+class QSavingProgress;
 
 // The results window of a scan. The engines hand what they find to its
 // ResultsSink side from their scan threads; the window owns the scan threads,
@@ -161,6 +163,16 @@ public:
     ThreadMacFileSys m_threadMacFileSys;
     T2M1ChipThread m_threadT2M1;
     QTreeExpandThread m_threadTreeExpand;
+    QSavingFilesThread m_threadSaving;
+
+    // ---- saving (recovery/saving) ----
+    QSavingProgress* m_dlgSavingProgress = nullptr;
+    long long m_nDestFreeSpace = 0;
+    bool GetValidDestination(const QString& destination);
+    bool GetFreeSpaceInSelectedDisk(const QString& destination, long long required);
+    long long GetFreeSpace(QString volume);
+    void SetStatusMsg(bool unused);
+    void UpdateWidgetAfterSaving();
 
 signals:
     void ShowSwitchToDeepScanMode(bool show);
@@ -224,6 +236,26 @@ public slots:
     void OnRecover();
     void OnSaveScanWindow();
 
+    // Saving progress, questions and marks (recovery/saving).
+    void OnSavingProcessStart();
+    void OnSavingProcessFinish();
+    void OnUncheckAllSelectedItems(unsigned long count);
+    void OnSavingProgress(unsigned long value);
+    void onSavingSetProgressRange(unsigned long range);
+    void onSavingStepPrgValue();
+    void onSavingSetProgressMsg1(QString text);
+    void onSavingSetProgressMsg2(QString text);
+    void onSavingSetProgressMsg3(QString text);
+    void onSavingStepPrgTemp();
+    void onSavingSetProgressTemp(unsigned long range);
+    void onSavingShowHideProgressTemp(bool show);
+    void onCheckUNCHECKEDListAfterSave(void* key, int state);
+    void onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code);
+    void onFileExistAction(QString* newName, QString name, int folderDescriptor);
+    void onAbortSaving(QString name, int* answer);
+    void onErrorInfoMsg(int* answer, int* forAll, QString text);
+    void OnSavingFinished(SavingReport report);
+
 protected:
     void OnFolderProgress(unsigned long count) override;
     void OnRootItemShown(bool creatingTree) override;
@@ -240,6 +272,7 @@ private:
     void CreateStatusWidget();
     void StopMessage();
     void ConnectSignals();
+    void ConnectSavingSignals();
     void CollapseToFirst();
 
     // Scan control helpers (recovery/scan).

@@ -1,8 +1,11 @@
 #include "recovery/scan/EntryTime.h"
 
+#include "recovery/results/tagNTDIR.h"
+
 #include <QDate>
 
 #include <cstring>
+#include <ctime>
 
 void GetTime(_SYSTEMTIME* st, unsigned long time, unsigned long date)
 {
@@ -54,16 +57,174 @@ void GetTime(_SYSTEMTIME* st, unsigned long seconds)
     st->wSecond = static_cast<uint16_t>(rest % 60);
 }
 
-void GetTimeNT(_SYSTEMTIME* st, unsigned long, unsigned long high)
+namespace {
+
+void FillFrom(_SYSTEMTIME* st, const QDateTime& when)
 {
-    // Only the high half counts: 2^32 intervals of 100 ns.
-    const unsigned long long intervals = static_cast<unsigned long long>(high & 0xFFFFFFFFu) << 32;
-    const long long days = static_cast<long long>(intervals / 10000000ULL / 86400ULL);
-    const QDate date = QDate(1601, 1, 1).addDays(days);
-    st->wYear = static_cast<uint16_t>(date.year());
-    st->wMonth = static_cast<uint16_t>(date.month());
-    st->wDay = static_cast<uint16_t>(date.day());
-    st->wHour = 0;
-    st->wMinute = 0;
-    st->wSecond = 0;
+    st->wYear = static_cast<uint16_t>(when.date().year());
+    st->wMonth = static_cast<uint16_t>(when.date().month());
+    st->wDay = static_cast<uint16_t>(when.date().day());
+    st->wHour = static_cast<uint16_t>(when.time().hour());
+    st->wMinute = static_cast<uint16_t>(when.time().minute());
+    st->wSecond = static_cast<uint16_t>(when.time().second());
+}
+
+void FromUnixSeconds(_SYSTEMTIME* st, long long seconds)
+{
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local;
+    if (localtime_r(&t, &local) == nullptr)
+        return;
+    st->wSecond = static_cast<uint16_t>(local.tm_sec);
+    st->wMinute = static_cast<uint16_t>(local.tm_min);
+    st->wHour = static_cast<uint16_t>(local.tm_hour);
+    st->wDay = static_cast<uint16_t>(local.tm_mday);
+    st->wMonth = static_cast<uint16_t>(local.tm_mon + 1);
+    st->wYear = static_cast<uint16_t>(local.tm_year + 1900);
+}
+
+// Decimal digits of `text` from `from`, `count` long; 0 when they are no number.
+int Digits(const QString& text, int from, int count)
+{
+    bool ok = false;
+    const int value = text.mid(from, count).toInt(&ok);
+    return ok ? value : 0;
+}
+
+}
+
+void GetTimeNT(_SYSTEMTIME* st, unsigned long low, unsigned long high)
+{
+    // The whole 64-bit count, so the time of day survives.
+    const unsigned long long intervals =
+        (static_cast<unsigned long long>(high & 0xFFFFFFFFu) << 32) | (low & 0xFFFFFFFFu);
+    const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+    FillFrom(st, epoch.addSecs(static_cast<qint64>(intervals / 10000000ULL)));
+}
+
+void GetHFSTime(_SYSTEMTIME* st, unsigned long seconds)
+{
+    // The disc's clock is taken as UTC and shown in the zone of that instant.
+    _SYSTEMTIME disc{};
+    GetTime(&disc, seconds);
+    const QDateTime utc(QDate(disc.wYear, disc.wMonth, disc.wDay), QTime(disc.wHour, disc.wMinute, disc.wSecond),
+                        Qt::UTC);
+    if (utc.isValid())
+        FillFrom(st, utc.toLocalTime());
+}
+
+void GetAPFSTime(_SYSTEMTIME* st, long long seconds)
+{
+    FromUnixSeconds(st, seconds);
+}
+
+void GetT2M1Time(_SYSTEMTIME* st, long long seconds)
+{
+    FromUnixSeconds(st, seconds);
+}
+
+void GetTimeCD(_SYSTEMTIME* st, unsigned long timeNumber, unsigned long dateNumber)
+{
+    QString time = QString::number(timeNumber);
+    QString date = QString::number(dateNumber);
+    if (time.size() < 6)
+        time = QString(6 - time.size(), QLatin1Char('0')) + time;
+    if (date.size() <= 6)
+        date = QStringLiteral("00") + date;
+    else if (date.size() == 7)
+        date = QLatin1Char('0') + date;
+    st->wHour = static_cast<uint16_t>(Digits(time, 0, 2));
+    st->wMinute = static_cast<uint16_t>(Digits(time, 2, 2));
+    st->wSecond = static_cast<uint16_t>(Digits(time, time.size() - 2, 2));
+    st->wDay = static_cast<uint16_t>(Digits(date, 0, 2));
+    st->wMonth = static_cast<uint16_t>(Digits(date, 2, 2));
+    st->wYear = static_cast<uint16_t>(Digits(date, date.size() - 4, 4));
+}
+
+QDateTime getDate(const QString& text)
+{
+    QString digits = text;
+    QString pattern;
+    if (text.size() == 15 && text.at(12) == QLatin1Char('.')) {
+        digits.remove(12, 1);
+        pattern = QStringLiteral("yyyyMMddHHmmss");
+    } else if (text.size() == 12) {
+        pattern = QStringLiteral("yyyyMMddHHmm");
+    } else if (text.size() == 13 && text.at(10) == QLatin1Char('.')) {
+        digits.remove(10, 1);
+        pattern = QStringLiteral("yyMMddHHmmss");
+    } else if (text.size() == 10) {
+        pattern = QStringLiteral("yyMMddHHmm");
+    }
+    if (!pattern.isEmpty()) {
+        QDateTime when = QDateTime::fromString(digits, pattern);
+        when.setTimeSpec(Qt::LocalTime);
+        // Two-digit years lie within fifty years of 2000.
+        if (when.isValid() && pattern.startsWith(QLatin1String("yyMM")) && when.date().year() < 1950)
+            when = when.addYears(100);
+        if (when.isValid())
+            return when;
+    }
+    if (text.compare(QLatin1String("-now"), Qt::CaseInsensitive) == 0)
+        return QDateTime::currentDateTime();
+    return {};
+}
+
+EntryTimes SelectEntryTimes(const tagNTDIR& e)
+{
+    EntryTimes times;
+    if (e.bEntryFlags & EntryFlag::SecondarySource)
+        return times;   // placed by its signature: no dates of its own
+    const bool ntMarker = e.qwDataAreaStart == kNtfsRecordFromOtherEngine;
+    auto nt = [&](bool* has, _SYSTEMTIME* st, uint64_t low, uint64_t high) {
+        if (low == 0 && high == 0)
+            return;
+        GetTimeNT(st, static_cast<unsigned long>(low), static_cast<unsigned long>(high));
+        *has = true;
+    };
+    auto dos = [&](bool* has, _SYSTEMTIME* st, uint64_t time, uint64_t date) {
+        if (date == 0)
+            return;
+        GetTime(st, static_cast<unsigned long>(time), static_cast<unsigned long>(date));
+        *has = true;
+    };
+    auto mac = [&](bool* has, _SYSTEMTIME* st, uint64_t seconds) {
+        if (seconds == 0)
+            return;
+        GetTime(st, static_cast<unsigned long>(seconds));
+        *has = true;
+    };
+    auto unix = [&](bool* has, _SYSTEMTIME* st, uint64_t seconds) {
+        if (seconds == 0)
+            return;
+        GetAPFSTime(st, static_cast<long long>(seconds));
+        *has = true;
+    };
+    switch (e.bFileSystem) {
+    case 1:   // FAT; an NTFS record placed by another deep scan carries NT times
+    case 3:   // exFAT: entries without a marker carry no dates of their own
+        if (ntMarker) {
+            nt(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
+            nt(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
+        } else if (e.bFileSystem == 1 || e.qwDataAreaStart != 0) {
+            dos(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
+            dos(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
+        }
+        break;
+    case 2:   // NTFS: FILETIME halves
+        nt(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
+        nt(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
+        break;
+    case 5:   // HFS and HFS+: seconds since 1904
+        mac(&times.hasCreated, &times.created, e.qwCreateTime);
+        mac(&times.hasModified, &times.modified, e.qwModifyTime);
+        break;
+    case 6:   // APFS: seconds since 1970
+        unix(&times.hasCreated, &times.created, e.qwCreateTime);
+        unix(&times.hasModified, &times.modified, e.qwModifyTime);
+        break;
+    default:  // T2/M1 and optical entries keep the dates the system gives
+        break;
+    }
+    return times;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+
 #include <cstdint>
 
 // A calendar date and time of a found entry.
@@ -19,5 +22,30 @@ struct _SYSTEMTIME
 void GetTime(_SYSTEMTIME* st, unsigned long time, unsigned long date);
 // Seconds since 1 January 1904, no zone applied.
 void GetTime(_SYSTEMTIME* st, unsigned long seconds);
-// The date of an NTFS time (100-ns intervals since 1601); only `high` is used.
+// An NTFS time (100-ns intervals since 1601, UTC), both halves, with its
+// time of day, in UTC.
 void GetTimeNT(_SYSTEMTIME* st, unsigned long low, unsigned long high);
+// Seconds since 1904 of an HFS volume on an optical disc, shifted to local time.
+void GetHFSTime(_SYSTEMTIME* st, unsigned long seconds);
+// Seconds since 1970 (UTC), in local time; the record is left as it was
+// when the system cannot convert the value.
+void GetAPFSTime(_SYSTEMTIME* st, long long seconds);
+void GetT2M1Time(_SYSTEMTIME* st, long long seconds);
+// ISO 9660 numbers as the optical engine keeps them: hhmmss and ddmmyyyy.
+void GetTimeCD(_SYSTEMTIME* st, unsigned long timeNumber, unsigned long dateNumber);
+// A local date text ("yyyyMMddHHmm[.ss]", "yyMMddHHmm[.ss]" or "-now");
+// invalid when the text is none of these.
+QDateTime getDate(const QString& text);
+
+struct tagNTDIR;
+
+// The dates of a found entry, picked by the entry's own file-system code and
+// time marker. A date the entry does not carry stays unset.
+struct EntryTimes
+{
+    bool hasCreated = false;
+    bool hasModified = false;
+    _SYSTEMTIME created{};
+    _SYSTEMTIME modified{};
+};
+EntryTimes SelectEntryTimes(const tagNTDIR& entry);

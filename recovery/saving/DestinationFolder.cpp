@@ -1,0 +1,91 @@
+#include "recovery/saving/DestinationFolder.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+DestinationFolder::DestinationFolder(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+
+DestinationFolder::~DestinationFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+DestinationFolder::DestinationFolder(DestinationFolder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+{
+}
+
+DestinationFolder& DestinationFolder::operator=(DestinationFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+DestinationFolder DestinationFolder::Open(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    return DestinationFolder(fd, QDir::cleanPath(QDir(path).absolutePath()));
+}
+
+DestinationFolder DestinationFolder::EnterOrMake(const QString& name) const
+{
+    if (m_fd < 0)
+        return {};
+    const QByteArray native = QFile::encodeName(name);
+    if (::mkdirat(m_fd, native.constData(), 0755) != 0 && errno != EEXIST)
+        return {};
+    const int fd = ::openat(m_fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    return DestinationFolder(fd, m_path + QLatin1Char('/') + name);
+}
+
+bool DestinationFolder::Exists(const QString& name) const
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(name);
+    if (::fstatat(m_fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    // Only a name that is plainly absent is free.
+    return errno != ENOENT;
+}
+
+int DestinationFolder::CreateFile(const QString& name) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    return ::openat(m_fd, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool DestinationFolder::RemoveFile(const QString& name) const
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(name);
+    if (::fstatat(m_fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::unlinkat(m_fd, native.constData(), 0) == 0;
+}
+
+bool DestinationFolder::SetTimes(const QString& name, const timespec& modified) const
+{
+    const timespec times[2] = {modified, modified};
+    if (name.isEmpty())
+        return ::futimens(m_fd, times) == 0;
+    const QByteArray native = QFile::encodeName(name);
+    return ::utimensat(m_fd, native.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <ctime>
+
+// One folder of the destination, held open by its descriptor. Saving creates
+// and tests everything relative to such a descriptor, never through a path
+// or the working directory, so a link planted in the destination cannot send
+// a write elsewhere: subfolders are entered without following links and
+// files are created exclusively, never through an existing link.
+class DestinationFolder
+{
+public:
+    DestinationFolder() = default;
+    ~DestinationFolder();
+    DestinationFolder(DestinationFolder&& other) noexcept;
+    DestinationFolder& operator=(DestinationFolder&& other) noexcept;
+    DestinationFolder(const DestinationFolder&) = delete;
+    DestinationFolder& operator=(const DestinationFolder&) = delete;
+
+    // The folder the user chose.
+    static DestinationFolder Open(const QString& path);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    // Absolute path, for messages and the dates of the folder itself.
+    const QString& Path() const { return m_path; }
+
+    // The subfolder `name` (a safe name), made when missing. An existing
+    // folder of that name is entered; anything else of that name fails.
+    DestinationFolder EnterOrMake(const QString& name) const;
+
+    // Whether anything, also an unreadable file or a link, holds the name.
+    bool Exists(const QString& name) const;
+    // A new regular file, opened for writing; -1 when the name is taken or
+    // the folder refuses it.
+    int CreateFile(const QString& name) const;
+    // Removes a regular file (never a folder or what a link points to).
+    bool RemoveFile(const QString& name) const;
+    // Modification and access time of an entry of this folder ("" for the
+    // folder itself), not following links.
+    bool SetTimes(const QString& name, const timespec& modified) const;
+
+private:
+    DestinationFolder(int fd, QString path);
+    int m_fd = -1;
+    QString m_path;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct tagNTDIR;
+
+// The HTML file list of a scan: the page head copied from its template, one
+// script statement per folder of the found-entry tree (pre-order from the
+// root) with the folder's files, sizes, kinds and dates, then the page tail
+// with its placeholders filled. Every text in the script is a JSON string
+// literal, so no name read from a disk can end the string or the script.
+namespace HtmlFileList {
+
+// Blanks in place of the characters the list's script reads as separators.
+QString RemoveSpecialChar(QString name);
+// `text` as a JSON string literal that is also safe inside a <script>
+// element ("<" as \u003c, line and paragraph separators escaped).
+QByteArray ScriptString(const QString& text);
+// The date text of an entry: 10 creation, 20 modification; "--" without one.
+QString GetDateString(const tagNTDIR& entry, int which, bool japanese);
+
+// The whole page into `path`; false when it cannot be written.
+bool Write(const QString& path, const QString& headTemplate, const QString& tailTemplate, const tagNTDIR* root,
+           const QString& summary);
+
+}

@@ -1,0 +1,293 @@
+#include "recovery/saving/QSavingFilesThread.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/saving/SafeName.h"
+#include "recovery/saving/SavingEntries.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+using namespace SavingEntries;
+
+QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
+{
+    qRegisterMetaType<SavingReport>("SavingReport");
+    qRegisterMetaType<BYTE>("BYTE");
+    // The blocking questions pass the pointers their answers go through.
+    qRegisterMetaType<QString*>("QString*");
+    qRegisterMetaType<int*>("int*");
+    pApp.m_bStopProcess = 0;
+}
+
+QSavingFilesThread::~QSavingFilesThread()
+{
+    m_wait.wakeAll();
+    wait();
+}
+
+void QSavingFilesThread::InitialSettings(tagDriveInfo* drive, QString destination, bool allSelected, void* key,
+                                         tagNTDIR* root, unsigned long totalFiles)
+{
+    Q_UNUSED(drive)
+    if (isRunning()) {
+        // A request on a running save stops it; it is not queued.
+        pApp.m_bStopProcess = 1;
+        m_wait.wakeAll();
+        return;
+    }
+    m_strDestPath = destination;
+    m_bAllSelected = allSelected;
+    m_nTotalFiles = totalFiles;
+    m_pRootKey = key;
+    m_pRootEntry = root;
+    pApp.m_bCreateRootFolder = 1;
+    const tagDriveInfo* source = pApp.m_pCurrentDrive;
+    if (pApp.m_bCDMode) {
+        m_nFsCode = 5;
+        m_nSectorFactor = 1;
+    } else if (source) {
+        m_nFsCode = source->bFileSystem;
+        m_nSectorFactor = source->dwSectorMultiplier ? source->dwSectorMultiplier : 1;
+        // The record's device path when it has one; an image source keeps
+        // the path its scan read.
+        const QString device = QString::fromUtf16(source->wszDevicePath);
+        if (!device.isEmpty())
+            pApp.m_strSaveSourcePath = device;
+    }
+    if (pApp.m_strSaveSourcePath.isEmpty())
+        pApp.m_strSaveSourcePath = pApp.m_strSourcePath;
+    m_nRootId = root ? root->qwEntryId : 0;
+    start(QThread::LowPriority);
+}
+
+void QSavingFilesThread::run()
+{
+    QMutexLocker lock(&m_mutex);
+    emit ProcessStart();
+    pApp.m_bThreadBusy = 1;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bSkipFile = pApp.m_bSkipAll = pApp.m_bRenameFile = 0;
+    pApp.m_bRenameAll = pApp.m_bOverwriteFile = pApp.m_bOverwriteAll = 0;
+    m_nReadErrorAnswer = 10;
+    m_nReadErrorForAll = 0;
+    m_report = SavingReport();
+    if (m_nFsCode == 2 && pApp.m_pDosPartition) {
+        m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;
+        m_nLinkingMode = pApp.m_pDosPartition->m_nLinkingMode;
+    }
+    emit SetProgressMsg1(tr("Saving Files..."));
+    emit SetProgressRange(static_cast<unsigned long>(m_nTotalFiles));
+
+    m_folders.clear();
+    DestinationFolder destination = DestinationFolder::Open(m_strDestPath);
+    if (destination.IsOpen()) {
+        m_folders.push_back(std::move(destination));
+        SaveTree(m_pRootEntry, m_pRootKey, m_nRootId, QString(), 0);
+    } else {
+        m_report.rootMade = false;
+    }
+    m_folders.clear();
+
+    UncheckAllSelectedItems();
+    emit SavingFinished(m_report);
+    emit ProcessFinish();
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bStopProcess = 0;
+}
+
+bool QSavingFilesThread::Marked(const tagNTDIR* entry, bool folder) const
+{
+    if (m_bAllSelected)
+        return true;
+    const int list = pApp.m_nActiveParentHash;
+    const uint8_t* mark = CheckByte(*const_cast<tagNTDIR*>(entry), list);
+    if (!mark || (list == 3 && !InDeletedList(*entry)))
+        return false;
+    return *mark == kChecked || (folder && *mark == kPartlyChecked);
+}
+
+std::vector<tagNTDIR*> QSavingFilesThread::OnFillDirEntriesForParentID(uint64_t folderId, unsigned char fsCode) const
+{
+    std::vector<tagNTDIR*> children;
+    const int list = pApp.m_nActiveParentHash;
+    if (list != 1 && list != 2 && list != 3)
+        return children;
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool wholeDiskPhotoScan = pApp.m_nEdition == 32 && drive && drive->dwParentId == 0
+                                    && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
+                                        || drive->dwDiskType == 9);
+    const bool rootOfRun = (folderId == 1 && (m_nFsCode == 2 || m_nFsCode == 3)) || (folderId == 5 && m_nFsCode == 4)
+                           || (folderId == 2 && (m_nFsCode == 0 || m_nFsCode == 1 || m_nFsCode == 6 || m_nFsCode == 7));
+    // Ids are kept whole: a folder id of 2^32 or more finds its children.
+    const QList<tagNTDIR*> candidates = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(folderId));
+    for (tagNTDIR* e : candidates) {
+        if (!e)
+            continue;
+        bool kept;
+        if (list == 2)
+            kept = e->qwExtensionId == folderId && folderId != 0;
+        else
+            kept = e->qwParentId == folderId && (e->qwEntryId != 0 || e->qwParentId != 0)
+                   && (list == 1 || InDeletedList(*e));
+        if (!kept || !Marked(e, true))
+            continue;
+        if (!pApp.m_bCDMode) {
+            if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
+                continue;
+            if (list != 2 && !wholeDiskPhotoScan && !rootOfRun && e->bFileSystem != fsCode)
+                continue;
+        }
+        children.push_back(e);
+    }
+    // The children index yields the latest first; save in the order found.
+    std::reverse(children.begin(), children.end());
+    return children;
+}
+
+bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId, const QString& name,
+                                  unsigned char parentDeleted)
+{
+    const unsigned char code = folder ? folder->bFileSystem : 0;
+    const std::vector<tagNTDIR*> children = folder ? OnFillDirEntriesForParentID(folderId, code)
+                                                   : std::vector<tagNTDIR*>();
+    const bool rootCall = pApp.m_bCreateRootFolder;
+    DestinationFolder entered;
+    if (rootCall) {
+        entered = m_folders.back().EnterOrMake(SafeName(tr("#Root")));
+        pApp.m_bCreateRootFolder = 0;
+        if (!entered.IsOpen())
+            m_report.rootMade = false;
+    } else {
+        entered = m_folders.back().EnterOrMake(SafeName(name));
+    }
+    if (!entered.IsOpen()) {
+        ++m_report.failed;
+        return false;
+    }
+    m_folders.push_back(std::move(entered));
+    m_strCurrentFolder = m_folders.back().Path() + QLatin1Char('/');
+    emit SetProgressMsg2(tr("Folder") + QStringLiteral(": ") + QDir::toNativeSeparators(m_strCurrentFolder));
+
+    bool complete = SaveFiles(children, parentDeleted);
+    tagListRowKey rowKey{folderId, key};
+    const bool listed = pApp.m_hashListRowIds.contains(static_cast<unsigned long>(folderId));
+    if (listed)
+        emit CheckUncheckListAfterSave(&rowKey, 1);
+    emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 1, code);
+
+    for (tagNTDIR* child : children) {
+        if (pApp.m_bStopProcess) {
+            complete = false;
+            break;
+        }
+        if (!IsFolder(*child) || !child->pName || Name(*child).isEmpty())
+            continue;
+        if (pApp.m_nActiveParentHash == 1 && child->qwEntryId == 0 && child->qwParentId == 0)
+            continue;
+        if (pApp.m_nActiveParentHash == 3 && !InDeletedList(*child))
+            continue;
+        complete &= SaveTree(child, nullptr, child->qwEntryId, Name(*child),
+                             (child->bEntryFlags & EntryFlag::Deleted) ? 1 : 0);
+    }
+
+    // A folder loses its mark only when everything marked in it was saved.
+    if (!pApp.m_bStopProcess && complete) {
+        if (listed)
+            emit CheckUncheckListAfterSave(&rowKey, 0);
+        emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 0, code);
+        if (pApp.m_nMarkedFolders)
+            --pApp.m_nMarkedFolders;
+    }
+    if (!rootCall && folder)
+        ChageDateTimeOfSavedFile(folder, QString());
+    m_folders.pop_back();
+    if (!m_folders.empty())
+        m_strCurrentFolder = m_folders.back().Path() + QLatin1Char('/');
+    return complete && !pApp.m_bStopProcess;
+}
+
+bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned char parentDeleted)
+{
+    bool complete = true;
+    for (tagNTDIR* entry : list) {
+        if (pApp.m_bStopProcess)
+            return false;
+        if (!entry || IsFolder(*entry) || !Marked(entry, false))
+            continue;
+        if (!pApp.Compare(entry->pName, pApp.m_pFileFilterHead, pApp.m_bFileFilterMode))
+            continue;
+        switch (Dispatch(entry, parentDeleted)) {
+        case Outcome::Saved:
+            ++m_report.saved;
+            UncheckSaved(entry);
+            break;
+        case Outcome::Failed:
+            ++m_report.failed;
+            complete = false;
+            break;
+        case Outcome::Skipped:
+            ++m_report.skipped;
+            complete = false;
+            break;
+        case Outcome::NotSupported:
+            ++m_report.notSupported;
+            complete = false;
+            break;
+        }
+    }
+    return complete;
+}
+
+QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool wholeDisk = drive && drive->dwParentId == 0
+                           && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
+                               || drive->dwDiskType == 9);
+    m_lastOutcome = Outcome::Failed;
+    bool saved = false;
+    if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
+        return Outcome::NotSupported;
+    if (pApp.m_nEdition == 32 && pApp.m_bCDMode)
+        return Outcome::NotSupported;   // the optical saver comes with its engine
+    if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
+        saved = SaveFATFile(entry, parentDeleted);
+    else
+        return Outcome::NotSupported;   // that file system's saver comes with its engine
+    return saved ? Outcome::Saved : m_lastOutcome;
+}
+
+void QSavingFilesThread::UncheckSaved(tagNTDIR* entry)
+{
+    const int list = pApp.m_nActiveParentHash;
+    uint8_t* active = CheckByte(*entry, list);
+    if (active && *active == kChecked && (list != 3 || InDeletedList(*entry))) {
+        pApp.m_nMarkedBytes -= qMin<unsigned long long>(pApp.m_nMarkedBytes,
+                                                        static_cast<unsigned long long>(Size(*entry)));
+        if (pApp.m_nMarkedFiles)
+            --pApp.m_nMarkedFiles;
+    }
+    entry->bTreeCheck = entry->bTypeCheck = entry->bListCheck = kUnchecked;
+    entry->bSpecificMatch = 0;
+    if (entry->bEntryFlags >= 64)
+        emit CheckUncheckDirAfterSave(static_cast<unsigned long>(entry->qwEntryId), 0, entry->bFileSystem);
+    if (pApp.m_hashListRowIds.contains(static_cast<unsigned long>(entry->qwEntryId))) {
+        tagListRowKey key{entry->qwEntryId, nullptr};
+        emit CheckUncheckListAfterSave(&key, 0);
+    }
+}
+
+void QSavingFilesThread::UncheckAllSelectedItems()
+{
+    // Saved entries were unchecked as they were written; the window now
+    // brings its rows and totals in line with the entries.
+    const unsigned long count = static_cast<unsigned long>(pApp.m_hashNTDirById.size());
+    emit OnUncheckAllSelectedItem(count);
+    emit SavingProgress(count);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "recovery/saving/DestinationFolder.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct tagDriveInfo;
+struct tagNTDIR;
+class CDosPartition;
+
+typedef unsigned char BYTE;
+
+// The argument of CheckUncheckListAfterSave: the id of a row of the right
+// tree (whole, 64 bits) and the key pointer of the request.
+struct tagListRowKey
+{
+    uint64_t id;
+    void* pointer;
+};
+
+// What one save did, for the closing message.
+struct SavingReport
+{
+    unsigned long long saved = 0;
+    unsigned long long failed = 0;        // not started, cut short or not written completely
+    unsigned long long skipped = 0;       // left at a name clash
+    unsigned long long notSupported = 0;  // no saver for the entry's file system yet
+    unsigned long long unreadableSectors = 0;   // written as zeros
+    bool rootMade = true;                 // "#Root" could be made and entered
+};
+Q_DECLARE_METATYPE(SavingReport)
+
+// Copies every file the user checked in the results window below "#Root" in
+// the destination, folder by folder, through the saver of the source's file
+// system. Everything is created below a descriptor of the destination: no
+// name from the disk reaches a path unsanitised, nothing is written through
+// a link, nothing existing is overwritten unless the user chose Overwrite.
+// Only what was saved loses its check mark; the rest keeps it.
+class QSavingFilesThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit QSavingFilesThread(QObject* parent = nullptr);
+    ~QSavingFilesThread() override;
+
+    // The request of the Recover command; on a running save it only stops it.
+    void InitialSettings(tagDriveInfo* drive, QString destination, bool allSelected, void* key, tagNTDIR* root,
+                         unsigned long totalFiles);
+
+    // The report of the last finished run.
+    SavingReport LastReport() const { return m_report; }
+
+    bool m_bAllSelected = false;
+    BYTE m_nLinkingMode = 0;
+    BYTE m_nFatSectorsPerCluster = 0;
+    BYTE m_nCdSectorsPerRead = 0;
+    int m_nReadErrorAnswer = 10;
+    int m_nReadErrorForAll = 0;
+    QString m_strDestPath;
+    QString m_strCurrentFolder;
+    QString m_strCurrentFile;
+    uint32_t m_nSectorFactor = 1;
+    uint64_t m_nRootId = 0;
+    uint64_t m_nTotalFiles = 0;
+    uint16_t m_nSectorsPerCluster = 0;
+    void* m_pRootKey = nullptr;
+    tagNTDIR* m_pRootEntry = nullptr;
+    QMutex m_mutex;
+    QWaitCondition m_wait;
+    BYTE m_nFsCode = 0;
+
+signals:
+    void ProcessStart();
+    void ProcessFinish();
+    void OnUncheckAllSelectedItem(unsigned long count);
+    void SavingProgress(unsigned long value);
+    void StepPrgValue();
+    void SetProgressRange(unsigned long range);
+    void SetProgressMsg1(QString text);
+    void SetProgressMsg2(QString text);
+    void SetProgressMsg3(QString text);
+    void StepPrgTemp();
+    void SetProgressTemp(unsigned long range);
+    void ShowHideProgressTemp(bool show);
+    void CheckUncheckListAfterSave(void* key, int state);
+    void CheckUncheckDirAfterSave(unsigned long id, int state, BYTE code);
+    // Blocking questions. The name-clash question gets the folder's
+    // descriptor so that a typed name is tested where it will be created.
+    void FileExistAction(QString* newName, QString name, int folderDescriptor);
+    void AbortSaving(QString name, int* answer);
+    void ErrorInfoMsg(int* answer, int* forAll, QString text);
+    // After the walk: what was saved, failed and skipped.
+    void SavingFinished(SavingReport report);
+
+protected:
+    void run() override;
+
+public:
+    // Steps of the job; public for the savers' tests.
+    bool SaveTree(tagNTDIR* folder, void* key, uint64_t folderId, const QString& name, unsigned char parentDeleted);
+    std::vector<tagNTDIR*> OnFillDirEntriesForParentID(uint64_t folderId, unsigned char fsCode) const;
+    bool SaveFiles(const std::vector<tagNTDIR*>& list, unsigned char parentDeleted);
+
+    // Services of the savers. Handle_FileAlreadyExist resolves the name a
+    // file is written under in the current folder: 0 when `name` is free, 1
+    // when it was taken (then `newName` holds the outcome, or the skip
+    // choice is set).
+    int Handle_FileAlreadyExist(QString* newName, const QString& name);
+    void ChageDateTimeOfSavedFile(const tagNTDIR* entry, const QString& name);
+
+    // Savers: true when the file was written completely.
+    bool SaveFATFile(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveMacRawFile(tagNTDIR* entry, unsigned char parentDeleted);
+    // Writes the thumbnails a carved photo carries beside it; `readBytes`
+    // reads bytes of the file's data from a byte offset.
+    using ByteReader = std::function<bool(unsigned long long offset, unsigned char* out, unsigned int length)>;
+    void SaveThumbnail(const tagNTDIR* entry, const QString& name, const ByteReader& readBytes);
+
+    // The folder being filled (the destination's "#Root" or below).
+    const DestinationFolder& CurrentFolder() const { return m_folders.back(); }
+    void EnterFolderForTest(DestinationFolder folder) { m_folders.push_back(std::move(folder)); }
+
+private:
+    enum class Outcome { Saved, Failed, Skipped, NotSupported };
+    Outcome Dispatch(tagNTDIR* entry, unsigned char parentDeleted);
+    // The name-clash step and the creation of the target; -1 when the file
+    // is skipped (`skipped` set) or cannot be created.
+    int OpenTarget(const QString& wanted, QString* finalName, bool* skipped);
+    // The abort question at a poll; false when the copy must end now.
+    bool PollAbort(const QString& name, int* lastAnswer);
+    void FinishAbortAnswer(int lastAnswer);
+    bool WriteAll(int fd, const unsigned char* data, size_t size);
+    void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
+    void UncheckSaved(tagNTDIR* entry);
+    void UncheckAllSelectedItems();
+    bool Marked(const tagNTDIR* entry, bool folder) const;
+
+    std::vector<DestinationFolder> m_folders;
+    SavingReport m_report;
+    Outcome m_lastOutcome = Outcome::Saved;
+};

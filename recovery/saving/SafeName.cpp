@@ -1,0 +1,40 @@
+#include "recovery/saving/SafeName.h"
+
+namespace {
+
+int Utf8Bytes(const QString& text)
+{
+    return text.toUtf8().size();
+}
+
+// Drops whole characters from the end until the text fits `bytes`.
+QString CutToBytes(QString text, int bytes)
+{
+    while (!text.isEmpty() && Utf8Bytes(text) > bytes) {
+        text.chop(1);
+        if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+}
+
+QString SafeName(const QString& name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name)
+        safe += (c == QLatin1Char('/') || c.isNull()) ? QLatin1Char('_') : c;
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        safe = QString(qMax(1, safe.size()), QLatin1Char('_'));
+    if (Utf8Bytes(safe) <= kMaxSavedNameBytes)
+        return safe;
+
+    // Keep a short extension, so that a cut name still opens with its program.
+    const int dot = safe.lastIndexOf(QLatin1Char('.'));
+    const QString extension = (dot > 0 && safe.size() - dot <= 16) ? safe.mid(dot) : QString();
+    const QString stem = CutToBytes(safe.left(safe.size() - extension.size()),
+                                    kMaxSavedNameBytes - Utf8Bytes(extension));
+    return stem + extension;
+}

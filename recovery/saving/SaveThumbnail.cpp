@@ -1,0 +1,67 @@
+// Thumbnails a carved photo carries: each written as a JPEG file of its own
+// beside the saved photo.
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SafeName.h"
+
+#include "recovery/results/tagNTDIR.h"
+
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The name with its extension replaced by "jpg" (added when it has none).
+QString JpegName(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".jpg");
+}
+
+// Largest thumbnail taken: a located length beyond this is no thumbnail.
+constexpr unsigned int kMaxThumbnailBytes = 16u << 20;
+
+}
+
+void QSavingFilesThread::SaveThumbnail(const tagNTDIR* entry, const QString& name, const ByteReader& readBytes)
+{
+    if (!entry || entry->bExtraKind != 8 || !entry->pCarveExtra)
+        return;
+    const tagExtentInfo& info = *entry->pCarveExtra;
+    const struct
+    {
+        unsigned long long offset;
+        unsigned long long length;
+    } places[2] = {{info.dwPreviewOffset, info.dwPreviewLength},
+                   {static_cast<uint32_t>(info.nThumbnailOffset), static_cast<uint32_t>(info.nThumbnailLength)}};
+    for (int i = 0; i < 2; ++i) {
+        if (places[i].offset == 0 || places[i].length == 0 || places[i].length > kMaxThumbnailBytes)
+            continue;
+        const QString prefix = QStringLiteral("T%1-").arg(i + 1);
+        // The plain name, then the start in front, then the first free
+        // numbered form: an existing file is never written over.
+        QString target = SafeName(prefix + JpegName(name));
+        if (CurrentFolder().Exists(target))
+            target = SafeName(prefix + QString::number(entry->qwStartLocation) + QLatin1Char('-') + JpegName(name));
+        for (unsigned long long n = 1; CurrentFolder().Exists(target); ++n)
+            target = SafeName(QStringLiteral("Copy%1_").arg(n) + prefix + QString::number(entry->qwStartLocation)
+                              + QLatin1Char('-') + JpegName(name));
+
+        std::vector<unsigned char> data(static_cast<size_t>(places[i].length));
+        if (!readBytes(places[i].offset, data.data(), static_cast<unsigned int>(data.size())))
+            continue;
+        // Known damaged starts of some camera previews.
+        const QString upper = name.toUpper();
+        if (upper.endsWith(QLatin1String(".ERF")) && data[0] == 0xEE)
+            data[0] = 0xFF;
+        if (upper.endsWith(QLatin1String(".MRW")) && data.size() > 2 && data[1] == 0xD8 && data[2] == 0xFF) {
+            data[0] = 0xFF;
+            data[1] = 0xD8;
+        }
+        const int fd = CurrentFolder().CreateFile(target);
+        if (fd < 0)
+            continue;
+        WriteAll(fd, data.data(), data.size());
+        ::close(fd);
+        ChageDateTimeOfSavedFile(entry, target);
+    }
+}

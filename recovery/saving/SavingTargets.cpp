@@ -1,0 +1,139 @@
+// The services every saver shares: the name-clash step, creating the target,
+// writing it, the abort question, its dates and its Finder type and creator.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/saving/AppleDouble.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SafeName.h"
+#include "recovery/saving/SavingEntries.h"
+#include "recovery/scan/EntryTime.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString& name)
+{
+    const DestinationFolder& folder = CurrentFolder();
+    if (!folder.Exists(name)) {
+        *newName = name;
+        return 0;
+    }
+    if (!pApp.m_bOverwriteAll && !pApp.m_bRenameAll && !pApp.m_bSkipAll)
+        emit FileExistAction(newName, name, folder.Descriptor());
+    if (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile) {
+        *newName = name;
+    } else if (pApp.m_bRenameAll) {
+        for (unsigned long long n = 1;; ++n) {
+            const QString candidate = SafeName(QStringLiteral("Copy%1_").arg(n) + name);
+            if (!folder.Exists(candidate)) {
+                *newName = candidate;
+                break;
+            }
+        }
+    } else if (pApp.m_bRenameFile) {
+        // The dialog tested the typed name; it still has to be one safe
+        // component, and creation refuses it if it was taken meanwhile.
+        *newName = SafeName(*newName);
+    }
+    return 1;
+}
+
+int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bool* skipped)
+{
+    *skipped = false;
+    const QString name = SafeName(wanted);
+    pApp.m_bSkipFile = 0;
+    pApp.m_bRenameFile = 0;
+    pApp.m_bOverwriteFile = 0;
+    QString resolved;
+    const int taken = Handle_FileAlreadyExist(&resolved, name);
+    const bool overwrite = taken && (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile);
+    const bool answered = pApp.m_bOverwriteAll || pApp.m_bOverwriteFile || pApp.m_bRenameAll || pApp.m_bRenameFile;
+    // A clash the user did not settle is never written over.
+    if (pApp.m_bSkipFile || (taken && pApp.m_bSkipAll) || (taken && !answered)) {
+        *skipped = true;
+        return -1;
+    }
+    if (overwrite)
+        CurrentFolder().RemoveFile(resolved);
+    *finalName = resolved;
+    return CurrentFolder().CreateFile(resolved);
+}
+
+bool QSavingFilesThread::WriteAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool QSavingFilesThread::PollAbort(const QString& name, int* lastAnswer)
+{
+    if (!pApp.m_bStopProcess)
+        return true;
+    int answer = -1;
+    emit AbortSaving(name, &answer);
+    if (answer == 0 || answer == 1) {
+        pApp.m_bStopProcess = 0;
+        pApp.m_bThreadBusy = 1;
+        *lastAnswer = answer;
+    } else if (answer == 2) {
+        pApp.m_bStopProcess = 1;
+        pApp.m_bThreadBusy = 0;
+        *lastAnswer = answer;
+        return false;
+    }
+    return true;
+}
+
+void QSavingFilesThread::FinishAbortAnswer(int lastAnswer)
+{
+    if (lastAnswer == 1) {
+        pApp.m_bStopProcess = 1;
+        pApp.m_bThreadBusy = 0;
+    }
+}
+
+void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const QString& name)
+{
+    if (!entry)
+        return;
+    const EntryTimes times = SelectEntryTimes(*entry);
+    if (!times.hasModified)
+        return;
+    // Minute resolution, read back as a local time; Linux keeps no creation
+    // date that a program could set, so only modification and access change.
+    const _SYSTEMTIME& st = times.modified;
+    const QString text = QString::asprintf("%d%.2d%.2d%.2d%.2d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute);
+    const QDateTime when = getDate(text);
+    if (!when.isValid())
+        return;
+    timespec modified{};
+    modified.tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
+    CurrentFolder().SetTimes(name, modified);
+}
+
+void QSavingFilesThread::WriteFinderInfo(const tagNTDIR* entry, const QString& name)
+{
+    if (!entry || !entry->pHfsExtra)
+        return;
+    const unsigned char* info = entry->pHfsExtra->abyFinderInfo;
+    bool any = false;
+    for (int i = 0; i < 8; ++i)
+        any |= info[i] != 0;
+    if (!any)
+        return;
+    const QString sidecar = SafeName(QStringLiteral("._") + name);
+    const int fd = CurrentFolder().CreateFile(sidecar);
+    if (fd < 0)
+        return;
+    const QByteArray data = AppleDoubleFinderInfo(info);
+    WriteAll(fd, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()));
+    ::close(fd);
+}

@@ -1,0 +1,440 @@
+// The results window's side of saving: the Recover command, the destination
+// checks, and the slots that show the saving thread's progress and questions
+// and bring the marks and totals in line afterwards.
+#include "recovery/results/ScanResults.h"
+
+#include "platform/DiskFacts.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/saving/DestinationCheck.h"
+#include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QFileExistDlg.h"
+#include "recovery/saving/QInfoDlg.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/saving/QSavingProgress.h"
+#include "recovery/saving/SavingEntries.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace SavingEntries;
+
+namespace {
+
+// The report of the save that just ended, shown once its dialog has closed.
+SavingReport& PendingReport()
+{
+    static SavingReport report;
+    return report;
+}
+
+Qt::CheckState StateOf(uint8_t value)
+{
+    return value == kChecked ? Qt::Checked : value == kPartlyChecked ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+}
+
+void ScanResults::ConnectSavingSignals()
+{
+    const QSavingFilesThread* t = &m_threadSaving;
+    connect(t, &QSavingFilesThread::ProcessStart, this, &ScanResults::OnSavingProcessStart);
+    connect(t, &QSavingFilesThread::ProcessFinish, this, &ScanResults::OnSavingProcessFinish);
+    connect(t, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &ScanResults::OnUncheckAllSelectedItems);
+    connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress);
+    connect(t, &QSavingFilesThread::StepPrgValue, this, &ScanResults::onSavingStepPrgValue);
+    connect(t, &QSavingFilesThread::SetProgressRange, this, &ScanResults::onSavingSetProgressRange);
+    connect(t, &QSavingFilesThread::SetProgressMsg1, this, &ScanResults::onSavingSetProgressMsg1);
+    connect(t, &QSavingFilesThread::SetProgressMsg2, this, &ScanResults::onSavingSetProgressMsg2);
+    connect(t, &QSavingFilesThread::SetProgressMsg3, this, &ScanResults::onSavingSetProgressMsg3);
+    connect(t, &QSavingFilesThread::StepPrgTemp, this, &ScanResults::onSavingStepPrgTemp);
+    connect(t, &QSavingFilesThread::SetProgressTemp, this, &ScanResults::onSavingSetProgressTemp);
+    connect(t, &QSavingFilesThread::ShowHideProgressTemp, this, &ScanResults::onSavingShowHideProgressTemp);
+    connect(t, &QSavingFilesThread::SavingFinished, this, &ScanResults::OnSavingFinished);
+    // The thread waits for these: it passes pointers the slots write through.
+    connect(t, &QSavingFilesThread::CheckUncheckListAfterSave, this, &ScanResults::onCheckUNCHECKEDListAfterSave,
+            Qt::BlockingQueuedConnection);
+    connect(t, &QSavingFilesThread::CheckUncheckDirAfterSave, this, &ScanResults::onCheckUNCHECKEDDirAfterSave,
+            Qt::BlockingQueuedConnection);
+    connect(t, &QSavingFilesThread::FileExistAction, this, &ScanResults::onFileExistAction,
+            Qt::BlockingQueuedConnection);
+    connect(t, &QSavingFilesThread::AbortSaving, this, &ScanResults::onAbortSaving, Qt::BlockingQueuedConnection);
+    connect(t, &QSavingFilesThread::ErrorInfoMsg, this, &ScanResults::onErrorInfoMsg, Qt::BlockingQueuedConnection);
+}
+
+void ScanResults::OnRecover()
+{
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
+        return;
+    if (pApp.m_bThreadBusy) {
+        pApp.ShowMessage(2, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
+        return;
+    }
+    const int list = pApp.m_nActiveParentHash;
+    const long long bytes = static_cast<long long>(pApp.m_nMarkedBytes);
+    const unsigned long files = static_cast<unsigned long>(pApp.m_nMarkedFiles);
+    if ((list != 1 && list != 2 && list != 3) || bytes < 1) {
+        pApp.ShowMessage(2, tr("No files selected."),
+                         tr("Select files/folders in the scan result, that you wish to recover."));
+        return;
+    }
+    // The whole result is taken without looking at marks only when every
+    // found byte is marked; codes the rule does not name go by their marks.
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool all = bytes == static_cast<long long>(pApp.m_nBytesFound);
+    bool allSelected = false;
+    if (!pApp.m_bCDMode && drive) {
+        const bool wholeDisk = drive->dwParentId == 0
+                               && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
+                                   || drive->dwDiskType == 9);
+        if ((pApp.m_nEdition == 32 && wholeDisk) || drive->bFileSystem <= 4 || drive->bFileSystem == 6)
+            allSelected = all && drive->bFileSystem != 5;
+    }
+    pApp.m_bAllFilesSelected = allSelected ? 1 : 0;
+
+    auto* dialog = new QSavingMainWindow(this);
+    const int result = dialog->exec();
+    const bool confirmed = result == 1 && dialog->StartRecoveryButton->isChecked();
+    const QString destination = dialog->DestinationLineEdit->text();
+    dialog->deleteLater();
+    if (!confirmed)
+        return;
+    if (destination.isEmpty()) {
+        pApp.ShowMessage(2, tr("Choose a valid destination to save data."), 1);
+        return;
+    }
+    if (!pApp.m_bCDMode && !GetValidDestination(destination))
+        return;
+    m_nDestFreeSpace = 0;
+    if (!GetFreeSpaceInSelectedDisk(destination, bytes)) {
+        pApp.ShowMessage(2, tr("Insufficient space at destination."),
+                         tr("Sufficient space to save data is not available at destination. Please select another "
+                            "destination.")
+                             + QLatin1Char('\n') + tr("Required Space: ") + GetSizeOfItem(bytes) + QStringLiteral(", ")
+                             + tr("Available Space: ") + GetSizeOfItem(m_nDestFreeSpace));
+        return;
+    }
+    pApp.m_hashListRowIds.clear();
+    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
+        if ((*it)->checkState(0) == Qt::Unchecked)
+            continue;
+        const unsigned long id = (*it)->text(2).toULong();
+        pApp.m_hashListRowIds.insert(id, id);
+    }
+    m_threadSaving.InitialSettings(pApp.m_pCurrentDrive, destination, pApp.m_bAllFilesSelected != 0, nullptr,
+                                   pApp.m_pNTDirHead, files);
+}
+
+bool ScanResults::GetValidDestination(const QString& destination)
+{
+    const QString refusal = tr("This will lead to data loss. Please select another location as destination.");
+    dev_t device = 0;
+    bool readOnly = false;
+    if (!DestinationDevice(destination, &device, &readOnly)) {
+        pApp.ShowMessage(2, tr("Choose a valid destination to save data."), 1);
+        return false;
+    }
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    SourceIdentity source;
+    QString node;
+    if (drive) {
+        DiskFact fact;
+        const QString path = QString::fromUtf16(drive->wszDevicePath);
+        if (!path.isEmpty() && DiskFacts::Find(path, &fact))
+            node = fact.node;
+        source.wholeDisk = drive->dwParentId == 0;
+        source.lostVolume = drive->dwVolumeKind == 1;
+    }
+    if (node.isEmpty())
+        node = pApp.m_strSourcePath;
+    // A source the system cannot tell (gone meanwhile) leaves only the
+    // read-only test.
+    const bool known = IdentifySource(node, &source);
+    if (!known)
+        source.image = true;
+    switch (JudgeDestination(device, readOnly, source, BlockTopology::System())) {
+    case DestinationVerdict::SameVolume:
+        pApp.ShowMessage(2, tr("Source and destination volume are same."), refusal);
+        return false;
+    case DestinationVerdict::SameDrive:
+        pApp.ShowMessage(2, tr("Source and destination drives are same."), refusal);
+        return false;
+    case DestinationVerdict::ReadOnly:
+        pApp.ShowMessage(2, tr("Selected destination path is read-only (restricted by the operating system)."),
+                         tr("Select a different location to proceed."));
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ScanResults::GetFreeSpaceInSelectedDisk(const QString& destination, long long required)
+{
+    if (!destination.startsWith(QLatin1Char('/')))
+        return true;
+    const long long free = GetFreeSpace(destination);
+    if (free < 0)
+        return true;
+    m_nDestFreeSpace = free;
+    return required <= free;
+}
+
+long long ScanResults::GetFreeSpace(QString volume)
+{
+    return FreeBytes(volume);
+}
+
+void ScanResults::OnSavingProcessStart()
+{
+    m_dlgSavingProgress = new QSavingProgress(this);
+    m_dlgSavingProgress->prgMsg1->clear();
+    m_dlgSavingProgress->prgMsg2->clear();
+    m_dlgSavingProgress->prgMsg3->clear();
+    m_dlgSavingProgress->prgBarMain->reset();
+    m_dlgSavingProgress->prgBarTemp->reset();
+    m_dlgSavingProgress->stopBtn->setEnabled(true);
+    m_dlgSavingProgress->prgBarTemp->hide();
+    m_dlgSavingProgress->show();
+}
+
+void ScanResults::OnSavingProcessFinish()
+{
+    m_btnForward->setEnabled(true);
+    RecoverButton->setEnabled(true);
+    if (m_dlgSavingProgress) {
+        m_dlgSavingProgress->close();
+        m_dlgSavingProgress->deleteLater();
+        m_dlgSavingProgress = nullptr;
+    }
+    UpdateWidgetAfterSaving();
+
+    const SavingReport report = PendingReport();
+    QString text = tr("%n file(s) saved.", nullptr, static_cast<int>(report.saved));
+    if (report.failed)
+        text += QLatin1Char('\n') + tr("%n file(s) could not be saved completely.", nullptr, static_cast<int>(report.failed));
+    if (report.skipped)
+        text += QLatin1Char('\n') + tr("%n file(s) skipped.", nullptr, static_cast<int>(report.skipped));
+    if (report.notSupported)
+        text += QLatin1Char('\n')
+                + tr("%n file(s) of a file system that cannot be saved yet.", nullptr,
+                     static_cast<int>(report.notSupported));
+    if (report.unreadableSectors)
+        text += QLatin1Char('\n')
+                + tr("%n unreadable sector(s) were written as zeros.", nullptr,
+                     static_cast<int>(report.unreadableSectors));
+    if (!report.rootMade)
+        text = tr("The destination folder could not be written.");
+    pApp.ShowMessage(2, tr("Saving finished."), text + QLatin1Char('\n')
+                                                    + tr("Files that were not saved keep their marks."));
+}
+
+void ScanResults::OnSavingFinished(SavingReport report)
+{
+    PendingReport() = report;
+}
+
+void ScanResults::OnUncheckAllSelectedItems(unsigned long count)
+{
+    if (!m_dlgSavingProgress)
+        return;
+    m_dlgSavingProgress->prgMsg3->setText(tr("Updating list..."));
+    m_dlgSavingProgress->prgBarTemp->reset();
+    m_dlgSavingProgress->prgBarTemp->setMaximum(static_cast<int>(qMin<unsigned long>(count, INT_MAX)));
+}
+
+void ScanResults::OnSavingProgress(unsigned long value)
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgBarTemp->setValue(static_cast<int>(qMin<unsigned long>(value, INT_MAX)));
+}
+
+void ScanResults::onSavingSetProgressRange(unsigned long range)
+{
+    if (!m_dlgSavingProgress)
+        return;
+    m_dlgSavingProgress->prgBarMain->reset();
+    m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+}
+
+void ScanResults::onSavingStepPrgValue()
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgBarMain->setValue(m_dlgSavingProgress->prgBarMain->value() + 1);
+}
+
+void ScanResults::onSavingSetProgressMsg1(QString text)
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgMsg1->setText(text);
+}
+
+void ScanResults::onSavingSetProgressMsg2(QString text)
+{
+    if (!m_dlgSavingProgress)
+        return;
+    QLabel* label = m_dlgSavingProgress->prgMsg2;
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+}
+
+void ScanResults::onSavingSetProgressMsg3(QString text)
+{
+    if (!m_dlgSavingProgress)
+        return;
+    QLabel* label = m_dlgSavingProgress->prgMsg3;
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+}
+
+void ScanResults::onSavingStepPrgTemp()
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgBarTemp->setValue(m_dlgSavingProgress->prgBarTemp->value() + 1);
+}
+
+void ScanResults::onSavingSetProgressTemp(unsigned long range)
+{
+    if (!m_dlgSavingProgress)
+        return;
+    m_dlgSavingProgress->prgBarTemp->reset();
+    m_dlgSavingProgress->prgBarTemp->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+}
+
+void ScanResults::onSavingShowHideProgressTemp(bool show)
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgBarTemp->setVisible(show);
+}
+
+void ScanResults::onCheckUNCHECKEDListAfterSave(void* key, int state)
+{
+    const auto* row = static_cast<const tagListRowKey*>(key);
+    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
+        if ((*it)->text(2).toULongLong() != row->id)
+            continue;
+        if ((*it)->checkState(0) != Qt::Unchecked)
+            (*it)->setCheckState(0, state ? Qt::PartiallyChecked : Qt::Unchecked);
+        break;
+    }
+}
+
+void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code)
+{
+    const int list = pApp.m_nActiveParentHash;
+    for (tagNTDIR* e : MultiValues(pApp.m_hashNTDirById, id)) {
+        if (!e || e->qwEntryId != id || !(e->bAttributes & 0xD0))
+            continue;
+        if (list != 2 && e->bFileSystem != code)
+            continue;
+        if (list == 3 && !InDeletedList(*e))
+            continue;
+        uint8_t* mark = CheckByte(*e, list);
+        if (!mark)
+            continue;
+        Qt::CheckState shown;
+        if (state == 0 && (*mark == kChecked || *mark == kPartlyChecked)) {
+            *mark = kUnchecked;
+            shown = Qt::Unchecked;
+        } else if (state != 0 && *mark == kChecked) {
+            *mark = kPartlyChecked;
+            shown = Qt::PartiallyChecked;
+        } else {
+            continue;
+        }
+        for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it) {
+            if ((*it)->text(1).toULongLong() == id) {
+                (*it)->setCheckState(0, shown);
+                (*it)->setText(5, shown == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
+                break;
+            }
+        }
+    }
+}
+
+void ScanResults::onFileExistAction(QString* newName, QString name, int folderDescriptor)
+{
+    QFileExistDlg dialog(newName, name, folderDescriptor, this);
+    dialog.exec();
+}
+
+void ScanResults::onAbortSaving(QString name, int* answer)
+{
+    QAbortSaving dialog(name, answer, this);
+    dialog.exec();
+}
+
+void ScanResults::onErrorInfoMsg(int* answer, int* forAll, QString text)
+{
+    QInfoDlg dialog(answer, forAll, text, this);
+    dialog.exec();
+}
+
+void ScanResults::SetStatusMsg(bool unused)
+{
+    Q_UNUSED(unused)
+    if (pApp.m_nMarkedBytes == 0 || pApp.m_nMarkedFiles == 0) {
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it)
+            ++rows;
+        m_lblStatus->setText(QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
+                             + QLatin1Char(' ') + QString::number(rows) + QLatin1Char(' ') + tr("folders")
+                             + QStringLiteral(". ") + QLatin1Char('\n')
+                             + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound)) + QLatin1Char(' ')
+                             + tr("of Data Recoverable."));
+        return;
+    }
+    m_lblStatus->setText(tr("Marked ") + pApp.GetSizeString(static_cast<long long>(pApp.m_nMarkedBytes)) + tr(" in")
+                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFiles) + tr("files") + tr(" in")
+                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFolders) + tr("folders"));
+}
+
+void ScanResults::UpdateWidgetAfterSaving()
+{
+    // Saved entries were unchecked by the thread, the rest kept their marks:
+    // the rows and the totals follow the entries.
+    const int list = pApp.m_nActiveParentHash;
+    unsigned long long files = 0;
+    unsigned long long folders = 0;
+    unsigned long long bytes = 0;
+    for (tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
+        const uint8_t* mark = CheckByte(*e, list);
+        if (!mark || (list == 3 && !InDeletedList(*e)))
+            continue;
+        if (IsFolder(*e)) {
+            folders += (*mark == kChecked || *mark == kPartlyChecked) && e != pApp.m_pNTDirHead;
+        } else if (*mark == kChecked) {
+            ++files;
+            bytes += static_cast<unsigned long long>(Size(*e));
+        }
+    }
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedFolders = folders;
+    pApp.m_nMarkedBytes = bytes;
+    if (list == 1) {
+        m_nMarkedFilesClassic = files;
+        m_nMarkedFoldersClassic = folders;
+        m_nMarkedBytesClassic = bytes;
+    }
+    auto follow = [list](QTreeWidget* tree, int idColumn, int codeColumn) {
+        if (!tree)
+            return;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            tagNTDIR* e = pApp.m_hashNTDirById.value((*it)->text(idColumn).toULong());
+            const uint8_t* mark = e ? CheckByte(*e, list) : nullptr;
+            if (!mark)
+                continue;
+            const Qt::CheckState state = StateOf(*mark);
+            (*it)->setCheckState(0, state);
+            (*it)->setText(codeColumn, state == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
+        }
+    };
+    follow(m_treeLeft, 1, 5);
+    follow(m_treeClassicDup, 1, 5);
+    follow(m_treeFileListDup, 1, 5);
+    follow(m_treeDeletedDup, 1, 5);
+    follow(m_treeRight, 2, 11);
+    SetStatusMsg(false);
+}

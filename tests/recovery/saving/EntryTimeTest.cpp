@@ -1,0 +1,168 @@
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/scan/EntryTime.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// What date(1) prints for a Unix time, in the zone `tz`.
+QString DateText(long long seconds, const QString& tz)
+{
+    QProcess date;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), tz);
+    date.setProcessEnvironment(env);
+    date.start(QStringLiteral("date"), {QStringLiteral("-d"), QStringLiteral("@%1").arg(seconds),
+                                        QStringLiteral("+%Y%m%d%H%M%S")});
+    date.waitForFinished();
+    return QString::fromLatin1(date.readAllStandardOutput()).trimmed();
+}
+
+QString Text(const _SYSTEMTIME& st)
+{
+    return QString::asprintf("%04d%02d%02d%02d%02d%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                             st.wSecond);
+}
+
+constexpr long long k1904To1970 = 2082844800LL;
+constexpr long long k1601To1970 = 11644473600LL;
+
+// The zone of the local-time converters, for the time of one test.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* tz) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
+}
+
+TEST(EntryTime, ConvertersAgreeWithDate)
+{
+    const long long instants[] = {0, 951782400 /* 2000-02-29 */, 1700000000, 1709210096, 4107542399 /* 2100 */};
+    for (long long unix : instants) {
+        if (unix + k1904To1970 <= 0xFFFFFFFFLL && unix < 4102444800LL) {   // 1904 seconds fit 32 bits, before 2100
+            _SYSTEMTIME mac{};
+            GetTime(&mac, static_cast<unsigned long>(unix + k1904To1970));
+            EXPECT_EQ(Text(mac), DateText(unix, QStringLiteral("UTC"))) << unix;
+        }
+        // FILETIME: both halves, so the time of day is kept.
+        const unsigned long long filetime = static_cast<unsigned long long>(unix + k1601To1970) * 10000000ULL + 1234567;
+        _SYSTEMTIME nt{};
+        GetTimeNT(&nt, static_cast<unsigned long>(filetime & 0xFFFFFFFF), static_cast<unsigned long>(filetime >> 32));
+        EXPECT_EQ(Text(nt), DateText(unix, QStringLiteral("UTC"))) << unix;
+
+        LocalZone zone("America/New_York");
+        _SYSTEMTIME local{};
+        GetAPFSTime(&local, unix);
+        EXPECT_EQ(Text(local), DateText(unix, QStringLiteral("America/New_York"))) << unix;
+        _SYSTEMTIME t2{};
+        GetT2M1Time(&t2, unix);
+        EXPECT_EQ(Text(t2), Text(local));
+    }
+}
+
+TEST(EntryTime, SecondsSince1904KeepTheirOwnLeapRule)
+{
+    _SYSTEMTIME st{};
+    GetTime(&st, 31622400);   // one leap year after the epoch
+    EXPECT_EQ(Text(st), QStringLiteral("19050101000000"));
+    GetTime(&st, 4294967295UL);   // the last second a 32-bit count holds
+    EXPECT_EQ(Text(st), QStringLiteral("20400206062815"));
+}
+
+TEST(EntryTime, OpticalNumbersAndDateTexts)
+{
+    _SYSTEMTIME cd{};
+    GetTimeCD(&cd, 5, 1012024);   // 00:00:05 on 1 January 2024
+    EXPECT_EQ(Text(cd), QStringLiteral("20240101000005"));
+    GetTimeCD(&cd, 235959, 31122023);
+    EXPECT_EQ(Text(cd), QStringLiteral("20231231235959"));
+
+    LocalZone zone("Europe/Berlin");
+    const struct
+    {
+        const char* text;
+        const char* expected;   // yyyyMMddHHmmss, or empty for no date
+    } texts[] = {
+        {"202403150914", "20240315091400"}, {"202403150914.27", "20240315091427"}, {"2403150914", "20240315091400"},
+        {"2403150914.05", "20240315091405"}, {"20240315091", ""}, {"2024031509142", ""}, {"garbage!!!!!", ""},
+    };
+    for (const auto& t : texts) {
+        const QDateTime when = getDate(QString::fromLatin1(t.text));
+        if (*t.expected == 0) {
+            EXPECT_FALSE(when.isValid()) << t.text;
+            continue;
+        }
+        ASSERT_TRUE(when.isValid()) << t.text;
+        EXPECT_EQ(when.toString(QStringLiteral("yyyyMMddHHmmss")), QString::fromLatin1(t.expected)) << t.text;
+        EXPECT_EQ(DateText(when.toSecsSinceEpoch(), QStringLiteral("Europe/Berlin")), QString::fromLatin1(t.expected));
+    }
+    EXPECT_LE(qAbs(getDate(QStringLiteral("-NOW")).secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST(EntryTime, OneSelectorKeyedByTheEntrysOwnFileSystem)
+{
+    tagNTDIR e{};
+    // FAT: DOS words.
+    e.bFileSystem = 1;
+    e.qwModifyTime = (13u << 11) | (52u << 5);
+    e.qwModifyDate = (46u << 9) | (12u << 5) | 14u;
+    EntryTimes t = SelectEntryTimes(e);
+    ASSERT_TRUE(t.hasModified);
+    EXPECT_EQ(Text(t.modified), QStringLiteral("20261214135200"));
+    EXPECT_FALSE(t.hasCreated);
+
+    // An NTFS record, whatever engine found it: FILETIME halves with the time of day.
+    const unsigned long long filetime = (1700000000ULL + k1601To1970) * 10000000ULL;
+    e = tagNTDIR{};
+    e.bFileSystem = 2;
+    e.qwModifyTime = filetime & 0xFFFFFFFF;
+    e.qwModifyDate = filetime >> 32;
+    t = SelectEntryTimes(e);
+    ASSERT_TRUE(t.hasModified);
+    EXPECT_EQ(Text(t.modified), DateText(1700000000, QStringLiteral("UTC")));
+    e.bFileSystem = 1;
+    e.qwDataAreaStart = kNtfsRecordFromOtherEngine;
+    EXPECT_EQ(Text(SelectEntryTimes(e).modified), DateText(1700000000, QStringLiteral("UTC")));
+
+    // HFS+: seconds since 1904; APFS: Unix seconds, a zero stamp is no date.
+    e = tagNTDIR{};
+    e.bFileSystem = 5;
+    e.qwModifyTime = 1700000000ULL + k1904To1970;
+    EXPECT_EQ(Text(SelectEntryTimes(e).modified), DateText(1700000000, QStringLiteral("UTC")));
+    e.bFileSystem = 6;
+    e.qwModifyTime = 0;
+    e.qwCreateTime = 1700000000;
+    t = SelectEntryTimes(e);
+    EXPECT_FALSE(t.hasModified);
+    EXPECT_TRUE(t.hasCreated);
+
+    // Carved entries and T2/M1 entries carry no dates of their own.
+    e.bEntryFlags = EntryFlag::SecondarySource;
+    EXPECT_FALSE(SelectEntryTimes(e).hasCreated);
+    e = tagNTDIR{};
+    e.bFileSystem = 7;
+    e.qwModifyTime = 1700000000;
+    EXPECT_FALSE(SelectEntryTimes(e).hasModified);
+}

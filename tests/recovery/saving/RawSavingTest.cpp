@@ -1,0 +1,131 @@
+#include "SavingHarness.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <string>
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/thumbnails/") + QString::fromLatin1(name);
+}
+
+// A whole-disk scan of the photo edition: a raw image with a photo placed at
+// sector 64 (made by dd), found by its signature, with its EXIF thumbnail
+// located; and a second find that runs past the end of the image.
+class RawSaving : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        drive = tagDriveInfo{};
+        drive.dwParentId = 0;
+        drive.dwDiskType = 5;
+        drive.bFileSystem = 2;
+        drive.dwSectorMultiplier = 1;
+        pApp.m_pCurrentDrive = &drive;
+        pApp.m_nEdition = 32;
+        pApp.m_bCDMode = 0;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_strSourcePath = Fixture("raw.img");
+        pApp.m_strSaveSourcePath.clear();
+        pApp.m_hashFoundByExt.clear();
+        imageHash = FileHash(Fixture("raw.img"));
+
+        root = Entry(1, 1, QStringLiteral("Raw Data"), 0, 0);
+        root->bAttributes = 0x10;
+        pApp.m_pNTDirHead = root;
+        photo = Entry(2, 1, QStringLiteral("IMG_0001.JPG"), 64, QFileInfo(Fixture("photo.jpg")).size());
+        const QByteArray bytes = FileBytes(Fixture("photo.jpg"));
+        thumbnail = FileBytes(Fixture("thumbnail.jpg"));
+        extra.dwPreviewOffset = static_cast<uint32_t>(bytes.indexOf(thumbnail));
+        extra.dwPreviewLength = static_cast<uint32_t>(thumbnail.size());
+        photo->bExtraKind = 8;
+        photo->pCarveExtra = &extra;
+        cut = Entry(3, 1, QStringLiteral("cut.jpg"), 2040, 1 << 20);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(Fixture("raw.img")), imageHash) << "the source image was written";
+        pApp.m_pNTDirHead = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        pApp.m_hashFoundByExt.clear();
+        pApp.m_nEdition = 16;
+        pApp.m_strSourcePath.clear();
+        pApp.m_strSaveSourcePath.clear();
+    }
+    tagNTDIR* Entry(uint64_t id, uint64_t parent, const QString& name, uint64_t sector, long long size)
+    {
+        names.emplace_back(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(name.size()));
+        tagNTDIR e{};
+        e.qwEntryId = id;
+        e.qwParentId = parent;
+        e.pName = names.back().data();
+        e.bAttributes = 0x20;
+        e.bEntryFlags = EntryFlag::SecondarySource;
+        e.bFileSystem = 1;
+        e.qwStartLocation = sector;
+        e.llFileSize = size;
+        e.bTreeCheck = 2;
+        entries.push_back(e);
+        if (id != parent)
+            MultiInsert(pApp.m_hashFoundByExt, static_cast<unsigned long>(parent), &entries.back());
+        return &entries.back();
+    }
+    QString Saved(const char* name) const
+    {
+        return destination.path() + QStringLiteral("/#Root/") + QString::fromLatin1(name);
+    }
+
+    tagDriveInfo drive;
+    std::deque<tagNTDIR> entries;
+    std::deque<std::u16string> names;
+    tagExtentInfo extra{};
+    tagNTDIR* root = nullptr;
+    tagNTDIR* photo = nullptr;
+    tagNTDIR* cut = nullptr;
+    QByteArray thumbnail;
+    QByteArray imageHash;
+    QTemporaryDir destination;
+};
+
+}
+
+TEST_F(RawSaving, CarvedPhotoAndItsThumbnailAsExiftoolReadsIt)
+{
+    ASSERT_GT(extra.dwPreviewOffset, 0u);
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, 2);
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_EQ(FileBytes(Saved("IMG_0001.JPG")), FileBytes(Fixture("photo.jpg")));
+    EXPECT_EQ(FileBytes(Saved("T1-IMG_0001.jpg")), thumbnail);
+    EXPECT_EQ(photo->bTreeCheck, 1);
+
+    // The source ends before the second find does: not saved, mark kept.
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(cut->bTreeCheck, 2);
+    EXPECT_EQ(QFileInfo(Saved("cut.jpg")).size(), 8 * 512);
+
+    // Skipped at the clash, the photo still gets its thumbnail, under the
+    // start sector's name since the first name is taken, and then numbered.
+    photo->bTreeCheck = 2;
+    SavingRun skip;
+    skip.onClash = [](QString*, const QString&, int) { pApp.m_bSkipFile = 1; };
+    EXPECT_EQ(skip.Run(destination.path(), false, 2).skipped, 2u);
+    EXPECT_EQ(FileBytes(Saved("T1-64-IMG_0001.jpg")), thumbnail);
+    SavingRun again;
+    again.onClash = skip.onClash;
+    again.Run(destination.path(), false, 2);
+    EXPECT_EQ(FileBytes(Saved("Copy1_T1-64-IMG_0001.jpg")), thumbnail);
+    EXPECT_EQ(FileBytes(Saved("T1-IMG_0001.jpg")), thumbnail) << "a thumbnail was written over";
+}
