@@ -257,14 +257,14 @@ TEST(PictureFlow, KeysAndClicksAnnounceTheCentreSlide)
     row.flow.setCenterIndex(4);
     QTest::keyClick(&row.flow, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(announced.count(), 1);
-    QTRY_COMPARE(row.flow.centerIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.flow.centerIndex() == 0; }, 5000)) << row.flow.centerIndex();
 
     // A press exactly at half the width goes back, one pixel right goes on.
     row.flow.setCenterIndex(5);
     QTest::mouseClick(&row.flow, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
-    QTRY_COMPARE(row.flow.centerIndex(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.flow.centerIndex() == 4; }, 5000)) << row.flow.centerIndex();
     QTest::mouseClick(&row.flow, Qt::LeftButton, Qt::NoModifier, QPoint(301, 100));
-    QTRY_COMPARE(row.flow.centerIndex(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.flow.centerIndex() == 5; }, 5000)) << row.flow.centerIndex();
 }
 
 TEST(PictureFlowRenderer, SurfaceHoldsPictureAndFadingReflection)
