@@ -1,5 +1,6 @@
 #include "recovery/preview/ImageConversion.h"
 
+#include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/PreviewTypes.h"
 
 #include <QFile>
@@ -7,8 +8,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,19 +27,12 @@ bool IsCameraRaw(const QString& extension)
 // into it, so the tool never follows a name someone else chose.
 QString NewOutputFile(const QString& folder)
 {
-    for (int n = 1; n < 10000; ++n) {
-        const QString candidate = folder + (n == 1 ? QStringLiteral("/Converted.jpeg")
-                                                   : QStringLiteral("/Converted-%1.jpeg").arg(n));
-        const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            return QString();
-    }
-    return QString();
+    QString path;
+    const int fd = CreateUniqueFile(folder, QStringLiteral("Converted.jpeg"), path);
+    if (fd < 0)
+        return QString();
+    ::close(fd);
+    return path;
 }
 
 bool Run(QProcess& process, const QString& program, const QStringList& arguments)

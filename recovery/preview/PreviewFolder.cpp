@@ -27,9 +27,9 @@ QString NumberedName(const QString& name, int n)
 
 // The whole disk that a partition's device number belongs to, from sysfs;
 // the number itself when it is no partition.
-dev_t WholeDiskOf(dev_t device)
+dev_t WholeDiskOf(dev_t device, const QString& sysBlock)
 {
-    const QString link = QStringLiteral("/sys/dev/block/%1:%2").arg(major(device)).arg(minor(device));
+    const QString link = sysBlock + QStringLiteral("/%1:%2").arg(major(device)).arg(minor(device));
     if (!QFileInfo::exists(link + QStringLiteral("/partition")))
         return device;
     QFile parent(QFileInfo(link).canonicalFilePath() + QStringLiteral("/../dev"));
@@ -75,10 +75,18 @@ QString PreviewFolder::Path() const
 int PreviewFolder::CreateFile(const QString& name, QString& path) const
 {
     path.clear();
-    if (!IsValid() || name.isEmpty() || name.contains(QLatin1Char('/')))
+    if (!IsValid())
+        return -1;
+    return CreateUniqueFile(m_path, name, path);
+}
+
+int CreateUniqueFile(const QString& folder, const QString& name, QString& path)
+{
+    path.clear();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return -1;
     for (int n = 1; n <= kMaxAttempts; ++n) {
-        const QString candidate = m_path + QLatin1Char('/') + NumberedName(name, n);
+        const QString candidate = folder + QLatin1Char('/') + NumberedName(name, n);
         const int fd = ::open(QFile::encodeName(candidate).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -101,10 +109,15 @@ bool PreviewFolder::LiesOn(const QString& sourcePath) const
         ::stat(QFile::encodeName(sourcePath).constData(), &source) != 0)
         return false;
     if (S_ISBLK(source.st_mode))
-        return folder.st_dev == source.st_rdev || WholeDiskOf(folder.st_dev) == source.st_rdev;
+        return SourceDeviceHolds(source.st_rdev, folder.st_dev);
     // An image file is never written by the preview; only the image itself
     // must not be the folder's storage, which a regular file cannot be.
     return false;
+}
+
+bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock)
+{
+    return folderDevice == source || WholeDiskOf(folderDevice, sysBlock) == source;
 }
 
 int PreviewFolder::FileCount() const

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <sys/types.h>
 
 class QTemporaryDir;
 
@@ -40,3 +41,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 };
+
+// Creates a new file for `name` in `folder` and returns its open descriptor
+// and path: never over an existing file and never through a link; when the
+// name is taken, "-2", "-3" ... go before the extension. -1 on failure.
+int CreateUniqueFile(const QString& folder, const QString& name, QString& path);
+
+// True when the block device `source` holds a file system on `folderDevice`:
+// the same device, or the whole disk of that partition (from the sysfs tree
+// at `sysBlock`).
+bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock = QStringLiteral("/sys/dev/block"));

@@ -1,11 +1,15 @@
 #include "recovery/preview/PreviewFolder.h"
 
+#include "PreviewTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +66,45 @@ TEST(PreviewFolder, AnImageSourceNeverHoldsTheFolder)
     file.close();
     EXPECT_FALSE(folder.LiesOn(image));
     EXPECT_FALSE(folder.LiesOn(QString()));
+}
+
+} // namespace
+
+namespace {
+
+// A sysfs tree of one disk 8:0 with its partition 8:1.
+TEST(PreviewFolder, RefusedWhenTheSourceHoldsTheFolder)
+{
+    QTemporaryDir sys;
+    QDir root(sys.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("devices/sda/sda1")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("dev/block")));
+    WriteFile(sys.path() + QStringLiteral("/devices/sda"), QStringLiteral("dev"), "8:0\n");
+    WriteFile(sys.path() + QStringLiteral("/devices/sda/sda1"), QStringLiteral("dev"), "8:1\n");
+    WriteFile(sys.path() + QStringLiteral("/devices/sda/sda1"), QStringLiteral("partition"), "1\n");
+    ASSERT_TRUE(QFile::link(sys.path() + QStringLiteral("/devices/sda"), sys.path() + QStringLiteral("/dev/block/8:0")));
+    ASSERT_TRUE(
+        QFile::link(sys.path() + QStringLiteral("/devices/sda/sda1"), sys.path() + QStringLiteral("/dev/block/8:1")));
+    const QString block = sys.path() + QStringLiteral("/dev/block");
+
+    struct Case
+    {
+        dev_t source;
+        dev_t folder;
+        bool holds;
+    };
+    const Case cases[] = {
+        {makedev(8, 1), makedev(8, 1), true},    // the scanned partition itself
+        {makedev(8, 0), makedev(8, 1), true},    // the whole disk of the folder's partition
+        {makedev(8, 0), makedev(8, 0), true},
+        {makedev(8, 16), makedev(8, 1), false},  // another disk
+        {makedev(8, 1), makedev(8, 0), false},
+        {makedev(8, 0), makedev(0, 42), false},  // a folder on a memory file system
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceDeviceHolds(c.source, c.folder, block), c.holds) << major(c.source) << ":" << minor(c.source)
+                                                                          << " " << major(c.folder) << ":"
+                                                                          << minor(c.folder);
 }
 
 } // namespace

@@ -41,15 +41,23 @@ struct StandInExtractor
     QSemaphore* gate = nullptr;
 };
 
-TEST(QPreviewThread, RequestCarriesACopyOfTheEntry)
+// A preview thread whose extractor writes into `folder`.
+std::shared_ptr<StandInExtractor> Attach(QPreviewThread& thread, const QString& folder, QSemaphore* gate = nullptr)
 {
-    QTemporaryDir dir;
     auto extractor = std::make_shared<StandInExtractor>();
-    extractor->folder = dir.path();
-    QPreviewThread thread;
+    extractor->folder = folder;
+    extractor->gate = gate;
     thread.SetExtractor([extractor](const PreviewEntry& e, unsigned int c, const QString& n) {
         return (*extractor)(e, c, n);
     });
+    return extractor;
+}
+
+TEST(QPreviewThread, RequestCarriesACopyOfTheEntry)
+{
+    QTemporaryDir dir;
+    QPreviewThread thread;
+    auto extractor = Attach(thread, dir.path());
     QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
     {
         auto entry = std::make_unique<MadeEntry>(QStringLiteral("photo.jpg"), 22053);
@@ -66,12 +74,8 @@ TEST(QPreviewThread, RequestCarriesACopyOfTheEntry)
 TEST(QPreviewThread, FailedExtractionAndUnknownCodesGiveNothing)
 {
     QTemporaryDir dir;
-    auto extractor = std::make_shared<StandInExtractor>();
-    extractor->folder = dir.path();
     QPreviewThread thread;
-    thread.SetExtractor([extractor](const PreviewEntry& e, unsigned int c, const QString& n) {
-        return (*extractor)(e, c, n);
-    });
+    auto extractor = Attach(thread, dir.path());
     QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
     MadeEntry failing(QStringLiteral("photo.jpg"), -1);
     thread.GetDosDir(&failing.entry, 1, QStringLiteral("photo.jpg"));
@@ -91,13 +95,8 @@ TEST(QPreviewThread, ScanThreadNeverWaitsForAJob)
 {
     QTemporaryDir dir;
     QSemaphore gate;
-    auto extractor = std::make_shared<StandInExtractor>();
-    extractor->folder = dir.path();
-    extractor->gate = &gate;
     QPreviewThread thread;
-    thread.SetExtractor([extractor](const PreviewEntry& e, unsigned int c, const QString& n) {
-        return (*extractor)(e, c, n);
-    });
+    auto extractor = Attach(thread, dir.path(), &gate);
     QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
     MadeEntry first(QStringLiteral("first.jpg"), 1);
     MadeEntry second(QStringLiteral("second.jpg"), 2);
@@ -123,13 +122,8 @@ TEST(QPreviewThread, StopWaitsForTheRunningJobAndDropsTheRest)
 {
     QTemporaryDir dir;
     QSemaphore gate;
-    auto extractor = std::make_shared<StandInExtractor>();
-    extractor->folder = dir.path();
-    extractor->gate = &gate;
     auto thread = std::make_unique<QPreviewThread>();
-    thread->SetExtractor([extractor](const PreviewEntry& e, unsigned int c, const QString& n) {
-        return (*extractor)(e, c, n);
-    });
+    auto extractor = Attach(*thread, dir.path(), &gate);
     MadeEntry entry(QStringLiteral("photo.jpg"), 5);
     thread->GetDosDir(&entry.entry, 1, QStringLiteral("photo.jpg"));
     while (extractor->calls == 0)
