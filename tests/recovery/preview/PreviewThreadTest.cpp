@@ -102,6 +102,7 @@ TEST(QPreviewThread, ScanThreadNeverWaitsForAJob)
     MadeEntry second(QStringLiteral("second.jpg"), 2);
     MadeEntry third(QStringLiteral("third.jpg"), 3);
     thread.GetDosDir(&first.entry, 1, QStringLiteral("first.jpg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractor->calls == 1; }, 10000));
 
     // While the first job is held inside its extraction, a scan thread asks
     // twice more; both requests return at once, and the later one is served.
