@@ -1,0 +1,30 @@
+#include "recovery/preview/PreviewEntry.h"
+
+#include "recovery/results/tagNTDIR.h"
+
+QString FoundEntryNameUpTo(const char16_t* name, int longest)
+{
+    if (!name)
+        return QString();
+    int length = 0;
+    while (length < longest && name[length] != 0)
+        ++length;
+    return QString::fromUtf16(name, length);
+}
+
+PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)
+{
+    PreviewEntry copy;
+    copy.fileSize = entry.llFileSize;
+    copy.startCluster = entry.qwStartLocation;
+    copy.entryId = entry.qwEntryId;
+    copy.parentId = entry.qwParentId;
+    copy.entryFlags = entry.bEntryFlags;
+    copy.foreignDataStart = entry.qwDataAreaStart;
+    copy.foreignClusterSectors = entry.bSectorsPerCluster;
+    copy.attributes = entry.bAttributes;
+    copy.fsCode = entry.bFileSystem;
+    copy.sectorOffset = entry.wSectorInCluster;
+    copy.name = FoundEntryNameUpTo(entry.pName, longestName);
+    return copy;
+}

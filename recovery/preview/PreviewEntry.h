@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct tagNTDIR;
+
+// The fields of a found entry that a preview needs, copied when the preview
+// is asked for: the entry itself may be freed (a new scan, a cleared list)
+// while the preview still runs.
+struct PreviewEntry
+{
+    int64_t fileSize = 0;
+    uint64_t startCluster = 0;
+    uint64_t entryId = 0;
+    uint64_t parentId = 0;
+    uint8_t entryFlags = 0;
+    uint64_t foreignDataStart = 0;
+    uint8_t foreignClusterSectors = 0;
+    uint8_t attributes = 0;
+    uint8_t fsCode = 0;
+    uint16_t sectorOffset = 0;
+    QString name;
+
+    // The copy of `entry`, its name read up to its terminator and at most
+    // `longestName` units.
+    static PreviewEntry From(const tagNTDIR& entry, int longestName = 512);
+};
+
+// The name of a found entry: its UTF-16 units up to the first zero unit, at
+// most `longest` of them.
+QString FoundEntryNameUpTo(const char16_t* name, int longest);

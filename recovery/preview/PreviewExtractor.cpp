@@ -1,0 +1,152 @@
+#include "recovery/preview/PreviewExtractor.h"
+
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/preview/ExtractionName.h"
+#include "recovery/preview/PreviewFolder.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr long long kRawChunkSectors = 2048;
+
+// Writes all of `length` bytes; false when the file system refuses.
+bool WriteAll(int fd, const unsigned char* data, long long length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(length));
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+struct FreeList
+{
+    void operator()(uint32_t* list) const { std::free(list); }
+};
+
+} // namespace
+
+PreviewExtractor::PreviewExtractor(PreviewFolder& folder, CDosPartition* fat, QString sourcePath)
+    : m_folder(folder)
+    , m_fat(fat)
+    , m_sourcePath(std::move(sourcePath))
+{
+}
+
+bool PreviewExtractor::CarvedOnWholeDisk() const
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (pApp.m_nEdition != 32 || pApp.m_bCDMode || !drive || drive->dwParentId != 0)
+        return false;
+    const uint32_t type = drive->dwDiskType;
+    return type == 1 || type == 5 || type == 8 || type == 9;
+}
+
+QString PreviewExtractor::GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    const bool raw = (entry.entryFlags & EntryFlag::SecondarySource) != 0;
+    if (raw && CarvedOnWholeDisk())
+        return GetMacRawFile(entry, size, name);
+    if (raw)
+        return WriteClusters(entry, size, name, true);
+    // HFS+ and NTFS records that the FAT deep scan met are read by their own
+    // engines' extractors.
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus) || entry.foreignDataStart == kNtfsRecordFromOtherEngine)
+        return QString();
+    const bool deleted = (entry.entryFlags & EntryFlag::Deleted) != 0;
+    return WriteClusters(entry, size, name, deleted || (m_fat && m_fat->m_nLinkingMode == 2));
+}
+
+QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long size, const QString& name,
+                                        bool contiguous)
+{
+    if (!m_fat)
+        return QString();
+    QString path;
+    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
+    if (fd < 0)
+        return QString();
+
+    unsigned long length = 0;
+    const unsigned long first = static_cast<unsigned long>(entry.startCluster);
+    std::unique_ptr<uint32_t, FreeList> list(contiguous ? m_fat->GetClusterList(first, length, size, true)
+                                                        : m_fat->GetClusterList(first, length, false, 0));
+    const unsigned int sectorBytes = m_fat->SectorBytes();
+    const unsigned short sectors = m_fat->m_nSectorsPerCluster;
+    const long long clusterBytes = static_cast<long long>(sectors) * sectorBytes;
+    std::vector<unsigned char> cluster(static_cast<size_t>(clusterBytes));
+    long long remaining = size;
+    bool written = true;
+    for (unsigned long i = 0; list && i < length / sizeof(uint32_t) && remaining > 0 && written; ++i) {
+        std::fill(cluster.begin(), cluster.end(), 0);
+        if (!m_fat->ReadCluster(list.get()[i], entry.sectorOffset, cluster.data(), sectors, 0)) {
+            // Sector by sector, so one bad sector costs only its own bytes.
+            for (unsigned short k = 0; k < sectors; ++k)
+                m_fat->ReadCluster(list.get()[i], static_cast<unsigned short>(entry.sectorOffset + k),
+                                   cluster.data() + static_cast<size_t>(k) * sectorBytes, 1, 0);
+        }
+        const long long piece = qMin(clusterBytes, remaining);
+        written = WriteAll(fd, cluster.data(), piece);
+        remaining -= clusterBytes;
+    }
+    ::close(fd);
+    if (!written) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
+QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name)
+{
+    unsigned int multiplier = 1;
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && m_fat)
+        multiplier = m_fat->m_nSectorMultiplier;
+    if (multiplier == 0)
+        multiplier = 1;
+
+    QString path;
+    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
+    if (fd < 0)
+        return QString();
+
+    const unsigned int chunk = multiplier * 1048576u;
+    std::vector<unsigned char> buffer(chunk);
+    long long sector = static_cast<long long>(entry.startCluster);
+    long long remaining = size;
+    bool written = true;
+    const int source = OpenDisk(m_sourcePath);
+    while (remaining > 0 && source >= 0 && written) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const int got = _ReadDisk(multiplier, m_sourcePath, sector, buffer.data(), chunk, source);
+        if (got <= 0)
+            break;
+        const long long piece = qMin<long long>(chunk, remaining);
+        written = WriteAll(fd, buffer.data(), piece);
+        remaining -= piece;
+        sector += kRawChunkSectors;
+    }
+    if (source >= 0)
+        CloseDisk(source);
+    ::close(fd);
+    if (!written) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "recovery/preview/PreviewEntry.h"
+
+#include <QString>
+
+class CDosPartition;
+class PreviewFolder;
+
+// Writes a found file into the preview folder so that it can be shown:
+// through the FAT engine's cluster lists for FAT entries, as one contiguous
+// run from its first sector for carved entries. Each call writes a new file
+// of its own; the caller deletes it once it is shown. An empty result means
+// nothing usable was written (no folder, no file, a hand-over this build
+// does not read).
+class PreviewExtractor
+{
+public:
+    PreviewExtractor(PreviewFolder& folder, CDosPartition* fat, QString sourcePath);
+
+    QString GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
+
+private:
+    QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);
+    bool CarvedOnWholeDisk() const;
+
+    PreviewFolder& m_folder;
+    CDosPartition* m_fat;
+    QString m_sourcePath;
+};

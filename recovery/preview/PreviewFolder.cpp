@@ -1,0 +1,128 @@
+#include "recovery/preview/PreviewFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxAttempts = 10000;
+
+QString NumberedName(const QString& name, int n)
+{
+    if (n < 2)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return name + QStringLiteral("-%1").arg(n);
+    return name.left(dot) + QStringLiteral("-%1").arg(n) + name.mid(dot);
+}
+
+// The whole disk that a partition's device number belongs to, from sysfs;
+// the number itself when it is no partition.
+dev_t WholeDiskOf(dev_t device, const QString& sysBlock)
+{
+    const QString link = sysBlock + QStringLiteral("/%1:%2").arg(major(device)).arg(minor(device));
+    if (!QFileInfo::exists(link + QStringLiteral("/partition")))
+        return device;
+    QFile parent(QFileInfo(link).canonicalFilePath() + QStringLiteral("/../dev"));
+    if (!parent.open(QIODevice::ReadOnly))
+        return device;
+    const QList<QByteArray> numbers = parent.readAll().trimmed().split(':');
+    if (numbers.size() != 2)
+        return device;
+    return makedev(numbers[0].toUInt(), numbers[1].toUInt());
+}
+
+} // namespace
+
+PreviewFolder::PreviewFolder()
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/preview-XXXXXX")))
+{
+    if (!m_dir->isValid())
+        return;
+    // The folder name the rest of the program knows, inside the private one.
+    const QString inner = m_dir->path() + QStringLiteral("/.ZuderazMacTemp");
+    if (::mkdir(QFile::encodeName(inner).constData(), 0700) == 0)
+        m_path = inner;
+}
+
+PreviewFolder::~PreviewFolder() = default;
+
+PreviewFolder& PreviewFolder::Run()
+{
+    static PreviewFolder folder;
+    return folder;
+}
+
+bool PreviewFolder::IsValid() const
+{
+    return !m_path.isEmpty();
+}
+
+QString PreviewFolder::Path() const
+{
+    return m_path;
+}
+
+int PreviewFolder::CreateFile(const QString& name, QString& path) const
+{
+    path.clear();
+    if (!IsValid())
+        return -1;
+    return CreateUniqueFile(m_path, name, path);
+}
+
+int CreateUniqueFile(const QString& folder, const QString& name, QString& path)
+{
+    path.clear();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return -1;
+    for (int n = 1; n <= kMaxAttempts; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + NumberedName(name, n);
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool PreviewFolder::LiesOn(const QString& sourcePath) const
+{
+    if (!IsValid() || sourcePath.isEmpty())
+        return false;
+    struct stat folder {};
+    struct stat source {};
+    if (::stat(QFile::encodeName(m_path).constData(), &folder) != 0 ||
+        ::stat(QFile::encodeName(sourcePath).constData(), &source) != 0)
+        return false;
+    if (S_ISBLK(source.st_mode))
+        return SourceDeviceHolds(source.st_rdev, folder.st_dev);
+    // An image file is never written by the preview; only the image itself
+    // must not be the folder's storage, which a regular file cannot be.
+    return false;
+}
+
+bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock)
+{
+    return folderDevice == source || WholeDiskOf(folderDevice, sysBlock) == source;
+}
+
+int PreviewFolder::FileCount() const
+{
+    if (!IsValid())
+        return 0;
+    return QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+}

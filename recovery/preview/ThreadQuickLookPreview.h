@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+class QTimer;
+
+// Shows an extracted file through the separate preview helper program. The
+// helper is started as our own child process and only that process is ever
+// ended; nothing is searched for by name and no shell is involved.
+class ThreadQuickLookPreview : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ThreadQuickLookPreview(QObject* parent = nullptr);
+    ~ThreadQuickLookPreview() override;
+
+    void SetInitialSettings(QString appPath, QString filePath);
+    // Ends the helper this thread started, if it still runs, and waits for it.
+    void CloseRunningQuickLook();
+    // The process id of the running helper; 0 when none runs.
+    qint64 HelperPid() const;
+
+signals:
+    void HelperStarted(qint64 pid);
+
+protected:
+    void run() override;
+
+private:
+    mutable QMutex m_mutex;
+    QString m_strAppPath;
+    QString m_strFilePath;
+    qint64 m_nPid = 0;
+    bool m_bClose = false;
+};
+
+// The results window's side of the helper: one thread and one timer, both
+// made once. The timer polls while the helper shows a file and is stopped as
+// soon as the helper ends.
+class QuickLookHelper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QuickLookHelper(QObject* parent = nullptr);
+    ~QuickLookHelper() override;
+
+    // Ends a running helper, then shows `filePath` with the helper at
+    // `appPath`; an empty or missing file starts nothing.
+    void Show(const QString& appPath, const QString& filePath);
+    void CloseRunning();
+
+    ThreadQuickLookPreview& Thread() { return m_QuickLookThread; }
+    QTimer* Timer() const { return m_pQuickLookTimer; }
+
+signals:
+    // The helper has ended: the results window takes the focus back.
+    void ReturnedFromQuickLook();
+
+private:
+    void OnQuickLookSlot();
+
+    ThreadQuickLookPreview m_QuickLookThread;
+    QTimer* m_pQuickLookTimer;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "recovery/widgets/PictureFlowMath.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QVector>
+
+class PictureFlowState;
+class QWidget;
+
+class PictureFlowAbstractRenderer
+{
+public:
+    virtual ~PictureFlowAbstractRenderer() = default;
+    virtual void init() = 0;
+    virtual void paint() = 0;
+
+    PictureFlowState* state = nullptr;
+    bool dirty = false;
+    QWidget* widget = nullptr;
+};
+
+// Draws the row column by column: each slide picture is prepared once into a
+// surface turned on its side, and each screen column is filled from one
+// contiguous surface line found by casting a ray onto the tilted slide.
+class PictureFlowSoftwareRenderer : public PictureFlowAbstractRenderer
+{
+public:
+    PictureFlowSoftwareRenderer();
+    ~PictureFlowSoftwareRenderer() override;
+
+    void init() override;
+    void paint() override;
+
+    QImage* surface(int slide);
+    QRect renderSlide(const SlideInfo& place, int col1 = -1, int col2 = -1);
+    void renderSlides();
+
+    // The off-screen view, as drawn by the last paint.
+    const QImage& frame() const { return frameBuffer; }
+
+    // Prepares the surface of one picture: scaled, on its side, with its
+    // reflection. The caller owns the result.
+    static QImage* prepareSurface(const QImage& picture, int width, int height, QRgb background, int effect);
+
+private:
+    QSize size;
+    QRgb cachedBackground = 0;
+    int cachedEffect = -1;
+    QImage frameBuffer;
+    QVector<PFreal> columnRays;
+    QImage* blankSurface = nullptr;
+    QCache<int, QImage> surfaceCache;
+    QHash<int, const QImage*> surfaceSource;
+};
