@@ -1,0 +1,120 @@
+// The view buttons: details, list and thumbnail view of the chosen folder.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/widgets/ResultViews.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+enum class View { Details, List, Thumbnail };
+
+bool Busy()
+{
+    return pApp.m_bShowingItems || pApp.m_bThreadBusy || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren;
+}
+
+bool Active(View view)
+{
+    switch (view) {
+    case View::Details:
+        return pApp.m_bDetailsView;
+    case View::List:
+        return pApp.m_bColumnView;
+    default:
+        return pApp.m_bThumbView;
+    }
+}
+
+}  // namespace
+
+// Shared steps of the three view slots.
+static void SwitchView(ScanResults* w, View view, QPushButton* button, const std::function<void()>& fill)
+{
+    QPushButton* buttons[] = {w->m_btnDetailsView, w->m_btnListView, w->m_btnIconView};
+    auto checkOnly = [&](QPushButton* on) {
+        for (QPushButton* b : buttons)
+            b->setChecked(b == on);
+    };
+    if (Busy()) {
+        checkOnly(pApp.m_bDetailsView ? w->m_btnDetailsView
+                  : pApp.m_bColumnView ? w->m_btnListView
+                  : pApp.m_bThumbView  ? w->m_btnIconView
+                                       : nullptr);
+        return;
+    }
+    if (Active(view)) {
+        for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it) {
+            if ((*it)->text(LeftColumn::Id).toULongLong() == pApp.m_nCurrentFolderId) {
+                checkOnly(button);
+                return;
+            }
+        }
+    }
+    pApp.m_bDetailsView = view == View::Details;
+    pApp.m_bColumnView = view == View::List;
+    pApp.m_bThumbView = view == View::Thumbnail;
+    pApp.m_bCoverFlowView = 0;
+    checkOnly(button);
+    fill();
+}
+
+static QTreeWidgetItem* FolderToShow(QTreeWidget* tree)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->isSelected())
+            return *it;
+    return tree->topLevelItem(0);
+}
+
+void ScanResults::OnThumbViewClicked()
+{
+    SwitchView(this, View::Thumbnail, m_btnIconView, [this] {
+        m_frmPreviewBar->show();
+        m_sldThumbSize->hide();
+        m_treeRight->hide();
+        m_listThumbs->setViewMode(QListView::IconMode);
+        m_listThumbs->setIconSize(QSize(62, 62));
+        m_listThumbs->setSpacing(3);
+        m_listThumbs->show();
+        QCoreApplication::processEvents();
+        ShowRightThumbAndListWidgetItem(FolderToShow(m_treeLeft));
+    });
+}
+
+void ScanResults::OnColumnViewClicked()
+{
+    SwitchView(this, View::List, m_btnListView, [this] {
+        m_frmPreviewBar->hide();
+        m_sldThumbSize->hide();
+        m_treeRight->hide();
+        m_listThumbs->setViewMode(QListView::ListMode);
+        m_listThumbs->setIconSize(QSize(16, 16));
+        m_listThumbs->setSpacing(2);
+        m_listThumbs->show();
+        QCoreApplication::processEvents();
+        ShowRightThumbAndListWidgetItem(FolderToShow(m_treeLeft));
+    });
+}
+
+void ScanResults::OnDetailsViewClicked()
+{
+    SwitchView(this, View::Details, m_btnDetailsView, [this] {
+        m_frmPreviewBar->hide();
+        m_sldThumbSize->hide();
+        m_listThumbs->clear();
+        m_listThumbs->hide();
+        m_treeRight->show();
+        if (QTreeWidgetItem* folder = FolderToShow(m_treeLeft)) {
+            ListDetails(folder, false);
+            UpdateMasterCheckBox();
+        }
+    });
+}
