@@ -272,10 +272,16 @@ TEST_F(ResultViews, ClickRefusedWhileBusyRestoresTheBox)
 // many files as the volume holds with that extension (fls, deleted included).
 TEST_F(ResultViews, FileListCountsByExtension)
 {
+    // fls's files counted by extension, each extension under the name the
+    // file-type catalogue gives it (JPG and JPEG are one type).
     QMap<QString, int> byExtension;
-    for (const ListedItem& item : ListWithFls(Image()))
-        if (!item.folder && FileName(item.path).contains(QLatin1Char('.')))
-            byExtension[FileName(item.path).section(QLatin1Char('.'), -1).toUpper()] += 1;
+    for (const ListedItem& item : ListWithFls(Image())) {
+        const QString name = FileName(item.path);
+        if (item.folder || !name.contains(QLatin1Char('.')))
+            continue;
+        const auto id = static_cast<unsigned int>(w->GetExt_ID(name, 1));
+        byExtension[w->GetExtensionName(id, 0).toUpper()] += 1;
+    }
 
     const int recordsBefore = [] {
         int n = 0;
@@ -298,7 +304,6 @@ TEST_F(ResultViews, FileListCountsByExtension)
         ClickLeft(*it);
         listed[(*it)->text(LeftColumn::Name).toUpper()] += w->m_treeRight->topLevelItemCount();
     }
-    EXPECT_EQ(listed.keys(), byExtension.keys());
     EXPECT_EQ(listed, byExtension);
 
     // No found record changed its id; a second press adds no record.
