@@ -65,6 +65,9 @@ void ScanResults::CreateResultViews()
     m_treeRight->setHeader(m_header);
     m_header->setMinimumSectionSize(110);
     m_header->setStretchLastSection(true);
+    // A new header forgets the hidden sections: hide them again.
+    for (int column : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15})
+        m_treeRight->setColumnHidden(column, true);
     m_treeRight->setColumnWidth(0, 200);
     for (int column : {1, 4, 7, 8})
         m_treeRight->setColumnWidth(column, 110);
@@ -87,6 +90,11 @@ void ScanResults::CreateResultViews()
     for (QWidget* view : {static_cast<QWidget*>(m_treeLeft), static_cast<QWidget*>(m_treeRight),
                           static_cast<QWidget*>(m_listThumbs)})
         DarkView(view);
+    // The window's own labels (status line, prompts) are white too.
+    QPalette window = centralWidget()->palette();
+    window.setColor(QPalette::Window, QColor(46, 46, 57));
+    centralWidget()->setPalette(window);
+    centralWidget()->setAutoFillBackground(true);
 
     m_sldThumbSize = new QSlider(Qt::Horizontal, m_frmPreviewBar);
     m_sldThumbSize->setFixedSize(60, 16);
