@@ -8,6 +8,7 @@
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/FileSystemMatch.h"
 #include "recovery/results/ResultColumns.h"
+#include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/FindBox.h"
@@ -21,41 +22,13 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace {
-
-int CountRows(QTreeWidget* tree)
-{
-    int count = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        ++count;
-    return count;
-}
-
-// Keeps the list the left tree shows before the Deleted List replaces it.
-int ListShown(QTreeWidget* tree)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QString list = (*it)->text(LeftColumn::List);
-        if (list == QLatin1String("2") || list == QLatin1String("3"))
-            return list.toInt();
-    }
-    return 1;
-}
-
-}  // namespace
 
 void ScanResults::OnFilteredList()
 {
-    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren
-        || pApp.m_nActiveParentHash == 3) {
-        RestoreListButtons();
+    if (!BeginListSwitch(3))
         return;
-    }
-    m_lblLeftTreeOverlay->hide();
-    LockToolbar(true);
-    m_sldThumbSize->hide();
 
-    const int leaving = m_treeLeft->topLevelItemCount() > 0 ? ListShown(m_treeLeft) : 0;
+    const int leaving = m_treeLeft->topLevelItemCount() > 0 ? TreeWalk::ListInTree(m_treeLeft) : 0;
     if (leaving == 1)
         CreateNormalDupTree();
     else if (leaving == 2)
@@ -123,7 +96,7 @@ void ScanResults::OnFilterStart()
     m_dlgFileMask->OnScanningFinish();
     m_dlgFileMask->close();
 
-    const int folders = CountRows(m_treeLeft);
+    const int folders = TreeWalk::CountRows(m_treeLeft);
     if (folders == 0)
         ShowDeletedListEmpty();
     if (m_nDeletedListFiles != 0) {

@@ -53,6 +53,16 @@ bool IsFolderType(const QString& typeText)
     return t == Translated("Folder") || t == Translated("Deleted Folder");
 }
 
+void Dress(QTreeWidgetItem* row)
+{
+    const QFont font(QStringLiteral("Helvetica Neue"), 13);
+    for (int column = 0; column <= RightColumn::Bytes; ++column) {
+        row->setForeground(column, QBrush(Qt::white, Qt::SolidPattern));
+        row->setFont(column, font);
+        row->setSizeHint(column, QSize(22, 22));
+    }
+}
+
 void Fill(QTreeWidgetItem* row, const tagNTDIR& e, unsigned long long parentShown)
 {
     namespace C = RightColumn;
@@ -79,12 +89,7 @@ void Fill(QTreeWidgetItem* row, const tagNTDIR& e, unsigned long long parentShow
     SetDate(row, C::Created, C::CreatedSort, dates.created);
     SetDate(row, C::Modified, C::ModifiedSort, dates.modified);
 
-    const QFont font(QStringLiteral("Helvetica Neue"), 13);
-    for (int column = 0; column <= C::Bytes; ++column) {
-        row->setForeground(column, QBrush(Qt::white, Qt::SolidPattern));
-        row->setFont(column, font);
-        row->setSizeHint(column, QSize(22, 22));
-    }
+    Dress(row);
     for (int column = C::Name; column <= C::Parent; ++column)
         row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     row->setTextAlignment(C::Size, Qt::AlignRight | Qt::AlignVCenter);

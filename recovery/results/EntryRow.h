@@ -17,6 +17,9 @@ namespace EntryRow {
 // is left to SetCheck.
 void Fill(QTreeWidgetItem* row, const tagNTDIR& entry, unsigned long long parentShown);
 
+// White "Helvetica Neue" 13 text and the 22 x 22 size hint of every shown column.
+void Dress(QTreeWidgetItem* row);
+
 // The check box and the check code column ("0", "1", "2") of a row.
 void SetCheck(QTreeWidgetItem* row, Qt::CheckState state);
 

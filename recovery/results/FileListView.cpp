@@ -9,6 +9,7 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ResultColumns.h"
+#include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/ResultViews.h"
@@ -156,50 +157,23 @@ void PseudoFolderRow(QTreeWidgetItem* row, const QString& name, unsigned long id
     row->setText(RightColumn::Size, QStringLiteral("-- "));
     row->setText(RightColumn::Bytes, QStringLiteral("0"));
     row->setTextAlignment(RightColumn::Size, Qt::AlignRight | Qt::AlignVCenter);
-    const QFont font(QStringLiteral("Helvetica Neue"), 13);
-    for (int column = 0; column <= RightColumn::Bytes; ++column) {
-        row->setForeground(column, QBrush(Qt::white, Qt::SolidPattern));
-        row->setFont(column, font);
-        row->setSizeHint(column, QSize(22, 22));
-    }
+    EntryRow::Dress(row);
     for (int column = RightColumn::Name; column <= RightColumn::Type; ++column)
         row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-int CountRows(QTreeWidget* tree)
-{
-    int count = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        ++count;
-    return count;
 }
 
 }  // namespace
 
 void ScanResults::OnFileList()
 {
-    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren
-        || pApp.m_nActiveParentHash == 2) {
-        RestoreListButtons();
+    if (!BeginListSwitch(2))
         return;
-    }
-    m_lblLeftTreeOverlay->hide();
-    LockToolbar(true);
-    m_sldThumbSize->hide();
     m_btnClassicList->setChecked(false);
     m_btnFileList->setChecked(true);
     m_btnDeletedList->setChecked(false);
     PrepareRightSide(true);
 
-    // Keep the list being left.
-    int leaving = 1;
-    for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it) {
-        const QString list = (*it)->text(LeftColumn::List);
-        if (list == QLatin1String("2") || list == QLatin1String("3")) {
-            leaving = list.toInt();
-            break;
-        }
-    }
+    const int leaving = TreeWalk::ListInTree(m_treeLeft);
     pApp.m_nActiveParentHash = 2;
     if (m_treeLeft->topLevelItemCount() > 0) {
         if (leaving == 3)
@@ -214,7 +188,7 @@ void ScanResults::OnFileList()
     } else {
         OnCreateFileList();
         CreateFileListDupTree();
-        const int folders = CountRows(m_treeLeft);
+        const int folders = TreeWalk::CountRows(m_treeLeft);
         SetDefaultSelectedData(static_cast<unsigned long>(folders));
         pApp.m_strFileListFoundText = QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
                                       + QLatin1Char(' ') + QString::number(folders) + QLatin1Char(' ')

@@ -6,6 +6,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FileSystemMatch.h"
 #include "recovery/results/ResultColumns.h"
+#include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/ResultViews.h"
@@ -32,32 +33,6 @@ void SetListColumn(QTreeWidget* tree, const QString& list)
         (*it)->setText(LeftColumn::List, list);
 }
 
-// The list the left tree holds: the first row that names the File List or
-// the Deleted List decides; otherwise it is the Classic List.
-int ListInTree(QTreeWidget* tree)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QString list = (*it)->text(LeftColumn::List);
-        if (list == QLatin1String("2"))
-            return 2;
-        if (list == QLatin1String("3"))
-            return 3;
-    }
-    return 1;
-}
-
-QTreeWidgetItem* FirstSelected(QTreeWidget* tree)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->isSelected())
-            return *it;
-    return nullptr;
-}
-
-bool ViewsBusy()
-{
-    return pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren;
-}
 
 }  // namespace
 
@@ -133,37 +108,31 @@ void ScanResults::FillActiveView(QTreeWidgetItem* folder, bool deletedList)
 
 void ScanResults::OnNormalList()
 {
-    if (ViewsBusy()) {
-        RestoreListButtons();
+    if (!BeginListSwitch(1))
         return;
-    }
-    if (pApp.m_nActiveParentHash == 1) {
-        RestoreListButtons();
-        return;
-    }
-    m_lblLeftTreeOverlay->hide();
-    LockToolbar(true);
-    m_sldThumbSize->hide();
     m_btnClassicList->setChecked(true);
     m_btnFileList->setChecked(false);
     m_btnDeletedList->setChecked(false);
-    PrepareRightSide(FirstSelected(m_treeLeft) != nullptr);
+    PrepareRightSide(TreeWalk::FirstSelected(m_treeLeft) != nullptr);
 
     pApp.m_nActiveParentHash = 1;
     if (m_treeLeft->topLevelItemCount() > 0) {
-        if (ListInTree(m_treeLeft) == 2)
+        if (TreeWalk::ListInTree(m_treeLeft) == 2)
             CreateFileListDupTree();
-        else if (ListInTree(m_treeLeft) == 3)
+        else if (TreeWalk::ListInTree(m_treeLeft) == 3)
             GetCreatedDuplicateFilterList();
     }
     ShowNormalListFromDupTree();
     FillActiveView(m_treeLeft->topLevelItem(0), false);
-    if ((pApp.m_bThumbView || pApp.m_bColumnView) && m_treeLeft->topLevelItem(0))
-        m_treeLeft->topLevelItem(0)->setExpanded(true);
     LockToolbar(false);
     RestoreMarkedTotals();
-    m_lblStatus->setText(pApp.m_strClassicMarkedText.isEmpty() ? pApp.m_strClassicFoundText
-                                                               : pApp.m_strClassicMarkedText);
+    // The scan end writes no found summary of the Classic List: the status
+    // line composes it when nothing is marked.
+    if (pApp.m_strClassicMarkedText.isEmpty() && pApp.m_strClassicFoundText.isEmpty())
+        SetStatusMsgForDrive();
+    else
+        m_lblStatus->setText(pApp.m_strClassicMarkedText.isEmpty() ? pApp.m_strClassicFoundText
+                                                                   : pApp.m_strClassicMarkedText);
     if (auto* search = qobject_cast<CustomSearchWidget*>(m_searchBox))
         search->OnClearSearchBox();
 }

@@ -147,6 +147,24 @@ void ScanResults::CreateResultViews()
     connect(m_btnRunDeepScan, &QPushButton::clicked, this, &ScanResults::OnDeepScan);
 }
 
+// A new scan: every list's totals and texts start again.
+void ScanResults::ResetResultViews()
+{
+    for (int list = 1; list <= 3; ++list) {
+        for (const MarkedTotals& totals : {LiveTotals(list), PublishedTotals(list)}) {
+            *totals.files = 0;
+            *totals.folders = 0;
+            *totals.bytes = 0;
+        }
+    }
+    m_nDeletedListFiles = 0;
+    m_nDeletedListBytes = 0;
+    m_listFilterIds.clear();
+    for (QString* text : {&pApp.m_strClassicMarkedText, &pApp.m_strFileListMarkedText, &pApp.m_strDeletedMarkedText,
+                          &pApp.m_strClassicFoundText, &pApp.m_strFileListFoundText, &pApp.m_strDeletedFoundText})
+        text->clear();
+}
+
 ScanResults::MarkedTotals ScanResults::LiveTotals(int list)
 {
     switch (list) {
@@ -259,6 +277,21 @@ void ScanResults::RestoreListButtons()
     m_btnClassicList->setChecked(list == 1);
     m_btnFileList->setChecked(list == 2);
     m_btnDeletedList->setChecked(list == 3);
+}
+
+// The common start of the three list buttons: a press while the views are
+// busy, or on the list already shown, only puts the buttons back.
+bool ScanResults::BeginListSwitch(int list)
+{
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren
+        || pApp.m_nActiveParentHash == list) {
+        RestoreListButtons();
+        return false;
+    }
+    m_lblLeftTreeOverlay->hide();
+    LockToolbar(true);
+    m_sldThumbSize->hide();
+    return true;
 }
 
 void ScanResults::ShowPreviewBusy(bool busy)

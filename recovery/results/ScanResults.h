@@ -350,6 +350,7 @@ private:
         unsigned long long* bytes;
     };
     void CreateResultViews();
+    void ResetResultViews();
     MarkedTotals LiveTotals(int list);
     MarkedTotals PublishedTotals(int list);
     void PublishMarkedTotals();
@@ -362,6 +363,7 @@ private:
                          const std::function<void(QTreeWidgetItem*, tagNTDIR&)>& finish, bool previewBusy);
     void LockToolbar(bool locked);
     void RestoreListButtons();
+    bool BeginListSwitch(int list);
     void ShowPreviewBusy(bool busy);
     void FillActiveView(QTreeWidgetItem* folder, bool deletedList);
     void PrepareRightSide(bool itemSelected);

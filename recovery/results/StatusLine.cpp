@@ -3,10 +3,10 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/TreeWalk.h"
 
 #include <QLabel>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 void ScanResults::SetStatusMsgForDrive()
 {
@@ -29,9 +29,7 @@ void ScanResults::SetStatusMsgForDrive()
     if (marked)
         marked->clear();
     m_lblStatus->clear();
-    int rows = 0;
-    for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it)
-        ++rows;
+    const int rows = TreeWalk::CountRows(m_treeLeft);
     QString count;
     QString size;
     if (list == 1 || list == 2) {

@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultColumns.h"
+#include "recovery/results/TreeWalk.h"
 #include "recovery/widgets/ResultViews.h"
 
 #include <QCoreApplication>
@@ -68,23 +69,27 @@ static void SwitchView(ScanResults* w, View view, QPushButton* button, const std
 
 static QTreeWidgetItem* FolderToShow(QTreeWidget* tree)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->isSelected())
-            return *it;
-    return tree->topLevelItem(0);
+    QTreeWidgetItem* selected = TreeWalk::FirstSelected(tree);
+    return selected ? selected : tree->topLevelItem(0);
+}
+
+// The list widget in icon mode (thumbnails) or list mode.
+static void ShowListWidget(ScanResults* w, bool thumbnails)
+{
+    w->m_frmPreviewBar->setVisible(thumbnails);
+    w->m_treeRight->hide();
+    w->m_listThumbs->setViewMode(thumbnails ? QListView::IconMode : QListView::ListMode);
+    w->m_listThumbs->setIconSize(thumbnails ? QSize(62, 62) : QSize(16, 16));
+    w->m_listThumbs->setSpacing(thumbnails ? 3 : 2);
+    w->m_listThumbs->show();
+    QCoreApplication::processEvents();
 }
 
 void ScanResults::OnThumbViewClicked()
 {
     SwitchView(this, View::Thumbnail, m_btnIconView, [this] {
-        m_frmPreviewBar->show();
         m_sldThumbSize->hide();
-        m_treeRight->hide();
-        m_listThumbs->setViewMode(QListView::IconMode);
-        m_listThumbs->setIconSize(QSize(62, 62));
-        m_listThumbs->setSpacing(3);
-        m_listThumbs->show();
-        QCoreApplication::processEvents();
+        ShowListWidget(this, true);
         ShowRightThumbAndListWidgetItem(FolderToShow(m_treeLeft));
     });
 }
@@ -92,14 +97,8 @@ void ScanResults::OnThumbViewClicked()
 void ScanResults::OnColumnViewClicked()
 {
     SwitchView(this, View::List, m_btnListView, [this] {
-        m_frmPreviewBar->hide();
         m_sldThumbSize->hide();
-        m_treeRight->hide();
-        m_listThumbs->setViewMode(QListView::ListMode);
-        m_listThumbs->setIconSize(QSize(16, 16));
-        m_listThumbs->setSpacing(2);
-        m_listThumbs->show();
-        QCoreApplication::processEvents();
+        ShowListWidget(this, false);
         ShowRightThumbAndListWidgetItem(FolderToShow(m_treeLeft));
     });
 }

@@ -385,4 +385,27 @@ TEST_F(ResultViews, DeletedListHasTheDeletedFilesOfFls)
     EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size() - 1));
 }
 
+// A deep scan may hand over one deleted file twice (same id, same file
+// system): each of the two records counts once in the Deleted List.
+TEST_F(ResultViews, DuplicateDeletedRecordsCountOnceEach)
+{
+    const tagNTDIR* deleted = nullptr;
+    unsigned long long files = 0;
+    for (const FoundItem& item : m_found) {
+        if (item.deleted && !item.folder) {
+            deleted = deleted ? deleted : item.record;
+            ++files;
+        }
+    }
+    ASSERT_TRUE(deleted);
+    tagNTDIR copy = *deleted;
+    ASSERT_TRUE(w->AppendFoundEntry(&copy, reinterpret_cast<const QChar*>(deleted->pName), true));
+
+    w->m_btnDeletedList->click();
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    EXPECT_EQ(w->m_nDeletedListFiles, files + 1);
+    EXPECT_EQ(pApp.m_nMarkedFiles, files + 1);
+    ExpectTotalsFollowTheRecords("duplicate record");
+}
+
 }  // namespace
