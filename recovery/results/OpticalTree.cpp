@@ -104,13 +104,8 @@ void ResultsSink::PostOpticalChild(QTreeWidgetItem* item, QTreeWidgetItem* paren
     Post(add);
 }
 
-void ResultsSink::AddDirTreeRootItem()
+QString OpticalDriveTitle()
 {
-    QMutexLocker locker(&FoundEntryLock());
-    g_SessionID = 1;
-    g_TrackID = 100;
-    g_FileSystemID = 200;
-
     QString title;
     QString label;
     const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
@@ -125,6 +120,17 @@ void ResultsSink::AddDirTreeRootItem()
     title += QLatin1Char(' ') + Tr("Drive");
     if (!label.isEmpty())
         title += QLatin1Char('-') + label;
+    return title;
+}
+
+void ResultsSink::AddDirTreeRootItem()
+{
+    QMutexLocker locker(&FoundEntryLock());
+    g_SessionID = 1;
+    g_TrackID = 100;
+    g_FileSystemID = 200;
+
+    const QString title = OpticalDriveTitle();
 
     auto* root = static_cast<tagNTDIR*>(std::calloc(1, sizeof(tagNTDIR)));
     if (!root)

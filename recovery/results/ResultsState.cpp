@@ -21,9 +21,7 @@ void ScanResults::OnInit()
     pApp.m_bCoverFlowView = 0;
     pApp.m_nActiveParentHash = 1;
     pApp.m_bScanSessionOpen = 1;
-    m_nMarkedFilesClassic = 0;
-    m_nMarkedFoldersClassic = 0;
-    m_nMarkedBytesClassic = 0;
+    ResetResultViews();
     m_nProgressMax = 0;
     m_strTimeElapsed.clear();
     m_strTimeLeft.clear();

@@ -62,6 +62,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     CreateTreeWidget();
     CreateStatusWidget();
     CreateScanningWidget();
+    CreateResultViews();
     StopMessage();
     ConnectSignals();
     ConnectSavingSignals();

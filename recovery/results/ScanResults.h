@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPoint>
 
+#include <functional>
+
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/saving/QSavingFilesThread.h"
@@ -14,6 +16,11 @@
 
 class QFrame;
 class QGridLayout;
+class QListWidgetItem;
+class QSlider;
+class CustomHeader;
+class FileMask;
+class MyListWidget;
 class QLabel;
 class QMovie;
 class QProgressBar;
@@ -80,6 +87,53 @@ public:
     void SetDefaultSelectedData(unsigned long folders);
     void SetStatusMsgForDrive();
 
+    // ---- result views: the three lists, the views and the check marks ----
+    // Lists and the left tree.
+    void CreateFileListDupTree();
+    void GetCreatedDuplicateFilterList();
+    void CreateDuplicateFilterList();
+    void ShowNormalListFromDupTree();
+    void ShowFileListFromDupTree();
+    void ShowFilteredListFromDupTree();
+    unsigned long GetCorrectParentID(unsigned long id);
+    unsigned long GetCorrectParentID(unsigned long id, unsigned char attributeMask, unsigned int fileSystem);
+    long GetNormalRootPID();
+    void ExpandItemsInLeftTreeForFilterList(unsigned long id);
+    void ExpandItemsInLeftTreeForFileList(unsigned long id);
+    // File List.
+    void OnCreateFileList();
+    void ShowCategoryList(unsigned long id, unsigned int fileSystem = 0);
+    void ShowExtList(unsigned long id, unsigned int fileSystem);
+    void ShowFileList(unsigned long id, unsigned int fileSystem);
+    // Details view.
+    void ShowRightTreeWidgetItem(QTreeWidgetItem* folder);
+    void ShowItemsOnDoubleClicked(QTreeWidgetItem* folder);
+    // Icons.
+    QIcon GetBigIcon(QString extension, unsigned char attributes, unsigned char flags) const;
+    bool CheckIfIconFound(QString key) const;
+    // Deleted List and its filter.
+    void ShowFilterRightTree(unsigned long id, unsigned int fileSystem);
+    void CreateFreshFilterList();
+    void KeepFilteredFolderOnly();
+    void MarksFreshUncheckedEveryItem();
+    void MarkedDefinedFolderFiltered_UpdateIntoList();
+    void ResetAllFilterList();
+    void UpdateIntoHash(unsigned long id, unsigned char bit, unsigned char attributes, unsigned int fileSystem);
+    bool IsDeletedFileMatch(void* entry) const;
+    bool IsRawFileMatch(void* entry) const;
+    // Check marks.
+    void CheckedRightListWidgetItem(QListWidgetItem* item);
+    void LeftTreeWidgetItem(QTreeWidgetItem* row);
+    void MarkDirToRootCheckedOrUnchecked(char value);
+    void MarkChildAccordingToParent(QTreeWidgetItem* row, char value);
+    void MarkParentAccordingToChild(QTreeWidgetItem* row);
+    void UpdateLinkListForParent(unsigned long long id, char value, unsigned int fileSystem);
+    void GetTotalCheckOrPartiallyChechedFolder();
+    void SetCheckUncheckValue();
+    void SetRecoverSelectedState();
+    void UpdateMasterCheckBox();
+    void UpdateThumbViewCheckStatus(unsigned int code);
+
     // ---- scan end and root listing ----
     void DisplayRootChild();
     void OnCompleteProcess();
@@ -140,6 +194,15 @@ public:
     QMovie* m_movieLoading = nullptr;
     ExtendedMessageDlg* m_dlgStopQuestion = nullptr;
     ProgressDlg* m_dlgBusy = nullptr;
+    // Result-view widgets (built with the window by CreateResultViews).
+    MyListWidget* m_listThumbs = nullptr;   // thumbnail and list view
+    CustomHeader* m_header = nullptr;       // details view header with the master check box
+    FileMask* m_dlgFileMask = nullptr;      // "Deleted List" progress mask
+    QLabel* m_lblLeftTreeOverlay = nullptr; // empty Deleted List panel over the left tree
+    QLabel* m_lblNoDeletedData = nullptr;
+    QLabel* m_lblRun = nullptr;
+    QPushButton* m_btnRunDeepScan = nullptr;
+    QSlider* m_sldThumbSize = nullptr;
 
     // Scan state of the window.
     QString m_strTimeElapsed;
@@ -150,6 +213,25 @@ public:
     unsigned long long m_nMarkedFilesClassic = 0;
     unsigned long long m_nMarkedFoldersClassic = 0;
     unsigned long long m_nMarkedBytesClassic = 0;
+    unsigned long long m_nMarkedFilesFileList = 0;
+    unsigned long long m_nMarkedFoldersFileList = 0;
+    unsigned long long m_nMarkedBytesFileList = 0;
+    unsigned long long m_nMarkedFilesDeleted = 0;
+    unsigned long long m_nMarkedFoldersDeleted = 0;
+    unsigned long long m_nMarkedBytesDeleted = 0;
+    // The marked totals as last published to the status line and saving.
+    unsigned long long m_nSelFilesClassic = 0;
+    unsigned long long m_nSelFoldersClassic = 0;
+    unsigned long long m_nSelBytesClassic = 0;
+    unsigned long long m_nSelFilesFileList = 0;
+    unsigned long long m_nSelFoldersFileList = 0;
+    unsigned long long m_nSelBytesFileList = 0;
+    unsigned long long m_nSelFilesDeleted = 0;
+    unsigned long long m_nSelFoldersDeleted = 0;
+    unsigned long long m_nSelBytesDeleted = 0;
+    // Files and bytes of the Deleted List, as its filter counted them.
+    unsigned long long m_nDeletedListFiles = 0;
+    unsigned long long m_nDeletedListBytes = 0;
     QList<unsigned long long> m_listFilterIds;
     QList<qint64> m_listQuickLookPids;
 
@@ -256,6 +338,24 @@ public slots:
     void onErrorInfoMsg(int* answer, int* forAll, QString text);
     void OnSavingFinished(SavingReport report);
 
+    // Result views.
+    void OnNormalList();
+    void OnFileList();
+    void OnFilteredList();
+    void OnFilterStart();
+    void OnThumbViewClicked();
+    void OnColumnViewClicked();
+    void OnDetailsViewClicked();
+    void OnRightTreeWidgetItemShow(QTreeWidgetItem* row, int column);
+    void OnRightTreeWidgetItemShow();
+    void OnRightTreeClicked();
+    void CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column);
+    void ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder);
+    void ListItemSelectionChanged(QListWidgetItem* item);
+    void ListItemSelectionChanged();
+    void UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem);
+    void OpenFolderContents(QTreeWidgetItem* row, int column);
+
 protected:
     void OnFolderProgress(unsigned long count) override;
     void OnRootItemShown(bool creatingTree) override;
@@ -274,6 +374,35 @@ private:
     void ConnectSignals();
     void ConnectSavingSignals();
     void CollapseToFirst();
+
+    // Result views (recovery/results).
+    struct MarkedTotals
+    {
+        unsigned long long* files;
+        unsigned long long* folders;
+        unsigned long long* bytes;
+    };
+    void CreateResultViews();
+    void ResetResultViews();
+    MarkedTotals LiveTotals(int list);
+    MarkedTotals PublishedTotals(int list);
+    void PublishMarkedTotals();
+    void RecountMarkedFiles();
+    void WriteCheck(tagNTDIR* record, int list, unsigned char value);
+    void SetDeletedListFlag(tagNTDIR* record, bool member);
+    void RestoreMarkedTotals();
+    // One row per child that `listed` takes, finished by `finish` (check box).
+    void FillDetailsView(const QList<tagNTDIR*>& children, const std::function<bool(const tagNTDIR&)>& listed,
+                         const std::function<void(QTreeWidgetItem*, tagNTDIR&)>& finish, bool previewBusy);
+    void LockToolbar(bool locked);
+    void RestoreListButtons();
+    bool BeginListSwitch(int list);
+    void ShowPreviewBusy(bool busy);
+    void FillActiveView(QTreeWidgetItem* folder, bool deletedList);
+    void PrepareRightSide(bool itemSelected);
+    void ListDetails(QTreeWidgetItem* folder, bool doubleClicked);
+    void ShowDeletedListEmpty();
+    QTreeWidgetItem* LeftRowById(unsigned long long id, int fileSystem = -1) const;
 
     // Scan control helpers (recovery/scan).
     bool TakeDriveRecord();

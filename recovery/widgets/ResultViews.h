@@ -23,7 +23,7 @@ public:
     unsigned int GetFileSystemType() const { return m_nFileSystem; }
 
     bool m_bImageLoaded;
-    int m_nCheckValue = 0;
+    int m_nCheckCode = 0;   // check state last applied: 0 unchecked, 1 checked, 2 partly
     QString m_strText;
     QString m_strSecondText;
     QString m_strListName;

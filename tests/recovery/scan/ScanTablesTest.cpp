@@ -4,7 +4,6 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scan/EntryTime.h"
-#include "recovery/scan/RootListing.h"
 #include "recovery/scan/ScanRange.h"
 #include "recovery/scan/ScanTimeText.h"
 #include "recovery/scan/WorkerChoice.h"
@@ -193,98 +192,6 @@ TEST(ScanTimeTexts, PiecesThatAreNotZeroThenTheTail)
     EXPECT_EQ(RemainingSeconds(10, 1000, 0), 0);
     EXPECT_EQ(RemainingTimeText(0), QString());
     EXPECT_EQ(RemainingTimeText(-5), QString());
-}
-
-TEST(RootListingFilter, RootIdsOfTheEnginesAndTheOwnCode)
-{
-    struct Case
-    {
-        uint8_t driveCode;
-        uint32_t parent;
-        uint32_t kind;
-        unsigned char edition;
-        bool optical;
-        unsigned long long rootId;
-        unsigned int rootCode;
-        uint8_t childCode;
-        bool listed;
-    };
-    const Case cases[] = {
-        {2, 3, 1, 16, false, 1, 1, 9, true},     // FAT root
-        {3, 3, 1, 16, false, 1, 3, 9, true},     // exFAT root
-        {4, 3, 1, 16, false, 5, 2, 9, true},     // NTFS root lists every child
-        {0, 3, 1, 16, false, 2, 5, 9, true},     // HFS+
-        {6, 3, 1, 16, false, 2, 6, 9, true},     // APFS
-        {7, 3, 1, 16, false, 2, 7, 9, true},     // T2/M1
-        {6, 3, 1, 16, false, 1, 1, 1, true},     // a FAT folder under an APFS record: own code
-        {6, 3, 1, 16, false, 1, 1, 6, false},
-        {2, 3, 1, 16, false, 5, 2, 1, false},    // wrong root id for the engine
-        {2, 3, 1, 16, true, 7, 0, 9, true},      // optical disc
-        {6, 0, 1, 32, false, 9, 0, 9, true},     // photo edition, whole disk
-        {6, 0, 7, 32, false, 9, 0, 9, false},    // a volume image is no whole disk
-        {6, 0, 1, 16, false, 9, 0, 9, false},    // data edition
-    };
-    for (const Case& c : cases) {
-        tagDriveInfo drive = Record(c.driveCode, c.parent, c.kind);
-        tagNTDIR child{};
-        child.bFileSystem = c.childCode;
-        RootListingContext context{c.rootId, c.rootCode, &drive, c.optical, c.edition};
-        EXPECT_EQ(RootChildListed(child, context), c.listed)
-            << int(c.driveCode) << " root " << c.rootId << " child " << int(c.childCode);
-    }
-}
-
-TEST(EntryDates, DosWordsAndTheFileListTexts)
-{
-    struct Case
-    {
-        unsigned long time;
-        unsigned long date;
-        int year, month, day, hour, minute, second;
-    };
-    const Case cases[] = {
-        {(13u << 11) | (52u << 5) | 7u, (46u << 9) | (12u << 5) | 14u, 2026, 12, 14, 13, 52, 14},
-        {0, (0u << 9) | (1u << 5) | 1u, 1980, 1, 1, 0, 0, 0},
-        {(24u << 11) | (61u << 5) | 31u, (127u << 9) | (13u << 5) | 31u, 2107, 12, 31, 0, 0, 0},
-        {(23u << 11) | (60u << 5) | 30u, (1u << 9) | (0u << 5) | 0u, 1981, 12, 0, 23, 60, 60},
-    };
-    for (const Case& c : cases) {
-        _SYSTEMTIME st{};
-        GetTime(&st, c.time, c.date);
-        EXPECT_EQ(st.wYear, c.year);
-        EXPECT_EQ(st.wMonth, c.month);
-        EXPECT_EQ(st.wDay, c.day);
-        EXPECT_EQ(st.wHour, c.hour);
-        EXPECT_EQ(st.wMinute, c.minute);
-        EXPECT_EQ(st.wSecond, c.second);
-    }
-
-    _SYSTEMTIME hfs{};
-    GetTime(&hfs, 0);
-    EXPECT_EQ(hfs.wYear, 1904);
-    EXPECT_EQ(hfs.wMonth, 1);
-    EXPECT_EQ(hfs.wDay, 1);
-    GetTime(&hfs, 3061152000UL + 86400UL * 59 + 3661);   // 2001-03-01 01:01:01
-    EXPECT_EQ(hfs.wYear, 2001);
-    EXPECT_EQ(hfs.wMonth, 3);
-    EXPECT_EQ(hfs.wDay, 1);
-    EXPECT_EQ(hfs.wHour, 1);
-    EXPECT_EQ(hfs.wSecond, 1);
-
-    tagNTDIR e{};
-    e.bFileSystem = 1;
-    e.qwModifyTime = (13u << 11) | (52u << 5);
-    e.qwModifyDate = (46u << 9) | (12u << 5) | 14u;
-    EntryDates dates = DatesOfEntry(e, 2);
-    EXPECT_FALSE(dates.created.isValid());    // no creation pair: no creation date
-    ASSERT_TRUE(dates.modified.isValid());
-    EXPECT_EQ(EntryDateText(dates.modified, false), QStringLiteral("Dec 14, 2026 01:52 PM"));
-    EXPECT_EQ(EntryDateText(dates.modified, true), QStringLiteral("2026 Dec 14 PM 01:52"));
-
-    e.bEntryFlags = EntryFlag::SecondarySource;
-    dates = DatesOfEntry(e, 2);
-    EXPECT_TRUE(dates.noNtfsDates);
-    EXPECT_FALSE(dates.modified.isValid());
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "recovery/results/EntryDate.h"
+
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/scan/EntryTime.h"
+
+#include <QLocale>
+
+namespace EntryDate {
+namespace {
+
+// Entry file-system codes.
+constexpr unsigned kFat = 1, kNtfs = 2, kExFat = 3, kHfsPlus = 5, kApfs = 6, kT2M1 = 7;
+
+// A converted record, read as the calendar fields it holds (no zone applied).
+QDateTime FromRecord(const _SYSTEMTIME& st)
+{
+    const QDate date(st.wYear, st.wMonth, st.wDay);
+    const QTime time(st.wHour, st.wMinute, st.wSecond);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QDateTime Dos(uint64_t time, uint64_t date)
+{
+    _SYSTEMTIME st{};
+    GetTime(&st, static_cast<unsigned long>(time & 0xFFFF), static_cast<unsigned long>(date & 0xFFFF));
+    return FromRecord(st);
+}
+
+QDateTime Hfs(uint64_t seconds)
+{
+    _SYSTEMTIME st{};
+    GetTime(&st, static_cast<unsigned long>(seconds & 0xFFFFFFFFu));
+    return FromRecord(st);
+}
+
+// Seconds since 1970, shown in local time like the file managers do.
+QDateTime Unix(uint64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::LocalTime);
+}
+
+// An exFAT timestamp: the DOS date in the high and the DOS time in the low half.
+QDateTime ExFat(uint64_t stamp)
+{
+    return Dos(stamp & 0xFFFF, (stamp >> 16) & 0xFFFF);
+}
+
+// Optical discs: the time hhmmss and the date ddmmyyyy held as decimal numbers.
+QDateTime Cd(uint64_t time, uint64_t date)
+{
+    const QDate day(static_cast<int>(date % 10000), static_cast<int>((date / 10000) % 100),
+                    static_cast<int>((date / 1000000) % 100));
+    const QTime clock(static_cast<int>((time / 10000) % 100), static_cast<int>((time / 100) % 100),
+                      static_cast<int>(time % 100));
+    if (!day.isValid() || !clock.isValid())
+        return {};
+    return QDateTime(day, clock);
+}
+
+// The pair as the entry's own file system stores it.
+QDateTime OfPair(const tagNTDIR& e, uint64_t time, uint64_t date)
+{
+    if (e.qwDataAreaStart == kNtfsRecordFromOtherEngine)
+        return time || date ? FromFileTime(time, date) : QDateTime();
+    switch (e.bFileSystem) {
+    case kFat:
+        return time || date ? Dos(time, date) : QDateTime();
+    case kNtfs:
+        return time || date ? FromFileTime(time, date) : QDateTime();
+    case kExFat:
+        return date ? ExFat(date) : QDateTime();
+    case kHfsPlus:
+        return Hfs(time);
+    case kApfs:
+        return time ? Unix(time) : QDateTime();
+    case kT2M1:
+        if (e.bExistingFile == 1)
+            return date ? Unix(date) : QDateTime();
+        return time ? Unix(time) : QDateTime();
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+QDateTime FromFileTime(unsigned long long low, unsigned long long high)
+{
+    const unsigned long long intervals = ((high & 0xFFFFFFFFull) << 32) | (low & 0xFFFFFFFFull);
+    constexpr long long kUnixEpochSeconds = 11644473600LL;   // 1601-01-01 to 1970-01-01
+    const long long seconds = static_cast<long long>(intervals / 10000000ULL) - kUnixEpochSeconds;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime();
+}
+
+Dates Of(const tagNTDIR& e, bool opticalSource)
+{
+    Dates dates;
+    if (e.bEntryFlags & EntryFlag::SecondarySource) {
+        // Carved and placed entries keep one NT time, if any.
+        if (e.qwCreateTime == 0 && e.qwCreateDate == 0) {
+            dates.dashes = true;
+            return dates;
+        }
+        dates.created = dates.modified = FromFileTime(e.qwCreateTime, e.qwCreateDate);
+        return dates;
+    }
+    if (opticalSource) {
+        dates.created = e.bDiscFileSystem == 5 ? Hfs(e.qwModifyTime) : Cd(e.qwModifyTime, e.qwModifyDate);
+        dates.modified = dates.created;
+        return dates;
+    }
+    dates.created = OfPair(e, e.qwCreateTime, e.qwCreateDate);
+    dates.modified = OfPair(e, e.qwModifyTime, e.qwModifyDate);
+    return dates;
+}
+
+QString Text(const QDateTime& date, bool japanese)
+{
+    return QLocale::c().toString(date, japanese ? QStringLiteral("yyyy MMM dd AP hh:mm")
+                                                 : QStringLiteral("MMM dd, yyyy hh:mm AP"));
+}
+
+}  // namespace EntryDate

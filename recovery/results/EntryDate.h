@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+struct tagNTDIR;
+
+// The creation and modification dates the result views show for a found entry.
+// The decoder is chosen by the entry's own file-system code and time marker,
+// not by the scanned drive's: a deep scan places entries of other file systems
+// in one result.
+namespace EntryDate {
+
+struct Dates
+{
+    QDateTime created;    // invalid: no date
+    QDateTime modified;
+    bool dashes = false;  // a signature-found entry without dates: both cells "--  "
+};
+
+// `opticalSource`: the result of an optical disc, whose entries hold the
+// recording time in their modification pair.
+Dates Of(const tagNTDIR& entry, bool opticalSource);
+
+// "MMM dd, yyyy hh:mm AP", or "yyyy MMM dd AP hh:mm" in the Japanese interface.
+QString Text(const QDateTime& date, bool japanese);
+
+// A Windows file time (100 ns since 1601, UTC) as a date-time of its own
+// calendar fields, time of day included.
+QDateTime FromFileTime(unsigned long long low, unsigned long long high);
+
+}  // namespace EntryDate

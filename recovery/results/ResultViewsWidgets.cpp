@@ -1,0 +1,331 @@
+// The widgets of the result views that the window builds beside its scan
+// panel, their wiring, and the small shared steps of the views: the toolbar
+// lock, the list buttons, the busy picture and the marked totals per list.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/EntryRow.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/widgets/SmallWidgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QSet>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+
+// The views draw white text: they get a dark base so the rows stay readable
+// whatever the desktop's palette is.
+void DarkView(QWidget* view)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, QColor(58, 58, 72));
+    palette.setColor(QPalette::AlternateBase, QColor(66, 66, 80));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(51, 102, 176));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    view->setPalette(palette);
+}
+
+bool CountsIn(const tagNTDIR& r, int list)
+{
+    if (r.bAttributes & 0x10)
+        return false;
+    if (list == 2)
+        return (r.bTypeFlags & 0x60) == 0x60;
+    if (list == 3)
+        return r.bTypeFlags & 0x04;
+    return list == 1;
+}
+
+unsigned char& CheckByte(tagNTDIR& r, int list)
+{
+    return list == 1 ? r.bTreeCheck : list == 2 ? r.bTypeCheck : r.bListCheck;
+}
+
+}  // namespace
+
+void ScanResults::CreateResultViews()
+{
+    auto* rightLayout = centralWidget()->findChild<QVBoxLayout*>(QStringLiteral("rightPane"));
+    QWidget* right = m_treeRight->parentWidget();
+
+    m_header = new CustomHeader(m_treeRight);
+    m_treeRight->setHeader(m_header);
+    m_header->setMinimumSectionSize(110);
+    m_header->setStretchLastSection(true);
+    // A new header forgets the hidden sections: hide them again.
+    for (int column : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15})
+        m_treeRight->setColumnHidden(column, true);
+    m_treeRight->setColumnWidth(0, 200);
+    for (int column : {1, 4, 7, 8})
+        m_treeRight->setColumnWidth(column, 110);
+    m_treeRight->setAlternatingRowColors(true);
+    m_treeRight->setSortingEnabled(true);
+    m_treeRight->sortByColumn(0, Qt::AscendingOrder);
+
+    m_listThumbs = new MyListWidget(right);
+    m_listThumbs->setViewMode(QListView::IconMode);
+    m_listThumbs->setWrapping(true);
+    m_listThumbs->setMovement(QListView::Static);
+    m_listThumbs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listThumbs->setResizeMode(QListView::Adjust);
+    m_listThumbs->setUniformItemSizes(true);
+    m_listThumbs->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listThumbs->setFocusPolicy(Qt::StrongFocus);
+    m_listThumbs->hide();
+    rightLayout->addWidget(m_listThumbs, 4);
+
+    for (QWidget* view : {static_cast<QWidget*>(m_treeLeft), static_cast<QWidget*>(m_treeRight),
+                          static_cast<QWidget*>(m_listThumbs)})
+        DarkView(view);
+    // The window's own labels (status line, prompts) are white too.
+    QPalette window = centralWidget()->palette();
+    window.setColor(QPalette::Window, QColor(46, 46, 57));
+    centralWidget()->setPalette(window);
+    centralWidget()->setAutoFillBackground(true);
+
+    m_sldThumbSize = new QSlider(Qt::Horizontal, m_frmPreviewBar);
+    m_sldThumbSize->setFixedSize(60, 16);
+    m_sldThumbSize->setRange(1, 130);
+    m_sldThumbSize->hide();
+    m_layPreviewBar->addWidget(m_sldThumbSize, 0, 6, Qt::AlignRight | Qt::AlignVCenter);
+
+    // The empty Deleted List panel lies over the left tree.
+    auto* left = static_cast<QGridLayout*>(m_frmLeftPane->layout());
+    m_lblLeftTreeOverlay = new QLabel(m_frmLeftPane);
+    auto* panel = new QVBoxLayout(m_lblLeftTreeOverlay);
+    m_lblNoDeletedData = new QLabel(tr("No deleted data found..."), m_lblLeftTreeOverlay);
+    m_lblRun = new QLabel(tr("Run"), m_lblLeftTreeOverlay);
+    m_btnRunDeepScan = new QPushButton(tr("Deep Scan"), m_lblLeftTreeOverlay);
+    m_btnRunDeepScan->setFlat(true);
+    m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
+    for (QLabel* label : {m_lblNoDeletedData, m_lblRun}) {
+        label->setAlignment(Qt::AlignCenter);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+    }
+    panel->addStretch(1);
+    panel->addWidget(m_lblNoDeletedData);
+    panel->addWidget(m_lblRun);
+    panel->addWidget(m_btnRunDeepScan, 0, Qt::AlignHCenter);
+    panel->addStretch(1);
+    m_lblLeftTreeOverlay->hide();
+    left->addWidget(m_lblLeftTreeOverlay, 1, 0);
+
+    m_dlgFileMask = new FileMask(this);
+    m_dlgFileMask->hide();
+
+    // Cover flow comes with the preview window; until then its button stays off.
+    m_btnCoverFlowView->setEnabled(false);
+
+    connect(m_treeLeft, &QTreeWidget::itemClicked, this,
+            qOverload<QTreeWidgetItem*, int>(&ScanResults::OnRightTreeWidgetItemShow));
+    connect(m_treeRight, &QTreeWidget::itemClicked, this, &ScanResults::CheckedRightTreeWidgetItem);
+    connect(m_treeRight, &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
+    connect(m_listThumbs, &QListWidget::itemClicked, this,
+            qOverload<QListWidgetItem*>(&ScanResults::ListItemSelectionChanged));
+    connect(m_btnIconView, &QPushButton::clicked, this, &ScanResults::OnThumbViewClicked);
+    connect(m_btnDetailsView, &QPushButton::clicked, this, &ScanResults::OnDetailsViewClicked);
+    connect(m_btnListView, &QPushButton::clicked, this, &ScanResults::OnColumnViewClicked);
+    connect(m_btnClassicList, &QPushButton::clicked, this, &ScanResults::OnNormalList);
+    connect(m_btnFileList, &QPushButton::clicked, this, &ScanResults::OnFileList);
+    connect(m_btnDeletedList, &QPushButton::clicked, this, &ScanResults::OnFilteredList);
+    connect(&m_threadFilter, &QFilterThread::OnTreeFilterStart, this, &ScanResults::OnFilterStart);
+    connect(m_btnRunDeepScan, &QPushButton::clicked, this, &ScanResults::OnDeepScan);
+}
+
+// A new scan: every list's totals and texts start again.
+void ScanResults::ResetResultViews()
+{
+    for (int list = 1; list <= 3; ++list) {
+        for (const MarkedTotals& totals : {LiveTotals(list), PublishedTotals(list)}) {
+            *totals.files = 0;
+            *totals.folders = 0;
+            *totals.bytes = 0;
+        }
+    }
+    m_nDeletedListFiles = 0;
+    m_nDeletedListBytes = 0;
+    m_listFilterIds.clear();
+    for (QString* text : {&pApp.m_strClassicMarkedText, &pApp.m_strFileListMarkedText, &pApp.m_strDeletedMarkedText,
+                          &pApp.m_strClassicFoundText, &pApp.m_strFileListFoundText, &pApp.m_strDeletedFoundText})
+        text->clear();
+}
+
+ScanResults::MarkedTotals ScanResults::LiveTotals(int list)
+{
+    switch (list) {
+    case 1:
+        return {&m_nMarkedFilesClassic, &m_nMarkedFoldersClassic, &m_nMarkedBytesClassic};
+    case 2:
+        return {&m_nMarkedFilesFileList, &m_nMarkedFoldersFileList, &m_nMarkedBytesFileList};
+    case 3:
+        return {&m_nMarkedFilesDeleted, &m_nMarkedFoldersDeleted, &m_nMarkedBytesDeleted};
+    default:
+        return {nullptr, nullptr, nullptr};
+    }
+}
+
+ScanResults::MarkedTotals ScanResults::PublishedTotals(int list)
+{
+    switch (list) {
+    case 1:
+        return {&m_nSelFilesClassic, &m_nSelFoldersClassic, &m_nSelBytesClassic};
+    case 2:
+        return {&m_nSelFilesFileList, &m_nSelFoldersFileList, &m_nSelBytesFileList};
+    case 3:
+        return {&m_nSelFilesDeleted, &m_nSelFoldersDeleted, &m_nSelBytesDeleted};
+    default:
+        return {nullptr, nullptr, nullptr};
+    }
+}
+
+void ScanResults::PublishMarkedTotals()
+{
+    const MarkedTotals live = LiveTotals(pApp.m_nActiveParentHash);
+    const MarkedTotals shown = PublishedTotals(pApp.m_nActiveParentHash);
+    if (!live.files)
+        return;
+    *shown.files = *live.files;
+    *shown.folders = *live.folders;
+    *shown.bytes = *live.bytes;
+    pApp.m_nMarkedFiles = *live.files;
+    pApp.m_nMarkedFolders = *live.folders;
+    pApp.m_nMarkedBytes = *live.bytes;
+}
+
+// Every check byte is written here, so that a list's marked files and bytes
+// change only when a file record really enters or leaves its marked set.
+void ScanResults::WriteCheck(tagNTDIR* r, int list, unsigned char value)
+{
+    const MarkedTotals live = LiveTotals(list);
+    if (!r || !live.files)
+        return;
+    unsigned char& byte = CheckByte(*r, list);
+    const bool wasCounted = CountsIn(*r, list) && byte == 2;
+    byte = value;
+    const bool counted = CountsIn(*r, list) && value == 2;
+    const auto size = static_cast<unsigned long long>(r->llFileSize > 0 ? r->llFileSize : 0);
+    if (counted && !wasCounted) {
+        *live.files += 1;
+        *live.bytes += size;
+    } else if (wasCounted && !counted) {
+        *live.files -= 1;
+        *live.bytes -= size;
+    }
+}
+
+void ScanResults::SetDeletedListFlag(tagNTDIR* r, bool member)
+{
+    if (!r)
+        return;
+    const unsigned char kept = r->bListCheck;
+    WriteCheck(r, 3, 0);   // out of the Deleted List's totals while the flag changes
+    r->bTypeFlags = member ? (r->bTypeFlags | 0x04) : (r->bTypeFlags & ~0x04);
+    WriteCheck(r, 3, kept);
+}
+
+// The marked files and bytes of the current list counted from the records.
+void ScanResults::RecountMarkedFiles()
+{
+    const int list = pApp.m_nActiveParentHash;
+    const MarkedTotals live = LiveTotals(list);
+    if (!live.files)
+        return;
+    *live.files = 0;
+    *live.bytes = 0;
+    QSet<tagNTDIR*> seen;
+    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById)) {
+        if (!r || seen.contains(r))
+            continue;
+        seen.insert(r);
+        if (CountsIn(*r, list) && CheckByte(*r, list) == 2) {
+            *live.files += 1;
+            *live.bytes += static_cast<unsigned long long>(r->llFileSize > 0 ? r->llFileSize : 0);
+        }
+    }
+}
+
+void ScanResults::LockToolbar(bool locked)
+{
+    m_btnLabService->setEnabled(true);
+    m_btnHelp->setEnabled(true);
+    for (QPushButton* button : {m_btnSettings, m_btnResume, m_btnBack, m_btnForward, m_btnIconView, m_btnDetailsView,
+                                m_btnListView, RecoverButton})
+        button->setEnabled(!locked);
+    m_btnCoverFlowView->setEnabled(false);
+}
+
+void ScanResults::RestoreListButtons()
+{
+    const int list = pApp.m_nActiveParentHash;
+    if (list < 1 || list > 3)
+        return;
+    m_btnClassicList->setChecked(list == 1);
+    m_btnFileList->setChecked(list == 2);
+    m_btnDeletedList->setChecked(list == 3);
+}
+
+// The common start of the three list buttons: a press while the views are
+// busy, or on the list already shown, only puts the buttons back.
+bool ScanResults::BeginListSwitch(int list)
+{
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren
+        || pApp.m_nActiveParentHash == list) {
+        RestoreListButtons();
+        return false;
+    }
+    m_lblLeftTreeOverlay->hide();
+    LockToolbar(true);
+    m_sldThumbSize->hide();
+    return true;
+}
+
+void ScanResults::ShowPreviewBusy(bool busy)
+{
+    m_lblPreview->clear();
+    if (busy) {
+        m_lblPreview->show();
+        m_lblPreview->setMovie(m_moviePreScan);
+        m_moviePreScan->start();
+        return;
+    }
+    m_moviePreScan->stop();
+    m_lblPreview->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    m_lblPreview->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_ClickToPreview.png")));
+}
+
+QTreeWidgetItem* ScanResults::LeftRowById(unsigned long long id, int fileSystem) const
+{
+    for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it) {
+        if ((*it)->text(LeftColumn::Id).toULongLong() != id)
+            continue;
+        if (fileSystem < 0 || (*it)->text(LeftColumn::FileSystem).toInt() == fileSystem)
+            return *it;
+    }
+    return nullptr;
+}
+
+void ScanResults::RestoreMarkedTotals()
+{
+    const MarkedTotals shown = PublishedTotals(pApp.m_nActiveParentHash);
+    if (!shown.files)
+        return;
+    pApp.m_nMarkedFiles = *shown.files;
+    pApp.m_nMarkedFolders = *shown.folders;
+    pApp.m_nMarkedBytes = *shown.bytes;
+}

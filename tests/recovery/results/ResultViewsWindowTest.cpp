@@ -1,0 +1,411 @@
+// The result views of a FAT16 volume made by mkfs.fat and mtools (deleted
+// files by mdel), scanned by the FAT engine into a results window and used as
+// a person does: folder clicks, check boxes in every view, the three lists.
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/widgets/SmallWidgets.h"
+#include "tests/support/SleuthKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QString Image()
+{
+    return FatImage(QStringLiteral("fat16.img"));
+}
+
+bool IsFolder(const tagNTDIR& r)
+{
+    return r.bAttributes & 0x10;
+}
+
+// What the current list has marked, counted from the records themselves.
+QPair<unsigned long long, unsigned long long> MarkedInRecords()
+{
+    const int list = pApp.m_nActiveParentHash;
+    unsigned long long files = 0;
+    unsigned long long bytes = 0;
+    QSet<const tagNTDIR*> seen;
+    for (const tagNTDIR* r : qAsConst(pApp.m_hashNTDirById)) {
+        if (!r || seen.contains(r) || IsFolder(*r))
+            continue;
+        seen.insert(r);
+        const bool member = list == 1 || (list == 2 && (r->bTypeFlags & 0x60) == 0x60)
+                            || (list == 3 && (r->bTypeFlags & 0x04));
+        const unsigned char byte = list == 1 ? r->bTreeCheck : list == 2 ? r->bTypeCheck : r->bListCheck;
+        if (member && byte == 2) {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    return {files, bytes};
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString FileName(const QString& path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+class ResultViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bScanInfoLoaded = 0;
+        m_harness = std::make_unique<FatScanHarness>();
+        tagDriveInfo* drive = m_harness->drive;
+        drive->bFileSystem = 2;
+        drive->dwParentId = 3;
+        drive->dwDiskType = 1;
+        const QString name = QStringLiteral("FATVOL");
+        std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+        drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
+        m_found = m_harness->Scan(Image(), false);
+        w = m_harness->Window();
+        w->OnHideMacFileSysWidget(QString());
+        w->DisplayRootChild();
+    }
+
+    void TearDown() override
+    {
+        m_harness.reset();
+    }
+
+    // The published totals equal what the records of the current list mark.
+    void ExpectTotalsFollowTheRecords(const char* step)
+    {
+        const auto marked = MarkedInRecords();
+        EXPECT_EQ(pApp.m_nMarkedFiles, marked.first) << step;
+        EXPECT_EQ(pApp.m_nMarkedBytes, marked.second) << step;
+    }
+
+    QTreeWidgetItem* RightRow(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            if ((*it)->text(RightColumn::Name) == name)
+                return *it;
+        return nullptr;
+    }
+
+    QTreeWidgetItem* LeftRow(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it)
+            if ((*it)->text(LeftColumn::Name).startsWith(name))
+                return *it;
+        return nullptr;
+    }
+
+    // A click on the check box of a details row or of a left-tree row.
+    void ToggleRight(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        emit w->m_treeRight->itemClicked(row, 0);
+    }
+    void ToggleLeft(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        SetLeft(row, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+    void SetLeft(QTreeWidgetItem* row, Qt::CheckState state)
+    {
+        ASSERT_TRUE(row);
+        row->setCheckState(0, state);
+        emit w->m_treeLeft->itemClicked(row, 0);
+    }
+    void ClickLeft(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        emit w->m_treeLeft->itemClicked(row, 0);
+    }
+
+    std::unique_ptr<FatScanHarness> m_harness;
+    QList<FoundItem> m_found;
+    ScanResults* w = nullptr;
+};
+
+// The root listing shows the live and deleted entries of the root directory
+// that fls lists, with the engine's sizes and check marks.
+TEST_F(ResultViews, RootListingHasTheRootDirectoryOfFls)
+{
+    QSet<QString> expected;
+    for (const ListedItem& item : ListWithFls(Image()))
+        if (!item.path.contains(QLatin1Char('/')))
+            expected.insert(Comparable(item.path, item.deleted));
+    QSet<QString> shown;
+    for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it) {
+        const bool deleted = (*it)->text(RightColumn::Type).contains(QLatin1String("Deleted"));
+        shown.insert(Comparable((*it)->text(RightColumn::Name), deleted));
+        EXPECT_EQ((*it)->checkState(0), Qt::Checked);
+        EXPECT_EQ((*it)->text(RightColumn::Check), QStringLiteral("1"));
+    }
+    EXPECT_EQ(shown, expected);
+    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    EXPECT_EQ(readme->text(RightColumn::Bytes), QStringLiteral("700"));
+    EXPECT_EQ(readme->text(RightColumn::Size), QStringLiteral("0.68 KB "));
+    EXPECT_FALSE(readme->text(RightColumn::Modified).isEmpty());
+    EXPECT_EQ(w->m_header->m_pCheckBox->checkState(), Qt::Checked);
+    ExpectTotalsFollowTheRecords("after the scan");
+}
+
+// A table of clicks in the details view, the left tree and the thumbnail
+// view: after each, the totals are the marked files of the list.
+TEST_F(ResultViews, TotalsFollowEveryClick)
+{
+    ExpectTotalsFollowTheRecords("start");
+    const unsigned long long all = pApp.m_nMarkedFiles;
+    ASSERT_GT(all, 5u);
+
+    ToggleRight(RightRow(QStringLiteral("README.TXT")));
+    ExpectTotalsFollowTheRecords("README unchecked");
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+    EXPECT_EQ(LeftRow(QStringLiteral("FATVOL"))->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(w->m_header->m_pCheckBox->checkState(), Qt::PartiallyChecked);
+    // The same row clicked without changing its box counts nothing.
+    emit w->m_treeRight->itemClicked(RightRow(QStringLiteral("README.TXT")), 0);
+    ExpectTotalsFollowTheRecords("README clicked again");
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+
+    QTreeWidgetItem* docs = LeftRow(QStringLiteral("Documents"));
+    ToggleLeft(docs);
+    ExpectTotalsFollowTheRecords("Documents unchecked");
+    EXPECT_EQ(docs->checkState(0), Qt::Unchecked);
+    for (int i = 0; i < docs->childCount(); ++i)
+        EXPECT_EQ(docs->child(i)->checkState(0), Qt::Unchecked);
+    ToggleLeft(docs);
+    ExpectTotalsFollowTheRecords("Documents checked again");
+
+    QTreeWidgetItem* photos = LeftRow(QStringLiteral("Photos"));
+    ClickLeft(photos);
+    ExpectTotalsFollowTheRecords("Photos listed");
+    QTreeWidgetItem* holiday = RightRow(QStringLiteral("holiday.jpg"));
+    ToggleRight(holiday);
+    ExpectTotalsFollowTheRecords("holiday unchecked");
+    EXPECT_EQ(photos->checkState(0), Qt::PartiallyChecked);
+    ToggleRight(RightRow(QStringLiteral("holiday.jpg")));
+    ExpectTotalsFollowTheRecords("holiday checked");
+    EXPECT_EQ(photos->checkState(0), Qt::Checked);
+    // Clicking the folder label without changing its box changes no mark.
+    ClickLeft(photos);
+    ExpectTotalsFollowTheRecords("Photos clicked again");
+
+    // The thumbnail view shows the same entries with the same marks.
+    w->m_btnIconView->click();
+    ASSERT_TRUE(pApp.m_bThumbView);
+    ASSERT_GT(w->m_listThumbs->count(), 0);
+    EXPECT_EQ(w->m_listThumbs->count(), [&] {
+        ClickLeft(photos);
+        return w->m_listThumbs->count();
+    }());
+    auto* item = static_cast<ImageItem*>(w->m_listThumbs->item(0));
+    item->setCheckState(Qt::Unchecked);
+    emit w->m_listThumbs->itemClicked(item);
+    ExpectTotalsFollowTheRecords("thumbnail unchecked");
+    EXPECT_EQ(photos->checkState(0), Qt::PartiallyChecked);
+    item->setCheckState(Qt::Checked);
+    emit w->m_listThumbs->itemClicked(item);
+    ExpectTotalsFollowTheRecords("thumbnail checked");
+
+    // The whole list: the root row unchecks and checks everything.
+    w->m_btnDetailsView->click();
+    SetLeft(LeftRow(QStringLiteral("FATVOL")), Qt::Unchecked);
+    ExpectTotalsFollowTheRecords("root unchecked");
+    EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
+    SetLeft(LeftRow(QStringLiteral("FATVOL")), Qt::Checked);
+    ExpectTotalsFollowTheRecords("root checked");
+    EXPECT_EQ(pApp.m_nMarkedFiles, all);
+}
+
+// A click on a folder box while a listing runs puts the box back from its
+// check code and keeps the listed folder selected.
+TEST_F(ResultViews, ClickRefusedWhileBusyRestoresTheBox)
+{
+    QTreeWidgetItem* docs = LeftRow(QStringLiteral("Documents"));
+    ASSERT_TRUE(docs);
+    pApp.m_bShowingItems = 1;
+    docs->setCheckState(0, Qt::Unchecked);
+    emit w->m_treeLeft->itemClicked(docs, 0);
+    EXPECT_EQ(docs->checkState(0), Qt::Checked);
+    pApp.m_bShowingItems = 0;
+    pApp.m_bThreadBusy = 1;
+    docs->setCheckState(0, Qt::Unchecked);
+    emit w->m_treeLeft->itemClicked(docs, 0);
+    EXPECT_EQ(docs->checkState(0), Qt::Checked);
+    pApp.m_bThreadBusy = 0;
+    ExpectTotalsFollowTheRecords("refused clicks");
+}
+
+// The File List: one extension folder per extension found, each listing as
+// many files as the volume holds with that extension (fls, deleted included).
+TEST_F(ResultViews, FileListCountsByExtension)
+{
+    // fls's files counted by extension, each extension under the name the
+    // file-type catalogue gives it (JPG and JPEG are one type).
+    QMap<QString, int> byExtension;
+    for (const ListedItem& item : ListWithFls(Image())) {
+        const QString name = FileName(item.path);
+        if (item.folder || !name.contains(QLatin1Char('.')))
+            continue;
+        const auto id = static_cast<unsigned int>(w->GetExt_ID(name, 1));
+        byExtension[w->GetExtensionName(id, 0).toUpper()] += 1;
+    }
+
+    const int recordsBefore = [] {
+        int n = 0;
+        for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            ++n;
+        return n;
+    }();
+    w->m_btnFileList->click();
+    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    ExpectTotalsFollowTheRecords("File List shown");
+    QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text(LeftColumn::Id), QStringLiteral("1"));
+    EXPECT_EQ(root->text(LeftColumn::Name), QStringLiteral("FATVOL"));
+
+    QMap<QString, int> listed;
+    for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it) {
+        if ((*it)->text(LeftColumn::Level) != QLatin1String("2"))
+            continue;
+        ClickLeft(*it);
+        listed[(*it)->text(LeftColumn::Name).toUpper()] += w->m_treeRight->topLevelItemCount();
+    }
+    EXPECT_EQ(listed, byExtension);
+
+    // No found record changed its id; a second press adds no record.
+    for (const FoundItem& item : m_found)
+        EXPECT_NE(item.record->qwEntryId, 0u);
+    w->m_btnClassicList->click();
+    ExpectTotalsFollowTheRecords("back to the Classic List");
+    w->m_btnFileList->click();
+    int recordsAfter = 0;
+    for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        ++recordsAfter;
+    EXPECT_EQ(recordsAfter - recordsBefore, listed.size() + [&] {
+        int categories = 0;
+        for (int i = 0; i < w->m_treeLeft->topLevelItem(0)->childCount(); ++i)
+            ++categories;
+        return categories;
+    }());
+
+    // Unchecking one extension in the File List leaves the Classic List's marks.
+    QTreeWidgetItem* extension = nullptr;
+    for (QTreeWidgetItemIterator it(w->m_treeLeft); *it && !extension; ++it)
+        if ((*it)->text(LeftColumn::Level) == QLatin1String("2"))
+            extension = *it;
+    ToggleLeft(extension);
+    ExpectTotalsFollowTheRecords("extension unchecked");
+    w->m_btnClassicList->click();
+    ExpectTotalsFollowTheRecords("Classic List after the File List");
+}
+
+// The Deleted List holds what `fls -r -d` lists as deleted files, each once,
+// and its totals are theirs.
+TEST_F(ResultViews, DeletedListHasTheDeletedFilesOfFls)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-d"), QStringLiteral("-p"), Image()});
+    ASSERT_TRUE(fls.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0 || line.startsWith(QLatin1Char('d')) || line.startsWith(QLatin1Char('v')))
+            continue;
+        expected.append(Comparable(FileName(line.mid(tab + 1)), true));
+    }
+    expected.sort();
+    ASSERT_FALSE(expected.isEmpty());
+
+    w->m_btnDeletedList->click();
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    ASSERT_GT(w->m_treeLeft->topLevelItemCount(), 0);
+    ExpectTotalsFollowTheRecords("Deleted List built");
+
+    QStringList listed;
+    unsigned long long bytes = 0;
+    QList<QTreeWidgetItem*> folders;
+    for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it)
+        folders.append(*it);
+    for (QTreeWidgetItem* folder : folders) {
+        ClickLeft(folder);
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it) {
+            if ((*it)->text(RightColumn::Type).contains(QLatin1String("Folder")))
+                continue;
+            listed.append(Comparable((*it)->text(RightColumn::Name), true));
+            bytes += (*it)->text(RightColumn::Bytes).toULongLong();
+        }
+    }
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size()));
+    EXPECT_EQ(pApp.m_nMarkedBytes, bytes);
+    EXPECT_TRUE(pApp.m_strDeletedFoundText.startsWith(QString::number(expected.size()) + QLatin1Char(' ')));
+
+    // Unmarking one deleted file there leaves the Classic List's mark alone.
+    ToggleRight(w->m_treeRight->topLevelItem(0));
+    ExpectTotalsFollowTheRecords("deleted file unchecked");
+    w->m_btnClassicList->click();
+    ExpectTotalsFollowTheRecords("Classic List after the Deleted List");
+    w->m_btnDeletedList->click();
+    ExpectTotalsFollowTheRecords("kept Deleted List");
+    EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size() - 1));
+}
+
+// A deep scan may hand over one deleted file twice (same id, same file
+// system): each of the two records counts once in the Deleted List.
+TEST_F(ResultViews, DuplicateDeletedRecordsCountOnceEach)
+{
+    const tagNTDIR* deleted = nullptr;
+    unsigned long long files = 0;
+    for (const FoundItem& item : m_found) {
+        if (item.deleted && !item.folder) {
+            deleted = deleted ? deleted : item.record;
+            ++files;
+        }
+    }
+    ASSERT_TRUE(deleted);
+    tagNTDIR copy = *deleted;
+    ASSERT_TRUE(w->AppendFoundEntry(&copy, reinterpret_cast<const QChar*>(deleted->pName), true));
+
+    w->m_btnDeletedList->click();
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    EXPECT_EQ(w->m_nDeletedListFiles, files + 1);
+    EXPECT_EQ(pApp.m_nMarkedFiles, files + 1);
+    ExpectTotalsFollowTheRecords("duplicate record");
+}
+
+}  // namespace
