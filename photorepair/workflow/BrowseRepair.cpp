@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -58,6 +59,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                            "*.DNG *.dng *.ERF *.erf *.MRW *.mrw *.NEF *.nef *.ORF *.orf *.PEF *.pef *.RW2 *.rw2 "
                            "*.SR2 *.sr2 *.SRF *.srf *.RAF *.raf *.TIFF *.tiff *.TIF *.tif *.CRW *.crw *.HEIC "
                            "*.heic)"));
+    };
+    m_chooseSample = [](QWidget* parent, const QString& damaged) {
+        const bool heic = QFileInfo(damaged).suffix().toUpper() == QLatin1String("HEIC");
+        return QFileDialog::getOpenFileName(parent, tr("Select a sample file"), QDir::homePath(),
+                                            heic ? QStringLiteral("Images (*.heic *.HEIC)")
+                                                 : QStringLiteral("Images (*.jpg *.jpeg *.JPG *.JPEG)"));
     };
     m_app.m_CloseButtonName.clear();
 
@@ -166,8 +173,10 @@ void BrowseRepair::BuildRepairScreen()
                                        "RowId", "FileRow", QString()});
     for (int hidden : {2, 4, 5, 6})
         m_treeRepairList->setColumnHidden(hidden, true);
-    m_treeRepairList->setColumnWidth(0, 190);
-    m_treeRepairList->setColumnWidth(1, 90);
+    m_treeRepairList->setColumnWidth(0, 160);
+    m_treeRepairList->setColumnWidth(1, 80);
+    m_treeRepairList->setColumnWidth(3, 70);
+    m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
 
     Preview_Label = Widget<QLabel>(frame2, "Preview_Label", QRect(460, 55, 400, 290));
@@ -187,7 +196,7 @@ void BrowseRepair::BuildRepairScreen()
     BackBtn_2->setText(tr("Back"));
     StopRepairProcessBtn_2 = Button(frame2, "StopRepairProcessBtn_2", QRect(720, 490, 140, 30));
     StopRepairProcessBtn_2->setText(tr("Stop"));
-    SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect(720, 490, 140, 30));
+    SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect(680, 490, 180, 30));
     SaveRepairBtn_2->setText(tr("Save Repaired Files"));
     connect(StopRepairProcessBtn_2, &QPushButton::clicked, this, &BrowseRepair::StopProcess);
     connect(BackBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnClickedBackBtn);

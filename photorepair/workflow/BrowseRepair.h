@@ -42,6 +42,8 @@ public:
     std::function<void(QDialog*)> m_runModal;
     std::function<QStringList(QWidget*)> m_chooseFiles;
     std::function<QString(QWidget*)> m_chooseFolder;
+    // The sample photo of an advance repair ("" = cancelled).
+    std::function<QString(QWidget*, const QString& damaged)> m_chooseSample;
 
     // Home screen
     QFrame* frame;
@@ -88,6 +90,7 @@ public slots:
     void OnItemClicked(QTreeWidgetItem* item, int column);
     void SaveImage();
     void OnThumbnailHideChkBox(bool show);
+    void OnClickAddReference(int rowId);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +104,7 @@ private slots:
 
 private:
     void BuildHomeScreen();
+    void EnterRunScreen();
     void BuildRepairScreen();
     void ShowHomeScreen();
     bool AlreadyAdded(const QString& path);

@@ -66,14 +66,19 @@ void BrowseRepair::OnSaveWindow()
         return;
     if (!m_thread->Init(inputs))
         return;
-    m_bRunActive = true;
     m_bResultsSaved = false;
     m_nRepairTotal = inputs.size();
+    label_5->clear();
+    Preview_Label->clear();
+    EnterRunScreen();
+}
+
+void BrowseRepair::EnterRunScreen()
+{
+    m_bRunActive = true;
     frame->hide();
     frame2->show();
     label->setText(tr("Repairing selected photos"));
-    label_5->clear();
-    Preview_Label->clear();
     progressBar_2->setRange(0, m_nRepairTotal);
     progressBar_2->setValue(0);
     for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
@@ -83,6 +88,22 @@ void BrowseRepair::OnSaveWindow()
     BackBtn_2->setEnabled(false);
     checkBox1_2->setEnabled(false);
     checkBox3->setEnabled(false);
+}
+
+// Advance Repair of a row: a sound photo of the same camera gives the header.
+void BrowseRepair::OnClickAddReference(int rowId)
+{
+    QTreeWidgetItem* row = m_inputRows.value(rowId);
+    if (!row || m_thread->isRunning())
+        return;
+    const QString sample = m_chooseSample(this, row->text(2));
+    if (sample.isEmpty())
+        return;
+    if (!m_thread->InitReference(RepairInput{rowId, row->text(2)}, sample))
+        return;
+    m_nRepairTotal = 1;
+    EnterRunScreen();
+    label_RepairFileName->setText(tr("Repairing with the sample file"));
 }
 
 void BrowseRepair::StopProcess()
@@ -160,6 +181,8 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
             button = new QPushButton(m_treeRepairList);
             button->setObjectName(QStringLiteral("AdvanceRepair_") + row->text(5));
             m_treeRepairList->setItemWidget(row, kButtonColumn, button);
+            const int rowId = row->text(5).toInt();
+            connect(button, &QPushButton::clicked, this, [this, rowId] { OnClickAddReference(rowId); });
         }
         SetButtonLook(button, Qt::blue, tr("Advance Repair"), true);
     } else if (status == RepairStatus::Stopped) {

@@ -46,9 +46,20 @@ QRepairThread::~QRepairThread()
 
 bool QRepairThread::Init(const QList<RepairInput>& inputs)
 {
+    return Start(inputs, QString());
+}
+
+bool QRepairThread::InitReference(const RepairInput& input, const QString& samplePath)
+{
+    return !samplePath.isEmpty() && Start({input}, samplePath);
+}
+
+bool QRepairThread::Start(const QList<RepairInput>& inputs, const QString& samplePath)
+{
     if (isRunning() || !m_mutex.tryLock())
         return false;
     m_inputs = inputs;
+    m_samplePath = samplePath;
     m_stop = false;
     m_app.bStopFlag = 0;
     m_mutex.unlock();
@@ -70,7 +81,10 @@ bool QRepairThread::Stopping() const
 void QRepairThread::run()
 {
     QMutexLocker lock(&m_mutex);
-    RepairJpegFile();
+    if (m_samplePath.isEmpty())
+        RepairJpegFile();
+    else
+        RepairWithSample();
     if (!Stopping())
         emit ProcessCompleted();
 }
@@ -129,7 +143,6 @@ bool QRepairThread::RepairOne(const RepairInput& input)
     m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
     m_app.m_RepairedPathList.clear();
     const QString kind = m_app.m_CurrentSuffix.toUpper();
-    const QString suffix = m_app.m_CurrentSuffix;
     bool failed = false;
     {
         jpg_repair engine(m_app);
@@ -158,12 +171,22 @@ bool QRepairThread::RepairOne(const RepairInput& input)
         m_app.m_InvalidFileCount = 0;
     }
     bool stopped = false;
-    const QList<RepairResult> rows = MakeResultRows(
-        suffix, m_app.m_RepairedPathList, m_app.m_TempFolderPath, [this] { return Stopping(); }, &stopped);
-    for (const RepairResult& row : rows)
-        emit ResultRow(input.row, row);
+    EmitRows(input, failed, &stopped);
     if (stopped)
         return false;
+    return true;
+}
+
+// The rows of one photo's outputs and its status.
+void QRepairThread::EmitRows(const RepairInput& input, bool failed, bool* stopped)
+{
+    const QList<RepairResult> rows =
+        MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
+                       [this] { return Stopping(); }, stopped);
+    for (const RepairResult& row : rows)
+        emit ResultRow(input.row, row);
+    if (*stopped)
+        return;
     m_app.m_OutputFileCount = static_cast<unsigned short>(m_app.m_OutputFileCount + rows.size());
     int status = RepairStatus::NothingWritten;
     if (failed && rows.isEmpty())
@@ -173,5 +196,35 @@ bool QRepairThread::RepairOne(const RepairInput& input)
     emit RowStatus(input.row, status);
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
-    return true;
+}
+
+// The advance repair: the photo's header comes from the sample. A row that
+// gets no complete output keeps its offer.
+void QRepairThread::RepairWithSample()
+{
+    const RepairInput input = m_inputs.value(0);
+    m_app.bRepairInProgress = 1;
+    if (m_app.m_TempFolderPath.isEmpty())
+        m_app.m_TempFolderPath = m_app.RunSubfolder(QStringLiteral("RepairedFiles"));
+    m_app.m_CurrentFilePath = input.path;
+    m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
+    m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
+    m_app.m_RefFilePath = m_samplePath;
+    m_app.m_RepairedPathList.clear();
+    const QString kind = m_app.m_CurrentSuffix.toUpper();
+    bool repaired = false;
+    {
+        jpg_repair engine(m_app);
+        if (kind == QLatin1String("HEIC")) {
+            const QString out = engine.writeFileWithRef(input.path, m_samplePath);
+            repaired = !out.isEmpty() && engine.WriteFileData(out);
+        } else {
+            repaired = engine.ScanRefFile(m_samplePath, input.path);
+        }
+    }
+    bool stopped = Stopping();
+    if (!stopped)
+        EmitRows(input, !repaired, &stopped);
+    m_app.bRepairInProgress = 0;
+    emit RunEnded(stopped, stopped ? QList<int>{input.row} : QList<int>{});
 }

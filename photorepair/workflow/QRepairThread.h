@@ -40,6 +40,9 @@ public:
     // Starts a job over `inputs`; refused (false) while a job runs, so the
     // GUI thread never waits for the worker.
     bool Init(const QList<RepairInput>& inputs);
+    // Starts a repair of one photo with a sound sample of the same camera
+    // (the advance repair); refused while a job runs.
+    bool InitReference(const RepairInput& input, const QString& samplePath);
     // Asks the running job to end at its next check.
     void Stop();
     bool StopRequested() const { return m_stop.load(); }
@@ -58,7 +61,10 @@ protected:
     void run() override;
 
 private:
+    bool Start(const QList<RepairInput>& inputs, const QString& samplePath);
     void RepairJpegFile();
+    void RepairWithSample();
+    void EmitRows(const RepairInput& input, bool failed, bool* stopped);
     bool RepairOne(const RepairInput& input);
     QList<RepairResult> ResultRows(const QString& suffix, bool* stopped);
     bool Stopping() const;
@@ -66,6 +72,7 @@ private:
     ZuderazTalwickApp& m_app;
     QMutex m_mutex;
     QList<RepairInput> m_inputs;
+    QString m_samplePath; // set for a repair with a sample
     std::atomic<bool> m_stop{false};
 };
 

@@ -223,3 +223,50 @@ TEST(RepairWindow, ExitQuestionNoAndEscapeKeepTheWindow)
         EXPECT_TRUE(f.window->isVisible());
     }
 }
+
+TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
+    const QString sample = JpegFixture("q75ref.jpg");
+    const QStringList before = Fingerprints({wiped, sample});
+    f.AddByDialog({wiped});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("wiped.jpg");
+    const int rowId = row->text(5).toInt();
+    const int firstRows = row->childCount();
+
+    // Cancelling the sample choice changes nothing.
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return QString(); };
+    f.window->OnClickAddReference(rowId);
+    EXPECT_FALSE(f.window->RepairThread().isRunning());
+    EXPECT_EQ(row->childCount(), firstRows);
+
+    QString offered;
+    f.window->m_chooseSample = [&](QWidget*, const QString& damaged) {
+        offered = damaged;
+        return sample;
+    };
+    f.window->OnClickAddReference(rowId);
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    f.Shot(f.window.get(), "sample-repaired");
+    EXPECT_EQ(offered, wiped);
+    EXPECT_EQ(row->text(4), "5");
+    ASSERT_EQ(row->childCount(), firstRows + 1);
+    // The new output keeps the earlier one: its row names the file it wrote.
+    QTreeWidgetItem* rebuilt = row->child(firstRows);
+    EXPECT_EQ(rebuilt->text(1), "Repaired");
+    EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(rebuilt)));
+    EXPECT_GE(Psnr(f.window->OutputPathOf(rebuilt), JpegFixture("q75t.jpg")), 40.0);
+
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    const QString saved = f.chosenFolder + "/RepairedFiles/" + rebuilt->text(0);
+    EXPECT_TRUE(DecodesCleanly(saved));
+    EXPECT_GE(Psnr(saved, JpegFixture("q75t.jpg")), 40.0);
+    EXPECT_EQ(Fingerprints({wiped, sample}), before);
+}
