@@ -61,7 +61,7 @@ void FolderExist::SetFixedSizeWidget()
     // languages get a wider label column.
     const RepairLanguageFlags flags = PhotoLanguage(m_app);
     const bool wide = flags.bGermanLocale || flags.bFrenchLocale || flags.bItalian || flags.bSpanish;
-    const int fieldX = wide ? 130 : 110;
+    const int fieldX = wide ? 150 : 130;
     setFixedSize(360, 200);
     label_3->setGeometry(0, 0, 360, 27);
     label->setGeometry(15, 50, fieldX - 20, 24);

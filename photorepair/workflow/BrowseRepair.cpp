@@ -5,6 +5,7 @@
 #include "photorepair/results/DialogSaveQuestions.h"
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/results/RepairedSave.h"
+#include "photorepair/results/SaveDialogFrame.h"
 #include "photorepair/results/SavingFinishDlg.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/DrgDrp.h"
@@ -68,17 +69,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     };
     m_app.m_CloseButtonName.clear();
 
-    const RepairLanguageSource language = [this] {
-        RepairLanguageFlags flags;
-        flags.bEnLocale = m_app.bEnLocale;
-        flags.bGermanLocale = m_app.bGermanLocale;
-        flags.bFrenchLocale = m_app.bFrenchLocale;
-        flags.bItalian = m_app.bItalian;
-        flags.bSpanish = m_app.bSpanish;
-        flags.bChinese = m_app.bChinese;
-        flags.bJapanese = m_app.bJapanese;
-        return flags;
-    };
+    const RepairLanguageSource language = [this] { return PhotoLanguage(m_app); };
     stopDlgObj = new StopDlg(this, RepairProgram::Photo, language);
     CompletionMsgObj = new CompletionMsg(this, m_app);
     m_pBackDlg = new BackApplicationDlg(this, m_app);
