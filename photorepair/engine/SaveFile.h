@@ -38,6 +38,11 @@ public:
     void SaveStart_newFormat(FILE* out, unsigned int mode);
     void SaveStart_newFormatRaw(FILE* out);
 
+    // Saving into a chosen folder: make the save folder, asking when it
+    // exists, and find where a clashing file goes ("" = leave it out).
+    int SaveTree(const char* path);
+    QString CheckForFile_FolderNAME(const char* path);
+
     // Exact copies and the repaired-file list
     void SaveExactCopy_new(FILE* out);
     void SaveExactCopy_new_org(FILE* out);

@@ -94,7 +94,7 @@ void jpg_repair::repairing(QString)
         else if (kind == "NEF") ScanNEF(path);
         else if (kind == "SR2") ScanSR2(path);
         else if (kind == "SRF") ScanSRF(path);
-        else if (kind == "TIFF") ScanTIFF(path);
+        else if (kind == "TIFF" || kind == "TIF") ScanTIFF(path);
         else if (kind == "CRW") ScanCRW(path);
         else if (kind == "PEF") ScanPEF(path);
         else if (kind == "ORF") ScanORF(path);

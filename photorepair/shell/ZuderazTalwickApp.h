@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class SaveQuestions;
 struct tagMainList;
 struct tagMainListRaw;
 struct tagStrayByte;
@@ -56,6 +57,29 @@ public:
     QString m_RefFilePath;            // sample photo of the reference repair
     QString m_strResultMessage;       // text of the writers' last failure
 
+    // Saving of the repaired photos
+    QString m_SaveDestPath;           // chosen folder (+ "/" + new name after a folder Rename)
+    QString m_SelectedFolder;         // chosen folder
+    QString m_DestFolderName;         // name of the save folder
+    QString m_DestFolderPath;         // path of the save folder, ends with "/"
+    QString m_ClashFileName;          // name of the file being copied
+    QString m_NewFileName;            // name proposed by the clash question
+    int m_FolderNameCounter = 0;      // numbers taken by Rename All; runs on for the process
+    unsigned short m_SavedFileCount = 0; // files written by the current save
+    // Asks the clash and existing-folder questions; the window sets it.
+    SaveQuestions* m_pSaveQuestions = nullptr;
+
+    // Interface language and the answers of the exit and back questions
+    bool bEnLocale = true;
+    bool bGermanLocale = false;
+    bool bFrenchLocale = false;
+    bool bItalian = false;
+    bool bSpanish = false;
+    bool bChinese = false;
+    bool bJapanese = false;
+    bool bRavelindLanguage = false;   // the interface is forced to Chinese
+    QString m_CloseButtonName;        // "YesBtn" or "NoBtn" of the last question
+
     // Counters and JPEG-engine values
     int m_InvalidFileCount = 0;
     int m_DhtSegmentLength = 0;       // size of the chosen stored DHT set, 0 = none
@@ -79,9 +103,15 @@ public:
     unsigned char bQuantTablesMatched = 0;  // a slot of a two-table DQT was filled
     unsigned char m_bQuantTripleFilled = 0; // a slot of a three-table DQT was filled
     unsigned char bRepairInProgress = 0;
+    unsigned char bOverwriteFile = 0;
+    unsigned char bRenameFile = 0;
     unsigned char bSkipFile = 0;
+    unsigned char bOverwriteAllFiles = 0;
+    unsigned char bRenameAllFiles = 0;
     unsigned char bSkipAllFiles = 0;
+    unsigned char bOverwriteFolder = 0;
     unsigned char bCancelFolder = 0;
+    unsigned char bRenameFolder = 0;
     unsigned char bMarkerMatch = 0;       // an image start followed the first image's end
     unsigned char bTraverseState = 0;     // the walk chose its damaged mode
     unsigned char bRawThumbScan = 0;

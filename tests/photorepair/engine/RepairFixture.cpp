@@ -108,3 +108,35 @@ long long FindMarker(const QByteArray& bytes, unsigned marker, long long from)
     const char pair[2] = {char(marker >> 8), char(marker & 0xFF)};
     return bytes.indexOf(QByteArray(pair, 2), int(from));
 }
+
+std::vector<Segment> HeaderSegments(const QByteArray& bytes)
+{
+    std::vector<Segment> list;
+    int p = 2;
+    while (p + 4 <= bytes.size()) {
+        const unsigned marker = (uchar(bytes[p]) << 8) | uchar(bytes[p + 1]);
+        const int length = (uchar(bytes[p + 2]) << 8) | uchar(bytes[p + 3]);
+        list.push_back({marker, p, length});
+        if (marker == 0xFFDA)
+            break;
+        p += 2 + length;
+    }
+    return list;
+}
+
+QByteArray DamageTables(QByteArray bytes)
+{
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB) {
+            // Past the 25 values that are compared, and one inside them: the
+            // table is then found over the longest agreeing prefix.
+            for (int i = 30; i < 64; i += 3)
+                bytes[s.offset + 5 + i] = char(0x7F);
+            bytes[s.offset + 5 + 22] = char(0x7E);
+        } else if (s.marker == 0xFFC4) {
+            for (int i = s.offset + 26; i < s.offset + 2 + s.length; i += 4)
+                bytes[i] = char(uchar(bytes[i]) ^ 0x5A);
+        }
+    }
+    return bytes;
+}

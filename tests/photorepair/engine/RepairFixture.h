@@ -35,3 +35,18 @@ double Psnr(const QString& a, const QString& b);
 
 // Offset of the first occurrence of a marker word at or after `from`.
 long long FindMarker(const QByteArray& bytes, unsigned marker, long long from = 0);
+
+// A header segment of a photo: marker word, offset and length field.
+struct Segment
+{
+    unsigned marker;
+    int offset;
+    int length;
+};
+
+// The header segments of an intact photo, stepped by their lengths up to SOS.
+std::vector<Segment> HeaderSegments(const QByteArray& bytes);
+
+// Damages every quantisation and Huffman table of the main image past the
+// bytes by which the repair recognises them.
+QByteArray DamageTables(QByteArray bytes);

@@ -16,48 +16,6 @@
 
 namespace {
 
-struct Segment
-{
-    unsigned marker;
-    int offset;
-    int length;
-};
-
-// The header segments of an intact photo, stepped by their lengths up to SOS.
-std::vector<Segment> HeaderSegments(const QByteArray& bytes)
-{
-    std::vector<Segment> list;
-    int p = 2;
-    while (p + 4 <= bytes.size()) {
-        const unsigned marker = (uchar(bytes[p]) << 8) | uchar(bytes[p + 1]);
-        const int length = (uchar(bytes[p + 2]) << 8) | uchar(bytes[p + 3]);
-        list.push_back({marker, p, length});
-        if (marker == 0xFFDA)
-            break;
-        p += 2 + length;
-    }
-    return list;
-}
-
-// Damages every quantisation and Huffman table of the main image past the
-// bytes by which the repair recognises them.
-QByteArray DamageTables(QByteArray bytes)
-{
-    for (const Segment& s : HeaderSegments(bytes)) {
-        if (s.marker == 0xFFDB) {
-            // Past the 25 values that are compared, and one inside them: the
-            // table is then found over the longest agreeing prefix.
-            for (int i = 30; i < 64; i += 3)
-                bytes[s.offset + 5 + i] = char(0x7F);
-            bytes[s.offset + 5 + 22] = char(0x7E);
-        } else if (s.marker == 0xFFC4) {
-            for (int i = s.offset + 26; i < s.offset + 2 + s.length; i += 4)
-                bytes[i] = char(uchar(bytes[i]) ^ 0x5A);
-        }
-    }
-    return bytes;
-}
-
 int FilesBelow(const QString& folder)
 {
     int n = 0;

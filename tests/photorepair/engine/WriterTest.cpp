@@ -93,12 +93,14 @@ TEST(WipeFolder, ZeroesAndRemovesOnlyRegularFilesInsideTheRunFolder)
     QFile::copy(scratch.Write("a", "data"), work + "temp.jpg");
     QDir().mkpath(work + "sub");
     QFile::copy(scratch.Write("b", "more"), work + "sub/inner.jpg");
+    QFile::copy(scratch.Write("c", "hidden"), work + "sub/.hidden.jpg");
     ASSERT_TRUE(QFile::link(victim, work + "link.txt"));
     ASSERT_TRUE(QFile::link(outside.Path(), work + "linkdir"));
 
     WipeFolder(app).WipeFile("Zuderaz");
     EXPECT_FALSE(QFileInfo::exists(work + "temp.jpg"));
     EXPECT_FALSE(QFileInfo::exists(work + "sub/inner.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(work + "sub/.hidden.jpg"));
     EXPECT_TRUE(QFileInfo(work + "sub").isDir());
     EXPECT_EQ(ReadFile(victim), QByteArray("precious"));
     EXPECT_TRUE(QFileInfo(work + "link.txt").isSymLink());

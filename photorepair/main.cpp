@@ -1,0 +1,32 @@
+#include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/BrowseRepair.h"
+#include "recovery/core/BundlePaths.h"
+#include "recovery/core/StartUp.h"
+
+#include <QApplication>
+#include <QProcess>
+
+// Started without the start marker, the program hands over to its bundle's
+// launcher, which passes the marker.
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString exeDir = ExecutableFolder();
+    if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {
+        const QString launcher = ClimbFolders(exeDir, 4, QStringLiteral("MacOS")) + QStringLiteral("/Rureduzid");
+        return QProcess::startDetached(launcher, {}) ? 0 : 1;
+    }
+    const int language = ReadLanguageType(OwnResourcesFolder(exeDir) + QStringLiteral("/VAVUDOvuz.plist"));
+    _pApp.bEnLocale = language == 0 || language > 6;
+    _pApp.bGermanLocale = language == 1;
+    _pApp.bFrenchLocale = language == 2;
+    _pApp.bItalian = language == 3;
+    _pApp.bSpanish = language == 4;
+    _pApp.bJapanese = language == 5;
+    _pApp.bChinese = language == 6;
+    auto* window = new BrowseRepair(_pApp);
+    window->show();
+    const int result = QApplication::exec();
+    delete window;
+    return result;
+}

@@ -1,0 +1,107 @@
+#include "photorepair/results/MessageBox.h"
+
+#include "photorepair/shell/ZuderazTalwickApp.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+MessageBox::MessageBox(QWidget* parent, ZuderazTalwickApp& app)
+    : SaveDialogFrame(parent, app, QRect())
+{
+    setObjectName(QStringLiteral("MessageBoxDlg"));
+    frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Plain);
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setScaledContents(true);
+    label_5 = new QLabel(this);
+    label_5->setObjectName(QStringLiteral("label_5"));
+    label_2 = new QLabel(this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setWordWrap(true);
+    label_2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    YesBtn = new QPushButton(this);
+    YesBtn->setObjectName(QStringLiteral("YesBtn"));
+    NoBtn = new QPushButton(this);
+    NoBtn->setObjectName(QStringLiteral("NoBtn"));
+    SetFixedSizeWidget();
+    frame->setStyleSheet(QStringLiteral("background-color:white"));
+    StyleCaption(label);
+    for (QPushButton* button : {YesBtn, NoBtn}) {
+        button->setStyleSheet(ButtonStyle());
+        button->setFont(RepairDialogStyle::DialogFont());
+    }
+    NoBtn->hide();
+    label_2->setFont(RepairDialogStyle::DialogFont());
+    SetTexts();
+    label_2->clear();
+    m_bConstructed = true;
+    connect(YesBtn, &QPushButton::clicked, this, &MessageBox::CloseApplication);
+    connect(NoBtn, &QPushButton::clicked, this, &MessageBox::CloseApplication);
+}
+
+std::function<void(MessageBox*)>& MessageBox::Runner()
+{
+    static std::function<void(MessageBox*)> runner = [](MessageBox* box) { box->exec(); };
+    return runner;
+}
+
+void MessageBox::ShowInfo(const QString& text)
+{
+    label_5->clear();
+    label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
+    label_2->setText(text);
+    Runner()(this);
+}
+
+void MessageBox::SetTexts()
+{
+    setWindowTitle(tr("Exit"));
+    label->setText(tr("Zuderaz Repair for Photo"));
+    YesBtn->setText(tr("OK"));
+    NoBtn->setText(tr("No"));
+    // A language change leaves the box with its default question, as the
+    // callers set their own text before every use.
+    label_2->setText(tr("Are you sure you want to exit?"));
+    if (m_bConstructed)
+        label_5->clear();
+}
+
+void MessageBox::SetFixedSizeWidget()
+{
+    const RepairLanguageFlags flags = PhotoLanguage(m_app);
+    const bool english = !(flags.bGermanLocale || flags.bFrenchLocale || flags.bItalian ||
+                           flags.bSpanish || flags.bChinese || flags.bJapanese);
+    setFixedSize(494, 176);
+    label->setGeometry(0, 0, 497, 27);
+    frame->setGeometry(english ? QRect(0, 0, 496, 179) : QRect(0, 0, 493, 176));
+    NoBtn->setGeometry(english ? QRect(270, 140, 88, 25) : QRect(389, 140, 88, 25));
+    YesBtn->setGeometry(380, 140, 88, 25);
+    label_2->setGeometry(english ? QRect(150, 40, 331, 75) : QRect(150, 40, 261, 75));
+    label_5->setGeometry(20, 40, 66, 66);
+}
+
+void MessageBox::CloseApplication()
+{
+    close();
+}
+
+// The box drags from anywhere that no button covers.
+void MessageBox::mousePressEvent(QMouseEvent* event)
+{
+    RepairDialogStyle::PressInStrip(this, event, rect(), &m_drag);
+}
+
+void MessageBox::mouseMoveEvent(QMouseEvent* event)
+{
+    RepairDialogStyle::MoveWhileDragging(this, event, m_drag);
+}
+
+void MessageBox::mouseReleaseEvent(QMouseEvent*)
+{
+    RepairDialogStyle::ReleaseStrip(&m_drag);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "photorepair/results/ResultCopy.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class MessageBox;
+class QTreeWidget;
+class QWidget;
+class ZuderazTalwickApp;
+
+// The "Save Repaired Files" step of the result screen: choose a folder,
+// refuse one that cannot be written, make the save folder (asking when it
+// exists), copy the checked results and tell what happened.
+class RepairedSave
+{
+    Q_DECLARE_TR_FUNCTIONS(BrowseRepair)
+public:
+    struct Seams
+    {
+        // The folder dialog; "" = cancelled.
+        std::function<QString(QWidget* parent)> chooseFolder;
+        // The saving-finished dialog for the save folder's path.
+        std::function<void(QWidget* parent, const QString& path)> showFinished;
+    };
+
+    RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* messageBox, Seams seams = {});
+
+    // Returns what the copy did (nothing when no copy ran).
+    SaveOutcome SaveImage(QTreeWidget* resultTree);
+    bool CheckSizeOnDisk();
+    SaveOutcome CopyFileNew(QTreeWidget* resultTree);
+
+    static bool IsWritableFolder(const QString& folder);
+
+private:
+    ZuderazTalwickApp& m_app;
+    QWidget* m_window;
+    MessageBox* m_messageBox;
+    Seams m_seams;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+class ZuderazTalwickApp;
+
+// What one save did: files written, files left out by an answer, and the
+// folders and files that could not be written.
+struct SaveOutcome
+{
+    int copied = 0;
+    int skipped = 0;
+    QStringList failedFolders;
+    QStringList failedFiles;
+};
+
+// Copies the checked, visible rows of the result list from the run's output
+// folder into the save folder that SaveFile::SaveTree prepared
+// (`m_DestFolderPath`), keeping the "Thumbnail Repaired" and "HEIC_Repaired"
+// parts. Every name that is already there goes through the clash question;
+// an overwrite replaces the old file only once the new one is complete.
+// Every row ends unchecked.
+class ResultCopy
+{
+public:
+    explicit ResultCopy(ZuderazTalwickApp& app);
+
+    SaveOutcome DirCopy(const QString& sourceFolder, QTreeWidget* resultTree);
+
+private:
+    void MakeFolder(const QString& path, SaveOutcome* outcome);
+    void CopyOne(const QString& source, const QString& name, SaveOutcome* outcome);
+
+    ZuderazTalwickApp& m_app;
+};

@@ -1,0 +1,83 @@
+#include "photorepair/results/SavingFinishDlg.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path)
+    : SaveDialogFrame(parent, app, QRect(QPoint(0, 0), QPoint(380, 26))), m_path(std::move(path))
+{
+    setObjectName(QStringLiteral("SavingFinishDlg"));
+    label_4 = new QLabel(this);
+    label_4->setObjectName(QStringLiteral("label_4"));
+    label_2 = new QLabel(this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label"));
+    ViewSavedFiles = new QPushButton(this);
+    ViewSavedFiles->setObjectName(QStringLiteral("ViewSavedFiles"));
+    label_3 = new QLabel(this);
+    label_3->setObjectName(QStringLiteral("label_3"));
+    OkButton = new QPushButton(this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    SetFixedSizeWidget();
+    label_2->setStyleSheet(QStringLiteral("border-image:url(:/res/logo_small.png);"));
+    StyleCaption(label_4);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(QFont(QStringLiteral("Lucida Grande"), 14));
+    label_3->setWordWrap(true);
+    label_3->setFont(QFont(QStringLiteral("Lucida Grande"), 12));
+    QFont link(QStringLiteral("Lucida Grande"), 12);
+    link.setUnderline(true);
+    ViewSavedFiles->setFont(link);
+    QPalette palette = ViewSavedFiles->palette();
+    palette.setColor(QPalette::Active, QPalette::ButtonText, QColor(20, 41, 255));
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(20, 41, 255));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(106, 104, 100));
+    ViewSavedFiles->setPalette(palette);
+    ViewSavedFiles->setFlat(true);
+    ViewSavedFiles->setStyleSheet(QStringLiteral("background:transparent"));
+    OkButton->setStyleSheet(ButtonStyle());
+    OkButton->setFont(RepairDialogStyle::DialogFont());
+    SetTexts();
+    connect(ViewSavedFiles, &QPushButton::clicked, this, &SavingFinishDlg::ShowDestPath);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+std::function<bool(const QUrl&)>& SavingFinishDlg::FolderOpener()
+{
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+void SavingFinishDlg::SetTexts()
+{
+    setWindowTitle(tr("Saving Complete"));
+    label_4->setText(tr("Saving Complete"));
+    label->setText(tr("Image(s) saved successfully."));
+    ViewSavedFiles->setText(tr("Click here"));
+    label_3->setText(tr("to open containing folder."));
+    OkButton->setText(tr("OK"));
+}
+
+void SavingFinishDlg::SetFixedSizeWidget()
+{
+    setFixedSize(380, 180);
+    label_4->setGeometry(0, 0, 380, 27);
+    label_2->setGeometry(20, 45, 66, 66);
+    label->setGeometry(105, 45, 260, 40);
+    ViewSavedFiles->setGeometry(100, 90, 80, 24);
+    label_3->setGeometry(182, 90, 190, 24);
+    OkButton->setGeometry(270, 140, 90, 26);
+}
+
+// The folder opens through the desktop's handler for local files; no script
+// and no shell are involved.
+void SavingFinishDlg::ShowDestPath()
+{
+    FolderOpener()(QUrl::fromLocalFile(m_path));
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "photorepair/workflow/QRepairThread.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BackApplicationDlg;
+class CloseApplicationDlg;
+class CompletionMsg;
+class DrgDrp;
+class MessageBox;
+class QCheckBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RepairedSave;
+class SaveQuestions;
+class StopDlg;
+class ZuderazTalwickApp;
+
+// The photo-repair window: the file list (add, drop, tick, Repair), the
+// repair screen (progress, Stop, Back, result rows, preview) and saving.
+// Every modal question runs through `m_runModal`, every file and folder
+// choice through the two choosers, so that tests answer them.
+class BrowseRepair : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BrowseRepair(ZuderazTalwickApp& app, QWidget* parent = nullptr);
+    ~BrowseRepair() override;
+
+    // Seams: how a modal dialog is run, and what the file and folder
+    // dialogs answer.
+    std::function<void(QDialog*)> m_runModal;
+    std::function<QStringList(QWidget*)> m_chooseFiles;
+    std::function<QString(QWidget*)> m_chooseFolder;
+    // The sample photo of an advance repair ("" = cancelled).
+    std::function<QString(QWidget*, const QString& damaged)> m_chooseSample;
+
+    // Home screen
+    QFrame* frame;
+    DrgDrp* m_treeFileList;
+    QCheckBox* checkBox1;
+    QLabel* label_2;
+    QPushButton* AddFilesBtn;
+    QPushButton* RemovFileBtn;
+    QPushButton* StartRepairFilesBtn;
+    // Repair and result screen
+    QFrame* frame2;
+    QLabel* label;
+    QTreeWidget* m_treeRepairList;
+    QProgressBar* progressBar_2;
+    QLabel* label_RepairFileName;
+    QLabel* Percnt_Label;
+    QPushButton* StopRepairProcessBtn_2;
+    QPushButton* BackBtn_2;
+    QPushButton* SaveRepairBtn_2;
+    QCheckBox* checkBox1_2;
+    QCheckBox* checkBox3;
+    QLabel* Preview_Label;
+    QLabel* label_5;
+
+    StopDlg* stopDlgObj;
+    CompletionMsg* CompletionMsgObj;
+    BackApplicationDlg* m_pBackDlg;
+    CloseApplicationDlg* m_pCloseDlg;
+    MessageBox* m_MessageBox;
+
+    QRepairThread& RepairThread() { return *m_thread; }
+    // Path of the output a result row stands for ("" for input rows).
+    QString OutputPathOf(QTreeWidgetItem* row) const;
+
+public slots:
+    void AddFilesProcess();
+    void SetItemInTreeWidget(QStringList paths);
+    void OnRemoveFiles();
+    void OnSaveWindow();
+    void StopProcess();
+    void OnStopProcess();
+    void OnRunProcess();
+    void OnClickedBackBtn();
+    void OnItemClicked(QTreeWidgetItem* item, int column);
+    void SaveImage();
+    void OnThumbnailHideChkBox(bool show);
+    void OnClickAddReference(int rowId);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void OnShowProgresslabel(QString text, QString percent);
+    void OnSetFileProgressvalue(unsigned int value);
+    void OnRowStatus(int row, int status);
+    void OnResultRow(int row, RepairResult result);
+    void OnRunEnded(bool stopped, QList<int> unfinishedRows);
+
+private:
+    void BuildHomeScreen();
+    void EnterRunScreen();
+    void BuildRepairScreen();
+    void ShowHomeScreen();
+    bool AlreadyAdded(const QString& path);
+    void AddFileRow(const QString& path);
+    void SetRowState(QTreeWidgetItem* row, int status);
+    void EndRunReset();
+    void StopAndWaitForWorker();
+    void ClearRunFolder();
+
+    ZuderazTalwickApp& m_app;
+    std::unique_ptr<QRepairThread> m_thread;
+    std::unique_ptr<SaveQuestions> m_saveQuestions;
+    std::unique_ptr<RepairedSave> m_save;
+    QHash<int, QTreeWidgetItem*> m_inputRows;
+    int m_nRepairTotal = 0;
+    bool m_bResultsSaved = false;
+    bool m_bRunActive = false;
+    bool m_bClosing = false;
+};
+
+// "<bytes / 1024>" as the Size (KB) column shows it.
+QString GetSizeOfItem(qint64 bytes);

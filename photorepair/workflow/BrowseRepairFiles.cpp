@@ -1,0 +1,110 @@
+#include "photorepair/workflow/BrowseRepair.h"
+
+#include "photorepair/results/MessageBox.h"
+#include "photorepair/workflow/DrgDrp.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const char* const kAddedKinds[] = {"JPG", "JPEG", "NRW", "CR2", "ARW", "DNG", "ERF", "MRW", "NEF", "ORF",
+                                   "PEF", "RW2", "SR2", "SRF", "RAF", "TIFF", "TIF", "CRW", "CR3", "HEIC"};
+
+bool IsAddedKind(const QString& path)
+{
+    const QString kind = QFileInfo(path).suffix().toUpper();
+    for (const char* known : kAddedKinds) {
+        if (kind == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+// Drops take JPEG photos only.
+bool IsDroppedKind(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+           suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG");
+}
+
+QString DateText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("ddd MMM dd yyyy hh:mm:ss"));
+}
+
+} // namespace
+
+void BrowseRepair::AddFilesProcess()
+{
+    const QStringList chosen = m_chooseFiles(this);
+    for (const QString& path : chosen) {
+        if (AlreadyAdded(path) || !IsAddedKind(path) || QFileInfo(path).isDir())
+            continue;
+        AddFileRow(path);
+        m_treeFileList->topLevelItem(m_treeFileList->topLevelItemCount() - 1)
+            ->setIcon(0, QFileIconProvider().icon(QFileInfo(path)));
+    }
+    ShowHomeScreen();
+}
+
+void BrowseRepair::SetItemInTreeWidget(QStringList paths)
+{
+    for (const QString& path : paths) {
+        if (AlreadyAdded(path) || !IsDroppedKind(path) || QFileInfo(path).isDir())
+            continue;
+        AddFileRow(path);
+    }
+    ShowHomeScreen();
+}
+
+bool BrowseRepair::AlreadyAdded(const QString& path)
+{
+    for (int i = 0; i < m_treeFileList->topLevelItemCount(); ++i) {
+        if (m_treeFileList->topLevelItem(i)->text(1) == path) {
+            m_MessageBox->label_5->clear();
+            m_MessageBox->label_2->setText(QFileInfo(path).fileName() + '\n' +
+                                           tr("File name already added to list."));
+            m_runModal(m_MessageBox);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BrowseRepair::AddFileRow(const QString& path)
+{
+    static int nextFileId = 0;
+    const QFileInfo info(path);
+    auto* row = new QTreeWidgetItem(m_treeFileList);
+    row->setText(0, info.fileName());
+    row->setText(1, path);
+    row->setText(2, GetSizeOfItem(info.size()));
+    row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    row->setText(3, QString::number(++nextFileId));
+    row->setText(4, QStringLiteral("1"));
+    row->setText(5, QString::number(info.size()));
+    row->setText(6, path);
+    row->setText(7, DateText(info.lastModified()));
+    row->setText(8, DateText(info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime()));
+    row->setCheckState(0, Qt::Checked);
+    QFont bold = row->font(0);
+    bold.setBold(true);
+    row->setFont(0, bold);
+    checkBox1->setChecked(true);
+}
+
+void BrowseRepair::OnRemoveFiles()
+{
+    for (int i = m_treeFileList->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* row = m_treeFileList->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked)
+            delete row;
+    }
+    ShowHomeScreen();
+}

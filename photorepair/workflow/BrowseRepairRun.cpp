@@ -1,0 +1,310 @@
+#include "photorepair/workflow/BrowseRepair.h"
+
+#include "photorepair/dialogs/CloseApplicationDlg.h"
+#include "photorepair/dialogs/StopDlg.h"
+#include "photorepair/shell/WipeFolder.h"
+#include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/RepairDialogs.h"
+#include "photorepair/workflow/RepairStatus.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kButtonColumn = 7;
+
+void SetButtonLook(QPushButton* button, const QColor& colour, const QString& text, bool enabled)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    button->setPalette(palette);
+    QFont font(QStringLiteral("Helvetica neue Medium"), 12);
+    font.setUnderline(true);
+    button->setFont(font);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("text-align: left;"));
+    button->setText(text);
+    button->setEnabled(enabled);
+    button->show();
+}
+
+} // namespace
+
+// Repair: the ticked photos become the rows of the repair list and the
+// worker takes them up.
+void BrowseRepair::OnSaveWindow()
+{
+    if (m_thread->isRunning())
+        return;
+    QList<RepairInput> inputs;
+    m_treeRepairList->clear();
+    m_inputRows.clear();
+    for (int i = 0; i < m_treeFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* file = m_treeFileList->topLevelItem(i);
+        if (file->checkState(0) != Qt::Checked)
+            continue;
+        const int id = inputs.size() + 1;
+        auto* row = new QTreeWidgetItem(m_treeRepairList);
+        row->setText(0, file->text(0));
+        row->setIcon(0, QFileIconProvider().icon(QFileInfo(file->text(1))));
+        row->setText(2, file->text(1));
+        row->setText(5, QString::number(id));
+        row->setText(6, QStringLiteral("1"));
+        m_inputRows.insert(id, row);
+        inputs << RepairInput{id, file->text(1)};
+    }
+    if (inputs.isEmpty())
+        return;
+    if (!m_thread->Init(inputs))
+        return;
+    m_bResultsSaved = false;
+    m_nRepairTotal = inputs.size();
+    label_5->clear();
+    Preview_Label->clear();
+    EnterRunScreen();
+}
+
+void BrowseRepair::EnterRunScreen()
+{
+    m_bRunActive = true;
+    frame->hide();
+    frame2->show();
+    label->setText(tr("Repairing selected photos"));
+    progressBar_2->setRange(0, m_nRepairTotal);
+    progressBar_2->setValue(0);
+    for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
+                       static_cast<QWidget*>(Percnt_Label), static_cast<QWidget*>(StopRepairProcessBtn_2)})
+        w->show();
+    SaveRepairBtn_2->hide();
+    BackBtn_2->setEnabled(false);
+    checkBox1_2->setEnabled(false);
+    checkBox3->setEnabled(false);
+}
+
+// Advance Repair of a row: a sound photo of the same camera gives the header.
+void BrowseRepair::OnClickAddReference(int rowId)
+{
+    QTreeWidgetItem* row = m_inputRows.value(rowId);
+    if (!row || m_thread->isRunning())
+        return;
+    const QString sample = m_chooseSample(this, row->text(2));
+    if (sample.isEmpty())
+        return;
+    if (!m_thread->InitReference(RepairInput{rowId, row->text(2)}, sample))
+        return;
+    m_nRepairTotal = 1;
+    EnterRunScreen();
+    label_RepairFileName->setText(tr("Repairing with the sample file"));
+}
+
+void BrowseRepair::StopProcess()
+{
+    m_runModal(stopDlgObj);
+}
+
+// Yes: only the request; the worker ends at its next check and the rows are
+// settled when it reports its end.
+void BrowseRepair::OnStopProcess()
+{
+    m_thread->Stop();
+    stopDlgObj->close();
+    StopRepairProcessBtn_2->setEnabled(false);
+    label_RepairFileName->setText(tr("Stopping..."));
+}
+
+void BrowseRepair::OnRunProcess()
+{
+    stopDlgObj->hide();
+}
+
+void BrowseRepair::OnShowProgresslabel(QString text, QString percent)
+{
+    label_RepairFileName->setText(text);
+    Percnt_Label->setText(percent);
+}
+
+void BrowseRepair::OnSetFileProgressvalue(unsigned int value)
+{
+    progressBar_2->setValue(static_cast<int>(value));
+}
+
+void BrowseRepair::OnRowStatus(int row, int status)
+{
+    if (QTreeWidgetItem* item = m_inputRows.value(row))
+        SetRowState(item, status);
+}
+
+void BrowseRepair::OnResultRow(int row, RepairResult result)
+{
+    QTreeWidgetItem* input = m_inputRows.value(row);
+    if (!input)
+        return;
+    auto* child = new QTreeWidgetItem(input);
+    child->setText(0, result.name);
+    child->setText(1, result.kind);
+    child->setText(3, result.size);
+    if (result.status)
+        child->setText(4, QString::number(result.status));
+    child->setCheckState(0, Qt::Unchecked);
+    const bool thumb = result.kind == tr("Thumbnail");
+    QString folder = m_app.m_TempFolderPath;
+    if (QFileInfo(result.name).suffix().toUpper() == QLatin1String("HEIC"))
+        folder += QStringLiteral("HEIC_Repaired/");
+    else if (thumb)
+        folder += QStringLiteral("Thumbnail Repaired/");
+    child->setData(0, Qt::UserRole, folder + result.name);
+    child->setIcon(0, QFileIconProvider().icon(QFileInfo(folder + result.name)));
+    child->setHidden(thumb && !checkBox3->isChecked());
+    input->setExpanded(true);
+}
+
+QString BrowseRepair::OutputPathOf(QTreeWidgetItem* row) const
+{
+    return row ? row->data(0, Qt::UserRole).toString() : QString();
+}
+
+void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
+{
+    row->setText(4, QString::number(status));
+    auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
+    if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered || status == 7) {
+        if (!button) {
+            button = new QPushButton(m_treeRepairList);
+            button->setObjectName(QStringLiteral("AdvanceRepair_") + row->text(5));
+            m_treeRepairList->setItemWidget(row, kButtonColumn, button);
+            const int rowId = row->text(5).toInt();
+            connect(button, &QPushButton::clicked, this, [this, rowId] { OnClickAddReference(rowId); });
+        }
+        SetButtonLook(button, Qt::blue, tr("Advance Repair"), true);
+    } else if (status == RepairStatus::Stopped) {
+        if (!button) {
+            button = new QPushButton(m_treeRepairList);
+            button->setObjectName(QStringLiteral("Aborted_") + row->text(5));
+            m_treeRepairList->setItemWidget(row, kButtonColumn, button);
+        }
+        SetButtonLook(button, Qt::red, tr("Aborted"), false);
+    } else if (button) {
+        button->hide();
+        button->setEnabled(false);
+    }
+}
+
+// The worker has ended: settle the rows it did not finish, reset the
+// per-file state, then show the results.
+void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
+{
+    m_bRunActive = false;
+    for (int id : unfinishedRows) {
+        if (QTreeWidgetItem* row = m_inputRows.value(id))
+            SetRowState(row, RepairStatus::Stopped);
+    }
+    if (stopped) {
+        for (QTreeWidgetItem* row : qAsConst(m_inputRows)) {
+            if (row->text(4).toInt() == RepairStatus::Failed)
+                SetRowState(row, RepairStatus::AdvanceOffered);
+        }
+    }
+    EndRunReset();
+    if (m_bClosing)
+        return;
+
+    label->setText(tr("Repair process completed."));
+    label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "
+                        "preview it. "));
+    m_runModal(CompletionMsgObj);
+
+    for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
+                       static_cast<QWidget*>(Percnt_Label), static_cast<QWidget*>(StopRepairProcessBtn_2)})
+        w->hide();
+    StopRepairProcessBtn_2->setEnabled(true);
+    SaveRepairBtn_2->show();
+    BackBtn_2->setEnabled(true);
+    checkBox1_2->setEnabled(true);
+    checkBox3->setEnabled(true);
+    bool anyResult = false;
+    for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
+        if ((*it)->text(4).toInt() == RepairStatus::Result) {
+            (*it)->setCheckState(0, Qt::Checked);
+            anyResult = true;
+        }
+    }
+    SaveRepairBtn_2->setEnabled(anyResult);
+    checkBox1_2->setChecked(anyResult);
+}
+
+void BrowseRepair::EndRunReset()
+{
+    m_app.bStopFlag = 0;
+    m_app.bRepairInProgress = 0;
+    m_app.m_CurrentFileSize = 0;
+    m_app.m_CurrentFilePath.clear();
+    m_app.m_CurrentFileName.clear();
+    m_app.bOverwriteFile = m_app.bRenameFile = m_app.bSkipFile = 0;
+    m_app.bOverwriteAllFiles = m_app.bRenameAllFiles = m_app.bSkipAllFiles = 0;
+    m_app.bCancelFolder = m_app.bRenameFolder = 0;
+}
+
+void BrowseRepair::StopAndWaitForWorker()
+{
+    if (!m_thread->isRunning())
+        return;
+    m_thread->Stop();
+    m_thread->wait();
+}
+
+// Only the run's own output folder goes, wiped first.
+void BrowseRepair::ClearRunFolder()
+{
+    if (m_app.m_TempFolderName.isEmpty())
+        return;
+    WipeFolder(m_app).WipeFile(m_app.m_TempFolderName);
+    const QString folder = m_app.m_TempFolderPath;
+    if (!folder.isEmpty()) {
+        QDir(folder).rmdir(QStringLiteral("HEIC_Repaired"));
+        QDir(folder).rmdir(QStringLiteral("Thumbnail Repaired"));
+    }
+}
+
+void BrowseRepair::OnClickedBackBtn()
+{
+    if (!m_bResultsSaved) {
+        m_runModal(m_pBackDlg);
+        if (m_app.m_CloseButtonName != QLatin1String("YesBtn"))
+            return;
+    }
+    StopAndWaitForWorker();
+    QCoreApplication::removePostedEvents(this);
+    m_bRunActive = false;
+    EndRunReset();
+    m_bResultsSaved = false;
+    m_treeRepairList->clear();
+    m_inputRows.clear();
+    Preview_Label->clear();
+    label_5->clear();
+    m_app.m_RepairedPathList.clear();
+    ClearRunFolder();
+    ShowHomeScreen();
+}
+
+void BrowseRepair::closeEvent(QCloseEvent* event)
+{
+    m_runModal(m_pCloseDlg);
+    if (m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
+        event->ignore();
+        return;
+    }
+    m_bClosing = true;
+    StopAndWaitForWorker();
+    EndRunReset();
+    ClearRunFolder();
+    event->accept();
+}

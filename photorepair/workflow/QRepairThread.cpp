@@ -1,0 +1,230 @@
+#include "photorepair/workflow/QRepairThread.h"
+
+#include "photorepair/engine/RepairedFileList.h"
+#include "photorepair/engine/jpg_repair.h"
+#include "photorepair/shell/WipeFolder.h"
+#include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/RepairStatus.h"
+#include "photorepair/workflow/ResultRows.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(BrowseRepair)
+};
+
+const char* const kEngineKinds[] = {"JPG", "JPEG", "NRW", "CR2", "ARW", "DNG", "ERF", "MRW", "NEF", "ORF",
+                                    "PEF", "RW2", "SR2", "SRF", "RAF", "TIFF", "TIF", "CRW", "CR3"};
+
+bool IsEngineKind(const QString& kind)
+{
+    for (const char* known : kEngineKinds) {
+        if (kind == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QRepairThread::QRepairThread(ZuderazTalwickApp& app, QObject* parent) : QThread(parent), m_app(app)
+{
+    qRegisterMetaType<RepairResult>("RepairResult");
+    qRegisterMetaType<QList<int>>("QList<int>");
+}
+
+// The window goes only after its job: stop it and wait.
+QRepairThread::~QRepairThread()
+{
+    Stop();
+    wait();
+}
+
+bool QRepairThread::Init(const QList<RepairInput>& inputs)
+{
+    return Start(inputs, QString());
+}
+
+bool QRepairThread::InitReference(const RepairInput& input, const QString& samplePath)
+{
+    return !samplePath.isEmpty() && Start({input}, samplePath);
+}
+
+bool QRepairThread::Start(const QList<RepairInput>& inputs, const QString& samplePath)
+{
+    if (isRunning() || !m_mutex.tryLock())
+        return false;
+    m_inputs = inputs;
+    m_samplePath = samplePath;
+    m_stop = false;
+    m_app.bStopFlag = 0;
+    m_mutex.unlock();
+    start(QThread::LowPriority);
+    return true;
+}
+
+void QRepairThread::Stop()
+{
+    m_stop = true;
+    m_app.bStopFlag = 1;
+}
+
+bool QRepairThread::Stopping() const
+{
+    return m_stop.load();
+}
+
+void QRepairThread::run()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_samplePath.isEmpty())
+        RepairJpegFile();
+    else
+        RepairWithSample();
+    if (!Stopping())
+        emit ProcessCompleted();
+}
+
+void QRepairThread::RepairJpegFile()
+{
+    m_app.bRepairInProgress = 1;
+    m_app.m_OutputFileCount = 0;
+    m_app.m_CurrentFileSize = 0;
+    m_app.bOverwriteFile = m_app.bRenameFile = m_app.bSkipFile = 0;
+    m_app.bOverwriteAllFiles = m_app.bRenameAllFiles = m_app.bSkipAllFiles = 0;
+    m_app.bCancelFolder = m_app.bRenameFolder = 0;
+    // The outputs of the previous run go before this one writes.
+    m_app.m_TempFolderName = QStringLiteral("RepairedFiles");
+    WipeFolder(m_app).WipeFile(m_app.m_TempFolderName);
+    m_app.m_TempFolderPath = m_app.RunSubfolder(m_app.m_TempFolderName);
+    while (RepairedFileList* record = m_app.m_RepairedFileListHead) {
+        m_app.m_RepairedFileListHead = record->pNext;
+        delete record;
+    }
+    m_app.m_RepairedFileListTail = nullptr;
+
+    const unsigned int total = static_cast<unsigned int>(m_inputs.size());
+    unsigned int started = 0;
+    QList<int> unfinished;
+    for (int i = 0; i < m_inputs.size(); ++i) {
+        const RepairInput& input = m_inputs[i];
+        if (Stopping()) {
+            for (int j = i; j < m_inputs.size(); ++j)
+                unfinished << m_inputs[j].row;
+            break;
+        }
+        ++started;
+        const QString percent =
+            total ? QString::number(started * 100u / total) + QStringLiteral(" %") : QString();
+        emit ShowProgressLabel(Tr::tr("Repairing file ") + QString::number(started) + ' ' + Tr::tr("of") +
+                                   ' ' + QString::number(total),
+                               percent);
+        emit SetFileProgressvalue(started);
+        if (!RepairOne(input)) {
+            for (int j = i; j < m_inputs.size(); ++j)
+                unfinished << m_inputs[j].row;
+            break;
+        }
+    }
+    m_app.m_DhtSegmentLength = 0;
+    m_app.bRepairInProgress = 0;
+    emit RunEnded(!unfinished.isEmpty() || Stopping(), unfinished);
+}
+
+// One photo; false when a stop ended it before its rows were complete.
+bool QRepairThread::RepairOne(const RepairInput& input)
+{
+    m_app.m_CurrentFilePath = input.path;
+    m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
+    m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
+    m_app.m_RepairedPathList.clear();
+    const QString kind = m_app.m_CurrentSuffix.toUpper();
+    bool failed = false;
+    {
+        jpg_repair engine(m_app);
+        if (IsEngineKind(kind))
+            engine.repairing(input.path);
+        if (Stopping())
+            return false;
+        if (kind == QLatin1String("HEIC")) {
+            // The engine removes an output that it could not complete.
+            bool complete = engine.Heic(input.path);
+            if (complete) {
+                const QString out = engine.writeFileWithoutRef(input.path);
+                complete = !out.isEmpty() && engine.WriteFileData(out);
+            }
+            if (Stopping())
+                return false;
+            failed = !complete;
+        }
+        if (m_app.m_InvalidFileCount == 1 && (kind == QLatin1String("JPG") || kind == QLatin1String("JPEG"))) {
+            if (!engine.reRepairing(input.path)) {
+                if (Stopping())
+                    return false;
+                failed = true;
+            }
+        }
+        m_app.m_InvalidFileCount = 0;
+    }
+    bool stopped = false;
+    EmitRows(input, failed, &stopped);
+    if (stopped)
+        return false;
+    return true;
+}
+
+// The rows of one photo's outputs and its status.
+void QRepairThread::EmitRows(const RepairInput& input, bool failed, bool* stopped)
+{
+    const QList<RepairResult> rows =
+        MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
+                       [this] { return Stopping(); }, stopped);
+    for (const RepairResult& row : rows)
+        emit ResultRow(input.row, row);
+    if (*stopped)
+        return;
+    m_app.m_OutputFileCount = static_cast<unsigned short>(m_app.m_OutputFileCount + rows.size());
+    int status = RepairStatus::NothingWritten;
+    if (failed && rows.isEmpty())
+        status = RepairStatus::Failed;
+    else if (!rows.isEmpty())
+        status = RepairStatus::Repaired;
+    emit RowStatus(input.row, status);
+    if (status == RepairStatus::Failed)
+        emit setCustomButton(static_cast<unsigned int>(input.row));
+}
+
+// The advance repair: the photo's header comes from the sample. A row that
+// gets no complete output keeps its offer.
+void QRepairThread::RepairWithSample()
+{
+    const RepairInput input = m_inputs.value(0);
+    m_app.bRepairInProgress = 1;
+    if (m_app.m_TempFolderPath.isEmpty())
+        m_app.m_TempFolderPath = m_app.RunSubfolder(QStringLiteral("RepairedFiles"));
+    m_app.m_CurrentFilePath = input.path;
+    m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
+    m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
+    m_app.m_RefFilePath = m_samplePath;
+    m_app.m_RepairedPathList.clear();
+    const QString kind = m_app.m_CurrentSuffix.toUpper();
+    bool repaired = false;
+    {
+        jpg_repair engine(m_app);
+        if (kind == QLatin1String("HEIC")) {
+            const QString out = engine.writeFileWithRef(input.path, m_samplePath);
+            repaired = !out.isEmpty() && engine.WriteFileData(out);
+        } else {
+            repaired = engine.ScanRefFile(m_samplePath, input.path);
+        }
+    }
+    bool stopped = Stopping();
+    if (!stopped)
+        EmitRows(input, !repaired, &stopped);
+    m_app.bRepairInProgress = 0;
+    emit RunEnded(stopped, stopped ? QList<int>{input.row} : QList<int>{});
+}

@@ -1,0 +1,120 @@
+#include "photorepair/workflow/RepairDialogs.h"
+
+#include "photorepair/shell/ZuderazTalwickApp.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+CompletionMsg::CompletionMsg(QWidget* parent, ZuderazTalwickApp& app)
+    : SaveDialogFrame(parent, app, QRect(0, 0, 500, 27))
+{
+    setObjectName(QStringLiteral("CompletionMsg"));
+    label_3 = Make<QLabel>(this, "label_3");
+    label_5 = Make<QLabel>(this, "label_5");
+    label_2 = Make<QLabel>(this, "label_2");
+    OkBtn_2 = Make<QPushButton>(this, "OkBtn_2");
+    label_2->setWordWrap(true);
+    StyleCaption(label_3);
+    label_5->setStyleSheet(QStringLiteral("border-image:url(:/res/Mark.png);"));
+    label_2->setFont(RepairDialogStyle::DialogFont());
+    OkBtn_2->setFont(RepairDialogStyle::DialogFont());
+    OkBtn_2->setStyleSheet(ButtonStyle());
+    SetFixedSizeWidget();
+    SetTexts();
+    connect(OkBtn_2, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void CompletionMsg::SetTexts()
+{
+    setWindowTitle(tr("Repair Complete"));
+    label_3->setText(tr("Repair Complete"));
+    label_2->setText(tr("Repair process completed.\n\nThumbnails are listed as 'filename_Tx' if available.\n"
+                        "Thumbnails are small sized images of large JPEGs."));
+    OkBtn_2->setText(tr("OK"));
+}
+
+void CompletionMsg::SetFixedSizeWidget()
+{
+    const RepairLanguageFlags flags = PhotoLanguage(m_app);
+    QRect message(120, 20, 341, 107);
+    if (flags.bFrenchLocale)
+        message = QRect(120, 25, 341, 112);
+    if (flags.bItalian || flags.bSpanish)
+        message = QRect(120, 30, 341, 107);
+    if (flags.bJapanese)
+        message = QRect(120, 35, 341, 107);
+    setFixedSize(498, 176);
+    label_3->setGeometry(0, 0, 500, 31);
+    label_5->setGeometry(20, 40, 66, 66);
+    label_2->setGeometry(message);
+    OkBtn_2->setGeometry(390, 140, 88, 25);
+}
+
+BackApplicationDlg::BackApplicationDlg(QWidget* parent, ZuderazTalwickApp& app)
+    : SaveDialogFrame(parent, app, QRect(QPoint(0, 0), QPoint(492, 26)))
+{
+    setObjectName(QStringLiteral("BackDlg"));
+    label = Make<QLabel>(this, "label");
+    label_2 = Make<QLabel>(this, "label_2");
+    label_5 = Make<QLabel>(this, "label_5");
+    YesBtn = Make<QPushButton>(this, "YesBtn");
+    NoBtn = Make<QPushButton>(this, "NoBtn");
+    label_2->setWordWrap(true);
+    StyleCaption(label);
+    label_5->setStyleSheet(QStringLiteral("border-image:url(:/res/16.png);"));
+    label_2->setFont(RepairDialogStyle::DialogFont());
+    for (QPushButton* button : {YesBtn, NoBtn}) {
+        button->setFont(RepairDialogStyle::DialogFont());
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{min-height: 20px;min-width: 20px; border-image: url(:/res/Normal.png)}"));
+        connect(button, &QPushButton::clicked, this, &BackApplicationDlg::CloseApplication);
+    }
+    SetFixedSizeWidget();
+    SetTexts();
+}
+
+void BackApplicationDlg::SetTexts()
+{
+    setWindowTitle(tr("ZuderazRepairforPhoto"));
+    label->setText(tr("Back"));
+    label_2->setText(tr("This action will clear repair results.\nDo you want to go back to previous screen?"));
+    YesBtn->setText(tr("Yes"));
+    NoBtn->setText(tr("No"));
+}
+
+void BackApplicationDlg::SetFixedSizeWidget()
+{
+    setFixedSize(494, 176);
+    label->setGeometry(0, 0, 494, 31);
+    label_5->setGeometry(20, 45, 66, 66);
+    label_2->setGeometry(120, 45, 351, 61);
+    YesBtn->setGeometry(280, 135, 90, 26);
+    NoBtn->setGeometry(380, 135, 90, 26);
+}
+
+void BackApplicationDlg::CloseApplication()
+{
+    if (sender())
+        m_app.m_CloseButtonName = sender()->objectName();
+    close();
+}
+
+void BackApplicationDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_app.m_CloseButtonName = QStringLiteral("NoBtn");
+    SaveDialogFrame::keyPressEvent(event);
+}

@@ -1,0 +1,272 @@
+// The photo-repair window as a person uses it, offscreen, on photos made by
+// cjpeg, exiftool and heif-enc and a camera RAW file from the test-side writer.
+
+#include "tests/photorepair/engine/RepairFixture.h"
+#include "tests/photorepair/workflow/WindowFixture.h"
+
+#include "photorepair/workflow/DrgDrp.h"
+#include "platform/ToolRunner.h"
+#include "tests/support/RawFixtureBuilder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString MakeHeic(TestTree& tree)
+{
+    const QString png = tree.Path("source.png");
+    const ToolOutput made = ToolRunner::Run("convert", {"-seed", "5", "-size", "128x96", "plasma:", png});
+    EXPECT_EQ(made.exitCode, 0);
+    const QString heic = tree.Path("photos/photo.heic");
+    QDir().mkpath(tree.Path("photos"));
+    const ToolOutput encoded = ToolRunner::Run("heif-enc", {"-q", "60", png, "-o", heic});
+    EXPECT_EQ(encoded.exitCode, 0) << encoded.text.constData();
+    return heic;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+int CountStatus(WindowFixture& f, int status)
+{
+    int n = 0;
+    for (QTreeWidgetItem* row : f.InputRows())
+        n += row->text(4).toInt() == status ? 1 : 0;
+    return n;
+}
+
+QStringList Copies(WindowFixture& f, const QString& fixture, int count)
+{
+    QStringList paths;
+    const QByteArray bytes = DamageTables(ReadFile(JpegFixture(fixture)));
+    for (int i = 0; i < count; ++i)
+        paths << f.tree.Write(QStringLiteral("batch/IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')), bytes);
+    return paths;
+}
+
+} // namespace
+
+TEST(RepairWindow, AddRepairPreviewAndSave)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
+    const QString intact = f.tree.Write("photos/intact.jpg", ReadFile(JpegFixture("q90.jpg")));
+    const QByteArray large = ReadFile(JpegFixture("q90.jpg"));
+    const QByteArray small = ReadFile(JpegFixture("thumb.jpg"));
+    const QString raw = f.tree.Write("photos/camera.CR2", RawFixtureBuilder::Cr2({large, small}).bytes);
+    const QString heic = MakeHeic(f.tree);
+    const QString text = f.tree.Write("photos/notes.txt", "not a photo");
+    const QString dropped = f.tree.Write("photos/dropped.jpg", ReadFile(JpegFixture("q75.jpg")));
+    const QString droppedRaw = f.tree.Write("photos/dropped.cr2", RawFixtureBuilder::Cr2({large, small}).bytes);
+    const QStringList inputs = {damaged, intact, raw, heic, dropped};
+    const QStringList before = Fingerprints(inputs);
+
+    f.Shot(f.window.get(), "home-empty");
+    f.AddByDialog({damaged, intact, raw, heic, text});
+    f.Drop({dropped, droppedRaw, f.tree.Path("photos")});
+    ASSERT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5) << f.window->m_treeFileList->topLevelItem(3)->text(0).toStdString();
+    EXPECT_EQ(f.window->m_treeFileList->topLevelItem(4)->text(0), "dropped.jpg");
+    EXPECT_EQ(f.window->m_treeFileList->topLevelItem(0)->text(2),
+              QString::number(QFileInfo(damaged).size() / 1024));
+    // Adding a photo a second time is refused with the notice.
+    f.AddByDialog({intact});
+    EXPECT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5);
+    EXPECT_EQ(f.messages.value(0), "intact.jpg\nFile name already added to list.");
+    f.Shot(f.window.get(), "home-files");
+
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    f.Shot(f.window.get(), "results");
+
+    EXPECT_EQ(f.Children(f.InputRow("damaged.jpg")),
+              QStringList({"damaged.jpg | Repaired", "damaged_[T1].jpg | Thumbnail"}));
+    EXPECT_EQ(f.InputRow("damaged.jpg")->text(4), "5");
+    // heif-enc's single-tile layout is none the stored headers rebuild: the
+    // row offers the repair with a sample and leaves no partial output.
+    QTreeWidgetItem* heicRow = f.InputRow("photo.heic");
+    EXPECT_EQ(heicRow->text(4), "2");
+    EXPECT_EQ(heicRow->childCount(), 0);
+    auto* advance = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(heicRow, 7));
+    ASSERT_NE(advance, nullptr);
+    EXPECT_EQ(advance->text(), "Advance Repair");
+    EXPECT_TRUE(FilesIn(f.app.m_TempFolderPath + "HEIC_Repaired").isEmpty());
+    EXPECT_EQ(f.InputRow("camera.CR2")->text(4), "5");
+    EXPECT_GE(f.InputRow("camera.CR2")->childCount(), 1);
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+
+    // A click on a repaired row shows its picture.
+    QTreeWidgetItem* repaired = f.InputRow("damaged.jpg")->child(0);
+    f.window->OnItemClicked(repaired, 0);
+    EXPECT_FALSE(f.window->Preview_Label->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(repaired)));
+    f.Shot(f.window.get(), "preview");
+
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    const QString out = f.chosenFolder + "/RepairedFiles/";
+    EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
+    EXPECT_TRUE(DecodesCleanly(out + "damaged.jpg"));
+    EXPECT_EQ(DifferingPixels(out + "damaged.jpg", JpegFixture("q75t.jpg")), 0);
+    EXPECT_TRUE(DecodesCleanly(out + "Thumbnail Repaired/damaged_[T1].jpg"));
+    // The CR2 layout's located preview is the embedded thumbnail, byte for byte.
+    EXPECT_EQ(ReadFile(out + "camera_1.jpg"), small) << FilesIn(out).join(", ").toStdString();
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+
+    // Saving again into the same folder, answered Rename.
+    f.window->checkBox1_2->click();
+    f.answers.insert("Dialog", "RenameBtn");
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_TRUE(QFileInfo::exists(f.chosenFolder + "/Copy(1)_RepairedFiles/damaged.jpg"));
+
+    EXPECT_EQ(Fingerprints(inputs), before);
+}
+
+TEST(RepairWindow, StopMarksOnlyUnfinishedRowsAborted)
+{
+    WindowFixture f;
+    f.answers.insert("StopDialog", "OkBtn_2");
+    f.AddByDialog(Copies(f, "q75t.jpg", 40));
+    bool stopped = false;
+    QObject::connect(&f.window->RepairThread(), &QRepairThread::ResultRow, f.window.get(), [&] {
+        if (!stopped) {
+            stopped = true;
+            f.Shot(f.window.get(), "repairing");
+            f.window->StopRepairProcessBtn_2->click();
+        }
+    });
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    EXPECT_TRUE(f.shown.contains("StopDialog"));
+    const int done = CountStatus(f, 5);
+    const int aborted = CountStatus(f, 1);
+    EXPECT_GE(done, 1);
+    EXPECT_GT(aborted, 0);
+    EXPECT_EQ(done + aborted, 40);
+    for (QTreeWidgetItem* row : f.InputRows()) {
+        const bool finished = row->text(4) == "5";
+        EXPECT_EQ(row->childCount() > 0, finished) << row->text(0).toStdString();
+        auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 7));
+        if (!finished) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), "Aborted");
+            EXPECT_FALSE(button->isEnabled());
+        }
+    }
+    // The finished results stay saveable.
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/IMG_000.jpg"));
+}
+
+TEST(RepairWindow, StopAnsweredNoLetsTheRunFinish)
+{
+    WindowFixture f;
+    f.answers.insert("StopDialog", "OkBtn");
+    f.AddByDialog(Copies(f, "q75t.jpg", 3));
+    f.window->StartRepairFilesBtn->click();
+    f.window->StopRepairProcessBtn_2->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    EXPECT_EQ(CountStatus(f, 5), 3);
+}
+
+TEST(RepairWindow, BackAndCloseDuringARunEndTheWorkerAndWipeTheRunFolder)
+{
+    for (const char* leave : {"back", "close"}) {
+        SCOPED_TRACE(leave);
+        WindowFixture f;
+        f.AddByDialog(Copies(f, "q75t.jpg", 40));
+        f.window->StartRepairFilesBtn->click();
+        QTest::qWait(50);
+        if (QLatin1String(leave) == QLatin1String("back")) {
+            f.answers.insert("BackDlg", "YesBtn");
+            f.window->BackBtn_2->setEnabled(true);
+            f.window->BackBtn_2->click();
+            EXPECT_TRUE(f.window->frame->isVisible());
+            EXPECT_EQ(f.window->m_treeRepairList->topLevelItemCount(), 0);
+        } else {
+            f.answers.insert("CloseDlg", "YesBtn");
+            EXPECT_TRUE(f.window->close());
+        }
+        EXPECT_FALSE(f.window->RepairThread().isRunning());
+        EXPECT_TRUE(FilesIn(f.app.m_TempFolderPath).isEmpty()) << FilesIn(f.app.m_TempFolderPath).join(", ").toStdString();
+        // The photos themselves stay.
+        EXPECT_TRUE(QFileInfo::exists(f.tree.Path("batch/IMG_000.jpg")));
+        QTest::qWait(20);
+    }
+}
+
+TEST(RepairWindow, ExitQuestionNoAndEscapeKeepTheWindow)
+{
+    for (const char* answer : {"NoBtn", "Escape"}) {
+        WindowFixture f;
+        f.app.m_CloseButtonName = QStringLiteral("YesBtn"); // an earlier answer must not count
+        f.answers.insert("CloseDlg", answer);
+        EXPECT_FALSE(f.window->close()) << answer;
+        EXPECT_TRUE(f.window->isVisible());
+    }
+}
+
+TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
+    const QString sample = JpegFixture("q75ref.jpg");
+    const QStringList before = Fingerprints({wiped, sample});
+    f.AddByDialog({wiped});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("wiped.jpg");
+    const int rowId = row->text(5).toInt();
+    const int firstRows = row->childCount();
+
+    // Cancelling the sample choice changes nothing.
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return QString(); };
+    f.window->OnClickAddReference(rowId);
+    EXPECT_FALSE(f.window->RepairThread().isRunning());
+    EXPECT_EQ(row->childCount(), firstRows);
+
+    QString offered;
+    f.window->m_chooseSample = [&](QWidget*, const QString& damaged) {
+        offered = damaged;
+        return sample;
+    };
+    f.window->OnClickAddReference(rowId);
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    f.Shot(f.window.get(), "sample-repaired");
+    EXPECT_EQ(offered, wiped);
+    EXPECT_EQ(row->text(4), "5");
+    ASSERT_EQ(row->childCount(), firstRows + 1);
+    // The new output keeps the earlier one: its row names the file it wrote.
+    QTreeWidgetItem* rebuilt = row->child(firstRows);
+    EXPECT_EQ(rebuilt->text(1), "Repaired");
+    EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(rebuilt)));
+    EXPECT_GE(Psnr(f.window->OutputPathOf(rebuilt), JpegFixture("q75t.jpg")), 40.0);
+
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    const QString saved = f.chosenFolder + "/RepairedFiles/" + rebuilt->text(0);
+    EXPECT_TRUE(DecodesCleanly(saved));
+    EXPECT_GE(Psnr(saved, JpegFixture("q75t.jpg")), 40.0);
+    EXPECT_EQ(Fingerprints({wiped, sample}), before);
+}

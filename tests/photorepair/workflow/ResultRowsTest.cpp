@@ -1,0 +1,76 @@
+#include "photorepair/workflow/RepairStatus.h"
+#include "photorepair/workflow/ResultRows.h"
+#include "tests/support/TestTree.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Picture(TestTree& tree, const QString& name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    tree.MakeDir(QFileInfo(name).path());
+    ASSERT_TRUE(image.save(tree.Path(name), "JPG"));
+}
+
+QStringList Rows(const QList<RepairResult>& rows)
+{
+    QStringList text;
+    for (const RepairResult& row : rows)
+        text << row.name + '|' + row.kind + '|' + row.size + '|' + QString::number(row.status);
+    return text;
+}
+
+} // namespace
+
+TEST(ResultRows, KindsAndSizesByInput)
+{
+    TestTree tree;
+    Picture(tree, "a.jpg", 160, 120);
+    Picture(tree, "Thumbnail Repaired/a_[T1].jpg", 40, 30);
+    Picture(tree, "big.jpg", 640, 480);
+    Picture(tree, "small.jpg", 160, 120);
+    Picture(tree, "mid.jpg", 320, 240);
+    const QString folder = tree.Path() + '/';
+    struct Case
+    {
+        const char* what;
+        QString suffix;
+        QStringList outputs;
+        QStringList rows;
+    } cases[] = {
+        {"jpeg", "jpeg", {"/a.jpg", "a_[T1].jpg", "a_[T4].jpg"},
+         {"a.jpg|Repaired|120x160|4", "a_[T1].jpg|Thumbnail|30x40|4"}},
+        {"jpeg listed from its thumbnail", "JPG", {"a_[T1].jpg", "/a.jpg"},
+         {"a.jpg|Repaired|120x160|4", "a_[T1].jpg|Thumbnail|30x40|4"}},
+        {"raw, large first", "CR2", {"big.jpg", "small.jpg"},
+         {"big.jpg|Extracted|480x640|4", "small.jpg|Thumbnail|120x160|4"}},
+        {"raw, small first: sizes swap", "Raf", {"small.jpg", "big.jpg"},
+         {"small.jpg|Extracted|480x640|4", "big.jpg|Thumbnail|120x160|4"}},
+        {"raw, three, first not widest", "NEF", {"mid.jpg", "small.jpg", "big.jpg"},
+         {"mid.jpg|Extracted|240x320|4", "small.jpg|Thumbnail|120x160|4", "big.jpg||480x640|0"}},
+        {"heic", "heic", {"photo.heic"}, {"photo.heic|Repaired||4"}},
+        {"nothing", "JPG", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stopped = true;
+        EXPECT_EQ(Rows(MakeResultRows(c.suffix, c.outputs, folder, [] { return false; }, &stopped)), c.rows);
+        EXPECT_FALSE(stopped);
+    }
+}
+
+TEST(ResultRows, StopEndsTheRowsWhereItIsSeen)
+{
+    TestTree tree;
+    Picture(tree, "a.jpg", 16, 16);
+    int polls = 0;
+    bool stopped = false;
+    const auto rows = MakeResultRows("jpg", {"/a.jpg", "a_[T1].jpg"}, tree.Path() + '/',
+                                     [&] { return ++polls > 1; }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(rows.size(), 1);
+}
