@@ -71,9 +71,11 @@ void VideoRepairWindow::OnRepairRefrenceFile()
     QStringList files;
     if (refChkBox)
         files = strCorruptFileList;
-    // The row whose button was pressed is always repaired again.
-    if (!m_strDestPath.isEmpty() && !files.contains(m_strDestPath))
+    // The row whose button was pressed is always repaired, first.
+    if (!m_strDestPath.isEmpty()) {
+        files.removeAll(m_strDestPath);
         files.prepend(m_strDestPath);
+    }
 
     for (int i = 0; i < m_RepairTree->topLevelItemCount() && i < m_RowButtonList.size() && !bStopFlag; ++i) {
         QTreeWidgetItem* row = RowAt(i);

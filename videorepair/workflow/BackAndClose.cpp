@@ -1,6 +1,6 @@
 // Leaving the results: Back to the add-file page, and the exit with its
 // clean-up.
-#include "photorepair/shell/CloseApplicationDlg.h"
+#include "photorepair/dialogs/CloseApplicationDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 void VideoRepairWindow::OnBackBtnClicked()
@@ -66,8 +67,8 @@ void VideoRepairWindow::GoBack(bool repairStep)
 void VideoRepairWindow::closeEvent(QCloseEvent* event)
 {
     const bool advanceQuestion = bSavingWin && HasFailedRow();
-    closeApp->label_2->clear();
-    closeApp->label_2->setText(
+    closeApp->ui.label_2->clear();
+    closeApp->ui.label_2->setText(
         advanceQuestion ? tr("Do you want to run advance repair on the severely corrupted files before exiting?")
                         : tr("Are you sure you want to exit?"));
     // A dialog closed without Yes or No (Escape) answers nothing: stay.
@@ -89,4 +90,14 @@ void VideoRepairWindow::closeEvent(QCloseEvent* event)
         m_RunOutputs.CleanUp(strDeletedList);
     event->accept();
     QCoreApplication::quit();
+}
+
+bool VideoRepairWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == closeApp && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeApp->reject();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

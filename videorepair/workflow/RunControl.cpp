@@ -1,5 +1,5 @@
 // The start and the stop of a repair run.
-#include "photorepair/workflow/StopDlg.h"
+#include "photorepair/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -110,10 +110,10 @@ void VideoRepairWindow::OnRepairMOVFiles()
 
 void VideoRepairWindow::OnStop()
 {
-    disconnect(stopDlgObj->OkBtn_2, nullptr, this, nullptr);
-    disconnect(stopDlgObj->OkBtn, nullptr, this, nullptr);
-    connect(stopDlgObj->OkBtn_2, &QPushButton::clicked, this, &VideoRepairWindow::OnStopProcess);
-    connect(stopDlgObj->OkBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnRunProcess);
+    disconnect(stopDlgObj->ui.OkBtn_2, nullptr, this, nullptr);
+    disconnect(stopDlgObj->ui.OkBtn, nullptr, this, nullptr);
+    connect(stopDlgObj->ui.OkBtn_2, &QPushButton::clicked, this, &VideoRepairWindow::OnStopProcess);
+    connect(stopDlgObj->ui.OkBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnRunProcess);
     stopDlgObj->show();
 }
 

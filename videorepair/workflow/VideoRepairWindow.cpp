@@ -1,8 +1,8 @@
 #include "videorepair/workflow/VideoRepairWindow.h"
 
 #include "StartMarker.h"
-#include "photorepair/shell/CloseApplicationDlg.h"
-#include "photorepair/workflow/StopDlg.h"
+#include "photorepair/dialogs/CloseApplicationDlg.h"
+#include "photorepair/dialogs/StopDlg.h"
 #include "platform/BundleLauncher.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AboutDlg.h"
@@ -104,8 +104,21 @@ void VideoRepairWindow::OnInit()
     refeDlg = new ReferenceRepairedDlg(nullptr);
     refDlg = new ReferenceFileDlg(this, QString());
     saveDlgObj = new SaveDlgClass(this);
-    stopDlgObj = new StopDlg(this);
-    closeApp = new CloseApplicationDlg(this);
+    const RepairLanguageSource language = [] {
+        RepairLanguageFlags flags;
+        flags.bEnLocale = bEnLocale;
+        flags.bGermanLocale = bGermanLocale;
+        flags.bFrenchLocale = bFrenchLocale;
+        flags.bItalian = bItalian;
+        flags.bSpanish = bSpanish;
+        flags.bChinese = bChinese;
+        flags.bJapanese = bJapanese;
+        return flags;
+    };
+    stopDlgObj = new StopDlg(this, RepairProgram::Video, language);
+    closeApp = new CloseApplicationDlg(this, &senderObjName, RepairProgram::Video, language);
+    // Escape on the exit question answers nothing, so the window stays.
+    closeApp->installEventFilter(this);
     BuildMoreToolsAndAbout();
     CreateMenu();
 

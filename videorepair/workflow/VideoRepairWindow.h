@@ -107,6 +107,7 @@ protected:
     virtual void StartEngine(const QStringList& files, bool referenceMode);
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyResult(bool repaired, const QString& name, bool aviFamily);

@@ -19,6 +19,7 @@ QString m_NewRefList;
 QString strReferenceFile;
 QStringList strCorruptFileList;
 QString strPreviewerPath;
+QString senderObjName;
 
 DemoMsgClass* demoDlg = nullptr;
 DemoDlgClass* demoDlg1 = nullptr;

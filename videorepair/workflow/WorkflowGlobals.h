@@ -35,6 +35,8 @@ extern QString m_NewRefList;
 extern QString strReferenceFile;
 extern QStringList strCorruptFileList;
 extern QString strPreviewerPath;
+// Object name of the button that closed the exit question; empty when none did.
+extern QString senderObjName;
 
 extern DemoMsgClass* demoDlg;
 extern DemoDlgClass* demoDlg1;
