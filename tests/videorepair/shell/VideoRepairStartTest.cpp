@@ -6,6 +6,7 @@
 #include "videorepair/workflow/Ui_VideoRepairWin.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,10 +84,15 @@ TEST(VideoRepairStart, WithoutTheMarkerItHandsOverAndEnds)
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess program;
-    program.start(inner + "/Deravidiv", {});
+    // Qt keeps its screen objects until exit; leaks are not what this looks for.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(inner + "/Deravidiv", QStringList());
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     QElapsedTimer timer;
     timer.start();
     while (!QFile::exists(launcher + ".ran") && timer.elapsed() < 10000)
