@@ -77,19 +77,7 @@ void VideoRepairWindow::OnRepairRefrenceFile()
         files.prepend(m_strDestPath);
     }
 
-    for (int i = 0; i < m_RepairTree->topLevelItemCount() && i < m_RowButtonList.size() && !bStopFlag; ++i) {
-        QTreeWidgetItem* row = RowAt(i);
-        if (row->text(ColRepairing) == QLatin1String("1")) {
-            SetStatus(row, tr("Completed"), "gray");
-            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
-            StyleRowButton(i, tr("Preview"), Qt::gray, true);
-        } else if (row->text(ColRepairing) == QLatin1String("0")) {
-            SetStatus(row, tr("Awaiting Action"), "gray");
-            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
-            row->setCheckState(ColFileName, Qt::Unchecked);
-            StyleRowButton(i, tr("Advance Repair"), Qt::gray, true);
-        }
-    }
+    GreyRows();
     if (files.isEmpty()) {
         OnRepairFinish();
         return;

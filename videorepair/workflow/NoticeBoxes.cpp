@@ -55,23 +55,6 @@ void DemoDlgClass::Retranslate()
     StyleStandardButton(OkBtn, tr("OK"));
 }
 
-WorkflowDialog::Language DemoDlgClass::SelectedLanguage() const
-{
-    if (bGermanLocale)
-        return German;
-    if (bFrenchLocale)
-        return French;
-    if (bItalian)
-        return Italian;
-    if (bSpanish)
-        return Spanish;
-    if (bChinese)
-        return Chinese;
-    if (bJapanese)
-        return Japanese;
-    return English;
-}
-
 QList<QPair<QWidget*, QRect>> DemoDlgClass::GeometryFor(Language language) const
 {
     QRect ok(394, 140, 90, 26), message(130, 10, 321, 121);

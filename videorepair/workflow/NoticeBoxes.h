@@ -24,7 +24,7 @@ public slots:
 
 protected:
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
-    Language SelectedLanguage() const override;
+    Language SelectedLanguage() const override { return ChainLanguage(true); }
     void Retranslate() override;
 };
 

@@ -176,19 +176,14 @@ void VideoRepairWindow::OnRepairFinish()
 
     m_RepairTree->setEnabled(true);
     ui.referenceLinkBtn->setFocusPolicy(Qt::NoFocus);
+    ShowSettledRows();
     int checked = 0, unchecked = 0;
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = RowAt(i);
-        if (row->text(ColRepairing) == QLatin1String("0")) {
-            SetStatus(row, tr("Awaiting Action"), "blue");
+        if (row->text(ColRepairing) == QLatin1String("0"))
             bAdvancedRepair = true;
-            ColourRowButton(i, Qt::blue);
-        } else if (row->text(ColRepairing) == QLatin1String("1")) {
-            ColourRowButton(i, Qt::blue);
-            row->setData(ColStatus, Qt::ForegroundRole, QColor(QStringLiteral("black")));
-            row->setText(ColStatus, tr("Completed"));
+        else if (row->text(ColRepairing) == QLatin1String("1"))
             bSave = true;
-        }
         if (row->checkState(ColFileName) == Qt::Checked)
             ++checked;
         else if (row->checkState(ColFileName) == Qt::Unchecked)
@@ -244,16 +239,10 @@ void VideoRepairWindow::OnProcessAborted()
         } else {
             ++settled;
         }
-        if (row->text(ColRepairing) == QLatin1String("0")) {
-            SetStatus(row, tr("Awaiting Action"), "blue");
-            ColourRowButton(i, Qt::blue);
-        } else if (row->text(ColRepairing) == QLatin1String("1")) {
-            ColourRowButton(i, Qt::blue);
-            row->setData(ColStatus, Qt::ForegroundRole, QColor(QStringLiteral("black")));
-            row->setText(ColStatus, tr("Completed"));
-            anyRepaired = true;
-        }
+        anyRepaired = anyRepaired || row->text(ColRepairing) == QLatin1String("1");
     }
+    // A failed row ends as "Awaiting Action" even when the stop met it.
+    ShowSettledRows();
     if (settled == 0) {
         ui.saveBtn->setEnabled(false);
         ui.Select_All->setCheckState(Qt::Unchecked);
@@ -261,5 +250,37 @@ void VideoRepairWindow::OnProcessAborted()
         ui.Select_All->setTristate(true);
         ui.Select_All->setCheckState(Qt::PartiallyChecked);
         ui.saveBtn->setEnabled(anyRepaired);
+    }
+}
+
+void VideoRepairWindow::GreyRows()
+{
+    for (int i = 0; i < m_RepairTree->topLevelItemCount() && i < m_RowButtonList.size() && !bStopFlag; ++i) {
+        QTreeWidgetItem* row = RowAt(i);
+        if (row->text(ColRepairing) == QLatin1String("1")) {
+            SetStatus(row, tr("Completed"), "gray");
+            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
+            StyleRowButton(i, tr("Preview"), Qt::gray, true);
+        } else if (row->text(ColRepairing) == QLatin1String("0")) {
+            SetStatus(row, tr("Awaiting Action"), "gray");
+            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
+            row->setCheckState(ColFileName, Qt::Unchecked);
+            StyleRowButton(i, tr("Advance Repair"), Qt::gray, true);
+        }
+    }
+}
+
+void VideoRepairWindow::ShowSettledRows()
+{
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = RowAt(i);
+        if (row->text(ColRepairing) == QLatin1String("0")) {
+            SetStatus(row, tr("Awaiting Action"), "blue");
+            ColourRowButton(i, Qt::blue);
+        } else if (row->text(ColRepairing) == QLatin1String("1")) {
+            ColourRowButton(i, Qt::blue);
+            row->setData(ColStatus, Qt::ForegroundRole, QColor(QStringLiteral("black")));
+            row->setText(ColStatus, tr("Completed"));
+        }
     }
 }

@@ -47,20 +47,7 @@ void VideoRepairWindow::OnCustomLocation(QString folder)
         if (RowAt(i)->checkState(ColFileName) == Qt::Checked)
             ++checked;
     saveDlgObj->close();
-    for (int i = 0; i < m_RepairTree->topLevelItemCount() && !bStopFlag; ++i) {
-        QTreeWidgetItem* row = RowAt(i);
-        if (row->text(ColRepairing) == QLatin1String("1")) {
-            SetStatus(row, tr("Completed"), "gray");
-            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
-            StyleRowButton(i, tr("Preview"), Qt::gray, true);
-        } else if (row->text(ColRepairing) == QLatin1String("0")) {
-            SetStatus(row, tr("Awaiting Action"), "gray");
-            row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
-            row->setText(ColRepairing, QStringLiteral("0"));
-            row->setCheckState(ColFileName, Qt::Unchecked);
-            StyleRowButton(i, tr("Advance Repair"), Qt::gray, true);
-        }
-    }
+    GreyRows();
     m_RepairTree->setEnabled(false);
     ui.BackBtn->setEnabled(false);
     ui.FileProgress->reset();
@@ -95,17 +82,7 @@ void VideoRepairWindow::OnCopyFailed(QString source)
 
 void VideoRepairWindow::OnProgressFinish()
 {
-    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = RowAt(i);
-        if (row->text(ColRepairing) == QLatin1String("0")) {
-            SetStatus(row, tr("Awaiting Action"), "blue");
-            ColourRowButton(i, Qt::blue);
-        } else if (row->text(ColRepairing) == QLatin1String("1")) {
-            ColourRowButton(i, Qt::blue);
-            row->setData(ColStatus, Qt::ForegroundRole, QColor(QStringLiteral("black")));
-            row->setText(ColStatus, tr("Completed"));
-        }
-    }
+    ShowSettledRows();
     ui.BackBtn->setEnabled(true);
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
         RowAt(i)->setCheckState(ColFileName, Qt::Unchecked);

@@ -118,6 +118,10 @@ private:
     void ColourRowButton(int index, const QColor& colour);
     void SetRecount(QCheckBox* box, QTreeWidget* tree) const;
     bool HasFailedRow() const;
+    // Greys the settled rows while a repair or a copy works on the list.
+    void GreyRows();
+    // Shows the settled rows in their final colours.
+    void ShowSettledRows();
     void BuildMoreToolsAndAbout();
     void SetupAddList();
     void GoBack(bool repairStep);
