@@ -1,0 +1,83 @@
+// The common frame of the workflow's dialogs: dragging, language layouts and
+// re-translation.
+#include "WorkflowHarness.h"
+
+#include "videorepair/workflow/NoticeBoxes.h"
+#include "videorepair/workflow/SaveDlgClass.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint local)
+{
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+} // namespace
+
+TEST(DialogFrame, DragsOnlyWithTheLeftButton)
+{
+    SetVideoLanguageFlags(0);
+    DemoDlgClass box(nullptr);
+    box.move(100, 100);
+    box.show();
+    const QPoint start = box.pos();
+    mouse(&box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {10, 10});
+    mouse(&box, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, {40, 40});
+    EXPECT_EQ(box.pos(), start);
+
+    mouse(&box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 10});
+    mouse(&box, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+    EXPECT_EQ(box.pos() - start, QPoint(30, 20));
+    const QPoint moved = box.pos();
+    mouse(&box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {10, 10});
+    EXPECT_EQ(box.pos(), moved);
+    // A release without a press does not move it.
+    mouse(&box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {50, 50});
+    EXPECT_EQ(box.pos(), moved);
+}
+
+TEST(DialogFrame, LanguageSelectsTheRectangles)
+{
+    struct Case {
+        int language;
+        QRect okRect;
+        QRect messageRect;
+    };
+    const QList<Case> table{{0, {394, 140, 90, 26}, {130, 10, 321, 121}},
+                            {1, {394, 140, 88, 25}, {130, 45, 351, 81}},
+                            {2, {392, 138, 88, 25}, {130, 45, 351, 81}},
+                            {4, {392, 140, 88, 25}, {130, 45, 361, 61}},
+                            {6, {394, 140, 90, 26}, {130, 45, 321, 61}}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.language);
+        SetVideoLanguageFlags(c.language);
+        DemoDlgClass box(nullptr);
+        EXPECT_EQ(box.OkBtn->geometry(), c.okRect);
+        EXPECT_EQ(box.label_2->geometry(), c.messageRect);
+        EXPECT_EQ(box.size(), QSize(498, 174));
+        EXPECT_EQ(box.windowFlags(), Qt::Window | Qt::FramelessWindowHint);
+    }
+    // German and French both set: German wins.
+    SetVideoLanguageFlags(1);
+    bFrenchLocale = true;
+    DemoDlgClass box(nullptr);
+    EXPECT_EQ(box.OkBtn->geometry(), QRect(394, 140, 88, 25));
+
+    // Switching the language while the notice with a tick exists resets its
+    // message and applies the new rectangles.
+    SetVideoLanguageFlags(0);
+    ReferenceRepairedDlg tick(nullptr);
+    tick.label_2->setText("Repaired files saved successfully.");
+    SetVideoLanguageFlags(3);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&tick, &change);
+    EXPECT_EQ(tick.label_2->text(), "Video file repaired successfully!");
+    EXPECT_EQ(tick.label_2->geometry().width(), 361);
+    SetVideoLanguageFlags(0);
+}

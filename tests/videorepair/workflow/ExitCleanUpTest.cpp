@@ -1,0 +1,137 @@
+// Back and exit: the questions, and what the clean-up at exit removes.
+#include "WorkflowHarness.h"
+
+#include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/NoticeBoxes.h"
+#include "videorepair/workflow/SaveDlgClass.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Writes what the engine writes for each file: the output and the scan log.
+void engineWritesOutputs(TestWindow& window)
+{
+    window.onBatch = [](const QStringList& files) {
+        for (const QString& f : files) {
+            const QString folder = QFileInfo(f).absolutePath() + "/Repaired";
+            MakeFile(folder + "/" + QFileInfo(f).fileName(), 10);
+            MakeFile(folder + "/logFile.txt", 5);
+            strDeletedList << folder + "/" + QFileInfo(f).fileName();
+        }
+    };
+}
+
+void runAll(TestWindow& window, const QStringList& names, bool repaired = true)
+{
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(unsigned(names.size()));
+    for (const QString& n : names)
+        window.engine.File(n, repaired);
+    emit window.engine.RepairFinish();
+}
+
+bool closeWith(TestWindow& window, ModalScript& modals, const QString& button)
+{
+    if (!button.isEmpty())
+        modals.Click(button);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    return event.isAccepted();
+}
+} // namespace
+
+TEST(ExitCleanUp, RemovesOnlyWhatTheRunsMade)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    // A folder that already had a "Repaired" folder with someone's files.
+    const QString foreign = MakeFile(d + "/old/Repaired/holiday.jpg", 7);
+    const QString foreignLog = MakeFile(d + "/old/Repaired/logFile.txt", 9);
+    {
+        ModalScript modals;
+        TestWindow window;
+        engineWritesOutputs(window);
+        AddFiles(window, {MakeFile(d + "/old/a.mov"), MakeFile(d + "/new/b.mov")});
+        runAll(window, {"a.mov", "b.mov"});
+        // Back, then a second run over the same files: still ours.
+        modals.Click("YesBtn");
+        window.OnBackBtnClicked();
+        runAll(window, {"a.mov", "b.mov"});
+        EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
+    }
+    EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_TRUE(QFile::exists(foreignLog));
+    EXPECT_FALSE(QFile::exists(d + "/old/Repaired/a.mov"));
+    EXPECT_TRUE(QFileInfo::exists(d + "/old/Repaired"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/new/Repaired"));
+    EXPECT_TRUE(QFile::exists(d + "/new/b.mov"));
+    EXPECT_TRUE(QFile::exists(d + "/old/a.mov"));
+}
+
+TEST(ExitCleanUp, SourceLocationSaveKeepsEverything)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    engineWritesOutputs(window);
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
+    runAll(window, {"a.mov"});
+    modals.Then([](QDialog* dlg) { static_cast<SaveDlgClass*>(dlg)->Save->click(); });
+    window.OnClickedSaveButton();
+    EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/a.mov"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/logFile.txt"));
+}
+
+TEST(ExitCleanUp, QuestionsAndTheirAnswers)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    engineWritesOutputs(window);
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
+
+    // Before any run: "Are you sure"; Escape and No stay, even after an
+    // earlier Yes answer of the other question.
+    bYesBtnClicked = true;
+    EXPECT_FALSE(closeWith(window, modals, ""));
+    EXPECT_EQ(modals.texts.last(), "Are you sure you want to exit?");
+    EXPECT_FALSE(closeWith(window, modals, "NoBtn"));
+
+    runAll(window, {"a.mov"}, false);
+    // A failed row: the advance-repair question, Yes stays, Escape stays.
+    EXPECT_FALSE(closeWith(window, modals, "YesBtn"));
+    EXPECT_EQ(modals.texts.last(), "Do you want to run advance repair on the severely corrupted files before exiting?");
+    EXPECT_FALSE(closeWith(window, modals, ""));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/a.mov"));
+
+    // Back with a failed row: Escape stays even though the last answer was No.
+    modals.Click("CancelBtn");
+    bYesBtnClicked = false;
+    window.OnBackBtnClicked();
+    EXPECT_TRUE(window.ui.frame_2->isHidden()); // No: back to the add page
+    EXPECT_EQ(window.m_RepairTree->topLevelItemCount(), 0);
+
+    runAll(window, {"a.mov"}, true);
+    window.OnBackBtnClicked(); // Escape
+    EXPECT_FALSE(window.ui.frame_2->isHidden());
+    modals.Click("CancelBtn");
+    window.OnBackBtnClicked();
+    EXPECT_FALSE(window.ui.frame_2->isHidden());
+    modals.Click("YesBtn");
+    window.OnBackBtnClicked();
+    EXPECT_TRUE(window.ui.frame_2->isHidden());
+    EXPECT_EQ(window.ui.PercentLabl->text(), "0%");
+    EXPECT_EQ(m_RepairedFileCount, 0);
+    EXPECT_EQ(window.m_AddFileTree->topLevelItemCount(), 1);
+
+    EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Repaired"));
+}

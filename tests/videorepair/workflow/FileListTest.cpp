@@ -1,0 +1,144 @@
+// The add-file list: which files are taken, duplicates, ids and sizes.
+#include "WorkflowHarness.h"
+
+#include "videorepair/workflow/WorkflowGlobals.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(FileList, SizeTextIsAlwaysMegabytes)
+{
+    const QList<QPair<qint64, QString>> table{{0, "0"},
+                                              {512, "0.00"},
+                                              {1000, "0.00"},
+                                              {10485, "0.00"},
+                                              {10486, "0.01"},
+                                              {1048575, "0.99"},
+                                              {1048576, "1"},
+                                              {1572864, "1.5"},
+                                              {1234567890, "1177.37"},
+                                              {Q_INT64_C(5000000000000), "4768371.6"}};
+    for (const auto& row : table)
+        EXPECT_EQ(VideoRepairWindow::GetSizeOfItem(row.first), row.second) << row.first;
+}
+
+TEST(FileList, SuffixesDuplicatesAndIds)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString d = dir.path();
+    struct Entry { QString name; bool taken; };
+    const QList<Entry> table{
+        {"a.MOV", true},   {"A.mov", true},    // two files on Linux, not a duplicate
+        {"clip.MTS", true}, {"clip.mts", false}, {"clip.Mov", false}, {"clip.Mp4", true},
+        {"c.webm", true},  {"c.txt", false},   {"noext", false},     {"d.3g2", true},
+    };
+    QStringList paths;
+    for (const Entry& e : table)
+        paths << MakeFile(d + "/" + e.name, 2048);
+    QDir().mkpath(d + "/folder.mov");
+    paths << d + "/folder.mov";
+    AddFiles(window, paths);
+
+    QStringList names;
+    for (int i = 0; i < window.m_AddFileTree->topLevelItemCount(); ++i)
+        names << window.m_AddFileTree->topLevelItem(i)->text(0);
+    QStringList expected;
+    for (const Entry& e : table)
+        if (e.taken)
+            expected << e.name;
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(modals.shown.isEmpty()); // refused files give no notice
+    for (int i = 0; i < window.m_AddFileTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = window.m_AddFileTree->topLevelItem(i);
+        EXPECT_EQ(row->text(3), QString::number(2 + i));
+        EXPECT_EQ(row->text(2), "0.00");
+        EXPECT_EQ(row->text(5), "2048");
+        EXPECT_EQ(row->checkState(0), Qt::Checked);
+    }
+
+    // The same file by another spelling of its path is a duplicate: one
+    // notice per duplicate, and the ids go on from where they were.
+    QFile::link(d + "/a.MOV", d + "/link.MOV");
+    AddFiles(window, {d + "/a.MOV", d + "/./A.mov", d + "/link.MOV", MakeFile(d + "/new.avi")});
+    EXPECT_EQ(modals.shown, QStringList({"DemoDlg", "DemoDlg", "DemoDlg"}));
+    EXPECT_EQ(modals.texts.value(0), "Files already added to list will be skipped.");
+    const int n = window.m_AddFileTree->topLevelItemCount();
+    EXPECT_EQ(n, expected.size() + 1);
+    EXPECT_EQ(window.m_AddFileTree->topLevelItem(n - 1)->text(3), QString::number(2 + expected.size()));
+}
+
+TEST(FileList, FirstAddWithOnlyRefusedFilesStillSetsUpTheList)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    AddFiles(window, {MakeFile(dir.path() + "/x.txt")});
+    EXPECT_EQ(window.m_AddFileTree->columnCount(), 9);
+    EXPECT_TRUE(window.m_pAddImageBtn->isHidden());
+    EXPECT_EQ(window.ui.SelectAllBtn->checkState(), Qt::Checked);
+    EXPECT_TRUE(bAdd_Video_Files);
+}
+
+TEST(FileList, CheckRulesOfTheAddList)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    AddFiles(window, {MakeFile(dir.path() + "/1.mov"), MakeFile(dir.path() + "/2.mov"), MakeFile(dir.path() + "/3.mov")});
+    EXPECT_TRUE(window.ui.RepairBtn->isEnabled());
+
+    window.m_AddFileTree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    window.OnItemClicked(nullptr, 0);
+    EXPECT_EQ(window.ui.SelectAllBtn->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(window.ui.RepairBtn->isEnabled());
+
+    for (int i = 1; i < 3; ++i)
+        window.m_AddFileTree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    window.OnItemClicked(nullptr, 0);
+    EXPECT_EQ(window.ui.SelectAllBtn->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(window.ui.RepairBtn->isEnabled());
+
+    window.OnCheckBoxbtnClicked(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(window.m_AddFileTree->topLevelItem(i)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(window.ui.RepairBtn->isEnabled());
+
+    // Space never toggles a check box.
+    window.m_AddFileTree->setCurrentItem(window.m_AddFileTree->topLevelItem(1));
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(window.m_AddFileTree, &space);
+    EXPECT_EQ(window.m_AddFileTree->topLevelItem(1)->checkState(0), Qt::Checked);
+}
+
+TEST(FileList, ClickOnAFailedRowExplainsAndUnchecks)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov"), MakeFile(dir.path() + "/b.mov")});
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(2);
+    window.engine.File("a.mov", false);
+    window.engine.File("b.mov", true);
+    emit window.engine.RepairFinish();
+
+    QTreeWidgetItem* failed = window.m_RepairTree->topLevelItem(0);
+    failed->setCheckState(0, Qt::Checked);
+    window.OnRepairItemClicked(failed, 0);
+    EXPECT_EQ(failed->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(modals.texts.last(), "This video is severely damaged. Run advance repair option to repair it before saving.");
+    EXPECT_FALSE(window.ui.saveBtn->isEnabled()); // the failed row is still " Action2" "1"
+
+    window.OnSelectAllClicked(false);
+    EXPECT_FALSE(window.ui.saveBtn->isEnabled());
+    window.OnSelectAllClicked(true);
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(failed->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(window.ui.saveBtn->isEnabled());
+}

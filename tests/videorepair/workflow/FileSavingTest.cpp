@@ -1,0 +1,182 @@
+// The saving thread and the save step: what reaches the chosen folder.
+#include "WorkflowHarness.h"
+
+#include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/SaveDlgClass.h"
+#include "videorepair/workflow/ThreadFileSaving.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+#include "videorepair/workflow/WorkflowSeams.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+} // namespace
+
+TEST(FileSaving, CopyCases)
+{
+    struct Case {
+        const char* title;
+        std::function<QStringList(const QString& root, const QString& dest)> prepare;
+        QStringList copied; // file names expected in dest with the first source's content
+        int failures;
+    };
+    const QList<Case> table{
+        {"plain copies",
+         [](const QString& r, const QString&) {
+             return QStringList{writeFile(r + "/a/x.mov", "x"), writeFile(r + "/a/y.mov", "y")};
+         },
+         {"x.mov", "y.mov"}, 0},
+        {"an existing target stays unchanged",
+         [](const QString& r, const QString& d) {
+             writeFile(d + "/x.mov", "theirs");
+             return QStringList{writeFile(r + "/a/x.mov", "ours")};
+         },
+         {}, 1},
+        {"two outputs of one name: the first is copied",
+         [](const QString& r, const QString&) {
+             return QStringList{writeFile(r + "/a/x.mov", "first"), writeFile(r + "/b/x.mov", "second")};
+         },
+         {"x.mov"}, 1},
+        {"a missing source is skipped, the rest copied",
+         [](const QString& r, const QString&) {
+             return QStringList{r + "/gone.mov", writeFile(r + "/a/z.mov", "z")};
+         },
+         {"z.mov"}, 1},
+        {"an empty list still finishes", [](const QString&, const QString&) { return QStringList(); }, {}, 0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir root;
+        const QString dest = root.path() + "/dest";
+        QDir().mkpath(dest);
+        const QStringList files = c.prepare(root.path(), dest);
+        const QByteArray before = contentOf(dest + "/x.mov");
+        ThreadFileSaving thread;
+        QSignalSpy progress(&thread, &ThreadFileSaving::ProgressValue);
+        QSignalSpy failed(&thread, &ThreadFileSaving::CopyFailed);
+        QSignalSpy finished(&thread, &ThreadFileSaving::ProgressFinish);
+        thread.SetInitialSettings(files, dest);
+        ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+        thread.wait();
+        ASSERT_EQ(progress.count(), files.size());
+        for (int i = 0; i < progress.count(); ++i)
+            EXPECT_EQ(progress[i][0].toUInt(), unsigned(i));
+        EXPECT_EQ(failed.count(), c.failures);
+        for (const QString& name : c.copied) {
+            QString source;
+            for (const QString& f : files) {
+                if (source.isEmpty() && QFileInfo(f).fileName() == name)
+                    source = f;
+            }
+            EXPECT_EQ(contentOf(dest + "/" + name), contentOf(source));
+        }
+        if (!before.isEmpty()) {
+            EXPECT_EQ(contentOf(dest + "/x.mov"), before);
+        }
+    }
+}
+
+TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString d = dir.path();
+    AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
+    window.onBatch = [&](const QStringList& files) {
+        for (const QString& f : files) {
+            const QString out = QFileInfo(f).absolutePath() + "/Repaired/" + QFileInfo(f).fileName();
+            MakeFile(out, 10);
+            strDeletedList << out;
+        }
+    };
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(2);
+    window.engine.File("a.mov", true);
+    window.engine.File("b.mov", true);
+    emit window.engine.RepairFinish();
+
+    const QString dest = d + "/chosen";
+    MakeFile(dest + "/b.mov", 3); // b's copy will fail
+    WorkflowSeams::askFolder = [dest](QWidget*, const QString&, const QString&) { return dest; };
+    modals.Then([](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        save->customLoc->click();
+        save->LocBrowse_Btn->click();
+        save->Save->click();
+    });
+    window.OnClickedSaveButton();
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
+    EXPECT_FALSE(bDefaultLoc);
+    EXPECT_EQ(window.m_nSaveFailures, 1);
+    EXPECT_TRUE(modals.texts.last().contains("could not be saved")) << modals.texts.last().toStdString();
+    EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
+    EXPECT_EQ(QFileInfo(dest + "/b.mov").size(), 3);
+    EXPECT_TRUE(window.m_RunOutputs.IsKept(d + "/two/Repaired/b.mov"));
+    EXPECT_FALSE(window.m_RunOutputs.IsKept(d + "/one/Repaired/a.mov"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(window.m_RepairTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(window.ui.saveBtn->isEnabled());
+    EXPECT_TRUE(window.m_RepairTree->isEnabled());
+}
+
+TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)
+{
+    ModalScript modals;
+    TestWindow window;
+    bDefaultLoc = true;
+    modals.Then([](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        save->customLoc->click();
+        save->cancle->click();
+    });
+    window.OnClickedSaveButton();
+    EXPECT_TRUE(bDefaultLoc);
+
+    bDefaultLoc = false;
+    modals.Then([](QDialog* dlg) { static_cast<SaveDlgClass*>(dlg)->Save->click(); });
+    window.OnClickedSaveButton();
+    EXPECT_TRUE(bDefaultLoc);
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+}
+
+TEST(FileSaving, UnwritableFolderIsRefused)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    SaveDlgClass dialog(nullptr);
+    // Nobody, root included, can create a file in /proc.
+    const QString locked = "/proc";
+    WorkflowSeams::askFolder = [locked](QWidget*, const QString&, const QString&) { return locked; };
+    dialog.customLoc->click();
+    dialog.OnBrowseBtn();
+    EXPECT_FALSE(dialog.Save->isEnabled());
+    EXPECT_EQ(modals.texts.value(0), "Selected destination path is read-only (restricted by the operating system).\n"
+                                     "Select a different location to proceed.");
+    const QString open = dir.path();
+    WorkflowSeams::askFolder = [open](QWidget*, const QString&, const QString&) { return open; };
+    dialog.OnBrowseBtn();
+    EXPECT_TRUE(dialog.Save->isEnabled());
+    EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
+}

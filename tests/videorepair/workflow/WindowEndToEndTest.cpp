@@ -1,0 +1,136 @@
+// The real window and the real engine under an X server: a person adds three
+// damaged videos, repairs them, repairs the one without a header again with a
+// healthy sample, and saves all three into a chosen folder.
+#include "../engine/VideoFixture.h"
+#include "WorkflowHarness.h"
+
+#include "videorepair/workflow/AdvanceRepairDialogs.h"
+#include "videorepair/workflow/NoticeBoxes.h"
+#include "videorepair/workflow/SaveDlgClass.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+#include "videorepair/workflow/WorkflowSeams.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// Keeps a picture of a widget when VIDEO_SHOTS_DIR names a folder.
+void shot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VIDEO_SHOTS_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + "/" + name + ".png");
+}
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// Shows a dialog that the workflow runs modally, then lets `answer` act on it.
+void answer(ModalScript& modals, const char* name, std::function<void(QDialog*)> act)
+{
+    modals.Then([name, act](QDialog* dialog) {
+        EXPECT_EQ(dialog->objectName(), name);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        act(dialog);
+    });
+}
+
+int frameCount(const QString& path)
+{
+    const QString out = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_frames", "-of", "csv=p=0", path});
+    return out.trimmed().toInt();
+}
+
+// Every run ends with its summary.
+bool waitForSummaries(const ModalScript& modals, int count)
+{
+    return QTest::qWaitFor([&] { return modals.shown.count("repairFinishDialog") == count; }, 120000);
+}
+} // namespace
+
+TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const QStringList damaged{damagedCopy(fixtures + "/aud_aac.mp4", d + "/card1", Damage::ZeroMdatHeader),
+                              damagedCopy(fixtures + "/aud_aac.m4v", d + "/card2", Damage::ZeroMdatHeader),
+                              damagedCopy(fixtures + "/aud_aac.mov", d + "/card3", Damage::ZeroMoov)};
+    const QString reference = fixtures + "/ref_aud_aac.mov";
+    const QString dest = d + "/saved";
+    QDir().mkpath(dest);
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    window.OnInit();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    click(window.m_pAddImageBtn);
+    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 3);
+    shot(&window, "add-page");
+
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    QStringList statuses;
+    for (int i = 0; i < 3; ++i)
+        statuses << window.m_RepairTree->topLevelItem(i)->text(ColStatus);
+    EXPECT_EQ(statuses, QStringList({"Completed", "Completed", "Awaiting Action"}));
+    EXPECT_EQ(window.m_RowButtonList[0].button->text(), "Preview");
+    EXPECT_EQ(window.m_RowButtonList[2].button->text(), "Advance Repair");
+    shot(&window, "repair-page-finished");
+
+    // Advance repair of the video whose header is gone.
+    WorkflowSeams::askFile = [reference](QWidget*, const QString&, const QString&, const QString&) {
+        return reference;
+    };
+    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+    answer(modals, "ReferenceFileDlg", [](QDialog*) {
+        click(refDlg->RefBrowse_Btn);
+        click(refDlg->RefRepairBtn);
+    });
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    QTest::mousePress(window.m_RowButtonList[2].button, Qt::LeftButton);
+    ASSERT_TRUE(waitForSummaries(modals, 2));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Completed");
+
+    // Save all three into the chosen folder.
+    click(window.ui.Select_All);
+    ASSERT_TRUE(window.ui.saveBtn->isEnabled());
+    WorkflowSeams::askFolder = [dest](QWidget*, const QString&, const QString&) { return dest; };
+    answer(modals, "SaveDlg", [](QDialog* dialog) {
+        auto* save = static_cast<SaveDlgClass*>(dialog);
+        click(save->customLoc);
+        click(save->LocBrowse_Btn);
+        shot(save, "save-dialog");
+        click(save->Save);
+    });
+    answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.saveBtn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+
+    const int originalFrames = frameCount(fixtures + "/aud_aac.mp4");
+    ASSERT_GT(originalFrames, 0);
+    for (const QString& source : damaged) {
+        const QString saved = dest + "/" + QFileInfo(source).fileName();
+        SCOPED_TRACE(saved.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(saved));
+        QString errors;
+        runTool("ffmpeg", {"-v", "error", "-i", saved, "-f", "null", "-"}, &errors);
+        EXPECT_EQ(errors.trimmed().toStdString(), "");
+        EXPECT_EQ(frameCount(saved), originalFrames);
+    }
+    bDefaultLoc = true; // nothing to clean up when the window goes
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The two small widget classes of the video-repair window's lists and the
+// record of one repair-list row.
+#include <QPushButton>
+#include <QString>
+#include <QTreeWidget>
+
+// A tree that never toggles a check box with Space and has no context menu.
+class MyTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A flat push button with an id that reports a press of any mouse button at
+// once, and lets the press reach the list that holds it.
+class CustomButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CustomButton(QWidget* parent = nullptr);
+    void SetID(unsigned int id) { m_nId = id; }
+    unsigned int GetId() const { return m_nId; }
+
+signals:
+    void MousePressed(unsigned int id);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    unsigned int m_nId = 0;
+};
+
+// One repair-list row: its place in the add-file list, its source and its
+// action button (owned by the list).
+struct RefScan
+{
+    unsigned int id = 0;
+    QString sourcePath;
+    CustomButton* button = nullptr;
+};
+
+// Columns of the repair list, by their header labels.
+enum RepairColumn {
+    ColFileName = 0,
+    ColPath = 1,
+    ColSize = 2,
+    ColModified = 6,
+    ColCreated = 7,
+    ColStatus = 8,
+    ColAction = 9,
+    ColAction2 = 10,
+    ColRepairing = 11,
+    ColSourcePath = 12,
+    ColState = 13, // beyond the header: "4" queued, "5" taken up, "-1" aborted
+};

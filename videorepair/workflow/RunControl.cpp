@@ -1,0 +1,134 @@
+// The start and the stop of a repair run.
+#include "photorepair/dialogs/StopDlg.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/VideoRepairWindow.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+void VideoRepairWindow::StartBatch(const QStringList& files, const QList<int>& rows, bool referenceMode)
+{
+    m_RunOutputs.NoteBatch(files, m_DestDir);
+    m_BatchRows = rows;
+    m_nBatchPos = -1;
+    StartEngine(files, referenceMode);
+}
+
+void VideoRepairWindow::OnRepairMOVFiles()
+{
+    ui.AbutBtn_1->setEnabled(false);
+    if (m_pLanguageBtn)
+        m_pLanguageBtn->setEnabled(false);
+    bStopFlag = false;
+    bRepairMOVFile = true;
+    bSavingWin = true;
+    bHomePage = false;
+    bAdd_Video_Files = false;
+    bBackBtnClicked = false;
+    HideAddFileFrameControls();
+    ui.frame_2->show();
+    ui.BackBtn->setEnabled(false);
+    m_RepairPathList.clear();
+    ui.ChnageLoc_Btn_2->hide();
+    ui.chnageLoc_Labl_2->hide();
+    ui.MainString_labl_2->hide();
+    ui.Select_All->setCheckState(Qt::Checked);
+    ui.Select_All->setEnabled(false);
+    ui.referenceLinkBtn->hide();
+    ui.Frame2_ListLabl->hide();
+    ui.stringLabl->setText(tr("Repairing selected videos"));
+    ui.stringLabl_2->setText(tr("This may take a while, depending on the number of videos and their file size. "
+                                "Please wait while the process is completed."));
+
+    struct Widths { bool flag; int w[7]; };
+    for (const Widths& row : {Widths{bEnLocale, {120, 100, 80, 120, 120, 120, 110}},
+                              Widths{bGermanLocale, {120, 100, 80, 110, 110, 130, 100}},
+                              Widths{bFrenchLocale, {110, 100, 70, 120, 110, 140, 100}},
+                              Widths{bSpanish, {120, 65, 80, 135, 110, 130, 130}},
+                              Widths{bItalian, {110, 80, 100, 110, 110, 130, 110}},
+                              Widths{bJapanese, {120, 100, 80, 120, 120, 120, 110}}}) {
+        if (!row.flag)
+            continue;
+        const int columns[7] = {0, 1, 2, 6, 7, 8, 9};
+        for (int c = 0; c < 7; ++c)
+            m_RepairTree->setColumnWidth(columns[c], row.w[c]);
+    }
+    for (int column : {3, 4, 5, 10, 11, 12, 13})
+        m_RepairTree->setColumnHidden(column, true);
+
+    const QFont rowFont(QStringLiteral("Helvetica neue Medium"), 13);
+    QList<int> rows;
+    for (int p = 0; p < m_AddFileTree->topLevelItemCount(); ++p) {
+        QTreeWidgetItem* source = m_AddFileTree->topLevelItem(p);
+        if (source->checkState(0) != Qt::Checked)
+            continue;
+        const QString sourcePath = source->text(1);
+        const QString name = source->text(0);
+        QString folder;
+        if (!m_DestDir.isEmpty() && QFileInfo(m_DestDir).isDir())
+            folder = m_DestDir;
+        else
+            folder = QFileInfo(sourcePath).absolutePath();
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+
+        auto* row = new QTreeWidgetItem(m_RepairTree);
+        row->setText(ColFileName, name);
+        row->setCheckState(ColFileName, Qt::Checked);
+        row->setText(ColPath, folder + QStringLiteral("/Repaired/") + name);
+        row->setText(ColSize, source->text(2));
+        row->setData(ColSize, Qt::TextAlignmentRole, 0x86);
+        row->setText(ColModified, source->text(7));
+        row->setText(ColCreated, source->text(8));
+        row->setText(ColStatus, tr("Queued"));
+        row->setText(ColAction2, QStringLiteral("0"));
+        row->setText(ColSourcePath, sourcePath);
+        row->setText(ColState, QStringLiteral("4"));
+        for (int column : {0, 1, 2, 3, 6, 7, 8, 9})
+            row->setSizeHint(column, QSize(20, 20));
+        for (int column : {0, 1, 2, 3, 6, 7})
+            row->setFont(column, rowFont);
+
+        auto* button = new CustomButton(m_RepairTree);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(bEnLocale ? 150 : 160, 20);
+        button->SetID(unsigned(p));
+        m_RepairTree->setItemWidget(row, ColAction, button);
+        m_RowButtonList.append(RefScan{unsigned(p), sourcePath, button});
+        connect(button, &CustomButton::MousePressed, this, &VideoRepairWindow::OnClickAddReference);
+        m_RepairPathList.append(sourcePath);
+        rows.append(m_RepairTree->indexOfTopLevelItem(row));
+    }
+    ui.PreviewBtn->hide();
+    ui.saveBtn->hide();
+    m_RepairTree->setEnabled(false);
+    StartBatch(m_RepairPathList, rows, false);
+}
+
+void VideoRepairWindow::OnStop()
+{
+    disconnect(stopDlgObj->ui.OkBtn_2, nullptr, this, nullptr);
+    disconnect(stopDlgObj->ui.OkBtn, nullptr, this, nullptr);
+    connect(stopDlgObj->ui.OkBtn_2, &QPushButton::clicked, this, &VideoRepairWindow::OnStopProcess);
+    connect(stopDlgObj->ui.OkBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnRunProcess);
+    stopDlgObj->show();
+}
+
+void VideoRepairWindow::OnStopProcess()
+{
+    bStopFlag = true;
+    stopDlgObj->hide();
+}
+
+void VideoRepairWindow::OnRunProcess()
+{
+    stopDlgObj->hide();
+}
+
+void VideoRepairWindow::CloseProcess()
+{
+    close();
+}

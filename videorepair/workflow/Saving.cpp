@@ -1,0 +1,109 @@
+// Saving the repaired videos: kept where they are or copied to a folder.
+#include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/NoticeBoxes.h"
+#include "videorepair/workflow/SaveDlgClass.h"
+#include "videorepair/workflow/VideoRepairWindow.h"
+#include "videorepair/workflow/WorkflowGlobals.h"
+#include "videorepair/workflow/WorkflowSeams.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTextEdit>
+
+void VideoRepairWindow::OnClickedSaveButton()
+{
+    bSave = true;
+    bAdvancedRepair = bRepairMOVFile = bHomePage = bAdd_Video_Files = false;
+    saveDlgObj->defaultLoc->setChecked(true);
+    saveDlgObj->customLoc->setChecked(false);
+    saveDlgObj->RefPath_Edit->setText(QString());
+    saveDlgObj->Save->setEnabled(true);
+    WorkflowSeams::runModal(saveDlgObj);
+}
+
+void VideoRepairWindow::OnSavedMsg()
+{
+    bDefaultLoc = true;
+    saveDlgObj->close();
+    refeDlg->label_2->setText(QString());
+    refeDlg->label_2->setText(tr("Repaired files saved successfully."));
+    WorkflowSeams::runModal(refeDlg);
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
+        RowAt(i)->setCheckState(ColFileName, Qt::Unchecked);
+    ui.Select_All->setCheckState(Qt::Unchecked);
+    ui.saveBtn->setEnabled(false);
+}
+
+void VideoRepairWindow::OnCustomLocation(QString folder)
+{
+    bDefaultLoc = false;
+    m_nSaveFailures = 0;
+    const QString waitText = tr("Wait while repaired files are being saved.");
+    int checked = 0;
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
+        if (RowAt(i)->checkState(ColFileName) == Qt::Checked)
+            ++checked;
+    saveDlgObj->close();
+    GreyRows();
+    m_RepairTree->setEnabled(false);
+    ui.BackBtn->setEnabled(false);
+    ui.FileProgress->reset();
+    ui.FileProgress->show();
+    ui.FileNameLabl->setText(waitText);
+    ui.FileNameLabl->show();
+    ui.FileProgress->setMaximum(checked);
+    ui.saveBtn->setEnabled(false);
+    ui.Select_All->setEnabled(false);
+
+    QStringList files;
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = RowAt(i);
+        if (row->text(ColRepairing) == QLatin1String("1") && row->checkState(ColFileName) == Qt::Checked)
+            files.append(row->text(ColPath));
+    }
+    m_SavingThread.SetInitialSettings(files, folder);
+}
+
+void VideoRepairWindow::OnProgressValue(unsigned int index)
+{
+    ui.FileProgress->setValue(int(index));
+    ui.saveBtn->setEnabled(false);
+}
+
+void VideoRepairWindow::OnCopyFailed(QString source)
+{
+    // An output that did not reach the chosen folder stays where it is.
+    ++m_nSaveFailures;
+    m_RunOutputs.Keep(source);
+}
+
+void VideoRepairWindow::OnProgressFinish()
+{
+    ShowSettledRows();
+    ui.BackBtn->setEnabled(true);
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
+        RowAt(i)->setCheckState(ColFileName, Qt::Unchecked);
+    ui.Select_All->setCheckState(Qt::Unchecked);
+    ui.FileNameLabl->hide();
+    ui.FileProgress->hide();
+    ui.saveBtn->setEnabled(false);
+    refeDlg->label_2->setText(QString());
+    if (m_nSaveFailures == 0)
+        refeDlg->label_2->setText(tr("Repaired files saved successfully."));
+    else
+        refeDlg->label_2->setText(tr("%n repaired file(s) could not be saved: a file of the same name exists in the "
+                                     "chosen folder, or the copy failed. They stay in their \"Repaired\" folders.",
+                                     nullptr, m_nSaveFailures));
+    WorkflowSeams::runModal(refeDlg);
+    m_RepairTree->setEnabled(true);
+    ui.BackBtn->setEnabled(true);
+    ui.Select_All->setEnabled(true);
+}
+
+void VideoRepairWindow::ChangeDestPath()
+{
+    m_DestDir = WorkflowSeams::askFolder(nullptr, tr("Choose Location"), QDir::homePath());
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The video-repair window: the add-file page, the repair page with its rows,
+// the run, the advance repair, the preview, the saving and the exit.
+#include "videorepair/engine/ThreadVideoRepair.h"
+#include "videorepair/workflow/RepairListWidgets.h"
+#include "videorepair/workflow/RunOutputs.h"
+#include "videorepair/workflow/ThreadFileSaving.h"
+#include "videorepair/workflow/ThreadPreview.h"
+#include "videorepair/workflow/Ui_VideoRepairWin.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QMenu;
+class QTreeWidgetItem;
+
+class VideoRepairWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VideoRepairWindow(QWidget* parent = nullptr);
+    ~VideoRepairWindow() override;
+
+    void OnInit();
+    // Connects the engine's signals, by name, to the slots of the same names
+    // prefixed with "On".
+    void ConnectEngine(const QObject* engine);
+    void EnableUpdateButton();
+
+    // Size of a file in megabytes, two decimals cut, not rounded.
+    static QString GetSizeOfItem(qint64 bytes);
+    bool AlreadyAdded(const QString& path);
+    void HideAddFileFrameControls();
+    void OpenHelp();
+    void CreateMenu();
+
+    Ui_VideoRepairWin ui;
+    MyTreeWidget* m_AddFileTree = nullptr;
+    MyTreeWidget* m_RepairTree = nullptr;
+    QStringList m_RepairPathList;
+    QList<RefScan> m_RowButtonList;
+    RefScan m_CurrentRowButton;
+    ThreadVideoRepair m_RepairThread;
+    ThreadPreview m_PreviewThread;
+    ThreadFileSaving m_SavingThread;
+    QPushButton* m_pAddImageBtn = nullptr;
+    QPushButton* m_pMoreToolsBtn = nullptr;
+    QPushButton* m_pLanguageBtn = nullptr;
+    bool m_bAddListReady = false;
+    unsigned int m_nNextFileID = 2;
+    RunOutputs m_RunOutputs;
+
+    // What the last custom save could not copy.
+    int m_nSaveFailures = 0;
+
+public slots:
+    // File list
+    void OnAddMOVFile();
+    void OnItemClicked(QTreeWidgetItem* item, int column);
+    void OnCheckBoxbtnClicked(bool checked);
+    void OnRepairItemClicked(QTreeWidgetItem* item, int column);
+    void OnSelectAllClicked(bool checked);
+    // Run control
+    void OnRepairMOVFiles();
+    void OnStop();
+    void OnStopProcess();
+    void OnRunProcess();
+    void CloseProcess();
+    // Row status and completion
+    void OnWriteProcessingStatus(QString name);
+    void OnFileNameLabel(QString name);
+    void OnShowProgressBar();
+    void OnSetProgressBarRange(unsigned int maximum);
+    void OnsetProgressvalue(unsigned int value);
+    void OnShowOverAllProgressBar();
+    void OnOverAllProgressBarMax(unsigned int maximum);
+    void OnOverAllProgressValue(unsigned int value, unsigned int percent);
+    void OnWriteStatus(bool found, bool other, QString name);
+    void OnWriteAVIFileStatus(bool ok, QString name);
+    void OndisableAddReferenceBtn();
+    void OnRepairFinish();
+    void OnProcessAborted();
+    // Advance repair
+    void OnClickAddReference(unsigned int id);
+    void OnRefe_CheckBoxClicked();
+    void OnRepairRefrenceFile();
+    void OnClickedReferenceLinkBtn();
+    // Preview
+    void OnDoubleClicked(QTreeWidgetItem* item, int column);
+    void OnPreviewVideoFile(QString path);
+    // Saving
+    void OnClickedSaveButton();
+    void OnSavedMsg();
+    void OnCustomLocation(QString folder);
+    void OnProgressValue(unsigned int index);
+    void OnCopyFailed(QString source);
+    void OnProgressFinish();
+    void ChangeDestPath();
+    // Back and closing
+    void OnBackBtnClicked();
+    void MinimiseWin();
+    void OnAboutBtnClicked();
+
+protected:
+    // Hands a batch to the engine; tests drive a scripted engine instead.
+    virtual void StartEngine(const QStringList& files, bool referenceMode);
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyResult(bool repaired, const QString& name, bool aviFamily);
+    void StartBatch(const QStringList& files, const QList<int>& rows, bool referenceMode);
+    QTreeWidgetItem* RowAt(int index) const;
+    void SetStatus(QTreeWidgetItem* row, const QString& text, const char* colour, bool plainFont = true);
+    void StyleRowButton(int index, const QString& text, const QColor& colour, bool show);
+    void ColourRowButton(int index, const QColor& colour);
+    void SetRecount(QCheckBox* box, QTreeWidget* tree) const;
+    bool HasFailedRow() const;
+    // Greys the settled rows while a repair or a copy works on the list.
+    void GreyRows();
+    // Shows the settled rows in their final colours.
+    void ShowSettledRows();
+    void BuildMoreToolsAndAbout();
+    void SetupAddList();
+    void GoBack(bool repairStep);
+    void WaitForWorkers();
+
+    // The rows of the batch at work, in the engine's order, and the place
+    // of the file the engine reports on.
+    QList<int> m_BatchRows;
+    int m_nBatchPos = -1;
+    QMenu* m_pMoreToolsMenu = nullptr;
+};

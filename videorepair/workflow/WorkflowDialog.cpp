@@ -1,0 +1,151 @@
+#include "videorepair/workflow/WorkflowDialog.h"
+
+#include "videorepair/workflow/WorkflowGlobals.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease)
+    : QDialog(parent), m_nFixedWidth(width), m_nFixedHeight(height), m_bHasRelease(hasRelease)
+{
+}
+
+void WorkflowDialog::MakeFrameless()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+void WorkflowDialog::SetFixedSizeWidget()
+{
+    StoreGeometry(SelectedLanguage());
+    setFixedSize(m_nFixedWidth, m_nFixedHeight);
+    for (const auto& placed : m_Geometry)
+        placed.first->setGeometry(placed.second);
+}
+
+WorkflowDialog::Language WorkflowDialog::ChainLanguage(bool withChineseJapanese)
+{
+    if (bGermanLocale)
+        return German;
+    if (bFrenchLocale)
+        return French;
+    if (bItalian)
+        return Italian;
+    if (bSpanish)
+        return Spanish;
+    if (withChineseJapanese && bChinese)
+        return Chinese;
+    if (withChineseJapanese && bJapanese)
+        return Japanese;
+    return English;
+}
+
+WorkflowDialog::Language WorkflowDialog::LastSetLanguage(bool japaneseBeforeChinese)
+{
+    Language chosen = English;
+    const QList<QPair<bool, Language>> order{
+        {bEnLocale, English}, {bGermanLocale, German}, {bFrenchLocale, French}, {bItalian, Italian},
+        {bSpanish, Spanish},  {japaneseBeforeChinese ? bJapanese : bChinese, japaneseBeforeChinese ? Japanese : Chinese},
+        {japaneseBeforeChinese ? bChinese : bJapanese, japaneseBeforeChinese ? Chinese : Japanese}};
+    for (const auto& flag : order)
+        if (flag.first)
+            chosen = flag.second;
+    return chosen;
+}
+
+QFont WorkflowDialog::DialogFont()
+{
+    QFont font(QStringLiteral("Helvetica neue Medium"));
+    font.setPointSize(13);
+    return font;
+}
+
+QFont WorkflowDialog::UnderlinedFont()
+{
+    QFont font = DialogFont();
+    font.setUnderline(true);
+    return font;
+}
+
+void WorkflowDialog::SetButtonTextColour(QPushButton* button, const QColor& colour)
+{
+    QPalette palette = button->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::ButtonText, QBrush(colour, Qt::SolidPattern));
+    button->setPalette(palette);
+}
+
+void WorkflowDialog::StyleStandardButton(QPushButton* button, const QString& text)
+{
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton:enabled {border-image: url(:/images/all Small-2.png);}QPushButton:hover { border-image: "
+        "url(:/images/all Small-1.png);}QPushButton:pressed { border-image: url(:/images/all Small-1.png);}"));
+    button->setFont(DialogFont());
+    SetButtonTextColour(button, Qt::black);
+    button->setText(text);
+}
+
+void WorkflowDialog::StyleActionButton(QPushButton* button, const QString& text)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton:enabled {border-image: url(:/images/nextNew.png);}"
+                                         "QPushButton:disabled { border-image: url(:/images/nextD.png);}"));
+    button->setFont(DialogFont());
+    SetButtonTextColour(button, Qt::white);
+    button->setText(text);
+}
+
+void WorkflowDialog::StyleTitleStrip(QLabel* strip, const QString& text)
+{
+    strip->setFont(DialogFont());
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setText(text);
+    strip->setStyleSheet(QStringLiteral("background-color:lightgray;"));
+}
+
+void WorkflowDialog::StyleTick(QLabel* picture)
+{
+    picture->setStyleSheet(QStringLiteral("border-image:url(:/images/Mark.png);"));
+}
+
+void WorkflowDialog::StyleInfo(QLabel* picture)
+{
+    picture->setStyleSheet(QStringLiteral("border-image:url(:/images/Info.png);"));
+}
+
+void WorkflowDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_bHasRelease)
+        m_bDragging = true;
+    m_DragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void WorkflowDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    move(event->globalPos() - m_DragOffset);
+    event->accept();
+}
+
+void WorkflowDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_bHasRelease || event->button() != Qt::LeftButton || !m_bDragging)
+        return;
+    move(pos() + event->pos() - m_DragOffset);
+    m_DragOffset = event->pos();
+    m_bDragging = false;
+}
+
+void WorkflowDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+        SetFixedSizeWidget();
+    }
+    QDialog::changeEvent(event);
+}
