@@ -1,4 +1,5 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "platform/FontResolution.h"
 #include "photorepair/workflow/BrowseRepair.h"
 #include "recovery/core/BundlePaths.h"
 #include "recovery/core/StartUp.h"
@@ -10,6 +11,7 @@
 // launcher, which passes the marker.
 int main(int argc, char* argv[])
 {
+    UseLayoutFontResolution();
     QApplication application(argc, argv);
     const QString exeDir = ExecutableFolder();
     if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {

@@ -2,6 +2,7 @@
 
 #include "StartMarker.h"
 #include "platform/BundleLauncher.h"
+#include "platform/FontResolution.h"
 #include "platform/PlistFormat.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -88,6 +89,7 @@ void LoadVideoCatalogues(const QString& resourcesFolder)
 
 int DeravidivMain(int& argc, char** argv)
 {
+    UseLayoutFontResolution();
     QApplication application(argc, argv);
     const QString exeDir = QCoreApplication::applicationDirPath();
     if (!IsVideoStartMarker(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) {
