@@ -1,10 +1,8 @@
 #include "recovery/preview/ExtractionName.h"
 
-#include <QRegularExpression>
+#include "recovery/saving/SafeName.h"
 
-namespace {
-constexpr int kMaxNameBytes = 255;
-}
+#include <QRegularExpression>
 
 QString SafeExtractionName(const QString& name)
 {
@@ -18,9 +16,8 @@ QString SafeExtractionName(const QString& name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char('-');
     }
-    while (result.toUtf8().size() > kMaxNameBytes)
-        result.chop(1);
     if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
-        result = QStringLiteral("unnamed");
-    return result;
+        return QStringLiteral("unnamed");
+    // The length rule is the one every name from disk goes through.
+    return SafeName(result);
 }
