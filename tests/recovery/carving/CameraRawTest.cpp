@@ -216,7 +216,9 @@ std::vector<Written> ReadWrittenList()
 
 QJsonArray Exiftool(const QStringList& options, const std::vector<Written>& files)
 {
-    QStringList args = options;
+    // Quiet: the tool runner merges the error channel into the text, and the
+    // count of files read would land inside the JSON.
+    QStringList args = QStringList{QStringLiteral("-q")} + options;
     for (const Written& w : files)
         args << FixtureFile(QStringLiteral("raw-camera/raw/") + w.file);
     const ToolOutput out = ToolRunner::Run(QStringLiteral("exiftool"), args);
