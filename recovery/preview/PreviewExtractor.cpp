@@ -8,12 +8,10 @@
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/FatClusterReader.h"
 
 #include <QFile>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -33,11 +31,6 @@ bool WriteAll(int fd, const unsigned char* data, long long length)
     }
     return true;
 }
-
-struct FreeList
-{
-    void operator()(uint32_t* list) const { std::free(list); }
-};
 
 } // namespace
 
@@ -82,28 +75,13 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
     if (fd < 0)
         return QString();
 
-    unsigned long length = 0;
-    const unsigned long first = static_cast<unsigned long>(entry.startCluster);
-    std::unique_ptr<uint32_t, FreeList> list(contiguous ? m_fat->GetClusterList(first, length, size, true)
-                                                        : m_fat->GetClusterList(first, length, false, 0));
-    const unsigned int sectorBytes = m_fat->SectorBytes();
-    const unsigned short sectors = m_fat->m_nSectorsPerCluster;
-    const long long clusterBytes = static_cast<long long>(sectors) * sectorBytes;
-    std::vector<unsigned char> cluster(static_cast<size_t>(clusterBytes));
-    long long remaining = size;
+    // The saver's reader: the same cluster list, retries and size limit.
+    FatClusterReader reader(*m_fat, entry.startCluster, size, entry.sectorOffset, contiguous);
     bool written = true;
-    for (unsigned long i = 0; list && i < length / sizeof(uint32_t) && remaining > 0 && written; ++i) {
-        std::fill(cluster.begin(), cluster.end(), 0);
-        if (!m_fat->ReadCluster(list.get()[i], entry.sectorOffset, cluster.data(), sectors, 0)) {
-            // Sector by sector, so one bad sector costs only its own bytes.
-            for (unsigned short k = 0; k < sectors; ++k)
-                m_fat->ReadCluster(list.get()[i], static_cast<unsigned short>(entry.sectorOffset + k),
-                                   cluster.data() + static_cast<size_t>(k) * sectorBytes, 1, 0);
-        }
-        const long long piece = qMin(clusterBytes, remaining);
-        written = WriteAll(fd, cluster.data(), piece);
-        remaining -= clusterBytes;
-    }
+    const unsigned char* data = nullptr;
+    size_t piece = 0;
+    while (written && reader.Next(&data, &piece))
+        written = WriteAll(fd, data, static_cast<long long>(piece));
     ::close(fd);
     if (!written) {
         QFile::remove(path);

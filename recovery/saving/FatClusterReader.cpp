@@ -33,14 +33,19 @@ bool FatClusterReader::ReadsContiguous(const CDosPartition& engine, const tagNTD
 }
 
 FatClusterReader::FatClusterReader(CDosPartition& engine, const tagNTDIR& entry, bool contiguous)
-    : m_engine(engine), m_nSectorBytes(engine.SectorBytes()), m_wSectorOffset(entry.wSectorInCluster),
-      m_nRemaining(entry.llFileSize > 0 ? entry.llFileSize : 0)
+    : FatClusterReader(engine, entry.qwStartLocation, entry.llFileSize, entry.wSectorInCluster, contiguous)
+{
+}
+
+FatClusterReader::FatClusterReader(CDosPartition& engine, uint64_t startCluster, long long fileSize,
+                                   uint16_t sectorOffset, bool contiguous)
+    : m_engine(engine), m_nSectorBytes(engine.SectorBytes()), m_wSectorOffset(sectorOffset),
+      m_nRemaining(fileSize > 0 ? fileSize : 0)
 {
     if (m_nRemaining == 0 || engine.m_nSectorsPerCluster == 0)
         return;
     unsigned long length = 0;
-    uint32_t* list = engine.GetClusterList(static_cast<unsigned long>(entry.qwStartLocation), length,
-                                           entry.llFileSize, contiguous);
+    uint32_t* list = engine.GetClusterList(static_cast<unsigned long>(startCluster), length, fileSize, contiguous);
     if (list)
         m_clusters.assign(list, list + length / sizeof(uint32_t));
     std::free(list);

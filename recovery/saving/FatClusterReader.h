@@ -20,6 +20,10 @@ public:
     // (a deleted file or a file of a deleted folder, an entry placed by
     // sector, or a volume without a usable FAT); otherwise the FAT chain.
     FatClusterReader(CDosPartition& engine, const tagNTDIR& entry, bool contiguous);
+    // The same for a copy of the entry's fields: its first cluster, size and
+    // first sector within that cluster.
+    FatClusterReader(CDosPartition& engine, uint64_t startCluster, long long fileSize, uint16_t sectorOffset,
+                     bool contiguous);
 
     // The rule of the FAT saver for `contiguous`.
     static bool ReadsContiguous(const CDosPartition& engine, const tagNTDIR& entry, bool parentDeleted);
