@@ -57,8 +57,8 @@ void MacFileSys::SearchForFoldersSequentially()
     // A node smaller than a sector cannot be stepped through.
     const uint64_t step = nodeSize / bytes;
     unsigned long maximum = 0;
-    for (const ExtentInfo* e = m_catalogFile.head; e && nodeSize; e = e->pNext)
-        maximum += static_cast<unsigned long>(ExtentBytes(*e) / nodeSize);
+    for (const ExtentInfo* e = m_catalogFile.head; e && step; e = e->pNext)
+        maximum += static_cast<unsigned long>(SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes) / step);
     emit SetMaxProgress(maximum);
 
     std::vector<unsigned char> buffer;
@@ -67,8 +67,8 @@ void MacFileSys::SearchForFoldersSequentially()
     if (step != 0 && nodeSize % bytes == 0) {
         buffer.resize(static_cast<size_t>(kNodesPerRead) * nodeSize);
         for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
-            const uint64_t nodes = ExtentBytes(*e) / nodeSize;
             const uint64_t first = ExtentSector(*e);
+            const uint64_t nodes = SectorsOnSource(first, ExtentBytes(*e) / bytes) / step;
             for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += kNodesPerRead) {
                 emit SetProgress(done);
                 const auto chunk = static_cast<unsigned int>(std::min<uint64_t>(kNodesPerRead, nodes - n));

@@ -134,6 +134,7 @@ private:
     bool ReadExtentsNode(uint32_t number, unsigned char* buffer);
     uint64_t ExtentSector(const ExtentInfo& extent) const;
     uint64_t ExtentBytes(const ExtentInfo& extent) const;
+    uint64_t SectorsOnSource(uint64_t first, uint64_t sectors) const;
 
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);

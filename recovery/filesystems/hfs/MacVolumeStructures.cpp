@@ -6,6 +6,7 @@
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,18 @@ uint64_t MacFileSys::ExtentSector(const ExtentInfo& extent) const
 uint64_t MacFileSys::ExtentBytes(const ExtentInfo& extent) const
 {
     return static_cast<uint64_t>(extent.dwCount) * (pApp.m_bDeepScan ? SectorBytes() : m_nBlockSize);
+}
+
+// A damaged header can give a B-tree file of billions of blocks; reads past
+// the end of the volume (or of the source, for a hybrid disc) only fail, so
+// the sector walks stop there.
+uint64_t MacFileSys::SectorsOnSource(uint64_t first, uint64_t sectors) const
+{
+    const uint64_t span = std::max(m_nTotalSectors, m_nSourceSectors);
+    if (span == 0)
+        return sectors;
+    const uint64_t end = m_nStartSector + span;
+    return first >= end ? 0 : std::min(sectors, end - first);
 }
 
 void MacFileSys::ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uint16_t& nodeSize)
@@ -192,7 +205,7 @@ uint16_t MacFileSys::GetCatalogFileNodeSize_BadHeader()
     std::vector<unsigned char> sector(bytes);
     for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
         const uint64_t first = ExtentSector(*e);
-        const uint64_t sectors = ExtentBytes(*e) / bytes;
+        const uint64_t sectors = SectorsOnSource(first, ExtentBytes(*e) / bytes);
         bool seen = false;
         uint64_t previous = 0;
         for (uint64_t i = 0; i < sectors && !pApp.m_bStopProcess; ++i) {
