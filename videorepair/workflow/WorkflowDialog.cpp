@@ -1,5 +1,6 @@
 #include "videorepair/workflow/WorkflowDialog.h"
 
+#include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease)
     : QDialog(parent), m_nFixedWidth(width), m_nFixedHeight(height), m_bHasRelease(hasRelease)
 {
+    InitVideoImages();
 }
 
 void WorkflowDialog::MakeFrameless()

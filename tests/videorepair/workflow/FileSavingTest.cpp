@@ -8,6 +8,8 @@
 #include "videorepair/workflow/WorkflowSeams.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -139,6 +141,16 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
         EXPECT_EQ(window.m_RepairTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(window.ui.saveBtn->isEnabled());
     EXPECT_TRUE(window.m_RepairTree->isEnabled());
+
+    // The exit removes the output that reached the chosen folder and keeps
+    // the one whose copy failed.
+    modals.Click("YesBtn");
+    QCloseEvent exit;
+    QCoreApplication::sendEvent(&window, &exit);
+    EXPECT_TRUE(exit.isAccepted());
+    EXPECT_FALSE(QFile::exists(d + "/one/Repaired/a.mov"));
+    EXPECT_EQ(QFileInfo(d + "/two/Repaired/b.mov").size(), 10);
+    EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
 }
 
 TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)
