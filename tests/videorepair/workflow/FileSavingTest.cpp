@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,4 +194,22 @@ TEST(FileSaving, UnwritableFolderIsRefused)
     dialog.OnBrowseBtn();
     EXPECT_TRUE(dialog.Save->isEnabled());
     EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
+}
+
+TEST(FileSaving, ChosenFolderShowsAsOneLineWithItsEndInView)
+{
+    QTemporaryDir dir;
+    // Long enough to overflow the box, with characters that mean markup.
+    const QString chosen = dir.path() + "/a folder with a rather long name <b>and tags</b> & more/saved videos";
+    QDir().mkpath(chosen);
+    SaveDlgClass dialog(nullptr);
+    dialog.show();
+    WorkflowSeams::askFolder = [chosen](QWidget*, const QString&, const QString&) { return chosen; };
+    dialog.customLoc->click();
+    dialog.OnBrowseBtn();
+    EXPECT_EQ(dialog.RefPath_Edit->toPlainText(), chosen);
+    EXPECT_EQ(dialog.RefPath_Edit->document()->lineCount(), 1);
+    const QScrollBar* across = dialog.RefPath_Edit->horizontalScrollBar();
+    EXPECT_GT(across->maximum(), 0);
+    EXPECT_EQ(across->value(), across->maximum());
 }
