@@ -1,5 +1,7 @@
 #include "photorepair/dialogs/CloseApplicationDlg.h"
 
+#include "photorepair/dialogs/PhotoImages.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@ CloseApplicationDlg::CloseApplicationDlg(QWidget* parent, QString* answer, Repai
                                          RepairLanguageSource language)
     : QDialog(parent), m_answer(answer), m_program(program), m_language(std::move(language))
 {
+    InitPhotoImages();
     ui.setupUi(this, program == RepairProgram::Photo ? "Exit" : "Zuderaz Repair for Video");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetFixedSizeWidget();

@@ -1,5 +1,7 @@
 #include "photorepair/dialogs/StopDlg.h"
 
+#include "photorepair/dialogs/PhotoImages.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -70,6 +72,7 @@ void SetButtonTextBlack(QPushButton* button)
 StopDlg::StopDlg(QWidget* parent, RepairProgram program, RepairLanguageSource language)
     : QDialog(parent), m_program(program), m_language(std::move(language))
 {
+    InitPhotoImages();
     ui.setupUi(this);
     SetFixedSizeWidget();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

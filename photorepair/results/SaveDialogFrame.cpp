@@ -1,5 +1,6 @@
 #include "photorepair/results/SaveDialogFrame.h"
 
+#include "photorepair/dialogs/PhotoImages.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
 #include <QEvent>
@@ -21,6 +22,7 @@ RepairLanguageFlags PhotoLanguage(const ZuderazTalwickApp& app)
 SaveDialogFrame::SaveDialogFrame(QWidget* parent, ZuderazTalwickApp& app, const QRect& dragArea)
     : QDialog(parent), m_app(app), m_dragArea(dragArea)
 {
+    InitPhotoImages();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("background-color:white;"));
 }

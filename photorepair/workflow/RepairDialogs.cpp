@@ -61,6 +61,9 @@ void CompletionMsg::SetFixedSizeWidget()
     label_5->setGeometry(20, 40, 66, 66);
     label_2->setGeometry(message);
     OkBtn_2->setGeometry(390, 140, 88, 25);
+    // The message reaches up into the caption strip; its white ground must
+    // not hide the caption.
+    label_3->raise();
 }
 
 BackApplicationDlg::BackApplicationDlg(QWidget* parent, ZuderazTalwickApp& app)

@@ -8,6 +8,7 @@
 //   fill, edge: #rrggbb, or "-" for none
 //   mark: a short text drawn centred in the edge colour ("_" stands for a
 //         blank), or "-" for none
+// "%20" in a path stands for a blank, as in a URL, since blanks part the columns.
 // "@LANG@" in a path gives one picture per interface language (EN DE FR IT ES JA CN),
 // each marked with its language code under the mark.
 
@@ -110,14 +111,15 @@ bool ReadTable(const QString& tablePath, QList<Picture>* pictures)
             std::fprintf(stderr, "%s:%d: bad size\n", qPrintable(tablePath), lineNumber);
             return false;
         }
-        if (fields[0].contains(QLatin1String("@LANG@"))) {
+        const QString path = QString(fields[0]).replace(QLatin1String("%20"), QLatin1String(" "));
+        if (path.contains(QLatin1String("@LANG@"))) {
             for (const char* language : kLanguages) {
                 picture.language = QString::fromLatin1(language);
-                picture.path = QString(fields[0]).replace(QLatin1String("@LANG@"), picture.language);
+                picture.path = QString(path).replace(QLatin1String("@LANG@"), picture.language);
                 pictures->append(picture);
             }
         } else {
-            picture.path = fields[0];
+            picture.path = path;
             pictures->append(picture);
         }
     }

@@ -99,10 +99,7 @@ ReferenceFileDlg::ReferenceFileDlg(QWidget*, QString path) : WorkflowDialog(null
     frame->lower();
     RefPath_Edit = new QTextEdit(this);
     RefPath_Edit->setObjectName(QStringLiteral("RefPath_Edit"));
-    RefPath_Edit->setReadOnly(true);
-    RefPath_Edit->setOverwriteMode(true);
-    RefPath_Edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RefPath_Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StylePathLine(RefPath_Edit);
     QFont pathFont(QStringLiteral("Helvetica Neue"));
     pathFont.setPointSize(13);
     RefPath_Edit->setFont(pathFont);
@@ -174,7 +171,7 @@ void ReferenceFileDlg::OnBrowseRefrenceFile()
     if (m_NewRefList.isEmpty())
         return;
     m_Engine.GetRefFileList(m_NewRefList);
-    RefPath_Edit->setText(m_NewRefList);
+    ShowPath(RefPath_Edit, m_NewRefList);
     RefRepairBtn->setEnabled(true);
     refe_CheckBox->setEnabled(true);
     strReferenceFile = m_NewRefList;

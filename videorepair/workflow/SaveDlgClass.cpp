@@ -41,10 +41,7 @@ SaveDlgClass::SaveDlgClass(QWidget* parent) : WorkflowDialog(parent, 494, 177)
     customLoc->setFont(radioFont);
     RefPath_Edit = new QTextEdit(frame);
     RefPath_Edit->setObjectName(QStringLiteral("RefPath_Edit"));
-    RefPath_Edit->setReadOnly(true);
-    RefPath_Edit->setOverwriteMode(true);
-    RefPath_Edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RefPath_Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StylePathLine(RefPath_Edit);
     RefPath_Edit->setFont(DialogFont());
     Save = new QPushButton(frame);
     Save->setObjectName(QStringLiteral("Save"));
@@ -119,7 +116,7 @@ void SaveDlgClass::OnChnageLocOfRepairedFiles()
 void SaveDlgClass::OnBrowseBtn()
 {
     strSelectedFolder = WorkflowSeams::askFolder(this, tr("Select Folder"), QDir::homePath());
-    RefPath_Edit->setText(strSelectedFolder);
+    ShowPath(RefPath_Edit, strSelectedFolder);
     if (strSelectedFolder.isEmpty())
         return;
     if (!FolderIsWritable(strSelectedFolder)) {

@@ -1,5 +1,7 @@
 #include "videorepair/workflow/Ui_VideoRepairWin.h"
 
+#include "videorepair/workflow/VideoImages.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -24,6 +26,7 @@ QString tr(const char* text)
 
 void Ui_VideoRepairWin::setupUi(QWidget* window)
 {
+    InitVideoImages();
     window->setObjectName(QStringLiteral("VideoRepairWin"));
     window->resize(850, 640);
     window->setStyleSheet(QStringLiteral("QWidget#VideoRepairWin{background-color:white;}"));

@@ -1,15 +1,18 @@
 #include "videorepair/workflow/WorkflowDialog.h"
 
+#include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextEdit>
 
 WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease)
     : QDialog(parent), m_nFixedWidth(width), m_nFixedHeight(height), m_bHasRelease(hasRelease)
 {
+    InitVideoImages();
 }
 
 void WorkflowDialog::MakeFrameless()
@@ -112,6 +115,22 @@ void WorkflowDialog::StyleTick(QLabel* picture)
 void WorkflowDialog::StyleInfo(QLabel* picture)
 {
     picture->setStyleSheet(QStringLiteral("border-image:url(:/images/Info.png);"));
+}
+
+void WorkflowDialog::StylePathLine(QTextEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setOverwriteMode(true);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+}
+
+void WorkflowDialog::ShowPath(QTextEdit* edit, const QString& path)
+{
+    edit->setPlainText(path);
+    edit->moveCursor(QTextCursor::End);
+    edit->ensureCursorVisible();
 }
 
 void WorkflowDialog::mousePressEvent(QMouseEvent* event)

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 class WorkflowDialog : public QDialog
 {
@@ -40,6 +41,10 @@ public:
     static void StyleTitleStrip(QLabel* strip, const QString& text);
     static void StyleTick(QLabel* picture);
     static void StyleInfo(QLabel* picture);
+    // A read-only, one-line path box; a path longer than the box keeps its
+    // end (the name) in view instead of wrapping out of sight.
+    static void StylePathLine(QTextEdit* edit);
+    static void ShowPath(QTextEdit* edit, const QString& path);
 
 protected:
     WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease = true);

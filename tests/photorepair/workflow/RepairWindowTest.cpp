@@ -4,7 +4,9 @@
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
 
+#include "photorepair/results/MessageBox.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/RepairDialogs.h"
 #include "platform/ToolRunner.h"
 #include "tests/support/RawFixtureBuilder.h"
 
@@ -13,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -89,11 +92,16 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     f.AddByDialog({intact});
     EXPECT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5);
     EXPECT_EQ(f.messages.value(0), "intact.jpg\nFile name already added to list.");
+    const QPixmap* notice = f.window->m_MessageBox->label_5->pixmap();
+    EXPECT_TRUE(notice && !notice->isNull());
     f.Shot(f.window.get(), "home-files");
 
     f.window->StartRepairFilesBtn->click();
     ASSERT_TRUE(f.WaitForCompletion());
     f.Shot(f.window.get(), "results");
+    // The summary's caption stays in sight above its message.
+    CompletionMsg* summary = f.window->CompletionMsgObj;
+    EXPECT_EQ(summary->childAt(summary->label_3->width() / 2, summary->label_3->height() - 4), summary->label_3);
 
     EXPECT_EQ(f.Children(f.InputRow("damaged.jpg")),
               QStringList({"damaged.jpg | Repaired", "damaged_[T1].jpg | Thumbnail"}));

@@ -8,11 +8,16 @@
 #include "videorepair/workflow/WorkflowSeams.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +144,16 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
         EXPECT_EQ(window.m_RepairTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(window.ui.saveBtn->isEnabled());
     EXPECT_TRUE(window.m_RepairTree->isEnabled());
+
+    // The exit removes the output that reached the chosen folder and keeps
+    // the one whose copy failed.
+    modals.Click("YesBtn");
+    QCloseEvent exit;
+    QCoreApplication::sendEvent(&window, &exit);
+    EXPECT_TRUE(exit.isAccepted());
+    EXPECT_FALSE(QFile::exists(d + "/one/Repaired/a.mov"));
+    EXPECT_EQ(QFileInfo(d + "/two/Repaired/b.mov").size(), 10);
+    EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
 }
 
 TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)
@@ -179,4 +194,22 @@ TEST(FileSaving, UnwritableFolderIsRefused)
     dialog.OnBrowseBtn();
     EXPECT_TRUE(dialog.Save->isEnabled());
     EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
+}
+
+TEST(FileSaving, ChosenFolderShowsAsOneLineWithItsEndInView)
+{
+    QTemporaryDir dir;
+    // Long enough to overflow the box, with characters that mean markup.
+    const QString chosen = dir.path() + "/a folder with a rather long name <b>and tags</b> & more/saved videos";
+    QDir().mkpath(chosen);
+    SaveDlgClass dialog(nullptr);
+    dialog.show();
+    WorkflowSeams::askFolder = [chosen](QWidget*, const QString&, const QString&) { return chosen; };
+    dialog.customLoc->click();
+    dialog.OnBrowseBtn();
+    EXPECT_EQ(dialog.RefPath_Edit->toPlainText(), chosen);
+    EXPECT_EQ(dialog.RefPath_Edit->document()->lineCount(), 1);
+    const QScrollBar* across = dialog.RefPath_Edit->horizontalScrollBar();
+    EXPECT_GT(across->maximum(), 0);
+    EXPECT_EQ(across->value(), across->maximum());
 }

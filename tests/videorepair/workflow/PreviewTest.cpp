@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -20,7 +21,7 @@ QString writeHelper(const QString& dir)
     QFile script(path);
     script.open(QIODevice::WriteOnly);
     script.write("#!/bin/sh\n"
-                 "{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> \"$0.log\"\n"
+                 "{ printf 'pid=%s\\n' \"$$\"; printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> \"$0.log\"\n"
                  "exec sleep 30\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -68,14 +69,19 @@ TEST(Preview, HelperGetsThePathAsOneArgumentAndOnlyOneRuns)
 
     // The row's button previews its output.
     window.OnClickAddReference(window.m_RowButtonList[0].id);
-    EXPECT_EQ(logLines(strPreviewerPath, 2), QStringList({"argc=1", "arg=" + output}));
+    const QStringList first = logLines(strPreviewerPath, 3);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first.mid(1), QStringList({"argc=1", "arg=" + output}));
     EXPECT_TRUE(window.m_PreviewThread.isRunning());
 
     // A double-click on the second row ends the first helper first.
     QTreeWidgetItem* second = window.m_RepairTree->topLevelItem(1);
     window.OnDoubleClicked(second, 0);
-    const QStringList lines = logLines(strPreviewerPath, 4);
-    EXPECT_EQ(lines.mid(2), QStringList({"argc=1", "arg=" + second->text(ColPath)}));
+    const QStringList lines = logLines(strPreviewerPath, 6);
+    EXPECT_EQ(lines.mid(4), QStringList({"argc=1", "arg=" + second->text(ColPath)}));
+    // The first helper has ended and been collected before the second began.
+    const QString firstPid = first[0].mid(4);
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + firstPid)) << firstPid.toStdString();
     window.m_PreviewThread.EndHelper();
     EXPECT_FALSE(window.m_PreviewThread.isRunning());
     EXPECT_TRUE(modals.shown.indexOf("AdvancedRepair") < 0);

@@ -38,6 +38,7 @@ void answer(ModalScript& modals, const char* name, std::function<void(QDialog*)>
         EXPECT_EQ(dialog->objectName(), name);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        shot(dialog, name);
         act(dialog);
     });
 }

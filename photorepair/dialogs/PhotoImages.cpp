@@ -1,0 +1,14 @@
+#include "photorepair/dialogs/PhotoImages.h"
+
+#include <QtGlobal>
+
+static void InitCollection()
+{
+    Q_INIT_RESOURCE(photo_images);
+}
+
+void InitPhotoImages()
+{
+    static const bool done = (InitCollection(), true);
+    Q_UNUSED(done);
+}

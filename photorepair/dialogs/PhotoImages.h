@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the photo repair program's drawn pictures (":/res/...") available;
+// safe to call any number of times.
+void InitPhotoImages();

@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the video repair program's drawn pictures (":/images/...") available;
+// safe to call any number of times.
+void InitVideoImages();
