@@ -55,6 +55,10 @@ public:
     QString m_Thumb2Name;
     QString m_Thumb2Path;
     QString m_RefFilePath;            // sample photo of the reference repair
+    int m_nRefRowId = 0;              // row whose Advance Repair was pressed
+    unsigned char m_bRefApplyToAll = 0;    // the sample serves every failed JPEG row
+    unsigned char m_bJpegRefRepairJob = 0; // Browse armed the JPEG reference run
+    unsigned char m_bHeicRefRepairJob = 0; // Browse armed the HEIC reference run
     QString m_strResultMessage;       // text of the writers' last failure
 
     // Saving of the repaired photos

@@ -8,7 +8,9 @@
 #include "photorepair/results/SaveDialogFrame.h"
 #include "photorepair/results/SavingFinishDlg.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 
 #include <QCheckBox>
@@ -61,11 +63,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                            "*.SR2 *.sr2 *.SRF *.srf *.RAF *.raf *.TIFF *.tiff *.TIF *.tif *.CRW *.crw *.HEIC "
                            "*.heic)"));
     };
-    m_chooseSample = [](QWidget* parent, const QString& damaged) {
-        const bool heic = QFileInfo(damaged).suffix().toUpper() == QLatin1String("HEIC");
-        return QFileDialog::getOpenFileName(parent, tr("Select a sample file"), QDir::homePath(),
-                                            heic ? QStringLiteral("Images (*.heic *.HEIC)")
-                                                 : QStringLiteral("Images (*.jpg *.jpeg *.JPG *.JPEG)"));
+    m_chooseSample = [this](QWidget* parent, const QString&) {
+        return QFileDialog::getOpenFileName(parent, tr("Add File"), QStringLiteral("/home"),
+                                            ReferenceFileDlg::FilterOf(m_pReferenceFileDlg->CurrentMode()));
     };
     m_app.m_CloseButtonName.clear();
 
@@ -75,6 +75,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     m_pBackDlg = new BackApplicationDlg(this, m_app);
     m_pCloseDlg = new CloseApplicationDlg(this, &m_app.m_CloseButtonName, RepairProgram::Photo, language);
     m_MessageBox = new MessageBox(this, m_app);
+    m_pReferenceFileDlg = std::make_unique<ReferenceFileDlg>(m_app, [this](QWidget* parent, const QString&) {
+        QTreeWidgetItem* row = m_inputRows.value(m_app.m_nRefRowId);
+        return m_chooseSample(parent, row ? row->text(2) : QString());
+    });
+    connect(m_pReferenceFileDlg->RefRepairBtn, &QPushButton::clicked, this, &BrowseRepair::ReferenceRepairProcess);
+    connect(m_pReferenceFileDlg->refe_CheckBox, &QCheckBox::clicked, this, &BrowseRepair::OnRefe_CheckBoxClicked);
     connect(stopDlgObj->ui.OkBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnStopProcess);
     connect(stopDlgObj->ui.OkBtn, &QPushButton::clicked, this, &BrowseRepair::OnRunProcess);
 
@@ -194,6 +200,7 @@ void BrowseRepair::BuildRepairScreen()
     connect(SaveRepairBtn_2, &QPushButton::clicked, this, &BrowseRepair::SaveImage);
     connect(checkBox3, &QCheckBox::toggled, this, &BrowseRepair::OnThumbnailHideChkBox);
     connect(checkBox1_2, &QCheckBox::clicked, this, [this](bool checked) {
+        m_app.m_bRefApplyToAll = 0;
         for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
             if ((*it)->text(4).toInt() == 4)
                 (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);

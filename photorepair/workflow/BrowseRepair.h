@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AdvancedRepairDlg;
 class BackApplicationDlg;
 class CloseApplicationDlg;
 class CompletionMsg;
@@ -21,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ReferenceFileDlg;
 class RepairedSave;
 class SaveQuestions;
 class StopDlg;
@@ -42,7 +44,7 @@ public:
     std::function<void(QDialog*)> m_runModal;
     std::function<QStringList(QWidget*)> m_chooseFiles;
     std::function<QString(QWidget*)> m_chooseFolder;
-    // The sample photo of an advance repair ("" = cancelled).
+    // The sample photo of an advance repair of `damaged` ("" = cancelled).
     std::function<QString(QWidget*, const QString& damaged)> m_chooseSample;
 
     // Home screen
@@ -73,6 +75,9 @@ public:
     BackApplicationDlg* m_pBackDlg;
     CloseApplicationDlg* m_pCloseDlg;
     MessageBox* m_MessageBox;
+    // The sample dialog, made once; the explanation of the latest press.
+    std::unique_ptr<ReferenceFileDlg> m_pReferenceFileDlg;
+    std::unique_ptr<AdvancedRepairDlg> m_pAdvancedRepairDlg;
 
     QRepairThread& RepairThread() { return *m_thread; }
     // Path of the output a result row stands for ("" for input rows).
@@ -91,6 +96,8 @@ public slots:
     void SaveImage();
     void OnThumbnailHideChkBox(bool show);
     void OnClickAddReference(int rowId);
+    void ReferenceRepairProcess();
+    void OnRefe_CheckBoxClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
