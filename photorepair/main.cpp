@@ -26,6 +26,10 @@ int main(int argc, char* argv[])
     _pApp.bSpanish = language == 4;
     _pApp.bJapanese = language == 5;
     _pApp.bChinese = language == 6;
+    // The suite's other programs lie beside this program's outer bundle.
+    const QString siblings = OuterBundleParent(exeDir);
+    _pApp.m_VideoRepairAppPath = siblings + QStringLiteral("/Deravidiv.app");
+    _pApp.m_VovirUdarorudAppPath = siblings + QStringLiteral("/Vuvazove.app");
     auto* window = new BrowseRepair(_pApp);
     window->show();
     const int result = QApplication::exec();

@@ -60,6 +60,8 @@ public:
     unsigned char m_bJpegRefRepairJob = 0; // Browse armed the JPEG reference run
     unsigned char m_bHeicRefRepairJob = 0; // Browse armed the HEIC reference run
     QString m_strResultMessage;       // text of the writers' last failure
+    QString m_VideoRepairAppPath;     // sibling bundles offered by More Tools
+    QString m_VovirUdarorudAppPath;
 
     // Saving of the repaired photos
     QString m_SaveDestPath;           // chosen folder (+ "/" + new name after a folder Rename)

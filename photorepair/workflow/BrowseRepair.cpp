@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -55,6 +56,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     setWindowTitle(tr("Zuderaz Repair for Photo"));
     setFixedSize(880, 560);
     m_runModal = [](QDialog* dialog) { dialog->exec(); };
+    m_startDetached = [](const QString& program, const QStringList& args) {
+        return QProcess::startDetached(program, args);
+    };
     m_chooseFiles = [](QWidget* parent) {
         return QFileDialog::getOpenFileNames(
             parent, tr("Select one or more files to open"), QDir::homePath(),
@@ -151,6 +155,8 @@ void BrowseRepair::BuildHomeScreen()
     RemovFileBtn->setText(tr("Remove Files"));
     StartRepairFilesBtn = Button(frame, "StartRepairFilesBtn", QRect(720, 490, 140, 30));
     StartRepairFilesBtn->setText(tr("Repair"));
+    m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
+    CreateMoreToolsMenu();
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(RemovFileBtn, &QPushButton::clicked, this, &BrowseRepair::OnRemoveFiles);
     connect(StartRepairFilesBtn, &QPushButton::clicked, this, &BrowseRepair::OnSaveWindow);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AdvancedRepairDlg;
+class QAction;
 class BackApplicationDlg;
 class CloseApplicationDlg;
 class CompletionMsg;
@@ -44,6 +45,8 @@ public:
     std::function<void(QDialog*)> m_runModal;
     std::function<QStringList(QWidget*)> m_chooseFiles;
     std::function<QString(QWidget*)> m_chooseFolder;
+    // Starts a sibling program, detached.
+    std::function<bool(const QString& program, const QStringList& args)> m_startDetached;
     // The sample photo of an advance repair of `damaged` ("" = cancelled).
     std::function<QString(QWidget*, const QString& damaged)> m_chooseSample;
 
@@ -55,6 +58,9 @@ public:
     QPushButton* AddFilesBtn;
     QPushButton* RemovFileBtn;
     QPushButton* StartRepairFilesBtn;
+    QPushButton* m_MoreToolsButton;
+    QAction* m_VideoRepairAction;
+    QAction* m_VovirUdarorudAction;
     // Repair and result screen
     QFrame* frame2;
     QLabel* label;
@@ -98,6 +104,8 @@ public slots:
     void OnClickAddReference(int rowId);
     void ReferenceRepairProcess();
     void OnRefe_CheckBoxClicked();
+    void LaunchVideoRepair();
+    void LaunchVovirUdarorud();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +119,8 @@ private slots:
 
 private:
     void BuildHomeScreen();
+    void CreateMoreToolsMenu();
+    void LaunchSibling(const QString& bundle);
     void EnterRunScreen();
     void BuildRepairScreen();
     void ShowHomeScreen();
@@ -130,6 +140,7 @@ private:
     bool m_bResultsSaved = false;
     bool m_bRunActive = false;
     bool m_bClosing = false;
+    bool m_bLeavingForSibling = false;
 };
 
 // "<bytes / 1024>" as the Size (KB) column shows it.

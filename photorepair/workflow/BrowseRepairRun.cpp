@@ -366,8 +366,9 @@ void BrowseRepair::OnClickedBackBtn()
 
 void BrowseRepair::closeEvent(QCloseEvent* event)
 {
-    m_runModal(m_pCloseDlg);
-    if (m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
+    if (!m_bLeavingForSibling)
+        m_runModal(m_pCloseDlg);
+    if (!m_bLeavingForSibling && m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
         event->ignore();
         return;
     }

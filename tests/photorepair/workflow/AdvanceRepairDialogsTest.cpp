@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -236,5 +237,57 @@ TEST(AdvanceRepairWindow, CancelStartsNothing)
         EXPECT_EQ(row->text(4), status);
         EXPECT_EQ(row->childCount(), children);
         EXPECT_EQ(f.app.m_bJpegRefRepairJob + f.app.m_bHeicRefRepairJob, 0) << first << " " << second;
+    }
+}
+
+// More Tools starts the sibling's program detached and this window closes
+// without the exit question; a sibling that is missing or does not start
+// leaves the window as it is.
+TEST(MoreToolsMenu, StartsTheSiblingThenCloses)
+{
+    struct Case
+    {
+        const char* action;
+        bool starts;
+        bool closes;
+    };
+    const Case cases[] = {{"video", true, true}, {"video", false, false}, {"photo", true, false}};
+    for (const Case& c : cases) {
+        TestTree tree;
+        const QString video = tree.WriteScript("suite/Deravidiv.app/Contents/MacOS/Deravidiv", "exit 0\n");
+        ZuderazTalwickApp app;
+        app.m_VideoRepairAppPath = tree.Path("suite/Deravidiv.app");
+        app.m_VovirUdarorudAppPath = tree.Path("suite/Vuvazove.app"); // not installed
+        BrowseRepair window(app);
+        QStringList shown;
+        window.m_runModal = [&](QDialog* dialog) {
+            shown << dialog->objectName();
+            dialog->close();
+        };
+        QStringList started;
+        window.m_startDetached = [&](const QString& program, const QStringList& args) {
+            started << program << args;
+            return c.starts;
+        };
+        window.show();
+        EXPECT_FALSE(window.m_VovirUdarorudAction->isEnabled());
+        EXPECT_TRUE(window.m_VideoRepairAction->isEnabled());
+        QList<QAction*> entries;
+        for (QAction* entry : window.m_MoreToolsButton->menu()->actions()) {
+            if (!entry->isSeparator())
+                entries << entry;
+        }
+        EXPECT_EQ(entries, (QList<QAction*>{window.m_VovirUdarorudAction, window.m_VideoRepairAction}));
+        (QString(c.action) == "video" ? window.m_VideoRepairAction : window.m_VovirUdarorudAction)->trigger();
+        EXPECT_EQ(window.isVisible(), !c.closes) << c.action << c.starts;
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+        if (QString(c.action) == "video")
+            EXPECT_EQ(started, QStringList{QFileInfo(video).absoluteFilePath()});
+        else
+            EXPECT_TRUE(started.isEmpty());
+        window.m_runModal = [&](QDialog* dialog) {
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
     }
 }
