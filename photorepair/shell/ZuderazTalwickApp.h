@@ -60,6 +60,10 @@ public:
     unsigned char m_bJpegRefRepairJob = 0; // Browse armed the JPEG reference run
     unsigned char m_bHeicRefRepairJob = 0; // Browse armed the HEIC reference run
     QString m_strResultMessage;       // text of the writers' last failure
+    QString m_LinkPlistPath;          // own property list (LanguageType, links)
+    QString m_VovirUdarorudPlistPath; // the siblings' property lists
+    QString m_VideoRepairPlistPath;
+    QString m_ResourcePath;           // base of the translation folders
     QString m_VideoRepairAppPath;     // sibling bundles offered by More Tools
     QString m_VovirUdarorudAppPath;
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QTranslator>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -157,6 +158,8 @@ void BrowseRepair::BuildHomeScreen()
     StartRepairFilesBtn->setText(tr("Repair"));
     m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
     CreateMoreToolsMenu();
+    if (!m_app.bRavelindLanguage)
+        CreateMenuBar();
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(RemovFileBtn, &QPushButton::clicked, this, &BrowseRepair::OnRemoveFiles);
     connect(StartRepairFilesBtn, &QPushButton::clicked, this, &BrowseRepair::OnSaveWindow);

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTranslator;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReferenceFileDlg;
@@ -59,6 +60,9 @@ public:
     QPushButton* RemovFileBtn;
     QPushButton* StartRepairFilesBtn;
     QPushButton* m_MoreToolsButton;
+    // Language choice; only when the interface is not fixed to Chinese.
+    QPushButton* m_LanguageButton = nullptr;
+    QList<QAction*> m_languageActions; // by LanguageType
     QAction* m_VideoRepairAction;
     QAction* m_VovirUdarorudAction;
     // Repair and result screen
@@ -105,6 +109,9 @@ public slots:
     void ReferenceRepairProcess();
     void OnRefe_CheckBoxClicked();
     void LaunchVideoRepair();
+    void SwitchLanguage(int languageType);
+    void LanguageSettingsInOtherApps(int languageType);
+    void OnLanguageChangeCheckBoxUpdate();
     void LaunchVovirUdarorud();
 
 protected:
@@ -120,6 +127,7 @@ private slots:
 private:
     void BuildHomeScreen();
     void CreateMoreToolsMenu();
+    void CreateMenuBar();
     void LaunchSibling(const QString& bundle);
     void EnterRunScreen();
     void BuildRepairScreen();
@@ -141,7 +149,15 @@ private:
     bool m_bRunActive = false;
     bool m_bClosing = false;
     bool m_bLeavingForSibling = false;
+    std::unique_ptr<QTranslator> m_qtTranslator;
+    std::unique_ptr<QTranslator> m_appTranslator;
 };
+
+// Fills the property-list paths of `app` for the program in `exeDir` and
+// copies its stored LanguageType into the siblings' lists that hold the key.
+void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir);
+// Sets the one language flag of a LanguageType value; none outside 0 to 6.
+void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType);
 
 // "<bytes / 1024>" as the Size (KB) column shows it.
 QString GetSizeOfItem(qint64 bytes);

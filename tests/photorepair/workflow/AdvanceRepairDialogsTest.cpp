@@ -7,6 +7,7 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
+#include "recovery/core/StartUp.h"
 #include "tests/support/MarkingTranslator.h"
 
 #include <QCheckBox>
@@ -290,4 +291,67 @@ TEST(MoreToolsMenu, StartsTheSiblingThenCloses)
             dialog->close();
         };
     }
+}
+
+// A language chosen in the menu is stored in the own list and in the lists
+// of the siblings present; no list is made for a sibling that is missing.
+// The start copies the own language into the siblings' lists.
+TEST(LanguageMenu, ChoiceIsSharedWithTheSiblingsPresent)
+{
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                             "<key>LanguageType</key>\n<integer>2</integer>\n</dict>\n</plist>\n";
+    TestTree tree;
+    const QString exeDir = tree.MakeDir("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/MacOS");
+    const QString own =
+        tree.Write("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist", plist);
+    const QString recovery =
+        tree.Write("suite/Vuvazove.app/Contents/Resources/Vuvazove.plist", QByteArray(plist).replace(">2<", ">0<"));
+    const QString video = tree.Path("suite/Vuvazove.app/Contents/Resources/Deravidiv.app/Contents/Resources/"
+                                    "Deravidiv.plist");
+    ZuderazTalwickApp app;
+    GetOtherAppsPlistPathVovirUdarorud(app, exeDir);
+    EXPECT_EQ(QFileInfo(app.m_LinkPlistPath).canonicalFilePath(), QFileInfo(own).canonicalFilePath());
+    EXPECT_EQ(ReadLanguageType(recovery), 2);
+    EXPECT_FALSE(QFileInfo::exists(video));
+
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    ASSERT_NE(window.m_LanguageButton, nullptr);
+    QStringList entries;
+    for (QAction* entry : window.m_LanguageButton->menu()->actions())
+        entries << entry->text() + (entry->isChecked() ? "*" : "");
+    EXPECT_EQ(entries, QStringList({"English", "German", "French*", "Italian", "Spanish"}));
+    EXPECT_TRUE(app.bFrenchLocale);
+
+    const std::pair<int, bool ZuderazTalwickApp::*> choices[] = {
+        {3, &ZuderazTalwickApp::bItalian}, {1, &ZuderazTalwickApp::bGermanLocale}, {0, &ZuderazTalwickApp::bEnLocale}};
+    for (const auto& [language, flag] : choices) {
+        window.m_languageActions[language]->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(app.*flag) << language;
+        EXPECT_EQ(app.bEnLocale + app.bGermanLocale + app.bFrenchLocale + app.bItalian + app.bSpanish +
+                      app.bJapanese + app.bChinese,
+                  1);
+        EXPECT_EQ(ReadLanguageType(own), language);
+        EXPECT_EQ(ReadLanguageType(recovery), language);
+        EXPECT_FALSE(QFileInfo::exists(video));
+        for (int i = 0; i < window.m_languageActions.size(); ++i)
+            EXPECT_EQ(window.m_languageActions[i]->isChecked(), i == language) << language << " " << i;
+    }
+}
+
+TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
+{
+    ZuderazTalwickApp app;
+    app.bRavelindLanguage = true;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    EXPECT_EQ(window.m_LanguageButton, nullptr);
+    EXPECT_TRUE(window.m_languageActions.isEmpty());
 }
