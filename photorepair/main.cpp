@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
 {
     UseLayoutFontResolution();
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(RUREDUZID_VERSION));
     const QString exeDir = ExecutableFolder();
     if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {
         const QString launcher = ClimbFolders(exeDir, 4, QStringLiteral("MacOS")) + QStringLiteral("/Rureduzid");
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     _pApp.m_VideoRepairAppPath = siblings + QStringLiteral("/Deravidiv.app");
     _pApp.m_VovirUdarorudAppPath = siblings + QStringLiteral("/Vuvazove.app");
     auto* window = new BrowseRepair(_pApp);
+    window->OnFeedBack();
     window->show();
     const int result = QApplication::exec();
     delete window;

@@ -14,6 +14,7 @@
 #include "photorepair/workflow/RepairDialogs.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -57,6 +59,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     setWindowTitle(tr("Zuderaz Repair for Photo"));
     setFixedSize(880, 560);
     m_runModal = [](QDialog* dialog) { dialog->exec(); };
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_startDetached = [](const QString& program, const QStringList& args) {
         return QProcess::startDetached(program, args);
     };
@@ -158,6 +161,11 @@ void BrowseRepair::BuildHomeScreen()
     StartRepairFilesBtn->setText(tr("Repair"));
     m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
     CreateMoreToolsMenu();
+    UpdateBtn = Button(frame, "UpdateBtn", QRect(470, 15, 100, 28));
+    UpdateBtn->setText(tr("Update"));
+    HelpBtn = Button(frame, "HelpBtn", QRect(580, 15, 100, 28));
+    HelpBtn->setText(tr("Help"));
+    CreateMenu();
     if (!m_app.bRavelindLanguage)
         CreateMenuBar();
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);

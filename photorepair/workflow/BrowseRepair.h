@@ -22,6 +22,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTranslator;
+class QUrl;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReferenceFileDlg;
@@ -46,6 +47,8 @@ public:
     std::function<void(QDialog*)> m_runModal;
     std::function<QStringList(QWidget*)> m_chooseFiles;
     std::function<QString(QWidget*)> m_chooseFolder;
+    // Opens a web page, mail address or local help page.
+    std::function<bool(const QUrl&)> m_openUrl;
     // Starts a sibling program, detached.
     std::function<bool(const QString& program, const QStringList& args)> m_startDetached;
     // The sample photo of an advance repair of `damaged` ("" = cancelled).
@@ -60,6 +63,12 @@ public:
     QPushButton* RemovFileBtn;
     QPushButton* StartRepairFilesBtn;
     QPushButton* m_MoreToolsButton;
+    QPushButton* HelpBtn;
+    QPushButton* UpdateBtn;
+    QAction* m_AboutAction;
+    QAction* m_HelpTopicsAction;
+    QAction* m_EmailSupportAction;
+    QAction* m_ViewKBAction;
     // Language choice; only when the interface is not fixed to Chinese.
     QPushButton* m_LanguageButton = nullptr;
     QList<QAction*> m_languageActions; // by LanguageType
@@ -110,6 +119,12 @@ public slots:
     void OnRefe_CheckBoxClicked();
     void LaunchVideoRepair();
     void SwitchLanguage(int languageType);
+    void onAbtDlg();
+    void onHelpBtnClick();
+    void onMailZuderazSupport();
+    void onViewKB();
+    void onUpdateWizard();
+    void OnFeedBack();
     void LanguageSettingsInOtherApps(int languageType);
     void OnLanguageChangeCheckBoxUpdate();
     void LaunchVovirUdarorud();
@@ -128,6 +143,10 @@ private:
     void BuildHomeScreen();
     void CreateMoreToolsMenu();
     void CreateMenuBar();
+    void CreateMenu();
+    // The link of `key` for the interface language in the links list.
+    QString LinkOf(const QString& key) const;
+    void OpenLink(const QUrl& url);
     void LaunchSibling(const QString& bundle);
     void EnterRunScreen();
     void BuildRepairScreen();

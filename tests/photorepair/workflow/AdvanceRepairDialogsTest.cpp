@@ -4,6 +4,7 @@
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
 
+#include "photorepair/results/MessageBox.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -354,4 +356,66 @@ TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
     };
     EXPECT_EQ(window.m_LanguageButton, nullptr);
     EXPECT_TRUE(window.m_languageActions.isEmpty());
+}
+
+// Help, support and update: links of the interface language from the links
+// list, opened only for web, mail and local help pages; Update contacts
+// nothing and says that it cannot check.
+TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
+{
+    TestTree tree;
+    const QString links = tree.Write(
+        "VAVUDOvuz.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>KBLink_EN</key><string>https://kb.example/en</string>\n"
+        "<key>KBLink_DE</key><string>file:///etc/passwd</string>\n"
+        "<key>EmailToSupport_EN</key><string>help@support.example</string>\n"
+        "<key>EmailToSupport_DE</key><string>javascript:alert(1)</string>\n"
+        "</dict>\n</plist>\n");
+    struct Case
+    {
+        bool german;
+        const char* kb;   // "" = nothing opened
+        const char* mail;
+    };
+    const Case cases[] = {{false, "https://kb.example/en", "mailto:help@support.example"}, {true, "", ""}};
+    for (const Case& c : cases) {
+        ZuderazTalwickApp app;
+        app.m_LinkPlistPath = links;
+        app.m_ResourcePath = tree.Path("Resources");
+        BrowseRepair window(app);
+        QStringList shown;
+        QStringList messages;
+        window.m_runModal = [&](QDialog* dialog) {
+            shown << dialog->objectName();
+            if (auto* box = qobject_cast<MessageBox*>(dialog))
+                messages << box->label_2->text();
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
+        QList<QUrl> opened;
+        window.m_openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        SetPhotoLanguageFlags(app, c.german ? 1 : 0);
+        window.m_ViewKBAction->trigger();
+        EXPECT_EQ(opened.value(0).toString(), c.kb);
+        opened.clear();
+        window.m_EmailSupportAction->trigger();
+        EXPECT_EQ(opened.value(0).toString(), c.mail);
+        opened.clear();
+        window.m_HelpTopicsAction->trigger();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].toLocalFile(),
+                  tree.Path("Resources") + (c.german ? "/HelpPhoto_DE/home.html" : "/HelpPhoto_EN/home.html"));
+        opened.clear();
+
+        window.UpdateBtn->click();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(messages.value(0), "Checking for updates is not available in this build.");
+        window.m_AboutAction->trigger();
+        EXPECT_EQ(shown.value(1), "AboutDlg");
+        EXPECT_TRUE(messages.value(1).startsWith("Zuderaz Repair for Photo\nVersion")) << messages.value(1).toStdString();
+    }
 }
