@@ -56,7 +56,6 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_thread(std::make_unique<QRepairThread>(app))
 {
     setObjectName(QStringLiteral("BrowseRepairObj"));
-    setWindowTitle(tr("Zuderaz Repair for Photo"));
     setFixedSize(880, 560);
     m_runModal = [](QDialog* dialog) { dialog->exec(); };
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -115,6 +114,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     connect(worker, &QRepairThread::RowStatus, this, &BrowseRepair::OnRowStatus);
     connect(worker, &QRepairThread::ResultRow, this, &BrowseRepair::OnResultRow);
     connect(worker, &QRepairThread::RunEnded, this, &BrowseRepair::OnRunEnded);
+    RetranslateUi();
     ShowHomeScreen();
 }
 
@@ -128,14 +128,11 @@ BrowseRepair::~BrowseRepair()
 void BrowseRepair::BuildHomeScreen()
 {
     frame = Widget<QFrame>(this, "frame", QRect(0, 0, 880, 560));
-    auto* heading = Widget<QLabel>(frame, "heading", QRect(20, 15, 600, 30));
-    heading->setText(tr("Add photos to repair"));
+    m_headingLabel = Widget<QLabel>(frame, "heading", QRect(20, 15, 440, 30));
     m_treeFileList = new DrgDrp(frame);
     m_treeFileList->setObjectName(QStringLiteral("m_treeFileList"));
     m_treeFileList->setGeometry(20, 55, 840, 420);
     m_treeFileList->setColumnCount(9);
-    m_treeFileList->setHeaderLabels({tr("  File Name"), tr("  Path"), tr(" Size (KB)"), "FileID", "ParentID",
-                                     "Status", "TemporaryPath", tr(" Modified Date"), tr(" Created Date")});
     for (int hidden : {3, 4, 5, 6})
         m_treeFileList->setColumnHidden(hidden, true);
     m_treeFileList->setColumnWidth(0, 200);
@@ -143,28 +140,21 @@ void BrowseRepair::BuildHomeScreen()
     m_treeFileList->setTextElideMode(Qt::ElideMiddle);
     m_treeFileList->setRootIsDecorated(false);
     m_treeFileList->m_pDragWidget->setGeometry(270, 120, 300, 150);
-    auto* dropHint = new QLabel(m_treeFileList->m_pDragWidget);
-    dropHint->setGeometry(0, 0, 300, 150);
-    dropHint->setAlignment(Qt::AlignCenter);
-    dropHint->setWordWrap(true);
-    dropHint->setText(tr("Drop JPEG photos here or press Add Files"));
+    m_dropHintLabel = new QLabel(m_treeFileList->m_pDragWidget);
+    m_dropHintLabel->setGeometry(0, 0, 300, 150);
+    m_dropHintLabel->setAlignment(Qt::AlignCenter);
+    m_dropHintLabel->setWordWrap(true);
     connect(m_treeFileList, &DrgDrp::setPath, this, &BrowseRepair::SetItemInTreeWidget);
 
     checkBox1 = Widget<QCheckBox>(frame, "checkBox1", QRect(20, 490, 20, 24));
     label_2 = Widget<QLabel>(frame, "label_2", QRect(44, 490, 100, 24));
-    label_2->setText(tr("Select All"));
     AddFilesBtn = Button(frame, "AddFilesBtn", QRect(460, 490, 120, 30));
-    AddFilesBtn->setText(tr("Add Files"));
     RemovFileBtn = Button(frame, "RemovFileBtn", QRect(590, 490, 120, 30));
-    RemovFileBtn->setText(tr("Remove Files"));
     StartRepairFilesBtn = Button(frame, "StartRepairFilesBtn", QRect(720, 490, 140, 30));
-    StartRepairFilesBtn->setText(tr("Repair"));
     m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
     CreateMoreToolsMenu();
     UpdateBtn = Button(frame, "UpdateBtn", QRect(470, 15, 100, 28));
-    UpdateBtn->setText(tr("Update"));
     HelpBtn = Button(frame, "HelpBtn", QRect(580, 15, 100, 28));
-    HelpBtn->setText(tr("Help"));
     CreateMenu();
     if (!m_app.bRavelindLanguage)
         CreateMenuBar();
@@ -183,8 +173,6 @@ void BrowseRepair::BuildRepairScreen()
     label = Widget<QLabel>(frame2, "label", QRect(20, 15, 420, 30));
     m_treeRepairList = Widget<QTreeWidget>(frame2, "m_treeRepairList", QRect(20, 55, 420, 420));
     m_treeRepairList->setColumnCount(8);
-    m_treeRepairList->setHeaderLabels({tr("  File Name"), tr("  Status"), tr("  Path"), tr("  Size"), "Code",
-                                       "RowId", "FileRow", QString()});
     for (int hidden : {2, 4, 5, 6})
         m_treeRepairList->setColumnHidden(hidden, true);
     m_treeRepairList->setColumnWidth(0, 160);
@@ -202,16 +190,11 @@ void BrowseRepair::BuildRepairScreen()
     label_RepairFileName = Widget<QLabel>(frame2, "label_RepairFileName", QRect(460, 445, 300, 20));
     Percnt_Label = Widget<QLabel>(frame2, "Percnt_Label", QRect(780, 445, 80, 20));
     checkBox1_2 = Widget<QCheckBox>(frame2, "checkBox1_2", QRect(20, 490, 120, 24));
-    checkBox1_2->setText(tr("Select All"));
     checkBox3 = Widget<QCheckBox>(frame2, "checkBox3", QRect(150, 490, 160, 24));
-    checkBox3->setText(tr("Show Thumbnail"));
     checkBox3->setChecked(true);
     BackBtn_2 = Button(frame2, "BackBtn_2", QRect(460, 490, 120, 30));
-    BackBtn_2->setText(tr("Back"));
     StopRepairProcessBtn_2 = Button(frame2, "StopRepairProcessBtn_2", QRect(720, 490, 140, 30));
-    StopRepairProcessBtn_2->setText(tr("Stop"));
     SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect(680, 490, 180, 30));
-    SaveRepairBtn_2->setText(tr("Save Repaired Files"));
     connect(StopRepairProcessBtn_2, &QPushButton::clicked, this, &BrowseRepair::StopProcess);
     connect(BackBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnClickedBackBtn);
     connect(SaveRepairBtn_2, &QPushButton::clicked, this, &BrowseRepair::SaveImage);

@@ -56,6 +56,8 @@ public:
 
     // Home screen
     QFrame* frame;
+    QLabel* m_headingLabel;
+    QLabel* m_dropHintLabel;
     DrgDrp* m_treeFileList;
     QCheckBox* checkBox1;
     QLabel* label_2;
@@ -131,6 +133,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void OnShowProgresslabel(QString text, QString percent);
@@ -143,6 +146,9 @@ private:
     void BuildHomeScreen();
     void CreateMoreToolsMenu();
     void CreateMenuBar();
+    void RetranslateLanguageMenu();
+    // Sets every fixed text of the window in the interface language.
+    void RetranslateUi();
     void CreateMenu();
     // The link of `key` for the interface language in the links list.
     QString LinkOf(const QString& key) const;

@@ -40,14 +40,13 @@ void BrowseRepair::CreateMenu()
 {
     auto* menu = new QMenu(HelpBtn);
     menu->setObjectName(QStringLiteral("HelpMenu"));
-    m_AboutAction = menu->addAction(tr("&About Zuderaz Repair for Photo"));
+    m_AboutAction = menu->addAction(QString());
     m_AboutAction->setMenuRole(QAction::AboutQtRole);
-    m_HelpTopicsAction = menu->addAction(tr("&Help Topics"));
-    m_HelpTopicsAction->setShortcut(QKeySequence(tr("Ctrl+?")));
+    m_HelpTopicsAction = menu->addAction(QString());
     m_HelpTopicsAction->setVisible(!m_app.bRavelindLanguage);
     menu->addSeparator();
-    m_EmailSupportAction = menu->addAction(tr("&Email to Zuderaz Support"));
-    m_ViewKBAction = menu->addAction(tr("&View Knowledgebase Articles"));
+    m_EmailSupportAction = menu->addAction(QString());
+    m_ViewKBAction = menu->addAction(QString());
     HelpBtn->setMenu(menu);
     connect(m_AboutAction, &QAction::triggered, this, &BrowseRepair::onAbtDlg);
     connect(m_HelpTopicsAction, &QAction::triggered, this, &BrowseRepair::onHelpBtnClick);

@@ -66,7 +66,6 @@ void BrowseRepair::CreateMenuBar()
 {
     m_LanguageButton = new QPushButton(frame);
     m_LanguageButton->setObjectName(QStringLiteral("m_LanguageButton"));
-    m_LanguageButton->setToolTip(tr("Languages"));
     m_LanguageButton->setGeometry(690, 17, 43, 25);
     m_LanguageButton->setFixedSize(43, 25);
     m_LanguageButton->setStyleSheet(
@@ -76,7 +75,7 @@ void BrowseRepair::CreateMenuBar()
     auto* menu = new QMenu(m_LanguageButton);
     menu->setObjectName(QStringLiteral("LanguageMenu"));
     for (int language = 0; language < kLanguageCount; ++language) {
-        auto* action = new QAction(tr(kLanguages[language].name), menu);
+        auto* action = new QAction(menu);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, language] { SwitchLanguage(language); });
         if (language < kOfferedLanguages)
@@ -87,6 +86,15 @@ void BrowseRepair::CreateMenuBar()
     if (!m_app.m_LinkPlistPath.isEmpty())
         SetPhotoLanguageFlags(m_app, ReadLanguageType(m_app.m_LinkPlistPath));
     OnLanguageChangeCheckBoxUpdate();
+}
+
+void BrowseRepair::RetranslateLanguageMenu()
+{
+    if (!m_LanguageButton)
+        return;
+    m_LanguageButton->setToolTip(tr("Languages"));
+    for (int language = 0; language < m_languageActions.size(); ++language)
+        m_languageActions[language]->setText(tr(kLanguages[language].name));
 }
 
 void BrowseRepair::OnLanguageChangeCheckBoxUpdate()

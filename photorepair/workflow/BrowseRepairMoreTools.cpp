@@ -11,17 +11,15 @@
 // entry whose bundle holds no program is shown disabled.
 void BrowseRepair::CreateMoreToolsMenu()
 {
-    m_MoreToolsButton->setText(tr("More Tools"));
-    m_MoreToolsButton->setToolTip(tr("More Tools"));
     m_MoreToolsButton->setFont(QFont(QStringLiteral("Segoe UI"), 11));
     m_MoreToolsButton->setStyleSheet(
         QStringLiteral("QPushButton{border:none; background:transparent;}QPushButton:hover {border:none;}"
                        "QPushButton:pressed { border:none;}QPushButton:disabled { border:none;}"));
     auto* menu = new QMenu(m_MoreToolsButton);
     menu->setObjectName(QStringLiteral("MoreToolsMenu"));
-    m_VovirUdarorudAction = new QAction(tr("Recover Photo"), menu);
+    m_VovirUdarorudAction = new QAction(menu);
     m_VovirUdarorudAction->setIcon(QIcon(QStringLiteral(":/res/Recover-Photo.png")));
-    m_VideoRepairAction = new QAction(tr("Repair Video"), menu);
+    m_VideoRepairAction = new QAction(menu);
     m_VideoRepairAction->setIcon(QIcon(QStringLiteral(":/res/video-repair.png")));
     for (QAction* action : {m_VovirUdarorudAction, m_VideoRepairAction})
         action->setFont(QFont(QStringLiteral("Segoe UI"), 11));

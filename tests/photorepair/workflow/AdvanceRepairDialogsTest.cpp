@@ -419,3 +419,26 @@ TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
         EXPECT_TRUE(messages.value(1).startsWith("Zuderaz Repair for Photo\nVersion")) << messages.value(1).toStdString();
     }
 }
+
+// A language change sets the window's fixed texts again.
+TEST(LanguageMenu, WindowTextsFollowTheLanguage)
+{
+    ZuderazTalwickApp app;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    MarkingTranslator marks;
+    QCoreApplication::installTranslator(&marks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), "~Zuderaz Repair for Photo");
+    EXPECT_EQ(window.AddFilesBtn->text(), "~Add Files");
+    EXPECT_EQ(window.SaveRepairBtn_2->text(), "~Save Repaired Files");
+    EXPECT_EQ(window.m_treeRepairList->headerItem()->text(1), "~  Status");
+    EXPECT_EQ(window.m_VideoRepairAction->text(), "~Repair Video");
+    EXPECT_EQ(window.m_languageActions.value(1)->text(), "~German");
+    QCoreApplication::removeTranslator(&marks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.AddFilesBtn->text(), "Add Files");
+}
