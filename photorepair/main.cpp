@@ -13,20 +13,24 @@ int main(int argc, char* argv[])
 {
     UseLayoutFontResolution();
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(RUREDUZID_VERSION));
     const QString exeDir = ExecutableFolder();
     if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {
         const QString launcher = ClimbFolders(exeDir, 4, QStringLiteral("MacOS")) + QStringLiteral("/Rureduzid");
         return QProcess::startDetached(launcher, {}) ? 0 : 1;
     }
-    const int language = ReadLanguageType(OwnResourcesFolder(exeDir) + QStringLiteral("/VAVUDOvuz.plist"));
-    _pApp.bEnLocale = language == 0 || language > 6;
-    _pApp.bGermanLocale = language == 1;
-    _pApp.bFrenchLocale = language == 2;
-    _pApp.bItalian = language == 3;
-    _pApp.bSpanish = language == 4;
-    _pApp.bJapanese = language == 5;
-    _pApp.bChinese = language == 6;
+    GetOtherAppsPlistPathVovirUdarorud(_pApp, exeDir);
+    // The shipped build keeps the interface in Chinese and offers no language
+    // choice; development builds follow the stored LanguageType.
+    _pApp.bRavelindLanguage = RUREDUZID_FORCE_CHINESE;
+    const int language = _pApp.bRavelindLanguage ? 6 : ReadLanguageType(_pApp.m_LinkPlistPath);
+    SetPhotoLanguageFlags(_pApp, language >= 0 && language <= 6 ? language : 0);
+    // The suite's other programs lie beside this program's outer bundle.
+    const QString siblings = OuterBundleParent(exeDir);
+    _pApp.m_VideoRepairAppPath = siblings + QStringLiteral("/Deravidiv.app");
+    _pApp.m_VovirUdarorudAppPath = siblings + QStringLiteral("/Vuvazove.app");
     auto* window = new BrowseRepair(_pApp);
+    window->OnFeedBack();
     window->show();
     const int result = QApplication::exec();
     delete window;

@@ -55,7 +55,17 @@ public:
     QString m_Thumb2Name;
     QString m_Thumb2Path;
     QString m_RefFilePath;            // sample photo of the reference repair
+    int m_nRefRowId = 0;              // row whose Advance Repair was pressed
+    unsigned char m_bRefApplyToAll = 0;    // the sample serves every failed JPEG row
+    unsigned char m_bJpegRefRepairJob = 0; // Browse armed the JPEG reference run
+    unsigned char m_bHeicRefRepairJob = 0; // Browse armed the HEIC reference run
     QString m_strResultMessage;       // text of the writers' last failure
+    QString m_LinkPlistPath;          // own property list (LanguageType, links)
+    QString m_VovirUdarorudPlistPath; // the siblings' property lists
+    QString m_VideoRepairPlistPath;
+    QString m_ResourcePath;           // base of the translation folders
+    QString m_VideoRepairAppPath;     // sibling bundles offered by More Tools
+    QString m_VovirUdarorudAppPath;
 
     // Saving of the repaired photos
     QString m_SaveDestPath;           // chosen folder (+ "/" + new name after a folder Rename)

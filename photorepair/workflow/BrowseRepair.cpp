@@ -8,17 +8,23 @@
 #include "photorepair/results/SaveDialogFrame.h"
 #include "photorepair/results/SavingFinishDlg.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
+#include <QTranslator>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -50,9 +56,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_thread(std::make_unique<QRepairThread>(app))
 {
     setObjectName(QStringLiteral("BrowseRepairObj"));
-    setWindowTitle(tr("Zuderaz Repair for Photo"));
     setFixedSize(880, 560);
     m_runModal = [](QDialog* dialog) { dialog->exec(); };
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_startDetached = [](const QString& program, const QStringList& args) {
+        return QProcess::startDetached(program, args);
+    };
     m_chooseFiles = [](QWidget* parent) {
         return QFileDialog::getOpenFileNames(
             parent, tr("Select one or more files to open"), QDir::homePath(),
@@ -61,11 +70,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                            "*.SR2 *.sr2 *.SRF *.srf *.RAF *.raf *.TIFF *.tiff *.TIF *.tif *.CRW *.crw *.HEIC "
                            "*.heic)"));
     };
-    m_chooseSample = [](QWidget* parent, const QString& damaged) {
-        const bool heic = QFileInfo(damaged).suffix().toUpper() == QLatin1String("HEIC");
-        return QFileDialog::getOpenFileName(parent, tr("Select a sample file"), QDir::homePath(),
-                                            heic ? QStringLiteral("Images (*.heic *.HEIC)")
-                                                 : QStringLiteral("Images (*.jpg *.jpeg *.JPG *.JPEG)"));
+    m_chooseSample = [this](QWidget* parent, const QString&) {
+        return QFileDialog::getOpenFileName(parent, tr("Add File"), QStringLiteral("/home"),
+                                            ReferenceFileDlg::FilterOf(m_pReferenceFileDlg->CurrentMode()));
     };
     m_app.m_CloseButtonName.clear();
 
@@ -75,6 +82,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     m_pBackDlg = new BackApplicationDlg(this, m_app);
     m_pCloseDlg = new CloseApplicationDlg(this, &m_app.m_CloseButtonName, RepairProgram::Photo, language);
     m_MessageBox = new MessageBox(this, m_app);
+    m_pReferenceFileDlg = std::make_unique<ReferenceFileDlg>(m_app, [this](QWidget* parent, const QString&) {
+        QTreeWidgetItem* row = m_inputRows.value(m_app.m_nRefRowId);
+        return m_chooseSample(parent, row ? row->text(2) : QString());
+    });
+    connect(m_pReferenceFileDlg->RefRepairBtn, &QPushButton::clicked, this, &BrowseRepair::ReferenceRepairProcess);
+    connect(m_pReferenceFileDlg->refe_CheckBox, &QCheckBox::clicked, this, &BrowseRepair::OnRefe_CheckBoxClicked);
     connect(stopDlgObj->ui.OkBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnStopProcess);
     connect(stopDlgObj->ui.OkBtn, &QPushButton::clicked, this, &BrowseRepair::OnRunProcess);
 
@@ -101,6 +114,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     connect(worker, &QRepairThread::RowStatus, this, &BrowseRepair::OnRowStatus);
     connect(worker, &QRepairThread::ResultRow, this, &BrowseRepair::OnResultRow);
     connect(worker, &QRepairThread::RunEnded, this, &BrowseRepair::OnRunEnded);
+    RetranslateUi();
     ShowHomeScreen();
 }
 
@@ -114,14 +128,11 @@ BrowseRepair::~BrowseRepair()
 void BrowseRepair::BuildHomeScreen()
 {
     frame = Widget<QFrame>(this, "frame", QRect(0, 0, 880, 560));
-    auto* heading = Widget<QLabel>(frame, "heading", QRect(20, 15, 600, 30));
-    heading->setText(tr("Add photos to repair"));
+    m_headingLabel = Widget<QLabel>(frame, "heading", QRect(20, 15, 440, 30));
     m_treeFileList = new DrgDrp(frame);
     m_treeFileList->setObjectName(QStringLiteral("m_treeFileList"));
     m_treeFileList->setGeometry(20, 55, 840, 420);
     m_treeFileList->setColumnCount(9);
-    m_treeFileList->setHeaderLabels({tr("  File Name"), tr("  Path"), tr(" Size (KB)"), "FileID", "ParentID",
-                                     "Status", "TemporaryPath", tr(" Modified Date"), tr(" Created Date")});
     for (int hidden : {3, 4, 5, 6})
         m_treeFileList->setColumnHidden(hidden, true);
     m_treeFileList->setColumnWidth(0, 200);
@@ -129,22 +140,24 @@ void BrowseRepair::BuildHomeScreen()
     m_treeFileList->setTextElideMode(Qt::ElideMiddle);
     m_treeFileList->setRootIsDecorated(false);
     m_treeFileList->m_pDragWidget->setGeometry(270, 120, 300, 150);
-    auto* dropHint = new QLabel(m_treeFileList->m_pDragWidget);
-    dropHint->setGeometry(0, 0, 300, 150);
-    dropHint->setAlignment(Qt::AlignCenter);
-    dropHint->setWordWrap(true);
-    dropHint->setText(tr("Drop JPEG photos here or press Add Files"));
+    m_dropHintLabel = new QLabel(m_treeFileList->m_pDragWidget);
+    m_dropHintLabel->setGeometry(0, 0, 300, 150);
+    m_dropHintLabel->setAlignment(Qt::AlignCenter);
+    m_dropHintLabel->setWordWrap(true);
     connect(m_treeFileList, &DrgDrp::setPath, this, &BrowseRepair::SetItemInTreeWidget);
 
     checkBox1 = Widget<QCheckBox>(frame, "checkBox1", QRect(20, 490, 20, 24));
     label_2 = Widget<QLabel>(frame, "label_2", QRect(44, 490, 100, 24));
-    label_2->setText(tr("Select All"));
     AddFilesBtn = Button(frame, "AddFilesBtn", QRect(460, 490, 120, 30));
-    AddFilesBtn->setText(tr("Add Files"));
     RemovFileBtn = Button(frame, "RemovFileBtn", QRect(590, 490, 120, 30));
-    RemovFileBtn->setText(tr("Remove Files"));
     StartRepairFilesBtn = Button(frame, "StartRepairFilesBtn", QRect(720, 490, 140, 30));
-    StartRepairFilesBtn->setText(tr("Repair"));
+    m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
+    CreateMoreToolsMenu();
+    UpdateBtn = Button(frame, "UpdateBtn", QRect(470, 15, 100, 28));
+    HelpBtn = Button(frame, "HelpBtn", QRect(580, 15, 100, 28));
+    CreateMenu();
+    if (!m_app.bRavelindLanguage)
+        CreateMenuBar();
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(RemovFileBtn, &QPushButton::clicked, this, &BrowseRepair::OnRemoveFiles);
     connect(StartRepairFilesBtn, &QPushButton::clicked, this, &BrowseRepair::OnSaveWindow);
@@ -160,8 +173,6 @@ void BrowseRepair::BuildRepairScreen()
     label = Widget<QLabel>(frame2, "label", QRect(20, 15, 420, 30));
     m_treeRepairList = Widget<QTreeWidget>(frame2, "m_treeRepairList", QRect(20, 55, 420, 420));
     m_treeRepairList->setColumnCount(8);
-    m_treeRepairList->setHeaderLabels({tr("  File Name"), tr("  Status"), tr("  Path"), tr("  Size"), "Code",
-                                       "RowId", "FileRow", QString()});
     for (int hidden : {2, 4, 5, 6})
         m_treeRepairList->setColumnHidden(hidden, true);
     m_treeRepairList->setColumnWidth(0, 160);
@@ -179,21 +190,17 @@ void BrowseRepair::BuildRepairScreen()
     label_RepairFileName = Widget<QLabel>(frame2, "label_RepairFileName", QRect(460, 445, 300, 20));
     Percnt_Label = Widget<QLabel>(frame2, "Percnt_Label", QRect(780, 445, 80, 20));
     checkBox1_2 = Widget<QCheckBox>(frame2, "checkBox1_2", QRect(20, 490, 120, 24));
-    checkBox1_2->setText(tr("Select All"));
     checkBox3 = Widget<QCheckBox>(frame2, "checkBox3", QRect(150, 490, 160, 24));
-    checkBox3->setText(tr("Show Thumbnail"));
     checkBox3->setChecked(true);
     BackBtn_2 = Button(frame2, "BackBtn_2", QRect(460, 490, 120, 30));
-    BackBtn_2->setText(tr("Back"));
     StopRepairProcessBtn_2 = Button(frame2, "StopRepairProcessBtn_2", QRect(720, 490, 140, 30));
-    StopRepairProcessBtn_2->setText(tr("Stop"));
     SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect(680, 490, 180, 30));
-    SaveRepairBtn_2->setText(tr("Save Repaired Files"));
     connect(StopRepairProcessBtn_2, &QPushButton::clicked, this, &BrowseRepair::StopProcess);
     connect(BackBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnClickedBackBtn);
     connect(SaveRepairBtn_2, &QPushButton::clicked, this, &BrowseRepair::SaveImage);
     connect(checkBox3, &QCheckBox::toggled, this, &BrowseRepair::OnThumbnailHideChkBox);
     connect(checkBox1_2, &QCheckBox::clicked, this, [this](bool checked) {
+        m_app.m_bRefApplyToAll = 0;
         for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
             if ((*it)->text(4).toInt() == 4)
                 (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class AdvancedRepairDlg;
+class QAction;
 class BackApplicationDlg;
 class CloseApplicationDlg;
 class CompletionMsg;
@@ -19,8 +21,11 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTranslator;
+class QUrl;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ReferenceFileDlg;
 class RepairedSave;
 class SaveQuestions;
 class StopDlg;
@@ -42,17 +47,35 @@ public:
     std::function<void(QDialog*)> m_runModal;
     std::function<QStringList(QWidget*)> m_chooseFiles;
     std::function<QString(QWidget*)> m_chooseFolder;
-    // The sample photo of an advance repair ("" = cancelled).
+    // Opens a web page, mail address or local help page.
+    std::function<bool(const QUrl&)> m_openUrl;
+    // Starts a sibling program, detached.
+    std::function<bool(const QString& program, const QStringList& args)> m_startDetached;
+    // The sample photo of an advance repair of `damaged` ("" = cancelled).
     std::function<QString(QWidget*, const QString& damaged)> m_chooseSample;
 
     // Home screen
     QFrame* frame;
+    QLabel* m_headingLabel;
+    QLabel* m_dropHintLabel;
     DrgDrp* m_treeFileList;
     QCheckBox* checkBox1;
     QLabel* label_2;
     QPushButton* AddFilesBtn;
     QPushButton* RemovFileBtn;
     QPushButton* StartRepairFilesBtn;
+    QPushButton* m_MoreToolsButton;
+    QPushButton* HelpBtn;
+    QPushButton* UpdateBtn;
+    QAction* m_AboutAction;
+    QAction* m_HelpTopicsAction;
+    QAction* m_EmailSupportAction;
+    QAction* m_ViewKBAction;
+    // Language choice; only when the interface is not fixed to Chinese.
+    QPushButton* m_LanguageButton = nullptr;
+    QList<QAction*> m_languageActions; // by LanguageType
+    QAction* m_VideoRepairAction;
+    QAction* m_VovirUdarorudAction;
     // Repair and result screen
     QFrame* frame2;
     QLabel* label;
@@ -73,6 +96,9 @@ public:
     BackApplicationDlg* m_pBackDlg;
     CloseApplicationDlg* m_pCloseDlg;
     MessageBox* m_MessageBox;
+    // The sample dialog, made once; the explanation of the latest press.
+    std::unique_ptr<ReferenceFileDlg> m_pReferenceFileDlg;
+    std::unique_ptr<AdvancedRepairDlg> m_pAdvancedRepairDlg;
 
     QRepairThread& RepairThread() { return *m_thread; }
     // Path of the output a result row stands for ("" for input rows).
@@ -91,9 +117,23 @@ public slots:
     void SaveImage();
     void OnThumbnailHideChkBox(bool show);
     void OnClickAddReference(int rowId);
+    void ReferenceRepairProcess();
+    void OnRefe_CheckBoxClicked();
+    void LaunchVideoRepair();
+    void SwitchLanguage(int languageType);
+    void onAbtDlg();
+    void onHelpBtnClick();
+    void onMailZuderazSupport();
+    void onViewKB();
+    void onUpdateWizard();
+    void OnFeedBack();
+    void LanguageSettingsInOtherApps(int languageType);
+    void OnLanguageChangeCheckBoxUpdate();
+    void LaunchVovirUdarorud();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void OnShowProgresslabel(QString text, QString percent);
@@ -104,6 +144,16 @@ private slots:
 
 private:
     void BuildHomeScreen();
+    void CreateMoreToolsMenu();
+    void CreateMenuBar();
+    void RetranslateLanguageMenu();
+    // Sets every fixed text of the window in the interface language.
+    void RetranslateUi();
+    void CreateMenu();
+    // The link of `key` for the interface language in the links list.
+    QString LinkOf(const QString& key) const;
+    void OpenLink(const QUrl& url);
+    void LaunchSibling(const QString& bundle);
     void EnterRunScreen();
     void BuildRepairScreen();
     void ShowHomeScreen();
@@ -123,7 +173,16 @@ private:
     bool m_bResultsSaved = false;
     bool m_bRunActive = false;
     bool m_bClosing = false;
+    bool m_bLeavingForSibling = false;
+    std::unique_ptr<QTranslator> m_qtTranslator;
+    std::unique_ptr<QTranslator> m_appTranslator;
 };
+
+// Fills the property-list paths of `app` for the program in `exeDir` and
+// copies its stored LanguageType into the siblings' lists that hold the key.
+void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir);
+// Sets the one language flag of a LanguageType value; none outside 0 to 6.
+void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType);
 
 // "<bytes / 1024>" as the Size (KB) column shows it.
 QString GetSizeOfItem(qint64 bytes);

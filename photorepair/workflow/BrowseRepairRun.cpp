@@ -1,10 +1,14 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
+#include "photorepair/engine/jpg_repair.h"
+
 #include "photorepair/dialogs/CloseApplicationDlg.h"
 #include "photorepair/dialogs/StopDlg.h"
 #include "photorepair/shell/WipeFolder.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 #include "photorepair/workflow/RepairStatus.h"
 
@@ -90,20 +94,81 @@ void BrowseRepair::EnterRunScreen()
     checkBox3->setEnabled(false);
 }
 
-// Advance Repair of a row: a sound photo of the same camera gives the header.
+namespace {
+
+bool OffersAdvanceRepair(const QTreeWidgetItem* row)
+{
+    const int status = row->text(4).toInt();
+    return status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
+           status == RepairStatus::SampleRepair;
+}
+
+bool IsJpegPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    return suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG");
+}
+
+} // namespace
+
+// Advance Repair of a row: the explanation, then the sample dialog, whose
+// Repair starts the run with a sound photo of the same camera.
 void BrowseRepair::OnClickAddReference(int rowId)
 {
+    if (m_thread->isRunning())
+        return;
+    m_app.bStopFlag = 0;
+    m_pReferenceFileDlg->Reset();
+    m_app.m_nRefRowId = rowId;
+    // The pressed row itself, not the first row of the same name: two
+    // photos of one name from two folders each get their own sample.
     QTreeWidgetItem* row = m_inputRows.value(rowId);
-    if (!row || m_thread->isRunning())
+    QString path;
+    if (row) {
+        path = row->text(2);
+        m_app.m_CurrentSuffix = QFileInfo(path).suffix();
+    }
+    QString layout;
+    if (m_app.m_CurrentSuffix == QLatin1String("HEIC") || m_app.m_CurrentSuffix == QLatin1String("heic")) {
+        jpg_repair engine(m_app);
+        layout = HeicLayoutName(engine.CheckingImageType(path));
+    }
+    m_pAdvancedRepairDlg = std::make_unique<AdvancedRepairDlg>(m_app, m_pReferenceFileDlg.get(),
+                                                               [this](QDialog* dialog) { m_runModal(dialog); });
+    m_pAdvancedRepairDlg->SetExplanation(m_app.m_CurrentSuffix, layout);
+    m_pAdvancedRepairDlg->setFocus();
+    m_runModal(m_pAdvancedRepairDlg.get());
+}
+
+// Repair of the sample dialog: the JPEG run takes the pressed row, or with
+// "Apply to all" every JPEG row still offering Advance Repair; the HEIC run
+// the pressed row.
+void BrowseRepair::ReferenceRepairProcess()
+{
+    if (m_thread->isRunning() || m_app.m_RefFilePath.isEmpty())
         return;
-    const QString sample = m_chooseSample(this, row->text(2));
-    if (sample.isEmpty())
+    QList<RepairInput> inputs;
+    const bool jpeg = m_app.m_bJpegRefRepairJob;
+    if (!jpeg && !m_app.m_bHeicRefRepairJob)
         return;
-    if (!m_thread->InitReference(RepairInput{rowId, row->text(2)}, sample))
+    for (int i = 0; i < m_treeRepairList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_treeRepairList->topLevelItem(i);
+        const int id = row->text(5).toInt();
+        if (id == m_app.m_nRefRowId ||
+            (jpeg && m_app.m_bRefApplyToAll && OffersAdvanceRepair(row) && IsJpegPath(row->text(2))))
+            inputs << RepairInput{id, row->text(2)};
+    }
+    if (inputs.isEmpty() || !m_thread->InitReference(inputs, m_app.m_RefFilePath))
         return;
-    m_nRepairTotal = 1;
+    m_pReferenceFileDlg->accept();
+    Preview_Label->clear();
+    m_nRepairTotal = inputs.size();
     EnterRunScreen();
-    label_RepairFileName->setText(tr("Repairing with the sample file"));
+}
+
+void BrowseRepair::OnRefe_CheckBoxClicked()
+{
+    m_app.m_bRefApplyToAll = m_pReferenceFileDlg->refe_CheckBox->checkState() == Qt::Checked ? 1 : 0;
 }
 
 void BrowseRepair::StopProcess()
@@ -116,6 +181,7 @@ void BrowseRepair::StopProcess()
 void BrowseRepair::OnStopProcess()
 {
     m_thread->Stop();
+    m_app.m_bRefApplyToAll = 0;
     stopDlgObj->close();
     StopRepairProcessBtn_2->setEnabled(false);
     label_RepairFileName->setText(tr("Stopping..."));
@@ -176,7 +242,8 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 {
     row->setText(4, QString::number(status));
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
-    if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered || status == 7) {
+    if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
+        status == RepairStatus::SampleRepair) {
         if (!button) {
             button = new QPushButton(m_treeRepairList);
             button->setObjectName(QStringLiteral("AdvanceRepair_") + row->text(5));
@@ -203,6 +270,7 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
 {
     m_bRunActive = false;
+    m_app.m_bJpegRefRepairJob = 0;
     for (int id : unfinishedRows) {
         if (QTreeWidgetItem* row = m_inputRows.value(id))
             SetRowState(row, RepairStatus::Stopped);
@@ -286,6 +354,7 @@ void BrowseRepair::OnClickedBackBtn()
     m_bRunActive = false;
     EndRunReset();
     m_bResultsSaved = false;
+    m_app.m_bRefApplyToAll = m_app.m_bJpegRefRepairJob = m_app.m_bHeicRefRepairJob = 0;
     m_treeRepairList->clear();
     m_inputRows.clear();
     Preview_Label->clear();
@@ -297,8 +366,9 @@ void BrowseRepair::OnClickedBackBtn()
 
 void BrowseRepair::closeEvent(QCloseEvent* event)
 {
-    m_runModal(m_pCloseDlg);
-    if (m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
+    if (!m_bLeavingForSibling)
+        m_runModal(m_pCloseDlg);
+    if (!m_bLeavingForSibling && m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
         event->ignore();
         return;
     }

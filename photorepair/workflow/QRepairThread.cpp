@@ -49,9 +49,9 @@ bool QRepairThread::Init(const QList<RepairInput>& inputs)
     return Start(inputs, QString());
 }
 
-bool QRepairThread::InitReference(const RepairInput& input, const QString& samplePath)
+bool QRepairThread::InitReference(const QList<RepairInput>& inputs, const QString& samplePath)
 {
-    return !samplePath.isEmpty() && Start({input}, samplePath);
+    return !samplePath.isEmpty() && !inputs.isEmpty() && Start(inputs, samplePath);
 }
 
 bool QRepairThread::Start(const QList<RepairInput>& inputs, const QString& samplePath)
@@ -198,33 +198,54 @@ void QRepairThread::EmitRows(const RepairInput& input, bool failed, bool* stoppe
         emit setCustomButton(static_cast<unsigned int>(input.row));
 }
 
-// The advance repair: the photo's header comes from the sample. A row that
-// gets no complete output keeps its offer.
+// The advance repair: each photo's header comes from the sample. A row that
+// gets no complete output keeps its offer; after a stop the photos not yet
+// finished are reported.
 void QRepairThread::RepairWithSample()
 {
-    const RepairInput input = m_inputs.value(0);
     m_app.bRepairInProgress = 1;
     if (m_app.m_TempFolderPath.isEmpty())
         m_app.m_TempFolderPath = m_app.RunSubfolder(QStringLiteral("RepairedFiles"));
-    m_app.m_CurrentFilePath = input.path;
-    m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
-    m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
     m_app.m_RefFilePath = m_samplePath;
-    m_app.m_RepairedPathList.clear();
-    const QString kind = m_app.m_CurrentSuffix.toUpper();
-    bool repaired = false;
-    {
-        jpg_repair engine(m_app);
-        if (kind == QLatin1String("HEIC")) {
-            const QString out = engine.writeFileWithRef(input.path, m_samplePath);
-            repaired = !out.isEmpty() && engine.WriteFileData(out);
-        } else {
-            repaired = engine.ScanRefFile(m_samplePath, input.path);
+    const unsigned int total = static_cast<unsigned int>(m_inputs.size());
+    QList<int> unfinished;
+    for (int i = 0; i < m_inputs.size(); ++i) {
+        const RepairInput& input = m_inputs[i];
+        if (Stopping()) {
+            for (int j = i; j < m_inputs.size(); ++j)
+                unfinished << m_inputs[j].row;
+            break;
+        }
+        emit RowStatus(input.row, RepairStatus::SampleRepair);
+        const unsigned int started = static_cast<unsigned int>(i) + 1;
+        emit ShowProgressLabel(Tr::tr("Repairing file ") + QString::number(started) + ' ' + Tr::tr("of") + ' ' +
+                                   QString::number(total),
+                               QString::number(started * 100u / total) + QStringLiteral(" %"));
+        emit SetFileProgressvalue(started);
+        m_app.m_CurrentFilePath = input.path;
+        m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
+        m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
+        m_app.m_RepairedPathList.clear();
+        const QString kind = m_app.m_CurrentSuffix.toUpper();
+        bool repaired = false;
+        {
+            jpg_repair engine(m_app);
+            if (kind == QLatin1String("HEIC")) {
+                const QString out = engine.writeFileWithRef(input.path, m_samplePath);
+                repaired = !out.isEmpty() && engine.WriteFileData(out);
+            } else {
+                repaired = engine.ScanRefFile(m_samplePath, input.path);
+            }
+        }
+        bool stopped = Stopping();
+        if (!stopped)
+            EmitRows(input, !repaired, &stopped);
+        if (stopped) {
+            for (int j = i; j < m_inputs.size(); ++j)
+                unfinished << m_inputs[j].row;
+            break;
         }
     }
-    bool stopped = Stopping();
-    if (!stopped)
-        EmitRows(input, !repaired, &stopped);
     m_app.bRepairInProgress = 0;
-    emit RunEnded(stopped, stopped ? QList<int>{input.row} : QList<int>{});
+    emit RunEnded(!unfinished.isEmpty() || Stopping(), unfinished);
 }

@@ -40,9 +40,9 @@ public:
     // Starts a job over `inputs`; refused (false) while a job runs, so the
     // GUI thread never waits for the worker.
     bool Init(const QList<RepairInput>& inputs);
-    // Starts a repair of one photo with a sound sample of the same camera
+    // Starts a repair of photos with a sound sample of the same camera
     // (the advance repair); refused while a job runs.
-    bool InitReference(const RepairInput& input, const QString& samplePath);
+    bool InitReference(const QList<RepairInput>& inputs, const QString& samplePath);
     // Asks the running job to end at its next check.
     void Stop();
     bool StopRequested() const { return m_stop.load(); }

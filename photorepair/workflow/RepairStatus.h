@@ -8,4 +8,5 @@ constexpr int NothingWritten = 3;
 constexpr int Result = 4;       // a result row
 constexpr int Repaired = 5;     // at least one result row was made
 constexpr int AdvanceOffered = 6;
+constexpr int SampleRepair = 7; // a repair with a sample has taken the row up
 } // namespace RepairStatus

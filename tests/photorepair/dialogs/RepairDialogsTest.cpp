@@ -1,10 +1,10 @@
 #include "photorepair/dialogs/CloseApplicationDlg.h"
 #include "photorepair/dialogs/StopDlg.h"
+#include "tests/support/MarkingTranslator.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,6 @@ RepairLanguageFlags Flags(std::initializer_list<bool RepairLanguageFlags::*> set
         flags.*flag = true;
     return flags;
 }
-
-// Marks every text it translates, so a retranslation shows in the widgets.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char*, const char* source, const char*, int) const override
-    {
-        return QStringLiteral("~") + QString::fromUtf8(source);
-    }
-    bool isEmpty() const override { return false; }
-};
 
 void Mouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held)
 {

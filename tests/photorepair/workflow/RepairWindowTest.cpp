@@ -249,6 +249,8 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     const int firstRows = row->childCount();
 
     // Cancelling the sample choice changes nothing.
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
     f.window->m_chooseSample = [](QWidget*, const QString&) { return QString(); };
     f.window->OnClickAddReference(rowId);
     EXPECT_FALSE(f.window->RepairThread().isRunning());

@@ -3,6 +3,7 @@
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/workflow/DrgDrp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -30,8 +31,10 @@ WindowFixture::WindowFixture()
         if (answer == QLatin1String("Escape")) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else if (!answer.isEmpty()) {
-            if (auto* button = dialog->findChild<QPushButton*>(answer))
-                button->click();
+            for (const QString& name : answer.split(QLatin1Char(','))) {
+                if (auto* button = dialog->findChild<QAbstractButton*>(name))
+                    button->click();
+            }
         } else {
             dialog->close();
         }

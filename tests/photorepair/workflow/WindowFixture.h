@@ -12,9 +12,10 @@
 class QTreeWidgetItem;
 
 // The photo-repair window offscreen, with every modal question answered by
-// script: the dialog's object name maps to the object name of the button to
-// press ("Escape" presses Escape, "" just closes it). Every dialog shown is
-// recorded, and with RUREDUZID_SHOTS set it is also saved as a picture there.
+// script: the dialog's object name maps to the object names of the buttons to
+// press, in order and apart by commas ("Escape" presses Escape, "" just
+// closes it). Every dialog shown is recorded, and with RUREDUZID_SHOTS set it
+// is also saved as a picture there.
 class WindowFixture
 {
 public:

@@ -1,0 +1,444 @@
+// The two dialogs of an advance repair on their own, and the whole way from
+// a row's Advance Repair button to the run, on JPEGs whose header was wiped.
+
+#include "tests/photorepair/engine/RepairFixture.h"
+#include "tests/photorepair/workflow/WindowFixture.h"
+
+#include "photorepair/results/MessageBox.h"
+#include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/AdvancedRepairDlg.h"
+#include "photorepair/workflow/ReferenceFileDlg.h"
+#include "recovery/core/StartUp.h"
+#include "tests/support/MarkingTranslator.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SampleCase
+{
+    const char* suffix;
+    const char* chosen;         // what the file dialog answers
+    const char* filter;         // filter it is asked with; "" = not asked
+    const char* prompt;
+    bool boxShown;
+    bool repairEnabled;         // also whether the box is enabled
+    unsigned char jpegJob;
+    unsigned char heicJob;
+};
+
+QString Explanation(const char* suffix, const char* layout)
+{
+    ZuderazTalwickApp app;
+    ReferenceFileDlg sample(app, [](QWidget*, const QString&) { return QString(); });
+    AdvancedRepairDlg dialog(app, &sample, [](QDialog*) {});
+    dialog.SetExplanation(QString::fromLatin1(suffix), QString::fromLatin1(layout));
+    return dialog.label->text();
+}
+
+} // namespace
+
+TEST(ReferenceFileDlgTest, BrowseArmsTheJobOfTheDamagedFilesFormat)
+{
+    const SampleCase cases[] = {
+        {"jpg", "/s/ok.jpg", "Images (*.JPEG *.JPG *.jpg *.jpeg )", "Add a sample JPEG :", true, true, 1, 0},
+        {"Jpg", "/s/ok.jpg", "Images (*.JPEG *.JPG *.jpg *.jpeg )", "Add a sample JPEG :", true, true, 1, 0},
+        {"JPEG", "", "Images (*.JPEG *.JPG *.jpg *.jpeg )", "Add a sample JPEG :", true, false, 1, 0},
+        {"heic", "/s/ok.heic", "Images (*.HEIC *.HEIF *.heic *.heif)", "Add a sample HEIC :", false, true, 0, 1},
+        {"HEIC", "", "Images (*.HEIC *.HEIF *.heic *.heif)", "Add a sample HEIC :", false, false, 0, 1},
+        {"png", "/s/ok.png", "", "", true, false, 0, 0},
+    };
+    for (const SampleCase& c : cases) {
+        ZuderazTalwickApp app;
+        QString asked;
+        ReferenceFileDlg dialog(app, [&](QWidget*, const QString& filter) {
+            asked = filter;
+            return QString::fromLatin1(c.chosen);
+        });
+        dialog.show();
+        app.m_CurrentSuffix = QString::fromLatin1(c.suffix);
+        // A job armed earlier in the other format must not survive Browse.
+        app.m_bJpegRefRepairJob = c.heicJob;
+        app.m_bHeicRefRepairJob = c.jpegJob;
+        app.m_bRefApplyToAll = 1;
+        dialog.PrepareForMode();
+        EXPECT_FALSE(dialog.RefRepairBtn->isEnabled()) << c.suffix;
+        EXPECT_FALSE(dialog.refe_CheckBox->isEnabled()) << c.suffix;
+        dialog.RefBrowse_Btn->click();
+        if (c.filter[0] == '\0') {
+            // No format to ask for: nothing armed, nothing asked.
+            EXPECT_TRUE(asked.isEmpty()) << c.suffix;
+            EXPECT_EQ(app.m_bJpegRefRepairJob + app.m_bHeicRefRepairJob, 0) << c.suffix;
+            EXPECT_FALSE(dialog.RefRepairBtn->isEnabled()) << c.suffix;
+            continue;
+        }
+        EXPECT_EQ(asked, c.filter) << c.suffix;
+        EXPECT_EQ(dialog.label->text(), c.prompt) << c.suffix;
+        EXPECT_EQ(dialog.refe_CheckBox->isVisible(), c.boxShown) << c.suffix;
+        EXPECT_EQ(dialog.RefRepairBtn->isEnabled(), c.repairEnabled) << c.suffix;
+        EXPECT_EQ(dialog.refe_CheckBox->isEnabled(), c.repairEnabled) << c.suffix;
+        EXPECT_EQ(dialog.RefPath_Edit->toPlainText(), c.chosen) << c.suffix;
+        EXPECT_EQ(app.m_RefFilePath, c.chosen) << c.suffix;
+        EXPECT_EQ(app.m_bJpegRefRepairJob, c.jpegJob) << c.suffix;
+        EXPECT_EQ(app.m_bHeicRefRepairJob, c.heicJob) << c.suffix;
+        // JPEG Browse starts without "apply to all"; HEIC leaves it alone.
+        EXPECT_EQ(app.m_bRefApplyToAll, c.jpegJob ? 0 : 1) << c.suffix;
+
+        dialog.cancle->click();
+        EXPECT_FALSE(dialog.isVisible()) << c.suffix;
+        EXPECT_FALSE(dialog.RefRepairBtn->isEnabled()) << c.suffix;
+        EXPECT_EQ(app.m_bJpegRefRepairJob + app.m_bHeicRefRepairJob + app.m_bRefApplyToAll, 0) << c.suffix;
+    }
+}
+
+TEST(AdvancedRepairDlgTest, ExplanationFollowsTheSuffixAsWritten)
+{
+    const QString jpeg = Explanation("jpg", "");
+    EXPECT_EQ(Explanation("JPEG", ""), jpeg);
+    EXPECT_TRUE(jpeg.startsWith("Advance Repair\n\nUse this option to repair severely damaged JPEG. \n")) << jpeg.toStdString();
+    EXPECT_EQ(Explanation("heic", "standard"),
+              "Advance Repair\n\nUse this option to repair severely damaged HEIC. \nClick Next to add a ' sample "
+              "HEIC  standard ' of the same format.The sample and the damaged HEIC remain unchanged during "
+              "repair process.");
+    // A mixed-case JPEG suffix and any other suffix keep the general text.
+    const QString general = Explanation("Jpg", "");
+    EXPECT_EQ(Explanation("png", ""), general);
+    EXPECT_NE(general, jpeg);
+    EXPECT_TRUE(general.contains("Click &quot;Next&quot; to add a 'sample JPEG' of the same format")) << general.toStdString();
+}
+
+TEST(AdvancedRepairDlgTest, HeicLayoutNames)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {6, "standard_selfie"}, {35, "standard_selfie"}, {48, "standard"}, {49, "Three_RatioFour"},
+        {71, "Three_RatioFour"}, {433, "High_MP_Camera"}, {0, ""}, {47, ""}, {1000, ""},
+    };
+    for (const auto& [count, name] : cases)
+        EXPECT_EQ(HeicLayoutName(count), name) << count;
+}
+
+TEST(AdvancedRepairDlgTest, GeometryFollowsTheLastLanguageSetAndLanguageChanges)
+{
+    const std::pair<bool ZuderazTalwickApp::*, QRect> cases[] = {
+        {&ZuderazTalwickApp::bEnLocale, QRect(140, 55, 340, 151)},
+        {&ZuderazTalwickApp::bGermanLocale, QRect(140, 45, 340, 191)},
+        {&ZuderazTalwickApp::bSpanish, QRect(140, 45, 340, 191)},
+        {&ZuderazTalwickApp::bChinese, QRect(140, 55, 391, 151)},
+        {&ZuderazTalwickApp::bJapanese, QRect(140, 55, 340, 151)},
+    };
+    for (const auto& [flag, rect] : cases) {
+        ZuderazTalwickApp app;
+        ReferenceFileDlg sample(app, [](QWidget*, const QString&) { return QString(); });
+        AdvancedRepairDlg dialog(app, &sample, [](QDialog*) {});
+        dialog.SetExplanation("jpg", "");
+        app.*flag = true; // English stays set: the later flag wins
+        MarkingTranslator marks;
+        QCoreApplication::installTranslator(&marks); // posts the language change
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.label->geometry(), rect);
+        EXPECT_EQ(dialog.size(), QSize(502, 275));
+        EXPECT_EQ(sample.size(), QSize(514, 232));
+        EXPECT_EQ(dialog.NextBtn->text(), "~Next");
+        EXPECT_TRUE(dialog.label->text().startsWith("~Advance Repair")) << dialog.label->text().toStdString();
+        EXPECT_EQ(sample.RefBrowse_Btn->text(), "~Browse");
+        QCoreApplication::removeTranslator(&marks);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Three photos whose headers were wiped, two of one name in two folders.
+// The pressed row alone is repaired, then "Apply to all" takes the rest.
+TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QStringList damaged = {f.tree.Write("a/wiped.jpg", bytes), f.tree.Write("b/wiped.jpg", bytes),
+                                 f.tree.Write("c/other.jpg", bytes)};
+    const QString sample = JpegFixture("q75ref.jpg");
+    const QStringList before = Fingerprints(damaged + QStringList{sample});
+    f.AddByDialog(damaged);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    const QList<QTreeWidgetItem*> rows = f.InputRows();
+    ASSERT_EQ(rows.size(), 3);
+    // The rows as a failed repair leaves them: offering Advance Repair.
+    for (QTreeWidgetItem* row : rows)
+        row->setText(4, "2");
+    const int firstChildren = rows[0]->childCount();
+
+    QStringList offered;
+    f.window->m_chooseSample = [&](QWidget*, const QString& path) {
+        offered << path;
+        return sample;
+    };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(rows[1]->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    EXPECT_EQ(offered, QStringList{damaged[1]});
+    EXPECT_EQ(f.window->m_pAdvancedRepairDlg->label->text().left(14), "Advance Repair");
+    EXPECT_FALSE(f.window->m_pReferenceFileDlg->isVisible());
+    EXPECT_EQ(rows[0]->text(4), "2");
+    EXPECT_EQ(rows[1]->text(4), "5");
+    EXPECT_EQ(rows[2]->text(4), "2");
+    EXPECT_EQ(rows[0]->childCount(), firstChildren);
+    EXPECT_EQ(f.app.m_bJpegRefRepairJob, 0);
+
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,refe_CheckBox,RefRepairBtn");
+    f.window->OnClickAddReference(rows[2]->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(3));
+    for (QTreeWidgetItem* row : rows) {
+        EXPECT_EQ(row->text(4), "5") << row->text(2).toStdString();
+        ASSERT_GE(row->childCount(), 1);
+        QTreeWidgetItem* rebuilt = row->child(row->childCount() - 1);
+        EXPECT_EQ(rebuilt->text(1), "Repaired");
+        EXPECT_GE(Psnr(f.window->OutputPathOf(rebuilt), JpegFixture("q75t.jpg")), 40.0);
+    }
+    EXPECT_EQ(Fingerprints(damaged + QStringList{sample}), before);
+}
+
+// Cancel on either dialog starts nothing and leaves no job armed.
+TEST(AdvanceRepairWindow, CancelStartsNothing)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"cancle", ""},
+        {"NextBtn", "cancle"},
+        {"NextBtn", "RefBrowse_Btn,cancle"},
+        {"NextBtn", "Escape"},
+    };
+    for (const auto& [first, second] : cases) {
+        WindowFixture f;
+        QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+        bytes.replace(0, HeaderSegments(bytes).back().offset, QByteArray(HeaderSegments(bytes).back().offset, '\0'));
+        f.AddByDialog({f.tree.Write("wiped.jpg", bytes)});
+        f.window->StartRepairFilesBtn->click();
+        ASSERT_TRUE(f.WaitForCompletion());
+        QTreeWidgetItem* row = f.InputRows().value(0);
+        const int children = row->childCount();
+        const QString status = row->text(4);
+        f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+        f.answers.insert("AdvancedRepair", first);
+        f.answers.insert("ReferenceFileDlg", second);
+        f.window->OnClickAddReference(row->text(5).toInt());
+        // A late Repair press finds nothing armed.
+        f.window->m_pReferenceFileDlg->RefRepairBtn->setEnabled(true);
+        f.window->m_pReferenceFileDlg->RefRepairBtn->click();
+        EXPECT_FALSE(f.window->RepairThread().isRunning()) << first << " " << second;
+        EXPECT_EQ(row->text(4), status);
+        EXPECT_EQ(row->childCount(), children);
+        EXPECT_EQ(f.app.m_bJpegRefRepairJob + f.app.m_bHeicRefRepairJob, 0) << first << " " << second;
+    }
+}
+
+// More Tools starts the sibling's program detached and this window closes
+// without the exit question; a sibling that is missing or does not start
+// leaves the window as it is.
+TEST(MoreToolsMenu, StartsTheSiblingThenCloses)
+{
+    struct Case
+    {
+        const char* action;
+        bool starts;
+        bool closes;
+    };
+    const Case cases[] = {{"video", true, true}, {"video", false, false}, {"photo", true, false}};
+    for (const Case& c : cases) {
+        TestTree tree;
+        const QString video = tree.WriteScript("suite/Deravidiv.app/Contents/MacOS/Deravidiv", "exit 0\n");
+        ZuderazTalwickApp app;
+        app.m_VideoRepairAppPath = tree.Path("suite/Deravidiv.app");
+        app.m_VovirUdarorudAppPath = tree.Path("suite/Vuvazove.app"); // not installed
+        BrowseRepair window(app);
+        QStringList shown;
+        window.m_runModal = [&](QDialog* dialog) {
+            shown << dialog->objectName();
+            dialog->close();
+        };
+        QStringList started;
+        window.m_startDetached = [&](const QString& program, const QStringList& args) {
+            started << program << args;
+            return c.starts;
+        };
+        window.show();
+        EXPECT_FALSE(window.m_VovirUdarorudAction->isEnabled());
+        EXPECT_TRUE(window.m_VideoRepairAction->isEnabled());
+        QList<QAction*> entries;
+        for (QAction* entry : window.m_MoreToolsButton->menu()->actions()) {
+            if (!entry->isSeparator())
+                entries << entry;
+        }
+        EXPECT_EQ(entries, (QList<QAction*>{window.m_VovirUdarorudAction, window.m_VideoRepairAction}));
+        (QString(c.action) == "video" ? window.m_VideoRepairAction : window.m_VovirUdarorudAction)->trigger();
+        EXPECT_EQ(window.isVisible(), !c.closes) << c.action << c.starts;
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+        if (QString(c.action) == "video")
+            EXPECT_EQ(started, QStringList{QFileInfo(video).absoluteFilePath()});
+        else
+            EXPECT_TRUE(started.isEmpty());
+        window.m_runModal = [&](QDialog* dialog) {
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
+    }
+}
+
+// A language chosen in the menu is stored in the own list and in the lists
+// of the siblings present; no list is made for a sibling that is missing.
+// The start copies the own language into the siblings' lists.
+TEST(LanguageMenu, ChoiceIsSharedWithTheSiblingsPresent)
+{
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                             "<key>LanguageType</key>\n<integer>2</integer>\n</dict>\n</plist>\n";
+    TestTree tree;
+    const QString exeDir = tree.MakeDir("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/MacOS");
+    const QString own =
+        tree.Write("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist", plist);
+    const QString recovery =
+        tree.Write("suite/Vuvazove.app/Contents/Resources/Vuvazove.plist", QByteArray(plist).replace(">2<", ">0<"));
+    const QString video = tree.Path("suite/Vuvazove.app/Contents/Resources/Deravidiv.app/Contents/Resources/"
+                                    "Deravidiv.plist");
+    ZuderazTalwickApp app;
+    GetOtherAppsPlistPathVovirUdarorud(app, exeDir);
+    EXPECT_EQ(QFileInfo(app.m_LinkPlistPath).canonicalFilePath(), QFileInfo(own).canonicalFilePath());
+    EXPECT_EQ(ReadLanguageType(recovery), 2);
+    EXPECT_FALSE(QFileInfo::exists(video));
+
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    ASSERT_NE(window.m_LanguageButton, nullptr);
+    QStringList entries;
+    for (QAction* entry : window.m_LanguageButton->menu()->actions())
+        entries << entry->text() + (entry->isChecked() ? "*" : "");
+    EXPECT_EQ(entries, QStringList({"English", "German", "French*", "Italian", "Spanish"}));
+    EXPECT_TRUE(app.bFrenchLocale);
+
+    const std::pair<int, bool ZuderazTalwickApp::*> choices[] = {
+        {3, &ZuderazTalwickApp::bItalian}, {1, &ZuderazTalwickApp::bGermanLocale}, {0, &ZuderazTalwickApp::bEnLocale}};
+    for (const auto& [language, flag] : choices) {
+        window.m_languageActions[language]->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(app.*flag) << language;
+        EXPECT_EQ(app.bEnLocale + app.bGermanLocale + app.bFrenchLocale + app.bItalian + app.bSpanish +
+                      app.bJapanese + app.bChinese,
+                  1);
+        EXPECT_EQ(ReadLanguageType(own), language);
+        EXPECT_EQ(ReadLanguageType(recovery), language);
+        EXPECT_FALSE(QFileInfo::exists(video));
+        for (int i = 0; i < window.m_languageActions.size(); ++i)
+            EXPECT_EQ(window.m_languageActions[i]->isChecked(), i == language) << language << " " << i;
+    }
+}
+
+TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
+{
+    ZuderazTalwickApp app;
+    app.bRavelindLanguage = true;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    EXPECT_EQ(window.m_LanguageButton, nullptr);
+    EXPECT_TRUE(window.m_languageActions.isEmpty());
+}
+
+// Help, support and update: links of the interface language from the links
+// list, opened only for web, mail and local help pages; Update contacts
+// nothing and says that it cannot check.
+TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
+{
+    TestTree tree;
+    const QString links = tree.Write(
+        "VAVUDOvuz.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>KBLink_EN</key><string>https://kb.example/en</string>\n"
+        "<key>KBLink_DE</key><string>file:///etc/passwd</string>\n"
+        "<key>EmailToSupport_EN</key><string>help@support.example</string>\n"
+        "<key>EmailToSupport_DE</key><string>javascript:alert(1)</string>\n"
+        "</dict>\n</plist>\n");
+    struct Case
+    {
+        bool german;
+        const char* kb;   // "" = nothing opened
+        const char* mail;
+    };
+    const Case cases[] = {{false, "https://kb.example/en", "mailto:help@support.example"}, {true, "", ""}};
+    for (const Case& c : cases) {
+        ZuderazTalwickApp app;
+        app.m_LinkPlistPath = links;
+        app.m_ResourcePath = tree.Path("Resources");
+        BrowseRepair window(app);
+        QStringList shown;
+        QStringList messages;
+        window.m_runModal = [&](QDialog* dialog) {
+            shown << dialog->objectName();
+            if (auto* box = qobject_cast<MessageBox*>(dialog))
+                messages << box->label_2->text();
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
+        QList<QUrl> opened;
+        window.m_openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        SetPhotoLanguageFlags(app, c.german ? 1 : 0);
+        window.m_ViewKBAction->trigger();
+        EXPECT_EQ(opened.value(0).toString(), c.kb);
+        opened.clear();
+        window.m_EmailSupportAction->trigger();
+        EXPECT_EQ(opened.value(0).toString(), c.mail);
+        opened.clear();
+        window.m_HelpTopicsAction->trigger();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].toLocalFile(),
+                  tree.Path("Resources") + (c.german ? "/HelpPhoto_DE/home.html" : "/HelpPhoto_EN/home.html"));
+        opened.clear();
+
+        window.UpdateBtn->click();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(messages.value(0), "Checking for updates is not available in this build.");
+        window.m_AboutAction->trigger();
+        EXPECT_EQ(shown.value(1), "AboutDlg");
+        EXPECT_TRUE(messages.value(1).startsWith("Zuderaz Repair for Photo\nVersion")) << messages.value(1).toStdString();
+    }
+}
+
+// A language change sets the window's fixed texts again.
+TEST(LanguageMenu, WindowTextsFollowTheLanguage)
+{
+    ZuderazTalwickApp app;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    MarkingTranslator marks;
+    QCoreApplication::installTranslator(&marks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), "~Zuderaz Repair for Photo");
+    EXPECT_EQ(window.AddFilesBtn->text(), "~Add Files");
+    EXPECT_EQ(window.SaveRepairBtn_2->text(), "~Save Repaired Files");
+    EXPECT_EQ(window.m_treeRepairList->headerItem()->text(1), "~  Status");
+    EXPECT_EQ(window.m_VideoRepairAction->text(), "~Repair Video");
+    EXPECT_EQ(window.m_languageActions.value(1)->text(), "~German");
+    QCoreApplication::removeTranslator(&marks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.AddFilesBtn->text(), "Add Files");
+}
