@@ -9,10 +9,12 @@
 #include "platform/PreviewPanel.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/filetypes/MultiHash.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/QPreviewWindow.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
@@ -31,6 +33,10 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -212,6 +218,26 @@ TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
 }
 
+// A running preview asked for by the engine shows the found photo in the
+// scan panel; it is decoded from the private folder, which is empty
+// afterwards, and clearing the list waits for the preview thread.
+TEST_F(PreviewFindWindow, RunningPreviewShowsAFoundPhoto)
+{
+    tagNTDIR* photo = nullptr;
+    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+        if (r && r->pName && QString::fromUtf16(r->pName) == QLatin1String("picture.png"))
+            photo = r;
+    ASSERT_TRUE(photo);
+    w->m_lblPreview->clear();
+    w->FATRunningPreview(photo, QStringLiteral("picture.png"));
+    ASSERT_TRUE(WaitFor([&] { return !w->m_lblPreview->pixmap(Qt::ReturnByValue).isNull(); }));
+    EXPECT_EQ(PixelsDifferingFromImageMagick(w->m_lblPreview->pixmap(Qt::ReturnByValue).toImage(),
+                                             PreviewFixture(QStringLiteral("pictures/picture.png"))),
+              0);
+    w->CleanList();
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
 // "picture" in every list and view: each match is revealed once, selected in
 // the view, then the search says it has no more.
 TEST_F(PreviewFindWindow, FindNextVisitsEveryMatchOnceInEachListAndView)
@@ -264,6 +290,53 @@ TEST_F(PreviewFindWindow, FindNextVisitsEveryMatchOnceInEachListAndView)
         EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found."))) << qPrintable(where);
         EXPECT_TRUE(box->m_pLineEdit->text().isEmpty());
     }
+}
+
+// Entries added while a search runs are neither met halfway nor repeated,
+// and a match whose folder has no row in the left tree is passed over.
+TEST_F(PreviewFindWindow, FindWalksASnapshotAndPassesOverHiddenMatches)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    auto made = [](const char* name, unsigned long long id, unsigned long long parent) {
+        auto record = std::make_unique<tagNTDIR>();
+        std::memset(record.get(), 0, sizeof(tagNTDIR));
+        record->qwEntryId = id;
+        record->qwParentId = parent;
+        record->bAttributes = 0x20;
+        record->bFileSystem = 1;
+        record->llFileSize = 10;
+        static std::vector<std::u16string> names;
+        names.push_back(QString::fromLatin1(name).toStdU16String());
+        record->pName = names.back().data();
+        return record;
+    };
+    auto hidden = made("picture-hidden.jpg", 900, 777);   // folder 777 has no row
+    MultiInsert(pApp.m_hashFoundByExt, 777UL, hidden.get());
+
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        message += MessageText(dialog);
+        dialog->accept();
+    });
+    QStringList found;
+    box->m_findFile.FindName(QStringLiteral("picture"));
+    found << w->m_treeRight->currentItem()->text(RightColumn::Name);
+    auto late = made("picture-late.jpg", 901, 1);
+    MultiInsert(pApp.m_hashFoundByExt, 1UL, late.get());
+    for (int step = 0; step < 4 && message.isEmpty(); ++step) {
+        box->m_findFile.FindNext(QStringLiteral("picture"));
+        if (message.isEmpty())
+            found << w->m_treeRight->currentItem()->text(RightColumn::Name);
+        QApplication::processEvents();
+    }
+    // The made records leave the index before the list is freed.
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();)
+        it = it.value() == hidden.get() || it.value() == late.get() ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("picture.gif"), QStringLiteral("picture.png"),
+                                  QStringLiteral("picture.tif")}));
+    EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found.")));
 }
 
 // Case is ignored, the text is plain, and nothing found says so at once.
