@@ -142,6 +142,23 @@ TEST_F(PreviewFindWindow, DoubleClickShowsFoundFilesInThePreviewWindow)
     w->m_dlgPreview->close();
 }
 
+// While thumbnails are made, a worker runs or marks are passed on, a
+// double-click opens nothing.
+TEST_F(PreviewFindWindow, DoubleClickWhileBusyDoesNothing)
+{
+    pApp.m_nBootMode = 32;
+    const std::function<void(int)> busyFlags[] = {[](int on) { pApp.m_bThumbnailsLoading = on; },
+                                                   [](int on) { pApp.m_bThreadBusy = on; },
+                                                   [](int on) { pApp.m_bMarkingChildren = on; }};
+    for (const auto& busy : busyFlags) {
+        busy(1);
+        DoubleClick(RightRow(QStringLiteral("photo.jpg")));
+        busy(0);
+        EXPECT_TRUE(!w->m_dlgPreview || !w->m_dlgPreview->isVisible());
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+    }
+}
+
 // A normal start shows the file in the preview panel, which removes the
 // extracted file when it closes.
 TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
