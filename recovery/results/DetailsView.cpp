@@ -159,23 +159,3 @@ void ScanResults::ListDetails(QTreeWidgetItem* folder, bool doubleClicked)
     }
 }
 
-// A double-click on a folder row opens that folder in the left tree and lists
-// it; files are left to the preview.
-void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int)
-{
-    if (!row || pApp.m_bThumbnailsLoading || pApp.m_bThreadBusy || pApp.m_bMarkingChildren || pApp.m_bShowingItems)
-        return;
-    if (!EntryRow::IsFolderType(row->text(RightColumn::Type)))
-        return;
-    m_treeLeft->clearSelection();
-    QTreeWidgetItem* folder =
-        LeftRowById(row->text(RightColumn::Id).toULongLong(), row->text(RightColumn::FileSystem).toInt());
-    if (!folder)
-        return;
-    folder->setSelected(true);
-    m_treeLeft->setCurrentItem(folder);
-    for (QTreeWidgetItem* up = folder; up; up = up->parent())
-        up->setExpanded(true);
-    m_treeLeft->scrollToItem(folder);
-    ListDetails(folder, true);
-}

@@ -128,8 +128,7 @@ void ScanResults::CreateResultViews()
     m_dlgFileMask = new FileMask(this);
     m_dlgFileMask->hide();
 
-    // Cover flow comes with the preview window; until then its button stays off.
-    m_btnCoverFlowView->setEnabled(false);
+    CreatePreviewViews();
 
     connect(m_treeLeft, &QTreeWidget::itemClicked, this,
             qOverload<QTreeWidgetItem*, int>(&ScanResults::OnRightTreeWidgetItemShow));
@@ -264,9 +263,8 @@ void ScanResults::LockToolbar(bool locked)
     m_btnLabService->setEnabled(true);
     m_btnHelp->setEnabled(true);
     for (QPushButton* button : {m_btnSettings, m_btnResume, m_btnBack, m_btnForward, m_btnIconView, m_btnDetailsView,
-                                m_btnListView, RecoverButton})
+                                m_btnListView, m_btnCoverFlowView, RecoverButton})
         button->setEnabled(!locked);
-    m_btnCoverFlowView->setEnabled(false);
 }
 
 void ScanResults::RestoreListButtons()

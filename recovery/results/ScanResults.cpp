@@ -1,6 +1,8 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/ThumbnailPass.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/ResultViews.h"
@@ -10,6 +12,7 @@
 #include "recovery/widgets/SmallWidgets.h"
 #include "recovery/widgets/Switches.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QFrame>
@@ -73,6 +76,9 @@ ScanResults::~ScanResults()
 {
     // A job still running is stopped and waited for before the window lets go
     // of the record and the tree the engine writes to.
+    m_threadPreview->StopAndWait();
+    // The list's items go with the widgets, after the thumbnail pass.
+    m_listThumbs->model()->disconnect(this);
     ScanThread* threads[] = {&m_threadNTFS, &m_threadCDDVD, &m_threadFileSys, &m_threadExFat,
                              &m_threadAPFS, &m_threadMacFileSys, &m_threadT2M1};
     for (ScanThread* thread : threads) {

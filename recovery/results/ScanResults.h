@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
@@ -34,6 +35,12 @@ class ExtendedMessageDlg;
 class ProgressDlg;
 class SwitchToDeepScanDialog;
 class QSavingProgress;
+class Browser;
+class QPreviewThread;
+class QPreviewWindow;
+class QConvertImageThread;
+class ThumbnailPass;
+struct PreviewEntry;
 
 // The results window of a scan. The engines hand what they find to its
 // ResultsSink side from their scan threads; the window owns the scan threads,
@@ -45,6 +52,9 @@ class QSavingProgress;
 class ScanResults : public QMainWindow, public ResultsSink
 {
     Q_OBJECT
+    // The name search reveals its matches through the window's own fillers.
+    friend class FindFile;
+
 public:
     explicit ScanResults(QWidget* parent = nullptr);
     ~ScanResults() override;
@@ -256,6 +266,23 @@ public:
     void SetStatusMsg(bool unused);
     void UpdateWidgetAfterSaving();
 
+    // ---- preview, thumbnails and cover flow (recovery/results) ----
+    Browser* m_coverFlow = nullptr;            // cover flow above the right tree
+    QLabel* m_lblCoverFlowCaption = nullptr;   // name of the centre slide
+    QPreviewThread* m_threadPreview = nullptr; // running preview during a scan
+    QPreviewWindow* m_dlgPreview = nullptr;    // preview of an opened file
+    QConvertImageThread* m_threadConvertImage = nullptr;
+    // Writes a found file into the private preview folder by the extractor of
+    // the current source; returns its path, or empty.
+    QString ExtractForPreview(const PreviewEntry& entry, long long size, const QString& name);
+    // A preview of the found file of an opened item: the file is looked up,
+    // the size rules applied, and the extracted file's path returned.
+    QString SaveFilePreview(unsigned long id, unsigned char mask, unsigned int fileSystem);
+    void FilePreview(QString path);
+    void ExpandItemsInLeftTree(unsigned long id);
+    void LoadImageInCoverFlow(QTreeWidgetItem* folder);
+    QImage LoadImage(unsigned long id, unsigned int fileSystem);
+
 signals:
     void ShowSwitchToDeepScanMode(bool show);
     void ShowSwitchToDeepScanModeClose();
@@ -355,10 +382,20 @@ public slots:
     void ListItemSelectionChanged();
     void UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem);
     void OpenFolderContents(QTreeWidgetItem* row, int column);
+    void OpenFolderContentsInColumnView(QListWidgetItem* item);
+    // Cover flow and thumbnails.
+    void OnCoverFlowViewClicked();
+    void SelectFlowViewSlide(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void PressedSlideIndex(unsigned long id, unsigned int fileSystem);
+    void OnThumbSliderValueUpdate(int value);
+    void OnStepChange(int value);
+    void OnVerticalSliderChangedThread();
+    void OnVerticalSliderChanged();
 
 protected:
     void OnFolderProgress(unsigned long count) override;
     void OnRootItemShown(bool creatingTree) override;
+    void RequestRunningPreview(void* entry, unsigned int kind, const QString& name) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -403,6 +440,10 @@ private:
     void ListDetails(QTreeWidgetItem* folder, bool doubleClicked);
     void ShowDeletedListEmpty();
     QTreeWidgetItem* LeftRowById(unsigned long long id, int fileSystem = -1) const;
+    // Preview, thumbnails and cover flow (recovery/results).
+    void CreatePreviewViews();
+    void ScheduleThumbnailPass();
+    std::unique_ptr<ThumbnailPass> m_thumbnailPass;
 
     // Scan control helpers (recovery/scan).
     bool TakeDriveRecord();

@@ -5,8 +5,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/EntryIcon.h"
+#include "recovery/results/ChildFilter.h"
 #include "recovery/results/EntryRow.h"
-#include "recovery/results/FileSystemMatch.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/ResultViews.h"
@@ -20,26 +20,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-
-// Whether a record of the folder row is shown in the current list.
-bool ChildShown(const tagNTDIR& e, unsigned long long folderId, unsigned int folderCode, const QString& level)
-{
-    switch (pApp.m_nActiveParentHash) {
-    case 1:
-        return e.qwParentId != 0 && FolderHoldsEntry(folderId, folderCode, e);
-    case 3:
-        return (e.bTypeFlags & 0x04) && e.qwParentId != 0 && FolderHoldsEntry(folderId, folderCode, e);
-    case 2: {
-        const unsigned char bits = level == QLatin1String("0")   ? 0x20
-                                   : level == QLatin1String("1") ? 0x40
-                                   : level == QLatin1String("2") ? 0x60
-                                                                 : 0;
-        return e.qwExtensionId != 0 && bits != 0 && (e.bTypeFlags & 0x60) == bits;
-    }
-    default:
-        return false;
-    }
-}
 
 unsigned char CheckByteOfList(const tagNTDIR& e)
 {
@@ -144,8 +124,8 @@ void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
         m_listThumbs->scrollToItem(selected);
     }
     pApp.m_bShowingItems = 0;
-    // Thumbnails are made afterwards, only when the user asked for them; the
-    // conversion itself comes with the preview.
+    if (thumbs)
+        ScheduleThumbnailPass();
 }
 
 void ScanResults::ListItemSelectionChanged(QListWidgetItem* listItem)

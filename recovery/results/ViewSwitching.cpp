@@ -4,10 +4,12 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/TreeWalk.h"
+#include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -39,16 +41,17 @@ bool Active(View view)
 // Shared steps of the three view slots.
 static void SwitchView(ScanResults* w, View view, QPushButton* button, const std::function<void()>& fill)
 {
-    QPushButton* buttons[] = {w->m_btnDetailsView, w->m_btnListView, w->m_btnIconView};
+    QPushButton* buttons[] = {w->m_btnDetailsView, w->m_btnListView, w->m_btnCoverFlowView, w->m_btnIconView};
     auto checkOnly = [&](QPushButton* on) {
         for (QPushButton* b : buttons)
             b->setChecked(b == on);
     };
     if (Busy()) {
-        checkOnly(pApp.m_bDetailsView ? w->m_btnDetailsView
-                  : pApp.m_bColumnView ? w->m_btnListView
-                  : pApp.m_bThumbView  ? w->m_btnIconView
-                                       : nullptr);
+        checkOnly(pApp.m_bDetailsView     ? w->m_btnDetailsView
+                  : pApp.m_bColumnView    ? w->m_btnListView
+                  : pApp.m_bCoverFlowView ? w->m_btnCoverFlowView
+                  : pApp.m_bThumbView     ? w->m_btnIconView
+                                          : nullptr);
         return;
     }
     if (Active(view)) {
@@ -64,6 +67,12 @@ static void SwitchView(ScanResults* w, View view, QPushButton* button, const std
     pApp.m_bThumbView = view == View::Thumbnail;
     pApp.m_bCoverFlowView = 0;
     checkOnly(button);
+    // Leaving the cover flow empties it; its rows sort again.
+    w->m_coverFlow->clear();
+    w->m_coverFlow->hide();
+    w->m_lblCoverFlowCaption->clear();
+    w->m_lblCoverFlowCaption->hide();
+    w->m_treeRight->setSortingEnabled(true);
     fill();
 }
 

@@ -6,6 +6,7 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/preview/QPreviewThread.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/SmallDialogs.h"
 
@@ -40,6 +41,9 @@ void ScanResults::ReleaseResults(bool finishSignal)
     // refused meanwhile, and the records are freed only after the event loop
     // has last run.
     m_bCleaning = true;
+    // A running preview holds only copies, but ends before the list goes.
+    if (m_threadPreview)
+        m_threadPreview->StopAndWait();
     const unsigned long count = static_cast<unsigned long>(pApp.m_hashNTDirById.size());
     emit CleanListStarted(count + 7);
     for (unsigned long i = 0; i < count; i += 50) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recovery/widgets/FindFile.h"
+#include "recovery/results/FindFile.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,148 @@
+// The pictures of the result views: the thumbnail pass over the visible
+// photos of the thumbnail view, the slides of the cover flow, and the widgets
+// and threads behind them and the running preview.
+#include "recovery/results/ScanResults.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/preview/CoverFlowImage.h"
+#include "recovery/preview/PreviewTypes.h"
+#include "recovery/preview/QConvertImageThread.h"
+#include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/ThumbnailPass.h"
+#include "recovery/results/EntryIcon.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/ResultViews.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Option(const char* key)
+{
+    return OpenOptionsStore()->value(QLatin1String(key), false).toBool();
+}
+
+}  // namespace
+
+void ScanResults::CreatePreviewViews()
+{
+    auto* rightLayout = centralWidget()->findChild<QVBoxLayout*>(QStringLiteral("rightPane"));
+    QWidget* right = m_treeRight->parentWidget();
+    m_coverFlow = new Browser(right);
+    m_coverFlow->setObjectName(QStringLiteral("CoverFlow"));
+    m_coverFlow->setMinimumHeight(230);
+    m_coverFlow->setSlideSize(QSize(150, 150));
+    m_coverFlow->setImageLoader([this](unsigned long id, unsigned int fileSystem) { return LoadImage(id, fileSystem); });
+    m_coverFlow->hide();
+    m_lblCoverFlowCaption = new QLabel(right);
+    m_lblCoverFlowCaption->setAlignment(Qt::AlignCenter);
+    m_lblCoverFlowCaption->setFixedHeight(22);
+    QPalette caption = m_lblCoverFlowCaption->palette();
+    caption.setColor(QPalette::WindowText, Qt::white);
+    m_lblCoverFlowCaption->setPalette(caption);
+    m_lblCoverFlowCaption->hide();
+    const int at = rightLayout->indexOf(m_treeRight);
+    rightLayout->insertWidget(at, m_coverFlow, 3);
+    rightLayout->insertWidget(at + 1, m_lblCoverFlowCaption);
+
+    m_threadPreview = new QPreviewThread(this);
+    m_threadPreview->SetExtractor([this](const PreviewEntry& entry, unsigned int, const QString& name) {
+        return ExtractForPreview(entry, entry.fileSize, name);
+    });
+    m_threadConvertImage = new QConvertImageThread(this);
+    m_thumbnailPass = std::make_unique<ThumbnailPass>();
+    // Every change of the list's contents ends a pass that walks it.
+    QAbstractItemModel* model = m_listThumbs->model();
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_thumbnailPass->ListChanged(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_thumbnailPass->ListChanged(); });
+
+    connect(m_threadPreview, &QPreviewThread::SetPixmap, this, &ScanResults::GetRunningPreview, Qt::QueuedConnection);
+    connect(m_threadConvertImage, &QConvertImageThread::ConvertImage, this, &ScanResults::OnVerticalSliderChanged);
+    connect(m_coverFlow, qOverload<unsigned long, unsigned int>(&PictureFlow::showSlide), this,
+            &ScanResults::PressedSlideIndex, Qt::DirectConnection);
+    connect(m_treeRight, &QTreeWidget::currentItemChanged, this, &ScanResults::SelectFlowViewSlide);
+    connect(m_listThumbs, &QListWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContentsInColumnView);
+    connect(m_btnCoverFlowView, &QPushButton::clicked, this, &ScanResults::OnCoverFlowViewClicked);
+    connect(m_sldThumbSize, &QSlider::valueChanged, this, &ScanResults::OnThumbSliderValueUpdate);
+    connect(m_listThumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScanResults::OnStepChange);
+}
+
+void ScanResults::ScheduleThumbnailPass()
+{
+    if (Option("ShowThumbPreview"))
+        QTimer::singleShot(0, this, &ScanResults::OnVerticalSliderChangedThread);
+}
+
+void ScanResults::OnThumbSliderValueUpdate(int value)
+{
+    if (!pApp.m_bThumbView || !Option("ShowThumbPreview"))
+        return;
+    pApp.m_nThumbWidth = value + 62;
+    pApp.m_nThumbHeight = value + 62;
+    for (int i = 0; i < m_listThumbs->count(); ++i)
+        m_listThumbs->item(i)->setSizeHint(QSize(value + 100, value + 90));
+    ScheduleThumbnailPass();
+}
+
+void ScanResults::OnStepChange(int value)
+{
+    if (pApp.m_bShowingItems || value == 0)
+        return;
+    ScheduleThumbnailPass();
+}
+
+void ScanResults::OnVerticalSliderChangedThread()
+{
+    m_threadConvertImage->Start();
+}
+
+void ScanResults::OnVerticalSliderChanged()
+{
+    if (pApp.m_bThumbnailsLoading || pApp.m_bShowingItems || !pApp.m_bThumbView)
+        return;
+    pApp.m_bThumbnailsLoading = 1;
+    const bool convert = Option("CovertThumbPreview");
+    const auto isPhoto = [](const ImageItem& item) { return PreviewSupport(item.m_strSecondText); };
+    const auto icon = [](const ImageItem& item, int size) {
+        return EntryIcon::Small(item.ListItemName(), item.GetAttribute(), item.m_nDeleted, true)
+            .pixmap(size, size, QIcon::Normal, QIcon::Off)
+            .toImage();
+    };
+    // Every entry of the item's id, attribute and code is tried; the last
+    // decoded picture is kept.
+    const auto load = [this, convert](const ImageItem& item) {
+        const auto id = static_cast<unsigned long>(item.fId());
+        const unsigned long parent = GetCorrectParentID(id, item.GetAttribute(), item.GetFileSystemType());
+        QImage picture;
+        for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, parent)) {
+            if (!e || e->qwEntryId != item.fId() || !(e->bAttributes & item.GetAttribute())
+                || e->bFileSystem != item.GetFileSystemType())
+                continue;
+            const PreviewEntry copy = PreviewEntry::From(*e, 512);
+            const QImage decoded = DecodeExtracted(ExtractForPreview(copy, copy.fileSize, copy.name), copy.name, convert);
+            if (!decoded.isNull())
+                picture = decoded;
+        }
+        return picture;
+    };
+    m_thumbnailPass->Run(*m_listThumbs, pApp.m_nThumbWidth, isPhoto, icon, load);
+    pApp.m_bThumbnailsLoading = 0;
+}
+
+QImage ScanResults::LoadImage(unsigned long id, unsigned int fileSystem)
+{
+    return ::LoadImage(MultiValues(pApp.m_hashNTDirById, id), fileSystem, Option("CovertThumbPreview"),
+                       [this](const PreviewEntry& entry, long long size, const QString& name) {
+                           return ExtractForPreview(entry, size, name);
+                       });
+}

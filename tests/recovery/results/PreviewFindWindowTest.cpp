@@ -1,0 +1,391 @@
+// The results window of a FAT32 volume of photos made by mkfs.fat and mtools,
+// used as a person does: double-clicking found files opens their preview,
+// the thumbnail view and the cover flow show the pictures, and the find box
+// steps through the matching names.
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/recovery/preview/PreviewTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include "platform/PreviewPanel.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/preview/PreviewFolder.h"
+#include "recovery/preview/QPreviewWindow.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/ResultViews.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The text a message dialog shows.
+QString MessageText(QDialog* dialog)
+{
+    QString text;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        text += label->text();
+    for (QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+        text += edit->toPlainText();
+    return text;
+}
+
+class PreviewFindWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bScanInfoLoaded = 0;
+        pApp.m_nBootMode = 16;
+        m_harness = std::make_unique<FatScanHarness>();
+        tagDriveInfo* drive = m_harness->drive;
+        drive->bFileSystem = 2;
+        drive->dwParentId = 3;
+        drive->dwDiskType = 1;
+        const QString name = QStringLiteral("PHOTOS");
+        std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+        drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
+        m_harness->Scan(PreviewFixture(QStringLiteral("photos.img")), false);
+        pApp.m_pDosPartition = &m_harness->engine;
+        w = m_harness->Window();
+        w->OnHideMacFileSysWidget(QString());
+        w->DisplayRootChild();
+        w->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        w->hide();
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_nBootMode = 0;
+        m_harness.reset();
+    }
+
+    QTreeWidgetItem* RightRow(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            if ((*it)->text(RightColumn::Name) == name)
+                return *it;
+        return nullptr;
+    }
+
+    // A double-click on a row of the details view, as the mouse gives it.
+    void DoubleClick(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        w->m_treeRight->scrollToItem(row);
+        const QPoint at = w->m_treeRight->visualItemRect(row).center();
+        QTest::mouseClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    WidgetTestState m_state;
+    std::unique_ptr<FatScanHarness> m_harness;
+    ScanResults* w = nullptr;
+};
+
+// On a recovery system the file opens in the preview window: pictures as
+// ImageMagick decodes them, text as text, and nothing stays in the folder.
+TEST_F(PreviewFindWindow, DoubleClickShowsFoundFilesInThePreviewWindow)
+{
+    pApp.m_nBootMode = 32;
+    for (const char* name : {"photo.jpg", "picture.png", "picture.gif", "picture.tif"}) {
+        DoubleClick(RightRow(QString::fromLatin1(name)));
+        ASSERT_TRUE(w->m_dlgPreview) << name;
+        EXPECT_TRUE(w->m_dlgPreview->isVisible()) << name;
+        EXPECT_TRUE(w->m_dlgPreview->PreviewLabel->isVisible()) << name;
+        EXPECT_EQ(w->m_dlgPreview->FileNameLabel->text(), QString::fromLatin1(name));
+        const QImage shown = w->m_dlgPreview->PreviewLabel->pixmap(Qt::ReturnByValue).toImage();
+        EXPECT_EQ(PixelsDifferingFromImageMagick(shown, PreviewFixture(QStringLiteral("pictures/") + name)), 0)
+            << name;
+        EXPECT_TRUE(RightRow(QString::fromLatin1(name))->isSelected()) << name;
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0) << name;
+        w->m_dlgPreview->close();
+    }
+    DoubleClick(RightRow(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(w->m_dlgPreview->textEdit->isVisible());
+    EXPECT_EQ(w->m_dlgPreview->textEdit->toPlainText(), QStringLiteral("Preview text\nsecond line\n"));
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+    w->m_dlgPreview->close();
+}
+
+// While thumbnails are made, a worker runs or marks are passed on, a
+// double-click opens nothing.
+TEST_F(PreviewFindWindow, DoubleClickWhileBusyDoesNothing)
+{
+    pApp.m_nBootMode = 32;
+    const std::function<void(int)> busyFlags[] = {[](int on) { pApp.m_bThumbnailsLoading = on; },
+                                                   [](int on) { pApp.m_bThreadBusy = on; },
+                                                   [](int on) { pApp.m_bMarkingChildren = on; }};
+    for (const auto& busy : busyFlags) {
+        busy(1);
+        DoubleClick(RightRow(QStringLiteral("photo.jpg")));
+        busy(0);
+        EXPECT_TRUE(!w->m_dlgPreview || !w->m_dlgPreview->isVisible());
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+    }
+}
+
+// A normal start shows the file in the preview panel, which removes the
+// extracted file when it closes.
+TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
+{
+    QImage shown;
+    QString title;
+    AnswerNextModal([&](QDialog* dialog) {
+        if (auto* panel = qobject_cast<PreviewPanel*>(dialog)) {
+            title = panel->windowTitle();
+            for (QLabel* label : panel->findChildren<QLabel*>())
+                if (!label->pixmap(Qt::ReturnByValue).isNull())
+                    shown = label->pixmap(Qt::ReturnByValue).toImage();
+        }
+        dialog->reject();
+    });
+    DoubleClick(RightRow(QStringLiteral("photo.jpg")));
+    // The panel shows the 320 x 240 photo fitted to its own 1024 x 768 box.
+    EXPECT_EQ(title, QStringLiteral("photo.jpg"));
+    EXPECT_EQ(shown.size(), QSize(1024, 768));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              QImage(PreviewFixture(QStringLiteral("pictures/photo.jpg")))
+                  .scaled(1024, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+    EXPECT_TRUE(RightRow(QStringLiteral("photo.jpg"))->isSelected());
+}
+
+// The thumbnail view replaces the icons of the visible photos by their
+// pictures; the cover flow and the details rows follow each other.
+TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
+{
+    OpenOptionsStore()->setValue(QStringLiteral("ShowThumbPreview"), true);
+    QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+    ImageItem* photo = nullptr;
+    for (int i = 0; i < w->m_listThumbs->count(); ++i) {
+        auto* item = static_cast<ImageItem*>(w->m_listThumbs->item(i));
+        if (item->ListItemName() == QLatin1String("picture.png"))
+            photo = item;
+    }
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(WaitFor([&] { return photo->IsImageLoaded() && !pApp.m_bThumbnailsLoading; }));
+    const QImage thumb = photo->icon().pixmap(62, 62).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = QImage(PreviewFixture(QStringLiteral("pictures/picture.png")))
+                                .scaled(62, 62, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(thumb, expected);
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    ASSERT_GT(w->m_coverFlow->slideCount(), 7);
+    ASSERT_EQ(w->m_coverFlow->slideCount(), w->m_treeRight->topLevelItemCount());
+    for (int i = 0; i < w->m_coverFlow->slideCount(); ++i)
+        EXPECT_EQ(w->m_coverFlow->GetSid(i), w->m_treeRight->topLevelItem(i)->text(RightColumn::Id).toULong()) << i;
+    EXPECT_TRUE(w->m_coverFlow->isSlideLoaded(0));
+
+    // Row to slide, then slide to row.
+    const int last = w->m_coverFlow->slideCount() - 1;
+    w->m_treeRight->setCurrentItem(w->m_treeRight->topLevelItem(last));
+    EXPECT_EQ(w->m_lblCoverFlowCaption->text(), w->m_coverFlow->GetFileName(last));
+    w->PressedSlideIndex(w->m_coverFlow->GetSid(1), w->m_coverFlow->GetFileSystemType(1));
+    EXPECT_TRUE(w->m_treeRight->topLevelItem(1)->isSelected());
+    EXPECT_FALSE(w->m_treeRight->topLevelItem(last)->isSelected());
+    EXPECT_EQ(w->m_lblCoverFlowCaption->text(), w->m_coverFlow->GetFileName(1));
+    for (int i = 0; i < w->m_coverFlow->slideCount(); ++i) {
+        if (w->m_coverFlow->GetFileName(i) != QLatin1String("picture.gif"))
+            continue;
+        w->m_coverFlow->showSlide(i);
+        ASSERT_TRUE(WaitFor([&] { return w->m_coverFlow->isSlideLoaded(i); }));
+        EXPECT_EQ(PixelsDifferingFromImageMagick(w->m_coverFlow->slide(i),
+                                                 PreviewFixture(QStringLiteral("pictures/picture.gif"))),
+                  0);
+    }
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// A running preview asked for by the engine shows the found photo in the
+// scan panel; it is decoded from the private folder, which is empty
+// afterwards, and clearing the list waits for the preview thread.
+TEST_F(PreviewFindWindow, RunningPreviewShowsAFoundPhoto)
+{
+    tagNTDIR* photo = nullptr;
+    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+        if (r && r->pName && QString::fromUtf16(r->pName) == QLatin1String("picture.png"))
+            photo = r;
+    ASSERT_TRUE(photo);
+    w->m_lblPreview->clear();
+    w->FATRunningPreview(photo, QStringLiteral("picture.png"));
+    ASSERT_TRUE(WaitFor([&] { return !w->m_lblPreview->pixmap(Qt::ReturnByValue).isNull(); }));
+    EXPECT_EQ(PixelsDifferingFromImageMagick(w->m_lblPreview->pixmap(Qt::ReturnByValue).toImage(),
+                                             PreviewFixture(QStringLiteral("pictures/picture.png"))),
+              0);
+    w->CleanList();
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// "picture" in every list and view: each match is revealed once, selected in
+// the view, then the search says it has no more.
+TEST_F(PreviewFindWindow, FindNextVisitsEveryMatchOnceInEachListAndView)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    struct Case
+    {
+        QPushButton* list;
+        QPushButton* view;
+    };
+    const Case cases[] = {{w->m_btnClassicList, w->m_btnDetailsView}, {w->m_btnClassicList, w->m_btnIconView},
+                          {w->m_btnFileList, w->m_btnListView},       {w->m_btnFileList, w->m_btnCoverFlowView},
+                          {w->m_btnClassicList, w->m_btnCoverFlowView}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(c.list, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+        QTest::mouseClick(c.view, Qt::LeftButton);
+        const QString where = c.list->text() + QLatin1Char('/') + c.view->toolTip();
+        auto selectedName = [&]() -> QString {
+            if (pApp.m_bColumnView || pApp.m_bThumbView) {
+                auto* item = static_cast<ImageItem*>(w->m_listThumbs->currentItem());
+                return item && item->isSelected() ? item->ListItemName() : QString();
+            }
+            QTreeWidgetItem* row = w->m_treeRight->currentItem();
+            return row && row->isSelected() ? row->text(RightColumn::Name) : QString();
+        };
+
+        QString message;
+        QStringList found;
+        box->m_pLineEdit->setText(QStringLiteral("PICTURE"));
+        AnswerNextModal([&](QDialog* dialog) {
+            message += MessageText(dialog);
+            dialog->accept();
+        });
+        for (int step = 0; step < 5 && message.isEmpty(); ++step) {
+            QTest::mouseClick(step == 0 ? box->m_pFindButton : box->m_pFindNextButton, Qt::LeftButton);
+            if (message.isEmpty()) {
+                found << selectedName();
+                if (pApp.m_bCoverFlowView) {
+                    EXPECT_EQ(w->m_lblCoverFlowCaption->text(), found.last()) << qPrintable(where);
+                }
+            }
+            QApplication::processEvents();
+        }
+        found.sort();
+        EXPECT_EQ(found, QStringList({QStringLiteral("picture.gif"), QStringLiteral("picture.png"),
+                                      QStringLiteral("picture.tif")}))
+            << qPrintable(where);
+        EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found."))) << qPrintable(where);
+        EXPECT_TRUE(box->m_pLineEdit->text().isEmpty());
+    }
+}
+
+// Entries added while a search runs are neither met halfway nor repeated,
+// and a match whose folder has no row in the left tree is passed over.
+TEST_F(PreviewFindWindow, FindWalksASnapshotAndPassesOverHiddenMatches)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    auto made = [](const char* name, unsigned long long id, unsigned long long parent) {
+        auto record = std::make_unique<tagNTDIR>();
+        std::memset(record.get(), 0, sizeof(tagNTDIR));
+        record->qwEntryId = id;
+        record->qwParentId = parent;
+        record->bAttributes = 0x20;
+        record->bFileSystem = 1;
+        record->llFileSize = 10;
+        static std::vector<std::u16string> names;
+        names.push_back(QString::fromLatin1(name).toStdU16String());
+        record->pName = names.back().data();
+        return record;
+    };
+    auto hidden = made("picture-hidden.jpg", 900, 777);   // folder 777 has no row
+    MultiInsert(pApp.m_hashFoundByExt, 777UL, hidden.get());
+
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        message += MessageText(dialog);
+        dialog->accept();
+    });
+    QStringList found;
+    box->m_findFile.FindName(QStringLiteral("picture"));
+    found << w->m_treeRight->currentItem()->text(RightColumn::Name);
+    auto late = made("picture-late.jpg", 901, 1);
+    MultiInsert(pApp.m_hashFoundByExt, 1UL, late.get());
+    for (int step = 0; step < 4 && message.isEmpty(); ++step) {
+        box->m_findFile.FindNext(QStringLiteral("picture"));
+        if (message.isEmpty())
+            found << w->m_treeRight->currentItem()->text(RightColumn::Name);
+        QApplication::processEvents();
+    }
+    // The made records leave the index before the list is freed.
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();)
+        it = it.value() == hidden.get() || it.value() == late.get() ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("picture.gif"), QStringLiteral("picture.png"),
+                                  QStringLiteral("picture.tif")}));
+    EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found.")));
+}
+
+// Case is ignored, the text is plain, and nothing found says so at once.
+TEST_F(PreviewFindWindow, SearchTextMatchesNamesIgnoringCaseOnly)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    struct Case
+    {
+        const char* text;
+        const char* first;   // empty: nothing found
+    };
+    for (const Case& c : {Case{"NOTES.TXT", "notes.txt"}, Case{"ArGe.B", "large.bmp"}, Case{"pic*", ""},
+                          Case{"?hoto", ""}}) {
+        QString message;
+        if (!*c.first) {
+            AnswerNextModal([&](QDialog* dialog) {
+                message += MessageText(dialog);
+                dialog->accept();
+            });
+        }
+        box->m_findFile.FindName(QString::fromLatin1(c.text));
+        if (*c.first) {
+            ASSERT_TRUE(w->m_treeRight->currentItem()) << c.text;
+            EXPECT_EQ(w->m_treeRight->currentItem()->text(RightColumn::Name), QString::fromLatin1(c.first));
+            EXPECT_TRUE(message.isEmpty()) << c.text;
+        } else {
+            QApplication::processEvents();
+            EXPECT_TRUE(message.contains(QStringLiteral("No matching entries found."))) << c.text;
+        }
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
