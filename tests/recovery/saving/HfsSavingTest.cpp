@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -178,12 +179,25 @@ TEST_F(HfsSaving, ClassicFilesSaveAsHcopyCopiesThemWithTheirResourceForks)
     MarkAll();
     SavingRun run;
     run.Run(again.path(), false);
-    QByteArray finderInfo, resource;
-    ASSERT_TRUE(ReadAppleDouble(FileBytes(again.path() + QStringLiteral("/#Root/._Forked")), &finderInfo, &resource));
-    EXPECT_EQ(finderInfo.left(8), QByteArray("TEXTttxt"));
-    EXPECT_TRUE(resource == FileBytes(out.filePath(QStringLiteral("Forked.rsrc"))));
-    EXPECT_FALSE(QFileInfo::exists(again.path() + QStringLiteral("/#Root/._scattered.bin")))
-        << "a file without type, creator or resource fork gets no sidecar";
+    // Type and creator as hls -l shows them; the resource fork as hcopy -m.
+    QFile listing(HfsFixture(QStringLiteral("classic-saving.hls")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    QMap<QString, QByteArray> typeCreator;
+    for (const QByteArray& line : listing.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[0] == "f")
+            typeCreator.insert(QString::fromUtf8(fields.last()), QByteArray(fields[1]).replace('/', ""));
+    }
+    const QMap<QString, QByteArray> resources{{QStringLiteral("Forked"), FileBytes(out.filePath(QStringLiteral("Forked.rsrc")))},
+                                              {QStringLiteral("scattered.bin"), QByteArray()}};
+    for (auto it = resources.constBegin(); it != resources.constEnd(); ++it) {
+        QByteArray finderInfo, resource;
+        ASSERT_TRUE(ReadAppleDouble(FileBytes(again.path() + QStringLiteral("/#Root/._") + it.key()), &finderInfo,
+                                    &resource))
+            << it.key().toStdString();
+        EXPECT_EQ(finderInfo.left(8), typeCreator.value(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(resource == it.value()) << it.key().toStdString();
+    }
 }
 
 // What the catalog facts cannot give is not reported saved.
