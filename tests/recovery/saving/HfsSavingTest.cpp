@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <functional>
 
@@ -31,6 +33,8 @@ class HfsSaving : public ::testing::Test
 protected:
     void Scan(const QString& path, long long start, long long sectors, bool classic, bool deep = false)
     {
+        qputenv("TZ", "UTC");   // istat then prints the times as HFS+ stores them
+        tzset();
         image = path;
         imageHash = FileHash(image);
         drive = tagDriveInfo{};
@@ -109,6 +113,19 @@ TEST_P(HfsPlusSaving, SavesTheMarkedTreeWithTheBytesIcatReads)
         ++compared;
     }
     EXPECT_GT(compared, 20);
+    // Modification times as istat shows them, to the minute.
+    for (const ListedItem& item : ListWithFls(reference, start)) {
+        if (item.folder || item.path.startsWith(QLatin1String("Crowded/")))
+            continue;
+        QProcess istat;
+        istat.start(QStringLiteral("istat"), {QStringLiteral("-o"), QString::number(start), reference, item.inode});
+        ASSERT_TRUE(istat.waitForFinished(60000));
+        const QString output = QString::fromUtf8(istat.readAllStandardOutput());
+        const int at = output.indexOf(QLatin1String("Content Modified:\t"));
+        ASSERT_GE(at, 0) << item.path.toStdString();
+        const QDateTime saved = QFileInfo(Saved(item.path)).lastModified().toUTC();
+        EXPECT_EQ(saved.toString(QStringLiteral("yyyy-MM-dd HH:mm")), output.mid(at + 18, 16)) << item.path.toStdString();
+    }
     for (const FoundItem& item : found)
         if (!item.folder) {
             EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
