@@ -21,28 +21,29 @@ MacForkReader::MacForkReader(MacFileSys& engine, uint64_t fileId, uint64_t dataS
     m_nRemaining = m_nSize;
     if (m_nSize > 0 && engine.m_nSectorsPerBlock > 0)
         m_runs = engine.ForkExtents(fileId, dataSize, info, fork);
-    const uint64_t blockBytes = engine.m_nSectorsPerBlock * engine.SectorBytes();
+    // Pieces are counted in sectors, so that a block size from a damaged
+    // header never sizes the buffer.
+    const unsigned int sectorBytes = engine.SectorBytes();
     if (!m_runs.empty())
-        m_buffer.resize(static_cast<size_t>(std::max<uint64_t>(kPieceBytes / blockBytes, 1) * blockBytes));
+        m_buffer.resize(static_cast<size_t>(std::max<uint64_t>(kPieceBytes / sectorBytes, 1) * sectorBytes));
 }
 
 bool MacForkReader::Next(const unsigned char** data, size_t* size)
 {
-    while (m_nRun < m_runs.size() && m_nBlockInRun >= m_runs[m_nRun].count) {
+    const uint64_t sectorsPerBlock = m_engine.m_nSectorsPerBlock;
+    while (m_nRun < m_runs.size() && m_nSectorInRun >= m_runs[m_nRun].count * sectorsPerBlock) {
         ++m_nRun;
-        m_nBlockInRun = 0;
+        m_nSectorInRun = 0;
     }
     if (m_nRemaining == 0 || m_nRun >= m_runs.size())
         return false;
     const HfsExtent& run = m_runs[m_nRun];
-    const uint64_t sectorsPerBlock = m_engine.m_nSectorsPerBlock;
     const unsigned int sectorBytes = m_engine.SectorBytes();
-    const uint64_t blockBytes = sectorsPerBlock * sectorBytes;
-    // Only the blocks the fork still needs are read.
-    const uint64_t needed = (m_nRemaining + blockBytes - 1) / blockBytes;
-    const uint64_t blocks = std::min({m_buffer.size() / blockBytes, run.count - m_nBlockInRun, needed});
-    const long long first = m_engine.SectorOfBlock(run.start + m_nBlockInRun);
-    const uint64_t sectors = blocks * sectorsPerBlock;
+    // Only the sectors the fork still needs are read.
+    const uint64_t needed = (m_nRemaining + sectorBytes - 1) / sectorBytes;
+    const uint64_t sectors =
+        std::min({static_cast<uint64_t>(m_buffer.size() / sectorBytes), run.count * sectorsPerBlock - m_nSectorInRun, needed});
+    const long long first = m_engine.SectorOfBlock(run.start) + static_cast<long long>(m_nSectorInRun);
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
     if (!m_engine.ReadSectors(first, static_cast<unsigned long>(sectors), m_buffer.data())) {
         std::fill(m_buffer.begin(), m_buffer.end(), 0);
@@ -54,8 +55,8 @@ bool MacForkReader::Next(const unsigned char** data, size_t* size)
             }
         }
     }
-    m_nBlockInRun += blocks;
-    const size_t piece = static_cast<size_t>(std::min<unsigned long long>(blocks * blockBytes, m_nRemaining));
+    m_nSectorInRun += sectors;
+    const size_t piece = static_cast<size_t>(std::min<unsigned long long>(sectors * sectorBytes, m_nRemaining));
     m_nRemaining -= piece;
     *data = m_buffer.data();
     *size = piece;

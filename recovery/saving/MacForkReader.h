@@ -39,6 +39,6 @@ private:
     unsigned long long m_nSize = 0;
     unsigned long long m_nRemaining = 0;
     size_t m_nRun = 0;
-    uint64_t m_nBlockInRun = 0;
+    uint64_t m_nSectorInRun = 0;
     unsigned long long m_nUnreadableSectors = 0;
 };

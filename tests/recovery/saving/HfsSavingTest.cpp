@@ -276,3 +276,33 @@ TEST_F(HfsSaving, EntriesTheForksCannotGiveWhole)
 }
 
 }
+
+namespace {
+
+// A run that lies past the end of the source is written as zeros, and its
+// sectors are reported unreadable.
+TEST_F(HfsSaving, UnreadableRunsAreZerosAndReported)
+{
+    const QString path = HfsFixture(QStringLiteral("classic-saving.img"));
+    Scan(path, 0, QFileInfo(path).size() / 512, true);
+    ASSERT_TRUE(byPath.contains(QStringLiteral("scattered.bin")));
+    auto* scattered = const_cast<tagNTDIR*>(byPath[QStringLiteral("scattered.bin")].record);
+    const QByteArray expected = FileBytes(HfsFixture(QStringLiteral("classic-saving-out/scattered.bin")));
+    HFSCatalogInfo::Extent& first = scattered->pHfsExtra->dataExtents[0];
+    const uint32_t blocks = first.dwBlockCount;
+    const uint32_t sectorsPerBlock = static_cast<uint32_t>(harness.engine.m_nSectorsPerBlock);
+    first.dwStartBlock = 0x00F00000;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = r == scattered || (r->bAttributes & 0x10) ? 2 : 1;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_EQ(report.unreadableSectors, static_cast<unsigned long long>(blocks) * sectorsPerBlock);
+    const QByteArray saved = FileBytes(Saved(QStringLiteral("scattered.bin")));
+    const int zeros = static_cast<int>(blocks * sectorsPerBlock * 512);
+    ASSERT_EQ(saved.size(), expected.size());
+    EXPECT_TRUE(saved.left(zeros) == QByteArray(zeros, '\0'));
+    EXPECT_TRUE(saved.mid(zeros) == expected.mid(zeros));
+}
+
+}
