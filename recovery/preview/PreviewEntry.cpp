@@ -26,5 +26,7 @@ PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)
     copy.fsCode = entry.bFileSystem;
     copy.sectorOffset = entry.wSectorInCluster;
     copy.name = FoundEntryNameUpTo(entry.pName, longestName);
+    if (entry.pHfsExtra)
+        copy.hfsForkInfo = *entry.pHfsExtra;
     return copy;
 }

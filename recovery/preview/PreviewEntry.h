@@ -1,10 +1,11 @@
 #pragma once
 
+#include "recovery/results/tagNTDIR.h"
+
 #include <QString>
 
 #include <cstdint>
-
-struct tagNTDIR;
+#include <optional>
 
 // The fields of a found entry that a preview needs, copied when the preview
 // is asked for: the entry itself may be freed (a new scan, a cleared list)
@@ -22,6 +23,9 @@ struct PreviewEntry
     uint8_t fsCode = 0;
     uint16_t sectorOffset = 0;
     QString name;
+    // The HFS/HFS+ catalog facts (type, creator, fork extents), when the
+    // entry has them.
+    std::optional<HFSCatalogInfo> hfsForkInfo;
 
     // The copy of `entry`, its name read up to its terminator and at most
     // `longestName` units.

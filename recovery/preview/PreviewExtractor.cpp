@@ -5,10 +5,13 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/FatClusterReader.h"
+#include "recovery/saving/MacForkReader.h"
 
 #include <QFile>
 
@@ -90,11 +93,44 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
     return path;
 }
 
+QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    if (entry.entryFlags & EntryFlag::SecondarySource && entry.foreignDataStart == 0)
+        return GetMacRawFile(entry, size, name);
+    // NTFS records and FAT entries that the deep scan met are read by their
+    // own engines' extractors.
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (entry.foreignDataStart != 0 || !engine || name.contains(QLatin1String(".DS_Store")))
+        return QString();
+
+    const HFSCatalogInfo* info = entry.hfsForkInfo ? &*entry.hfsForkInfo : nullptr;
+    MacForkReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), info, kDataFork);
+    if (!reader.HasRuns())
+        return QString();
+    QString path;
+    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
+    if (fd < 0)
+        return QString();
+    bool written = true;
+    const unsigned char* data = nullptr;
+    size_t piece = 0;
+    while (written && reader.Next(&data, &piece))
+        written = WriteAll(fd, data, static_cast<long long>(piece));
+    ::close(fd);
+    if (!written) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
 QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name)
 {
     unsigned int multiplier = 1;
     if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && m_fat)
         multiplier = m_fat->m_nSectorMultiplier;
+    else if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus) && pApp.m_pMacFileSys)
+        multiplier = pApp.m_pMacFileSys->m_nSectorMultiplier;
     if (multiplier == 0)
         multiplier = 1;
 

@@ -8,7 +8,8 @@ class CDosPartition;
 class PreviewFolder;
 
 // Writes a found file into the preview folder so that it can be shown:
-// through the FAT engine's cluster lists for FAT entries, as one contiguous
+// through the FAT engine's cluster lists for FAT entries, through the HFS/HFS+
+// engine's fork extents for HFS and HFS+ entries, as one contiguous
 // run from its first sector for carved entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
@@ -19,6 +20,9 @@ public:
     PreviewExtractor(PreviewFolder& folder, CDosPartition* fat, QString sourcePath);
 
     QString GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    // The data fork of an HFS/HFS+ entry, read through the program's HFS
+    // engine; the resource fork is not needed to show a file.
+    QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
 
 private:

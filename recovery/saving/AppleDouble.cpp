@@ -11,25 +11,32 @@ void PutBig32(QByteArray& data, int at, quint32 value)
 
 }
 
-QByteArray AppleDoubleFinderInfo(const unsigned char* finderInfo)
+QByteArray AppleDoubleFinderInfo(const unsigned char* finderInfo, uint32_t resourceLength)
 {
-    // Header: magic, version, 16 bytes of filler, one entry descriptor
-    // (id 9, Finder information, 32 bytes right after the header).
-    constexpr int kHeader = 26 + 12;
-    QByteArray data(kHeader + 32, '\0');
+    // Header: magic, version, 16 bytes of filler, the entry descriptors
+    // (id 9, Finder information, 32 bytes right after them; id 2, the
+    // resource fork, after the Finder information, last in the file).
+    const int entries = resourceLength ? 2 : 1;
+    const int header = 26 + 12 * entries;
+    QByteArray data(header + 32, '\0');
     PutBig32(data, 0, 0x00051607);
     PutBig32(data, 4, 0x00020000);
     data[24] = 0;
-    data[25] = 1;
+    data[25] = static_cast<char>(entries);
     PutBig32(data, 26, 9);
-    PutBig32(data, 30, kHeader);
+    PutBig32(data, 30, static_cast<quint32>(header));
     PutBig32(data, 34, 32);
+    if (resourceLength) {
+        PutBig32(data, 38, 2);
+        PutBig32(data, 42, static_cast<quint32>(header + 32));
+        PutBig32(data, 46, resourceLength);
+    }
     for (int part = 0; part < 2; ++part) {
         for (int i = 0; i < 4; ++i) {
             const unsigned char c = finderInfo[part * 4 + i];
             if (c == 0)
                 break;
-            data[kHeader + part * 4 + i] = static_cast<char>(c);
+            data[header + part * 4 + i] = static_cast<char>(c);
         }
     }
     return data;

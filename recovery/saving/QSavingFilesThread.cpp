@@ -1,5 +1,6 @@
 #include "recovery/saving/QSavingFilesThread.h"
 
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -258,6 +259,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         return Outcome::NotSupported;   // the optical saver comes with its engine
     if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
         saved = SaveFATFile(entry, parentDeleted);
+    else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::HfsPlus) || m_nFsCode == static_cast<BYTE>(DriveFsCode::Hfs))
+        saved = SaveMacFile(entry, parentDeleted);
     else
         return Outcome::NotSupported;   // that file system's saver comes with its engine
     return saved ? Outcome::Saved : m_lastOutcome;

@@ -118,6 +118,7 @@ public:
     // Savers: true when the file was written completely.
     bool SaveFATFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacRawFile(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
     // Writes the thumbnails a carved photo carries beside it; `readBytes`
     // reads bytes of the file's data from a byte offset.
     using ByteReader = std::function<bool(unsigned long long offset, unsigned char* out, unsigned int length)>;
@@ -138,6 +139,9 @@ private:
     void FinishAbortAnswer(int lastAnswer);
     bool WriteAll(int fd, const unsigned char* data, size_t size);
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
+    // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
+    // resource fork; false when the resource fork could not be kept whole.
+    bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);
     void UncheckSaved(tagNTDIR* entry);
     void UncheckAllSelectedItems();
     bool Marked(const tagNTDIR* entry, bool folder) const;

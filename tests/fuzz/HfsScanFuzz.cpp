@@ -1,14 +1,16 @@
 // The HFS engine's quick scan over a small volume image, HFS+ and classic
 // HFS: volume header or master directory block (and the alternate header),
 // B-tree header nodes, the overflow lookups of the two B-tree files, the
-// node-size recovery and the catalog walk; then the forks of the found files
-// are completed through the overflow tree as a saver does. HFS_DEEP_SCAN
+// node-size recovery and the catalog walk; then the first pieces of the forks
+// of the found files are read through the saver's fork reader, which
+// completes them through the overflow tree. HFS_DEEP_SCAN
 // selects the deep scan (catalog-node search and block-size inference).
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/MacForkReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #ifndef HFS_DEEP_SCAN
@@ -18,8 +20,11 @@
 namespace {
 
 ScanResults* g_results = nullptr;
+// Every piece's last byte ends here, so that each read is used whole.
+volatile unsigned char g_sink = 0;
 
 constexpr int kFilesRead = 32;
+constexpr int kPiecesRead = 2;
 
 }  // namespace
 
@@ -55,8 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (r->bAttributes & 0x10)
                 continue;
             ++read;
-            engine.ForkExtents(*r, 0x00);
-            engine.ForkExtents(*r, 0xFF);
+            const int64_t dataSize = r->llFileSize;
+            for (unsigned char fork : {0x00, 0xFF}) {
+                MacForkReader reader(engine, r->qwEntryId, dataSize > 0 ? static_cast<uint64_t>(dataSize) : 0,
+                                     r->pHfsExtra, fork);
+                const unsigned char* piece = nullptr;
+                size_t length = 0;
+                unsigned char last = 0;
+                for (int n = 0; n < kPiecesRead && reader.Next(&piece, &length); ++n)
+                    last ^= length ? piece[length - 1] : 0;
+                g_sink = g_sink ^ last;
+            }
         }
         engine.CleanList();
     }

@@ -70,6 +70,10 @@ public:
     // The allocation-block runs of a found file's data fork (fork 0) or
     // resource fork (0xFF), completed through the overflow tree.
     std::vector<HfsExtent> ForkExtents(const tagNTDIR& entry, unsigned char fork);
+    // The same for a copy of a found file's id, data fork size and catalog
+    // facts (a preview keeps copies, not the entry).
+    std::vector<HfsExtent> ForkExtents(uint64_t fileId, uint64_t dataSize, const HFSCatalogInfo* info,
+                                       unsigned char fork);
 
     // Deep scan: the search of the volume for catalog leaf nodes, kept as
     // runs of absolute sectors, and the block size that their file records

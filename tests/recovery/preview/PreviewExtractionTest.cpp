@@ -5,7 +5,10 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/QPreviewWindow.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/recovery/filesystems/hfs/HfsScanHarness.h"
+#include "tests/support/SleuthKit.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QFile>
@@ -13,7 +16,11 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +147,71 @@ TEST(PreviewExtraction, ShownPicturesMatchImageMagick)
     FilePreview(window, extractor.GetFATFileSaving(notes, notes.fileSize, notes.name));
     EXPECT_EQ(window.textEdit->toPlainText(), QStringLiteral("Preview text\nsecond line\n"));
     EXPECT_EQ(folder.FileCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A photo found on xorriso's HFS+ volume is written with the bytes icat reads
+// and shows as ImageMagick shows that file; what its catalog facts cannot
+// give, or the Finder's folder settings, yields no file.
+TEST(PreviewExtraction, HfsPlusPhotoMatchesIcatAndShows)
+{
+    WidgetTestState state;
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString image = HfsFixture(QStringLiteral("hfsplus.iso"));
+    HfsScanHarness harness;
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : harness.Scan(image, start, length, false))
+        found.insert(item.path, item);
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image, start))
+        listed.insert(item.path, item);
+    const QString photo = QStringLiteral("Photos/camera.jpg");
+    ASSERT_TRUE(found.contains(photo));
+    ASSERT_TRUE(listed.contains(photo));
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    pApp.m_pMacFileSys = &harness.engine;
+
+    PreviewFolder folder;
+    PreviewExtractor extractor(folder, nullptr, image);
+    const PreviewEntry entry = PreviewEntry::From(*found[photo].record);
+    const QString path = extractor.GetMacFileSaving(entry, entry.fileSize, entry.name);
+    ASSERT_TRUE(path.endsWith(QStringLiteral("/camera.jpg"))) << path.toStdString();
+    const QByteArray theirs = ReadWithIcat(image, listed[photo].inode, start);
+    EXPECT_EQ(ReadAll(path), theirs);
+    QTemporaryDir reference;
+    QFile original(reference.filePath(QStringLiteral("camera.jpg")));
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write(theirs) == theirs.size());
+    original.close();
+    QPreviewWindow window;
+    FilePreview(window, path);
+    ASSERT_TRUE(window.PreviewLabel->isVisible());
+    EXPECT_EQ(PixelsDifferingFromImageMagick(window.PreviewLabel->pixmap(Qt::ReturnByValue).toImage(),
+                                             original.fileName()),
+              0);
+
+    PreviewEntry noRuns = entry;
+    std::fill(std::begin(noRuns.hfsForkInfo->dataExtents), std::end(noRuns.hfsForkInfo->dataExtents),
+              HFSCatalogInfo::Extent{0, 0});
+    PreviewEntry noFacts = entry;
+    noFacts.hfsForkInfo.reset();
+    const struct
+    {
+        const char* what;
+        PreviewEntry entry;
+        QString name;
+    } empty[] = {{"no runs", noRuns, entry.name},
+                 {"no catalog facts", noFacts, entry.name},
+                 {"Finder settings", entry, QStringLiteral("x.DS_Store")}};
+    for (const auto& c : empty) {
+        EXPECT_TRUE(extractor.GetMacFileSaving(c.entry, c.entry.fileSize, c.name).isEmpty()) << c.what;
+    }
+    EXPECT_EQ(folder.FileCount(), 0);
+    pApp.m_pMacFileSys = engine;
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+// The saver of files found by the HFS/HFS+ engine: the data fork as the
+// saved file, the Finder type and creator and the resource fork in an
+// AppleDouble file "._name" beside it.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/saving/AppleDouble.h"
+#include "recovery/saving/MacForkReader.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SafeName.h"
+#include "recovery/saving/SavingEntries.h"
+
+#include <unistd.h>
+
+bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    Q_UNUSED(parentDeleted)
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
+    m_lastOutcome = Outcome::NotSupported;
+    // Camcorder movies of removable media, NTFS records and FAT entries met
+    // by the deep scan: their savers come with their engines.
+    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
+        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+        return false;
+    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
+        return false;
+    if (placed && entry->qwDataAreaStart == 0)
+        return SaveMacRawFile(entry, 0);
+    if (entry->qwDataAreaStart != 0)
+        return false;
+
+    m_lastOutcome = Outcome::Failed;
+    emit StepPrgValue();
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (!engine || pApp.m_bStopProcess)
+        return false;
+    const QString name = SavingEntries::Name(*entry);
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    m_strCurrentFile = name;
+    emit ShowHideProgressTemp(true);
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    // The Finder's own folder settings are not the user's data.
+    if (name.contains(QLatin1String(".DS_Store"))) {
+        m_lastOutcome = Outcome::Saved;
+        return true;
+    }
+
+    const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    MacForkReader data(*engine, entry->qwEntryId, size, entry->pHfsExtra, kDataFork);
+    // Bytes without a run to read them from: nothing is created.
+    if (!data.HasRuns())
+        return false;
+
+    QString target;
+    bool skipped = false;
+    const int fd = OpenTarget(name, &target, &skipped);
+    if (fd < 0) {
+        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+        return false;
+    }
+
+    emit SetProgressTemp(100);
+    int lastAnswer = -1;
+    bool written = true;
+    bool aborted = false;
+    const unsigned char* piece = nullptr;
+    size_t length = 0;
+    while (true) {
+        if (!PollAbort(target, &lastAnswer)) {
+            aborted = true;
+            break;
+        }
+        if (!data.Next(&piece, &length))
+            break;
+        if (!WriteAll(fd, piece, length)) {
+            written = false;
+            break;
+        }
+        const auto percent = static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
+        if (percent != 0)
+            emit SavingProgress(percent);
+    }
+    written &= ::close(fd) == 0;
+    m_report.unreadableSectors += data.UnreadableSectors();
+    // "Abort Immediately": no resource fork and no dates for a partial file.
+    if (aborted)
+        return false;
+
+    bool complete = written && data.BytesLeft() == 0;
+    if (complete)
+        complete = WriteMacSidecar(entry, target, &lastAnswer);
+    ChageDateTimeOfSavedFile(entry, target);
+    FinishAbortAnswer(lastAnswer);
+    // Runs that end before the size or a failed write leave the file
+    // incomplete: it is not counted as saved.
+    return complete;
+}
+
+bool QSavingFilesThread::WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer)
+{
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    const HFSCatalogInfo* info = entry->pHfsExtra;
+    const uint64_t resourceSize = info ? info->qwResourceSize : 0;
+    if (resourceSize == 0 || !engine) {
+        WriteFinderInfo(entry, target);
+        return true;
+    }
+    // The AppleDouble entry length is 32-bit: a larger fork cannot be kept.
+    if (resourceSize > 0xFFFFFFFFull)
+        return false;
+    MacForkReader resource(*engine, entry->qwEntryId, static_cast<uint64_t>(SavingEntries::Size(*entry)), info,
+                           kResourceFork);
+    if (!resource.HasRuns())
+        return false;
+    // An existing "._" file is never written over.
+    const int fd = CurrentFolder().CreateFile(SafeName(QStringLiteral("._") + target));
+    if (fd < 0)
+        return false;
+    const QByteArray header = AppleDoubleFinderInfo(info->abyFinderInfo, static_cast<uint32_t>(resourceSize));
+    bool written = WriteAll(fd, reinterpret_cast<const unsigned char*>(header.constData()),
+                            static_cast<size_t>(header.size()));
+    bool aborted = false;
+    const unsigned char* piece = nullptr;
+    size_t length = 0;
+    while (written) {
+        if (!PollAbort(target, lastAnswer)) {
+            aborted = true;
+            break;
+        }
+        if (!resource.Next(&piece, &length))
+            break;
+        written = WriteAll(fd, piece, length);
+    }
+    written &= ::close(fd) == 0;
+    m_report.unreadableSectors += resource.UnreadableSectors();
+    return written && !aborted && resource.BytesLeft() == 0;
+}

@@ -1,0 +1,308 @@
+#include "HfsScanHarness.h"
+#include "SavingHarness.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/SavingEntries.h"
+#include "tests/support/SleuthKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <ctime>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Saving after a scan of an HFS or HFS+ volume of an image; the image must be
+// unchanged afterwards.
+class HfsSaving : public ::testing::Test
+{
+protected:
+    void Scan(const QString& path, long long start, long long sectors, bool classic, bool deep = false)
+    {
+        qputenv("TZ", "UTC");   // istat then prints the times as HFS+ stores them
+        tzset();
+        image = path;
+        imageHash = FileHash(image);
+        drive = tagDriveInfo{};
+        drive.dwParentId = 1;
+        drive.dwDiskType = 5;
+        drive.bFileSystem = classic ? 1 : 0;
+        drive.dwSectorMultiplier = 1;
+        pApp.m_pCurrentDrive = &drive;
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_bFileFilterMode = 0;
+        pApp.m_strSaveSourcePath.clear();
+        found = harness.Scan(image, start, sectors, classic, deep);
+        pApp.m_pMacFileSys = &harness.engine;
+        for (const FoundItem& item : found)
+            byPath.insert(item.path, item);
+        ASSERT_TRUE(destination.isValid());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+        pApp.m_pMacFileSys = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+    }
+    void MarkAll()
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+    }
+    QString Saved(const QString& path) const { return destination.path() + QStringLiteral("/#Root/") + path; }
+
+    HfsScanHarness harness;
+    tagDriveInfo drive{};
+    QString image;
+    QByteArray imageHash;
+    QList<FoundItem> found;
+    QMap<QString, FoundItem> byPath;
+    QTemporaryDir destination;
+};
+
+// The files of xorriso's HFS+ volume save with the bytes icat reads, after
+// the quick scan and after the deep scan of the copy without any header.
+struct PlusCase
+{
+    const char* image;
+    bool deep;
+};
+
+class HfsPlusSaving : public HfsSaving, public ::testing::WithParamInterface<PlusCase>
+{
+};
+
+TEST_P(HfsPlusSaving, SavesTheMarkedTreeWithTheBytesIcatReads)
+{
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    Scan(HfsFixture(QString::fromLatin1(GetParam().image)), start, length, false, GetParam().deep);
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_TRUE(report.rootMade);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+
+    const QString reference = HfsFixture(QStringLiteral("hfsplus.iso"));
+    int compared = 0;
+    for (const ListedItem& item : ListWithFls(reference, start)) {
+        if (item.folder || (item.path.startsWith(QLatin1String("Crowded/")) && item.inode.toULongLong() % 7))
+            continue;
+        const QString path = Saved(item.path);
+        ASSERT_TRUE(QFileInfo(path).isFile()) << item.path.toStdString();
+        EXPECT_TRUE(FileBytes(path) == ReadWithIcat(reference, item.inode, start)) << item.path.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+    // Modification times as istat shows them, to the minute.
+    for (const ListedItem& item : ListWithFls(reference, start)) {
+        if (item.folder || item.path.startsWith(QLatin1String("Crowded/")))
+            continue;
+        QProcess istat;
+        istat.start(QStringLiteral("istat"), {QStringLiteral("-o"), QString::number(start), reference, item.inode});
+        ASSERT_TRUE(istat.waitForFinished(60000));
+        const QString output = QString::fromUtf8(istat.readAllStandardOutput());
+        const int at = output.indexOf(QLatin1String("Content Modified:\t"));
+        ASSERT_GE(at, 0) << item.path.toStdString();
+        const QDateTime saved = QFileInfo(Saved(item.path)).lastModified().toUTC();
+        EXPECT_EQ(saved.toString(QStringLiteral("yyyy-MM-dd HH:mm")), output.mid(at + 18, 16)) << item.path.toStdString();
+    }
+    for (const FoundItem& item : found)
+        if (!item.folder) {
+            EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, HfsPlusSaving,
+                         ::testing::Values(PlusCase{"hfsplus.iso", false}, PlusCase{"hfsplus-noheaders.iso", true}),
+                         [](const auto& info) { return std::string(info.param.deep ? "DeepScan" : "QuickScan"); });
+
+// Reads an AppleDouble file: its Finder information and resource fork.
+bool ReadAppleDouble(const QByteArray& file, QByteArray* finderInfo, QByteArray* resource)
+{
+    const auto* at = reinterpret_cast<const uchar*>(file.constData());
+    if (file.size() < 26 || qFromBigEndian<quint32>(at) != 0x00051607)
+        return false;
+    const int entries = qFromBigEndian<quint16>(at + 24);
+    for (int i = 0; i < entries && 26 + 12 * (i + 1) <= file.size(); ++i) {
+        const uchar* d = at + 26 + 12 * i;
+        const quint32 id = qFromBigEndian<quint32>(d), offset = qFromBigEndian<quint32>(d + 4),
+                      length = qFromBigEndian<quint32>(d + 8);
+        if (offset + length > static_cast<quint32>(file.size()))
+            return false;
+        if (id == 9)
+            *finderInfo = file.mid(int(offset), int(length));
+        else if (id == 2)
+            *resource = file.mid(int(offset), int(length));
+    }
+    return true;
+}
+
+// Classic HFS: data forks equal what hcopy copies out, also for a file whose
+// runs go on in the extents-overflow file; a resource fork and the type and
+// creator land in the AppleDouble file beside the data fork.
+TEST_F(HfsSaving, ClassicFilesSaveAsHcopyCopiesThemWithTheirResourceForks)
+{
+    for (const char* name : {"classic.img", "classic-saving.img"}) {
+        SCOPED_TRACE(name);
+        const QString path = HfsFixture(QString::fromLatin1(name));
+        byPath.clear();
+        Scan(path, 0, QFileInfo(path).size() / 512, true);
+        MarkAll();
+        QTemporaryDir into;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        EXPECT_EQ(report.failed, 0u);
+        EXPECT_GT(report.saved, 3u);
+
+        const QDir out(HfsFixture(QString::fromLatin1(name).replace(QStringLiteral(".img"), QStringLiteral("-out"))));
+        int compared = 0;
+        for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString copied = it.next();
+            const QString relative = out.relativeFilePath(copied);
+            if (relative.endsWith(QLatin1String(".rsrc")))
+                continue;
+            EXPECT_TRUE(FileBytes(into.path() + QStringLiteral("/#Root/") + relative) == FileBytes(copied))
+                << relative.toStdString();
+            ++compared;
+        }
+        EXPECT_GE(compared, 2);
+    }
+
+    // The scattered file needs the overflow file; the forked one its sidecar.
+    ASSERT_TRUE(byPath.contains(QStringLiteral("scattered.bin")));
+    EXPECT_GT(harness.engine.ForkExtents(*byPath[QStringLiteral("scattered.bin")].record, kDataFork).size(), 3u);
+    const QDir out(HfsFixture(QStringLiteral("classic-saving-out")));
+    QTemporaryDir again;
+    MarkAll();
+    SavingRun run;
+    run.Run(again.path(), false);
+    // Type and creator as hls -l shows them; the resource fork as hcopy -m.
+    QFile listing(HfsFixture(QStringLiteral("classic-saving.hls")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    QMap<QString, QByteArray> typeCreator;
+    for (const QByteArray& line : listing.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[0] == "f")
+            typeCreator.insert(QString::fromUtf8(fields.last()), QByteArray(fields[1]).replace('/', ""));
+    }
+    const QMap<QString, QByteArray> resources{{QStringLiteral("Forked"), FileBytes(out.filePath(QStringLiteral("Forked.rsrc")))},
+                                              {QStringLiteral("scattered.bin"), QByteArray()}};
+    for (auto it = resources.constBegin(); it != resources.constEnd(); ++it) {
+        QByteArray finderInfo, resource;
+        ASSERT_TRUE(ReadAppleDouble(FileBytes(again.path() + QStringLiteral("/#Root/._") + it.key()), &finderInfo,
+                                    &resource))
+            << it.key().toStdString();
+        EXPECT_EQ(finderInfo.left(8), typeCreator.value(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(resource == it.value()) << it.key().toStdString();
+    }
+}
+
+// What the catalog facts cannot give is not reported saved.
+TEST_F(HfsSaving, EntriesTheForksCannotGiveWhole)
+{
+    const QString path = HfsFixture(QStringLiteral("classic-saving.img"));
+    Scan(path, 0, QFileInfo(path).size() / 512, true);
+    ASSERT_TRUE(byPath.contains(QStringLiteral("scattered.bin")));
+    ASSERT_TRUE(byPath.contains(QStringLiteral("Forked")));
+    auto* scattered = const_cast<tagNTDIR*>(byPath[QStringLiteral("scattered.bin")].record);
+    auto* forked = const_cast<tagNTDIR*>(byPath[QStringLiteral("Forked")].record);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        tagNTDIR* entry;
+        bool created;
+    };
+    HFSCatalogInfo kept = *scattered->pHfsExtra;
+    char16_t dsStore[] = u"x.DS_Store";
+    const Case cases[] = {
+        {"no extents for a non-empty file",
+         [&] { std::memset(scattered->pHfsExtra->dataExtents, 0, sizeof scattered->pHfsExtra->dataExtents); },
+         scattered, false},
+        {"a size beyond what the runs cover", [&] { scattered->llFileSize = 50LL << 20; }, scattered, true},
+        {"a resource fork beyond its runs", [&] { forked->pHfsExtra->qwResourceSize = 1 << 20; }, forked, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t size = c.entry->llFileSize;
+        const HFSCatalogInfo info = *c.entry->pHfsExtra;
+        c.damage();
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = r == c.entry || (r->bAttributes & 0x10) ? 2 : 1;
+        QTemporaryDir into;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        EXPECT_EQ(report.saved, 0u);
+        EXPECT_EQ(report.failed, 1u);
+        EXPECT_EQ(c.entry->bTreeCheck, 2) << "an unsaved file keeps its mark";
+        EXPECT_EQ(QFileInfo::exists(into.path() + QStringLiteral("/#Root/") + SavingEntries::Name(*c.entry)), c.created);
+        c.entry->llFileSize = size;
+        *c.entry->pHfsExtra = info;
+    }
+    EXPECT_EQ(std::memcmp(&kept, scattered->pHfsExtra, sizeof kept), 0);
+
+    // The Finder's folder settings are passed over and count as saved.
+    char16_t* name = forked->pName;
+    forked->pName = dsStore;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = r == forked || (r->bAttributes & 0x10) ? 2 : 1;
+    QTemporaryDir into;
+    SavingRun run;
+    const SavingReport report = run.Run(into.path(), false);
+    forked->pName = name;
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_TRUE(QDir(into.path() + QStringLiteral("/#Root")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}
+
+namespace {
+
+// A run that lies past the end of the source is written as zeros, and its
+// sectors are reported unreadable.
+TEST_F(HfsSaving, UnreadableRunsAreZerosAndReported)
+{
+    const QString path = HfsFixture(QStringLiteral("classic-saving.img"));
+    Scan(path, 0, QFileInfo(path).size() / 512, true);
+    ASSERT_TRUE(byPath.contains(QStringLiteral("scattered.bin")));
+    auto* scattered = const_cast<tagNTDIR*>(byPath[QStringLiteral("scattered.bin")].record);
+    const QByteArray expected = FileBytes(HfsFixture(QStringLiteral("classic-saving-out/scattered.bin")));
+    HFSCatalogInfo::Extent& first = scattered->pHfsExtra->dataExtents[0];
+    const uint32_t blocks = first.dwBlockCount;
+    const uint32_t sectorsPerBlock = static_cast<uint32_t>(harness.engine.m_nSectorsPerBlock);
+    first.dwStartBlock = 0x00F00000;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = r == scattered || (r->bAttributes & 0x10) ? 2 : 1;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_EQ(report.unreadableSectors, static_cast<unsigned long long>(blocks) * sectorsPerBlock);
+    const QByteArray saved = FileBytes(Saved(QStringLiteral("scattered.bin")));
+    const int zeros = static_cast<int>(blocks * sectorsPerBlock * 512);
+    ASSERT_EQ(saved.size(), expected.size());
+    EXPECT_TRUE(saved.left(zeros) == QByteArray(zeros, '\0'));
+    EXPECT_TRUE(saved.mid(zeros) == expected.mid(zeros));
+}
+
+}
