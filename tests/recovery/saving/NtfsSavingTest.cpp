@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,12 @@ protected:
     {
         for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
             r->bTreeCheck = 2;
+    }
+    // Marks no file; every folder partly, so that the walk enters it.
+    void MarkFoldersOnly()
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = (r->bAttributes & 0x10) ? 3 : 1;
     }
     const NtfsItem* Find(const QString& path) const
     {
@@ -201,21 +208,21 @@ TEST_F(NtfsSaving, RecordsOfTheDeepScanAreSavedFromWhereTheyWereFound)
 
 TEST_F(NtfsSaving, CarvedPhotoIsSavedFromItsClusters)
 {
+    LoadJpegSignature();
     Start(QStringLiteral("carve.img"), true);
+    UnloadSignatures();
     QFile photo(NtfsImage(QStringLiteral("carve.img.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
     const QByteArray want = photo.readAll();
     // Only the carved files are marked.
+    MarkFoldersOnly();
     int marked = 0;
     for (const NtfsItem& item : found)
-        if (!item.folder && item.path.startsWith(QLatin1String("Raw Data/JPEG/"))) {
+        if (!item.folder && item.path.contains(QLatin1String("Raw Data/JPEG/"))) {
             const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
             ++marked;
         }
     ASSERT_GT(marked, 0);
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            r->bTreeCheck = 3;
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
     EXPECT_EQ(report.saved, static_cast<unsigned long long>(marked));
@@ -236,6 +243,7 @@ TEST_F(NtfsSaving, AFileWhoseRecordCannotBeReadIsNotCountedAsSaved)
         if (!item.folder && item.size == 0 && !empty)
             empty = &item;
     ASSERT_TRUE(small);
+    MarkFoldersOnly();
     // The record number now lies past the end of the MFT.
     auto* broken = const_cast<tagNTDIR*>(small->record);
     broken->qwEntryId = 0xFFFFF0;
@@ -245,9 +253,6 @@ TEST_F(NtfsSaving, AFileWhoseRecordCannotBeReadIsNotCountedAsSaved)
         const_cast<tagNTDIR*>(empty->record)->bTreeCheck = 2;
         ++marked;
     }
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        if (r->bAttributes & 0x10)
-            r->bTreeCheck = 3;
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
     EXPECT_EQ(report.failed, 1u);
