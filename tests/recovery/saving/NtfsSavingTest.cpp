@@ -101,6 +101,18 @@ QMap<QString, QByteArray> RecoveredByTsk(const QString& image, const QString& fo
     return files;
 }
 
+// The modification date istat shows for an inode, to the minute.
+QString IstatModified(const QString& image, const QString& inode)
+{
+    QProcess istat;
+    istat.start(QStringLiteral("istat"), {image, inode});
+    istat.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(istat.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("File Modified:")))
+            return line.section(QLatin1Char('\t'), 1).left(16);
+    return {};
+}
+
 }  // namespace
 
 TEST_P(NtfsSavingVolumes, SavesEveryKindOfFileWithTheBytesAndDatesTheSleuthKitReads)
@@ -123,13 +135,19 @@ TEST_P(NtfsSavingVolumes, SavesEveryKindOfFileWithTheBytesAndDatesTheSleuthKitRe
     EXPECT_EQ(report.saved, static_cast<unsigned long long>(std::count_if(
                                 found.begin(), found.end(), [](const NtfsItem& i) { return !i.folder; })));
 
-    // Each kind by name first, so that a miss says which.
+    // Each kind by name first, so that a miss says which, with its date as istat shows it.
+    QMap<QString, QString> inodes;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        inodes.insert(item.path, item.inode);
     for (const char* kind : {"Documents/small.txt", "sparse.bin", "packed/text.txt", "packed/mixed.bin",
                              "fragmented.bin", "attrlist.bin", "trash/deleted.bin", "Photos/camera.jpg",
                              "Documents/Reports 2024/Quarter One/Very long file name of the first quarter.csv"}) {
         const QString path = QString::fromLatin1(kind);
         ASSERT_TRUE(reference.contains(path)) << kind;
         EXPECT_TRUE(FileBytes(Saved(path)) == reference[path]) << kind;
+        EXPECT_EQ(QFileInfo(Saved(path)).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                  IstatModified(image, inodes.value(path).section(QLatin1Char('-'), 0, 0)))
+            << kind;
     }
     int compared = 0;
     for (auto it = reference.constBegin(); it != reference.constEnd(); ++it) {
