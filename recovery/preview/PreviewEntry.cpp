@@ -25,6 +25,7 @@ PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)
     copy.attributes = entry.bAttributes;
     copy.fsCode = entry.bFileSystem;
     copy.sectorOffset = entry.wSectorInCluster;
+    copy.recordSlot = entry.bRecordSlot;
     copy.name = FoundEntryNameUpTo(entry.pName, longestName);
     if (entry.pHfsExtra)
         copy.hfsForkInfo = *entry.pHfsExtra;

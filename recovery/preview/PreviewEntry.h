@@ -22,6 +22,7 @@ struct PreviewEntry
     uint8_t attributes = 0;
     uint8_t fsCode = 0;
     uint16_t sectorOffset = 0;
+    uint8_t recordSlot = 0;   // NTFS: the FILE record's place in its read unit
     QString name;
     // The HFS/HFS+ catalog facts (type, creator, fork extents), when the
     // entry has them.

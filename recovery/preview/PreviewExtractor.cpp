@@ -7,11 +7,13 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/MacForkReader.h"
+#include "recovery/saving/NtfsDataReader.h"
 
 #include <QFile>
 
@@ -159,6 +161,46 @@ QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long siz
         CloseDisk(source);
     ::close(fd);
     if (!written) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
+QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name,
+                                          bool runningPreview)
+{
+    // HFS+ records that the NTFS deep scan met are read by their own engine's extractor.
+    NTFileSys* engine = pApp.m_pNTFileSys;
+    if (!engine || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return QString();
+    QString path;
+    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
+    if (fd < 0)
+        return QString();
+
+    // The engine reads the record of the copy, never of the found entry itself.
+    tagNTDIR record{};
+    record.llFileSize = entry.fileSize;
+    record.qwStartLocation = entry.startCluster;
+    record.qwEntryId = entry.entryId;
+    record.qwParentId = entry.parentId;
+    record.bEntryFlags = entry.entryFlags;
+    record.qwDataAreaStart = entry.foreignDataStart;
+    record.bSectorsPerCluster = entry.foreignClusterSectors;
+    record.bAttributes = entry.attributes;
+    record.bFileSystem = entry.fsCode;
+    record.wSectorInCluster = entry.sectorOffset;
+    record.bRecordSlot = entry.recordSlot;
+    NtfsDataReader reader(*engine, record, size, runningPreview);
+    bool written = true;
+    const unsigned char* data = nullptr;
+    size_t piece = 0;
+    while (written && reader.Next(&data, &piece))
+        written = WriteAll(fd, data, static_cast<long long>(piece));
+    ::close(fd);
+    // A record that gives nothing for a file with a size has nothing to show.
+    if (!written || (reader.Empty() && size > 0)) {
         QFile::remove(path);
         return QString();
     }

@@ -9,8 +9,9 @@ class PreviewFolder;
 
 // Writes a found file into the preview folder so that it can be shown:
 // through the FAT engine's cluster lists for FAT entries, through the HFS/HFS+
-// engine's fork extents for HFS and HFS+ entries, as one contiguous
-// run from its first sector for carved entries. Each call writes a new file
+// engine's fork extents for HFS and HFS+ entries, through the NTFS engine's
+// run lists for NTFS entries, as one contiguous run from its first sector for
+// carved entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
 // does not read).
@@ -24,6 +25,9 @@ public:
     // engine; the resource fork is not needed to show a file.
     QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
+    // NTFS entries, read through the program's NTFS engine; `runningPreview`
+    // when a scan is still running and its run buffers are in use.
+    QString GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name, bool runningPreview);
 
 private:
     QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);

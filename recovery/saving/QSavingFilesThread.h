@@ -117,6 +117,7 @@ public:
 
     // Savers: true when the file was written completely.
     bool SaveFATFile(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacRawFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
     // Writes the thumbnails a carved photo carries beside it; `readBytes`

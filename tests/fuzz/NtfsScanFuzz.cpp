@@ -1,9 +1,9 @@
 // The NTFS engine over a small volume image: boot sector and its copies, the
 // MFT's own runs, the MFT walk with extension records and attribute lists,
-// then the found files' run tables, first clusters and preview bytes as the
-// saver and the preview get them. NTFS_DEEP_SCAN selects the deep scan (the
-// MFT conversion, the searches of free clusters or of the whole volume, the
-// signature probe, the folder tree) instead of the quick scan. The image's
+// then the found files' data and preview bytes as the saver and the preview
+// read them. NTFS_DEEP_SCAN selects the deep scan (the MFT conversion, the
+// searches of free clusters or of the whole volume, the signature probe, the
+// folder tree) instead of the quick scan. The image's
 // sector size follows its boot sector, as a drive record would give it.
 
 #include "recovery/core/GlobalApp.h"
@@ -12,8 +12,10 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/NtfsDataReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -29,21 +31,18 @@ tagDriveInfo* g_drive = nullptr;
 // Found files whose data is looked at per input.
 constexpr int kFilesRead = 4;
 
-void ReadFoundFile(NTFileSys& engine, tagNTDIR* entry)
+void ReadFoundFile(NTFileSys& engine, tagNTDIR* entry, bool runningPreview)
 {
-    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
-    unsigned long runBytes = 0;
-    unsigned long clusters = 0;
-    void* runs = engine.GetClusterList(entry, &runBytes, &clusters, resident.data());
-    const unsigned int clusterBytes = engine.m_nSectorsPerCluster * engine.SectorBytes();
-    if (runs && runBytes >= sizeof(tagNTRun) && clusterBytes && !(entry->bEntryFlags & 0x02)) {
-        const auto* run = static_cast<const tagNTRun*>(runs);
-        std::vector<unsigned char> cluster(clusterBytes);
-        if (run->bOffsetWidth)
-            engine.ReadCluster(run->dwOffset, 0, cluster.data(), engine.m_nSectorsPerCluster, 0);
+    // The saver's and the preview's reader, over the first MiB of the file.
+    const long long size = entry->llFileSize;
+    NtfsDataReader reader(engine, *entry, std::min<long long>(size, 1 << 20), runningPreview);
+    const unsigned char* data = nullptr;
+    size_t piece = 0;
+    while (reader.Next(&data, &piece)) {
     }
-    std::free(runs);
+    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
     unsigned long length = 0;
+    unsigned long clusters = 0;
     if (engine.GetClusterBuffer(entry, 65536, &length, &clusters, resident.data())) {
         std::free(pApp.m_pPreviewData);
         pApp.m_pPreviewData = nullptr;
@@ -95,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (tagNTDIR* r = pApp.m_pNTDirHead; r && read < kFilesRead; r = r->pNext) {
         if (r->bAttributes & 0x10)
             continue;
+        ReadFoundFile(engine, r, read % 2 == 1);
         ++read;
-        ReadFoundFile(engine, r);
     }
     engine.CleanUp();
     engine.CleanHandle();

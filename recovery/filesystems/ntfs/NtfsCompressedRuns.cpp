@@ -3,7 +3,7 @@
 #include "recovery/filesystems/ntfs/Lznt1.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace NtfsCompressedRuns {
 
@@ -98,59 +98,70 @@ long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& t
     return clusters;
 }
 
-uint64_t Read(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
-              const std::function<bool(uint64_t start, uint32_t count, uint8_t* out)>& readClusters,
-              std::vector<uint8_t>& out)
+Stream::Stream(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
+               ClusterReader readClusters)
+    : m_table(clusterBytes ? table : nullptr), m_count(table && clusterBytes ? count : 0),
+      m_clusterBytes(clusterBytes), m_want(wantBytes), m_read(std::move(readClusters))
 {
-    out.clear();
-    if (!table || clusterBytes == 0)
-        return 0;
-    const uint64_t unitBytes = static_cast<uint64_t>(kUnit) * clusterBytes;
-    std::vector<uint8_t> packed;
-    std::vector<uint8_t> unit(unitBytes);
-    auto limitReached = [&] { return out.size() >= wantBytes; };
-    auto appendZeros = [&](uint64_t bytes) {
-        out.resize(out.size() + std::min<uint64_t>(bytes, wantBytes - out.size()), 0);
-    };
-    auto flushUnit = [&] {
-        std::fill(unit.begin(), unit.end(), 0);
-        size_t produced = 0;
-        Lznt1::Decompress(packed.data(), packed.size(), unit.data(), unit.size(), &produced);
-        const uint64_t room = std::min<uint64_t>(unitBytes, wantBytes - out.size());
-        out.insert(out.end(), unit.begin(), unit.begin() + static_cast<long>(room));
-        packed.clear();
-    };
-    for (size_t i = 0; i < count && !limitReached(); ++i) {
-        const tagNTCompRun& e = table[i];
-        const uint64_t bytes = static_cast<uint64_t>(e.dwLength) * clusterBytes;
-        if (e.bSparse) {
-            appendZeros(bytes);
-            continue;
+}
+
+bool Stream::Give(const uint8_t* data, uint64_t bytes, const uint8_t** out, size_t* size)
+{
+    const uint64_t piece = std::min(bytes, m_want - m_given);
+    m_given += piece;
+    *out = data;
+    *size = static_cast<size_t>(piece);
+    return true;
+}
+
+bool Stream::Next(const uint8_t** data, size_t* size)
+{
+    const uint64_t unitBytes = static_cast<uint64_t>(kUnit) * m_clusterBytes;
+    while (m_given < m_want && m_index < m_count) {
+        const tagNTCompRun& e = m_table[m_index];
+        const bool clusterWise = e.bSparse || (e.bOffsetWidth != 0 && e.bCompressed == 0);
+        if (clusterWise && m_cluster < e.dwLength) {
+            m_piece.assign(m_clusterBytes, 0);
+            if (!e.bSparse)
+                m_read(static_cast<uint64_t>(e.dwOffset) + m_cluster, 1, m_piece.data());
+            ++m_cluster;
+            return Give(m_piece.data(), m_clusterBytes, data, size);
         }
+        ++m_index;
+        m_cluster = 0;
+        if (clusterWise)
+            continue;
         if (e.bOffsetWidth == 0) {
             // The sparse rest of a compressed unit closes it.
-            if (e.bCompressed)
-                flushUnit();
-            continue;
+            if (!e.bCompressed)
+                continue;
+            m_piece.assign(unitBytes, 0);
+            size_t produced = 0;
+            Lznt1::Decompress(m_packed.data(), m_packed.size(), m_piece.data(), m_piece.size(), &produced);
+            m_packed.clear();
+            return Give(m_piece.data(), unitBytes, data, size);
         }
-        if (e.bCompressed == 0) {
-            for (uint32_t c = 0; c < e.dwLength && !limitReached(); ++c) {
-                const size_t at = out.size();
-                out.resize(at + clusterBytes, 0);
-                readClusters(static_cast<uint64_t>(e.dwOffset) + c, 1, out.data() + at);
-            }
-            if (out.size() > wantBytes)
-                out.resize(wantBytes);
-            continue;
-        }
+        const uint64_t bytes = static_cast<uint64_t>(e.dwLength) * m_clusterBytes;
         if (e.bCompressed == 1)
-            packed.clear();
-        if (packed.size() + bytes > unitBytes)
+            m_packed.clear();
+        if (m_packed.size() + bytes > unitBytes)
             continue;   // more than a unit cannot be one compressed unit
-        const size_t at = packed.size();
-        packed.resize(at + bytes, 0);
-        readClusters(e.dwOffset, e.dwLength, packed.data() + at);
+        const size_t at = m_packed.size();
+        m_packed.resize(at + bytes, 0);
+        m_read(e.dwOffset, e.dwLength, m_packed.data() + at);
     }
+    return false;
+}
+
+uint64_t Read(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
+              const ClusterReader& readClusters, std::vector<uint8_t>& out)
+{
+    out.clear();
+    Stream stream(table, count, clusterBytes, wantBytes, readClusters);
+    const uint8_t* piece = nullptr;
+    size_t size = 0;
+    while (stream.Next(&piece, &size))
+        out.insert(out.end(), piece, piece + size);
     return out.size();
 }
 

@@ -32,12 +32,40 @@ struct PlainRun
 // -1 when the table would outgrow `maxEntries`.
 long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries);
 
-// Reads the data of a table: `readClusters(start, count, out)` reads plain
-// clusters (false: unreadable, the bytes stay zero); units are expanded with
-// LZNT1. Stops once `wantBytes` are placed. Every unit adds its full size, so
-// data after a short unit stays at its place. Returns the bytes placed.
+// `readClusters(start, count, out)` reads plain clusters (false: unreadable,
+// the bytes stay zero).
+using ClusterReader = std::function<bool(uint64_t start, uint32_t count, uint8_t* out)>;
+
+// The data of a table, one piece at a time: a cluster of plain data or of
+// zeros, or a whole expanded unit. Units are expanded with LZNT1; every unit
+// gives its full size, so data after a short unit stays at its place. Pieces
+// end once `wantBytes` are given.
+class Stream
+{
+public:
+    Stream(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
+           ClusterReader readClusters);
+    // The next piece; its bytes stay valid until the next call. False at the end.
+    bool Next(const uint8_t** data, size_t* size);
+    uint64_t Given() const { return m_given; }
+
+private:
+    bool Give(const uint8_t* data, uint64_t bytes, const uint8_t** out, size_t* size);
+
+    const tagNTCompRun* m_table;
+    size_t m_count;
+    uint32_t m_clusterBytes;
+    uint64_t m_want;
+    ClusterReader m_read;
+    size_t m_index = 0;
+    uint32_t m_cluster = 0;        // next cluster of m_table[m_index]
+    uint64_t m_given = 0;
+    std::vector<uint8_t> m_packed;
+    std::vector<uint8_t> m_piece;
+};
+
+// Reads the data of a table into `out` (see Stream). Returns the bytes placed.
 uint64_t Read(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
-              const std::function<bool(uint64_t start, uint32_t count, uint8_t* out)>& readClusters,
-              std::vector<uint8_t>& out);
+              const ClusterReader& readClusters, std::vector<uint8_t>& out);
 
 }  // namespace NtfsCompressedRuns

@@ -1,0 +1,99 @@
+// The saver of files found by the NTFS engine.
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SavingEntries.h"
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    Q_UNUSED(parentDeleted)
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
+    m_lastOutcome = Outcome::NotSupported;
+    // Camcorder movies of removable media and HFS+ records met by the NTFS
+    // deep scan: their savers come with their engines.
+    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
+        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+        return false;
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return false;
+
+    m_lastOutcome = Outcome::Failed;
+    NTFileSys* engine = pApp.m_pNTFileSys;
+    if (!engine || pApp.m_bStopProcess)
+        return false;
+    m_nSectorsPerCluster = engine->m_nSectorsPerCluster;
+    const QString name = SavingEntries::Name(*entry);
+    emit StepPrgValue();
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    m_strCurrentFile = name;
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+
+    QString target;
+    bool skipped = false;
+    const int fd = OpenTarget(name, &target, &skipped);
+    if (fd < 0) {
+        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+        return false;
+    }
+
+    NtfsDataReader reader(*engine, *entry, SavingEntries::Size(*entry));
+    emit ShowHideProgressTemp(true);
+    emit SetProgressTemp(static_cast<unsigned long>(reader.ProgressUnits()));
+    const unsigned long long stepBytes = reader.ProgressUnitBytes();
+    int lastAnswer = -1;
+    bool written = true;
+    bool aborted = false;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    while (true) {
+        if (!PollAbort(target, &lastAnswer)) {
+            aborted = true;
+            break;
+        }
+        if (!reader.Next(&data, &size))
+            break;
+        if (!WriteAll(fd, data, size)) {
+            written = false;
+            break;
+        }
+        // One step per cluster (or chunk) the piece holds; an expanded unit holds several.
+        for (unsigned long long done = 0; done < size; done += stepBytes)
+            emit StepPrgTemp();
+    }
+    written &= ::close(fd) == 0;
+    m_report.unreadableSectors += reader.UnreadableSectors();
+    ChageDateTimeOfSavedFile(entry, target);
+    WriteFinderInfo(entry, target);
+    FinishAbortAnswer(lastAnswer);
+
+    const long long first = reader.PlacedStart();
+    if (first >= 0) {
+        // Thumbnails of a carved photo lie at byte offsets of its consecutive sectors.
+        const unsigned int sectorBytes = engine->SectorBytes();
+        const ByteReader readBytes = [engine, first, sectorBytes](unsigned long long offset, unsigned char* out,
+                                                                 unsigned int length) {
+            const long long sector = first + static_cast<long long>(offset / sectorBytes);
+            const unsigned long long skip = offset % sectorBytes;
+            const unsigned long long count = (skip + length + sectorBytes - 1) / sectorBytes;
+            std::vector<unsigned char> buffer(static_cast<size_t>(count) * sectorBytes);
+            if (!engine->ReadSector(sector, buffer.data(), static_cast<unsigned long>(buffer.size())))
+                return false;
+            std::memcpy(out, buffer.data() + skip, length);
+            return true;
+        };
+        SaveThumbnail(entry, name, readBytes);
+    }
+    // A record that gives no data for a file with a size, a run list that
+    // ends before the size, sectors that had to be read one by one, a failed
+    // write or an abort in the middle leave the file in doubt: it is not
+    // counted as saved and keeps its mark.
+    return written && !aborted && reader.BytesLeft() == 0 && !reader.Retried();
+}

@@ -1,0 +1,109 @@
+#include "recovery/preview/PreviewExtractor.h"
+
+#include "NtfsScanHarness.h"
+#include "PreviewTestSupport.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/preview/PreviewFolder.h"
+#include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/QPreviewWindow.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMap>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The quick scan of the 512-byte-sector image, its files by path, with the
+// engine the extractor reads through.
+class NtfsPreview : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        image = NtfsImage(QStringLiteral("ntfs512.img"));
+        if (!NtfsImageMounted(QStringLiteral("ntfs512.img")))
+            GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
+        for (const NtfsItem& item : harness.Scan(image, false))
+            if (!item.folder)
+                files.insert(item.path, item);
+        pApp.m_pNTFileSys = &harness.engine;
+    }
+    void TearDown() override { pApp.m_pNTFileSys = nullptr; }
+
+    NtfsScanHarness harness;
+    QString image;
+    QMap<QString, NtfsItem> files;
+};
+
+TEST_F(NtfsPreview, EveryKindOfFileIsExtractedAsIcatReadsIt)
+{
+    QMap<QString, QString> inodes;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        inodes.insert(item.path, item.inode);
+    PreviewFolder folder;
+    PreviewExtractor extractor(folder, nullptr, image);
+    for (bool running : {false, true}) {
+        for (const char* kind : {"Documents/small.txt", "sparse.bin", "packed/text.txt", "packed/mixed.bin",
+                                 "fragmented.bin", "attrlist.bin", "trash/deleted.bin", "Photos/camera.jpg"}) {
+            const QString key = QString::fromLatin1(kind);
+            ASSERT_TRUE(files.contains(key)) << kind;
+            const QByteArray want = ReadWithIcat(image, inodes.value(key));
+            ASSERT_EQ(want.size(), files[key].size) << kind;
+            const PreviewEntry entry = PreviewEntry::From(*files[key].record);
+            const QString path = extractor.GetNTFileSaving(entry, entry.fileSize, entry.name, running);
+            ASSERT_TRUE(path.startsWith(folder.Path() + QLatin1Char('/'))) << kind;
+            EXPECT_TRUE(ReadAll(path) == want) << kind << (running ? " (running scan)" : "");
+            QFile::remove(path);
+        }
+    }
+    // A record that cannot be read leaves nothing to show.
+    PreviewEntry gone = PreviewEntry::From(*files[QStringLiteral("Documents/Budget Overview.xls")].record);
+    gone.entryId = 0xFFFFF0;
+    EXPECT_TRUE(extractor.GetNTFileSaving(gone, gone.fileSize, gone.name, false).isEmpty());
+    EXPECT_EQ(folder.FileCount(), 0);
+}
+
+TEST_F(NtfsPreview, AFoundPhotoOpensInThePreviewWindowAndThePreviewThread)
+{
+    WidgetTestState state;
+    const QString original = NtfsImage(QStringLiteral("carve.img.jpg"));   // the photo the image holds
+    ASSERT_TRUE(files.contains(QStringLiteral("Photos/camera.jpg")));
+    const PreviewEntry photo = PreviewEntry::From(*files[QStringLiteral("Photos/camera.jpg")].record);
+    PreviewFolder folder;
+    PreviewExtractor extractor(folder, nullptr, image);
+
+    QPreviewWindow window;
+    FilePreview(window, extractor.GetNTFileSaving(photo, photo.fileSize, photo.name, false));
+    ASSERT_TRUE(window.PreviewLabel->isVisible());
+    const QImage shown = window.PreviewLabel->pixmap(Qt::ReturnByValue).toImage();
+    EXPECT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_EQ(PixelsDifferingFromImageMagick(shown, original), 0);
+
+    // The running preview of a scan: the thread extracts through the NTFS
+    // route and hands the decoded picture on.
+    QPreviewThread thread;
+    thread.SetExtractor([&extractor](const PreviewEntry& e, unsigned int code, const QString& name) {
+        return code == 2 ? extractor.GetNTFileSaving(e, e.fileSize, name, true) : QString();
+    });
+    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    thread.GetDosDir(const_cast<tagNTDIR*>(files[QStringLiteral("Photos/camera.jpg")].record), 2,
+                     QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(pictures.wait(20000));
+    const QImage decoded = pictures.takeFirst().at(0).value<QImage>();
+    thread.StopAndWait();
+    EXPECT_EQ(PixelsDifferingFromImageMagick(decoded, original), 0);
+    EXPECT_EQ(folder.FileCount(), 0);
+}
+
+}  // namespace

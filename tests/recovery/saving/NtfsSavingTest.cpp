@@ -1,0 +1,323 @@
+#include "NtfsScanHarness.h"
+#include "SavingHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+struct Volume
+{
+    const char* image;
+    unsigned int multiplier;
+};
+
+// Every test saves from a scanned NTFS image into a fresh folder; the image
+// must be unchanged afterwards.
+class NtfsSaving : public ::testing::Test
+{
+protected:
+    void Start(const QString& name, bool deep, unsigned int multiplier = 1)
+    {
+        qputenv("TZ", "UTC");   // the saved dates read back as local times
+        tzset();
+        image = NtfsImage(name);
+        imageHash = FileHash(image);
+        found = harness.Scan(image, deep, multiplier);
+        harness.drive->bFileSystem = 4;
+        harness.drive->dwParentId = 1;
+        harness.drive->dwSectorMultiplier = multiplier;
+        pApp.m_pNTFileSys = &harness.engine;
+        pApp.m_nEdition = 16;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_strSaveSourcePath.clear();
+        pApp.m_bFileFilterMode = 0;
+        ASSERT_TRUE(destination.isValid());
+    }
+    void TearDown() override
+    {
+        pApp.m_pNTFileSys = nullptr;
+        EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+    }
+
+    QString Saved(const QString& path) const { return destination.path() + QStringLiteral("/#Root/") + path; }
+    void MarkAll()
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+    }
+    // Marks no file; every folder partly, so that the walk enters it.
+    void MarkFoldersOnly()
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = (r->bAttributes & 0x10) ? 3 : 1;
+    }
+    const NtfsItem* Find(const QString& path) const
+    {
+        for (const NtfsItem& item : found)
+            if (item.path == path)
+                return &item;
+        return nullptr;
+    }
+
+    NtfsScanHarness harness;
+    QString image;
+    QByteArray imageHash;
+    QList<NtfsItem> found;
+    QTemporaryDir destination;
+};
+
+class NtfsSavingVolumes : public NtfsSaving, public ::testing::WithParamInterface<Volume>
+{
+};
+
+// The live files, and the deleted ones the sleuth kit reads whole, as
+// tsk_recover writes them, by path.
+QMap<QString, QByteArray> RecoveredByTsk(const QString& image, const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    if (!RecoverWithTsk(image, folder))
+        return files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        files.insert(QDir(folder).relativeFilePath(path), FileBytes(path));
+    }
+    return files;
+}
+
+// The modification date istat shows for an inode, to the minute.
+QString IstatModified(const QString& image, const QString& inode)
+{
+    QProcess istat;
+    istat.start(QStringLiteral("istat"), {image, inode});
+    istat.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(istat.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("File Modified:")))
+            return line.section(QLatin1Char('\t'), 1).left(16);
+    return {};
+}
+
+}  // namespace
+
+TEST_P(NtfsSavingVolumes, SavesEveryKindOfFileWithTheBytesAndDatesTheSleuthKitReads)
+{
+    const Volume v = GetParam();
+    Start(QString::fromLatin1(v.image), false, v.multiplier);
+    if (!NtfsImageMounted(QString::fromLatin1(v.image)))
+        GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
+    MarkAll();
+    QTemporaryDir tsk;
+    const QMap<QString, QByteArray> reference = RecoveredByTsk(image, tsk.path());
+    ASSERT_GT(reference.size(), 2000);
+
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, static_cast<unsigned long>(found.size()));
+    EXPECT_TRUE(report.rootMade);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_EQ(report.saved, static_cast<unsigned long long>(std::count_if(
+                                found.begin(), found.end(), [](const NtfsItem& i) { return !i.folder; })));
+
+    // Each kind by name first, so that a miss says which, with its date as istat shows it.
+    QMap<QString, QString> inodes;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        inodes.insert(item.path, item.inode);
+    for (const char* kind : {"Documents/small.txt", "sparse.bin", "packed/text.txt", "packed/mixed.bin",
+                             "fragmented.bin", "attrlist.bin", "trash/deleted.bin", "Photos/camera.jpg",
+                             "Documents/Reports 2024/Quarter One/Very long file name of the first quarter.csv"}) {
+        const QString path = QString::fromLatin1(kind);
+        ASSERT_TRUE(reference.contains(path)) << kind;
+        EXPECT_TRUE(FileBytes(Saved(path)) == reference[path]) << kind;
+        EXPECT_EQ(QFileInfo(Saved(path)).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                  IstatModified(image, inodes.value(path).section(QLatin1Char('-'), 0, 0)))
+            << kind;
+    }
+    int compared = 0;
+    for (auto it = reference.constBegin(); it != reference.constEnd(); ++it) {
+        const NtfsItem* item = Find(it.key());
+        // A deleted file whose clusters a live file took since is read short
+        // by the sleuth kit; it is compared only where both read it whole.
+        if (item && item->deleted && it.value().size() != item->size)
+            continue;
+        ASSERT_TRUE(QFileInfo(Saved(it.key())).isFile()) << it.key().toStdString();
+        EXPECT_TRUE(FileBytes(Saved(it.key())) == it.value()) << it.key().toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 2000);
+
+    // Modification dates as the sleuth kit reads them, to the minute.
+    int dated = 0;
+    for (const BodyItem& item : ListBodyWithFls(image)) {
+        const QString path = Saved(item.path);
+        if (item.folder || item.deleted || !QFileInfo(path).isFile())
+            continue;
+        const QDateTime want = QDateTime::fromSecsSinceEpoch(item.modified - item.modified % 60, Qt::UTC);
+        EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), want) << item.path.toStdString();
+        ++dated;
+    }
+    EXPECT_GT(dated, 2000);
+    // Saved files lost their marks.
+    for (const NtfsItem& item : found)
+        if (!item.folder) {
+            EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, NtfsSavingVolumes,
+                         ::testing::Values(Volume{"ntfs512.img", 1}, Volume{"ntfs4096.img", 8},
+                                           Volume{"ntfs512c1k.img", 1}));
+
+TEST_F(NtfsSaving, RecordsOfTheDeepScanAreSavedFromWhereTheyWereFound)
+{
+    // Both boot sectors and the start of the MFT are gone: the files come
+    // from FILE records found on the volume. Their bytes are those the
+    // sleuth kit reads from the undamaged original.
+    Start(QStringLiteral("nothing.img"), true);
+    if (!NtfsImageMounted(QStringLiteral("ntfs512.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
+    QTemporaryDir tsk;
+    const QMap<QString, QByteArray> original = RecoveredByTsk(NtfsImage(QStringLiteral("ntfs512.img")), tsk.path());
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+
+    // Names that occur once in the original stand for their files.
+    QMap<QString, QStringList> byName;
+    for (auto it = original.constBegin(); it != original.constEnd(); ++it)
+        byName[QFileInfo(it.key()).fileName()].append(it.key());
+    int compared = 0;
+    for (const NtfsItem& item : found) {
+        const QString name = QFileInfo(item.path).fileName();
+        if (item.folder || item.deleted || byName.value(name).size() != 1)
+            continue;
+        const QByteArray want = original[byName[name].first()];
+        if (want.size() != item.size)
+            continue;
+        EXPECT_TRUE(FileBytes(Saved(item.path)) == want) << item.path.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+    for (const char* kind : {"sparse.bin", "text.txt", "mixed.bin", "fragmented.bin", "small.txt", "camera.jpg"}) {
+        const auto it = std::find_if(found.begin(), found.end(), [&](const NtfsItem& i) {
+            return !i.deleted && QFileInfo(i.path).fileName() == QLatin1String(kind);
+        });
+        ASSERT_NE(it, found.end()) << kind;
+        EXPECT_TRUE(FileBytes(Saved(it->path)) == original[byName[QString::fromLatin1(kind)].first()]) << kind;
+    }
+}
+
+TEST_F(NtfsSaving, CarvedPhotoIsSavedFromItsClusters)
+{
+    LoadJpegSignature();
+    Start(QStringLiteral("carve.img"), true);
+    UnloadSignatures();
+    QFile photo(NtfsImage(QStringLiteral("carve.img.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray want = photo.readAll();
+    // Only the carved files are marked.
+    MarkFoldersOnly();
+    int marked = 0;
+    for (const NtfsItem& item : found)
+        if (!item.folder && item.path.contains(QLatin1String("Raw Data/JPEG/"))) {
+            const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
+            ++marked;
+        }
+    ASSERT_GT(marked, 0);
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, static_cast<unsigned long long>(marked));
+    EXPECT_EQ(report.failed, 0u);
+    bool matched = false;
+    QDirIterator walk(Saved(QStringLiteral("Raw Data/JPEG")), QDir::Files);
+    while (walk.hasNext())
+        matched |= FileBytes(walk.next()) == want;
+    EXPECT_TRUE(matched) << "no saved JPEG holds the photo written into the free clusters";
+}
+
+TEST_F(NtfsSaving, AFileWhoseRecordCannotBeReadIsNotCountedAsSaved)
+{
+    Start(QStringLiteral("ntfs512.img"), false);
+    const NtfsItem* small = Find(QStringLiteral("Documents/Budget Overview.xls"));
+    const NtfsItem* empty = nullptr;
+    for (const NtfsItem& item : found)
+        if (!item.folder && item.size == 0 && !empty)
+            empty = &item;
+    ASSERT_TRUE(small);
+    MarkFoldersOnly();
+    // The record number now lies past the end of the MFT.
+    auto* broken = const_cast<tagNTDIR*>(small->record);
+    broken->qwEntryId = 0xFFFFF0;
+    broken->bTreeCheck = 2;
+    int marked = 1;
+    if (empty) {
+        const_cast<tagNTDIR*>(empty->record)->bTreeCheck = 2;
+        ++marked;
+    }
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.saved, static_cast<unsigned long long>(marked - 1));
+    EXPECT_EQ(broken->bTreeCheck, 2) << "a file not saved keeps its mark";
+    if (empty) {
+        EXPECT_TRUE(QFileInfo(Saved(empty->path)).isFile());
+        EXPECT_EQ(QFileInfo(Saved(empty->path)).size(), 0);
+    }
+}
+
+TEST_F(NtfsSaving, UnreadableSectorsAreZerosAndTheirFilesKeepTheirMarks)
+{
+    Start(QStringLiteral("ntfs512.img"), false);
+    QTemporaryDir tsk;
+    const QMap<QString, QByteArray> reference = RecoveredByTsk(image, tsk.path());
+    // After the scan the source loses its second half: reads there fail.
+    QTemporaryDir cut;
+    const QString shortCopy = cut.path() + QStringLiteral("/short.img");
+    ASSERT_TRUE(QFile::copy(image, shortCopy));
+    ASSERT_TRUE(QFile::resize(shortCopy, QFileInfo(image).size() / 2));
+    const QString source = pApp.m_strSourcePath;
+    pApp.m_strSourcePath = shortCopy;
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_strSourcePath = source;
+
+    EXPECT_GT(report.failed, 0u);
+    EXPECT_GT(report.unreadableSectors, 0u);
+    int kept = 0;
+    int stillMarked = 0;
+    for (const NtfsItem& item : found) {
+        if (!item.folder && item.record->bTreeCheck == 2)
+            ++stillMarked;
+        if (item.folder || item.deleted || !reference.contains(item.path))
+            continue;
+        const QByteArray saved = FileBytes(Saved(item.path));
+        ASSERT_EQ(saved.size(), item.size) << item.path.toStdString();
+        if (item.record->bTreeCheck == 2) {
+            // Not counted as saved: what could not be read is zeros.
+            ++kept;
+            EXPECT_FALSE(saved == reference[item.path]) << item.path.toStdString();
+        } else {
+            EXPECT_TRUE(saved == reference[item.path]) << item.path.toStdString();
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed);
+}
