@@ -13,6 +13,7 @@
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
@@ -103,6 +104,8 @@ void ScanResults::OnDeepScanInit()
     SetHeadingText(tr("Software is looking for your recoverable files."),
                    tr("This may take some time depending on the size and condition of your storage media."));
     m_lblHeading->show();
+    m_layRightPane->setRowStretch(4, 1);
+    m_layRightPane->setRowStretch(7, 1);
     m_frmPreviewBar->setFixedHeight(50);
     m_frmPreviewBar->show();
     m_lblPreviewSwitchBase->show();
