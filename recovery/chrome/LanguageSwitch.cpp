@@ -6,7 +6,6 @@
 #include "recovery/widgets/SmallWidgets.h"
 
 #include <QAction>
-#include <QCoreApplication>
 
 namespace {
 
@@ -60,14 +59,7 @@ void MainWindowFrame::SwitchLanguage(int code)
     SetLanguageFlags(code);
     LanguageSettingsInOtherApps(code);
     OnLanguageChangeCheckBoxUpdate();
-    for (int other = 0; other < LanguageCount; ++other) {
-        if (other == code)
-            continue;
-        QCoreApplication::removeTranslator(&pApp.translatorQt(other));
-        QCoreApplication::removeTranslator(&pApp.translatorApp(other));
-    }
-    QCoreApplication::installTranslator(&pApp.translatorQt(code));
-    QCoreApplication::installTranslator(&pApp.translatorApp(code));
+    InstallLanguageTranslators(code);
 }
 
 void MainWindowFrame::LoadEnglishLanguages() { SwitchLanguage(LanguageEnglish); }

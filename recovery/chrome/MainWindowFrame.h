@@ -160,6 +160,11 @@ protected:
     QPoint m_ptDragOffset;
 };
 
+// The border images of a title-bar or tool-bar button: ":/images/<folder>/img_<name>.png"
+// and its Hover and Pressed forms (Hover also when pressed, if asked), and
+// the Disabled form when asked.
+QString ToolButtonStyle(const QString& folder, const QString& name, bool pressedIsHover, bool disabled);
+
 // The geometry store that every main window shares.
 QString GeometryStoreName();
 void SaveWindowGeometry(const QMainWindow* window);

@@ -19,7 +19,9 @@ constexpr unsigned int kDriveMonitorTool = 48;
 constexpr unsigned int kVideoRepairTool = 64;
 constexpr unsigned int kPhotoRepairTool = 80;
 
-QString ImageStyle(const QString& folder, const QString& name, bool pressedIsHover, bool disabled)
+} // namespace
+
+QString ToolButtonStyle(const QString& folder, const QString& name, bool pressedIsHover, bool disabled)
 {
     const QString base = QStringLiteral(":/images/%1/img_%2").arg(folder, name);
     QString style = QStringLiteral("QPushButton{border-image: url(%1.png)}QPushButton:hover { border-image: url(%1Hover.png)}"
@@ -30,13 +32,15 @@ QString ImageStyle(const QString& folder, const QString& name, bool pressedIsHov
     return style;
 }
 
+namespace {
+
 QPushButton* ToolButton(const char* member, const char* image, QSize size, const QString& tip, bool pressedIsHover)
 {
     auto* button = new QPushButton;
     button->setObjectName(QLatin1String(member));
     button->setFixedSize(size);
     button->setToolTip(tip);
-    button->setStyleSheet(ImageStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
+    button->setStyleSheet(ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
     return button;
 }
 
@@ -80,7 +84,7 @@ void MainWindowFrame::CreateTitlebarLayout()
     int buttonColumn = 0;
     for (const auto& entry : windowButtons) {
         entry.button->setFixedSize(12, 12);
-        entry.button->setStyleSheet(ImageStyle(QStringLiteral("TitleBar"), QLatin1String(entry.image), false, false));
+        entry.button->setStyleSheet(ToolButtonStyle(QStringLiteral("TitleBar"), QLatin1String(entry.image), false, false));
         buttonGrid->addWidget(entry.button, 0, buttonColumn++, Qt::AlignCenter);
     }
     connect(m_pMinimizeButton, &QPushButton::clicked, this, &MainWindowFrame::OnMinimized);

@@ -179,6 +179,18 @@ void LanguageSettingsInOtherApps(int code)
     WriteLanguageTypeWhereHeld(QStringList{pApp.m_strAppPlistPath} + SiblingPlists(), code);
 }
 
+void InstallLanguageTranslators(int code)
+{
+    for (int other = 0; other < LanguageCount; ++other) {
+        if (other == code)
+            continue;
+        QCoreApplication::removeTranslator(&pApp.translatorQt(other));
+        QCoreApplication::removeTranslator(&pApp.translatorApp(other));
+    }
+    QCoreApplication::installTranslator(&pApp.translatorQt(code));
+    QCoreApplication::installTranslator(&pApp.translatorApp(code));
+}
+
 void HandOverToProductBundle(const QString& exeDir, unsigned char edition)
 {
     const QString bundle = ClimbFolders(exeDir, 6, EditionProductName(edition) + QStringLiteral(".app"));

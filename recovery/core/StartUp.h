@@ -51,6 +51,9 @@ void SetOtherAppsLanguageTypes();
 void WriteLanguageTypeWhereHeld(const QStringList& plists, int language);
 // A language chosen while the program runs: into the own list and the siblings'.
 void LanguageSettingsInOtherApps(int code);
+// The translators of every other language out, then the Qt and the program
+// catalogue of `code` in; each window re-applies its texts on the change event.
+void InstallLanguageTranslators(int code);
 // Opens the product bundle, which starts the program again with the marker.
 void HandOverToProductBundle(const QString& exeDir, unsigned char edition);
 // Shows the licence agreement unless "Agree" is stored; true to go on.

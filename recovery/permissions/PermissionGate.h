@@ -52,3 +52,25 @@ PermissionStep WholeDiskScanStep(const PermissionFacts& facts);
 using GuidanceHook = std::function<void(QDialog* guidance)>;
 bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
 bool RunWholeDiskScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
+
+// The gate before a deep scan that the results window starts on a T2 (chip
+// kind 32) or Apple-silicon (16) volume. Any other machine, and every Linux
+// machine, whose probes give no chip and protection off, is NotApplicable:
+// the deep scan starts without a question.
+enum class DeepScanStep {
+    NotApplicable,    // no chip, a recovery boot, protection off or an unmarked record
+    ChipOffer,        // T2M1MessageDialog with the chip kind
+    StageAndProceed,  // the extension is allowed: stage it, then scan
+    Approval,         // AllowKEXTLoadDialog; no scan from here
+    Pending,          // AllowKEXTPendingDialog; no scan from here
+};
+DeepScanStep DeepScanFirstStep(const PermissionFacts& facts);
+// After Enable Extension in the T2 offer, with the facts read again.
+DeepScanStep DeepScanAfterEnable(const PermissionFacts& facts);
+
+// Runs the deep-scan gate with its dialogs, parented to `window`; true when
+// the deep scan may start now. `refresh` reads the facts again after Enable
+// Extension (protection and the consent database may have changed);
+// `guidance` sees the approval or pending dialog before it runs.
+bool RunDeepScanGate(QWidget* window, const PermissionFacts& facts,
+                     const std::function<PermissionFacts()>& refresh, const GuidanceHook& guidance = {});

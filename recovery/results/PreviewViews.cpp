@@ -36,7 +36,6 @@ bool Option(const char* key)
 
 void ScanResults::CreatePreviewViews()
 {
-    auto* rightLayout = centralWidget()->findChild<QVBoxLayout*>(QStringLiteral("rightPane"));
     QWidget* right = m_treeRight->parentWidget();
     m_coverFlow = new Browser(right);
     m_coverFlow->setObjectName(QStringLiteral("CoverFlow"));
@@ -51,9 +50,9 @@ void ScanResults::CreatePreviewViews()
     caption.setColor(QPalette::WindowText, Qt::white);
     m_lblCoverFlowCaption->setPalette(caption);
     m_lblCoverFlowCaption->hide();
-    const int at = rightLayout->indexOf(m_treeRight);
-    rightLayout->insertWidget(at, m_coverFlow, 3);
-    rightLayout->insertWidget(at + 1, m_lblCoverFlowCaption);
+    const int at = m_layViews->indexOf(m_treeRight);
+    m_layViews->insertWidget(at, m_coverFlow, 3);
+    m_layViews->insertWidget(at + 1, m_lblCoverFlowCaption);
 
     m_threadPreview = new QPreviewThread(this);
     m_threadPreview->SetExtractor([this](const PreviewEntry& entry, unsigned int, const QString& name) {

@@ -24,20 +24,6 @@
 
 namespace {
 
-// The views draw white text: they get a dark base so the rows stay readable
-// whatever the desktop's palette is.
-void DarkView(QWidget* view)
-{
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, QColor(58, 58, 72));
-    palette.setColor(QPalette::AlternateBase, QColor(66, 66, 80));
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(51, 102, 176));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    view->setPalette(palette);
-}
-
 bool CountsIn(const tagNTDIR& r, int list)
 {
     if (r.bAttributes & 0x10)
@@ -58,76 +44,6 @@ unsigned char& CheckByte(tagNTDIR& r, int list)
 
 void ScanResults::CreateResultViews()
 {
-    auto* rightLayout = centralWidget()->findChild<QVBoxLayout*>(QStringLiteral("rightPane"));
-    QWidget* right = m_treeRight->parentWidget();
-
-    m_header = new CustomHeader(m_treeRight);
-    m_treeRight->setHeader(m_header);
-    m_header->setMinimumSectionSize(110);
-    m_header->setStretchLastSection(true);
-    // A new header forgets the hidden sections: hide them again.
-    for (int column : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15})
-        m_treeRight->setColumnHidden(column, true);
-    m_treeRight->setColumnWidth(0, 200);
-    for (int column : {1, 4, 7, 8})
-        m_treeRight->setColumnWidth(column, 110);
-    m_treeRight->setAlternatingRowColors(true);
-    m_treeRight->setSortingEnabled(true);
-    m_treeRight->sortByColumn(0, Qt::AscendingOrder);
-
-    m_listThumbs = new MyListWidget(right);
-    m_listThumbs->setViewMode(QListView::IconMode);
-    m_listThumbs->setWrapping(true);
-    m_listThumbs->setMovement(QListView::Static);
-    m_listThumbs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listThumbs->setResizeMode(QListView::Adjust);
-    m_listThumbs->setUniformItemSizes(true);
-    m_listThumbs->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listThumbs->setFocusPolicy(Qt::StrongFocus);
-    m_listThumbs->hide();
-    rightLayout->addWidget(m_listThumbs, 4);
-
-    for (QWidget* view : {static_cast<QWidget*>(m_treeLeft), static_cast<QWidget*>(m_treeRight),
-                          static_cast<QWidget*>(m_listThumbs)})
-        DarkView(view);
-    // The window's own labels (status line, prompts) are white too.
-    QPalette window = centralWidget()->palette();
-    window.setColor(QPalette::Window, QColor(46, 46, 57));
-    centralWidget()->setPalette(window);
-    centralWidget()->setAutoFillBackground(true);
-
-    m_sldThumbSize = new QSlider(Qt::Horizontal, m_frmPreviewBar);
-    m_sldThumbSize->setFixedSize(60, 16);
-    m_sldThumbSize->setRange(1, 130);
-    m_sldThumbSize->hide();
-    m_layPreviewBar->addWidget(m_sldThumbSize, 0, 6, Qt::AlignRight | Qt::AlignVCenter);
-
-    // The empty Deleted List panel lies over the left tree.
-    auto* left = static_cast<QGridLayout*>(m_frmLeftPane->layout());
-    m_lblLeftTreeOverlay = new QLabel(m_frmLeftPane);
-    auto* panel = new QVBoxLayout(m_lblLeftTreeOverlay);
-    m_lblNoDeletedData = new QLabel(tr("No deleted data found..."), m_lblLeftTreeOverlay);
-    m_lblRun = new QLabel(tr("Run"), m_lblLeftTreeOverlay);
-    m_btnRunDeepScan = new QPushButton(tr("Deep Scan"), m_lblLeftTreeOverlay);
-    m_btnRunDeepScan->setFlat(true);
-    m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
-    for (QLabel* label : {m_lblNoDeletedData, m_lblRun}) {
-        label->setAlignment(Qt::AlignCenter);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
-    panel->addStretch(1);
-    panel->addWidget(m_lblNoDeletedData);
-    panel->addWidget(m_lblRun);
-    panel->addWidget(m_btnRunDeepScan, 0, Qt::AlignHCenter);
-    panel->addStretch(1);
-    m_lblLeftTreeOverlay->hide();
-    left->addWidget(m_lblLeftTreeOverlay, 1, 0);
-
-    m_dlgFileMask = new FileMask(this);
-    m_dlgFileMask->hide();
-
     CreatePreviewViews();
 
     connect(m_treeLeft, &QTreeWidget::itemClicked, this,

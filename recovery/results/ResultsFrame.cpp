@@ -134,9 +134,7 @@ void ScanResults::closeEvent(QCloseEvent* event)
         return;
     }
     if (pApp.m_bThreadBusy) {
-        ExtendedMediumMessageDlg refused(2, this);
-        WriteHeadedMessage(refused.textEdit, tr("Application Running."), tr("Please halt the current process to Exit."));
-        refused.exec();
+        m_dlgExitRefused->exec();
         event->ignore();
         return;
     }

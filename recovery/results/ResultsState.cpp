@@ -25,6 +25,8 @@ void ScanResults::OnInit()
     m_nProgressMax = 0;
     m_strTimeElapsed.clear();
     m_strTimeLeft.clear();
+    m_dlgAllowKext = nullptr;
+    m_dlgKextPending = nullptr;
 }
 
 void ScanResults::InitialSettings()

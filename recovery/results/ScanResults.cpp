@@ -1,19 +1,27 @@
 #include "recovery/results/ScanResults.h"
 
+#include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
+#include "recovery/permissions/KextStager.h"
+#include "recovery/preferences/PreferenceStyles.h"
+#include "recovery/scan/FittedText.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
 #include "recovery/widgets/SmallDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
 #include "recovery/widgets/Switches.h"
+#include "recovery/widgets/TitleBarButtons.h"
+#include "recovery/widgets/WidgetImages.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,37 +30,89 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QLabel* WhiteLabel(const QString& text, int points, QWidget* parent)
+QFont HelveticaNeue(int points)
+{
+    return QFont(QStringLiteral("Helvetica Neue"), points);
+}
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour,
+                   const QColor& disabled = QColor())
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, group == QPalette::Disabled && disabled.isValid() ? disabled : colour);
+    widget->setPalette(palette);
+}
+
+QLabel* WhiteLabel(const QString& text, int points, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(QFont(QStringLiteral("Helvetica Neue"), points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    label->setFont(HelveticaNeue(points));
+    SetTextColour(label, QPalette::WindowText, Qt::white);
     return label;
 }
 
-QPushButton* ToolButton(const QString& toolTip, QWidget* parent)
+QPushButton* ToolBarButton(const char* name, const char* image, QSize size, const QString& toolTip,
+                           bool pressedIsHover = false)
 {
-    auto* button = new QPushButton(parent);
-    button->setFixedSize(40, 22);
+    auto* button = new QPushButton;
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(size);
     button->setToolTip(toolTip);
+    button->setStyleSheet(ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
     return button;
+}
+
+// An empty column of a grid row: a gap of `width`, or a stretch.
+void Gap(QGridLayout* grid, int column, int width)
+{
+    grid->setColumnMinimumWidth(column, width);
+}
+
+void BorderImage(QPushButton* button, const QString& normal, const QString& disabled = QString())
+{
+    QString style = QStringLiteral("QPushButton{border-image: url(%1);}QPushButton:hover{border-image: url(%1);}"
+                                   "QPushButton:pressed{border-image: url(%1);}")
+                        .arg(normal);
+    style += QStringLiteral("QPushButton:disabled{border-image: url(%1);}").arg(disabled.isEmpty() ? normal : disabled);
+    button->setStyleSheet(style);
+}
+
+QGridLayout* BareGrid(QWidget* owner = nullptr)
+{
+    auto* grid = owner ? new QGridLayout(owner) : new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return grid;
+}
+
+QLabel* SeparatorLine(QWidget* parent)
+{
+    auto* line = new QLabel(parent);
+    line->setFixedHeight(1);
+    line->setScaledContents(true);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, QColor(122, 122, 134));
+    line->setPalette(palette);
+    return line;
 }
 
 }
 
 ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("ScanResultsWin"));
-    resize(960, 650);
-    setMinimumSize(960, 650);
+    InitWidgetImages();
+    SetupForm();
     pApp.m_pScanResults = this;
     setWindowFlags(Qt::FramelessWindowHint);
     if (pApp.m_nEdition == 32 || pApp.m_nEdition == 16)
@@ -62,13 +122,28 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     pApp.m_listFoundExtIds.clear();
 
     m_dlgSwitchToDeepScan = new SwitchToDeepScanDialog(this);
+    CreateTitlebarLayout();
+    CreateOptionWidget();
+    StyleSheet();
     CreateTreeWidget();
+    CreateHeaderWidget();
+    CreateSplitter();
     CreateStatusWidget();
     CreateScanningWidget();
-    CreateResultViews();
+    CreateRightLayout();
+    SetLayout();
+    CreateScanningGraph();
     StopMessage();
+    CreateMenuSettings();
+    CreateResumeAction();
     ConnectSignals();
     ConnectSavingSignals();
+    CreateResultViews();
+    CreateCentralLayout();
+    for (QWidget* widget : {static_cast<QWidget*>(m_lblTitleStrip), static_cast<QWidget*>(m_lblBody),
+                            static_cast<QWidget*>(m_btnSettings), static_cast<QWidget*>(m_btnResume),
+                            static_cast<QWidget*>(m_btnHelp)})
+        widget->setFocusPolicy(Qt::NoFocus);
     SetTreeTarget(m_treeLeft);
 }
 
@@ -94,6 +169,234 @@ ScanResults::~ScanResults()
     delete m_treeClassicDup;
     delete m_treeFileListDup;
     delete m_treeDeletedDup;
+    // Placed only in some languages and editions.
+    if (!m_btnHelp->parent())
+        delete m_btnHelp;
+    if (!m_btnLabService->parent())
+        delete m_btnLabService;
+}
+
+void ScanResults::SetupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ScanResultsWin"));
+    resize(960, 650);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMinimumSize(960, 650);
+    SetTextColour(this, QPalette::Base, Qt::white);
+    SetTextColour(this, QPalette::Window, Qt::white);
+    setAutoFillBackground(true);
+
+    auto* centralwidget = new QWidget(this);
+    centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    RecoverButton = new QPushButton(centralwidget);
+    RecoverButton->setObjectName(QStringLiteral("RecoverButton"));
+    RecoverButton->setGeometry(815, 600, 118, 45);
+    RecoverButton->setFixedSize(118, 45);
+    RecoverButton->setFont(HelveticaNeue(10));
+    DeepScanButton = new QPushButton(centralwidget);
+    DeepScanButton->setObjectName(QStringLiteral("DeepScanButton"));
+    DeepScanButton->setGeometry(710, 600, 102, 32);
+    DeepScanButton->setFixedSize(102, 32);
+    SetTextColour(DeepScanButton, QPalette::ButtonText, QColor(60, 154, 255), QColor(120, 120, 120));
+    QFont link = HelveticaNeue(12);
+    link.setUnderline(true);
+    DeepScanButton->setFont(link);
+    DeepScanButton->setCursor(Qt::PointingHandCursor);
+    DeepScanButton->setFlat(true);
+    for (QPushButton* button : {RecoverButton, DeepScanButton}) {
+        button->setMouseTracking(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAcceptDrops(false);
+        button->setAutoFillBackground(false);
+        button->setDefault(true);
+    }
+    setCentralWidget(centralwidget);
+    retranslateUi();
+}
+
+void ScanResults::CreateTitlebarLayout()
+{
+    // Window buttons: close, minimise, maximise in a 60 x 30 box.
+    auto* buttonBox = new QLabel;
+    buttonBox->setFixedSize(60, 30);
+    m_btnClose = new CloseTitleButton(buttonBox);
+    m_btnMinimize = new MinimizeButton(buttonBox);
+    m_btnMaximize = new MaximizeButton(buttonBox);
+    const struct { QPushButton* button; const char* name; const char* image; } windowButtons[] = {
+        {m_btnClose, "m_btnClose", "Close"}, {m_btnMinimize, "m_btnMinimize", "Minimize"},
+        {m_btnMaximize, "m_btnMaximize", "Maximize"}};
+    QGridLayout* boxGrid = BareGrid(buttonBox);
+    int boxColumn = 0;
+    for (const auto& entry : windowButtons) {
+        entry.button->setObjectName(QLatin1String(entry.name));
+        entry.button->setFixedSize(12, 12);
+        entry.button->setStyleSheet(ToolButtonStyle(QStringLiteral("TitleBar"), QLatin1String(entry.image), false, false));
+        boxGrid->addWidget(entry.button, 0, boxColumn++, Qt::AlignCenter);
+    }
+    connect(m_btnMinimize, &QPushButton::clicked, this, &ScanResults::OnMinimized);
+    connect(m_btnMaximize, &QPushButton::clicked, this, &ScanResults::OnMaximized);
+    connect(m_btnClose, &QPushButton::clicked, this, &ScanResults::OnClose);
+
+    m_lblTitle = new QLabel(pApp.m_strProductTitle);
+    m_lblTitle->setObjectName(QStringLiteral("m_lblTitle"));
+    m_lblTitle->setFixedHeight(30);
+    m_lblTitle->setAlignment(Qt::AlignCenter);
+    m_lblTitle->setFont(HelveticaNeue(11));
+    SetTextColour(m_lblTitle, QPalette::WindowText,
+                  QColor(int(pApp.m_nTextColorRed), int(pApp.m_nTextColorGreen), int(pApp.m_nTextColorBlue)));
+    auto* logo = new QLabel;
+    logo->setFixedSize(16, 30);
+    logo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    logo->setPixmap(QPixmap(pApp.m_nEdition == 32 ? QStringLiteral(":/images/Resources/img_VovirUdarorudSmallLogo.png")
+                                                   : QStringLiteral(":/images/Resources/img_DovaRevezaziSmallLogo.png")));
+
+    // Logo and title centred: 66 pixels on each side.
+    QGridLayout* caption = BareGrid();
+    Gap(caption, 0, 6);
+    caption->addWidget(buttonBox, 0, 1);
+    caption->setColumnStretch(2, 1);
+    caption->addWidget(logo, 0, 3);
+    Gap(caption, 4, 5);
+    caption->addWidget(m_lblTitle, 0, 5);
+    caption->setColumnStretch(6, 1);
+    Gap(caption, 7, 66);
+
+    m_moviePreScan = new QMovie(QStringLiteral(":/images/RecoverPage/img_PreScan.gif"), QByteArray(), this);
+    m_movieLoading = new QMovie(QStringLiteral(":/images/RecoverPage/img_Loading.gif"), QByteArray(), this);
+
+    auto* search = new CustomSearchWidget(this);
+    search->setObjectName(QStringLiteral("m_searchBox"));
+    search->setFixedSize(208, 20);
+    const QString boundary = QStringLiteral("url(:/images/Resources/img_SearchBoundry.png)");
+    search->setStyleSheet(QStringLiteral("QLabel{border-image: %1;}QLabel:hover{border-image: %1;}"
+                                         "QLabel:pressed{border-image: %1;}QLabel:checked{border-image: %1;}")
+                              .arg(boundary));
+    m_searchBox = search;
+    setMouseTracking(true);
+
+    const QString noIndicator = QStringLiteral("QPushButton::menu-indicator{image:none;}");
+    m_btnBack = ToolBarButton("m_btnBack", "Back", {24, 22}, tr("Back"), true);
+    m_btnForward = ToolBarButton("m_btnForward", "Next", {24, 22}, tr("Forward"), true);
+    m_btnSettings = ToolBarButton("m_btnSettings", "Settings", {40, 22}, tr("Preferences"));
+    m_btnSettings->setStyleSheet(m_btnSettings->styleSheet() + noIndicator);
+    m_btnResume = ToolBarButton("m_btnResume", "Resume", {40, 22}, tr("Perform tasks with the selected item"));
+    m_btnResume->setStyleSheet(m_btnResume->styleSheet() + noIndicator);
+    m_btnHelp = ToolBarButton("m_btnHelp", "Help", {40, 22}, tr("Help"));
+    m_btnLabService = ToolBarButton("m_btnLabService", "Lab", {40, 22}, QString());
+    const struct { QPushButton** button; const char* name; const char* image; const char* tip; } views[] = {
+        {&m_btnIconView, "m_btnIconView", "ThumbView", QT_TR_NOOP("Show items in icon view")},
+        {&m_btnDetailsView, "m_btnDetailsView", "DetailsView", QT_TR_NOOP("Show items in details view")},
+        {&m_btnListView, "m_btnListView", "ListView", QT_TR_NOOP("Show items in list view")},
+        {&m_btnCoverFlowView, "m_btnCoverFlowView", "CoverFlow", QT_TR_NOOP("Show items in cover flow view")}};
+    for (const auto& view : views) {
+        *view.button = ToolBarButton(view.name, view.image, {28, 22}, tr(view.tip));
+        (*view.button)->setCheckable(true);
+        const QString pressed = QStringLiteral(":/images/ToolBar/img_%1Pressed.png").arg(QLatin1String(view.image));
+        (*view.button)->setStyleSheet((*view.button)->styleSheet()
+                                      + QStringLiteral("QPushButton:checked { border-image: url(%1);}").arg(pressed));
+    }
+
+    const bool labService = AppPlistFlag(QStringLiteral("LabService"));
+    if (labService) {
+        const QString title = AppPlistText(LanguageCode(InterfaceLanguage()) + QStringLiteral("/LabTitle"));
+        m_btnLabService->setToolTip(title.isEmpty() ? tr("Zuderaz Laboratory Services") : title);
+    }
+
+    m_barShowingItems = new QProgressBar;
+    m_barShowingItems->setObjectName(QStringLiteral("m_barShowingItems"));
+    m_barShowingItems->setFixedSize(50, 10);
+    m_barShowingItems->setTextVisible(false);
+    m_barShowingItems->setStyleSheet(QStringLiteral(
+        "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background: white;padding: 0px;"
+        "text-align:right;}QProgressBar::chunk:horizontal{background-color: rgb(1,189,27);margin-right: 0px;"
+        "width: 1px}"));
+    m_btnStopShowing = new QPushButton;
+    m_btnStopShowing->setObjectName(QStringLiteral("m_btnStopShowing"));
+    m_btnStopShowing->setFixedSize(14, 14);
+    m_btnStopShowing->setToolTip(tr("Stop showing items"));
+    BorderImage(m_btnStopShowing, QStringLiteral(":/images/Resources/img_ClearIcon.png"));
+    connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
+    QGridLayout* itemProgress = BareGrid();
+    itemProgress->addWidget(m_barShowingItems, 0, 0, Qt::AlignVCenter);
+    Gap(itemProgress, 1, 5);
+    itemProgress->addWidget(m_btnStopShowing, 0, 2);
+    for (QWidget* widget : {static_cast<QWidget*>(m_barShowingItems), static_cast<QWidget*>(m_btnStopShowing),
+                            m_searchBox})
+        widget->hide();
+
+    // Tool bar: the view buttons sit in the middle, the gap after Forward
+    // balancing the item progress and the search box on the right.
+    QGridLayout* toolBar = BareGrid();
+    int column = 0;
+    auto gap = [&](int width) { Gap(toolBar, column++, width); };
+    auto place = [&](QWidget* widget) { toolBar->addWidget(widget, 0, column++); };
+    gap(10);
+    place(m_btnBack);
+    gap(1);
+    place(m_btnForward);
+    gap(69 + 208 - 24 - 24 - 13);
+    toolBar->setColumnStretch(column++, 1);
+    place(m_btnIconView);
+    gap(1);
+    place(m_btnDetailsView);
+    gap(1);
+    place(m_btnListView);
+    gap(1);
+    place(m_btnCoverFlowView);
+    gap(labService ? 18 : 36);
+    place(m_btnSettings);
+    gap(1);
+    place(m_btnResume);
+    gap(1);
+    if (pApp.m_bChinese)
+        m_btnHelp->hide();
+    else
+        place(m_btnHelp);
+    gap(labService ? 1 : 36);
+    if (labService) {
+        place(m_btnLabService);
+        gap(18);
+    } else {
+        m_btnLabService->hide();
+    }
+    toolBar->setColumnStretch(column++, 1);
+    toolBar->addLayout(itemProgress, 0, column);
+    gap(69);
+    toolBar->addWidget(m_searchBox, 0, column);
+    gap(208);
+    gap(10);
+
+    m_lblTitleStrip = new QLabel;
+    m_lblTitleStrip->setObjectName(QStringLiteral("m_lblTitleStrip"));
+    m_lblTitleStrip->setPixmap(QPixmap(QStringLiteral(":/images/TitleBar/img_TitleBarStrip.png")));
+    m_lblTitleStrip->setScaledContents(true);
+    QGridLayout* title = BareGrid(m_lblTitleStrip);
+    title->addLayout(caption, 0, 0);
+    title->addLayout(toolBar, 1, 0);
+}
+
+void ScanResults::CreateOptionWidget()
+{
+    m_btnStop = new QPushButton(tr("Stop"), this);
+    m_btnStop->setObjectName(QStringLiteral("m_btnStop"));
+    m_btnStop->setFixedSize(118, 45);
+    m_btnStop->setFont(HelveticaNeue(16));
+    m_btnStop->setEnabled(true);
+    SetTextColour(m_btnStop, QPalette::ButtonText, Qt::white);
+    BorderImage(m_btnStop, QStringLiteral(":/images/Resources/img_Stop.png"),
+                QStringLiteral(":/images/Resources/img_StopDisable.png"));
+}
+
+void ScanResults::StyleSheet()
+{
+    RecoverButton->setText(tr("Recover"));
+    RecoverButton->setFont(HelveticaNeue(pApp.m_bGerman ? 14 : 16));
+    SetTextColour(RecoverButton, QPalette::ButtonText, Qt::white);
+    BorderImage(RecoverButton, QStringLiteral(":/images/Resources/img_Recover.png"));
+    DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
+    DeepScanButton->setToolTip(tr("If you can't find the desired files in the search result above, click on "
+                                  "'Deep Scan' to run more thorough scan."));
 }
 
 void ScanResults::CreateTreeWidget()
@@ -103,115 +406,87 @@ void ScanResults::CreateTreeWidget()
     m_treeDeletedDup = new QTreeWidget;
     m_dlgBusy = new ProgressDlg(this);
     m_dlgBusy->hide();
+    m_dlgFileMask = new FileMask(this);
+    m_dlgFileMask->hide();
+    const QString checkBoxes = CheckIndicatorStyle("QTreeView");
 
-    auto* central = new QFrame(this);
-    central->setObjectName(QStringLiteral("centralFrame"));
-    auto* grid = new QGridLayout(central);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-
-    // Tool bar.
-    auto* toolBar = new QHBoxLayout;
-    m_btnBack = new QPushButton(central);
-    m_btnBack->setFixedSize(24, 22);
-    m_btnBack->setToolTip(tr("Back"));
-    m_btnForward = new QPushButton(central);
-    m_btnForward->setFixedSize(24, 22);
-    m_btnForward->setToolTip(tr("Forward"));
-    m_btnIconView = new QPushButton(central);
-    m_btnDetailsView = new QPushButton(central);
-    m_btnListView = new QPushButton(central);
-    m_btnCoverFlowView = new QPushButton(central);
-    const QPair<QPushButton*, const char*> views[] = {
-        {m_btnIconView, "Show items in icon view"},
-        {m_btnDetailsView, "Show items in details view"},
-        {m_btnListView, "Show items in list view"},
-        {m_btnCoverFlowView, "Show items in cover flow view"}};
-    m_btnSettings = ToolButton(tr("Preferences"), central);
-    m_btnResume = ToolButton(tr("Perform tasks with the selected item"), central);
-    m_btnHelp = ToolButton(tr("Help"), central);
-    m_btnLabService = ToolButton(QString(), central);
-    m_btnLabService->hide();
-    m_barShowingItems = new QProgressBar(central);
-    m_barShowingItems->setFixedSize(50, 10);
-    m_barShowingItems->setTextVisible(false);
-    m_barShowingItems->hide();
-    m_btnStopShowing = new QPushButton(central);
-    m_btnStopShowing->setFixedSize(14, 14);
-    m_btnStopShowing->setToolTip(tr("Stop showing items"));
-    m_btnStopShowing->hide();
-    auto* search = new CustomSearchWidget(central);
-    search->setFixedSize(208, 20);
-    search->hide();
-    m_searchBox = search;
-    toolBar->addSpacing(10);
-    toolBar->addWidget(m_btnBack);
-    toolBar->addWidget(m_btnForward);
-    toolBar->addStretch(1);
-    for (const auto& view : views) {
-        view.first->setFixedSize(28, 22);
-        view.first->setCheckable(true);
-        view.first->setToolTip(tr(view.second));
-        toolBar->addWidget(view.first);
-    }
-    toolBar->addSpacing(18);
-    toolBar->addWidget(m_btnSettings);
-    toolBar->addWidget(m_btnResume);
-    toolBar->addWidget(m_btnHelp);
-    toolBar->addWidget(m_btnLabService);
-    toolBar->addStretch(1);
-    toolBar->addWidget(m_barShowingItems);
-    toolBar->addWidget(m_btnStopShowing);
-    toolBar->addWidget(m_searchBox);
-    toolBar->addSpacing(10);
-    grid->addLayout(toolBar, 0, 0, 1, 2);
-
-    // Left pane: list buttons over the folder tree.
-    m_frmLeftPane = new QFrame(central);
-    m_frmLeftPane->setMinimumWidth(285);
-    auto* left = new QGridLayout(m_frmLeftPane);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    auto* listButtons = new QHBoxLayout;
-    m_btnClassicList = new QPushButton(tr("Classic List"), m_frmLeftPane);
-    m_btnFileList = new QPushButton(tr("File List"), m_frmLeftPane);
-    m_btnDeletedList = new QPushButton(tr("Deleted List"), m_frmLeftPane);
-    for (QPushButton* button : {m_btnClassicList, m_btnFileList, m_btnDeletedList}) {
-        button->setCheckable(true);
-        button->setFixedHeight(19);
-        button->hide();
-        listButtons->addWidget(button);
-    }
-    listButtons->addStretch(1);
-    left->addLayout(listButtons, 0, 0);
-
-    m_treeLeft = new MyLeftTreeWidget(m_frmLeftPane);
+    m_treeLeft = new MyLeftTreeWidget(this);
+    m_treeLeft->setObjectName(QStringLiteral("m_treeLeft"));
+    m_treeLeft->setFrameShape(QFrame::NoFrame);
+    m_treeLeft->setFrameShadow(QFrame::Plain);
+    m_treeLeft->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_treeLeft->setAutoFillBackground(true);
     m_treeLeft->setColumnCount(9);
-    m_treeLeft->setHeaderHidden(true);
+    m_treeLeft->setHeaderLabels(QVector<QString>(9).toList());
     for (int column = 1; column < 9; ++column)
         m_treeLeft->setColumnHidden(column, true);
     m_treeLeft->setColumnWidth(0, 280);
+    m_treeLeft->setHeaderHidden(true);
     m_treeLeft->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeLeft->setFont(HelveticaNeue(10));
     m_treeLeft->setTextElideMode(Qt::ElideMiddle);
     m_treeLeft->setMinimumWidth(255);
-    m_treeLeft->hide();
-    left->addWidget(m_treeLeft, 1, 0);
-    left->setRowStretch(1, 1);
-    m_frmLeftPane->hide();
-    grid->addWidget(m_frmLeftPane, 1, 0);
+    m_treeLeft->setFocusPolicy(Qt::StrongFocus);
+    {
+        QPalette palette = m_treeLeft->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, QColor(51, 47, 55));
+            palette.setColor(group, QPalette::Window, QColor(51, 47, 55));
+            palette.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(69, 69, 69) : Qt::white);
+            palette.setColor(group, QPalette::Highlight, QColor(51, 153, 255));
+        }
+        m_treeLeft->setPalette(palette);
+    }
+    QString leftStyle = checkBoxes;
+    if (IsHigherOS())
+        leftStyle += QStringLiteral("QTreeView::branch:closed:has-children{image: url(:/images/SIP/img_BranchClosed.png);}"
+                                    "QTreeView::branch:open:has-children{image: url(:/images/SIP/img_BranchOpen.png);}");
+    m_treeLeft->setStyleSheet(leftStyle + pApp.m_strScrollBarStyle);
 
-    // Right pane: the scanning panel, then the result views.
-    auto* right = new QFrame(central);
-    right->setMinimumWidth(500);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->setObjectName(QStringLiteral("rightPane"));
-    grid->addWidget(right, 1, 1);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(1, 1);
+    // The empty Deleted List notice lies over the left tree.
+    m_lblLeftTreeOverlay = new QLabel(m_treeLeft);
+    m_lblLeftTreeOverlay->setObjectName(QStringLiteral("m_lblLeftTreeOverlay"));
+    m_lblLeftTreeOverlay->setAlignment(Qt::AlignCenter);
+    m_lblLeftTreeOverlay->setWordWrap(true);
+    m_lblNoDeletedData = WhiteLabel(tr("No deleted data found..."), 12);
+    m_lblNoDeletedData->setAlignment(Qt::AlignCenter);
+    m_lblNoDeletedData->setWordWrap(true);
+    m_lblRun = WhiteLabel(tr("Run"), 12);
+    m_lblRun->setAlignment(Qt::AlignCenter);
+    const bool german = pApp.m_bGerman;
+    const bool romance = pApp.m_bFrench || pApp.m_bItalian || pApp.m_bSpanish;
+    m_lblRun->setFixedWidth(german ? 60 : romance ? 40 : 25);
+    m_btnRunDeepScan = new QPushButton(tr("Deep Scan"));
+    m_btnRunDeepScan->setObjectName(QStringLiteral("m_btnRunDeepScan"));
+    m_btnRunDeepScan->setFixedWidth(german ? 120 : (romance || pApp.m_bJapanese) ? 140 : 90);
+    m_btnRunDeepScan->setFlat(true);
+    QFont link = HelveticaNeue(12);
+    link.setUnderline(true);
+    m_btnRunDeepScan->setFont(link);
+    m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
+    m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
+    m_btnRunDeepScan->setMouseTracking(true);
+    SetTextColour(m_btnRunDeepScan, QPalette::ButtonText, QColor(60, 154, 255), QColor(120, 120, 120));
+    for (QLabel* label : {m_lblLeftTreeOverlay, m_lblNoDeletedData, m_lblRun})
+        SetTextColour(label, QPalette::WindowText, Qt::white, QColor(69, 69, 109));
+    QGridLayout* overlay = BareGrid(m_lblLeftTreeOverlay);
+    overlay->setRowStretch(0, 1);
+    overlay->addWidget(m_lblNoDeletedData, 1, 0);
+    auto* runRow = new QHBoxLayout;
+    runRow->addStretch(1);
+    runRow->addWidget(m_lblRun);
+    runRow->addWidget(m_btnRunDeepScan);
+    runRow->addStretch(1);
+    overlay->addLayout(runRow, 2, 0);
+    overlay->setRowStretch(3, 1);
+    QGridLayout* fill = BareGrid(m_treeLeft);
+    fill->addWidget(m_lblLeftTreeOverlay, 0, 0);
+    for (QWidget* widget : {static_cast<QWidget*>(m_lblLeftTreeOverlay), static_cast<QWidget*>(m_lblNoDeletedData),
+                            static_cast<QWidget*>(m_lblRun), static_cast<QWidget*>(m_btnRunDeepScan)})
+        widget->hide();
 
-    m_treeRight = new MyRightTreeWidget(right);
+    m_treeRight = new MyRightTreeWidget(this);
+    m_treeRight->setObjectName(QStringLiteral("m_treeRight"));
     m_treeRight->setColumnCount(16);
     m_treeRight->setHeaderLabels({QStringLiteral("       ") + tr("File Name"), QStringLiteral(" ") + tr("Type"),
                                   QStringLiteral("ID"), QStringLiteral("ParentID"),
@@ -220,76 +495,220 @@ void ScanResults::CreateTreeWidget()
                                   QStringLiteral(" ") + tr("Modification Date"), tr("Reserved3"), tr("Reserved4"),
                                   tr("Reserved5"), tr("Creation Date Data"), tr("Modification Date Data"),
                                   tr("Reserved6"), QStringLiteral("FileSystemType")});
+    m_header = new CustomHeader(m_treeRight);
+    m_treeRight->setHeader(m_header);
+    m_header->setMinimumSectionSize(110);
+    m_header->resizeSection(0, 200);
+    for (int column : {1, 4, 7, 8})
+        m_header->resizeSection(column, 110);
+    m_treeRight->setFrameShape(QFrame::NoFrame);
+    m_treeRight->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_treeRight->setAutoFillBackground(true);
+    m_treeRight->setAlternatingRowColors(true);
+    m_treeRight->setTextElideMode(Qt::ElideMiddle);
+    m_treeRight->setSortingEnabled(true);
+    m_treeRight->sortByColumn(0, Qt::AscendingOrder);
+    m_treeRight->setRootIsDecorated(false);
+    m_treeRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_treeRight->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int column : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15})
         m_treeRight->setColumnHidden(column, true);
-    m_treeRight->setColumnWidth(0, 200);
-    for (int column : {1, 4, 7, 8})
-        m_treeRight->setColumnWidth(column, 110);
-    m_treeRight->setRootIsDecorated(false);
-    m_treeRight->sortByColumn(0, Qt::AscendingOrder);
+    m_header->setStretchLastSection(true);
+    m_header->setCascadingSectionResizes(false);
+    m_header->setTextElideMode(Qt::ElideRight);
+    QTreeWidgetItem* headerItem = m_treeRight->headerItem();
+    for (int column = 0; column < 15; ++column) {
+        headerItem->setFont(column, HelveticaNeue(12));
+        headerItem->setForeground(column, Qt::white);
+        headerItem->setTextAlignment(column, column == 4 ? Qt::AlignRight | Qt::AlignVCenter
+                                                         : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    {
+        QPalette palette = m_treeRight->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, QColor(96, 96, 109));
+            palette.setColor(group, QPalette::AlternateBase, QColor(87, 87, 100));
+            palette.setColor(group, QPalette::WindowText, QColor(116, 116, 141));
+            palette.setColor(group, QPalette::Text, Qt::white);
+            palette.setColor(group, QPalette::Highlight, QColor(51, 153, 255));
+        }
+        m_treeRight->setPalette(palette);
+    }
+    m_treeRight->setStyleSheet(
+        QStringLiteral("QHeaderView::down-arrow { image: url(:/images/Resources/img_down_arrow.png);width: 20px; "
+                       "height:7px; subcontrol-position: center right; }QHeaderView::up-arrow { image: "
+                       "url(:/images/Resources/img_up_arrow.png);width: 20px; height:7px; subcontrol-position: "
+                       "center right;}QHeaderView::section{background-color: rgb(66,66,76);border: 1px solid "
+                       "#74748D;height:26px;margin: 0px;background:rgb(66,66,76);bold}")
+        + checkBoxes + pApp.m_strScrollBarStyle);
     m_treeRight->hide();
 
-    setCentralWidget(central);
+    m_listThumbs = new MyListWidget;
+    m_listThumbs->setObjectName(QStringLiteral("m_listThumbs"));
+    m_listThumbs->setViewMode(QListView::IconMode);
+    m_listThumbs->setIconSize(QSize(120, 120));
+    m_listThumbs->setSpacing(5);
+    m_listThumbs->setAutoFillBackground(true);
+    m_listThumbs->setFrameShape(QFrame::Box);
+    m_listThumbs->setFrameShadow(QFrame::Plain);
+    m_listThumbs->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_listThumbs->setFocusPolicy(Qt::StrongFocus);
+    m_listThumbs->setResizeMode(QListView::Adjust);
+    m_listThumbs->setUniformItemSizes(true);
+    m_listThumbs->setSelectionRectVisible(true);
+    m_listThumbs->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listThumbs->setMovement(QListView::Static);
+    m_listThumbs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        QPalette palette = m_listThumbs->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, QColor(87, 87, 100));
+            palette.setColor(group, QPalette::Window, QColor(87, 87, 100));
+            palette.setColor(group, QPalette::Text, Qt::white);
+        }
+        m_listThumbs->setPalette(palette);
+    }
+    m_listThumbs->setStyleSheet(CheckIndicatorStyle("QListView") + pApp.m_strScrollBarStyle
+                                + QStringLiteral("QAbstractScrollArea::corner { background: transparent;}"
+                                                 "QListWidget::item:pressed,QListWidget::item:selected"
+                                                 "{background-color:#3399FF;}"));
+    m_listThumbs->hide();
+}
+
+void ScanResults::CreateHeaderWidget()
+{
+    const bool italian = pApp.m_bItalian;
+    const QString style = QStringLiteral(
+        "QPushButton{border-image: url(:/images/Resources/img_TreeList.png);color:rgb(0,0,0);text-align:center;}"
+        "QPushButton:hover { border-image: url(:/images/Resources/img_TreeListHover.png);color:rgb(255,255,255);"
+        "text-align:center;}QPushButton:checked { border-image: url(:/images/Resources/img_TreeListPressed.png);"
+        "color:rgb(255,255,255);text-align:center;}QPushButton:pressed { border-image: "
+        "url(:/images/Resources/img_TreeListPressed.png);color:rgb(255,255,255);text-align:center;}");
+    const LanguageType language = InterfaceLanguage();
+    auto in = [language](std::initializer_list<LanguageType> languages) {
+        return std::find(languages.begin(), languages.end(), language) != languages.end();
+    };
+    const struct { QPushButton** button; const char* name; const char* text; bool wide; } lists[] = {
+        {&m_btnClassicList, "m_btnClassicList", QT_TR_NOOP("Classic List"),
+         in({LanguageFrench, LanguageGerman, LanguageItalian, LanguageJapanese})},
+        {&m_btnFileList, "m_btnFileList", QT_TR_NOOP("File List"), in({LanguageJapanese, LanguageSpanish})},
+        {&m_btnDeletedList, "m_btnDeletedList", QT_TR_NOOP("Deleted List"),
+         in({LanguageItalian, LanguageGerman, LanguageSpanish})}};
+    const int gap = in({LanguageFrench, LanguageGerman, LanguageItalian, LanguageSpanish}) ? 15 : 25;
+    m_layListButtons = BareGrid();
+    Gap(m_layListButtons, 0, 10);
+    int column = 1;
+    for (const auto& list : lists) {
+        auto* button = new QPushButton(tr(list.text));
+        button->setObjectName(QLatin1String(list.name));
+        button->setCheckable(true);
+        button->setFixedSize(list.wide ? 90 : 80, 19);
+        button->setFont(HelveticaNeue(italian ? 11 : 12));
+        button->setStyleSheet(style);
+        button->hide();
+        m_layListButtons->addWidget(button, 0, column++, Qt::AlignVCenter);
+        if (column < 6)
+            Gap(m_layListButtons, column++, gap);
+        *list.button = button;
+    }
+    Gap(m_layListButtons, 6, 10);
+    m_layListButtons->setColumnStretch(7, 1);
+    m_lblListButtonsBar = new QLabel;
+    m_lblListButtonsBar->setObjectName(QStringLiteral("m_lblListButtonsBar"));
+    m_lblListButtonsBar->setFixedHeight(27);
+    m_lblListButtonsBar->setScaledContents(true);
+    m_lblListButtonsBar->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_TreeViewBase.png")));
+    BareGrid(m_lblListButtonsBar)->addLayout(m_layListButtons, 0, 0);
+}
+
+void ScanResults::CreateSplitter()
+{
+    m_splitter = new MacSplitter;
+    m_splitter->setObjectName(QStringLiteral("m_splitter"));
+    m_splitter->setChildrenCollapsible(false);
 }
 
 void ScanResults::CreateStatusWidget()
 {
-    auto* grid = static_cast<QGridLayout*>(centralWidget()->layout());
-    auto* status = new QHBoxLayout;
-    m_lblStatus = WhiteLabel(QString(), 12, centralWidget());
+    m_lblSeparatorStatus = SeparatorLine(this);
+    m_lblSeparatorRight = SeparatorLine(nullptr);
+    m_lblStatus = WhiteLabel(QString(), 12, this);
+    m_lblStatus->setObjectName(QStringLiteral("m_lblStatus"));
     m_lblStatus->setWordWrap(true);
+    m_lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_lblStatus->setFixedWidth(265);
-    m_lblDeepScanIcon = new QLabel(centralWidget());
+    SetTextColour(m_lblStatus, QPalette::WindowText, Qt::white, QColor(69, 69, 109));
+    m_lblDeepScanIcon = new QLabel(this);
     m_lblDeepScanIcon->setFixedSize(20, 20);
     m_lblDeepScanIcon->setScaledContents(true);
     m_lblDeepScanIcon->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_DeepScanFind.png")));
+    m_lblDeepScanIcon->setToolTip(DeepScanButton->toolTip());
     m_lblDeepScanIcon->hide();
-    m_lblDeepScanPrompt = WhiteLabel(tr("Deep Scan"), 12, centralWidget());
-    m_lblDeepScanPrompt->hide();
-    DeepScanButton = new QPushButton(tr("Click here"), centralWidget());
-    DeepScanButton->setObjectName(QStringLiteral("DeepScanButton"));
-    DeepScanButton->setFlat(true);
-    DeepScanButton->setFixedSize(70, 32);
-    DeepScanButton->setCursor(Qt::PointingHandCursor);
-    DeepScanButton->setToolTip(tr("If you can't find the desired files in the search result above, click on "
-                                  "'Deep Scan' to run more thorough scan."));
-    DeepScanButton->hide();
-    m_btnStop = new QPushButton(tr("Stop"), centralWidget());
-    m_btnStop->setFixedSize(118, 45);
-    RecoverButton = new QPushButton(tr("Recover"), centralWidget());
-    RecoverButton->setObjectName(QStringLiteral("RecoverButton"));
-    RecoverButton->setFixedSize(118, 45);
-    RecoverButton->hide();
-    RecoverButton->setEnabled(false);
-    status->addSpacing(10);
-    status->addWidget(m_lblStatus);
-    status->addStretch(1);
-    status->addWidget(m_lblDeepScanIcon);
-    status->addWidget(m_lblDeepScanPrompt);
-    status->addWidget(DeepScanButton);
-    status->addStretch(1);
-    status->addWidget(m_btnStop);
-    status->addWidget(RecoverButton);
-    status->addSpacing(10);
-    grid->addLayout(status, 2, 0, 1, 2);
+    m_lblDeepScanPrompt = WhiteLabel(tr("Deep Scan"), 12);
+    m_lblDeepScanPrompt->setObjectName(QStringLiteral("m_lblDeepScanPrompt"));
+    m_lblDeepScanPrompt->setToolTip(DeepScanButton->toolTip());
+    const LanguageType language = InterfaceLanguage();
+    DeepScanButton->setFixedSize(language == LanguageGerman || language == LanguageFrench ? 80
+                                 : language == LanguageSpanish                            ? 100
+                                 : language == LanguageJapanese                           ? 85
+                                                                                          : 70,
+                                 32);
+
+    // The Deep Scan prompt is centred: the gap before Stop matches the status text.
+    QGridLayout* prompt = BareGrid();
+    prompt->setSpacing(2);
+    prompt->addWidget(m_lblDeepScanPrompt, 0, 0, Qt::AlignVCenter);
+    prompt->addWidget(DeepScanButton, 0, 1, Qt::AlignVCenter);
+    QGridLayout* row = BareGrid();
+    Gap(row, 0, 10);
+    row->addWidget(m_lblStatus, 0, 1);
+    row->setColumnStretch(2, 1);
+    row->addLayout(prompt, 0, 3);
+    row->setColumnStretch(4, 1);
+    Gap(row, 5, m_lblStatus->width() - RecoverButton->width());
+    row->addWidget(m_btnStop, 0, 6);
+    row->addWidget(RecoverButton, 0, 7);
+    Gap(row, 8, 10);
+    m_layStatus = BareGrid();
+    m_layStatus->addWidget(m_lblSeparatorStatus, 0, 0);
+    m_layStatus->setRowMinimumHeight(0, 1);
+    m_layStatus->addLayout(row, 1, 0);
+    m_layStatus->setRowMinimumHeight(1, 60);
+
+    m_btnStop->show();
+    for (QWidget* widget : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
+                            static_cast<QWidget*>(m_lblDeepScanPrompt), static_cast<QWidget*>(m_lblDeepScanIcon)})
+        widget->hide();
     m_btnForward->setEnabled(false);
 }
 
 void ScanResults::CreateScanningWidget()
 {
-    auto* rightLayout = centralWidget()->findChild<QVBoxLayout*>(QStringLiteral("rightPane"));
-    QWidget* right = m_treeRight->parentWidget();
-
-    auto* header = new QHBoxLayout;
-    m_lblScanning = WhiteLabel(tr("Scanning"), 32, right);
+    m_lblScanning = WhiteLabel(tr("Scanning"), 32);
+    m_lblScanning->setObjectName(QStringLiteral("m_lblScanning"));
     m_lblScanning->setFixedHeight(50);
     m_lblScanning->setAlignment(Qt::AlignCenter);
-    m_frmPreviewBar = new QFrame(right);
-    m_frmPreviewBar->setFixedHeight(50);
-    m_layPreviewBar = new QGridLayout(m_frmPreviewBar);
-    m_layPreviewBar->setContentsMargins(0, 0, 0, 0);
-    m_layPreviewBar->setSpacing(0);
-    m_lblPreviewSwitchBase = new QLabel(m_frmPreviewBar);
+    m_lblBody = new QLabel(this);
+    m_lblBody->setObjectName(QStringLiteral("m_lblBody"));
+    m_lblBody->setScaledContents(true);
+    m_lblBody->setAutoFillBackground(true);
+    SetTextColour(m_lblBody, QPalette::Base, QColor(96, 96, 109));
+    SetTextColour(m_lblBody, QPalette::Window, QColor(96, 96, 109));
+    QGridLayout* body = BareGrid(m_lblBody);
+    body->addWidget(m_splitter, 2, 0);
+    body->setRowStretch(2, 1);
+    body->addLayout(m_layStatus, 3, 0);
+}
+
+void ScanResults::CreateRightLayout()
+{
+    m_frmRightPane = new QFrame(this);
+    m_frmRightPane->setObjectName(QStringLiteral("m_frmRightPane"));
+    m_frmRightPane->setMinimumWidth(500);
+
+    // Preview switch and its caption.
+    m_lblPreviewSwitchBase = new QLabel;
+    m_lblPreviewSwitchBase->setObjectName(QStringLiteral("m_lblPreviewSwitchBase"));
     m_lblPreviewSwitchBase->setFixedSize(29, 16);
     m_lblPreviewSwitchBase->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
     m_swPreview = new PreviewSwitch(m_lblPreviewSwitchBase);
@@ -297,104 +716,231 @@ void ScanResults::CreateScanningWidget()
     m_swPreview->setOrientation(Qt::Horizontal);
     m_swPreview->setFixedSize(29, 16);
     m_swPreview->setValue(0);
+    m_swPreview->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal {border: 1px;height: 16px;}QSlider::handle:horizontal {image: "
+        "url(:/images/Resources/img_SliderOn.png);width: 17px;height:16px;margin: -5px 0;border-radius: 0px;}"));
     pApp.m_bPreviewSwitchOn = 0;
-    m_lblTurnOnPreview = WhiteLabel(tr("Turn On Preview"), 13, m_frmPreviewBar);
-    m_lblTurnOnPreview->setFixedSize(120, 16);
-    m_layPreviewBar->setColumnMinimumWidth(0, 15);
-    m_layPreviewBar->addWidget(m_lblPreviewSwitchBase, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
-    m_layPreviewBar->setColumnMinimumWidth(3, 5);
-    m_layPreviewBar->addWidget(m_lblTurnOnPreview, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
-    m_layPreviewBar->setColumnMinimumWidth(5, 8);
-    header->addWidget(m_lblScanning, 1);
-    header->addWidget(m_frmPreviewBar);
-    rightLayout->addLayout(header);
+    m_lblTurnOnPreview = WhiteLabel(tr("Turn On Preview"), 13);
+    m_lblTurnOnPreview->setObjectName(QStringLiteral("m_lblTurnOnPreview"));
+    m_lblTurnOnPreview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    switch (InterfaceLanguage()) {
+    case LanguageGerman: m_lblTurnOnPreview->setFixedSize(160, 16); break;
+    case LanguageFrench:
+    case LanguageSpanish: m_lblTurnOnPreview->setFixedSize(210, 20); break;
+    case LanguageJapanese: m_lblTurnOnPreview->setFixedSize(160, 20); break;
+    case LanguageItalian: m_lblTurnOnPreview->setFixedSize(m_lblTurnOnPreview->sizeHint().width(), 20); break;
+    default: m_lblTurnOnPreview->setFixedSize(120, 16); break;
+    }
 
-    m_frmPreviewArea = new QFrame(right);
+    m_sldThumbSize = new QSlider(Qt::Horizontal);
+    m_sldThumbSize->setObjectName(QStringLiteral("m_sldThumbSize"));
+    m_sldThumbSize->setFixedSize(60, 16);
+    m_sldThumbSize->setRange(1, 130);
+    m_sldThumbSize->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal {border: 1px;height:5px;background-color: rgb(66,66,76);margin: 6px 0;}"
+        "QSlider::handle:horizontal {image: url(:/images/Resources/img_ThumbSlider.png);width: 14px;"
+        "margin: -6px 0;border-radius: 0px;}"));
+    m_sldThumbSize->hide();
+    QGridLayout* slider = BareGrid();
+    slider->setRowMinimumHeight(0, 3);
+    slider->addWidget(m_sldThumbSize, 1, 2);
+
+    m_frmPreviewBar = new QFrame;
+    m_frmPreviewBar->setObjectName(QStringLiteral("m_frmPreviewBar"));
+    m_frmPreviewBar->setFixedHeight(50);
+    m_layPreviewBar = BareGrid(m_frmPreviewBar);
+    Gap(m_layPreviewBar, 0, 15);
+    m_layPreviewBar->addLayout(slider, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    m_layPreviewBar->addWidget(m_lblPreviewSwitchBase, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    Gap(m_layPreviewBar, 3, 5);
+    m_layPreviewBar->addWidget(m_lblTurnOnPreview, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
+    Gap(m_layPreviewBar, 5, 8);
+    m_nPreviewBarWidth = 15 + m_lblPreviewSwitchBase->width() + 5 + m_lblTurnOnPreview->width() + 8;
+
+    m_frmPreviewArea = new QFrame;
+    m_frmPreviewArea->setObjectName(QStringLiteral("m_frmPreviewArea"));
     m_frmPreviewArea->setFixedHeight(200);
-    auto* previewLayout = new QVBoxLayout(m_frmPreviewArea);
-    m_lblPreview = new QLabel(m_frmPreviewArea);
+    m_lblPreview = new QLabel;
     m_lblPreview->setAlignment(Qt::AlignCenter);
     m_lblPreview->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_ClickToPreview.png")));
-    previewLayout->addWidget(m_lblPreview);
-    m_frmPreviewArea->hide();
-    rightLayout->addWidget(m_frmPreviewArea);
-    rightLayout->addStretch(1);
+    BareGrid(m_frmPreviewArea)->addWidget(m_lblPreview, 0, 0, Qt::AlignCenter);
 
-    m_lblHeading = new QLabel(right);
+    // Scan progress: the graphs and the phase over the scan details.
+    m_lblScanProgress = WhiteLabel(tr("Scan Progress"), 14);
+    m_lblScanProgress->setObjectName(QStringLiteral("m_lblScanProgress"));
+    m_lblScanProgress->setAlignment(Qt::AlignCenter);
+    m_lblScanProgress->setFixedHeight(35);
+    m_frmGraph = new QFrame;
+    m_frmGraph->setObjectName(QStringLiteral("m_frmGraph"));
+    m_frmGraph->setFixedSize(210, 210);
+    m_frmSmallGraph = new QFrame;
+    m_frmSmallGraph->setObjectName(QStringLiteral("m_frmSmallGraph"));
+    m_frmSmallGraph->setFixedSize(150, 150);
+    m_lblPhaseIcon = new QLabel;
+    m_lblPhaseIcon->setFixedSize(17, 17);
+    m_lblPhaseIcon->setAlignment(Qt::AlignCenter);
+    m_lblPhaseIcon->setFont(HelveticaNeue(13));
+    m_lblPhaseIcon->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_Green.png")));
+    pApp.m_strPhaseText = tr("Phase 1 of 1");
+    m_lblPhase = WhiteLabel(pApp.m_strPhaseText, 15);
+    m_lblPhase->setObjectName(QStringLiteral("m_lblPhase"));
+    m_lblPhase->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblPhase->setFixedHeight(17);
+    auto* phase = new QHBoxLayout;
+    phase->setContentsMargins(0, 0, 0, 0);
+    phase->setSpacing(0);
+    phase->addStretch(1);
+    phase->addWidget(m_lblPhaseIcon);
+    phase->addSpacing(5);
+    phase->addWidget(m_lblPhase);
+    phase->addStretch(1);
+    auto* graphs = new QVBoxLayout;
+    graphs->setContentsMargins(0, 0, 0, 0);
+    graphs->setSpacing(0);
+    graphs->addWidget(m_lblScanProgress);
+    graphs->addWidget(m_frmGraph, 0, Qt::AlignHCenter);
+    graphs->addWidget(m_frmSmallGraph, 0, Qt::AlignHCenter);
+    graphs->addLayout(phase);
+    graphs->addSpacing(10);
+
+    m_frmScanDetails = new QFrame;
+    m_frmScanDetails->setObjectName(QStringLiteral("m_frmScanDetails"));
+    QGridLayout* details = BareGrid(m_frmScanDetails);
+    const struct { QLabel** caption; QLabel** value; const char* text; } rows[] = {
+        {&m_lblLookingInCaption, &m_lblLookingIn, QT_TR_NOOP("Looking In:")},
+        {&m_lblScanStatusCaption, &m_lblScanStatus, QT_TR_NOOP("Scanning Status:")},
+        {&m_lblFilesFoundCaption, &m_lblFilesFound, QT_TR_NOOP("Files Found:")},
+        {&m_lblTimeElapsedCaption, &m_lblTimeElapsed, QT_TR_NOOP("Time Elapsed:")},
+        {&m_lblTimeLeftCaption, &m_lblTimeLeft, QT_TR_NOOP("Time Left:")}};
+    const QColor detail(223, 223, 223);
+    int row = 0;
+    for (const auto& entry : rows) {
+        QLabel* caption = new QLabel(tr(entry.text));
+        QFont bold = HelveticaNeue(14);
+        bold.setBold(true);
+        caption->setFont(bold);
+        QLabel* value = new QLabel;
+        value->setFont(HelveticaNeue(14));
+        value->setFixedSize(350, 30);
+        for (QLabel* label : {caption, value}) {
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            SetTextColour(label, QPalette::WindowText, detail);
+        }
+        if (row == 0)
+            caption->setFixedHeight(30);
+        details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        details->addWidget(value, row, 2, Qt::AlignLeft | Qt::AlignTop);
+        if (row < 8)
+            details->setRowMinimumHeight(row + 1, 5);
+        *entry.caption = caption;
+        *entry.value = value;
+        row += 2;
+    }
+    Gap(details, 1, 10);
+    Gap(details, 3, 10);
+    ShowFitted(m_lblScanStatus, tr("Scanning under progress, please wait..."));
+    ShowFitted(m_lblFilesFound, tr("Scanning for files & folders..."));
+    m_lblTimeElapsed->setText(tr("Calculating..."));
+    m_lblTimeLeft->setText(tr("Calculating..."));
+
+    m_frmScanProgress = new QFrame;
+    m_frmScanProgress->setObjectName(QStringLiteral("m_frmScanProgress"));
+    QGridLayout* progress = BareGrid(m_frmScanProgress);
+    Gap(progress, 0, 20);
+    progress->setColumnStretch(0, 1);
+    progress->addLayout(graphs, 0, 1, Qt::AlignVCenter);
+    Gap(progress, 2, 20);
+    progress->addWidget(m_frmScanDetails, 0, 3, Qt::AlignVCenter);
+    progress->setColumnStretch(4, 1);
+
+    // Heading, wider in the languages whose texts run longer.
+    m_lblHeading = new QLabel;
+    m_lblHeading->setObjectName(QStringLiteral("m_lblHeading"));
     m_lblHeading->setWordWrap(true);
-    m_lblHeading->setFixedSize(580, 40);
-    rightLayout->addWidget(m_lblHeading, 0, Qt::AlignHCenter);
+    m_lblHeading->setFont(HelveticaNeue(11));
+    m_lblHeading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblHeading->setAutoFillBackground(true);
+    SetTextColour(m_lblHeading, QPalette::Window, QColor(96, 96, 109));
+    const bool wide = pApp.m_bFrench || pApp.m_bGerman || pApp.m_bItalian || pApp.m_bSpanish || pApp.m_bJapanese;
+    m_lblHeading->setFixedSize(wide ? 620 : 580, wide ? 60 : 40);
     SetHeadingText(tr("Software is looking for your recoverable files."),
                    tr("This may take some time depending on the size and condition of your storage media."));
+    m_layHeading = BareGrid();
+    Gap(m_layHeading, 0, 20);
+    m_layHeading->setColumnStretch(0, 1);
+    m_layHeading->addWidget(m_lblHeading, 1, 1);
+    Gap(m_layHeading, 2, 20);
+    m_layHeading->setColumnStretch(2, 1);
 
-    m_frmScanProgress = new QFrame(right);
-    auto* progress = new QGridLayout(m_frmScanProgress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    auto* graphs = new QVBoxLayout;
-    m_lblScanProgress = WhiteLabel(tr("Scan Progress"), 14, m_frmScanProgress);
-    m_lblScanProgress->setAlignment(Qt::AlignCenter);
-    m_frmGraph = new QFrame(m_frmScanProgress);
-    m_frmGraph->setFixedSize(210, 210);
-    m_graphScan = new QScanningGraph(m_frmGraph);
-    m_graphScan->setGeometry(0, 0, 210, 210);
-    m_frmSmallGraph = new QFrame(m_frmScanProgress);
-    m_frmSmallGraph->setFixedSize(150, 150);
-    m_graphScanSmall = new QScanningSmallGraph(m_frmSmallGraph);
-    m_graphScanSmall->setGeometry(0, 0, 150, 150);
-    m_frmSmallGraph->hide();
+    // "Scanning" is centred over the pane: the first column balances the preview bar.
+    QGridLayout* header = BareGrid();
+    Gap(header, 0, m_nPreviewBarWidth);
+    header->addWidget(m_lblScanning, 0, 1);
+    header->setColumnStretch(1, 1);
+    header->addWidget(m_frmPreviewBar, 0, 2);
+
+    m_layViews = new QVBoxLayout;
+    m_layViews->setContentsMargins(0, 0, 0, 0);
+    m_layViews->setSpacing(0);
+    m_layViews->addWidget(m_treeRight);
+
+    m_layRightPane = BareGrid(m_frmRightPane);
+    m_layRightPane->addLayout(header, 0, 0);
+    m_layRightPane->addWidget(m_frmPreviewArea, 2, 0);
+    m_layRightPane->addWidget(m_lblSeparatorRight, 3, 0);
+    m_layRightPane->setRowStretch(4, 1);
+    m_layRightPane->addLayout(m_layHeading, 5, 0);
+    m_layRightPane->addWidget(m_frmScanProgress, 6, 0);
+    m_layRightPane->setRowStretch(7, 1);
+    m_layRightPane->addLayout(m_layViews, 8, 0);
+    m_layRightPane->addWidget(m_listThumbs, 9, 0);
+    for (QWidget* widget : {static_cast<QWidget*>(m_frmSmallGraph), static_cast<QWidget*>(m_frmPreviewArea),
+                            static_cast<QWidget*>(m_treeRight), static_cast<QWidget*>(m_lblSeparatorRight),
+                            static_cast<QWidget*>(m_lblSeparatorStatus)})
+        widget->hide();
+    m_frmPreviewBar->show();
+    m_frmScanProgress->show();
+}
+
+void ScanResults::SetLayout()
+{
+    m_frmLeftPane = new QFrame(this);
+    m_frmLeftPane->setObjectName(QStringLiteral("m_frmLeftPane"));
+    m_frmLeftPane->setMinimumWidth(285);
+    m_frmLeftPane->setFrameShape(QFrame::NoFrame);
+    QGridLayout* left = BareGrid(m_frmLeftPane);
+    left->addWidget(m_lblListButtonsBar, 0, 0);
+    left->addWidget(m_treeLeft, 1, 0);
+    left->setRowStretch(1, 1);
+    m_splitter->addWidget(m_frmLeftPane);
+    m_splitter->addWidget(m_frmRightPane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_frmLeftPane->hide();
+    m_treeLeft->hide();
+}
+
+void ScanResults::CreateScanningGraph()
+{
     pApp.m_nPhaseCode = 2;
-    pApp.m_strPhaseText = tr("Phase 1 of 1");
-    for (QScanningGraph* graph : {static_cast<QScanningGraph*>(m_graphScan),
-                                  static_cast<QScanningGraph*>(m_graphScanSmall)}) {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::AlternateBase, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::yellow);
+    }
+    m_graphScan = new QScanningGraph(m_frmGraph);
+    m_graphScanSmall = new QScanningSmallGraph(m_frmSmallGraph);
+    const QColor green(1, 169, 26);
+    const QPair<QFrame*, QScanningGraph*> graphs[] = {{m_frmGraph, m_graphScan}, {m_frmSmallGraph, m_graphScanSmall}};
+    for (const auto& [frame, graph] : graphs) {
+        BareGrid(frame)->addWidget(graph, 0, 0);
+        graph->setPalette(palette);
         graph->setNullPosition(-135);
         graph->setDecimals(0);
-        const QColor green(1, 169, 26);
         graph->setDataColors({{0, green}, {0.5, green}, {1, green}});
         graph->setMaximum(100);
         graph->setValue(0.0);
     }
-    auto* phaseRow = new QHBoxLayout;
-    m_lblPhaseIcon = new QLabel(m_frmScanProgress);
-    m_lblPhaseIcon->setFixedSize(17, 17);
-    m_lblPhaseIcon->setAlignment(Qt::AlignCenter);
-    m_lblPhaseIcon->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_Green.png")));
-    m_lblPhase = WhiteLabel(pApp.m_strPhaseText, 15, m_frmScanProgress);
-    phaseRow->addStretch(1);
-    phaseRow->addWidget(m_lblPhaseIcon);
-    phaseRow->addSpacing(5);
-    phaseRow->addWidget(m_lblPhase);
-    phaseRow->addStretch(1);
-    graphs->addWidget(m_lblScanProgress);
-    graphs->addWidget(m_frmGraph, 0, Qt::AlignHCenter);
-    graphs->addWidget(m_frmSmallGraph, 0, Qt::AlignHCenter);
-    graphs->addLayout(phaseRow);
-
-    auto* details = new QGridLayout;
-    const char* captions[] = {"Looking In:", "Scanning Status:", "Files Found:", "Time Elapsed:", "Time Left:"};
-    QLabel** values[] = {&m_lblLookingIn, &m_lblScanStatus, &m_lblFilesFound, &m_lblTimeElapsed, &m_lblTimeLeft};
-    for (int row = 0; row < 5; ++row) {
-        auto* caption = WhiteLabel(tr(captions[row]), 14, m_frmScanProgress);
-        QFont bold = caption->font();
-        bold.setWeight(75);
-        caption->setFont(bold);
-        *values[row] = WhiteLabel(QString(), 14, m_frmScanProgress);
-        (*values[row])->setFixedSize(350, 30);
-        details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
-        details->addWidget(*values[row], row, 2, Qt::AlignLeft | Qt::AlignTop);
-    }
-    details->setColumnMinimumWidth(1, 10);
-    progress->setColumnMinimumWidth(0, 20);
-    progress->setColumnStretch(0, 1);
-    progress->addLayout(graphs, 0, 1, Qt::AlignVCenter);
-    progress->setColumnMinimumWidth(2, 20);
-    progress->addLayout(details, 0, 3, Qt::AlignVCenter);
-    progress->setColumnStretch(4, 1);
-    rightLayout->addWidget(m_frmScanProgress);
-    rightLayout->addStretch(1);
-    rightLayout->addWidget(m_treeRight, 4);
-
-    m_moviePreScan = new QMovie(QStringLiteral(":/images/RecoverPage/img_PreScan.gif"), QByteArray(), this);
-    m_movieLoading = new QMovie(QStringLiteral(":/images/RecoverPage/img_Loading.gif"), QByteArray(), this);
 }
 
 void ScanResults::StopMessage()
@@ -404,6 +950,25 @@ void ScanResults::StopMessage()
     m_dlgStopQuestion->textEdit->clear();
     WriteHeadedMessage(m_dlgStopQuestion->textEdit, tr("Scan cannot be resumed from the current stage."),
                        tr("Do you wish to abort the scan?"));
+    m_dlgExitRefused = new ExtendedMediumMessageDlg(2, this);
+    m_dlgExitRefused->hide();
+    m_dlgExitRefused->textEdit->clear();
+    WriteHeadedMessage(m_dlgExitRefused->textEdit, tr("Application Running."),
+                       tr("Please halt the current process to Exit."));
+}
+
+void ScanResults::CreateCentralLayout()
+{
+    auto* central = new QFrame;
+    central->setObjectName(QStringLiteral("m_frmCentral"));
+    central->setFrameShape(QFrame::NoFrame);
+    central->setFrameShadow(QFrame::Plain);
+    SetTextColour(central, QPalette::WindowText, QColor(37, 37, 57));
+    QGridLayout* grid = BareGrid(central);
+    grid->addWidget(m_lblTitleStrip, 0, 0);
+    grid->addWidget(m_lblBody, 1, 0);
+    grid->setRowStretch(1, 1);
+    setCentralWidget(central);
 }
 
 void ScanResults::ConnectSignals()
@@ -417,6 +982,7 @@ void ScanResults::ConnectSignals()
     connect(m_btnBack, &QPushButton::clicked, this, &ScanResults::OnBack);
     connect(m_btnStop, &QPushButton::clicked, this, &ScanResults::OnStop);
     connect(m_btnHelp, &QPushButton::clicked, this, &ScanResults::OpenHelp);
+    connect(m_btnLabService, &QPushButton::clicked, this, &ScanResults::OnLabServices);
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
     connect(m_swPreview, &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
 

@@ -15,6 +15,9 @@
 #include "recovery/scan/HelperThreads.h"
 #include "recovery/scan/ScanThreads.h"
 
+class QAction;
+class QDialog;
+class PopupMenu;
 class QFrame;
 class QGridLayout;
 class QListWidgetItem;
@@ -32,6 +35,9 @@ class QScanningGraph;
 class QScanningSmallGraph;
 class PreviewSwitch;
 class ExtendedMessageDlg;
+class ExtendedMediumMessageDlg;
+class MacSplitter;
+class QVBoxLayout;
 class ProgressDlg;
 class SwitchToDeepScanDialog;
 class QSavingProgress;
@@ -149,7 +155,31 @@ public:
     void OnCompleteProcess();
     void OnAbortProcess();
 
-    // Widgets (built by the constructor).
+    // Widgets (built by the constructor). Caption row and body.
+    QLabel* m_lblTitleStrip = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    QPushButton* m_btnMinimize = nullptr;
+    QPushButton* m_btnMaximize = nullptr;
+    QLabel* m_lblTitle = nullptr;
+    QLabel* m_lblBody = nullptr;
+    MacSplitter* m_splitter = nullptr;
+    QFrame* m_frmRightPane = nullptr;
+    QGridLayout* m_layRightPane = nullptr;
+    QVBoxLayout* m_layViews = nullptr;     // row 8 of the right pane: the right views
+    QLabel* m_lblListButtonsBar = nullptr;
+    QGridLayout* m_layListButtons = nullptr;
+    QLabel* m_lblSeparatorStatus = nullptr;
+    QLabel* m_lblSeparatorRight = nullptr;
+    QGridLayout* m_layStatus = nullptr;
+    QGridLayout* m_layHeading = nullptr;
+    QFrame* m_frmScanDetails = nullptr;
+    QLabel* m_lblLookingInCaption = nullptr;
+    QLabel* m_lblScanStatusCaption = nullptr;
+    QLabel* m_lblFilesFoundCaption = nullptr;
+    QLabel* m_lblTimeElapsedCaption = nullptr;
+    QLabel* m_lblTimeLeftCaption = nullptr;
+    ExtendedMediumMessageDlg* m_dlgExitRefused = nullptr;
+    int m_nPreviewBarWidth = 0;
     QTreeWidget* m_treeLeft = nullptr;     // folders; 9 columns, only column 0 shown
     QTreeWidget* m_treeRight = nullptr;    // files of the chosen folder; 16 columns
     QTreeWidget* m_treeClassicDup = nullptr;
@@ -213,6 +243,19 @@ public:
     QLabel* m_lblRun = nullptr;
     QPushButton* m_btnRunDeepScan = nullptr;
     QSlider* m_sldThumbSize = nullptr;
+    // Menus of the Settings and Resume buttons, and the language entries.
+    PopupMenu* m_menuSettings = nullptr;
+    QAction* m_actSettings = nullptr;
+    QAction* m_actUpdate = nullptr;
+    QAction* m_actLanguage[7] = {};
+    PopupMenu* m_menuResume = nullptr;
+    QAction* m_actSaveScan = nullptr;
+    QAction* m_actLoadScan = nullptr;
+    QAction* m_actCreateImage = nullptr;
+    QAction* m_actLoadImage = nullptr;
+
+    void OnCreateLanguagesActions();
+    void OnLanguageChangeCheckBoxUpdate();
 
     // Scan state of the window.
     QString m_strTimeElapsed;
@@ -304,6 +347,7 @@ public slots:
 
     // Scan control and progress.
     void OnDeepScan();
+    void OnKEXTStepsFinished();
     void OnStop();
     void FailedToScan();
     void OnSwitchToDeepScanMode(bool show);
@@ -344,6 +388,23 @@ public slots:
     void OpenHelp();
     void OnRecover();
     void OnSaveScanWindow();
+
+    // Side windows of the Settings and Resume menus and the tool bar.
+    void OnPreferencesWindow();
+    void OnUpdateWindow();
+    void OnLoadScanWindow();
+    void OnCreateImageWindow();
+    void OnLoadImageWindow();
+    void OnLabServices();
+
+    // Language entries (made and checked, placed in no menu).
+    void LoadEnglishLanguages();
+    void LoadGermanLanguages();
+    void LoadFrenchLanguages();
+    void LoadItalianLanguages();
+    void LoadSpanishLanguages();
+    void LoadJapaneseLanguages();
+    void LoadChineseLanguages();
 
     // Saving progress, questions and marks (recovery/saving).
     void OnSavingProcessStart();
@@ -402,12 +463,31 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The form, then the builders in the order the constructor calls them.
+    void SetupForm();
+    void CreateTitlebarLayout();
+    void CreateOptionWidget();
+    void StyleSheet();
     void CreateTreeWidget();
-    void CreateScanningWidget();
+    void CreateHeaderWidget();
+    void CreateSplitter();
     void CreateStatusWidget();
+    void CreateScanningWidget();
+    void CreateRightLayout();
+    void SetLayout();
+    void CreateScanningGraph();
+    void CreateCentralLayout();
     void StopMessage();
+    void CreateMenuSettings();
+    void CreateResumeAction();
+    // The form texts again, after a language change.
+    void retranslateUi();
+    void SwitchLanguage(int code);
+    // Stores the geometry and hides the window for a side window.
+    void HandOver();
     void ConnectSignals();
     void ConnectSavingSignals();
     void CollapseToFirst();
@@ -453,6 +533,9 @@ private:
     void ApplyPreviewLayout(bool on);
     void ReleaseResults(bool finishSignal);
     void OnDeepScanInit();
+    // The extension and protection gate of a T2 or Apple-silicon volume; true
+    // when the deep scan may go on.
+    bool PassChipGate();
 
     tagDriveInfo m_drive{};
     bool m_bHasDrive = false;
@@ -460,4 +543,7 @@ private:
     bool m_bCleaning = false;      // the found entries are being freed
     QPoint m_ptDragOffset;
     SwitchToDeepScanDialog* m_dlgSwitchToDeepScan = nullptr;
+    // The extension guidance of the last deep-scan attempt, children of the window.
+    QDialog* m_dlgAllowKext = nullptr;
+    QDialog* m_dlgKextPending = nullptr;
 };

@@ -2,7 +2,10 @@
 // notice of an engine that switches to a deep scan by itself.
 #include "recovery/results/ScanResults.h"
 
+#include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/permissions/KextDialogs.h"
+#include "recovery/permissions/PermissionGate.h"
 #include "recovery/scan/FittedText.h"
 #include "recovery/scan/SourceName.h"
 #include "recovery/scan/WorkerChoice.h"
@@ -10,6 +13,7 @@
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
@@ -27,6 +31,8 @@ void ScanResults::OnDeepScan()
         pApp.ShowMessage(3, message, 1);
         return;
     }
+    if (m_drive.bFileSystem == 7 && !PassChipGate())
+        return;
     DeepScanButton->setEnabled(false);
     CleanListForDeepScan();
     pApp.m_bQuickScan = 0;
@@ -42,6 +48,42 @@ void ScanResults::OnDeepScan()
     RestartClocks();
     if (!RequestWorker(true))
         pApp.ShowMessage(3, ScanNotAvailableText(), 1);
+}
+
+bool ScanResults::PassChipGate()
+{
+    const auto facts = [this] {
+        PermissionFacts current = MachineFacts(m_drive.bSIPRestricted, m_drive.bHardwareEncryption, false);
+        current.deepScan = true;
+        return current;
+    };
+    // A later attempt replaces the guidance of an earlier one.
+    const auto keep = [this](QDialog* guidance) {
+        QDialog*& held = qobject_cast<AllowKEXTLoadDialog*>(guidance) ? m_dlgAllowKext : m_dlgKextPending;
+        if (held)
+            held->deleteLater();
+        held = guidance;
+        QPushButton* finished = qobject_cast<AllowKEXTLoadDialog*>(guidance)
+                                    ? static_cast<AllowKEXTLoadDialog*>(guidance)->FinishedButton
+                                    : static_cast<AllowKEXTPendingDialog*>(guidance)->FinishedButton;
+        connect(finished, &QPushButton::clicked, this, &ScanResults::OnKEXTStepsFinished);
+    };
+    return RunDeepScanGate(this, facts(), facts, keep);
+}
+
+void ScanResults::OnKEXTStepsFinished()
+{
+    bool found = false;
+    bool allowed = false;
+    SqlDatabasePolicy(&found, &allowed);
+    if (found && allowed)
+        pApp.ShowMessage(2, tr("Software restart required."),
+                         tr("Please restart the software to enable read permissions for selected drive."));
+    else
+        pApp.ShowMessage(2, tr("Unable to scan the drive for lost data."),
+                         tr("You have not allowed the macOS to load the required extension. To scan the drive for "
+                            "recovery of lost data, you need to follow the steps mentioned in the \u2018Allow "
+                            "Extension\u2019 dialog shown."));
 }
 
 void ScanResults::OnDeepScanInit()
@@ -62,6 +104,8 @@ void ScanResults::OnDeepScanInit()
     SetHeadingText(tr("Software is looking for your recoverable files."),
                    tr("This may take some time depending on the size and condition of your storage media."));
     m_lblHeading->show();
+    m_layRightPane->setRowStretch(4, 1);
+    m_layRightPane->setRowStretch(7, 1);
     m_frmPreviewBar->setFixedHeight(50);
     m_frmPreviewBar->show();
     m_lblPreviewSwitchBase->show();

@@ -8,6 +8,7 @@
 #include "recovery/widgets/Switches.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +50,9 @@ void ScanResults::OnHideMacFileSysWidget(const QString&)
     m_frmPreviewBar->hide();
     m_frmScanProgress->hide();
     m_frmPreviewArea->hide();
+    // The spacer rows around the panel give their room to the result views.
+    m_layRightPane->setRowStretch(4, 0);
+    m_layRightPane->setRowStretch(7, 0);
     m_treeRight->show();
     if (m_swPreview->value() <= 49) {
         m_frmLeftPane->show();

@@ -208,3 +208,86 @@ TEST(KextStager, NewerAlertOnlyForElevenAndTwelve)
     for (const char* version : {"10.15.7", "13.0", "11", ""})
         EXPECT_FALSE(IsHigherOSVersion(QLatin1String(version))) << version;
 }
+
+TEST(DeepScanGate, LinuxFactsAreNotApplicable)
+{
+    WidgetTestState state;
+    pApp.m_bSIPEnabled = 0;
+    pApp.m_bKextAllowed = 0;
+    StagingWatch watch;
+    const int before = KernelExtensionStageRequests();
+    int refreshed = 0;
+    for (unsigned char chip : {0, 16, 32}) {
+        for (bool marked : {false, true}) {
+            PermissionFacts facts = MachineFacts(marked, chip, false);
+            // Protection is off here, so the database is never read.
+            EXPECT_EQ(facts.consent, PermissionFacts::NoRecord);
+            if (chip == 16 && marked)
+                continue;   // Apple silicon offers by the mark alone (below)
+            EXPECT_EQ(DeepScanFirstStep(facts), DeepScanStep::NotApplicable);
+            EXPECT_TRUE(RunDeepScanGate(nullptr, facts, [&] { ++refreshed; return facts; }));
+        }
+    }
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(KernelExtensionStageRequests(), before);
+    EXPECT_EQ(pApp.m_bKextAllowed, 0);
+    EXPECT_TRUE(watch.runs.isEmpty());
+}
+
+TEST(DeepScanGate, OffersAndTheirAnswers)
+{
+    WidgetTestState state;
+    QWidget window;
+    pApp.m_bKextAllowed = 0;
+    const int before = KernelExtensionStageRequests();
+
+    // Apple silicon: How to disable SIP shows the instructions and ends; Cancel ends; closing otherwise goes on.
+    AnswerNextModal([](QDialog* shown) {
+        auto* offer = qobject_cast<T2M1MessageDialog*>(shown);
+        ASSERT_NE(offer, nullptr);
+        EXPECT_TRUE(offer->DisableSIPButton->isVisible());
+        EXPECT_FALSE(offer->EnableExtensionButton->isVisible());
+        AnswerNextModal([](QDialog* next) {
+            ASSERT_NE(qobject_cast<T2M1RecoveryModeInfo*>(next), nullptr);
+            next->close();
+        });
+        offer->DisableSIPButton->click();
+    });
+    EXPECT_FALSE(RunDeepScanGate(&window, MacFacts(16, PermissionFacts::NoRecord), {}));
+    AnswerNextModal([](QDialog* shown) { qobject_cast<T2M1MessageDialog*>(shown)->CancelButton->click(); });
+    EXPECT_FALSE(RunDeepScanGate(&window, MacFacts(16, PermissionFacts::NoRecord), {}));
+    AnswerNextModal([](QDialog* shown) { shown->reject(); });
+    EXPECT_TRUE(RunDeepScanGate(&window, MacFacts(16, PermissionFacts::NoRecord), {}));
+
+    // T2 without a record: Enable Extension reads the facts again; still no
+    // record opens the approval steps with Next shown, and no scan follows.
+    QDialog* guided = nullptr;
+    AnswerNextModal([](QDialog* shown) {
+        auto* offer = qobject_cast<T2M1MessageDialog*>(shown);
+        ASSERT_NE(offer, nullptr);
+        EXPECT_TRUE(offer->EnableExtensionButton->isVisible());
+        AnswerNextModal([](QDialog* next) {
+            auto* approval = qobject_cast<AllowKEXTLoadDialog*>(next);
+            ASSERT_NE(approval, nullptr);
+            EXPECT_TRUE(approval->NextButton->isVisible());
+            EXPECT_FALSE(approval->FinishedButton->isVisible());
+            approval->CloseButton->click();
+        });
+        offer->EnableExtensionButton->click();
+    });
+    int refreshed = 0;
+    const auto none = [&] { ++refreshed; return MacFacts(32, PermissionFacts::NoRecord); };
+    EXPECT_FALSE(RunDeepScanGate(&window, MacFacts(32, PermissionFacts::NoRecord), none,
+                                 [&](QDialog* guidance) { guided = guidance; }));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_NE(qobject_cast<AllowKEXTLoadDialog*>(guided), nullptr);
+
+    // Allowed by the time Enable Extension is pressed: staged and the scan goes on.
+    AnswerNextModal([](QDialog* shown) { qobject_cast<T2M1MessageDialog*>(shown)->EnableExtensionButton->click(); });
+    EXPECT_TRUE(RunDeepScanGate(&window, MacFacts(32, PermissionFacts::NotAllowed), [] {
+        return MacFacts(32, PermissionFacts::Allowed);
+    }));
+    EXPECT_EQ(pApp.m_bKextAllowed, 1);
+    EXPECT_EQ(KernelExtensionStageRequests(), before + 1);
+    pApp.m_bKextAllowed = 0;
+}

@@ -136,3 +136,53 @@ TEST(PermissionMatrix, StartupVolumeAndWholeDiskSteps)
         EXPECT_EQ(DriveScanStep(facts), S::Proceed);
     }
 }
+
+TEST(PermissionMatrix, DeepScanGateFromTheResultsWindow)
+{
+    using S = DeepScanStep;
+    using C = PermissionFacts;
+    const struct
+    {
+        unsigned char chip;
+        bool sip;
+        bool marked;
+        bool recoveryBoot;
+        C::Consent consent;
+        S first;        // on pressing Deep Scan
+        S afterEnable;  // after Enable Extension in the T2 offer
+    } cases[] = {
+        // What the Linux probes give: no chip and protection off.
+        {0, false, false, false, C::NoRecord, S::NotApplicable, S::NotApplicable},
+        {0, false, true, false, C::NoRecord, S::NotApplicable, S::NotApplicable},
+        // No chip is never gated, whatever the protection and the database say.
+        {0, true, true, false, C::NotAllowed, S::NotApplicable, S::Pending},
+        // T2: allowed goes on at once; anything else is offered.
+        {32, true, true, false, C::Allowed, S::StageAndProceed, S::StageAndProceed},
+        {32, true, true, false, C::NoRecord, S::ChipOffer, S::Approval},
+        {32, true, true, false, C::NotAllowed, S::ChipOffer, S::Pending},
+        {32, true, false, false, C::NoRecord, S::ChipOffer, S::NotApplicable},
+        {32, true, false, false, C::Allowed, S::StageAndProceed, S::StageAndProceed},
+        {32, false, true, false, C::NoRecord, S::NotApplicable, S::NotApplicable},
+        {32, true, true, true, C::NoRecord, S::NotApplicable, S::Approval},
+        // Apple silicon: only the mark counts, never the database.
+        {16, true, true, false, C::Allowed, S::ChipOffer, S::StageAndProceed},
+        {16, false, true, false, C::NoRecord, S::ChipOffer, S::NotApplicable},
+        {16, true, false, false, C::NoRecord, S::NotApplicable, S::NotApplicable},
+        {16, true, true, true, C::NoRecord, S::NotApplicable, S::Approval},
+        // An unknown chip kind goes on.
+        {8, true, true, false, C::NoRecord, S::NotApplicable, S::Approval},
+    };
+    for (const auto& c : cases) {
+        PermissionFacts facts;
+        facts.chipKind = c.chip;
+        facts.sipEnabled = c.sip;
+        facts.recordMarked = c.marked;
+        facts.recoveryBoot = c.recoveryBoot;
+        facts.consent = c.consent;
+        facts.deepScan = true;
+        SCOPED_TRACE(testing::Message() << int(c.chip) << " sip " << c.sip << " marked " << c.marked << " recovery "
+                                        << c.recoveryBoot << " consent " << int(c.consent));
+        EXPECT_EQ(DeepScanFirstStep(facts), c.first);
+        EXPECT_EQ(DeepScanAfterEnable(facts), c.afterEnable);
+    }
+}

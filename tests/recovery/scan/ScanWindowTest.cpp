@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
@@ -190,6 +191,9 @@ TEST_F(ScanWindow, QuickScanMatchesTheOutsideReaders)
     EXPECT_FALSE(m_window->DeepScanButton->isHidden());
     EXPECT_TRUE(m_window->DeepScanButton->isEnabled());
     EXPECT_FALSE(m_window->m_treeLeft->isHidden());
+    // The scan panel's spacer rows give their room to the result views.
+    EXPECT_EQ(m_window->m_layRightPane->rowStretch(4), 0);
+    EXPECT_EQ(m_window->m_layRightPane->rowStretch(7), 0);
 
     // The root listing: the live rows are mdir's root directory, with its
     // sizes; every row's modification date is istat's, to the minute.
@@ -247,6 +251,8 @@ TEST_F(ScanWindow, DeepScanFromTheWindowAndStopKeepsWhatWasFound)
     m_window->DeepScanButton->click();
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_FALSE(m_window->DeepScanButton->isEnabled());
+    EXPECT_EQ(m_window->m_layRightPane->rowStretch(4), 1);
+    EXPECT_EQ(m_window->m_layRightPane->rowStretch(7), 1);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(m_outcome.isEmpty());
     ASSERT_TRUE(CompletionDialog());

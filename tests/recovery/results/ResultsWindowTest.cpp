@@ -1,0 +1,407 @@
+// The results window as built: its frame, panes and status row placed as a
+// person sees them, the sizes that follow the interface language, the menus
+// and side windows of its tool bar, and switching the language through its
+// entries with the program's own catalogues.
+#include "platform/PlistFormat.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/StartUp.h"
+#include "recovery/core/Translations.h"
+#include "recovery/imaging/CreateImage.h"
+#include "recovery/imaging/LoadImageWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/SmallWidgets.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTranslator>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// The catalogues the product bundle carries.
+QString CatalogueResources()
+{
+    return QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources/Vuvazove.app/Contents/Resources");
+}
+
+// Shown, laid out and given the events a person's screen would give it.
+std::unique_ptr<ScanResults> ShownWindow()
+{
+    auto window = std::make_unique<ScanResults>();
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+// Where a widget lies in the window.
+QRect InWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+QWidget* ItemAt(QGridLayout* grid, int row, int column = 0)
+{
+    QLayoutItem* item = grid->itemAtPosition(row, column);
+    return item ? item->widget() : nullptr;
+}
+
+// Leaves the program in English, with no catalogue installed.
+struct EnglishAfterwards
+{
+    ~EnglishAfterwards()
+    {
+        for (int code = 0; code < LanguageCount; ++code) {
+            QCoreApplication::removeTranslator(&pApp.translatorQt(code));
+            QCoreApplication::removeTranslator(&pApp.translatorApp(code));
+        }
+        SetLanguageFlags(LanguageEnglish);
+    }
+};
+
+}  // namespace
+
+TEST(ResultsWindow, FrameAndPanesAsBuilt)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 32;
+    ScanResults window;
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(960, 650));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(pApp.m_pScanResults, &window);
+
+    // Title strip over the body; the body holds the splitter over the status area.
+    auto* central = qobject_cast<QFrame*>(window.centralWidget());
+    ASSERT_NE(central, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(central->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(ItemAt(grid, 0), window.m_lblTitleStrip);
+    EXPECT_EQ(ItemAt(grid, 1), window.m_lblBody);
+    EXPECT_EQ(window.m_splitter->parentWidget(), window.m_lblBody);
+    EXPECT_EQ(window.m_splitter->widget(0), window.m_frmLeftPane);
+    EXPECT_EQ(window.m_splitter->widget(1), window.m_frmRightPane);
+    EXPECT_FALSE(window.m_splitter->childrenCollapsible());
+    EXPECT_EQ(window.m_treeLeft->parentWidget(), window.m_frmLeftPane);
+    EXPECT_EQ(window.m_lblLeftTreeOverlay->parentWidget(), window.m_treeLeft);
+
+    // The right pane's rows.
+    const struct { int row; QWidget* widget; } rows[] = {
+        {2, window.m_frmPreviewArea}, {3, window.m_lblSeparatorRight}, {6, window.m_frmScanProgress},
+        {9, window.m_listThumbs}};
+    for (const auto& r : rows)
+        EXPECT_EQ(ItemAt(window.m_layRightPane, r.row), r.widget) << r.row;
+    EXPECT_EQ(window.m_layRightPane->rowStretch(4), 1);
+    EXPECT_EQ(window.m_layRightPane->rowStretch(7), 1);
+    EXPECT_EQ(window.m_layViews->itemAt(window.m_layViews->count() - 1)->widget(), window.m_treeRight);
+
+    // The two result trees: column counts and what is shown.
+    EXPECT_EQ(window.m_treeLeft->columnCount(), 9);
+    EXPECT_EQ(window.m_treeRight->columnCount(), 16);
+    for (int column = 0; column < 16; ++column) {
+        const bool shown = column == 0 || column == 1 || column == 4 || column == 7 || column == 8;
+        EXPECT_EQ(!window.m_treeRight->isColumnHidden(column), shown) << column;
+    }
+    EXPECT_EQ(window.m_treeRight->headerItem()->text(2), QStringLiteral("ID"));
+    EXPECT_EQ(window.m_treeRight->headerItem()->text(15), QStringLiteral("FileSystemType"));
+
+    // State after construction, as the start of a scan finds it.
+    for (QWidget* hidden : {static_cast<QWidget*>(window.RecoverButton), static_cast<QWidget*>(window.DeepScanButton),
+                            static_cast<QWidget*>(window.m_frmLeftPane), static_cast<QWidget*>(window.m_treeRight),
+                            static_cast<QWidget*>(window.m_frmSmallGraph), static_cast<QWidget*>(window.m_frmPreviewArea),
+                            static_cast<QWidget*>(window.m_listThumbs), static_cast<QWidget*>(window.m_searchBox),
+                            static_cast<QWidget*>(window.m_barShowingItems),
+                            static_cast<QWidget*>(window.m_lblLeftTreeOverlay)})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    EXPECT_FALSE(window.m_btnStop->isHidden());
+    EXPECT_FALSE(window.m_frmScanProgress->isHidden());
+    EXPECT_FALSE(window.m_btnForward->isEnabled());
+    EXPECT_FALSE(window.RecoverButton->isEnabled());
+    EXPECT_EQ(window.windowTitle(), pApp.m_strProductTitle);
+}
+
+TEST(ResultsWindow, PlacesAsShown)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 32;
+    const auto window = ShownWindow();
+    const ScanResults& w = *window;
+
+    // The caption row: the window buttons left, title strip 67 high with the tool bar.
+    EXPECT_EQ(InWindow(w.m_lblTitleStrip, &w).top(), 0);
+    EXPECT_EQ(InWindow(w.m_btnClose, &w).left(), 6 + (20 - 12) / 2);
+    EXPECT_LT(InWindow(w.m_btnClose, &w).left(), InWindow(w.m_btnMinimize, &w).left());
+    EXPECT_LT(InWindow(w.m_btnMinimize, &w).left(), InWindow(w.m_btnMaximize, &w).left());
+    EXPECT_EQ(InWindow(w.m_btnBack, &w).left(), 10);
+    EXPECT_EQ(InWindow(w.m_btnForward, &w).left(), 10 + 24 + 1);
+    // View buttons 1 apart, then 36 to Settings without the laboratory button.
+    const QPushButton* views[] = {w.m_btnIconView, w.m_btnDetailsView, w.m_btnListView, w.m_btnCoverFlowView};
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(InWindow(views[i], &w).left(), InWindow(views[i - 1], &w).right() + 2);
+    EXPECT_EQ(InWindow(w.m_btnSettings, &w).left() - InWindow(w.m_btnCoverFlowView, &w).right() - 1, 36);
+    EXPECT_EQ(InWindow(w.m_btnResume, &w).left(), InWindow(w.m_btnSettings, &w).right() + 2);
+    EXPECT_EQ(InWindow(w.m_btnHelp, &w).left(), InWindow(w.m_btnResume, &w).right() + 2);
+    EXPECT_TRUE(w.m_btnLabService->isHidden());
+
+    // Status row: Stop at the right, 10 from the edge, while Recover is hidden;
+    // the status text at the left.
+    EXPECT_EQ(InWindow(w.m_btnStop, &w).right(), w.width() - 10 - 1);
+    EXPECT_EQ(InWindow(w.m_lblStatus, &w).left(), 10);
+    EXPECT_EQ(InWindow(w.m_lblStatus, &w).width(), 265);
+    EXPECT_EQ(InWindow(w.m_btnStop, &w).bottom() + 1 <= w.height(), true);
+
+    // The scanning panel: "Scanning" centred over the pane, graph and details beside each other.
+    const QRect scanning = InWindow(w.m_lblScanning, &w);
+    const QRect pane = InWindow(w.m_frmRightPane, &w);
+    EXPECT_NEAR(scanning.center().x(), pane.center().x(), 2);
+    EXPECT_EQ(InWindow(w.m_frmGraph, &w).size(), QSize(210, 210));
+    EXPECT_LT(InWindow(w.m_frmGraph, &w).right(), InWindow(w.m_frmScanDetails, &w).left());
+    EXPECT_EQ(InWindow(w.m_lblHeading, &w).size(), QSize(580, 40));
+    EXPECT_LT(InWindow(w.m_lblHeading, &w).bottom(), InWindow(w.m_frmScanProgress, &w).top());
+}
+
+TEST(ResultsWindow, SizesFollowTheLanguage)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const struct
+    {
+        LanguageType language;
+        int classic, files, deleted, gap;  // list buttons and the gaps between them
+        int run, runDeepScan;              // the empty Deleted List notice
+        int deepScanLink;                  // "Click here" of the status row
+        QSize turnOnPreview;
+        QSize heading;
+        int recoverPoints;
+        bool help;
+    } cases[] = {
+        {LanguageEnglish, 80, 80, 80, 25, 25, 90, 70, {120, 16}, {580, 40}, 16, true},
+        {LanguageGerman, 90, 80, 90, 15, 60, 120, 80, {160, 16}, {620, 60}, 14, true},
+        {LanguageFrench, 90, 80, 80, 15, 40, 140, 80, {210, 20}, {620, 60}, 16, true},
+        {LanguageItalian, 90, 80, 90, 15, 40, 140, 70, {-1, 20}, {620, 60}, 16, true},
+        {LanguageSpanish, 80, 90, 90, 15, 40, 140, 100, {210, 20}, {620, 60}, 16, true},
+        {LanguageJapanese, 90, 90, 80, 25, 25, 140, 85, {160, 20}, {620, 60}, 16, true},
+        {LanguageChinese, 80, 80, 80, 25, 25, 90, 70, {120, 16}, {580, 40}, 16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        SetLanguage(c.language);
+        const auto window = ShownWindow();
+        const ScanResults& w = *window;
+        EXPECT_EQ(w.m_btnClassicList->width(), c.classic);
+        EXPECT_EQ(w.m_btnFileList->width(), c.files);
+        EXPECT_EQ(w.m_btnDeletedList->width(), c.deleted);
+        EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(2), c.gap);
+        EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(4), c.gap);
+        EXPECT_EQ(w.m_lblRun->width(), c.run);
+        EXPECT_EQ(w.m_btnRunDeepScan->width(), c.runDeepScan);
+        EXPECT_EQ(w.DeepScanButton->width(), c.deepScanLink);
+        if (c.turnOnPreview.width() > 0) {
+            EXPECT_EQ(w.m_lblTurnOnPreview->width(), c.turnOnPreview.width());
+        }
+        EXPECT_EQ(w.m_lblTurnOnPreview->height(), c.turnOnPreview.height());
+        EXPECT_EQ(w.m_lblHeading->size(), c.heading);
+        EXPECT_EQ(w.RecoverButton->font().pointSize(), c.recoverPoints);
+        EXPECT_EQ(w.m_btnClassicList->font().pointSize(), c.language == LanguageItalian ? 11 : 12);
+        // Help is left out of the tool bar in Chinese; Settings stays 36 from the view buttons.
+        EXPECT_EQ(w.m_btnHelp->isVisible(), c.help);
+        EXPECT_EQ(w.m_btnHelp->parentWidget() != nullptr, c.help);
+        EXPECT_EQ(InWindow(w.m_btnSettings, &w).left() - InWindow(w.m_btnCoverFlowView, &w).right() - 1, 36);
+    }
+}
+
+TEST(ResultsWindow, LaboratoryButtonFromThePropertyList)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    const struct { const char* entries; bool placed; QString tip; } cases[] = {
+        {"", false, QString()},
+        {"<key>LabService</key><false/>", false, QString()},
+        {"<key>LabService</key><true/><key>EN/LabTitle</key><string></string>", true,
+         QStringLiteral("Zuderaz Laboratory Services")},
+        {"<key>LabService</key><true/><key>EN/LabTitle</key><string>Clean-room help</string>", true,
+         QStringLiteral("Clean-room help")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own%1.plist").arg(n++),
+                                            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                                                       "\n<dict>\n") + c.entries + "</dict>\n</plist>\n");
+        const auto window = ShownWindow();
+        EXPECT_EQ(window->m_btnLabService->isVisible(), c.placed);
+        EXPECT_EQ(window->m_btnLabService->toolTip(), c.tip);
+        // With the laboratory button the gap to Settings is 18.
+        EXPECT_EQ(InWindow(window->m_btnSettings, window.get()).left()
+                      - InWindow(window->m_btnCoverFlowView, window.get()).right() - 1,
+                  c.placed ? 18 : 36);
+    }
+    pApp.m_strAppPlistPath.clear();
+}
+
+TEST(ResultsWindow, MenusAndSideWindows)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 32;
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                        "<key>DeepScanSlider</key><true/></dict>\n</plist>\n");
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    ASSERT_EQ(w.m_btnSettings->menu(), w.m_menuSettings);
+    ASSERT_EQ(w.m_btnResume->menu(), w.m_menuResume);
+    QStringList settings;
+    for (QAction* action : w.m_menuSettings->actions())
+        settings << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(settings, QStringList({"Settings...", "-", "Update...", "-"}));
+    QStringList resume;
+    for (QAction* action : w.m_menuResume->actions())
+        resume << (action->isSeparator() ? QStringLiteral("-")
+                                         : action->text() + (action->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(resume, QStringList({"Save Scan", "Load Scan (off)", "-", "Create Image (off)", "Load Image (off)"}));
+
+    // Load Scan: the window hands its place over and hides; a new Load Scan window every time.
+    w.move(40, 30);
+    QApplication::processEvents();
+    const QRect placed = w.frameGeometry();
+    w.OnLoadScanWindow();
+    EXPECT_FALSE(w.isVisible());
+    auto visible = [](auto* type) {
+        QList<QWidget*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<decltype(type)>(top) && top->isVisible())
+                found << top;
+        return found;
+    };
+    const QList<QWidget*> first = visible(static_cast<LoadScanWindow*>(nullptr));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.first()->frameGeometry().topLeft(), placed.topLeft());
+    w.show();
+    w.OnLoadScanWindow();
+    const QList<QWidget*> both = visible(static_cast<LoadScanWindow*>(nullptr));
+    EXPECT_EQ(both.size(), 2);
+    for (QWidget* scan : both)
+        scan->close();
+
+    // Create Image: the one window of the process, shown again.
+    w.show();
+    w.OnCreateImageWindow();
+    CreateImage* image = pApp.m_pCreateImage;
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isVisible());
+    image->hide();
+    w.show();
+    w.OnCreateImageWindow();
+    EXPECT_EQ(pApp.m_pCreateImage, image);
+    EXPECT_TRUE(image->isVisible());
+    image->hide();
+
+    // Load Image with the deep-scan slider in the property list.
+    w.show();
+    w.OnLoadImageWindow();
+    const QList<QWidget*> images = visible(static_cast<LoadImageWindow*>(nullptr));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_FALSE(w.isVisible());
+    images.first()->close();
+
+    // Preferences and update settings are the process's single windows.
+    w.m_actSettings->trigger();
+    ASSERT_NE(pApp.m_pPreferencesWindow, nullptr);
+    EXPECT_TRUE(reinterpret_cast<QWidget*>(pApp.m_pPreferencesWindow)->isVisible());
+    reinterpret_cast<QWidget*>(pApp.m_pPreferencesWindow)->hide();
+    w.m_actUpdate->trigger();
+    ASSERT_NE(pApp.m_pUpdatePreference, nullptr);
+    EXPECT_TRUE(reinterpret_cast<QWidget*>(pApp.m_pUpdatePreference)->isVisible());
+    reinterpret_cast<QWidget*>(pApp.m_pUpdatePreference)->hide();
+    QApplication::processEvents();
+    pApp.m_strAppPlistPath.clear();
+}
+
+TEST(ResultsWindow, LanguageEntriesSwitchTheProgram)
+{
+    WidgetTestState state;
+    EnglishAfterwards english;
+    TestTree tree;
+    pApp.m_nEdition = 32;
+    ASSERT_TRUE(QFile::exists(CatalogueResources() + QStringLiteral("/Translation/DE/LANG_DE.qm")));
+    // The program's own loading: every catalogue loaded, English installed.
+    LoadCatalogues(pApp, CatalogueResources());
+
+    const QByteArray withKey = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                               "<key>LanguageType</key><integer>0</integer></dict>\n</plist>\n";
+    const QByteArray withoutKey = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                  "<key>Other</key><integer>9</integer></dict>\n</plist>\n";
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"), withKey);
+    pApp.m_strPhotoRepairPlistPath = tree.Write(QStringLiteral("photo.plist"), withoutKey);
+    pApp.m_strVideoRepairPlistPath = tree.Write(QStringLiteral("video.plist"), withKey);
+    pApp.m_strDriveMonitorPlistPath = tree.Write(QStringLiteral("monitor.plist"), withKey);
+
+    const struct
+    {
+        LanguageType language;
+        const char* clickHere;   // the window's re-applied form text
+        const char* recover;
+        const char* scanning;    // a window built afterwards
+        const char* progress;
+    } cases[] = {
+        {LanguageGerman, "Hier klicken", "Wiederherstellen", "Scannen", "Scanfortschritt"},
+        {LanguageFrench, "Cliquez ici", "Récupérer", "Analyse", "Progression de l'analyse"},
+        {LanguageItalian, "Fai clic qui", "Recupera", "Scansione", "Avanzamento scansione"},
+        {LanguageSpanish, "Haga clic aquí", "Recuperar", "Escaneando", "Progreso del escaneo"},
+        {LanguageJapanese, "ここをクリック", "復元", "スキャン中", "スキャンの進行状況"},
+        {LanguageChinese, "单击此处", "恢复", "正在扫描", "扫描进度"},
+        {LanguageEnglish, "Click here", "Recover", "Scanning", "Scan Progress"},
+    };
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        const QString statusBefore = w.m_lblScanStatus->text();
+        const QString scanningBefore = w.m_lblScanning->text();
+        w.m_actLanguage[c.language]->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(InterfaceLanguage(), c.language);
+        for (int code = 0; code < LanguageCount; ++code)
+            EXPECT_EQ(w.m_actLanguage[code]->isChecked(), code == c.language) << code;
+        // The own list and the siblings that hold the key; the photo edition
+        // never writes the drive monitor's.
+        EXPECT_EQ(QSettings(pApp.m_strAppPlistPath, PlistFormat()).value("LanguageType").toInt(), int(c.language));
+        EXPECT_EQ(QSettings(pApp.m_strVideoRepairPlistPath, PlistFormat()).value("LanguageType").toInt(),
+                  int(c.language));
+        EXPECT_FALSE(QSettings(pApp.m_strPhotoRepairPlistPath, PlistFormat()).contains("LanguageType"));
+        EXPECT_EQ(QSettings(pApp.m_strDriveMonitorPlistPath, PlistFormat()).value("LanguageType").toInt(), 0);
+
+        // Only the form texts follow; what the window built keeps its language.
+        EXPECT_EQ(w.DeepScanButton->text(), QString::fromUtf8(c.clickHere));
+        EXPECT_EQ(w.RecoverButton->text(), QString::fromUtf8(c.recover));
+        EXPECT_TRUE(w.windowTitle().isEmpty());
+        EXPECT_EQ(w.m_lblScanStatus->text(), statusBefore);
+        EXPECT_EQ(w.m_lblScanning->text(), scanningBefore);
+
+        // The next window is built in the new language.
+        ScanResults next;
+        EXPECT_EQ(next.m_lblScanning->text(), QString::fromUtf8(c.scanning));
+        EXPECT_EQ(next.m_lblScanProgress->text(), QString::fromUtf8(c.progress));
+        EXPECT_EQ(next.m_actLanguage[c.language]->text(), next.m_actLanguage[c.language]->text());
+        pApp.m_pScanResults = &w;
+    }
+    for (QString* path : {&pApp.m_strAppPlistPath, &pApp.m_strPhotoRepairPlistPath, &pApp.m_strVideoRepairPlistPath,
+                          &pApp.m_strDriveMonitorPlistPath})
+        path->clear();
+}
