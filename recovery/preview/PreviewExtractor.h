@@ -5,11 +5,13 @@
 #include <QString>
 
 class CDosPartition;
+class FatClusterReader;
 class PreviewFolder;
 
 // Writes a found file into the preview folder so that it can be shown:
-// through the FAT engine's cluster lists for FAT entries, as one contiguous
-// run from its first sector for carved entries. Each call writes a new file
+// through the FAT engine's cluster lists for FAT entries, through the exFAT
+// engine of the application for exFAT entries, as one contiguous run from
+// its first sector for carved entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
 // does not read).
@@ -19,10 +21,15 @@ public:
     PreviewExtractor(PreviewFolder& folder, CDosPartition* fat, QString sourcePath);
 
     QString GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    QString GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
 
 private:
     QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);
+    // Writes the pieces of `reader` (none without one) as a new file;
+    // `stoppable`: the copy ends after the current piece once a stop is
+    // asked for.
+    QString WritePieces(const QString& name, FatClusterReader* reader, bool stoppable);
     bool CarvedOnWholeDisk() const;
 
     PreviewFolder& m_folder;

@@ -258,6 +258,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         return Outcome::NotSupported;   // the optical saver comes with its engine
     if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
         saved = SaveFATFile(entry, parentDeleted);
+    else if (m_nFsCode == 3)
+        saved = SaveFileEXFAT(entry, parentDeleted);
     else
         return Outcome::NotSupported;   // that file system's saver comes with its engine
     return saved ? Outcome::Saved : m_lastOutcome;
