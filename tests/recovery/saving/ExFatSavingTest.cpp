@@ -67,7 +67,7 @@ protected:
     void TearDown() override { Finish(); }
 };
 
-class ExFatDeepSaving : public ExFatSavingBase, public ::testing::Test
+class ExFatSavingRun : public ExFatSavingBase, public ::testing::Test
 {
 protected:
     void TearDown() override { Finish(); }
@@ -92,7 +92,16 @@ TEST_P(ExFatSaving, SavesEveryFoundFileWithTheBytesIcatReads)
     QMap<QString, ListedItem> listed;
     for (const ListedItem& item : ListWithFls(image))
         listed.insert(Comparable(item.path, item.deleted), item);
+    // The kinds of allocation the volume holds are all compared; the
+    // crowded folders are sampled besides, to keep the test quick.
+    const QStringList kinds = {
+        QStringLiteral("Fragmented File.dat"), QStringLiteral("Interleaved.dat"), QStringLiteral("camera.jpg"),
+        QStringLiteral("Contiguous Folder/contiguous member with a long name 07.bin"),
+        QStringLiteral("Documents/Reports 2024/Quarter One/Very long file name of the first quarter.csv"),
+        QStringLiteral("Notes for the team.txt"), QStringLiteral("Old/obsolete.bin"),
+        QStringLiteral("Old/Former Plan.txt")};
     QStringList compared;
+    int crowdedSeen = 0;
     for (const FoundItem& item : found) {
         if (item.folder)
             continue;
@@ -101,19 +110,15 @@ TEST_P(ExFatSaving, SavesEveryFoundFileWithTheBytesIcatReads)
         const QByteArray saved = FileBytes(Saved(item.path));
         EXPECT_EQ(saved.size(), item.size) << item.path.toStdString();
         EXPECT_EQ(item.record->bTreeCheck, 1) << "a saved file loses its mark: " << item.path.toStdString();
-        // The crowded folders are sampled, to keep the test quick.
-        const bool crowded = item.path.startsWith(QLatin1String("Many Files/"));
-        if (crowded && listed.value(key).inode.toULongLong() % 7)
+        const bool crowded = item.path.startsWith(QLatin1String("Many Files/"))
+                             || item.path.startsWith(QLatin1String("Contiguous Folder/"));
+        if (crowded && !kinds.contains(item.path) && ++crowdedSeen % 7)
             continue;
         EXPECT_TRUE(saved == ReadWithIcat(image, listed.value(key).inode)) << item.path.toStdString();
         compared << item.path;
     }
-    // The kinds of allocation the volume holds were all among them.
-    for (const char* path : {"Fragmented File.dat", "Interleaved.dat", "camera.jpg",
-                             "Contiguous Folder/contiguous member with a long name 07.bin",
-                             "Documents/Reports 2024/Quarter One/Very long file name of the first quarter.csv",
-                             "Notes for the team.txt", "Old/obsolete.bin", "Old/Former Plan.txt"})
-        EXPECT_TRUE(compared.contains(QString::fromLatin1(path))) << path;
+    for (const QString& path : kinds)
+        EXPECT_TRUE(compared.contains(path)) << path.toStdString();
     const FoundItem* fragmented = nullptr;
     for (const FoundItem& item : found)
         if (item.path == QLatin1String("Fragmented File.dat"))
@@ -137,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ExFatSaving,
 // carved from free clusters and the files of a former FAT volume are saved
 // with their bytes; NTFS records wait for the NTFS saver and keep their
 // marks.
-TEST_F(ExFatDeepSaving, SavesCarvedPhotos)
+TEST_F(ExFatSavingRun, SavesCarvedPhotos)
 {
     LoadJpegSignature();
     Prepare(ExFatImage(QStringLiteral("exfat-carve.img")), true);
@@ -156,7 +161,7 @@ TEST_F(ExFatDeepSaving, SavesCarvedPhotos)
     }
 }
 
-TEST_F(ExFatDeepSaving, SavesTheFilesOfAFormerFatVolumeAsIcatReadsThem)
+TEST_F(ExFatSavingRun, SavesTheFilesOfAFormerFatVolumeAsIcatReadsThem)
 {
     Prepare(ExFatImage(QStringLiteral("exfat-overfat.img")), true);
     SavingRun run;
@@ -182,7 +187,7 @@ TEST_F(ExFatDeepSaving, SavesTheFilesOfAFormerFatVolumeAsIcatReadsThem)
     EXPECT_EQ(compared, 5);
 }
 
-TEST_F(ExFatDeepSaving, NtfsRecordsAreReportedAndKeepTheirMarks)
+TEST_F(ExFatSavingRun, NtfsRecordsAreReportedAndKeepTheirMarks)
 {
     Prepare(ExFatImage(QStringLiteral("exfat-overntfs.img")), true);
     SavingRun run;
@@ -198,6 +203,63 @@ TEST_F(ExFatDeepSaving, NtfsRecordsAreReportedAndKeepTheirMarks)
     EXPECT_GE(ntfs, 4u);
     EXPECT_EQ(report.notSupported, ntfs);
     EXPECT_EQ(report.failed, 0u);
+}
+
+// The abort question during a file of several clusters: "continue" saves
+// everything, "save the file and abort" completes that file and ends the
+// walk, "abort" leaves the file cut at a cluster end and ends the walk.
+TEST_F(ExFatSavingRun, AbortAnswersDuringAChainedFile)
+{
+    Prepare(ExFatImage(QStringLiteral("exfat-64k.img")), false);
+    const QString name = QStringLiteral("Fragmented File.dat");
+    const FoundItem* item = nullptr;
+    for (const FoundItem& f : found)
+        if (f.path == name)
+            item = &f;
+    ASSERT_NE(item, nullptr);
+    QByteArray expected;
+    for (const ListedItem& listed : ListWithFls(image))
+        if (listed.path == name)
+            expected = ReadWithIcat(image, listed.inode);
+    ASSERT_EQ(expected.size(), item->size);
+
+    struct Case
+    {
+        int answer;
+        bool fileComplete;
+        bool walkEnded;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{2, false, true}}) {
+        QTemporaryDir folder;
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+        SavingRun run;
+        int asked = 0;
+        int pieces = 0;
+        run.onAbort = [&](const QString& asking) {
+            ++asked;
+            EXPECT_EQ(asking, name);
+            return c.answer;
+        };
+        // The user asks to stop after the second cluster of the file.
+        QObject::connect(&run.thread, &QSavingFilesThread::StepPrgTemp, &run.thread, [&]() {
+            if (run.thread.m_strCurrentFile == name && ++pieces == 2)
+                pApp.m_bStopProcess = 1;
+        }, Qt::DirectConnection);
+        const SavingReport report = run.Run(folder.path(), false);
+        const QByteArray saved = FileBytes(folder.path() + QStringLiteral("/#Root/") + name);
+        EXPECT_EQ(asked, 1) << c.answer;
+        if (c.fileComplete) {
+            EXPECT_TRUE(saved == expected) << c.answer;
+            EXPECT_EQ(item->record->bTreeCheck, 1) << c.answer;
+        } else {
+            EXPECT_EQ(saved.size(), 2 * 65536) << c.answer;
+            EXPECT_TRUE(saved == expected.left(saved.size())) << c.answer;
+            EXPECT_EQ(item->record->bTreeCheck, 2) << "a cut file keeps its mark";
+        }
+        EXPECT_EQ(report.saved < FileCount(), c.walkEnded) << c.answer;
+        EXPECT_EQ(pApp.m_bStopProcess, 0) << "the thread clears the stop at its end";
+    }
 }
 
 // A run of sectors that ends just before the end of the source reads no
