@@ -262,10 +262,10 @@ TEST_F(ExFatSavingRun, AbortAnswersDuringAChainedFile)
     }
 }
 
-// A run of sectors that ends just before the end of the source reads no
-// sector beyond it: nothing is reported unreadable and the bytes are those
-// dd reads.
-TEST(ExFatSectorRun, ReadsNothingPastTheFileAtTheEndOfTheSource)
+// A run of sectors read in chunks, here one that ends just before the end
+// of the source: whole sectors and a last partial one, with the bytes dd
+// reads and nothing reported unreadable.
+TEST(ExFatSectorRun, ReadsTheBytesDdReadsUpToTheEndOfTheSource)
 {
     ExFatScanHarness harness;
     const QString image = ExFatImage(QStringLiteral("exfat-512.img"));
