@@ -17,6 +17,21 @@ unsigned int ChunkSectors(unsigned int multiplier)
     return multiplier < 2 ? 0x4000u : 0x4000u / multiplier;
 }
 
+// How the reader reaches an engine's sectors and clusters.
+template <class Engine>
+std::function<bool(long long, unsigned long, void*)> SectorsOf(Engine& engine)
+{
+    return [&engine](long long sector, unsigned long count, void* buffer) {
+        return engine.ReadSectors(sector, count, buffer, 0);
+    };
+}
+
+template <class Engine>
+std::function<long long(long long)> ClustersOf(Engine& engine)
+{
+    return [&engine](long long cluster) { return engine.GetSectorNoForClusterNo(cluster); };
+}
+
 // The geometry the deep scan falls back to when it finds none: cluster n is
 // volume sector n.
 bool LostGeometry(const CDosPartition& e)
@@ -54,10 +69,7 @@ FatClusterReader::FatClusterReader(CDosPartition& engine, const tagNTDIR& entry,
 
 FatClusterReader::FatClusterReader(CDosPartition& engine, uint64_t startCluster, long long fileSize,
                                    uint16_t sectorOffset, bool contiguous)
-    : FatClusterReader([&engine](long long sector, unsigned long count,
-                                 void* buffer) { return engine.ReadSectors(sector, count, buffer, 0); },
-                       [&engine](long long cluster) { return engine.GetSectorNoForClusterNo(cluster); },
-                       engine.SectorBytes(), fileSize, sectorOffset)
+    : FatClusterReader(SectorsOf(engine), ClustersOf(engine), engine.SectorBytes(), fileSize, sectorOffset)
 {
     m_nFirstSector = engine.GetSectorNoForClusterNo(static_cast<long long>(startCluster)) + sectorOffset;
     if (m_nRemaining == 0 || engine.m_nSectorsPerCluster == 0)
@@ -75,10 +87,7 @@ FatClusterReader::FatClusterReader(CDosPartition& engine, uint64_t startCluster,
 
 FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long long fileSize, uint16_t sectorOffset,
                                    bool contiguous)
-    : FatClusterReader([&engine](long long sector, unsigned long count,
-                                 void* buffer) { return engine.ReadSectors(sector, count, buffer, 0); },
-                       [&engine](long long cluster) { return engine.GetSectorNoForClusterNo(cluster); },
-                       engine.SectorBytes(), fileSize, sectorOffset)
+    : FatClusterReader(SectorsOf(engine), ClustersOf(engine), engine.SectorBytes(), fileSize, sectorOffset)
 {
     m_nFirstSector = engine.GetSectorNoForClusterNo(static_cast<long long>(startCluster)) + sectorOffset;
     if (m_nRemaining == 0 || engine.m_nSectorsPerCluster == 0)
@@ -92,11 +101,7 @@ FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long l
 
 FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
 {
-    FatClusterReader reader(
-        [&engine](long long sector, unsigned long count, void* buffer) {
-            return engine.ReadSectors(sector, count, buffer, 0);
-        },
-        ClusterSector(), engine.SectorBytes(), fileSize, 0);
+    FatClusterReader reader(SectorsOf(engine), ClusterSector(), engine.SectorBytes(), fileSize, 0);
     reader.m_nFirstSector = firstSector;
     if (reader.m_nRemaining > 0)
         reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
