@@ -130,7 +130,8 @@ void FatClusterReader::UseChunks(long long firstSector, unsigned int multiplier)
     const unsigned long long pieceBytes = static_cast<unsigned long long>(m_nSectorsPerPiece) * m_nSectorBytes;
     m_nPieces = (static_cast<unsigned long long>(m_nRemaining) + pieceBytes - 1) / pieceBytes;
     // A file smaller than a chunk needs no more than its own sectors.
-    const unsigned long long needed = (static_cast<unsigned long long>(m_nRemaining) + m_nSectorBytes - 1) / m_nSectorBytes;
+    const unsigned long long needed =
+        (static_cast<unsigned long long>(m_nRemaining) + m_nSectorBytes - 1) / m_nSectorBytes;
     m_buffer.resize(static_cast<size_t>(std::min<unsigned long long>(m_nSectorsPerPiece, needed)) * m_nSectorBytes);
 }
 

@@ -86,7 +86,8 @@ TEST_F(ExFatPreview, FileOfAFormerFatVolumeMatchesIcatOfTheOriginal)
         if (listed.folder || !listed.path.endsWith(QLatin1String("sand castle.dat")))
             continue;
         for (const FoundItem& item : files) {
-            if (!item.path.startsWith(QLatin1String("FAT Folders/")) || !item.path.endsWith(QLatin1String("/sand castle.dat")))
+            if (!item.path.startsWith(QLatin1String("FAT Folders/"))
+                || !item.path.endsWith(QLatin1String("/sand castle.dat")))
                 continue;
             const PreviewEntry entry = PreviewEntry::From(*item.record);
             ASSERT_EQ(entry.fsCode, 1);
