@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -75,17 +77,41 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
 {
     if (!m_fat)
         return QString();
+    // The saver's reader: the same cluster list, retries and size limit.
+    FatClusterReader reader(*m_fat, entry.startCluster, size, entry.sectorOffset, contiguous);
+    return WritePieces(name, &reader, false);
+}
+
+QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    CexFAT* engine = pApp.m_pExFAT;
+    // NTFS and HFS+ records that the exFAT deep scan met are read by their
+    // own engines' extractors.
+    if (!engine || entry.foreignDataStart == kNtfsRecordFromOtherEngine
+        || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return QString();
+    std::optional<FatClusterReader> reader;
+    if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && entry.foreignClusterSectors != 0) {
+        // A file of a former FAT volume, counted in that volume's clusters.
+        const uint64_t first = entry.foreignDataStart + entry.foreignClusterSectors * entry.startCluster;
+        reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(first), size);
+    } else if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::ExFat)) {
+        reader.emplace(*engine, entry.startCluster, size, entry.sectorOffset,
+                       FatClusterReader::ReadsContiguous(*engine, entry.entryFlags, false));
+    }
+    return WritePieces(name, reader ? &*reader : nullptr, true);
+}
+
+QString PreviewExtractor::WritePieces(const QString& name, FatClusterReader* reader, bool stoppable)
+{
     QString path;
     const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
     if (fd < 0)
         return QString();
-
-    // The saver's reader: the same cluster list, retries and size limit.
-    FatClusterReader reader(*m_fat, entry.startCluster, size, entry.sectorOffset, contiguous);
     bool written = true;
     const unsigned char* data = nullptr;
     size_t piece = 0;
-    while (written && reader.Next(&data, &piece))
+    while (written && reader && !(stoppable && pApp.m_bStopProcess) && reader->Next(&data, &piece))
         written = WriteAll(fd, data, static_cast<long long>(piece));
     ::close(fd);
     if (!written) {

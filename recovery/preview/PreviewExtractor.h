@@ -5,13 +5,15 @@
 #include <QString>
 
 class CDosPartition;
+class FatClusterReader;
 class PreviewFolder;
 
 // Writes a found file into the preview folder so that it can be shown:
-// through the FAT engine's cluster lists for FAT entries, through the HFS/HFS+
-// engine's fork extents for HFS and HFS+ entries, through the NTFS engine's
-// run lists for NTFS entries, as one contiguous run from its first sector for
-// carved entries. Each call writes a new file
+// through the FAT engine's cluster lists for FAT entries, through the exFAT
+// engine of the application for exFAT entries, through the HFS/HFS+ engine's
+// fork extents for HFS and HFS+ entries, through the NTFS engine's run lists
+// for NTFS entries, as one contiguous run from its first sector for carved
+// entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
 // does not read).
@@ -21,6 +23,7 @@ public:
     PreviewExtractor(PreviewFolder& folder, CDosPartition* fat, QString sourcePath);
 
     QString GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    QString GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     // The data fork of an HFS/HFS+ entry, read through the program's HFS
     // engine; the resource fork is not needed to show a file.
     QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
@@ -31,6 +34,10 @@ public:
 
 private:
     QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);
+    // Writes the pieces of `reader` (none without one) as a new file;
+    // `stoppable`: the copy ends after the current piece once a stop is
+    // asked for.
+    QString WritePieces(const QString& name, FatClusterReader* reader, bool stoppable);
     bool CarvedOnWholeDisk() const;
 
     PreviewFolder& m_folder;

@@ -2,17 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDosPartition;
+class CexFAT;
 struct tagNTDIR;
 
-// Reads the data of a file found by the FAT engine, piece by piece in the
-// order of its cluster list, through the engine's own geometry and table:
-// one cluster per piece, or 8 MiB of consecutive sectors when the volume is
-// known only by the lost-geometry defaults. A piece whose read fails is read
-// again sector by sector; sectors that still fail are given as zeros and
-// counted. Pieces never run past the file's size.
+// Reads the data of a file found by the FAT or the exFAT engine, piece by
+// piece in the order of its cluster list, through the engine's own geometry
+// and table: one cluster per piece, or 8 MiB of consecutive sectors when the
+// file is known only as a run of sectors (a FAT volume known only by the
+// lost-geometry defaults, a file of a former FAT volume that the exFAT deep
+// scan met). A piece whose read fails is read again sector by sector;
+// sectors that still fail are given as zeros and counted. Pieces never run
+// past the file's size.
 class FatClusterReader
 {
 public:
@@ -24,9 +28,20 @@ public:
     // first sector within that cluster.
     FatClusterReader(CDosPartition& engine, uint64_t startCluster, long long fileSize, uint16_t sectorOffset,
                      bool contiguous);
+    // A file of the exFAT engine's volume: its clusters as above.
+    FatClusterReader(CexFAT& engine, uint64_t startCluster, long long fileSize, uint16_t sectorOffset,
+                     bool contiguous);
+    // `fileSize` bytes of the exFAT engine's volume from `firstSector` on,
+    // in chunks: the files of another volume that its deep scan placed by
+    // sector.
+    static FatClusterReader SectorRun(CexFAT& engine, long long firstSector, long long fileSize);
 
     // The rule of the FAT saver for `contiguous`.
     static bool ReadsContiguous(const CDosPartition& engine, const tagNTDIR& entry, bool parentDeleted);
+    // The rule of the exFAT saver: only a live file whose stream extension
+    // asks for its FAT chain is read along the chain, and only while the
+    // volume has a usable FAT.
+    static bool ReadsContiguous(const CexFAT& engine, uint8_t entryFlags, bool parentDeleted);
 
     // Number of pieces the file takes (the range of a per-file bar).
     unsigned long long PieceCount() const { return m_nPieces; }
@@ -36,10 +51,24 @@ public:
     long long BytesLeft() const { return m_nRemaining; }
     unsigned long long UnreadableSectors() const { return m_nUnreadableSectors; }
 
+    // Bytes at `offset` of the data's first run of sectors, which is the
+    // whole file when it lies in one run (what carved photos do).
+    bool ReadBytes(unsigned long long offset, unsigned char* out, unsigned int length) const;
+
 private:
+    using SectorReader = std::function<bool(long long sector, unsigned long count, void* buffer)>;
+    using ClusterSector = std::function<long long(long long cluster)>;
+
+    FatClusterReader(SectorReader read, ClusterSector clusterSector, unsigned int sectorBytes, long long fileSize,
+                     uint16_t sectorOffset);
+    // Takes an engine's cluster list (heap array, length in bytes).
+    void TakeClusters(uint32_t* list, unsigned long length);
+    void UseClusters(unsigned long long sectorsPerCluster);
+    void UseChunks(long long firstSector, unsigned int multiplier);
     bool ReadPiece(long long firstSector, unsigned int sectors);
 
-    CDosPartition& m_engine;
+    SectorReader m_read;
+    ClusterSector m_clusterSector;
     std::vector<uint32_t> m_clusters;
     std::vector<unsigned char> m_buffer;
     unsigned int m_nSectorBytes = 512;
@@ -47,6 +76,7 @@ private:
     unsigned short m_wSectorOffset = 0;
     bool m_bChunks = false;
     long long m_nChunkStart = 0;
+    long long m_nFirstSector = 0;   // where the data's first run starts
     unsigned long long m_nPieces = 0;
     unsigned long long m_nNext = 0;
     long long m_nRemaining = 0;

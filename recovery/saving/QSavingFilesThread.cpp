@@ -259,6 +259,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         return Outcome::NotSupported;   // the optical saver comes with its engine
     if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
         saved = SaveFATFile(entry, parentDeleted);
+    else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::ExFat))
+        saved = SaveFileEXFAT(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::HfsPlus) || m_nFsCode == static_cast<BYTE>(DriveFsCode::Hfs))
         saved = SaveMacFile(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs))

@@ -14,6 +14,7 @@
 struct tagDriveInfo;
 struct tagNTDIR;
 class CDosPartition;
+class FatClusterReader;
 
 typedef unsigned char BYTE;
 
@@ -117,6 +118,7 @@ public:
 
     // Savers: true when the file was written completely.
     bool SaveFATFile(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacRawFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
@@ -132,6 +134,9 @@ public:
 private:
     enum class Outcome { Saved, Failed, Skipped, NotSupported };
     Outcome Dispatch(tagNTDIR* entry, unsigned char parentDeleted);
+    // Writes the pieces of `reader` as the file `name` (an empty file
+    // without a reader), then its dates and thumbnails.
+    bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
     // The name-clash step and the creation of the target; -1 when the file
     // is skipped (`skipped` set) or cannot be created.
     int OpenTarget(const QString& wanted, QString* finalName, bool* skipped);

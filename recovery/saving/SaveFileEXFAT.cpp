@@ -1,0 +1,66 @@
+// The saver of files found by the exFAT engine.
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/saving/FatClusterReader.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SavingEntries.h"
+
+#include <optional>
+
+bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
+    m_lastOutcome = Outcome::NotSupported;
+    // Camcorder movies of removable media: their saver comes with the
+    // camcorder support.
+    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
+        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+        return false;
+    m_lastOutcome = Outcome::Failed;
+    if (pApp.m_bStopProcess)
+        return false;
+    // NTFS and HFS+ records met by the exFAT deep scan: their savers come
+    // with their engines.
+    m_lastOutcome = Outcome::NotSupported;
+    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine
+        || entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return false;
+
+    m_lastOutcome = Outcome::Failed;
+    CexFAT* engine = pApp.m_pExFAT;
+    if (!engine)
+        return false;
+    // The thread keeps the low 16 bits as its record of the geometry; the
+    // reader takes the engine's whole value, so that clusters of 65536
+    // sectors are read whole.
+    m_nSectorsPerCluster = static_cast<uint16_t>(engine->m_nSectorsPerCluster);
+    m_nLinkingMode = engine->m_nLinkingMode;
+    const QString name = SavingEntries::Name(*entry);
+    const long long size = SavingEntries::Size(*entry);
+    const uint64_t first = entry->qwStartLocation;
+    const uint64_t base = entry->qwDataAreaStart;
+    const uint8_t clusterSectors = entry->bSectorsPerCluster;
+
+    // A FAT entry of a former volume, and any entry placed at a base sector,
+    // lies in one run counted in that volume's clusters; exFAT entries
+    // follow their chain or their contiguous run; anything else has no data
+    // here and leaves an empty target.
+    const uint8_t code = entry->bFileSystem;
+    const bool formerFat = code == static_cast<uint8_t>(EntryFsCode::Fat) && clusterSectors != 0;
+    const bool exfat = code == static_cast<uint8_t>(EntryFsCode::ExFat);
+    std::optional<FatClusterReader> reader;
+    if (formerFat || (exfat && base != 0))
+        reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(base + clusterSectors * first), size);
+    else if (exfat)
+        reader.emplace(*engine, first, size, entry->wSectorInCluster,
+                       FatClusterReader::ReadsContiguous(*engine, entry->bEntryFlags, parentDeleted));
+    emit StepPrgValue();
+    emit ShowHideProgressTemp(true);
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    m_strCurrentFile = name;
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    return SaveClusterFile(entry, name, reader ? &*reader : nullptr);
+}
