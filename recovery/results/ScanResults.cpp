@@ -66,6 +66,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     StopMessage();
     ConnectSignals();
     ConnectSavingSignals();
+    CreateResumeAction();
     SetTreeTarget(m_treeLeft);
 }
 

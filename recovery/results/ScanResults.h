@@ -14,7 +14,9 @@
 #include "recovery/scan/HelperThreads.h"
 #include "recovery/scan/ScanThreads.h"
 
+class QAction;
 class QFrame;
+class QMenu;
 class QGridLayout;
 class QListWidgetItem;
 class QSlider;
@@ -255,6 +257,13 @@ public:
     long long GetFreeSpace(QString volume);
     void SetStatusMsg(bool unused);
     void UpdateWidgetAfterSaving();
+    // The Resume menu of the tool bar.
+    QMenu* m_menuResume = nullptr;
+    QAction* m_actSaveScan = nullptr;
+    QAction* m_actLoadScan = nullptr;
+    QAction* m_actCreateImage = nullptr;
+    QAction* m_actLoadImage = nullptr;
+    QAction* m_actExportFileList = nullptr;
 
 signals:
     void ShowSwitchToDeepScanMode(bool show);
@@ -316,7 +325,9 @@ public slots:
     void OnBack();
     void OpenHelp();
     void OnRecover();
+    void OnRecoverFilesOnRightClick();
     void OnSaveScanWindow();
+    void OnSaveInHTMLWindow();
 
     // Saving progress, questions and marks (recovery/saving).
     void OnSavingProcessStart();
@@ -373,6 +384,12 @@ private:
     void StopMessage();
     void ConnectSignals();
     void ConnectSavingSignals();
+    void CreateResumeAction();
+    // The Recover command's steps: the whole-selection flag, the destination
+    // dialog, and the checks and start of the save.
+    bool WholeSelection(long long bytes) const;
+    bool AskDestination(QString* destination);
+    void StartSaving(const QString& destination, long long bytes, unsigned long files);
     void CollapseToFirst();
 
     // Result views (recovery/results).
