@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStyle>
@@ -114,7 +115,8 @@ void ClickText(QTreeWidget* tree, QTreeWidgetItem* row)
 {
     tree->scrollToItem(row);
     const QRect rect = tree->visualItemRect(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.right() - 10, rect.center().y()));
+    // Past the box and the icon, on the name.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 50, rect.center().y()));
 }
 
 }
@@ -144,17 +146,32 @@ TEST_F(SavingImage, LargeReusedAndFragmentedFilesSaveAsTheSleuthKitReadsThem)
     } cases[] = {
         {large, {}},
         {minutes, Pattern("second minutes", 5000)},
-        {split, Pattern("split notes.txt", 12000)},
     };
     for (const auto& c : cases) {
         const QByteArray saved = FileBytes(root + c.item->path);
-        const QByteArray icat = Icat(*c.item);
         EXPECT_EQ(saved.size(), c.item->size) << c.item->path.toStdString();
-        EXPECT_TRUE(saved == icat) << c.item->path.toStdString();
+        EXPECT_TRUE(saved == Icat(*c.item)) << c.item->path.toStdString();
         if (!c.known.isEmpty())
             EXPECT_TRUE(saved == c.known) << c.item->path.toStdString();
         EXPECT_EQ(c.item->record->bTreeCheck, 1) << "a saved file loses its mark";
     }
+
+    // A deleted file has no cluster chain left: it is read as one run from
+    // its first cluster, as blkcat reads the sectors there. Up to the live
+    // file in its way that is what mtools wrote, and what icat reads.
+    const QByteArray saved = FileBytes(root + split->path);
+    ASSERT_EQ(saved.size(), split->size);
+    const long long sectorBytes = harness.engine.SectorBytes();
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(split->record->qwStartLocation));
+    QProcess blkcat;
+    blkcat.start(QStringLiteral("blkcat"), {Image(), QString::number(first),
+                                            QString::number((split->size + sectorBytes - 1) / sectorBytes)});
+    ASSERT_TRUE(blkcat.waitForFinished(60000));
+    EXPECT_TRUE(saved == blkcat.readAllStandardOutput().left(split->size));
+    const int beforeLive = 4096;   // the two clusters of the deleted gap file
+    EXPECT_TRUE(saved.left(beforeLive) == Pattern("split notes.txt", 12000).left(beforeLive));
+    EXPECT_TRUE(saved.left(beforeLive) == Icat(*split).left(beforeLive));
+    EXPECT_EQ(split->record->bTreeCheck, 1);
 }
 
 // Marks set by clicks on the check boxes of the details view; Stop pressed
@@ -185,6 +202,10 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     ASSERT_TRUE(archive);
     ClickText(w->m_treeLeft, archive);
     QTreeWidgetItem* largeRow = Row(w->m_treeRight, RightColumn::Name, QStringLiteral("large recording.bin"));
+    if (!largeRow) {
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            ADD_FAILURE() << "row " << (*it)->text(0).toStdString();
+    }
     ASSERT_TRUE(largeRow);
     ClickCheckBox(w->m_treeRight, largeRow);
     EXPECT_EQ(largeRow->checkState(0), Qt::Checked);
@@ -223,10 +244,9 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
         } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
             if (halfway && !stopAsked) {
                 stopAsked = true;
-                watch();
+                watch();   // answers the question inside the click
                 QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
                 stopped.release();
-                return;
             }
         } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
             QTest::mouseClick(question->YesButton, Qt::LeftButton);

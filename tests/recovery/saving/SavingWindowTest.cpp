@@ -10,7 +10,6 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
-#include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -264,6 +265,19 @@ void ClickPopupItem(const QString& text)
     menu->close();
 }
 
+// Notes and closes the next message box; busy dialogs shown meanwhile are
+// left alone.
+void AnswerNextMessage(QString* text)
+{
+    QTimer::singleShot(20, [text] {
+        auto* message = qobject_cast<MessageDlgBase*>(QApplication::activeModalWidget());
+        if (!message || !message->isVisible())
+            return AnswerNextMessage(text);
+        *text = message->textEdit->toPlainText();
+        message->accept();
+    });
+}
+
 // A right click on a row of a view, as the window system delivers it.
 void RightClick(QTreeWidget* tree, QTreeWidgetItem* row)
 {
@@ -277,16 +291,18 @@ class SavingCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The data edition's window, which offers the export.
+        pApp.m_nEdition = 16;
+        harness = std::make_unique<FatScanHarness>();
         image = FatImage(QStringLiteral("fat16.img"));
         imageHash = FileHash(image);
-        found = harness.Scan(image, false);
-        harness.drive->bFileSystem = 2;
-        harness.drive->dwParentId = 1;
-        pApp.m_pDosPartition = &harness.engine;
-        pApp.m_nEdition = 16;
+        found = harness->Scan(image, false);
+        harness->drive->bFileSystem = 2;
+        harness->drive->dwParentId = 1;
+        pApp.m_pDosPartition = &harness->engine;
         pApp.m_bThreadBusy = 0;
         pApp.m_bStopProcess = 0;
-        w = harness.Window();
+        w = harness->Window();
         w->OnHideMacFileSysWidget(QString());
         w->DisplayRootChild();
         w->show();
@@ -306,7 +322,7 @@ protected:
         return nullptr;
     }
 
-    FatScanHarness harness;
+    std::unique_ptr<FatScanHarness> harness;
     QString image;
     QByteArray imageHash;
     QList<FoundItem> found;
@@ -332,11 +348,7 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     // While a worker runs the command is refused before any dialog.
     pApp.m_bThreadBusy = 1;
     QString busyText;
-    AnswerNextModal([&](QDialog* dialog) {
-        if (auto* message = qobject_cast<MessageDlgBase*>(dialog))
-            busyText = message->textEdit->toPlainText();
-        dialog->accept();
-    });
+    AnswerNextMessage(&busyText);
     QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
     RightClick(w->m_treeRight, readme);
     EXPECT_TRUE(busyText.contains(QStringLiteral("Application Running"))) << busyText.toStdString();
@@ -387,11 +399,10 @@ TEST_F(SavingCommands, ExportFileListFromTheResumeMenuWritesAPageNodeCanRead)
         return page;
     });
     QString message;
-    AnswerNextModal([&](QDialog* dialog) {
-        if (auto* box = qobject_cast<MessageDlgBase*>(dialog))
-            message = box->textEdit->toPlainText();
-        dialog->accept();
-    });
+    AnswerNextMessage(&message);
+    ASSERT_TRUE(w->m_btnResume->isEnabled());
+    ASSERT_TRUE(w->m_btnResume->isVisible());
+    ASSERT_TRUE(w->m_menuResume);
     QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("Export File List")); });
     QTest::mouseClick(w->m_btnResume, Qt::LeftButton);
     HtmlFileList::SetFileChooser(nullptr);
