@@ -289,3 +289,4 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     EXPECT_EQ(large->record->bTreeCheck, 2) << "the cut file lost its mark";
     EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
 }
+
