@@ -45,6 +45,11 @@ function(vuvazove_edition product edition)
   configure_file("${SUITE_RESOURCES}/videorepair/Deravidiv.plist"
                  "${outer}/Resources/Deravidiv.app/Contents/Resources/Deravidiv.plist" COPYONLY)
 
+  # The page head and tail of the exported file list.
+  foreach(part HeaderStartHTM HeaderEndHTM)
+    configure_file("${SUITE_RESOURCES}/recovery/${part}" "${inner}/Resources/${part}" COPYONLY)
+  endforeach()
+
   # Translation catalogues: ours built with lrelease, Qt's copied from the system.
   set(qm_files)
   foreach(ts ${VUVAZOVE_TS_FILES})

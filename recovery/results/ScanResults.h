@@ -19,6 +19,7 @@ class QAction;
 class QDialog;
 class PopupMenu;
 class QFrame;
+class QMenu;
 class QGridLayout;
 class QListWidgetItem;
 class QSlider;
@@ -253,6 +254,7 @@ public:
     QAction* m_actLoadScan = nullptr;
     QAction* m_actCreateImage = nullptr;
     QAction* m_actLoadImage = nullptr;
+    QAction* m_actExportFileList = nullptr;
 
     void OnCreateLanguagesActions();
     void OnLanguageChangeCheckBoxUpdate();
@@ -387,7 +389,9 @@ public slots:
     void OnBack();
     void OpenHelp();
     void OnRecover();
+    void OnRecoverFilesOnRightClick();
     void OnSaveScanWindow();
+    void OnSaveInHTMLWindow();
 
     // Side windows of the Settings and Resume menus and the tool bar.
     void OnPreferencesWindow();
@@ -490,6 +494,11 @@ private:
     void HandOver();
     void ConnectSignals();
     void ConnectSavingSignals();
+    // The Recover command's steps: the whole-selection flag, the destination
+    // dialog, and the checks and start of the save.
+    bool WholeSelection(long long bytes) const;
+    bool AskDestination(QString* destination);
+    void StartSaving(const QString& destination, long long bytes, unsigned long files);
     void CollapseToFirst();
 
     // Result views (recovery/results).

@@ -39,13 +39,17 @@ void ScanResults::CreateResumeAction()
     m_actLoadScan = new QAction(tr("Load Scan"), this);
     m_actCreateImage = new QAction(tr("Create Image"), this);
     m_actLoadImage = new QAction(tr("Load Image"), this);
+    m_actExportFileList = new QAction(tr("Export File List"), this);
     m_menuResume = new PopupMenu(m_btnResume, this);
+    m_menuResume->setObjectName(QStringLiteral("m_menuResume"));
     m_menuResume->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
     m_menuResume->addAction(m_actSaveScan);
     m_menuResume->addAction(m_actLoadScan);
     m_menuResume->addSeparator();
     m_menuResume->addAction(m_actCreateImage);
     m_menuResume->addAction(m_actLoadImage);
+    m_menuResume->addSeparator();
+    m_menuResume->addAction(m_actExportFileList);
     m_btnResume->setMenu(m_menuResume);
     m_actSaveScan->setEnabled(true);
     for (QAction* action : {m_actLoadScan, m_actCreateImage, m_actLoadImage})
@@ -54,6 +58,11 @@ void ScanResults::CreateResumeAction()
     connect(m_actLoadScan, &QAction::triggered, this, &ScanResults::OnLoadScanWindow);
     connect(m_actCreateImage, &QAction::triggered, this, &ScanResults::OnCreateImageWindow);
     connect(m_actLoadImage, &QAction::triggered, this, &ScanResults::OnLoadImageWindow);
+    // The photo edition has no file list export.
+    const bool dataEdition = pApp.m_nEdition == 16;
+    m_actExportFileList->setVisible(dataEdition);
+    m_actExportFileList->setEnabled(dataEdition);
+    connect(m_actExportFileList, &QAction::triggered, this, &ScanResults::OnSaveInHTMLWindow);
 }
 
 void ScanResults::OnPreferencesWindow()

@@ -95,7 +95,7 @@ QString GetDateString(const tagNTDIR& entry, int which, bool japanese)
 }
 
 bool Write(const QString& path, const QString& headTemplate, const QString& tailTemplate, const tagNTDIR* root,
-           const QString& summary)
+           const QString& summary, const QString& supportLink)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
@@ -161,6 +161,8 @@ bool Write(const QString& path, const QString& headTemplate, const QString& tail
              Tr("Generated on: ") + QDate::currentDate().toString(Qt::TextDate) + QLatin1Char(' ')
                  + QTime::currentTime().toString(Qt::TextDate) + Tr(" by")},
             {"#####Total_NUMBERS_OF_FILE_AND_FOLDER_IN_DRIVE#####", summary.toHtmlEscaped()},
+            {"###HTTPSUPPORT###", (QStringLiteral("https://") + supportLink).toHtmlEscaped()},
+            {"###SUPPORTLINK###", supportLink.toHtmlEscaped()},
         };
         for (const auto& fill : fills)
             text.replace(QLatin1String(fill.placeholder), fill.value);

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 struct tagNTDIR;
 
 // The HTML file list of a scan: the page head copied from its template, one
@@ -20,8 +24,15 @@ QByteArray ScriptString(const QString& text);
 // The date text of an entry: 10 creation, 20 modification; "--" without one.
 QString GetDateString(const tagNTDIR& entry, int which, bool japanese);
 
-// The whole page into `path`; false when it cannot be written.
+// The whole page into `path`; false when it cannot be written. `summary`
+// and `supportLink` fill the tail's placeholders.
 bool Write(const QString& path, const QString& headTemplate, const QString& tailTemplate, const tagNTDIR* root,
-           const QString& summary);
+           const QString& summary, const QString& supportLink);
+
+// The save-file picker of the export; tests replace it. It gets the window
+// and the proposed file name and returns the chosen file, empty when cancelled.
+using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+void SetFileChooser(FileChooser chooser);
+QString ChooseFile(QWidget* parent, const QString& proposed);
 
 }

@@ -4,12 +4,10 @@
 #include "recovery/saving/SafeName.h"
 
 #include <QFile>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,19 +35,47 @@ QString QFileExistDlg::RefusalOf(const QString& typed, int folderDescriptor)
     return {};
 }
 
-QFileExistDlg::QFileExistDlg(QString* newName, const QString& existingName, int folderDescriptor, QWidget* parent)
-    : QDialog(parent), m_pNewName(newName), m_nFolder(folderDescriptor)
+QFileExistDlg::QFileExistDlg(QString* newName, const QString& existingName, int folderDescriptor, QWidget*)
+    : FramelessDialog("FileExistDlg", "Recover", nullptr),
+      FileNameLabel(new QLabel(m_pBackgroundFrame)),
+      FileNameValueLabel(new QLabel(m_pBackgroundFrame)),
+      RenameToLabel(new QLabel(m_pBackgroundFrame)),
+      RenameToValueLabel(new QLineEdit(m_pBackgroundFrame)),
+      label_Msg(new QLabel(m_pBackgroundFrame)),
+      RenameBtn(new QPushButton(m_pBackgroundFrame)),
+      RenAllBtn(new QPushButton(m_pBackgroundFrame)),
+      SkipBtn(new QPushButton(m_pBackgroundFrame)),
+      SkipAllBtn(new QPushButton(m_pBackgroundFrame)),
+      OverBtn(new QPushButton(m_pBackgroundFrame)),
+      OverAllBtn(new QPushButton(m_pBackgroundFrame)),
+      m_pNewName(newName),
+      m_nFolder(folderDescriptor)
 {
-    setObjectName(QStringLiteral("FileExistDlg"));
-    setWindowTitle(pApp.m_nEdition == 32 ? tr("Zuderaz Photo Recovery") : tr("Zuderaz Data Recovery"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    FileNameLabel = new QLabel(tr("File Name:"), this);
-    FileNameValueLabel = new QLabel(existingName, this);
+    FileNameLabel->setObjectName(QStringLiteral("FileNameLabel"));
+    FileNameValueLabel->setObjectName(QStringLiteral("FileNameValueLabel"));
+    RenameToLabel->setObjectName(QStringLiteral("RenameToLabel"));
+    RenameToValueLabel->setObjectName(QStringLiteral("RenameToValueLabel"));
+    label_Msg->setObjectName(QStringLiteral("label_Msg"));
+    for (QLabel* text : {FileNameLabel, FileNameValueLabel, RenameToLabel, label_Msg})
+        DressWhiteText(text, 12);
+    // The name as found: shown as text, never as markup.
     FileNameValueLabel->setTextFormat(Qt::PlainText);
-    RenameToLabel = new QLabel(tr("Rename To:"), this);
-    RenameToValueLabel = new QLineEdit(this);
-    RenameToValueLabel->setMinimumWidth(320);
+    FileNameValueLabel->setText(existingName);
+    label_Msg->setTextFormat(Qt::PlainText);
+    for (QWidget* field : {static_cast<QWidget*>(FileNameValueLabel), static_cast<QWidget*>(RenameToValueLabel)}) {
+        field->setAutoFillBackground(true);
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Window, QColor(78, 78, 96));
+        palette.setColor(QPalette::Base, QColor(78, 78, 96));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(69, 69, 69));
+        field->setPalette(palette);
+    }
+    RenameToValueLabel->setFrame(false);
+    RenameToValueLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    QPalette warning = label_Msg->palette();
+    warning.setColor(QPalette::WindowText, QColor(255, 190, 120));
+    label_Msg->setPalette(warning);
     // Propose the first free numbered name, as Rename All would take it.
     for (unsigned long long n = 1;; ++n) {
         const QString candidate = SafeName(QStringLiteral("Copy%1_").arg(n) + existingName);
@@ -58,36 +84,68 @@ QFileExistDlg::QFileExistDlg(QString* newName, const QString& existingName, int 
             break;
         }
     }
-    grid->addWidget(FileNameLabel, 0, 0);
-    grid->addWidget(FileNameValueLabel, 0, 1);
-    grid->addWidget(RenameToLabel, 1, 0);
-    grid->addWidget(RenameToValueLabel, 1, 1);
-    layout->addLayout(grid);
-    label_Msg = new QLabel(this);
-    label_Msg->setStyleSheet(QStringLiteral("color: #c00000"));
-    layout->addWidget(label_Msg);
-
-    auto* rows = new QGridLayout;
-    RenameBtn = new QPushButton(tr("Rename"), this);
-    RenAllBtn = new QPushButton(tr("Rename All"), this);
-    SkipBtn = new QPushButton(tr("Skip"), this);
-    SkipAllBtn = new QPushButton(tr("Skip All"), this);
-    OverBtn = new QPushButton(tr("Overwrite"), this);
-    OverAllBtn = new QPushButton(tr("Overwrite All"), this);
-    rows->addWidget(RenameBtn, 0, 0);
-    rows->addWidget(SkipBtn, 0, 1);
-    rows->addWidget(OverBtn, 0, 2);
-    rows->addWidget(RenAllBtn, 1, 0);
-    rows->addWidget(SkipAllBtn, 1, 1);
-    rows->addWidget(OverAllBtn, 1, 2);
-    layout->addLayout(rows);
-    RenameBtn->setDefault(true);
+    const char* names[] = {"RenameBtn", "RenAllBtn", "SkipBtn", "SkipAllBtn", "OverBtn", "OverAllBtn"};
+    const QString style = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveMedium.png"));
+    int n = 0;
+    for (QPushButton* button : {RenameBtn, RenAllBtn, SkipBtn, SkipAllBtn, OverBtn, OverAllBtn}) {
+        button->setObjectName(QLatin1String(names[n++]));
+        DressDialogButton(button);
+        button->setStyleSheet(style);
+    }
+    retranslateUi();
+    ApplyFrame();
+    setMouseTracking(true);
     connect(RenameBtn, &QPushButton::clicked, this, &QFileExistDlg::OnRename);
     connect(RenAllBtn, &QPushButton::clicked, this, [this] { Choose(&pApp.m_bRenameAll); });
     connect(SkipBtn, &QPushButton::clicked, this, [this] { Choose(&pApp.m_bSkipFile); });
     connect(SkipAllBtn, &QPushButton::clicked, this, [this] { Choose(&pApp.m_bSkipAll); });
     connect(OverBtn, &QPushButton::clicked, this, [this] { Choose(&pApp.m_bOverwriteFile); });
     connect(OverAllBtn, &QPushButton::clicked, this, [this] { Choose(&pApp.m_bOverwriteAll); });
+    ApplyLayouts();
+    MoveCenter();
+}
+
+DialogGeometry QFileExistDlg::GeometryFor(LanguageType language) const
+{
+    const QRect message(136, 148, 351, 18);
+    switch (language) {
+    case LanguageGerman:
+    case LanguageFrench:
+    case LanguageItalian:
+        return MakeGeometry(503, 203, {{0, 0, 503, 30}, {0, 30, 503, 173}, {26, 22, 108, 16}, {136, 22, 340, 20},
+                                       {26, 56, 110, 16}, {136, 53, 340, 20}, {138, 88, 103, 20},
+                                       {138, 124, 103, 20}, {254, 88, 103, 20}, {254, 124, 103, 20},
+                                       {372, 88, 103, 20}, {372, 124, 103, 20}, message});
+    case LanguageSpanish:
+        return MakeGeometry(503, 203, {{0, 0, 503, 30}, {0, 30, 503, 173}, {20, 22, 114, 16}, {136, 22, 351, 20},
+                                       {20, 56, 116, 16}, {136, 53, 351, 20}, {104, 88, 147, 20},
+                                       {104, 124, 147, 20}, {256, 88, 121, 20}, {256, 124, 121, 20},
+                                       {382, 88, 104, 20}, {382, 124, 104, 20}, message});
+    default:
+        return MakeGeometry(503, 203, {{0, 0, 503, 30}, {0, 30, 503, 173}, {50, 22, 84, 16}, {136, 22, 340, 20},
+                                       {50, 56, 86, 16}, {136, 53, 340, 20}, {138, 88, 103, 20},
+                                       {138, 124, 103, 20}, {254, 88, 103, 20}, {254, 124, 103, 20},
+                                       {372, 88, 103, 20}, {372, 124, 103, 20}, message});
+    }
+}
+
+QList<QWidget*> QFileExistDlg::PlacedWidgets() const
+{
+    return {m_pTitleLabel, m_pBackgroundFrame, FileNameLabel, FileNameValueLabel, RenameToLabel, RenameToValueLabel,
+            RenameBtn,     RenAllBtn,          OverBtn,       OverAllBtn,         SkipBtn,       SkipAllBtn,
+            label_Msg};
+}
+
+void QFileExistDlg::retranslateUi()
+{
+    FileNameLabel->setText(Translated("File Name:"));
+    RenameToLabel->setText(Translated("Rename To:"));
+    RenameBtn->setText(Translated("Rename"));
+    RenAllBtn->setText(Translated("Rename All"));
+    SkipBtn->setText(Translated("Skip"));
+    SkipAllBtn->setText(Translated("Skip All"));
+    OverBtn->setText(Translated("Overwrite"));
+    OverAllBtn->setText(Translated("Overwrite All"));
 }
 
 void QFileExistDlg::Choose(unsigned char* choice)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "recovery/widgets/FramelessDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,8 +10,9 @@ class QPushButton;
 // filled. Every answer sets one of the six name-clash choices of pApp and
 // clears the other five; Rename also writes the typed name, which must be
 // one name that is free in that folder (tested through the folder's
-// descriptor), or the dialog asks again.
-class QFileExistDlg : public QDialog
+// descriptor), or the dialog asks again. A top-level window centred on the
+// screen; only its buttons close it.
+class QFileExistDlg : public FramelessDialog
 {
     Q_OBJECT
 public:
@@ -31,6 +32,11 @@ public:
 
     // Why a typed name cannot be used; empty when it can.
     static QString RefusalOf(const QString& typed, int folderDescriptor);
+
+protected:
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
 
 private:
     void Choose(unsigned char* choice);

@@ -1,32 +1,67 @@
 #include "recovery/saving/QInfoDlg.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-QInfoDlg::QInfoDlg(int* answer, int* forAll, const QString& text, QWidget* parent)
-    : QDialog(parent), m_pAnswer(answer), m_pForAll(forAll)
+QInfoDlg::QInfoDlg(int* answer, int* forAll, const QString& text, QWidget*)
+    : FramelessDialog("QInfoDlg", "Recover", nullptr),
+      label(new QLabel(m_pBackgroundFrame)),
+      label_Msg(new QLabel(m_pBackgroundFrame)),
+      CheckForAll(new QCheckBox(m_pBackgroundFrame)),
+      ContinueBtn(new QPushButton(m_pBackgroundFrame)),
+      IgnoreBtn(new QPushButton(m_pBackgroundFrame)),
+      m_pAnswer(answer),
+      m_pForAll(forAll)
 {
-    setObjectName(QStringLiteral("QInfoDlg"));
-    auto* layout = new QVBoxLayout(this);
-    label_Msg = new QLabel(this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_Information.png")));
+    label->setAlignment(Qt::AlignCenter);
+    label_Msg->setObjectName(QStringLiteral("label_Msg"));
     label_Msg->setWordWrap(true);
     label_Msg->setTextFormat(Qt::PlainText);
     label_Msg->setText(text);
-    layout->addWidget(label_Msg);
-    CheckForAll = new QCheckBox(tr("Do this for all files"), this);
-    layout->addWidget(CheckForAll);
-    auto* buttons = new QHBoxLayout;
-    ContinueBtn = new QPushButton(tr("Continue"), this);
-    IgnoreBtn = new QPushButton(tr("Ignore"), this);
-    buttons->addStretch();
-    buttons->addWidget(ContinueBtn);
-    buttons->addWidget(IgnoreBtn);
-    layout->addLayout(buttons);
+    DressWhiteText(label_Msg, 12);
+    CheckForAll->setObjectName(QStringLiteral("CheckForAll"));
+    DressWhiteText(CheckForAll, 12);
+    CheckForAll->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator:checked{image: url(:/images/Resources/img_SelectCheckBox.png);}"
+        "QCheckBox::indicator:unchecked{image: url(:/images/Resources/img_UnSelectCheckBox.png);}"
+        "QCheckBox::indicator:indeterminate{image: url(:/images/Resources/img_PartiallyCheckBox.png);}"));
+    ContinueBtn->setObjectName(QStringLiteral("ContinueBtn"));
+    IgnoreBtn->setObjectName(QStringLiteral("IgnoreBtn"));
+    const QString style = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveSmall.png"));
+    for (QPushButton* button : {ContinueBtn, IgnoreBtn}) {
+        DressDialogButton(button);
+        button->setStyleSheet(style);
+    }
+    retranslateUi();
+    ApplyFrame();
+    setWindowModality(Qt::ApplicationModal);
+    setMouseTracking(true);
     connect(ContinueBtn, &QPushButton::clicked, this, [this] { Answer(10); });
     connect(IgnoreBtn, &QPushButton::clicked, this, [this] { Answer(20); });
+    ApplyLayouts();
+    MoveCenter();
+}
+
+DialogGeometry QInfoDlg::GeometryFor(LanguageType) const
+{
+    return MakeGeometry(475, 206, {{0, 0, 475, 30}, {0, 30, 475, 176}, {18, 25, 70, 70}, {90, 14, 371, 102},
+                                   {90, 130, 131, 20}, {230, 130, 103, 20}, {340, 130, 103, 20}});
+}
+
+QList<QWidget*> QInfoDlg::PlacedWidgets() const
+{
+    return {m_pTitleLabel, m_pBackgroundFrame, label, label_Msg, CheckForAll, ContinueBtn, IgnoreBtn};
+}
+
+void QInfoDlg::retranslateUi()
+{
+    CheckForAll->setText(Translated("Do this for all files"));
+    ContinueBtn->setText(Translated("Continue"));
+    IgnoreBtn->setText(Translated("Ignore"));
 }
 
 void QInfoDlg::Answer(int value)

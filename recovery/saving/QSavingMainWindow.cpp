@@ -2,21 +2,21 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
 QString PickFolder(QWidget* parent, const QString& start)
 {
-    QFileDialog dialog(parent, QFileDialog::tr("Open Directory"), start);
+    QFileDialog dialog(parent, QCoreApplication::translate("QSavingMainWindow", "Open Directory"), start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -54,46 +54,111 @@ void QSavingMainWindow::SetChooser(Chooser chooser)
     CurrentChooser() = chooser ? std::move(chooser) : Chooser(PickFolder);
 }
 
-QSavingMainWindow::QSavingMainWindow(QWidget* parent) : QDialog(parent)
+QSavingMainWindow::QSavingMainWindow(QWidget* parent)
+    : FramelessDialog("SavingDlg", "Recover", parent),
+      label(new QLabel(m_pBackgroundFrame)),
+      DestinationLabel(new QLabel(m_pBackgroundFrame)),
+      DestinationLineEdit(new QLineEdit(m_pBackgroundFrame)),
+      BrowseButton(new QPushButton(m_pBackgroundFrame)),
+      StartRecoveryButton(new QPushButton(m_pBackgroundFrame)),
+      CloseButton(new QPushButton(m_pBackgroundFrame))
 {
-    setObjectName(QStringLiteral("SavingDlg"));
-    setWindowTitle(pApp.m_nEdition == 32 ? tr("Zuderaz Photo Recovery") : tr("Zuderaz Data Recovery"));
-    auto* layout = new QVBoxLayout(this);
-    DestinationLabel = new QLabel(tr("Select Destination and click 'Save' to Save Data."), this);
-    layout->addWidget(DestinationLabel);
-    auto* row = new QHBoxLayout;
-    DestinationLineEdit = new QLineEdit(this);
-    DestinationLineEdit->setMinimumWidth(360);
-    BrowseButton = new QPushButton(tr("Browse..."), this);
-    row->addWidget(DestinationLineEdit);
-    row->addWidget(BrowseButton);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    StartRecoveryButton = new QPushButton(tr("Save"), this);
-    CancelButton = new QPushButton(tr("Cancel"), this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_Information.png")));
+    label->setAlignment(Qt::AlignCenter);
+    DestinationLabel->setObjectName(QStringLiteral("DestinationLabel"));
+    DestinationLabel->setWordWrap(true);
+    DressWhiteText(DestinationLabel, 13);
+    DestinationLineEdit->setObjectName(QStringLiteral("DestinationLineEdit"));
+    DestinationLineEdit->setReadOnly(true);
+    DestinationLineEdit->setFrame(false);
+    DestinationLineEdit->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    QPalette field = DestinationLineEdit->palette();
+    field.setColor(QPalette::Base, Qt::white);
+    field.setColor(QPalette::Text, Qt::black);
+    field.setColor(QPalette::Disabled, QPalette::Text, QColor(69, 69, 69));
+    DestinationLineEdit->setPalette(field);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    StartRecoveryButton->setObjectName(QStringLiteral("StartRecoveryButton"));
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    for (QPushButton* button : {BrowseButton, StartRecoveryButton, CloseButton})
+        DressDialogButton(button);
     StartRecoveryButton->setCheckable(true);
-    CancelButton->setCheckable(true);
-    buttons->addStretch();
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(StartRecoveryButton);
-    layout->addLayout(buttons);
+    CloseButton->setCheckable(true);
+    retranslateUi();
+    ApplyFrame();
+    setWindowModality(Qt::ApplicationModal);
+    setMouseTracking(true);
+    StartRecoveryButton->setStyleSheet(ButtonImageStyle(QStringLiteral(":/images/Resources/img_ActiveSmall.png")));
+    const QString small = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveSmall.png"));
+    BrowseButton->setStyleSheet(small);
+    CloseButton->setStyleSheet(small);
+    StartRecoveryButton->setEnabled(false);
     connect(BrowseButton, &QPushButton::clicked, this, &QSavingMainWindow::OnBrowsePath);
-    connect(StartRecoveryButton, &QPushButton::clicked, this, [this] {
-        StartRecoveryButton->setChecked(true);
-        CancelButton->setChecked(false);
-        accept();
-    });
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        StartRecoveryButton->setChecked(false);
-        CancelButton->setChecked(true);
-        reject();
-    });
+    connect(StartRecoveryButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLayouts();
+}
+
+DialogGeometry QSavingMainWindow::GeometryFor(LanguageType language) const
+{
+    QRect prompt(95, 24, 334, 21);
+    QRect field(95, 56, 286, 16);
+    switch (language) {
+    case LanguageGerman:
+        prompt = {95, 10, 395, 39};
+        field = {95, 56, 286, 19};
+        break;
+    case LanguageFrench:
+        prompt = {95, 12, 395, 37};
+        break;
+    case LanguageItalian:
+        prompt = {95, 12, 397, 37};
+        break;
+    case LanguageSpanish:
+        prompt = {95, 16, 393, 39};
+        break;
+    case LanguageJapanese:
+        prompt = {95, 16, 360, 41};
+        break;
+    default:
+        break;
+    }
+    return MakeGeometry(503, 203, {{0, 0, 503, 30}, {0, 30, 503, 273}, {18, 19, 70, 70}, prompt, field,
+                                   {388, 54, 103, 20}, {276, 118, 103, 20}, {388, 118, 103, 20}});
+}
+
+QList<QWidget*> QSavingMainWindow::PlacedWidgets() const
+{
+    return {m_pTitleLabel, m_pBackgroundFrame, label, DestinationLabel, DestinationLineEdit,
+            BrowseButton, StartRecoveryButton, CloseButton};
+}
+
+void QSavingMainWindow::retranslateUi()
+{
+    DestinationLabel->setText(Translated("Select Destination and click 'Save' to Save Data."));
+    BrowseButton->setText(Translated("Browse..."));
+    StartRecoveryButton->setText(Translated("Save"));
+    CloseButton->setText(Translated("Cancel"));
 }
 
 void QSavingMainWindow::OnBrowsePath()
 {
     const QString start = DestinationLineEdit->text().isEmpty() ? QDir::homePath() : DestinationLineEdit->text();
-    const QString chosen = CurrentChooser()(this, start);
-    if (!chosen.isEmpty())
-        DestinationLineEdit->setText(QDir::toNativeSeparators(chosen));
+    QString chosen = CurrentChooser()(this, start);
+    StartRecoveryButton->setEnabled(false);
+    // On a recovery system the top folders and the mount roots themselves
+    // are no place for recovered files.
+    if (!chosen.isEmpty() && pApp.m_nBootMode == 32) {
+        const QString parentFolder = QFileInfo(chosen).absolutePath();
+        if (parentFolder == QLatin1String("/") || MountRoots().contains(QDir::cleanPath(parentFolder)))
+            chosen.clear();
+    }
+    if (chosen.isEmpty()) {
+        DestinationLineEdit->clear();
+        return;
+    }
+    DestinationLineEdit->setText(QDir::toNativeSeparators(chosen));
+    DestinationLineEdit->setToolTip(DestinationLineEdit->text());
+    StartRecoveryButton->setEnabled(true);
 }

@@ -1,12 +1,13 @@
 #include "recovery/saving/QSavingProgress.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 
-#include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTextEdit>
 
 namespace {
 
@@ -16,43 +17,79 @@ const char* const kBarStyle =
 
 }
 
-QSavingProgress::QSavingProgress(QWidget* parent) : QDialog(parent)
+QSavingProgress::QSavingProgress(QWidget* parent)
+    : FramelessDialog("SavingProgressDlg", "Recover", parent),
+      prgMsg1(new QLabel(m_pBackgroundFrame)),
+      prgBarMain(new QProgressBar(m_pBackgroundFrame)),
+      prgMsg2(new QLabel(m_pBackgroundFrame)),
+      prgBarTemp(new QProgressBar(m_pBackgroundFrame)),
+      prgMsg3(new QLabel(m_pBackgroundFrame)),
+      stopBtn(new QPushButton(m_pBackgroundFrame))
 {
-    setObjectName(QStringLiteral("SavingProgressDlg"));
-    setWindowTitle(pApp.m_nEdition == 32 ? tr("Zuderaz Photo Recovery") : tr("Zuderaz Data Recovery"));
-    setWindowModality(Qt::ApplicationModal);
-    setFixedWidth(520);
-    auto* layout = new QVBoxLayout(this);
-    prgMsg1 = new QLabel(this);
-    prgMsg2 = new QLabel(this);
-    prgMsg3 = new QLabel(this);
-    prgBarMain = new QProgressBar(this);
-    prgBarTemp = new QProgressBar(this);
+    const char* names[] = {"prgMsg1", "prgMsg2", "prgMsg3"};
+    int n = 0;
+    for (QLabel* line : {prgMsg1, prgMsg2, prgMsg3}) {
+        line->setObjectName(QLatin1String(names[n++]));
+        line->setTextFormat(Qt::PlainText);
+        line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        DressWhiteText(line, 12);
+    }
+    prgBarMain->setObjectName(QStringLiteral("prgBarMain"));
+    prgBarTemp->setObjectName(QStringLiteral("prgBarTemp"));
     for (QProgressBar* bar : {prgBarMain, prgBarTemp}) {
         bar->setStyleSheet(QString::fromLatin1(kBarStyle));
         bar->setTextVisible(false);
-        bar->setFixedHeight(14);
+        bar->setFormat(QString());
+        bar->setFont(QFont(QStringLiteral("Helvetica Neue"), 9));
     }
-    stopBtn = new QPushButton(tr("Stop"), this);
     stopBtn->setObjectName(QStringLiteral("stopBtn"));
-    layout->addWidget(prgMsg1);
-    layout->addWidget(prgMsg2);
-    layout->addWidget(prgBarMain);
-    layout->addWidget(prgMsg3);
-    layout->addWidget(prgBarTemp);
-    layout->addWidget(stopBtn, 0, Qt::AlignRight);
+    stopBtn->setFlat(true);
+    stopBtn->setCursor(Qt::PointingHandCursor);
+    stopBtn->setShortcut(QKeySequence(QStringLiteral("Ctrl+S, Ctrl+S, Ctrl+S")));
+    DressDialogButton(stopBtn);
+    QPalette palette = stopBtn->palette();
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::white);
+    stopBtn->setPalette(palette);
+    retranslateUi();
+    ApplyFrame();
+    setMouseTracking(true);
+    stopBtn->setStyleSheet(ButtonImageStyle(QStringLiteral(":/images/Resources/img_StopSaving.png")));
     connect(stopBtn, &QPushButton::clicked, this, &QSavingProgress::OnStopSaving);
+    ApplyLayouts();
+}
+
+DialogGeometry QSavingProgress::GeometryFor(LanguageType) const
+{
+    return MakeGeometry(503, 229, {{0, 0, 503, 30}, {0, 30, 503, 200}, {54, 4, 417, 28}, {54, 36, 416, 16},
+                                   {54, 57, 417, 37}, {54, 99, 416, 16}, {54, 120, 417, 37}, {368, 165, 103, 20}});
+}
+
+QList<QWidget*> QSavingProgress::PlacedWidgets() const
+{
+    return {m_pTitleLabel, m_pBackgroundFrame, prgMsg1, prgBarMain, prgMsg2, prgBarTemp, prgMsg3, stopBtn};
+}
+
+void QSavingProgress::retranslateUi()
+{
+    stopBtn->setText(tr("Stop"));
+    stopBtn->setToolTip(Translated("Stop"));
 }
 
 void QSavingProgress::OnStopSaving()
 {
-    pApp.m_bStopProcess = 1;
-}
-
-void QSavingProgress::keyPressEvent(QKeyEvent* event)
-{
-    // Escape must not hide the progress of a running save.
-    if (event->key() == Qt::Key_Escape)
+    if (!pApp.m_bThreadBusy)
         return;
-    QDialog::keyPressEvent(event);
+    ExtendedMessageDlg question(1, this);
+    question.textEdit->clear();
+    WriteHeadedMessage(question.textEdit, tr("Saving cannot be resumed from the current stage."),
+                       tr("Do you wish to abort the recovery?"));
+    const QString style = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveSmall.png"));
+    question.YesButton->setStyleSheet(style);
+    question.NoButton->setStyleSheet(style);
+    question.YesButton->show();
+    question.NoButton->show();
+    question.CancelButton->hide();
+    question.ProceedButton->hide();
+    if (question.exec() == QDialog::Accepted && question.YesButton->isChecked())
+        pApp.m_bStopProcess = 1;
 }

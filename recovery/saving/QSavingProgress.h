@@ -1,30 +1,33 @@
 #pragma once
 
-#include <QDialog>
+#include "recovery/widgets/FramelessDialog.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 // The progress of a save: three message lines, the overall bar and the bar
-// of the file being written, and Stop, which asks the saving thread to stop
-// (it then asks whether to finish the current file).
-class QSavingProgress : public QDialog
+// of the file being written, and Stop, which asks for confirmation and then
+// asks the saving thread to stop (it then asks whether to finish the current
+// file). Only the results window closes it.
+class QSavingProgress : public FramelessDialog
 {
     Q_OBJECT
 public:
     explicit QSavingProgress(QWidget* parent = nullptr);
 
     QLabel* prgMsg1;
-    QLabel* prgMsg2;
-    QLabel* prgMsg3;
     QProgressBar* prgBarMain;
+    QLabel* prgMsg2;
     QProgressBar* prgBarTemp;
+    QLabel* prgMsg3;
     QPushButton* stopBtn;
 
 public slots:
     void OnStopSaving();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    DialogGeometry GeometryFor(LanguageType language) const override;
+    QList<QWidget*> PlacedWidgets() const override;
+    void retranslateUi() override;
 };

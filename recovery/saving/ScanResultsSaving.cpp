@@ -13,10 +13,12 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingEntries.h"
+#include "recovery/widgets/ResultViews.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -67,47 +69,37 @@ void ScanResults::ConnectSavingSignals()
     connect(t, &QSavingFilesThread::ErrorInfoMsg, this, &ScanResults::onErrorInfoMsg, Qt::BlockingQueuedConnection);
 }
 
-void ScanResults::OnRecover()
+bool ScanResults::WholeSelection(long long bytes) const
 {
-    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
-        return;
-    if (pApp.m_bThreadBusy) {
-        pApp.ShowMessage(2, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
-        return;
-    }
-    const int list = pApp.m_nActiveParentHash;
-    const long long bytes = static_cast<long long>(pApp.m_nMarkedBytes);
-    const unsigned long files = static_cast<unsigned long>(pApp.m_nMarkedFiles);
-    if ((list != 1 && list != 2 && list != 3) || bytes < 1) {
-        pApp.ShowMessage(2, tr("No files selected."),
-                         tr("Select files/folders in the scan result, that you wish to recover."));
-        return;
-    }
     // The whole result is taken without looking at marks only when every
     // found byte is marked; codes the rule does not name go by their marks.
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    const bool all = bytes == static_cast<long long>(pApp.m_nBytesFound);
-    bool allSelected = false;
-    if (!pApp.m_bCDMode && drive) {
-        const bool wholeDisk = drive->dwParentId == 0
-                               && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
-                                   || drive->dwDiskType == 9);
-        if ((pApp.m_nEdition == 32 && wholeDisk) || drive->bFileSystem <= 4 || drive->bFileSystem == 6)
-            allSelected = all && drive->bFileSystem != 5;
-    }
-    pApp.m_bAllFilesSelected = allSelected ? 1 : 0;
+    if (pApp.m_bCDMode || !drive || bytes != static_cast<long long>(pApp.m_nBytesFound))
+        return false;
+    const bool wholeDisk = drive->dwParentId == 0
+                           && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
+                               || drive->dwDiskType == 9);
+    return (pApp.m_nEdition == 32 && wholeDisk) || drive->bFileSystem <= 4 || drive->bFileSystem == 6;
+}
 
+bool ScanResults::AskDestination(QString* destination)
+{
     auto* dialog = new QSavingMainWindow(this);
     const int result = dialog->exec();
     const bool confirmed = result == 1 && dialog->StartRecoveryButton->isChecked();
-    const QString destination = dialog->DestinationLineEdit->text();
+    *destination = dialog->DestinationLineEdit->text();
     dialog->deleteLater();
     if (!confirmed)
-        return;
-    if (destination.isEmpty()) {
+        return false;
+    if (destination->isEmpty()) {
         pApp.ShowMessage(2, tr("Choose a valid destination to save data."), 1);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ScanResults::StartSaving(const QString& destination, long long bytes, unsigned long files)
+{
     if (!pApp.m_bCDMode && !GetValidDestination(destination))
         return;
     m_nDestFreeSpace = 0;
@@ -128,6 +120,72 @@ void ScanResults::OnRecover()
     }
     m_threadSaving.InitialSettings(pApp.m_pCurrentDrive, destination, pApp.m_bAllFilesSelected != 0, nullptr,
                                    pApp.m_pNTDirHead, files);
+}
+
+void ScanResults::OnRecover()
+{
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
+        return;
+    if (pApp.m_bThreadBusy) {
+        pApp.ShowMessage(2, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
+        return;
+    }
+    const int list = pApp.m_nActiveParentHash;
+    const long long bytes = static_cast<long long>(pApp.m_nMarkedBytes);
+    const unsigned long files = static_cast<unsigned long>(pApp.m_nMarkedFiles);
+    if ((list != 1 && list != 2 && list != 3) || bytes < 1) {
+        pApp.ShowMessage(2, tr("No files selected."),
+                         tr("Select files/folders in the scan result, that you wish to recover."));
+        return;
+    }
+    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    QString destination;
+    if (AskDestination(&destination))
+        StartSaving(destination, bytes, files);
+}
+
+void ScanResults::OnRecoverFilesOnRightClick()
+{
+    // The item under the menu: the first selected row of the details view,
+    // or the first selected item of the icon and list views.
+    QTreeWidgetItem* row = nullptr;
+    QListWidgetItem* listItem = nullptr;
+    const bool details = pApp.m_bDetailsView || pApp.m_bCoverFlowView;
+    if (details) {
+        for (QTreeWidgetItemIterator it(m_treeRight); *it && !row; ++it)
+            if ((*it)->isSelected())
+                row = *it;
+    } else if ((pApp.m_bThumbView || pApp.m_bColumnView) && m_listThumbs->count() > 0) {
+        for (int i = 0; i < m_listThumbs->count() && !listItem; ++i)
+            if (m_listThumbs->item(i)->isSelected())
+                listItem = m_listThumbs->item(i);
+    }
+    if ((!row && !listItem) || pApp.m_bShowingItems)
+        return;
+    // A save is already under way: its progress dialog holds the window, and
+    // a second request would only stop it.
+    if (pApp.m_bThreadBusy) {
+        pApp.ShowMessage(2, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
+        return;
+    }
+    QString destination;
+    if (!AskDestination(&destination))
+        return;
+    // The item is marked as a click on its box would mark it; then everything
+    // marked is saved, as with the Recover button.
+    if (row) {
+        row->setCheckState(0, Qt::Checked);
+        CheckedRightTreeWidgetItem(row, 0);
+    } else {
+        listItem->setCheckState(Qt::Checked);
+        ListItemSelectionChanged(listItem);
+    }
+    const int list = pApp.m_nActiveParentHash;
+    const bool active = list == 1 || list == 2 || list == 3;
+    const long long bytes = active ? static_cast<long long>(pApp.m_nMarkedBytes) : 0;
+    const unsigned long files = active ? static_cast<unsigned long>(pApp.m_nMarkedFiles) : 0;
+    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    StartSaving(destination, bytes, files);
 }
 
 bool ScanResults::GetValidDestination(const QString& destination)

@@ -83,10 +83,12 @@ TEST(HtmlFileList, HostileNamesStayInsideTheirStrings)
     QFile h(head), t(tail);
     ASSERT_TRUE(h.open(QIODevice::WriteOnly) && t.open(QIODevice::WriteOnly));
     h.write("HEAD<script>var dirs=[];var i=0;\n");
-    t.write("</script>TAIL ######Size###### #####Total_NUMBERS_OF_FILE_AND_FOLDER_IN_DRIVE#####");
+    t.write("</script>TAIL ######Size###### #####Total_NUMBERS_OF_FILE_AND_FOLDER_IN_DRIVE#####"
+            " <a href=\"###HTTPSUPPORT###\">###SUPPORTLINK###</a>");
     h.close();
     t.close();
-    ASSERT_TRUE(HtmlFileList::Write(page, head, tail, root, QStringLiteral("4 files <found>")));
+    ASSERT_TRUE(HtmlFileList::Write(page, head, tail, root, QStringLiteral("4 files <found>"),
+                                    QStringLiteral("help.example/a?x=1&y=\"2\"")));
 
     QFile f(page);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -97,7 +99,9 @@ TEST(HtmlFileList, HostileNamesStayInsideTheirStrings)
     const int headSize = static_cast<int>(QFileInfo(head).size());
     const QByteArray body = all.mid(headSize, end - headSize);
     EXPECT_FALSE(body.contains('<')) << "a name reached the page as markup";
-    EXPECT_TRUE(all.endsWith("TAIL Size 4 files &lt;found&gt;"));
+    EXPECT_TRUE(all.endsWith("TAIL Size 4 files &lt;found&gt; <a href=\"https://help.example/a?x=1&amp;y=&quot;2&quot;\">"
+                             "help.example/a?x=1&amp;y=&quot;2&quot;</a>"))
+        << all.right(160).constData();
 
     const QStringList strings = Literals(body);
     ASSERT_FALSE(strings.isEmpty());

@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/HtmlFileList.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
@@ -13,6 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -27,6 +34,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -233,5 +242,208 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         QAbortSaving abort(QStringLiteral("Very long file name of the first quarter.csv"), &answer, window);
         abort.show();
         Shoot(QStringLiteral("abort-dialog"));
+    }
+}
+
+namespace {
+
+// The item of the open popup menu whose text is `text`, clicked.
+void ClickPopupItem(const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+        QTimer::singleShot(20, [text] { ClickPopupItem(text); });
+        return;
+    }
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    menu->close();
+}
+
+// Notes and closes the next message box; busy dialogs shown meanwhile are
+// left alone.
+void AnswerNextMessage(QString* text)
+{
+    QTimer::singleShot(20, [text] {
+        auto* message = qobject_cast<MessageDlgBase*>(QApplication::activeModalWidget());
+        if (!message || !message->isVisible())
+            return AnswerNextMessage(text);
+        *text = message->textEdit->toPlainText();
+        message->accept();
+    });
+}
+
+// A right click on a row of a view, as the window system delivers it.
+void RightClick(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    const QPoint at = tree->visualItemRect(row).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+}
+
+class SavingCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The data edition's window, which offers the export.
+        pApp.m_nEdition = 16;
+        harness = std::make_unique<FatScanHarness>();
+        image = FatImage(QStringLiteral("fat16.img"));
+        imageHash = FileHash(image);
+        found = harness->Scan(image, false);
+        harness->drive->bFileSystem = 2;
+        harness->drive->dwParentId = 1;
+        pApp.m_pDosPartition = &harness->engine;
+        pApp.m_bThreadBusy = 0;
+        pApp.m_bStopProcess = 0;
+        w = harness->Window();
+        w->OnHideMacFileSysWidget(QString());
+        w->DisplayRootChild();
+        w->show();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_bThreadBusy = 0;
+        QSavingMainWindow::SetChooser(nullptr);
+    }
+    QTreeWidgetItem* RightRow(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+
+    std::unique_ptr<FatScanHarness> harness;
+    QString image;
+    QByteArray imageHash;
+    QList<FoundItem> found;
+    ScanResults* w = nullptr;
+};
+
+}
+
+// Recover from the context menu of the details view: the row under the
+// menu is marked and everything marked is saved; refused while a worker runs.
+TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
+{
+    // Only README.TXT stays unmarked at first; the menu marks it.
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 1;
+    w->UpdateWidgetAfterSaving();
+    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    ASSERT_EQ(readme->checkState(0), Qt::Unchecked);
+    w->m_treeRight->clearSelection();
+    readme->setSelected(true);
+
+    // While a worker runs the command is refused before any dialog.
+    pApp.m_bThreadBusy = 1;
+    QString busyText;
+    AnswerNextMessage(&busyText);
+    QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
+    RightClick(w->m_treeRight, readme);
+    EXPECT_TRUE(busyText.contains(QStringLiteral("Application Running"))) << busyText.toStdString();
+    EXPECT_EQ(readme->checkState(0), Qt::Unchecked);
+    pApp.m_bThreadBusy = 0;
+
+    QTemporaryDir destination;
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
+    QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
+    RightClick(w->m_treeRight, readme);
+    ASSERT_TRUE(WaitFor(person.finished));
+    w->m_threadSaving.wait();
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
+
+    QStringList saved;
+    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        saved << walk.next();
+    ASSERT_EQ(saved.size(), 1) << saved.join(QLatin1Char(' ')).toStdString();
+    QString inode;
+    for (const ListedItem& item : ListWithFls(image))
+        if (item.path == QLatin1String("README.TXT"))
+            inode = item.inode;
+    EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/README.TXT")) == ReadWithIcat(image, inode));
+}
+
+// Export File List from the Resume menu, started while the File List is
+// shown: the window goes back to the Classic List, and the page's script,
+// run by node, holds every folder and file of the scan.
+TEST_F(SavingCommands, ExportFileListFromTheResumeMenuWritesAPageNodeCanRead)
+{
+    pApp.m_strHtmlHeadTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderStartHTM");
+    pApp.m_strHtmlTailTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderEndHTM");
+    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
+    QElapsedTimer wait;
+    wait.start();
+    while (pApp.m_nActiveParentHash != 2 && wait.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("found & <listed>.htm"));
+    QString proposed;
+    HtmlFileList::SetFileChooser([&](QWidget*, const QString& name) {
+        proposed = name;
+        return page;
+    });
+    QString message;
+    AnswerNextMessage(&message);
+    ASSERT_TRUE(w->m_btnResume->isEnabled());
+    ASSERT_TRUE(w->m_btnResume->isVisible());
+    ASSERT_TRUE(w->m_menuResume);
+    QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("Export File List")); });
+    QTest::mouseClick(w->m_btnResume, Qt::LeftButton);
+    HtmlFileList::SetFileChooser(nullptr);
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Zuderaz-"))) << proposed.toStdString();
+    EXPECT_FALSE(proposed.contains(QLatin1Char(':')));
+    EXPECT_TRUE(message.contains(QStringLiteral("File list exported successfully."))) << message.toStdString();
+    EXPECT_EQ(pApp.m_nActiveParentHash, 1) << "the window stays on the File List";
+    EXPECT_TRUE(w->m_btnClassicList->isChecked());
+
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_FALSE(html.contains("######")) << "a placeholder was left";
+    // The first script element holds the page's data; node runs it and
+    // prints what it built.
+    const int open = html.indexOf("<script>");
+    const int close = html.indexOf("</script>", open);
+    ASSERT_TRUE(open >= 0 && close > open);
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("-")});
+    ASSERT_TRUE(node.waitForStarted());
+    node.write(html.mid(open + 8, close - open - 8) + "\nprocess.stdout.write(JSON.stringify(dirs));\n");
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().constData();
+    const QJsonArray dirs = QJsonDocument::fromJson(node.readAllStandardOutput()).array();
+    QStringList files;
+    QStringList folders;
+    for (const QJsonValue& dir : dirs) {
+        const QJsonArray statement = dir.toArray();
+        ASSERT_GE(statement.size(), 3);
+        folders << statement.first().toString().section(QLatin1Char('*'), 0, 0).section(QLatin1Char('\\'), -1);
+        for (int i = 1; i < statement.size() - 1; ++i)
+            if (statement.at(i).isString())
+                files << statement.at(i).toString().section(QLatin1Char('*'), 0, 1);
+    }
+    for (const FoundItem& item : found) {
+        const QString name = HtmlFileList::RemoveSpecialChar(item.path.section(QLatin1Char('/'), -1));
+        if (item.folder)
+            EXPECT_TRUE(folders.contains(name)) << item.path.toStdString();
+        else
+            EXPECT_TRUE(files.contains(name + QLatin1Char('*') + QString::number(item.size))) << item.path.toStdString();
     }
 }

@@ -1,0 +1,292 @@
+// Saving from a FAT16 image made by mkfs.fat and mtools with a 20 MiB file,
+// a name made twice and deleted twice, and a deleted file whose clusters lie
+// around a live one: the saved bytes against icat, and a Stop pressed while
+// the large file is being written.
+#include "FatScanHarness.h"
+#include "SavingHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/saving/QSavingProgress.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <atomic>
+
+namespace {
+
+QString Image()
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/saving/saving.img");
+}
+
+// The pattern mtools_helpers.sh writes for a name and size.
+QByteArray Pattern(const QByteArray& seed, int size)
+{
+    QByteArray unit = seed + "-" + QByteArray::number(size) + "-";
+    QByteArray out;
+    while (out.size() < size)
+        out += unit;
+    return out.left(size);
+}
+
+class SavingImage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        imageHash = FileHash(Image());
+        found = harness.Scan(Image(), false);
+        harness.drive->bFileSystem = 2;
+        harness.drive->dwParentId = 1;
+        pApp.m_pDosPartition = &harness.engine;
+        pApp.m_nEdition = 16;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_bThreadBusy = 0;
+        pApp.m_bStopProcess = 0;
+        pApp.m_bFileFilterMode = 0;
+        for (const ListedItem& item : ListWithFls(Image()))
+            inodes.insert(Comparable(item.path, item.deleted), item.inode);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(Image()), imageHash) << "the source image was written";
+        pApp.m_pDosPartition = nullptr;
+    }
+    const FoundItem* Found(const QString& path, bool deleted) const
+    {
+        for (const FoundItem& item : found)
+            if (!item.folder && item.deleted == deleted && Comparable(item.path, deleted) == Comparable(path, deleted))
+                return &item;
+        return nullptr;
+    }
+    QByteArray Icat(const FoundItem& item) const
+    {
+        return ReadWithIcat(Image(), inodes.value(Comparable(item.path, item.deleted)));
+    }
+
+    FatScanHarness harness;
+    QByteArray imageHash;
+    QList<FoundItem> found;
+    QMap<QString, QString> inodes;
+};
+
+QTreeWidgetItem* Row(QTreeWidget* tree, int column, const QString& name)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(column).startsWith(name))
+            return *it;
+    return nullptr;
+}
+
+// A click on the check box of a row, where the style draws it.
+void ClickCheckBox(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(row);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+void ClickText(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    const QRect rect = tree->visualItemRect(row);
+    // Past the box and the icon, on the name.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 50, rect.center().y()));
+}
+
+}
+
+// Everything marked and saved: the large file, the deleted file of the reused
+// name and the fragmented deleted file come back as icat reads them.
+TEST_F(SavingImage, LargeReusedAndFragmentedFilesSaveAsTheSleuthKitReadsThem)
+{
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    const FoundItem* large = Found(QStringLiteral("Archive/large recording.bin"), false);
+    const FoundItem* minutes = Found(QStringLiteral("Archive/minutes.txt"), true);
+    const FoundItem* split = Found(QStringLiteral("split notes.txt"), true);
+    ASSERT_TRUE(large && minutes && split);
+    EXPECT_EQ(large->size, 20 * 1024 * 1024);
+
+    QTemporaryDir destination;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    const QString root = destination.path() + QStringLiteral("/#Root/");
+    const struct
+    {
+        const FoundItem* item;
+        QByteArray known;   // what mtools wrote, where the test knows it
+    } cases[] = {
+        {large, {}},
+        {minutes, Pattern("second minutes", 5000)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray saved = FileBytes(root + c.item->path);
+        EXPECT_EQ(saved.size(), c.item->size) << c.item->path.toStdString();
+        EXPECT_TRUE(saved == Icat(*c.item)) << c.item->path.toStdString();
+        if (!c.known.isEmpty())
+            EXPECT_TRUE(saved == c.known) << c.item->path.toStdString();
+        EXPECT_EQ(c.item->record->bTreeCheck, 1) << "a saved file loses its mark";
+    }
+
+    // A deleted file has no cluster chain left: it is read as one run from
+    // its first cluster, as blkcat reads the sectors there. Up to the live
+    // file in its way that is what mtools wrote, and what icat reads.
+    const QByteArray saved = FileBytes(root + split->path);
+    ASSERT_EQ(saved.size(), split->size);
+    const long long sectorBytes = harness.engine.SectorBytes();
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(split->record->qwStartLocation));
+    QProcess blkcat;
+    blkcat.start(QStringLiteral("blkcat"), {Image(), QString::number(first),
+                                            QString::number((split->size + sectorBytes - 1) / sectorBytes)});
+    ASSERT_TRUE(blkcat.waitForFinished(60000));
+    EXPECT_TRUE(saved == blkcat.readAllStandardOutput().left(split->size));
+    const int beforeLive = 4096;   // the two clusters of the deleted gap file
+    EXPECT_TRUE(saved.left(beforeLive) == Pattern("split notes.txt", 12000).left(beforeLive));
+    EXPECT_TRUE(saved.left(beforeLive) == Icat(*split).left(beforeLive));
+    EXPECT_EQ(split->record->bTreeCheck, 1);
+}
+
+// Marks set by clicks on the check boxes of the details view; Stop pressed
+// and confirmed while the large file is half written, then "Abort
+// Immediately": the part written stays, is the start of the file, is counted
+// as not saved completely and keeps its mark; the file saved before it is
+// counted as saved.
+TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+    // Everything starts marked: clear the volume's box, then mark two files.
+    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(volume);
+    ClickCheckBox(w->m_treeLeft, volume);
+    ASSERT_EQ(volume->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+    ClickText(w->m_treeLeft, volume);
+    QTreeWidgetItem* after = Row(w->m_treeRight, RightColumn::Name, QStringLiteral("after.txt"));
+    ASSERT_TRUE(after);
+    ClickCheckBox(w->m_treeRight, after);
+    EXPECT_EQ(after->checkState(0), Qt::Checked);
+    QTreeWidgetItem* archive = Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Archive"));
+    ASSERT_TRUE(archive);
+    ClickText(w->m_treeLeft, archive);
+    QTreeWidgetItem* largeRow = Row(w->m_treeRight, RightColumn::Name, QStringLiteral("large recording.bin"));
+    if (!largeRow) {
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            ADD_FAILURE() << "row " << (*it)->text(0).toStdString();
+    }
+    ASSERT_TRUE(largeRow);
+    ClickCheckBox(w->m_treeRight, largeRow);
+    EXPECT_EQ(largeRow->checkState(0), Qt::Checked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, 2u);
+    EXPECT_EQ(pApp.m_nMarkedBytes, 900u + 20u * 1024 * 1024);
+
+    const FoundItem* large = Found(QStringLiteral("Archive/large recording.bin"), false);
+    const FoundItem* afterItem = Found(QStringLiteral("after.txt"), false);
+    ASSERT_TRUE(large && afterItem);
+
+    // The saving thread waits at the 50th piece of the large file until the
+    // person has pressed Stop and answered the question.
+    QSemaphore stopped;
+    std::atomic<int> pieces{0};
+    std::atomic<bool> halfway{false};
+    QObject::connect(&w->m_threadSaving, &QSavingFilesThread::StepPrgTemp, &w->m_threadSaving, [&] {
+        if (w->m_threadSaving.m_strCurrentFile != QLatin1String("large recording.bin") || ++pieces != 50)
+            return;
+        halfway = true;
+        stopped.acquire();
+    }, Qt::DirectConnection);
+
+    QTemporaryDir destination;
+    QStringList messages;
+    bool finished = false;
+    bool stopAsked = false;
+    bool abortAsked = false;
+    std::function<void()> look;
+    auto watch = [&] { QTimer::singleShot(20, look); };
+    look = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
+            if (halfway && !stopAsked) {
+                stopAsked = true;
+                watch();   // answers the question inside the click
+                QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+                stopped.release();
+            }
+        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
+            QTest::mouseClick(question->YesButton, Qt::LeftButton);
+            return;
+        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
+            abortAsked = true;
+            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            messages << message->textEdit->toPlainText();
+            message->accept();
+            finished = true;
+            return;
+        }
+        watch();
+    };
+    watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    QElapsedTimer timer;
+    timer.start();
+    while (!finished && timer.elapsed() < 120000)
+        QTest::qWait(20);
+    ASSERT_TRUE(finished);
+    w->m_threadSaving.wait();
+    QSavingMainWindow::SetChooser(nullptr);
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(abortAsked);
+
+    const QString root = destination.path() + QStringLiteral("/#Root/");
+    EXPECT_TRUE(FileBytes(root + QStringLiteral("after.txt")) == Icat(*afterItem));
+    const QByteArray part = FileBytes(root + large->path);
+    EXPECT_GT(part.size(), 0);
+    EXPECT_LT(part.size(), large->size) << "the abort came after the whole file";
+    EXPECT_TRUE(Icat(*large).startsWith(part)) << "the part written is not the start of the file";
+
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) saved."))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) could not be saved completely.")))
+        << messages.last().toStdString();
+    EXPECT_EQ(afterItem->record->bTreeCheck, 1);
+    EXPECT_EQ(large->record->bTreeCheck, 2) << "the cut file lost its mark";
+    EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
+}
+
