@@ -4,6 +4,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QuickLook.h"
 #include "recovery/filetypes/MultiHash.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The extractor that serves the current source, by the drive record: the
 // FAT route also reads what a whole-disk photo scan carved.
-enum class Route { None, Fat };
+enum class Route { None, Fat, ExFat, Ntfs, Mac };
 
 Route RouteOfDrive()
 {
@@ -38,7 +39,19 @@ Route RouteOfDrive()
     }
     if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
         return Route::None;
-    return drive->bFileSystem == 2 ? Route::Fat : Route::None;
+    switch (static_cast<DriveFsCode>(drive->bFileSystem)) {
+    case DriveFsCode::Fat:
+        return Route::Fat;
+    case DriveFsCode::ExFat:
+        return pApp.m_pExFAT ? Route::ExFat : Route::None;
+    case DriveFsCode::Ntfs:
+        return pApp.m_pNTFileSys ? Route::Ntfs : Route::None;
+    case DriveFsCode::HfsPlus:
+    case DriveFsCode::Hfs:
+        return pApp.m_pMacFileSys ? Route::Mac : Route::None;
+    default:
+        return Route::None;
+    }
 }
 
 bool Busy()
@@ -48,17 +61,23 @@ bool Busy()
 
 }  // namespace
 
-QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size, const QString& name)
+QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size, const QString& name,
+                                       bool duringScan)
 {
     // Nothing is written to the disk being scanned.
     PreviewFolder& folder = PreviewFolder::Run();
     if (!folder.IsValid() || folder.LiesOn(pApp.m_strSourcePath))
         return QString();
+    PreviewExtractor extractor(folder, pApp.m_pDosPartition, pApp.m_strSourcePath);
     switch (RouteOfDrive()) {
-    case Route::Fat: {
-        PreviewExtractor extractor(folder, pApp.m_pDosPartition, pApp.m_strSourcePath);
+    case Route::Fat:
         return extractor.GetFATFileSaving(entry, size, name);
-    }
+    case Route::ExFat:
+        return extractor.GetExFATFileSaving(entry, size, name);
+    case Route::Ntfs:
+        return extractor.GetNTFileSaving(entry, size, name, duringScan);
+    case Route::Mac:
+        return extractor.GetMacFileSaving(entry, size, name);
     case Route::None:
         break;
     }

@@ -56,7 +56,7 @@ void ScanResults::CreatePreviewViews()
 
     m_threadPreview = new QPreviewThread(this);
     m_threadPreview->SetExtractor([this](const PreviewEntry& entry, unsigned int, const QString& name) {
-        return ExtractForPreview(entry, entry.fileSize, name);
+        return ExtractForPreview(entry, entry.fileSize, name, true);
     });
     m_threadConvertImage = new QConvertImageThread(this);
     m_thumbnailPass = std::make_unique<ThumbnailPass>();

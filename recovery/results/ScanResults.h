@@ -19,7 +19,6 @@ class QAction;
 class QDialog;
 class PopupMenu;
 class QFrame;
-class QMenu;
 class QGridLayout;
 class QListWidgetItem;
 class QSlider;
@@ -319,7 +318,10 @@ public:
     QConvertImageThread* m_threadConvertImage = nullptr;
     // Writes a found file into the private preview folder by the extractor of
     // the current source; returns its path, or empty.
-    QString ExtractForPreview(const PreviewEntry& entry, long long size, const QString& name);
+    // `duringScan` for the running preview, while the engine's own run
+    // buffers are in use.
+    QString ExtractForPreview(const PreviewEntry& entry, long long size, const QString& name,
+                              bool duringScan = false);
     // A preview of the found file of an opened item: the file is looked up,
     // the size rules applied, and the extracted file's path returned.
     QString SaveFilePreview(unsigned long id, unsigned char mask, unsigned int fileSystem);
