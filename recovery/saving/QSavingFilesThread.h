@@ -144,6 +144,20 @@ private:
     bool PollAbort(const QString& name, int* lastAnswer);
     void FinishAbortAnswer(int lastAnswer);
     bool WriteAll(int fd, const unsigned char* data, size_t size);
+    // The copy loop every saver shares: the abort poll, then the source's
+    // next piece written to `fd`; `step` gets each written piece's length
+    // for the progress. The descriptor is closed at the end.
+    struct CopyResult {
+        bool written = true;
+        bool aborted = false;
+        int lastAnswer = -1;
+    };
+    using PieceSource = std::function<bool(const unsigned char** data, size_t* size)>;
+    CopyResult CopyPieces(int fd, const QString& target, const PieceSource& next,
+                          const std::function<void(size_t)>& step);
+    // A camcorder movie of removable media placed by a deep scan: its
+    // rebuilding saver comes with the camcorder support.
+    static bool CamcorderMovie(const tagNTDIR& entry);
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.

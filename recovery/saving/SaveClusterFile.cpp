@@ -5,8 +5,6 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/QSavingFilesThread.h"
 
-#include <unistd.h>
-
 bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader)
 {
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
@@ -26,34 +24,19 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     }
 
     emit SetProgressTemp(reader ? static_cast<unsigned long>(reader->PieceCount()) : 0);
-    int lastAnswer = -1;
-    bool written = true;
-    bool aborted = false;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    while (reader) {
-        if (!PollAbort(target, &lastAnswer)) {
-            aborted = true;
-            break;
-        }
-        if (!reader->Next(&data, &size))
-            break;
-        if (!WriteAll(fd, data, size)) {
-            written = false;
-            break;
-        }
-        emit StepPrgTemp();
-    }
-    written &= ::close(fd) == 0;
+    QSavingFilesThread::PieceSource next;
+    if (reader)
+        next = [reader](const unsigned char** data, size_t* size) { return reader->Next(data, size); };
+    const CopyResult copy = CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); });
     if (reader)
         m_report.unreadableSectors += reader->UnreadableSectors();
     ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
-    FinishAbortAnswer(lastAnswer);
+    FinishAbortAnswer(copy.lastAnswer);
     if (placed)
         SaveThumbnail(entry, name, readBytes);
     // A chain that ends before the size, a failed write or an abort in the
     // middle leave the file incomplete: it is not counted as saved.
     const long long left = reader ? reader->BytesLeft() : entry->llFileSize;
-    return written && !aborted && left <= 0;
+    return copy.written && !copy.aborted && left <= 0;
 }

@@ -23,8 +23,7 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media, NTFS and HFS+ records met by the
     // FAT deep scan: their savers come with their engines.
-    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
-        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+    if (CamcorderMovie(*entry))
         return false;
     if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource(drive) && placed)
         return SaveMacRawFile(entry, 0);

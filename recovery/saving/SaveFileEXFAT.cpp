@@ -11,13 +11,10 @@
 
 bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDeleted)
 {
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media: their saver comes with the
     // camcorder support.
-    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
-        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+    if (CamcorderMovie(*entry))
         return false;
     m_lastOutcome = Outcome::Failed;
     if (pApp.m_bStopProcess)

@@ -16,13 +16,11 @@
 bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted)
 {
     Q_UNUSED(parentDeleted)
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media, NTFS records and FAT entries met
     // by the deep scan: their savers come with their engines.
-    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
-        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+    if (CamcorderMovie(*entry))
         return false;
     if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
         return false;
@@ -62,33 +60,21 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     }
 
     emit SetProgressTemp(100);
-    int lastAnswer = -1;
-    bool written = true;
-    bool aborted = false;
-    const unsigned char* piece = nullptr;
-    size_t length = 0;
-    while (true) {
-        if (!PollAbort(target, &lastAnswer)) {
-            aborted = true;
-            break;
-        }
-        if (!data.Next(&piece, &length))
-            break;
-        if (!WriteAll(fd, piece, length)) {
-            written = false;
-            break;
-        }
-        const auto percent = static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
-        if (percent != 0)
-            emit SavingProgress(percent);
-    }
-    written &= ::close(fd) == 0;
+    const CopyResult copy = CopyPieces(
+        fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
+        [this, &data, size](size_t) {
+            const auto percent =
+                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
+            if (percent != 0)
+                emit SavingProgress(percent);
+        });
     m_report.unreadableSectors += data.UnreadableSectors();
     // "Abort Immediately": no resource fork and no dates for a partial file.
-    if (aborted)
+    if (copy.aborted)
         return false;
 
-    bool complete = written && data.BytesLeft() == 0;
+    int lastAnswer = copy.lastAnswer;
+    bool complete = copy.written && data.BytesLeft() == 0;
     if (complete)
         complete = WriteMacSidecar(entry, target, &lastAnswer);
     ChageDateTimeOfSavedFile(entry, target);

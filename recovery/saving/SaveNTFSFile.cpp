@@ -14,13 +14,10 @@
 bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted)
 {
     Q_UNUSED(parentDeleted)
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media and HFS+ records met by the NTFS
     // deep scan: their savers come with their engines.
-    if (placed && (entry->bTypeFlags & 0x10) && drive && (drive->bRemovable == 1 || drive->dwDiskType == 8)
-        && entry->bCameraModel >= 1 && entry->bCameraModel <= 8)
+    if (CamcorderMovie(*entry))
         return false;
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return false;
@@ -48,31 +45,17 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     emit ShowHideProgressTemp(true);
     emit SetProgressTemp(static_cast<unsigned long>(reader.ProgressUnits()));
     const unsigned long long stepBytes = reader.ProgressUnitBytes();
-    int lastAnswer = -1;
-    bool written = true;
-    bool aborted = false;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    while (true) {
-        if (!PollAbort(target, &lastAnswer)) {
-            aborted = true;
-            break;
-        }
-        if (!reader.Next(&data, &size))
-            break;
-        if (!WriteAll(fd, data, size)) {
-            written = false;
-            break;
-        }
-        // One step per cluster (or chunk) the piece holds; an expanded unit holds several.
-        for (unsigned long long done = 0; done < size; done += stepBytes)
-            emit StepPrgTemp();
-    }
-    written &= ::close(fd) == 0;
+    const CopyResult copy = CopyPieces(
+        fd, target, [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },
+        [this, stepBytes](size_t size) {
+            // One step per cluster (or chunk) the piece holds; an expanded unit holds several.
+            for (unsigned long long done = 0; done < size; done += stepBytes)
+                emit StepPrgTemp();
+        });
     m_report.unreadableSectors += reader.UnreadableSectors();
     ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
-    FinishAbortAnswer(lastAnswer);
+    FinishAbortAnswer(copy.lastAnswer);
 
     const long long first = reader.PlacedStart();
     if (first >= 0) {
@@ -95,5 +78,5 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     // ends before the size, sectors that had to be read one by one, a failed
     // write or an abort in the middle leave the file in doubt: it is not
     // counted as saved and keeps its mark.
-    return written && !aborted && reader.BytesLeft() == 0 && !reader.Retried();
+    return copy.written && !copy.aborted && reader.BytesLeft() == 0 && !reader.Retried();
 }

@@ -1,6 +1,7 @@
 // The services every saver shares: the name-clash step, creating the target,
 // writing it, the abort question, its dates and its Finder type and creator.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/saving/AppleDouble.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SafeName.h"
@@ -71,6 +72,37 @@ bool QSavingFilesThread::WriteAll(int fd, const unsigned char* data, size_t size
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QString& target, const PieceSource& next,
+                                                              const std::function<void(size_t)>& step)
+{
+    CopyResult result;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    while (next) {
+        if (!PollAbort(target, &result.lastAnswer)) {
+            result.aborted = true;
+            break;
+        }
+        if (!next(&data, &size))
+            break;
+        if (!WriteAll(fd, data, size)) {
+            result.written = false;
+            break;
+        }
+        step(size);
+    }
+    result.written &= ::close(fd) == 0;
+    return result;
+}
+
+bool QSavingFilesThread::CamcorderMovie(const tagNTDIR& entry)
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    return (entry.bEntryFlags & EntryFlag::SecondarySource) && (entry.bTypeFlags & 0x10) && drive
+           && (drive->bRemovable == 1 || drive->dwDiskType == 8) && entry.bCameraModel >= 1
+           && entry.bCameraModel <= 8;
 }
 
 bool QSavingFilesThread::PollAbort(const QString& name, int* lastAnswer)

@@ -274,7 +274,10 @@ TEST(ResultsWindow, MenusAndSideWindows)
     for (QAction* action : w.m_menuResume->actions())
         resume << (action->isSeparator() ? QStringLiteral("-")
                                          : action->text() + (action->isEnabled() ? "" : " (off)"));
-    EXPECT_EQ(resume, QStringList({"Save Scan", "Load Scan (off)", "-", "Create Image (off)", "Load Image (off)"}));
+    // The photo edition has no file list export: the entry is hidden and off.
+    EXPECT_EQ(resume, QStringList({"Save Scan", "Load Scan (off)", "-", "Create Image (off)", "Load Image (off)",
+                                   "-", "Export File List (off)"}));
+    EXPECT_FALSE(w.m_actExportFileList->isVisible());
 
     // Load Scan: the window hands its place over and hides; a new Load Scan window every time.
     w.move(40, 30);

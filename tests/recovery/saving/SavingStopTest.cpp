@@ -151,8 +151,9 @@ TEST_F(SavingImage, LargeReusedAndFragmentedFilesSaveAsTheSleuthKitReadsThem)
         const QByteArray saved = FileBytes(root + c.item->path);
         EXPECT_EQ(saved.size(), c.item->size) << c.item->path.toStdString();
         EXPECT_TRUE(saved == Icat(*c.item)) << c.item->path.toStdString();
-        if (!c.known.isEmpty())
+        if (!c.known.isEmpty()) {
             EXPECT_TRUE(saved == c.known) << c.item->path.toStdString();
+        }
         EXPECT_EQ(c.item->record->bTreeCheck, 1) << "a saved file loses its mark";
     }
 
