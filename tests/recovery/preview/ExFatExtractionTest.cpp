@@ -4,6 +4,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/QPreviewWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
@@ -156,6 +158,36 @@ TEST_F(ExFatPreview, PhotoOpensInThePreviewWindow)
     EXPECT_EQ(shown.size(), QSize(320, 240));
     EXPECT_EQ(PixelsDifferingFromImageMagick(shown, ExFatImage(QStringLiteral("camera.jpg"))), 0);
     EXPECT_EQ(folder.FileCount(), 0) << "the shown file is removed";
+}
+
+// Opening a found file from the results window of an exFAT scan reads it
+// through the exFAT engine: the window's extraction gives icat's bytes into
+// the private preview folder.
+TEST_F(ExFatPreview, ResultsWindowOpensFilesThroughTheExFatEngine)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    const QMap<QString, FoundItem> files = Scan(QStringLiteral("exfat-4k.img"), false);
+    harness.drive->bFileSystem = 3;
+    harness.drive->dwParentId = 3;
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image))
+        listed.insert(Comparable(item.path, item.deleted), item);
+    for (const char* name : {"camera.jpg", "Fragmented File.dat", "Old/obsolete.bin"}) {
+        const QString path = QString::fromLatin1(name);
+        ASSERT_TRUE(files.contains(path)) << name;
+        const FoundItem& item = files[path];
+        const QString key = Comparable(item.path, item.deleted);
+        ASSERT_TRUE(listed.contains(key)) << name;
+        const tagNTDIR& record = *item.record;
+        const QString written = harness.Window()->SaveFilePreview(static_cast<unsigned long>(record.qwEntryId), 0x20,
+                                                                  record.bFileSystem);
+        ASSERT_FALSE(written.isEmpty()) << name;
+        EXPECT_TRUE(written.startsWith(PreviewFolder::Run().Path() + QLatin1Char('/'))) << written.toStdString();
+        EXPECT_TRUE(ReadAll(written) == ReadWithIcat(image, listed[key].inode)) << name;
+        QFile::remove(written);
+    }
 }
 
 } // namespace

@@ -30,6 +30,9 @@ public:
     // volume from its cluster on that volume.
     QByteArray ReadRun(const FoundItem& item);
 
+    // The results window the scan filled.
+    ScanResults* Window() const { return m_results.get(); }
+
     CexFAT engine;
     tagDriveInfo* drive = nullptr;
 
