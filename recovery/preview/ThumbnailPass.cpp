@@ -56,13 +56,15 @@ bool ThumbnailPass::Run(QListWidget& list, int size, const PhotoTest& isPhoto, c
         if (place.top() >= height)
             break;
         list.setIconSize(QSize(size, size));
-        const QImage picture = load(*item);
+        const std::optional<QImage> picture = load(*item);
         if (changed()) {
             finished = false;
             break;
         }
-        if (!picture.isNull())
-            SetPicture(*item, picture, size);
+        if (!picture)
+            continue;
+        if (!picture->isNull())
+            SetPicture(*item, *picture, size);
         item->m_nIconWidth = static_cast<unsigned int>(size);
         item->m_nIconHeight = static_cast<unsigned int>(size);
         item->m_bImageLoaded = true;

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class ImageItem;
@@ -15,8 +16,10 @@ class ImageItem;
 class ThumbnailPass
 {
 public:
-    // The decoded picture of a photo item (extracted, converted, decoded).
-    using PhotoLoader = std::function<QImage(const ImageItem&)>;
+    // The decoded picture of a photo item (extracted, converted, decoded);
+    // nothing when no found entry matches the item, which then stays as it
+    // is, not even marked loaded, so a later pass tries it again.
+    using PhotoLoader = std::function<std::optional<QImage>(const ImageItem&)>;
     // Whether an item shows a photo (its own picture) or an icon.
     using PhotoTest = std::function<bool(const ImageItem&)>;
     // The icon of a non-photo item at the thumbnail size.

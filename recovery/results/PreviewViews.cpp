@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 bool Option(const char* key)
@@ -119,14 +121,16 @@ void ScanResults::OnVerticalSliderChanged()
     };
     // Every entry of the item's id, attribute and code is tried; the last
     // decoded picture is kept.
-    const auto load = [this, convert](const ImageItem& item) {
+    const auto load = [this, convert](const ImageItem& item) -> std::optional<QImage> {
         const auto id = static_cast<unsigned long>(item.fId());
         const unsigned long parent = GetCorrectParentID(id, item.GetAttribute(), item.GetFileSystemType());
-        QImage picture;
+        std::optional<QImage> picture;
         for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, parent)) {
             if (!e || e->qwEntryId != item.fId() || !(e->bAttributes & item.GetAttribute())
                 || e->bFileSystem != item.GetFileSystemType())
                 continue;
+            if (!picture)
+                picture = QImage();
             const PreviewEntry copy = PreviewEntry::From(*e, 512);
             const QImage decoded = DecodeExtracted(ExtractForPreview(copy, copy.fileSize, copy.name), copy.name, convert);
             if (!decoded.isNull())

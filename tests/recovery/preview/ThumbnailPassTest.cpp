@@ -54,6 +54,35 @@ TEST(ThumbnailPass, VisiblePhotosGetPicturesAndIconsEverywhere)
     EXPECT_TRUE(list.verticalScrollBar()->isEnabled());
 }
 
+// An item whose found entry cannot be found stays as it is: no picture, not
+// marked loaded, so the next pass tries it again.
+TEST(ThumbnailPass, ItemWithoutAFoundEntryStaysUntouched)
+{
+    MyListWidget list;
+    list.setViewMode(QListView::IconMode);
+    list.resize(800, 800);
+    list.show();
+    Fill(list, 2);
+    QCoreApplication::processEvents();
+    ThumbnailPass pass;
+    const auto run = [&](bool entryFound) {
+        return pass.Run(
+            list, 64, [](const ImageItem&) { return true; }, [](const ImageItem&, int) { return QImage(); },
+            [&](const ImageItem& item) -> std::optional<QImage> {
+                if (item.fId() == 1 && !entryFound)
+                    return std::nullopt;
+                return Picture();
+            });
+    };
+    ASSERT_TRUE(run(false));
+    const auto* missing = static_cast<ImageItem*>(list.item(1));
+    EXPECT_TRUE(static_cast<ImageItem*>(list.item(0))->IsImageLoaded());
+    EXPECT_FALSE(missing->IsImageLoaded());
+    EXPECT_EQ(missing->m_nIconWidth, 62u);
+    ASSERT_TRUE(run(true));
+    EXPECT_TRUE(missing->IsImageLoaded());
+}
+
 TEST(ThumbnailPass, RefillingTheListEndsThePass)
 {
     MyListWidget list;
