@@ -79,7 +79,8 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
         return QString();
     // The saver's reader: the same cluster list, retries and size limit.
     FatClusterReader reader(*m_fat, entry.startCluster, size, entry.sectorOffset, contiguous);
-    return WritePieces(name, &reader, false);
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },
+                       false);
 }
 
 QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
@@ -99,10 +100,13 @@ QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long lon
         reader.emplace(*engine, entry.startCluster, size, entry.sectorOffset,
                        FatClusterReader::ReadsContiguous(*engine, entry.entryFlags, false));
     }
-    return WritePieces(name, reader ? &*reader : nullptr, true);
+    PieceSource next;
+    if (reader)
+        next = [&reader](const unsigned char** data, size_t* size) { return reader->Next(data, size); };
+    return WritePieces(name, next, true);
 }
 
-QString PreviewExtractor::WritePieces(const QString& name, FatClusterReader* reader, bool stoppable)
+QString PreviewExtractor::WritePieces(const QString& name, const PieceSource& next, bool stoppable)
 {
     QString path;
     const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
@@ -111,7 +115,7 @@ QString PreviewExtractor::WritePieces(const QString& name, FatClusterReader* rea
     bool written = true;
     const unsigned char* data = nullptr;
     size_t piece = 0;
-    while (written && reader && !(stoppable && pApp.m_bStopProcess) && reader->Next(&data, &piece))
+    while (written && next && !(stoppable && pApp.m_bStopProcess) && next(&data, &piece))
         written = WriteAll(fd, data, static_cast<long long>(piece));
     ::close(fd);
     if (!written) {
@@ -135,21 +139,8 @@ QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long 
     MacForkReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), info, kDataFork);
     if (!reader.HasRuns())
         return QString();
-    QString path;
-    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
-    if (fd < 0)
-        return QString();
-    bool written = true;
-    const unsigned char* data = nullptr;
-    size_t piece = 0;
-    while (written && reader.Next(&data, &piece))
-        written = WriteAll(fd, data, static_cast<long long>(piece));
-    ::close(fd);
-    if (!written) {
-        QFile::remove(path);
-        return QString();
-    }
-    return path;
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },
+                       false);
 }
 
 QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name)
@@ -200,11 +191,6 @@ QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long s
     NTFileSys* engine = pApp.m_pNTFileSys;
     if (!engine || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return QString();
-    QString path;
-    const int fd = m_folder.CreateFile(SafeExtractionName(name), path);
-    if (fd < 0)
-        return QString();
-
     // The engine reads the record of the copy, never of the found entry itself.
     tagNTDIR record{};
     record.llFileSize = entry.fileSize;
@@ -219,14 +205,10 @@ QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long s
     record.wSectorInCluster = entry.sectorOffset;
     record.bRecordSlot = entry.recordSlot;
     NtfsDataReader reader(*engine, record, size, runningPreview);
-    bool written = true;
-    const unsigned char* data = nullptr;
-    size_t piece = 0;
-    while (written && reader.Next(&data, &piece))
-        written = WriteAll(fd, data, static_cast<long long>(piece));
-    ::close(fd);
+    const QString path = WritePieces(
+        name, [&reader](const unsigned char** data, size_t* piece) { return reader.Next(data, piece); }, false);
     // A record that gives nothing for a file with a size has nothing to show.
-    if (!written || (reader.Empty() && size > 0)) {
+    if (!path.isEmpty() && reader.Empty() && size > 0) {
         QFile::remove(path);
         return QString();
     }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CDosPartition;
 class FatClusterReader;
 class PreviewFolder;
@@ -37,7 +39,10 @@ private:
     // Writes the pieces of `reader` (none without one) as a new file;
     // `stoppable`: the copy ends after the current piece once a stop is
     // asked for.
-    QString WritePieces(const QString& name, FatClusterReader* reader, bool stoppable);
+    // Writes the pieces `next` gives into a new file of the folder (an empty
+    // file without a source); `stoppable` ends early on a stop request.
+    using PieceSource = std::function<bool(const unsigned char** data, size_t* size)>;
+    QString WritePieces(const QString& name, const PieceSource& next, bool stoppable);
     bool CarvedOnWholeDisk() const;
 
     PreviewFolder& m_folder;
