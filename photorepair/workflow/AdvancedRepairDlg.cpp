@@ -1,6 +1,7 @@
 #include "photorepair/workflow/AdvancedRepairDlg.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/NamedWidget.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 
 #include <QFrame>
@@ -9,14 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-template <typename W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The general explanation, shown for a file that is neither JPEG nor HEIC.
 QString GeneralExplanation()

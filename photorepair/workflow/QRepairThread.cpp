@@ -135,14 +135,23 @@ void QRepairThread::RepairJpegFile()
     emit RunEnded(!unfinished.isEmpty() || Stopping(), unfinished);
 }
 
+// The engine reads the photo in hand from the application record; its
+// outputs of an earlier photo are forgotten. Returns the kind (suffix in
+// capitals).
+QString QRepairThread::BeginPhoto(const QString& path)
+{
+    const QFileInfo info(path);
+    m_app.m_CurrentFilePath = path;
+    m_app.m_CurrentSuffix = info.suffix();
+    m_app.m_CurrentFileName = info.fileName();
+    m_app.m_RepairedPathList.clear();
+    return m_app.m_CurrentSuffix.toUpper();
+}
+
 // One photo; false when a stop ended it before its rows were complete.
 bool QRepairThread::RepairOne(const RepairInput& input)
 {
-    m_app.m_CurrentFilePath = input.path;
-    m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
-    m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
-    m_app.m_RepairedPathList.clear();
-    const QString kind = m_app.m_CurrentSuffix.toUpper();
+    const QString kind = BeginPhoto(input.path);
     bool failed = false;
     {
         jpg_repair engine(m_app);
@@ -222,11 +231,7 @@ void QRepairThread::RepairWithSample()
                                    QString::number(total),
                                QString::number(started * 100u / total) + QStringLiteral(" %"));
         emit SetFileProgressvalue(started);
-        m_app.m_CurrentFilePath = input.path;
-        m_app.m_CurrentFileName = QFileInfo(input.path).fileName();
-        m_app.m_CurrentSuffix = QFileInfo(input.path).suffix();
-        m_app.m_RepairedPathList.clear();
-        const QString kind = m_app.m_CurrentSuffix.toUpper();
+        const QString kind = BeginPhoto(input.path);
         bool repaired = false;
         {
             jpg_repair engine(m_app);

@@ -65,6 +65,7 @@ private:
     void RepairJpegFile();
     void RepairWithSample();
     void EmitRows(const RepairInput& input, bool failed, bool* stopped);
+    QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
     QList<RepairResult> ResultRows(const QString& suffix, bool* stopped);
     bool Stopping() const;

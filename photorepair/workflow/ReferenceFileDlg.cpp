@@ -1,6 +1,7 @@
 #include "photorepair/workflow/ReferenceFileDlg.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -9,14 +10,6 @@
 #include <QTextEdit>
 
 namespace {
-
-template <typename W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QFont PromptFont()
 {

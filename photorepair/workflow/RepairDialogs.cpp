@@ -1,22 +1,11 @@
 #include "photorepair/workflow/RepairDialogs.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/NamedWidget.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-template <typename W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 CompletionMsg::CompletionMsg(QWidget* parent, ZuderazTalwickApp& app)
     : SaveDialogFrame(parent, app, QRect(0, 0, 500, 27))

@@ -92,8 +92,7 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     f.AddByDialog({intact});
     EXPECT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5);
     EXPECT_EQ(f.messages.value(0), "intact.jpg\nFile name already added to list.");
-    const QPixmap* notice = f.window->m_MessageBox->label_5->pixmap();
-    EXPECT_TRUE(notice && !notice->isNull());
+    EXPECT_FALSE(f.window->m_MessageBox->label_5->pixmap(Qt::ReturnByValue).isNull());
     f.Shot(f.window.get(), "home-files");
 
     f.window->StartRepairFilesBtn->click();
