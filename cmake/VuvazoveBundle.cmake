@@ -51,32 +51,7 @@ function(vuvazove_edition product edition)
   endforeach()
 
   # Translation catalogues: ours built with lrelease, Qt's copied from the system.
-  set(qm_files)
-  foreach(ts ${VUVAZOVE_TS_FILES})
-    get_filename_component(name "${ts}" NAME_WE)        # LANG_DE
-    string(SUBSTRING "${name}" 5 -1 lang)               # DE
-    set(qm "${inner}/Resources/Translation/${lang}/${name}.qm")
-    add_custom_command(OUTPUT "${qm}"
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${inner}/Resources/Translation/${lang}"
-      COMMAND Qt5::lrelease -silent "${ts}" -qm "${qm}"
-      DEPENDS "${ts}" VERBATIM)
-    list(APPEND qm_files "${qm}")
-  endforeach()
-  foreach(pair DE:qt_de FR:qt_fr IT:qt_it ES:qt_es JA:qt_ja CN:qt_zh_CN)
-    string(REPLACE ":" ";" pair "${pair}")
-    list(GET pair 0 lang)
-    list(GET pair 1 catalogue)
-    # qt_XX.qm only names the module catalogues (qtbase_XX.qm and the others) it loads.
-    string(SUBSTRING "${catalogue}" 3 -1 code)
-    file(GLOB system_qms "${QT_TRANSLATIONS_DIR}/qt*_${code}.qm")
-    list(FILTER system_qms EXCLUDE REGEX "qt_help_")
-    foreach(system_qm ${system_qms})
-      get_filename_component(qm_name "${system_qm}" NAME)
-      configure_file("${system_qm}" "${inner}/Resources/Translation/${lang}/${qm_name}" COPYONLY)
-    endforeach()
-  endforeach()
-  add_custom_target(${product}_translations DEPENDS ${qm_files})
-  add_dependencies(${product} ${product}_translations)
+  suite_translation_catalogues(${product} "${inner}/Resources/Translation" QT_CATALOGUES TS_FILES ${VUVAZOVE_TS_FILES})
 
   # The licence agreement in the product's Resources folder, under every
   # language's name: text for the start-up dialog, a document for the about box.
@@ -99,7 +74,3 @@ function(vuvazove_edition product edition)
   add_custom_target(${product}_headerfile DEPENDS "${inner}/Resources/HeaderFile.cfg")
   add_dependencies(${product} ${product}_headerfile)
 endfunction()
-
-get_target_property(_qmake Qt5::qmake IMPORTED_LOCATION)
-execute_process(COMMAND "${_qmake}" -query QT_INSTALL_TRANSLATIONS
-                OUTPUT_VARIABLE QT_TRANSLATIONS_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -30,6 +30,7 @@ int main(int argc, char* argv[])
     _pApp.m_VideoRepairAppPath = siblings + QStringLiteral("/Deravidiv.app");
     _pApp.m_VovirUdarorudAppPath = siblings + QStringLiteral("/Vuvazove.app");
     auto* window = new BrowseRepair(_pApp);
+    window->LoadCatalogues(language >= 0 && language <= 6 ? language : 0);
     window->OnFeedBack();
     window->show();
     const int result = QApplication::exec();

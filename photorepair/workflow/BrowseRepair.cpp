@@ -13,11 +13,14 @@
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDesktopWidget>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QProcess>
 #include <QTranslator>
@@ -34,6 +37,13 @@ QPushButton* Button(QWidget* parent, const char* name, const QRect& rect)
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
     return button;
+}
+
+QFont TitleFont()
+{
+    QFont font(QStringLiteral("Helvetica neue Medium"));
+    font.setPointSize(14);
+    return font;
 }
 
 template <typename W>
@@ -56,7 +66,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_thread(std::make_unique<QRepairThread>(app))
 {
     setObjectName(QStringLiteral("BrowseRepairObj"));
-    setFixedSize(880, 560);
+    setFixedSize(849, 598);
+    // The window draws its own title strip with close and minimise buttons.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowIcon(QIcon(QStringLiteral(":/res/img_Product.png")));
+    const QRect desktop = QApplication::desktop()->geometry();
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
     m_runModal = [](QDialog* dialog) { dialog->exec(); };
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_startDetached = [](const QString& program, const QStringList& args) {
@@ -107,6 +122,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
 
     BuildHomeScreen();
     BuildRepairScreen();
+    DressButtons();
+    FillGeometry(0);
+    SetFixedSizeWidget();
 
     QRepairThread* worker = m_thread.get();
     connect(worker, &QRepairThread::ShowProgressLabel, this, &BrowseRepair::OnShowProgresslabel);
@@ -125,39 +143,65 @@ BrowseRepair::~BrowseRepair()
         m_app.m_pSaveQuestions = nullptr;
 }
 
+void BrowseRepair::BuildTitleStrip(QFrame* screen, QLabel** strip, QLabel** title, QPushButton** close,
+                                   QPushButton** minimise)
+{
+    const bool home = screen == frame;
+    *strip = Widget<QLabel>(screen, home ? "TopLabel" : "topLabel_2", QRect());
+    (*strip)->setAutoFillBackground(true);
+    (*strip)->setScaledContents(true);
+    (*strip)->setPixmap(QPixmap(QStringLiteral(":/res/top strips.png")));
+    // Presses on the strip reach the window, which drags itself by them.
+    (*strip)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    *title = Widget<QLabel>(screen, home ? "label" : "label_4", QRect());
+    (*title)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (*title)->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    (*title)->setFont(TitleFont());
+    (*title)->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    *close = Button(screen, home ? "closeBtn_2" : "closeBtn", QRect());
+    *minimise = Button(screen, home ? "MiniMaBtn_2" : "MiniMaBtn", QRect());
+    connect(*close, &QPushButton::clicked, this, &QWidget::close);
+    connect(*minimise, &QPushButton::clicked, this, &BrowseRepair::MinimiseWin);
+}
+
 void BrowseRepair::BuildHomeScreen()
 {
-    frame = Widget<QFrame>(this, "frame", QRect(0, 0, 880, 560));
-    m_headingLabel = Widget<QLabel>(frame, "heading", QRect(20, 15, 440, 30));
+    frame = Widget<QFrame>(this, "frame", QRect());
+    frame->setAutoFillBackground(true);
+    frame->setFrameShape(QFrame::NoFrame);
+    label_ProcFileName = Widget<QLabel>(frame, "label_ProcFileName", QRect());
+    image_label = Widget<QLabel>(frame, "image_label", QRect());
+    image_label->setPixmap(QPixmap(QStringLiteral(":/res/Product Name.png")));
+    Add_FilesmainString = Widget<QLabel>(frame, "Add_FilesmainString", QRect());
+    Add_FilesmainString->hide();
+    AddFilesBtn = Button(frame, "AddFilesBtn", QRect());
+    RemovFileBtn = Button(frame, "RemovFileBtn", QRect());
+    StartRepairFilesBtn = Button(frame, "StartRepairFilesBtn", QRect());
+    BuildTitleStrip(frame, &TopLabel, &label, &closeBtn_2, &MiniMaBtn_2);
+    TopLabel->lower();
+    UpdateBtn = Button(frame, "UpdateBtn", QRect());
+    checkBox1 = Widget<QCheckBox>(frame, "checkBox1", QRect());
+    label_2 = Widget<QLabel>(frame, "label_2", QRect());
+    HelpBtn = Button(frame, "HelpBtn", QRect());
+
     m_treeFileList = new DrgDrp(frame);
     m_treeFileList->setObjectName(QStringLiteral("m_treeFileList"));
-    m_treeFileList->setGeometry(20, 55, 840, 420);
-    m_treeFileList->setColumnCount(9);
-    for (int hidden : {3, 4, 5, 6})
-        m_treeFileList->setColumnHidden(hidden, true);
-    m_treeFileList->setColumnWidth(0, 200);
-    m_treeFileList->setColumnWidth(1, 330);
-    m_treeFileList->setTextElideMode(Qt::ElideMiddle);
-    m_treeFileList->setRootIsDecorated(false);
-    m_treeFileList->m_pDragWidget->setGeometry(270, 120, 300, 150);
-    m_dropHintLabel = new QLabel(m_treeFileList->m_pDragWidget);
-    m_dropHintLabel->setGeometry(0, 0, 300, 150);
-    m_dropHintLabel->setAlignment(Qt::AlignCenter);
-    m_dropHintLabel->setWordWrap(true);
+    m_treeFileList->setGeometry(25, 240, 800, 250);
+    m_treeFileList->setFocusPolicy(Qt::NoFocus);
+    m_treeFileList->setHeaderHidden(true);
+    m_treeFileList->m_pDragWidget->setGeometry(0, 0, 800, 250);
+    m_AddFilesImageButton = Button(m_treeFileList->m_pDragWidget, "m_AddFilesImageButton", QRect(319, 75, 141, 141));
+    m_AddFilesImageButton->setFlat(true);
     connect(m_treeFileList, &DrgDrp::setPath, this, &BrowseRepair::SetItemInTreeWidget);
 
-    checkBox1 = Widget<QCheckBox>(frame, "checkBox1", QRect(20, 490, 20, 24));
-    label_2 = Widget<QLabel>(frame, "label_2", QRect(44, 490, 100, 24));
-    AddFilesBtn = Button(frame, "AddFilesBtn", QRect(460, 490, 120, 30));
-    RemovFileBtn = Button(frame, "RemovFileBtn", QRect(590, 490, 120, 30));
-    StartRepairFilesBtn = Button(frame, "StartRepairFilesBtn", QRect(720, 490, 140, 30));
-    m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect(740, 15, 120, 28));
+    m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect());
     CreateMoreToolsMenu();
-    UpdateBtn = Button(frame, "UpdateBtn", QRect(470, 15, 100, 28));
-    HelpBtn = Button(frame, "HelpBtn", QRect(580, 15, 100, 28));
     CreateMenu();
-    if (!m_app.bRavelindLanguage)
+    if (m_app.bRavelindLanguage)
+        HelpBtn->hide();
+    else
         CreateMenuBar();
+    connect(m_AddFilesImageButton, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(RemovFileBtn, &QPushButton::clicked, this, &BrowseRepair::OnRemoveFiles);
     connect(StartRepairFilesBtn, &QPushButton::clicked, this, &BrowseRepair::OnSaveWindow);
@@ -169,32 +213,51 @@ void BrowseRepair::BuildHomeScreen()
 
 void BrowseRepair::BuildRepairScreen()
 {
-    frame2 = Widget<QFrame>(this, "frame2", QRect(0, 0, 880, 560));
-    label = Widget<QLabel>(frame2, "label", QRect(20, 15, 420, 30));
-    m_treeRepairList = Widget<QTreeWidget>(frame2, "m_treeRepairList", QRect(20, 55, 420, 420));
+    frame2 = Widget<QFrame>(this, "frame2", QRect());
+    frame2->setAutoFillBackground(true);
+    frame2->setFrameShape(QFrame::StyledPanel);
+    frame2->setFrameShadow(QFrame::Raised);
+    BuildTitleStrip(frame2, &topLabel_2, &label_4, &closeBtn, &MiniMaBtn);
+    topLabel_2->lower();
+    label_3 = Widget<QLabel>(frame2, "label_3", QRect());
+    QFont heading(QStringLiteral("Helvetica Neue"), 13);
+    heading.setBold(true);
+    label_3->setFont(heading);
+    m_treeRepairList = Widget<QTreeWidget>(frame2, "m_treeRepairList", QRect(20, 172, 395, 350));
     m_treeRepairList->setColumnCount(8);
     for (int hidden : {2, 4, 5, 6})
         m_treeRepairList->setColumnHidden(hidden, true);
-    m_treeRepairList->setColumnWidth(0, 160);
+    m_treeRepairList->setColumnWidth(0, 130);
     m_treeRepairList->setColumnWidth(1, 80);
     m_treeRepairList->setColumnWidth(3, 70);
     m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
 
-    Preview_Label = Widget<QLabel>(frame2, "Preview_Label", QRect(460, 55, 400, 290));
+    Preview_Label = Widget<QLabel>(frame2, "Preview_Label", QRect());
     Preview_Label->setAlignment(Qt::AlignCenter);
     Preview_Label->setFrameShape(QFrame::StyledPanel);
-    label_5 = Widget<QLabel>(frame2, "label_5", QRect(460, 355, 400, 60));
-    label_5->setWordWrap(true);
-    progressBar_2 = Widget<QProgressBar>(frame2, "progressBar_2", QRect(460, 420, 400, 20));
-    label_RepairFileName = Widget<QLabel>(frame2, "label_RepairFileName", QRect(460, 445, 300, 20));
-    Percnt_Label = Widget<QLabel>(frame2, "Percnt_Label", QRect(780, 445, 80, 20));
-    checkBox1_2 = Widget<QCheckBox>(frame2, "checkBox1_2", QRect(20, 490, 120, 24));
-    checkBox3 = Widget<QCheckBox>(frame2, "checkBox3", QRect(150, 490, 160, 24));
+    progressBar_2 = Widget<QProgressBar>(frame2, "progressBar_2", QRect());
+    progressBar_2->setTextVisible(false);
+    label_RepairFileName = Widget<QLabel>(frame2, "label_RepairFileName", QRect());
+    Percnt_Label = Widget<QLabel>(frame2, "Percnt_Label", QRect());
+    StopRepairProcessBtn_2 = Button(frame2, "StopRepairProcessBtn_2", QRect());
+    SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect());
+    UpdateBtn_2 = Button(frame2, "UpdateBtn_2", QRect());
+    checkBox1_2 = Widget<QCheckBox>(frame2, "checkBox1_2", QRect());
+    BackBtn_2 = Button(frame2, "BackBtn_2", QRect());
+    QFont caption(QStringLiteral("Helvetica Neue"));
+    ShowLabl = Widget<QLabel>(frame2, "ShowLabl", QRect());
+    ShowLabl->setFont(caption);
+    SelectAll_labl = Widget<QLabel>(frame2, "SelectAll_labl", QRect());
+    SelectAll_labl->setFont(caption);
+    checkBox3 = Widget<QCheckBox>(frame2, "checkBox3", QRect());
     checkBox3->setChecked(true);
-    BackBtn_2 = Button(frame2, "BackBtn_2", QRect(460, 490, 120, 30));
-    StopRepairProcessBtn_2 = Button(frame2, "StopRepairProcessBtn_2", QRect(720, 490, 140, 30));
-    SaveRepairBtn_2 = Button(frame2, "SaveRepairBtn_2", QRect(680, 490, 180, 30));
+    label_5 = Widget<QLabel>(frame2, "label_5", QRect());
+    label_5->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
+    label_5->setWordWrap(true);
+    HelpBtn_1 = Button(frame2, "HelpBtn_1", QRect());
+    if (m_app.bRavelindLanguage)
+        HelpBtn_1->hide();
     connect(StopRepairProcessBtn_2, &QPushButton::clicked, this, &BrowseRepair::StopProcess);
     connect(BackBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnClickedBackBtn);
     connect(SaveRepairBtn_2, &QPushButton::clicked, this, &BrowseRepair::SaveImage);
@@ -209,12 +272,100 @@ void BrowseRepair::BuildRepairScreen()
     });
 }
 
+// Pictures and colours of the buttons; texts come with the language.
+void BrowseRepair::DressButtons()
+{
+    const QString box = QStringLiteral(
+        "QCheckBox::indicator:checked {image: url(:/res/img_SelectCheckBox.png);}"
+        "QCheckBox::indicator:unchecked {image: url(:/res/img_UnSelectCheckBox.png);}"
+        "QCheckBox::indicator:indeterminate {image: url(:/res/img_PartiallyCheckBox.png);}");
+    for (QCheckBox* check : {checkBox1, checkBox1_2, checkBox3})
+        check->setStyleSheet(box);
+    m_treeRepairList->setStyleSheet(QStringLiteral(
+        "QTreeView::indicator:checked {image: url(:/res/img_SelectCheckBox.png);}"
+        "QTreeView::indicator:unchecked {image: url(:/res/img_UnSelectCheckBox.png);}"
+        "QTreeView::indicator:indeterminate {image: url(:/res/img_PartiallyCheckBox.png);}"));
+    progressBar_2->setStyleSheet(QStringLiteral(
+        "QProgressBar:horizontal {border: 1px solid gray;border-radius: 2px;background: white;padding: 0px;}"
+        "QProgressBar::chunk:horizontal {background: qlineargradient(x1: 0, y1: 0.5, x2: 1, y2: 0.5, "
+        "stop: 0 green);}"));
+    for (QPushButton* update : {UpdateBtn, UpdateBtn_2})
+        update->setStyleSheet(QStringLiteral(
+            "QPushButton:enabled {border-image: url(:/res/update 2.png);}QPushButton:disabled {border-image: "
+            "url(:/res/updateDisable.png)}QPushButton:pressed {border-image: url(:/res/update 3.png)}"));
+    for (QPushButton* help : {HelpBtn, HelpBtn_1})
+        help->setStyleSheet(QStringLiteral("QPushButton:enabled {border-image: url(:/res/Help 1.png);}"
+                                           "QPushButton:pressed {border-image: url(:/res/Help 3.png);}"));
+    AddFilesBtn->setStyleSheet(QStringLiteral("QPushButton{min-height: 20px;min-width: 20px; border-image: "
+                                              "url(:/res/Add -1.png)}QPushButton:pressed { border-image: "
+                                              "url(:/res/Add -2.png);}"));
+    SaveRepairBtn_2->setStyleSheet(QStringLiteral(
+        "QPushButton:enabled {border-image: url(:/res/save repaired file_n.png);}QPushButton:pressed "
+        "{border-image: url(:/res/save repaired file.png);}QPushButton:disabled {border-image: url(:/res/save "
+        "repaired fileD.png);}"));
+    StopRepairProcessBtn_2->setStyleSheet(QStringLiteral("QPushButton:enabled {border-image: url(:/res/stop.png);}"));
+    StartRepairFilesBtn->setStyleSheet(QStringLiteral(
+        "QPushButton:enabled {border-image: url(:/res/Preview-Normal.png);}QPushButton:hover {border-image: "
+        "url(:/res/Preview-hot.png);}QPushButton:pressed {border-image: url(:/res/Preview-press.png);}"
+        "QPushButton:disabled {border-image: url(:/res/Preview-Disable.png);}"));
+    BackBtn_2->setStyleSheet(QStringLiteral("QPushButton#BackBtn_2{ \nimage: url(:/res/left 2.png);\nborder: none;\n}\n"));
+    for (QPushButton* close : {closeBtn, closeBtn_2})
+        close->setStyleSheet(QStringLiteral(
+            "QPushButton:enabled {border-image: url(:/res/img_Close.png);}QPushButton:hover {border-image: "
+            "url(:/res/img_CloseHover.png);}QPushButton:pressed {border-image: url(:/res/img_ClosePressed.png);}"));
+    for (QPushButton* minimise : {MiniMaBtn, MiniMaBtn_2})
+        minimise->setStyleSheet(QStringLiteral(
+            "QPushButton{min-height: 12px;min-width: 12px; border-image: url(:/res/mimimize.png)}"
+            "QPushButton:hover { border-image: url(:/res/Minimize-S.png)}QPushButton:pressed { border-image: "
+            "url(:/res/Minimize-Press.png);}"));
+    QPalette white;
+    white.setBrush(QPalette::ButtonText, Qt::white);
+    for (QPushButton* button : {SaveRepairBtn_2, StopRepairProcessBtn_2, StartRepairFilesBtn})
+        button->setPalette(white);
+    for (QPushButton* button : {AddFilesBtn, SaveRepairBtn_2, StartRepairFilesBtn})
+        button->setFont(TitleFont());
+    for (QWidget* screen : {static_cast<QWidget*>(frame), static_cast<QWidget*>(frame2),
+                            static_cast<QWidget*>(m_treeFileList->m_pDragWidget)}) {
+        QPalette palette = screen->palette();
+        palette.setBrush(screen->backgroundRole(), Qt::white);
+        screen->setPalette(palette);
+    }
+    m_treeFileList->m_pDragWidget->setFrameShadow(QFrame::Sunken);
+    SetAddFilesPicture();
+}
+
+void BrowseRepair::SetAddFilesPicture()
+{
+    const std::pair<bool, const char*> flags[] = {
+        {m_app.bEnLocale, "EN"}, {m_app.bGermanLocale, "GR"}, {m_app.bFrenchLocale, "FR"}, {m_app.bItalian, "IT"},
+        {m_app.bSpanish, "ES"},  {m_app.bChinese, "CN"},      {m_app.bJapanese, "JA"}};
+    for (const auto& flag : flags) {
+        if (!flag.first)
+            continue;
+        const QString code = QLatin1String(flag.second);
+        const auto face = [&code](const char* name) { return QStringLiteral(":/res/") + name + code + ".png"; };
+        m_AddFilesImageButton->setStyleSheet(
+            QStringLiteral("QPushButton:enabled {border-image: url(%1);}QPushButton:hover { border-image: url(%2);}"
+                           "QPushButton:pressed {border-image: url(%3)}")
+                .arg(face("Add file"), face("Add file hot"), face("Add filepress")));
+        return;
+    }
+    m_AddFilesImageButton->setStyleSheet(QString());
+}
+
 void BrowseRepair::ShowHomeScreen()
 {
     frame2->hide();
     frame->show();
+    // Until the first photos come the list shows only the add-files picture;
+    // from then on the Add button, the Select All box and Repair.
     const bool rows = m_treeFileList->topLevelItemCount() > 0;
-    StartRepairFilesBtn->setEnabled(rows);
-    RemovFileBtn->setEnabled(rows);
-    m_treeFileList->m_pDragWidget->setVisible(!rows);
+    m_treeFileList->m_pDragWidget->setVisible(!bFileListReady);
+    AddFilesBtn->setVisible(bFileListReady);
+    RemovFileBtn->hide();
+    for (QWidget* widget : {static_cast<QWidget*>(StartRepairFilesBtn), static_cast<QWidget*>(checkBox1),
+                            static_cast<QWidget*>(label_2)}) {
+        widget->setVisible(rows);
+        widget->setEnabled(rows);
+    }
 }

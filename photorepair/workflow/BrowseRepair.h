@@ -1,9 +1,13 @@
 #pragma once
 
+#include "photorepair/dialogs/RepairDialogStyle.h"
 #include "photorepair/workflow/QRepairThread.h"
 
 #include <QHash>
 #include <QWidget>
+
+#include <QRect>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -19,6 +23,7 @@ class QCheckBox;
 class QDialog;
 class QFrame;
 class QLabel;
+class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QTranslator;
@@ -56,9 +61,16 @@ public:
 
     // Home screen
     QFrame* frame;
-    QLabel* m_headingLabel;
-    QLabel* m_dropHintLabel;
+    QLabel* label_ProcFileName;
+    QLabel* image_label;
+    QLabel* Add_FilesmainString;
+    QLabel* TopLabel;
+    QLabel* label; // title
+    QPushButton* closeBtn_2;
+    QPushButton* MiniMaBtn_2;
     DrgDrp* m_treeFileList;
+    // The picture inside the empty file list that opens the file dialog.
+    QPushButton* m_AddFilesImageButton;
     QCheckBox* checkBox1;
     QLabel* label_2;
     QPushButton* AddFilesBtn;
@@ -78,7 +90,13 @@ public:
     QAction* m_VovirUdarorudAction;
     // Repair and result screen
     QFrame* frame2;
-    QLabel* label;
+    QLabel* topLabel_2;
+    QLabel* label_4; // title
+    QLabel* label_3; // heading
+    QPushButton* closeBtn;
+    QPushButton* MiniMaBtn;
+    QPushButton* HelpBtn_1;
+    QPushButton* UpdateBtn_2;
     QTreeWidget* m_treeRepairList;
     QProgressBar* progressBar_2;
     QLabel* label_RepairFileName;
@@ -87,7 +105,9 @@ public:
     QPushButton* BackBtn_2;
     QPushButton* SaveRepairBtn_2;
     QCheckBox* checkBox1_2;
+    QLabel* SelectAll_labl;
     QCheckBox* checkBox3;
+    QLabel* ShowLabl;
     QLabel* Preview_Label;
     QLabel* label_5;
 
@@ -121,6 +141,7 @@ public slots:
     void OnRefe_CheckBoxClicked();
     void LaunchVideoRepair();
     void SwitchLanguage(int languageType);
+    void LoadCatalogues(int languageType);
     void onAbtDlg();
     void onHelpBtnClick();
     void onMailZuderazSupport();
@@ -130,10 +151,25 @@ public slots:
     void LanguageSettingsInOtherApps(int languageType);
     void OnLanguageChangeCheckBoxUpdate();
     void LaunchVovirUdarorud();
+    void MinimiseWin();
+    void OnSetCheckBoxEnabled();
+
+    // The rectangles of one interface language; SetFixedSizeWidget applies them.
+    void SetEnglishGeometry();
+    void SetGermanGeometry();
+    void SetFrenchGeometry();
+    void SetItalianGeometry();
+    void SetSpanishGeometry();
+    void SetChainesGeometry();
+    void SetJapaneseGeometry();
+    void SetFixedSizeWidget();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     void OnShowProgresslabel(QString text, QString percent);
@@ -144,6 +180,18 @@ private slots:
 
 private:
     void BuildHomeScreen();
+    void BuildTitleStrip(QFrame* screen, QLabel** strip, QLabel** title, QPushButton** close,
+                         QPushButton** minimise);
+    void DressButtons();
+    // The add-files picture of the first set language flag (none without one).
+    void SetAddFilesPicture();
+    // The widgets the geometry table places, in the order they are placed.
+    QVector<QWidget*> GeometryWidgets() const;
+    void FillGeometry(int language);
+    // The file list's columns, set up by the first add or drop.
+    void SetUpFileListColumns();
+    void SetFileListHeader();
+    static QString RunHint();
     void CreateMoreToolsMenu();
     void CreateMenuBar();
     void RetranslateLanguageMenu();
@@ -174,6 +222,10 @@ private:
     bool m_bRunActive = false;
     bool m_bClosing = false;
     bool m_bLeavingForSibling = false;
+    // The file list has its columns (the first photos were added).
+    bool bFileListReady = false;
+    RepairDialogStyle::Drag m_drag;
+    QVector<QRect> m_Geometry;
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
 };

@@ -4,6 +4,7 @@
 #include "photorepair/workflow/DrgDrp.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -41,9 +42,29 @@ QString DateText(const QDateTime& time)
 
 } // namespace
 
+void BrowseRepair::SetUpFileListColumns()
+{
+    bFileListReady = true;
+    m_treeFileList->m_pDragWidget->hide();
+    m_treeFileList->setHeaderHidden(false);
+    m_treeFileList->setFrameShape(QFrame::StyledPanel);
+    m_treeFileList->setFrameShadow(QFrame::Sunken);
+    m_treeFileList->setAlternatingRowColors(true);
+    m_treeFileList->setTextElideMode(Qt::ElideMiddle);
+    m_treeFileList->setRootIsDecorated(false);
+    m_treeFileList->setColumnCount(9);
+    for (int hidden : {3, 4, 5, 6})
+        m_treeFileList->setColumnHidden(hidden, true);
+    m_treeFileList->setColumnWidth(0, 200);
+    m_treeFileList->setColumnWidth(1, 330);
+    SetFileListHeader();
+}
+
 void BrowseRepair::AddFilesProcess()
 {
     const QStringList chosen = m_chooseFiles(this);
+    if (!chosen.isEmpty() && !bFileListReady)
+        SetUpFileListColumns();
     for (const QString& path : chosen) {
         if (AlreadyAdded(path) || !IsAddedKind(path) || QFileInfo(path).isDir())
             continue;
@@ -56,6 +77,8 @@ void BrowseRepair::AddFilesProcess()
 
 void BrowseRepair::SetItemInTreeWidget(QStringList paths)
 {
+    if (!paths.isEmpty() && !bFileListReady)
+        SetUpFileListColumns();
     for (const QString& path : paths) {
         if (AlreadyAdded(path) || !IsDroppedKind(path) || QFileInfo(path).isDir())
             continue;

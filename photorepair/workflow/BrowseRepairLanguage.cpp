@@ -66,7 +66,7 @@ void BrowseRepair::CreateMenuBar()
 {
     m_LanguageButton = new QPushButton(frame);
     m_LanguageButton->setObjectName(QStringLiteral("m_LanguageButton"));
-    m_LanguageButton->setGeometry(690, 17, 43, 25);
+    m_LanguageButton->setGeometry(316, 35, 43, 25);
     m_LanguageButton->setFixedSize(43, 25);
     m_LanguageButton->setStyleSheet(
         QStringLiteral("QPushButton:enabled {border-image: url(:/res/Lang 3.png);}QPushButton:Pressed { "
@@ -120,6 +120,15 @@ void BrowseRepair::SwitchLanguage(int languageType)
     SetPhotoLanguageFlags(m_app, languageType);
     LanguageSettingsInOtherApps(languageType);
     OnLanguageChangeCheckBoxUpdate();
+    LoadCatalogues(languageType);
+}
+
+// The language's Qt and own catalogues replace the installed ones; each
+// installation sends the language change that sets the window's texts.
+void BrowseRepair::LoadCatalogues(int languageType)
+{
+    if (languageType < 0 || languageType >= kLanguageCount)
+        return;
     for (auto* translator : {&m_qtTranslator, &m_appTranslator}) {
         if (*translator)
             QCoreApplication::removeTranslator(translator->get());
@@ -127,10 +136,10 @@ void BrowseRepair::SwitchLanguage(int languageType)
     }
     const Language& language = kLanguages[languageType];
     const QString folder = m_app.m_ResourcePath + QLatin1String(language.folder);
-    m_qtTranslator->load(QLatin1String(language.qtCatalogue), folder);
-    QCoreApplication::installTranslator(m_qtTranslator.get());
-    m_appTranslator->load(QLatin1String(language.appCatalogue), folder);
-    QCoreApplication::installTranslator(m_appTranslator.get());
+    if (m_qtTranslator->load(QLatin1String(language.qtCatalogue), folder))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+    if (m_appTranslator->load(QLatin1String(language.appCatalogue), folder))
+        QCoreApplication::installTranslator(m_appTranslator.get());
 }
 
 // Only lists that exist and already hold the key are written, so no list

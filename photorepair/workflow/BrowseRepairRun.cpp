@@ -72,7 +72,7 @@ void BrowseRepair::OnSaveWindow()
         return;
     m_bResultsSaved = false;
     m_nRepairTotal = inputs.size();
-    label_5->clear();
+    label_5->setText(RunHint());
     Preview_Label->clear();
     EnterRunScreen();
 }
@@ -82,7 +82,7 @@ void BrowseRepair::EnterRunScreen()
     m_bRunActive = true;
     frame->hide();
     frame2->show();
-    label->setText(tr("Repairing selected photos"));
+    label_3->setText(tr("Repairing Selected photos"));
     progressBar_2->setRange(0, m_nRepairTotal);
     progressBar_2->setValue(0);
     for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
@@ -90,7 +90,7 @@ void BrowseRepair::EnterRunScreen()
         w->show();
     SaveRepairBtn_2->hide();
     BackBtn_2->setEnabled(false);
-    checkBox1_2->setEnabled(false);
+    OnSetCheckBoxEnabled();
     checkBox3->setEnabled(false);
 }
 
@@ -198,11 +198,6 @@ void BrowseRepair::OnShowProgresslabel(QString text, QString percent)
     Percnt_Label->setText(percent);
 }
 
-void BrowseRepair::OnSetFileProgressvalue(unsigned int value)
-{
-    progressBar_2->setValue(static_cast<int>(value));
-}
-
 void BrowseRepair::OnRowStatus(int row, int status)
 {
     if (QTreeWidgetItem* item = m_inputRows.value(row))
@@ -285,7 +280,7 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
     if (m_bClosing)
         return;
 
-    label->setText(tr("Repair process completed."));
+    label_3->setText(tr("Repair process completed."));
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "
                         "preview it. "));
     m_runModal(CompletionMsgObj);

@@ -7,7 +7,7 @@
 //          of fill into edge), line (a one-pixel rule of fill on transparency)
 //   fill, edge: #rrggbb, or "-" for none
 //   mark: a short text drawn centred in the edge colour ("_" stands for a
-//         blank), or "-" for none
+//         blank, "|" for a line break), or "-" for none
 // "%20" in a path stands for a blank, as in a URL, since blanks part the columns.
 // "@LANG@" in a path gives one picture per interface language (EN DE FR IT ES JA CN),
 // each marked with its language code under the mark.
@@ -69,6 +69,7 @@ QImage Draw(const Picture& picture)
     }
     QString text = picture.mark == QLatin1String("-") ? QString() : picture.mark;
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    text.replace(QLatin1Char('|'), QLatin1Char('\n'));
     if (!picture.language.isEmpty())
         text = text.isEmpty() ? picture.language : text + QLatin1Char('\n') + picture.language;
     if (!text.isEmpty()) {

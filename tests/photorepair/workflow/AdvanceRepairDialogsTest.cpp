@@ -433,12 +433,12 @@ TEST(LanguageMenu, WindowTextsFollowTheLanguage)
     QCoreApplication::installTranslator(&marks);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), "~Zuderaz Repair for Photo");
-    EXPECT_EQ(window.AddFilesBtn->text(), "~Add Files");
+    EXPECT_EQ(window.AddFilesBtn->text(), "~Add");
     EXPECT_EQ(window.SaveRepairBtn_2->text(), "~Save Repaired Files");
-    EXPECT_EQ(window.m_treeRepairList->headerItem()->text(1), "~  Status");
+    EXPECT_EQ(window.SelectAll_labl->text(), "~Select All");
     EXPECT_EQ(window.m_VideoRepairAction->text(), "~Repair Video");
     EXPECT_EQ(window.m_languageActions.value(1)->text(), "~German");
     QCoreApplication::removeTranslator(&marks);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.AddFilesBtn->text(), "Add Files");
+    EXPECT_EQ(window.AddFilesBtn->text(), "Add");
 }

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
 WindowFixture::WindowFixture()
 {
     window = std::make_unique<BrowseRepair>(app);
@@ -59,7 +61,10 @@ void WindowFixture::Shot(QWidget* widget, const QString& name)
 void WindowFixture::AddByDialog(const QStringList& paths)
 {
     window->m_chooseFiles = [paths](QWidget*) { return paths; };
-    window->AddFilesBtn->click();
+    // The empty list offers its picture; from the first photos on the Add button.
+    QPushButton* add = window->m_AddFilesImageButton->isVisible() ? window->m_AddFilesImageButton : window->AddFilesBtn;
+    EXPECT_TRUE(add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton);
 }
 
 void WindowFixture::Drop(const QStringList& paths)
