@@ -203,3 +203,33 @@ TEST(MainWindowLayout, TitleStripDragsAndItsButtonsWork)
     window.closeBtn_2->click();
     EXPECT_FALSE(window.isVisible());
 }
+
+// The built catalogues put the window into the chosen language, and removing
+// them brings the English texts back.
+TEST(MainWindowLayout, ShippedCataloguesTranslateTheWindow)
+{
+    ZuderazTalwickApp app;
+    app.m_ResourcePath =
+        QStringLiteral(SUITE_BUNDLE_DIR "/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources");
+    Window w(app);
+    BrowseRepair& window = w.window;
+    struct Case
+    {
+        int languageType;
+        const char* add;
+        const char* moreTools;
+        int addWidth;
+    };
+    const Case cases[] = {{1, "Hinzufügen", "Weitere Werkzeuge", 120},
+                          {2, "Ajouter", "Plus d'outils", 100},
+                          {6, "添加", "更多工具", 120},
+                          {0, "Add", "More Tools", 91}};
+    for (const Case& c : cases) {
+        SetPhotoLanguageFlags(app, c.languageType);
+        window.LoadCatalogues(c.languageType);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.AddFilesBtn->text(), QString::fromUtf8(c.add)) << c.languageType;
+        EXPECT_EQ(window.m_MoreToolsButton->text(), QString::fromUtf8(c.moreTools)) << c.languageType;
+        EXPECT_EQ(window.AddFilesBtn->width(), c.addWidth) << c.languageType;
+    }
+}
