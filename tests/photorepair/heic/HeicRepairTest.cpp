@@ -94,11 +94,30 @@ QString Decoded(const QString& heic, const QString& png)
     return out.exitCode == 0 && QFileInfo::exists(png) ? png : QString();
 }
 
-double PsnrOf(const QString& a, const QString& b)
+// The tiles ImageMagick drew, `first` on, side by side as the grid holds them.
+QString TilesSideBySide(int first, int columns, int rows, const QString& png)
 {
-    const ToolOutput out = ToolRunner::Run("compare", {"-metric", "PSNR", a, b, "null:"});
-    const QByteArray value = out.text.trimmed().split(' ').value(0);
-    return value == "inf" ? 1000 : value.toDouble();
+    QStringList montage;
+    for (int i = first; i < first + columns * rows; ++i)
+        montage << HeicFixture(QString("tile-%1.png").arg(i % 8));
+    montage << "-tile" << QString("%1x%2").arg(columns).arg(rows) << "-geometry" << "+0+0" << png;
+    return ToolRunner::Run("montage", montage).exitCode == 0 ? png : QString();
+}
+
+// heif-info lists the grid of `columns` by `rows` tiles as the primary image
+// `grid`, and heif-convert decodes it to the tiles from `first` on.
+void ExpectReadable(const QString& heic, unsigned grid, int first, int columns, int rows)
+{
+    int code = -1;
+    const QString info = HeifInfo(heic, &code);
+    EXPECT_EQ(code, 0) << info.toStdString();
+    EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=%3), primary").arg(64 * columns).arg(64 * rows).arg(grid)))
+        << info.toStdString();
+    const QString decoded = Decoded(heic, heic + ".png");
+    ASSERT_FALSE(decoded.isEmpty());
+    const QString tiles = TilesSideBySide(first, columns, rows, heic + ".tiles.png");
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_GT(Psnr(decoded, tiles), 30.0);
 }
 
 class HeicRepair : public ::testing::Test
@@ -256,7 +275,7 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         if (c.af84Tile >= 0)
             units[c.af84Tile].replace(0, 4, HeicWriter::Pattern(0x28, 1, 0xAF, 0x84));
         HeicWriter::Layout layout;
-        QByteArray file = HeicWriter::Write(MakePhoto(c.order, units, c.row.entryCount, c.row.itemCount), &layout);
+        QByteArray file = HeicWriter::Write(MakePhoto(c.order, units, c.row.entryCount, c.row.gridItem), &layout);
         // Fewer "iinf" entries than items: the count field says N all the same.
         const int iinf = file.indexOf(layout.iinf) + 12;
         file[iinf] = layout.iinf[12] = char(c.row.entryCount >> 8);
@@ -280,12 +299,17 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
 }
 
 // A damaged copy of a photo in the stored layout, its "ftyp" brands, "pitm"
-// and item locations wiped, is rebuilt to the sound photo byte for byte.
+// and item locations wiped, is rebuilt to the sound photo byte for byte,
+// which heif-info lists and heif-convert decodes to the tiles drawn.
 TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
 {
     HeicWriter::Layout layout;
     const QByteArray sound = HeicWriter::Write(StoredLayoutPhoto(0), &layout);
     ASSERT_FALSE(sound.isEmpty());
+    {
+        SCOPED_TRACE("sound photo");
+        ExpectReadable(Put("sound.heic", sound), 36, 0, 3, 2);
+    }
     QByteArray damaged = sound;
     damaged.replace(layout.ftypType + 4, 16, QByteArray(16, '\0'));
     damaged[layout.pitmType + 9] = 5;
@@ -295,6 +319,8 @@ TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
     ASSERT_TRUE(r.listed);
     EXPECT_EQ(r.name, "IMG_1.heic");
     EXPECT_TRUE(r.bytes == sound);
+    SCOPED_TRACE("rebuilt photo");
+    ExpectReadable(RepairedPath(app, r.name), 36, 0, 3, 2);
 }
 
 // heif-info lists the items of every sound photo the writer makes.
@@ -319,7 +345,8 @@ TEST_F(HeicRepair, HeifInfoListsEverySoundGeneratedPhoto)
         const QString path = Put("listed.heic", HeicWriter::Write(photo));
         int code = -1;
         const QString info = HeifInfo(path, &code);
-        EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=0), primary").arg(64 * s.columns).arg(64 * s.rows)))
+        EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=%3), primary")
+                                      .arg(64 * s.columns).arg(64 * s.rows).arg(s.tiles + 1)))
             << info.toStdString();
         if (s.decodes) {
             EXPECT_EQ(code, 0) << info.toStdString();
@@ -329,14 +356,7 @@ TEST_F(HeicRepair, HeifInfoListsEverySoundGeneratedPhoto)
     HeicWriter::Photo grid = MakePhoto(Order::Iphone, RealTiles(6), 9, 7);
     grid.columns = 3;
     grid.rows = 2;
-    const QString decoded = Decoded(Put("grid.heic", HeicWriter::Write(grid)), work.filePath("grid.png"));
-    ASSERT_FALSE(decoded.isEmpty());
-    const QString tiles = work.filePath("tiles.png");
-    QStringList montage;
-    for (int i = 0; i < 6; ++i)
-        montage << HeicFixture(QString("tile-%1.png").arg(i));
-    ASSERT_EQ(ToolRunner::Run("montage", montage << "-tile" << "3x2" << "-geometry" << "+0+0" << tiles).exitCode, 0);
-    EXPECT_GT(PsnrOf(decoded, tiles), 30.0);
+    ExpectReadable(Put("grid.heic", HeicWriter::Write(grid)), 7, 0, 3, 2);
 }
 
 // The sample gives the box order and the item boxes; the damaged photo its
@@ -359,6 +379,10 @@ TEST_F(HeicRepair, SampleRebuildUsesTheSamplesBoxes)
     ASSERT_TRUE(same.listed);
     EXPECT_EQ(same.name, "IMG_0002.HEIC");
     EXPECT_TRUE(same.bytes == sound);
+    {
+        SCOPED_TRACE("rebuilt with the sample");
+        ExpectReadable(RepairedPath(app, same.name), 36, 0, 3, 2);
+    }
     QFile::remove(RepairedPath(app, same.name));
 
     // A sample whose tiles are of another size: its property boxes are used.
