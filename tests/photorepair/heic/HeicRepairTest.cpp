@@ -464,7 +464,9 @@ TEST_F(HeicRepair, HostileLengthsEndAtTheEndOfTheFile)
     const int idat = android.indexOf(layout.idat);
     ASSERT_GT(idat, 0);
     android.replace(idat, 4, QByteArray::fromHex("7ffffff0"));
-    const Rebuilt r = FromTemplates(app, Put("hostile.HEIC", android));
+    const QString hostile = Put("hostile.HEIC", android);
+    Rebuilt r;
+    EXPECT_LE(LargestAllocationDuring([&] { r = FromTemplates(app, hostile); }), AllocationCeiling(android));
     ASSERT_TRUE(r.listed);
     HeicWriter::Layout withoutIdat = layout;
     withoutIdat.idat.clear();
@@ -474,7 +476,11 @@ TEST_F(HeicRepair, HostileLengthsEndAtTheEndOfTheFile)
     const QByteArray whole = HeicWriter::Write(MakePhoto(Order::Iphone, FakeTiles(48), 51, 49), &layout);
     for (int cut : {layout.firstTile + 100, layout.firstTile + 2, layout.ilocType, 20}) {
         SCOPED_TRACE(cut);
-        EXPECT_FALSE(FromTemplates(app, Put("IMG_8.HEIC", whole.left(cut))).listed);
+        const QString cutFile = Put("IMG_8.HEIC", whole.left(cut));
+        Rebuilt cutRebuilt;
+        EXPECT_LE(LargestAllocationDuring([&] { cutRebuilt = FromTemplates(app, cutFile); }),
+                  AllocationCeiling(whole.left(cut)));
+        EXPECT_FALSE(cutRebuilt.listed);
     }
     EXPECT_EQ(HeicOutputs(), QStringList{"hostile.heic"});
 }

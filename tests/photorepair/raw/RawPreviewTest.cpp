@@ -208,14 +208,20 @@ TEST(RawPreview, TruncatedAndHostileInputsWriteNothing)
         PrepareRun(app);
         // cut before the previews' ends
         for (int cut : {0, 7, 9, 200}) {
-            const auto out = RepairRaw(app, "t." + f.format, f.bytes.left(cut));
+            const QByteArray cutFile = f.bytes.left(cut);
+            std::vector<std::pair<QString, QByteArray>> out;
+            EXPECT_LE(LargestAllocationDuring([&] { out = RepairRaw(app, "t." + f.format, cutFile); }),
+                      AllocationCeiling(cutFile));
             EXPECT_TRUE(out.empty());
         }
         // every 4-byte word of the head set to giant values
         QByteArray hostile = f.bytes.left(2048);
         for (int i = 8; i + 4 <= hostile.size(); i += 4)
             hostile.replace(i, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
-        EXPECT_TRUE(RepairRaw(app, "h." + f.format, hostile).empty());
+        std::vector<std::pair<QString, QByteArray>> out;
+        EXPECT_LE(LargestAllocationDuring([&] { out = RepairRaw(app, "h." + f.format, hostile); }),
+                  AllocationCeiling(hostile));
+        EXPECT_TRUE(out.empty());
     }
 }
 
