@@ -274,11 +274,20 @@ TEST(RawPreview, BrokenHeadersReachTheMarkerScan)
 TEST(RawPreview, TruncatedAndHostileInputsWriteNothing)
 {
     const rfb::Previews p = Previews();
-    const std::vector<rfb::Fixture> all = {rfb::Nef(p), rfb::Cr2(p), rfb::Crw(p), rfb::Orf(p), rfb::Sr2(p),
-                                           rfb::Raf(p), rfb::Pef(p), rfb::Arw(p), rfb::Dng(p), rfb::Rw2(p),
-                                           rfb::Erf(p), rfb::Nrw(p)};
+    std::vector<rfb::Fixture> all = {rfb::Nef(p), rfb::Cr2(p), rfb::Crw(p), rfb::Orf(p), rfb::Sr2(p),
+                                     rfb::Srf(p), rfb::Raf(p), rfb::Pef(p), rfb::Arw(p), rfb::Dng(p),
+                                     rfb::Rw2(p), rfb::Erf(p), rfb::Nrw(p)};
+    ZuderazTalwickApp tiffApp;
+    PrepareRun(tiffApp);
+    for (const auto& [format, bytes] : {std::make_pair("MRW", QByteArray(32, '\0') + Bare(p.large)),
+                                        std::make_pair("TIFF", RealTiff(tiffApp))}) {
+        all.emplace_back();
+        all.back().format = format;
+        all.back().bytes = bytes;
+    }
     for (const rfb::Fixture& f : all) {
         SCOPED_TRACE(qPrintable(f.format));
+        ASSERT_GT(f.bytes.size(), 200);
         ZuderazTalwickApp app;
         PrepareRun(app);
         // cut before the previews' ends
