@@ -252,6 +252,9 @@ struct RebuildCase
     int tiles;
     StoredRow row;
     int af84Tile; // index of a tile opening with 28 01 AF 84, or -1
+    // The stored "iloc" head and grid entry as hex, where checked literally.
+    const char* ilocHead = nullptr;
+    const char* gridEntry = nullptr;
 };
 
 // The rebuilt file equals the bytes worked out from the stored rows: the
@@ -259,7 +262,8 @@ struct RebuildCase
 TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
 {
     const RebuildCase cases[] = {
-        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1},
+        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1, "00000340696c6f63010000004400" "0031",
+         "00310001000000010000000000000008"},
         {"iPhone, 48 tiles, N = 55", Order::Iphone, 48, {55, 49, 48}, -1},
         {"iPhone selfie, 6 tiles, N = 38", Order::Iphone, 6, {38, 36, 6}, -1},
         {"iPhone selfie, 6 tiles, N = 9", Order::Iphone, 6, {9, 7, 6}, -1},
@@ -267,7 +271,8 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         {"Android, 22 tiles, N = 24", Order::Android, 22, {24, 22, 21}, -1},
         {"Android full photo, 51 tiles, N = 27", Order::Android, 51, {27, 25, 24}, -1},
         {"Android, 49 tiles, one 28 01 AF 84", Order::Android, 49, {51, 49, 48}, 10},
-        {"Android high resolution, 433 tiles, N = 435", Order::Android, 433, {435, 433, 432}, -1},
+        {"Android high resolution, 433 tiles, N = 435", Order::Android, 433, {435, 433, 432}, -1,
+         "00001b40696c6f63010000004400" "01b1", "01b10001000000010000000000000008"},
     };
     for (const RebuildCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +299,15 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         const QByteArray expected = ExpectedRebuild(layout, layout, file, c.order, c.row, unsigned(c.tiles), copied);
         EXPECT_EQ(r.bytes.size(), expected.size());
         EXPECT_TRUE(r.bytes == expected);
+        if (c.ilocHead) {
+            const int iloc = r.bytes.indexOf("iloc") - 4;
+            ASSERT_GT(iloc, 0);
+            EXPECT_EQ(r.bytes.mid(iloc, 16).toHex(), QByteArray(c.ilocHead));
+            EXPECT_EQ(r.bytes.mid(iloc + 16 * (1 + c.row.tileItems), 16).toHex(), QByteArray(c.gridEntry));
+            // "pitm" names the grid
+            const int pitm = r.bytes.indexOf("pitm");
+            EXPECT_EQ(r.bytes.mid(pitm + 8, 2).toHex(), QByteArray(c.gridEntry).left(4));
+        }
         QFile::remove(RepairedPath(app, r.name));
     }
 }
