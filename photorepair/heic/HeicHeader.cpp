@@ -17,7 +17,7 @@ enum class Tiles { Fixed, Counted, NMinus3 };
 
 struct Row
 {
-    uint16_t itemCount = 0; // the grid item's ID, also the item count of "iloc"
+    uint16_t gridItem = 0;   // the grid item's ID, the primary item
     uint32_t tileItems = 0;
 };
 
@@ -26,7 +26,7 @@ struct StoredRow
     Order order;
     Category category;
     std::initializer_list<unsigned> accepted; // "iinf" entry counts N
-    unsigned itemCount;                       // 0: N - 2
+    unsigned gridItem;                        // grid item ID; 0: N - 2
     Tiles tiles;
     unsigned fixedTiles;
 };
@@ -61,8 +61,9 @@ const unsigned char MetaStart[42] = {
 const unsigned char Dinf[36] = {0, 0, 0, 0x24, 'd', 'i', 'n', 'f', 0, 0, 0, 0x1C, 'd', 'r',
                                 'e', 'f', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x0C, 'u', 'r',
                                 'l', ' ', 0, 0, 0, 1};
-// "pitm" naming item 0
-const unsigned char Pitm[14] = {0, 0, 0, 0x0E, 'p', 'i', 't', 'm', 0, 0, 0, 0, 0, 0};
+// "pitm" up to its item ID, which names the grid: a primary item must be one
+// that "iloc" locates, or readers refuse the photo.
+const unsigned char PitmHead[12] = {0, 0, 0, 0x0E, 'p', 'i', 't', 'm', 0, 0, 0, 0};
 const unsigned char EndMark[4] = {0, 0, 0, 1};
 
 void Put16(QByteArray& out, unsigned value)
@@ -106,7 +107,7 @@ bool PickRow(const HeicState& tiles, Order order, unsigned n, Row& row)
             continue;
         if (std::find(stored.accepted.begin(), stored.accepted.end(), n) == stored.accepted.end())
             continue;
-        row.itemCount = uint16_t(stored.itemCount ? stored.itemCount : n - 2);
+        row.gridItem = uint16_t(stored.gridItem ? stored.gridItem : n - 2);
         switch (stored.tiles) {
         case Tiles::Fixed: row.tileItems = stored.fixedTiles; break;
         case Tiles::Counted: row.tileItems = tiles.tileCount; break;
@@ -165,7 +166,8 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
     PutBytes(out, MetaStart, sizeof MetaStart);
     if (order == Order::Iphone)
         PutBytes(out, Dinf, sizeof Dinf);
-    PutBytes(out, Pitm, sizeof Pitm);
+    PutBytes(out, PitmHead, sizeof PitmHead);
+    Put16(out, row.gridItem);
 
     // The item boxes, whole; one that is missing or does not lie wholly in
     // the file is left out.
@@ -187,12 +189,15 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
             out.append(box);
     }
 
-    // "iloc" head: version 1, 4-byte offsets and lengths, sized for N entries.
+    // "iloc" head: version 1, 4-byte offsets and lengths, sized for N
+    // entries. The item count is that of the entries written, tiles and grid:
+    // a selfie row whose N belongs to the other tile count would otherwise
+    // send readers through the tile data for items that are not there.
     Put32(out, 16 * (n + 1));
     out.append("iloc", 4);
     Put32(out, 0x01000000);
     out.append(char(0x44)).append(char(0));
-    Put16(out, row.itemCount);
+    Put16(out, row.tileItems + 1);
 
     const uint32_t headerSoFar = uint32_t(out.size());
     uint32_t offset = order == Order::Iphone ? headerSoFar + 16 * row.tileItems + 20
@@ -211,7 +216,7 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
         offset += length;
     }
     // The grid item: 8 bytes in "idat".
-    Put16(out, row.itemCount);
+    Put16(out, row.gridItem);
     Put16(out, 1);
     Put16(out, 0);
     Put16(out, 1);

@@ -10,6 +10,42 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REPAIR_TESTS_SEE_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REPAIR_TESTS_SEE_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef REPAIR_TESTS_SEE_ALLOCATIONS
+// From the sanitizer's allocator interface, which not every compiler ships
+// as a header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                          void (*)(const volatile void*));
+
+namespace {
+
+std::atomic<bool> watchingAllocations{false};
+std::atomic<std::size_t> largestAllocation{0};
+
+void NoteAllocation(const volatile void*, std::size_t size)
+{
+    if (!watchingAllocations.load(std::memory_order_relaxed))
+        return;
+    std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+
+void NoteRelease(const volatile void*) {}
+
+} // namespace
+#endif
+
 QString JpegFixture(const QString& name)
 {
     static const QString folder = [] {
@@ -139,4 +175,25 @@ QByteArray DamageTables(QByteArray bytes)
         }
     }
     return bytes;
+}
+
+std::size_t LargestAllocationDuring(const std::function<void()>& body)
+{
+#ifdef REPAIR_TESTS_SEE_ALLOCATIONS
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteRelease) != 0;
+    EXPECT_TRUE(hooked);
+    largestAllocation = 0;
+    watchingAllocations = true;
+    body();
+    watchingAllocations = false;
+    return largestAllocation;
+#else
+    body();
+    return 0;
+#endif
+}
+
+std::size_t AllocationCeiling(const QByteArray& file)
+{
+    return std::max<std::size_t>(std::size_t(file.size()), 64 * 1024);
 }

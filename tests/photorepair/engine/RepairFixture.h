@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -50,3 +52,11 @@ std::vector<Segment> HeaderSegments(const QByteArray& bytes);
 // Damages every quantisation and Huffman table of the main image past the
 // bytes by which the repair recognises them.
 QByteArray DamageTables(QByteArray bytes);
+
+// The largest single allocation, in bytes, that anything in the process made
+// while `body` ran, as the address sanitizer saw it; 0 in a build without it.
+std::size_t LargestAllocationDuring(const std::function<void()>& body);
+
+// What a run over `file` may allocate at once: the file's size, or the
+// fixed buffers of stdio, QFile and Qt's containers when the file is smaller.
+std::size_t AllocationCeiling(const QByteArray& file);

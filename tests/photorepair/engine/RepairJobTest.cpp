@@ -100,28 +100,34 @@ TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
     // No stored pair holds cjpeg's quality-82 tables. The luminance table
     // agrees with the stored quality-80 luminance table on a short prefix and
     // takes it; the chrominance table agrees with no stored chrominance table
-    // and stays as it is, instead of taking the luminance one.
-    const QString fixture = JpegFixture("q82.jpg");
-    TestTree tree;
-    const QString photo = tree.Write("IMG_0082.jpg", ReadFile(fixture));
-    ZuderazTalwickApp app;
-    PrepareRun(app);
-    RunRepair(app, photo);
-    const QString repaired = app.m_TempFolderPath + "IMG_0082.jpg";
-    ASSERT_TRUE(QFileInfo::exists(repaired));
-    EXPECT_TRUE(DecodesCleanly(repaired));
-    const QByteArray bytes = ReadFile(repaired);
-    const long long first = FindMarker(bytes, 0xFFDB);
-    ASSERT_GE(first, 0);
-    const long long second = FindMarker(bytes, 0xFFDB, first + 2);
-    ASSERT_GE(second, 0);
-    EXPECT_EQ(bytes[int(first) + 4], char(0));
-    EXPECT_EQ(bytes[int(second) + 4], char(1));
-    const QByteArray original = ReadFile(fixture);
-    const long long originalSecond = FindMarker(original, 0xFFDB, FindMarker(original, 0xFFDB) + 2);
-    const auto luma80 = QuantStore::ScaledTable(false, 80);
-    EXPECT_EQ(bytes.mid(int(first) + 5, 64), QByteArray(reinterpret_cast<const char*>(luma80.data()), 64));
-    EXPECT_EQ(bytes.mid(int(second) + 5, 64), original.mid(int(originalSecond) + 5, 64));
+    // and stays as it is, instead of taking the luminance one, so the colours
+    // keep their balance on a smooth and on a noisy scene alike.
+    // (A pair of luminance tables left them near 37 and 36 dB.)
+    for (const char* name : {"q82.jpg", "noisy82.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString fixture = JpegFixture(name);
+        TestTree tree;
+        const QString photo = tree.Write("IMG_0082.jpg", ReadFile(fixture));
+        ZuderazTalwickApp app;
+        PrepareRun(app);
+        RunRepair(app, photo);
+        const QString repaired = app.m_TempFolderPath + "IMG_0082.jpg";
+        ASSERT_TRUE(QFileInfo::exists(repaired));
+        EXPECT_TRUE(DecodesCleanly(repaired));
+        const QByteArray bytes = ReadFile(repaired);
+        const long long first = FindMarker(bytes, 0xFFDB);
+        ASSERT_GE(first, 0);
+        const long long second = FindMarker(bytes, 0xFFDB, first + 2);
+        ASSERT_GE(second, 0);
+        EXPECT_EQ(bytes[int(first) + 4], char(0));
+        EXPECT_EQ(bytes[int(second) + 4], char(1));
+        const QByteArray original = ReadFile(fixture);
+        const long long originalSecond = FindMarker(original, 0xFFDB, FindMarker(original, 0xFFDB) + 2);
+        const auto luma80 = QuantStore::ScaledTable(false, 80);
+        EXPECT_EQ(bytes.mid(int(first) + 5, 64), QByteArray(reinterpret_cast<const char*>(luma80.data()), 64));
+        EXPECT_EQ(bytes.mid(int(second) + 5, 64), original.mid(int(originalSecond) + 5, 64));
+        EXPECT_GT(Psnr(repaired, fixture), 40.0);
+    }
 }
 
 TEST(RepairJob, OneSegmentWithAllFourHuffmanTablesIsRecognised)

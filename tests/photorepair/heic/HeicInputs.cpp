@@ -73,10 +73,10 @@ QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::La
     out += U32(34) + "hdlr" + U32(0) + U32(0) + "pict" + QByteArray(14, '\0');
     if (iphone)
         out += U32(36) + "dinf" + U32(28) + "dref" + U32(0) + U32(1) + U32(12) + "url " + U32(1);
-    out += U32(14) + "pitm" + U32(0) + U16(0);
+    out += U32(14) + "pitm" + U32(0) + U16(row.gridItem);
     out += boxes.iinf + boxes.iref + boxes.iprp + boxes.idat;
     out += U32(16 * (row.entryCount + 1)) + "iloc" + U32(0x01000000) + char(0x44) + char(0)
-           + U16(row.itemCount);
+           + U16(row.tileItems + 1);
     quint32 offset = iphone ? quint32(out.size()) + 16 * row.tileItems + 20
                             : quint32(out.size()) + 16 * tilesCounted;
     for (unsigned k = 1; k <= row.tileItems; ++k) {
@@ -84,7 +84,7 @@ QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::La
         out += U16(k) + U16(0) + U16(0) + U16(1) + U32(offset) + U32(length);
         offset += length;
     }
-    out += U16(row.itemCount) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8);
+    out += U16(row.gridItem) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8);
     if (iphone) {
         out += U32(1);
         out += damaged.mid(tiles.firstTile);

@@ -23,7 +23,7 @@ QList<QByteArray> FakeTiles(int count);
 struct StoredRow
 {
     unsigned entryCount; // N
-    unsigned itemCount;  // G
+    unsigned gridItem;   // G, also the primary item
     unsigned tileItems;  // T
 };
 

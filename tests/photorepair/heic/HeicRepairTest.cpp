@@ -94,11 +94,30 @@ QString Decoded(const QString& heic, const QString& png)
     return out.exitCode == 0 && QFileInfo::exists(png) ? png : QString();
 }
 
-double PsnrOf(const QString& a, const QString& b)
+// The tiles ImageMagick drew, `first` on, side by side as the grid holds them.
+QString TilesSideBySide(int first, int columns, int rows, const QString& png)
 {
-    const ToolOutput out = ToolRunner::Run("compare", {"-metric", "PSNR", a, b, "null:"});
-    const QByteArray value = out.text.trimmed().split(' ').value(0);
-    return value == "inf" ? 1000 : value.toDouble();
+    QStringList montage;
+    for (int i = first; i < first + columns * rows; ++i)
+        montage << HeicFixture(QString("tile-%1.png").arg(i % 8));
+    montage << "-tile" << QString("%1x%2").arg(columns).arg(rows) << "-geometry" << "+0+0" << png;
+    return ToolRunner::Run("montage", montage).exitCode == 0 ? png : QString();
+}
+
+// heif-info lists the grid of `columns` by `rows` tiles as the primary image
+// `grid`, and heif-convert decodes it to the tiles from `first` on.
+void ExpectReadable(const QString& heic, unsigned grid, int first, int columns, int rows)
+{
+    int code = -1;
+    const QString info = HeifInfo(heic, &code);
+    EXPECT_EQ(code, 0) << info.toStdString();
+    EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=%3), primary").arg(64 * columns).arg(64 * rows).arg(grid)))
+        << info.toStdString();
+    const QString decoded = Decoded(heic, heic + ".png");
+    ASSERT_FALSE(decoded.isEmpty());
+    const QString tiles = TilesSideBySide(first, columns, rows, heic + ".tiles.png");
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_GT(Psnr(decoded, tiles), 30.0);
 }
 
 class HeicRepair : public ::testing::Test
@@ -233,6 +252,9 @@ struct RebuildCase
     int tiles;
     StoredRow row;
     int af84Tile; // index of a tile opening with 28 01 AF 84, or -1
+    // The stored "iloc" head and grid entry as hex, where checked literally.
+    const char* ilocHead = nullptr;
+    const char* gridEntry = nullptr;
 };
 
 // The rebuilt file equals the bytes worked out from the stored rows: the
@@ -240,7 +262,8 @@ struct RebuildCase
 TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
 {
     const RebuildCase cases[] = {
-        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1},
+        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1, "00000340696c6f63010000004400" "0031",
+         "00310001000000010000000000000008"},
         {"iPhone, 48 tiles, N = 55", Order::Iphone, 48, {55, 49, 48}, -1},
         {"iPhone selfie, 6 tiles, N = 38", Order::Iphone, 6, {38, 36, 6}, -1},
         {"iPhone selfie, 6 tiles, N = 9", Order::Iphone, 6, {9, 7, 6}, -1},
@@ -248,7 +271,8 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         {"Android, 22 tiles, N = 24", Order::Android, 22, {24, 22, 21}, -1},
         {"Android full photo, 51 tiles, N = 27", Order::Android, 51, {27, 25, 24}, -1},
         {"Android, 49 tiles, one 28 01 AF 84", Order::Android, 49, {51, 49, 48}, 10},
-        {"Android high resolution, 433 tiles, N = 435", Order::Android, 433, {435, 433, 432}, -1},
+        {"Android high resolution, 433 tiles, N = 435", Order::Android, 433, {435, 433, 432}, -1,
+         "00001b40696c6f63010000004400" "01b1", "01b10001000000010000000000000008"},
     };
     for (const RebuildCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +280,7 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         if (c.af84Tile >= 0)
             units[c.af84Tile].replace(0, 4, HeicWriter::Pattern(0x28, 1, 0xAF, 0x84));
         HeicWriter::Layout layout;
-        QByteArray file = HeicWriter::Write(MakePhoto(c.order, units, c.row.entryCount, c.row.itemCount), &layout);
+        QByteArray file = HeicWriter::Write(MakePhoto(c.order, units, c.row.entryCount, c.row.gridItem), &layout);
         // Fewer "iinf" entries than items: the count field says N all the same.
         const int iinf = file.indexOf(layout.iinf) + 12;
         file[iinf] = layout.iinf[12] = char(c.row.entryCount >> 8);
@@ -275,17 +299,31 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         const QByteArray expected = ExpectedRebuild(layout, layout, file, c.order, c.row, unsigned(c.tiles), copied);
         EXPECT_EQ(r.bytes.size(), expected.size());
         EXPECT_TRUE(r.bytes == expected);
+        if (c.ilocHead) {
+            const int iloc = r.bytes.indexOf("iloc") - 4;
+            ASSERT_GT(iloc, 0);
+            EXPECT_EQ(r.bytes.mid(iloc, 16).toHex(), QByteArray(c.ilocHead));
+            EXPECT_EQ(r.bytes.mid(iloc + 16 * (1 + c.row.tileItems), 16).toHex(), QByteArray(c.gridEntry));
+            // "pitm" names the grid
+            const int pitm = r.bytes.indexOf("pitm");
+            EXPECT_EQ(r.bytes.mid(pitm + 8, 2).toHex(), QByteArray(c.gridEntry).left(4));
+        }
         QFile::remove(RepairedPath(app, r.name));
     }
 }
 
 // A damaged copy of a photo in the stored layout, its "ftyp" brands, "pitm"
-// and item locations wiped, is rebuilt to the sound photo byte for byte.
+// and item locations wiped, is rebuilt to the sound photo byte for byte,
+// which heif-info lists and heif-convert decodes to the tiles drawn.
 TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
 {
     HeicWriter::Layout layout;
     const QByteArray sound = HeicWriter::Write(StoredLayoutPhoto(0), &layout);
     ASSERT_FALSE(sound.isEmpty());
+    {
+        SCOPED_TRACE("sound photo");
+        ExpectReadable(Put("sound.heic", sound), 36, 0, 3, 2);
+    }
     QByteArray damaged = sound;
     damaged.replace(layout.ftypType + 4, 16, QByteArray(16, '\0'));
     damaged[layout.pitmType + 9] = 5;
@@ -295,6 +333,8 @@ TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
     ASSERT_TRUE(r.listed);
     EXPECT_EQ(r.name, "IMG_1.heic");
     EXPECT_TRUE(r.bytes == sound);
+    SCOPED_TRACE("rebuilt photo");
+    ExpectReadable(RepairedPath(app, r.name), 36, 0, 3, 2);
 }
 
 // heif-info lists the items of every sound photo the writer makes.
@@ -319,7 +359,8 @@ TEST_F(HeicRepair, HeifInfoListsEverySoundGeneratedPhoto)
         const QString path = Put("listed.heic", HeicWriter::Write(photo));
         int code = -1;
         const QString info = HeifInfo(path, &code);
-        EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=0), primary").arg(64 * s.columns).arg(64 * s.rows)))
+        EXPECT_TRUE(info.contains(QString("image: %1x%2 (id=%3), primary")
+                                      .arg(64 * s.columns).arg(64 * s.rows).arg(s.tiles + 1)))
             << info.toStdString();
         if (s.decodes) {
             EXPECT_EQ(code, 0) << info.toStdString();
@@ -329,14 +370,7 @@ TEST_F(HeicRepair, HeifInfoListsEverySoundGeneratedPhoto)
     HeicWriter::Photo grid = MakePhoto(Order::Iphone, RealTiles(6), 9, 7);
     grid.columns = 3;
     grid.rows = 2;
-    const QString decoded = Decoded(Put("grid.heic", HeicWriter::Write(grid)), work.filePath("grid.png"));
-    ASSERT_FALSE(decoded.isEmpty());
-    const QString tiles = work.filePath("tiles.png");
-    QStringList montage;
-    for (int i = 0; i < 6; ++i)
-        montage << HeicFixture(QString("tile-%1.png").arg(i));
-    ASSERT_EQ(ToolRunner::Run("montage", montage << "-tile" << "3x2" << "-geometry" << "+0+0" << tiles).exitCode, 0);
-    EXPECT_GT(PsnrOf(decoded, tiles), 30.0);
+    ExpectReadable(Put("grid.heic", HeicWriter::Write(grid)), 7, 0, 3, 2);
 }
 
 // The sample gives the box order and the item boxes; the damaged photo its
@@ -359,6 +393,10 @@ TEST_F(HeicRepair, SampleRebuildUsesTheSamplesBoxes)
     ASSERT_TRUE(same.listed);
     EXPECT_EQ(same.name, "IMG_0002.HEIC");
     EXPECT_TRUE(same.bytes == sound);
+    {
+        SCOPED_TRACE("rebuilt with the sample");
+        ExpectReadable(RepairedPath(app, same.name), 36, 0, 3, 2);
+    }
     QFile::remove(RepairedPath(app, same.name));
 
     // A sample whose tiles are of another size: its property boxes are used.
@@ -440,7 +478,9 @@ TEST_F(HeicRepair, HostileLengthsEndAtTheEndOfTheFile)
     const int idat = android.indexOf(layout.idat);
     ASSERT_GT(idat, 0);
     android.replace(idat, 4, QByteArray::fromHex("7ffffff0"));
-    const Rebuilt r = FromTemplates(app, Put("hostile.HEIC", android));
+    const QString hostile = Put("hostile.HEIC", android);
+    Rebuilt r;
+    EXPECT_LE(LargestAllocationDuring([&] { r = FromTemplates(app, hostile); }), AllocationCeiling(android));
     ASSERT_TRUE(r.listed);
     HeicWriter::Layout withoutIdat = layout;
     withoutIdat.idat.clear();
@@ -450,7 +490,11 @@ TEST_F(HeicRepair, HostileLengthsEndAtTheEndOfTheFile)
     const QByteArray whole = HeicWriter::Write(MakePhoto(Order::Iphone, FakeTiles(48), 51, 49), &layout);
     for (int cut : {layout.firstTile + 100, layout.firstTile + 2, layout.ilocType, 20}) {
         SCOPED_TRACE(cut);
-        EXPECT_FALSE(FromTemplates(app, Put("IMG_8.HEIC", whole.left(cut))).listed);
+        const QString cutFile = Put("IMG_8.HEIC", whole.left(cut));
+        Rebuilt cutRebuilt;
+        EXPECT_LE(LargestAllocationDuring([&] { cutRebuilt = FromTemplates(app, cutFile); }),
+                  AllocationCeiling(whole.left(cut)));
+        EXPECT_FALSE(cutRebuilt.listed);
     }
     EXPECT_EQ(HeicOutputs(), QStringList{"hostile.heic"});
 }

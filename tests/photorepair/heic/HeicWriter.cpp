@@ -51,13 +51,6 @@ QByteArray ItemEntry(unsigned id, unsigned method, quint32 offset, quint32 lengt
     return U16(id) + U16(method) + U16(0) + U16(1) + U32(offset) + U32(length);
 }
 
-// A location without extents: the identity item has no data of its own,
-// but readers want every item located.
-QByteArray NoData(unsigned id)
-{
-    return U16(id) + U16(0) + U16(0) + U16(0);
-}
-
 } // namespace
 
 QByteArray Pattern(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
@@ -91,13 +84,13 @@ QByteArray Write(const Photo& photo, Layout* layout)
     const unsigned tiles = unsigned(tileUnits.size());
     const unsigned grid = photo.gridId;
 
-    // Items: 0 the primary identity view, 1..tiles the tiles, the grid, and
+    // Items: 1..tiles the hidden tiles, the grid (the primary item), and
     // padding entries that repeat item 1 up to the entry count.
-    QByteArray entries = Infe(0, "iden", false);
+    QByteArray entries;
     for (unsigned k = 1; k <= tiles; ++k)
         entries += Infe(k, "hvc1", true);
-    entries += Infe(grid, "grid", true);
-    unsigned count = tiles + 2;
+    entries += Infe(grid, "grid", false);
+    unsigned count = tiles + 1;
     for (; count < photo.entryCount; ++count)
         entries += Infe(1, "hvc1", true);
     out.iinf = FullBox("iinf", 0, 0, U16(count) + entries);
@@ -105,14 +98,14 @@ QByteArray Write(const Photo& photo, Layout* layout)
     QByteArray dimgGrid = U16(grid) + U16(tiles);
     for (unsigned k = 1; k <= tiles; ++k)
         dimgGrid += U16(k);
-    out.iref = FullBox("iref", 0, 0, Box("dimg", U16(0) + U16(1) + U16(grid)) + Box("dimg", dimgGrid));
+    out.iref = FullBox("iref", 0, 0, Box("dimg", dimgGrid));
 
     const unsigned width = photo.columns * photo.tileWidth, height = photo.rows * photo.tileHeight;
     const QByteArray ipco = Box("ipco", Box("hvcC", photo.hvcC) + Ispe(photo.tileWidth, photo.tileHeight)
                                             + Ispe(width, height));
     // Property 1 hvcC, 2 tile ispe, 3 picture ispe; essential bit on hvcC.
-    QByteArray associations = U16(0) + QByteArray(1, 1) + QByteArray(1, char(3));
-    unsigned associated = 1;
+    QByteArray associations;
+    unsigned associated = 0;
     for (unsigned k = 1; k <= tiles; ++k, ++associated)
         associations += U16(k) + QByteArray(1, 2) + QByteArray(1, char(0x81)) + QByteArray(1, 2);
     associations += U16(grid) + QByteArray(1, 1) + QByteArray(1, 3);
@@ -122,13 +115,13 @@ QByteArray Write(const Photo& photo, Layout* layout)
                                + QByteArray(1, char(photo.columns - 1)) + U16(width) + U16(height));
 
     const QByteArray hdlr = FullBox("hdlr", 0, 0, U32(0) + "pict" + QByteArray(12, '\0') + QByteArray(2, '\0'));
-    const QByteArray pitm = FullBox("pitm", 0, 0, U16(photo.primaryItem));
+    const QByteArray pitm = FullBox("pitm", 0, 0, U16(grid));
     const QByteArray ftyp = Box("ftyp", QByteArray("heic") + U32(0) + "mif1heic");
 
-    // Every item located: the identity item without data, the tiles in the
-    // "mdat" whose data starts at `mdatData`, the grid in "idat".
+    // Every item located: the tiles in the "mdat" whose data starts at
+    // `mdatData`, the grid in "idat".
     const auto compactIloc = [&](int mdatData) {
-        QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 2) + NoData(0);
+        QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 1);
         for (unsigned k = 1; k <= tiles; ++k)
             body += ItemEntry(k, 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
                               out.tileSizes[int(k) - 1]);
@@ -146,7 +139,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
         if (photo.storedLayout) {
             const quint32 ilocSize = 16 * (photo.entryCount + 1);
             const int headerEnd = ilocStart + 16 + 16 * int(tiles) + 16 + 4;
-            QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(grid);
+            QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 1);
             quint32 offset = quint32(headerEnd);
             for (unsigned k = 1; k <= tiles; ++k) {
                 body += ItemEntry(k, 0, offset, out.tileSizes[int(k) - 1]);
@@ -159,7 +152,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
             iloc = U32(ilocSize) + "iloc" + body;
             out.firstTile = headerEnd;
         } else {
-            const int mdatData = ilocStart + 16 + 8 + 16 * int(tiles + 1) + 8;
+            const int mdatData = ilocStart + 16 + 16 * int(tiles + 1) + 8;
             iloc = compactIloc(mdatData);
             out.firstTile = mdatData;
         }

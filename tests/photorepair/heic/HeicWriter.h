@@ -4,9 +4,9 @@
 #include <QList>
 
 // Test-side HEIC writer, from the public ISO base-media and HEIF box layouts:
-// a grid photo whose primary item 0 is an identity ("iden") view of the grid
-// item, whose tiles are hidden "hvc1" items with length-prefixed NAL units,
-// in the two box orders the repair knows.
+// a grid photo whose primary item is the grid, whose tiles are hidden "hvc1"
+// items with length-prefixed NAL units, in the two box orders the repair
+// knows.
 namespace HeicWriter {
 
 enum class Order { Iphone, Android };
@@ -22,13 +22,11 @@ struct Photo
     unsigned gridId = 0;        // item ID of the grid
     unsigned columns = 1, rows = 1, tileWidth = 64, tileHeight = 64;
     QByteArray hvcC;            // payload of the "hvcC" property
-    unsigned primaryItem = 0;   // what "pitm" names
     bool idatBeforeIref = false; // Android order: "idat" ahead of "iref"
     // iPhone order only: the layout the repair's stored rows rebuild byte for
     // byte ("ftyp" of 24 bytes, "iloc" sized for N entries holding the tile
     // items, the grid item and the mark 00 00 00 01, then the tiles inside
-    // it), which leaves the primary item without a location, instead of a
-    // compact "iloc" locating every item and an "mdat" behind "meta".
+    // it), instead of a compact "iloc" and an "mdat" behind "meta".
     bool storedLayout = false;
 };
 

@@ -84,7 +84,8 @@ TEST(Cr3Preview, DamagedBoxesAffectOnlyTheirImage)
         SCOPED_TRACE(c.label);
         QByteArray bytes = sound;
         c.damage(bytes);
-        const Outputs out = Repair(bytes);
+        Outputs out;
+        EXPECT_LE(LargestAllocationDuring([&] { out = Repair(bytes); }), AllocationCeiling(bytes));
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_EQ(out[i].second, c.expected[i]);
@@ -115,7 +116,11 @@ TEST(Cr3Preview, TruncatedFilesWriteOnlyWhatLiesInside)
     ZuderazTalwickApp app;
     PrepareRun(app);
     for (int cut = 0; cut < sound.size(); cut += 211) {
-        for (const auto& o : RepairRaw(app, "t.CR3", sound.left(cut)))
+        const QByteArray cutFile = sound.left(cut);
+        Outputs out;
+        EXPECT_LE(LargestAllocationDuring([&] { out = RepairRaw(app, "t.CR3", cutFile); }),
+                  AllocationCeiling(cutFile));
+        for (const auto& o : out)
             EXPECT_TRUE(sound.contains(o.second));
     }
     app.bStopFlag = 1;

@@ -3,6 +3,8 @@
 
 #include "tests/photorepair/raw/RawInputs.h"
 
+#include "tests/photorepair/raw/Cr3Writer.h"
+
 #include "photorepair/engine/jpg_repair.h"
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/support/RawFixtureBuilder.h"
@@ -47,50 +49,131 @@ QByteArray Bare(const QByteArray& jpeg)
     return jpeg.left(2) + jpeg.mid(4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5])));
 }
 
+// A PEF laid out by hand: IFD0 → Exif IFD → "AOC" maker note whose preview
+// entries stand at the fixed places the cameras use, and IFD1 with the
+// thumbnail pair.
+QByteArray Pef(bool big, int previewEntryAt, const QByteArray& preview, const QByteArray& thumb)
+{
+    QByteArray b(512, '\0');
+    auto put16 = [&](int at, unsigned v) {
+        b[at + (big ? 0 : 1)] = char(v >> 8);
+        b[at + (big ? 1 : 0)] = char(v);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        put16(at + (big ? 0 : 2), v >> 16);
+        put16(at + (big ? 2 : 0), v & 0xFFFF);
+    };
+    auto entry = [&](int at, unsigned tag, uint32_t value) {
+        put16(at, tag);
+        put16(at + 2, 4);
+        put32(at + 4, 1);
+        put32(at + 8, value);
+    };
+    b.replace(0, 8, big ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8));
+    const uint32_t previewAt = 512, thumbAt = 512 + uint32_t(preview.size());
+    put16(8, 1); // IFD0: the Exif IFD, then IFD1
+    entry(10, 0x8769, 100);
+    put32(22, 300);
+    put16(100, 1); // Exif IFD: the maker note
+    entry(102, 0x927C, 200);
+    b.replace(200, 6, big ? QByteArray("AOC\0MM", 6) : QByteArray("AOC\0II", 6));
+    b[200 + previewEntryAt] = 0; // the tag bytes 00 03 in either byte order
+    b[200 + previewEntryAt + 1] = 3;
+    put32(200 + previewEntryAt + 8, uint32_t(preview.size()));
+    b[200 + previewEntryAt + 12] = 0;
+    b[200 + previewEntryAt + 13] = 4;
+    put32(200 + previewEntryAt + 20, previewAt);
+    put16(300, 2); // IFD1: the thumbnail pair
+    entry(302, 0x0201, thumbAt);
+    entry(314, 0x0202, uint32_t(thumb.size()));
+    return b + preview + thumb + QByteArray(16, '\0');
+}
+
+// A real TIFF from ImageMagick with a Photoshop thumbnail written by exiftool.
+QByteArray RealTiff(ZuderazTalwickApp& app)
+{
+    const QString tiff = app.RunSubfolder("tiff") + "scan.tiff";
+    if (QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", tiff}) != 0
+        || QProcess::execute("exiftool", {"-q", "-overwrite_original",
+                                          "-PhotoshopThumbnail<=" + JpegFixture("thumb.jpg"), tiff})
+               != 0)
+        return {};
+    return ReadAll(tiff);
+}
+
+// ERF's preview as written: FF in place of the stored first byte and the
+// entry's count of bytes after it, which runs one byte past the stored
+// preview (here past the file's end, read as zero).
+QByteArray ErfOutput(const QByteArray& file, const QByteArray& preview)
+{
+    const int at = file.indexOf(preview);
+    QByteArray out = QByteArray(1, char(0xFF)) + file.mid(at + 1, preview.size());
+    return out + QByteArray(preview.size() + 1 - out.size(), '\0');
+}
+
 struct Case
 {
     const char* label;
-    rfb::Fixture fixture;
-    std::vector<const char*> expected; // "large" or "small" per output, in list order
-    bool exiftoolSees = true;           // exiftool reads this layout's previews
+    QString input;
+    QByteArray bytes;
+    std::vector<std::pair<QString, QByteArray>> expected; // in list order
+    bool exiftoolSees = true; // exiftool reads this layout's previews as stored
 };
 
+// Every RAW suffix: the outputs' names, list order and bytes.
 TEST(RawPreview, EachFormatWritesItsEmbeddedJpegsUnderTheInputsBaseName)
 {
     const rfb::Previews p = Previews();
-    const std::vector<Case> cases = {
-        {"NEF", rfb::Nef(p), {"large"}},
-        {"NEF big-endian", rfb::Nef(p, BigEndian()), {"large"}},
-        {"CR2", rfb::Cr2(p), {"small"}},
-        {"CRW", rfb::Crw(p), {"large"}},
-        {"ORF", rfb::Orf(p), {"small"}},
-        {"SR2", rfb::Sr2(p), {"large", "small"}},
-        {"SRF", rfb::Srf(p), {"large"}},
-        {"RAF", rfb::Raf(p), {"small"}},
-        {"ARW", rfb::Arw(p), {"large", "small"}},
-        {"DNG", rfb::Dng(p), {"small"}, false},
-        {"RW2", rfb::Rw2(p), {"small"}},
-        {"NRW", rfb::Nrw(p), {"small"}},
-    };
     ZuderazTalwickApp app;
     PrepareRun(app);
+    const auto names = [](const QString& base, const QString& suffix, const std::vector<QByteArray>& images) {
+        std::vector<std::pair<QString, QByteArray>> out;
+        for (size_t i = 0; i < images.size(); ++i)
+            out.emplace_back(QString("%1_%2.%3").arg(base).arg(i + 1).arg(suffix), images[i]);
+        return out;
+    };
+    const QByteArray erf = rfb::Erf(p).bytes;
+    const QByteArray mrw = QByteArray(32, '\0') + Bare(p.large) + QByteArray(8, '\0');
+    const QByteArray tiff = RealTiff(app);
+    ASSERT_FALSE(tiff.isEmpty());
+    const Cr3Writer::Parts cr3{p.small, p.large, ReadAll(JpegFixture("q90.jpg"))};
+    const std::vector<Case> cases = {
+        {"NEF", "IMG_0042.NEF", rfb::Nef(p).bytes, names("IMG_0042", "jpg", {p.large})},
+        {"NEF big-endian", "IMG_0042.NEF", rfb::Nef(p, BigEndian()).bytes, names("IMG_0042", "jpg", {p.large})},
+        {"CR2", "IMG_0042.CR2", rfb::Cr2(p).bytes, names("IMG_0042", "jpg", {p.small})},
+        {"CRW", "IMG_0042.CRW", rfb::Crw(p).bytes, names("IMG_0042", "jpg", {p.large})},
+        {"ORF", "IMG_0042.ORF", rfb::Orf(p).bytes, names("IMG_0042", "jpg", {p.small})},
+        {"SR2", "IMG_0042.SR2", rfb::Sr2(p).bytes, names("IMG_0042", "jpg", {p.large, p.small})},
+        {"SRF", "IMG_0042.SRF", rfb::Srf(p).bytes, names("IMG_0042", "jpg", {p.large})},
+        {"RAF", "IMG_0042.RAF", rfb::Raf(p).bytes, names("IMG_0042", "jpg", {p.small})},
+        {"ARW", "IMG_0042.ARW", rfb::Arw(p).bytes, names("IMG_0042", "jpg", {p.large, p.small})},
+        {"DNG", "IMG_0042.DNG", rfb::Dng(p).bytes, names("IMG_0042", "jpg", {p.small}), false},
+        {"RW2", "IMG_0042.RW2", rfb::Rw2(p).bytes, names("IMG_0042", "jpg", {p.small})},
+        {"NRW", "IMG_0042.NRW", rfb::Nrw(p).bytes, names("IMG_0042", "jpg", {p.small})},
+        {"PEF", "IMGP0042.PEF", Pef(false, 32, p.large, p.small), names("IMGP0042", "jpeg", {p.large, p.small}),
+         false},
+        {"ERF", "IMG_0042.ERF", erf, names("IMG_0042", "jpg", {ErfOutput(erf, p.large)}), false},
+        {"MRW", "PICT0042.MRW", mrw, names("PICT0042.MRW", "jpg", {Bare(p.large)}), false},
+        {"TIFF", "IMG_0042.TIFF", tiff, names("IMG_0042", "jpg", {p.small}), false},
+        // written full size first, listed 1, 2, 3
+        {"CR3", "IMG_0042.CR3", Cr3Writer::Write(cr3), names("IMG_0042", "jpg", {cr3.full, cr3.preview, cr3.thumbnail})},
+    };
     QStringList inputs;
     std::vector<std::vector<std::pair<QString, QByteArray>>> outputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const QString name = "IMG_0042." + c.fixture.format;
-        app.m_TempFolderPath = app.RunSubfolder(QString(c.label).replace(' ', '_'));
-        outputs.push_back(RepairRaw(app, name, c.fixture.bytes));
+        const QString label = QString(c.label).replace(' ', '_');
+        app.m_TempFolderPath = app.RunSubfolder(label);
+        outputs.push_back(RepairRaw(app, c.input, c.bytes));
         const auto& out = outputs.back();
-        ASSERT_EQ(out.size(), c.expected.size());
-        const QString kept = app.RunSubfolder("seen") + QString(c.label).replace(' ', '_') + "." + c.fixture.format;
-        QFile::copy(InputPath(app, name), kept);
+        EXPECT_EQ(out, c.expected);
+        const QString kept = app.RunSubfolder("seen") + label + "." + QFileInfo(c.input).suffix();
+        QFile::copy(InputPath(app, c.input), kept);
         if (c.exiftoolSees)
             inputs << kept;
-        for (size_t i = 0; i < out.size(); ++i) {
-            EXPECT_EQ(out[i].first, QString("IMG_0042_%1.jpg").arg(i + 1));
-            EXPECT_EQ(out[i].second, QString(c.expected[i]) == "large" ? p.large : p.small);
-            EXPECT_TRUE(DecodesCleanly(app.m_TempFolderPath + out[i].first));
+        for (const auto& o : out) {
+            EXPECT_TRUE(o.second.startsWith("\xFF\xD8")) << o.first.toStdString();
+            EXPECT_TRUE(DecodesCleanly(app.m_TempFolderPath + o.first)) << o.first.toStdString();
         }
     }
     const QList<QByteArray> fromExiftool = Exiftool(inputs, app.RunSubfolder("exiftool"));
@@ -98,7 +181,10 @@ TEST(RawPreview, EachFormatWritesItsEmbeddedJpegsUnderTheInputsBaseName)
         SCOPED_TRACE(cases[k].label);
         if (!cases[k].exiftoolSees)
             continue;
-        for (const auto& out : outputs[k]) {
+        // CR3's full-size JPEG is no tag exiftool extracts
+        const size_t seen = QString(cases[k].label) == "CR3" ? 2 : outputs[k].size();
+        for (size_t i = 0; i < std::min(seen, outputs[k].size()); ++i) {
+            const auto& out = outputs[k][outputs[k].size() - 1 - i];
             EXPECT_TRUE(fromExiftool.contains(out.second)) << "no exiftool image has these bytes";
         }
     }
@@ -183,39 +269,43 @@ TEST(RawPreview, BrokenHeadersReachTheMarkerScan)
     }
 }
 
-TEST(RawPreview, MrwOutputKeepsTheWholeFileName)
-{
-    ZuderazTalwickApp app;
-    PrepareRun(app);
-    const QByteArray body = QByteArray(32, '\0') + Bare(LargeJpeg()) + QByteArray(8, '\0');
-    const auto out = RepairRaw(app, "PICT0042.MRW", body);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].first, "PICT0042.MRW_1.jpg");
-    EXPECT_TRUE(out[0].second.startsWith("\xFF\xD8"));
-}
-
 // Truncated and hostile inputs: no output, nothing listed, no read or
 // allocation past the file (ASan watches).
 TEST(RawPreview, TruncatedAndHostileInputsWriteNothing)
 {
     const rfb::Previews p = Previews();
-    const std::vector<rfb::Fixture> all = {rfb::Nef(p), rfb::Cr2(p), rfb::Crw(p), rfb::Orf(p), rfb::Sr2(p),
-                                           rfb::Raf(p), rfb::Pef(p), rfb::Arw(p), rfb::Dng(p), rfb::Rw2(p),
-                                           rfb::Erf(p), rfb::Nrw(p)};
+    std::vector<rfb::Fixture> all = {rfb::Nef(p), rfb::Cr2(p), rfb::Crw(p), rfb::Orf(p), rfb::Sr2(p),
+                                     rfb::Srf(p), rfb::Raf(p), rfb::Pef(p), rfb::Arw(p), rfb::Dng(p),
+                                     rfb::Rw2(p), rfb::Erf(p), rfb::Nrw(p)};
+    ZuderazTalwickApp tiffApp;
+    PrepareRun(tiffApp);
+    for (const auto& [format, bytes] : {std::make_pair("MRW", QByteArray(32, '\0') + Bare(p.large)),
+                                        std::make_pair("TIFF", RealTiff(tiffApp))}) {
+        all.emplace_back();
+        all.back().format = format;
+        all.back().bytes = bytes;
+    }
     for (const rfb::Fixture& f : all) {
         SCOPED_TRACE(qPrintable(f.format));
+        ASSERT_GT(f.bytes.size(), 200);
         ZuderazTalwickApp app;
         PrepareRun(app);
         // cut before the previews' ends
         for (int cut : {0, 7, 9, 200}) {
-            const auto out = RepairRaw(app, "t." + f.format, f.bytes.left(cut));
+            const QByteArray cutFile = f.bytes.left(cut);
+            std::vector<std::pair<QString, QByteArray>> out;
+            EXPECT_LE(LargestAllocationDuring([&] { out = RepairRaw(app, "t." + f.format, cutFile); }),
+                      AllocationCeiling(cutFile));
             EXPECT_TRUE(out.empty());
         }
         // every 4-byte word of the head set to giant values
         QByteArray hostile = f.bytes.left(2048);
         for (int i = 8; i + 4 <= hostile.size(); i += 4)
             hostile.replace(i, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
-        EXPECT_TRUE(RepairRaw(app, "h." + f.format, hostile).empty());
+        std::vector<std::pair<QString, QByteArray>> out;
+        EXPECT_LE(LargestAllocationDuring([&] { out = RepairRaw(app, "h." + f.format, hostile); }),
+                  AllocationCeiling(hostile));
+        EXPECT_TRUE(out.empty());
     }
 }
 
@@ -232,50 +322,6 @@ TEST(RawPreview, StopRequestBeforeTheCallWritesNothing)
     }
 }
 
-} // namespace
-
-namespace {
-
-// A PEF laid out by hand: IFD0 → Exif IFD → "AOC" maker note whose preview
-// entries stand at the fixed places the cameras use, and IFD1 with the
-// thumbnail pair.
-QByteArray Pef(bool big, int previewEntryAt, const QByteArray& preview, const QByteArray& thumb)
-{
-    QByteArray b(512, '\0');
-    auto put16 = [&](int at, unsigned v) {
-        b[at + (big ? 0 : 1)] = char(v >> 8);
-        b[at + (big ? 1 : 0)] = char(v);
-    };
-    auto put32 = [&](int at, uint32_t v) {
-        put16(at + (big ? 0 : 2), v >> 16);
-        put16(at + (big ? 2 : 0), v & 0xFFFF);
-    };
-    auto entry = [&](int at, unsigned tag, uint32_t value) {
-        put16(at, tag);
-        put16(at + 2, 4);
-        put32(at + 4, 1);
-        put32(at + 8, value);
-    };
-    b.replace(0, 8, big ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8));
-    const uint32_t previewAt = 512, thumbAt = 512 + uint32_t(preview.size());
-    put16(8, 1); // IFD0: the Exif IFD, then IFD1
-    entry(10, 0x8769, 100);
-    put32(22, 300);
-    put16(100, 1); // Exif IFD: the maker note
-    entry(102, 0x927C, 200);
-    b.replace(200, 6, big ? QByteArray("AOC\0MM", 6) : QByteArray("AOC\0II", 6));
-    b[200 + previewEntryAt] = 0; // the tag bytes 00 03 in either byte order
-    b[200 + previewEntryAt + 1] = 3;
-    put32(200 + previewEntryAt + 8, uint32_t(preview.size()));
-    b[200 + previewEntryAt + 12] = 0;
-    b[200 + previewEntryAt + 13] = 4;
-    put32(200 + previewEntryAt + 20, previewAt);
-    put16(300, 2); // IFD1: the thumbnail pair
-    entry(302, 0x0201, thumbAt);
-    entry(314, 0x0202, uint32_t(thumb.size()));
-    return b + preview + thumb + QByteArray(16, '\0');
-}
-
 TEST(RawPreview, PefMakerNotePreviewAtEitherFixedEntry)
 {
     const QByteArray large = LargeJpeg(), small = SmallJpeg();
@@ -290,26 +336,6 @@ TEST(RawPreview, PefMakerNotePreviewAtEitherFixedEntry)
             EXPECT_EQ(out[1], std::make_pair(QString("IMGP0042_2.jpeg"), small));
         }
     }
-}
-
-} // namespace
-
-namespace {
-
-// A real TIFF from ImageMagick with a Photoshop thumbnail written by exiftool.
-TEST(RawPreview, TiffPhotoshopThumbnail)
-{
-    ZuderazTalwickApp app;
-    PrepareRun(app);
-    const QString tiff = app.RunSubfolder("tiff") + "scan.tiff";
-    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", tiff}), 0);
-    ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original",
-                                             "-PhotoshopThumbnail<=" + JpegFixture("thumb.jpg"), tiff}),
-              0);
-    const auto out = RepairRaw(app, "scan.TIFF", ReadAll(tiff));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].first, "scan_1.jpg");
-    EXPECT_EQ(out[0].second, SmallJpeg());
 }
 
 } // namespace
