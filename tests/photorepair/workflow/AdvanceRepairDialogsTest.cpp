@@ -210,6 +210,39 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
     EXPECT_EQ(Fingerprints(damaged + QStringList{sample}), before);
 }
 
+// "Apply to all" belongs to the JPEG sample run: a HEIC sample run with the
+// flag left set still takes only the pressed row.
+TEST(AdvanceRepairWindow, HeicSampleRunIgnoresApplyToAll)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    f.AddByDialog({f.tree.Write("a/wiped.jpg", bytes), f.tree.Write("b/wiped.jpg", bytes),
+                   f.tree.Write("c/other.jpg", bytes)});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    const QList<QTreeWidgetItem*> rows = f.InputRows();
+    ASSERT_EQ(rows.size(), 3);
+    QList<int> children;
+    for (QTreeWidgetItem* row : rows) {
+        row->setText(4, "2");
+        children << row->childCount();
+    }
+    f.app.m_bHeicRefRepairJob = 1;
+    f.app.m_bJpegRefRepairJob = 0;
+    f.app.m_bRefApplyToAll = 1;
+    f.app.m_nRefRowId = rows[1]->text(5).toInt();
+    f.app.m_RefFilePath = JpegFixture("q75ref.jpg");
+    f.window->ReferenceRepairProcess();
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(rows[i]->text(4), "2") << i;
+        EXPECT_EQ(rows[i]->childCount(), children[i]) << i;
+    }
+    EXPECT_NE(rows[1]->text(4), "2");
+}
+
 // Cancel on either dialog starts nothing and leaves no job armed.
 TEST(AdvanceRepairWindow, CancelStartsNothing)
 {
