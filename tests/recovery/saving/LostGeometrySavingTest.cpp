@@ -8,6 +8,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -131,3 +132,64 @@ INSTANTIATE_TEST_SUITE_P(Images, LostGeometrySaving,
                          ::testing::Values(Wiped{"fat16-wiped.img", "fat16-lost.img"},
                                            Wiped{"fat32-wiped.img", "fat32-lost.img"}),
                          [](const auto& info) { return std::string(info.param.damaged, 5); });
+
+// Without boot sector, FATs, root directory and folders nothing names a
+// layout: the deep scan keeps one-sector clusters from the volume start, the
+// photos are carved, and each is copied in runs of 8 MiB chunks, the larger
+// one in two, with the per-file bar set to the number of chunks.
+TEST(LostGeometrySavingOfCarvedPhotos, CopiesEachPhotoInChunksWithTheBytesTheSleuthKitReads)
+{
+    const QString damaged = WipedImage("fat16-bare-wiped.img");
+    const QString intact = WipedImage("fat16-bare.img");
+    const QByteArray damagedHash = FileHash(damaged);
+    QMap<qint64, QByteArray> photos;   // by size
+    for (const ListedItem& listed : ListWithFls(intact))
+        if (listed.path.endsWith(QLatin1String(".jpg"))) {
+            const QByteArray bytes = ReadWithIcat(intact, listed.inode);
+            photos.insert(bytes.size(), bytes);
+        }
+    ASSERT_EQ(photos.size(), 2);
+    ASSERT_GT(photos.lastKey(), 8 * 1024 * 1024);
+
+    LoadJpegSignature();
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(damaged, true);
+    UnloadSignatures();
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 1);
+    EXPECT_EQ(harness.engine.GetSectorNoForClusterNo(2), 2) << "cluster n is volume sector n";
+    harness.drive->bFileSystem = 2;
+    harness.drive->dwParentId = 1;
+    pApp.m_pDosPartition = &harness.engine;
+    pApp.m_nEdition = 16;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_strSaveSourcePath.clear();
+    pApp.m_bFileFilterMode = 0;
+    QMap<qint64, QString> carved;   // path by size
+    QStringList seen;
+    for (const FoundItem& item : found) {
+        seen << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (!item.folder && photos.contains(item.size))
+            carved.insert(item.size, item.path);
+    }
+    ASSERT_EQ(carved.size(), 2) << seen.join(QLatin1Char('\n')).toStdString();
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+
+    QTemporaryDir destination;
+    SavingRun run;
+    QMap<QString, unsigned long> chunks;   // per-file bar ranges, by file
+    QObject::connect(&run.thread, &QSavingFilesThread::SetProgressTemp, &run.thread,
+                     [&](unsigned long range) { chunks.insert(run.thread.m_strCurrentFile, range); },
+                     Qt::DirectConnection);
+    const SavingReport report = run.Run(destination.path(), false, static_cast<unsigned long>(found.size()));
+    EXPECT_EQ(report.failed, 0u);
+    for (auto it = carved.constBegin(); it != carved.constEnd(); ++it) {
+        const QString saved = destination.path() + QStringLiteral("/#Root/") + it.value();
+        EXPECT_TRUE(FileBytes(saved) == photos.value(it.key())) << it.value().toStdString();
+        EXPECT_EQ(chunks.value(it.value().section(QLatin1Char('/'), -1)),
+                  static_cast<unsigned long>((it.key() + 8 * 1024 * 1024 - 1) / (8 * 1024 * 1024)))
+            << it.value().toStdString();
+    }
+    EXPECT_EQ(FileHash(damaged), damagedHash) << "the source image was written";
+    pApp.m_pDosPartition = nullptr;
+}
