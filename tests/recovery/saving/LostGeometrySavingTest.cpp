@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace {
 
 struct Wiped
@@ -26,6 +28,11 @@ struct Wiped
     const char* damaged;
     const char* intact;
 };
+
+void PrintTo(const Wiped& wiped, std::ostream* out)
+{
+    *out << wiped.damaged;
+}
 
 QString WipedImage(const char* name)
 {
