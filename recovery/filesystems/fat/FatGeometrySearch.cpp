@@ -284,5 +284,9 @@ bool CDosPartition::VerifySearchedPartition()
     m_nRootDirSectors = m_nFatType == 2 ? 0 : static_cast<int>(16384 / SectorBytes());
     const long long fatArea = best.base - m_nReservedSectors - m_nRootDirSectors;
     m_nFatSectors = fatArea > 1 ? static_cast<unsigned long long>(fatArea / 2) : 0;
+    // Every cluster is addressed from the data start the folders named, so an
+    // odd sector left over by the two copies goes to the reserved area.
+    if (m_nFatSectors != 0)
+        m_nReservedSectors += static_cast<int>(fatArea % 2);
     return m_nFatSectors != 0 && m_nSectorsPerCluster != 0;
 }

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +93,76 @@ TEST(SavingDialogs, TakeTheFrameTheirSizeCaptionTitleAndLanguageGeometry)
                 QTest::keyClick(dialog.get(), Qt::Key_Return);
                 EXPECT_TRUE(dialog->isVisible()) << where;
             }
+        }
+    }
+    SetLanguage(LanguageEnglish);
+}
+
+namespace {
+
+// The text as drawn: "&&" shows one ampersand, a single one marks a mnemonic.
+QString Shown(QString text)
+{
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'))
+        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// The programs draw at 72 dots per inch (a point is a pixel), whatever the
+// test platform's resolution.
+QFontMetrics AtProgramResolution(const QWidget* widget)
+{
+    QFont font = widget->font();
+    if (font.pointSizeF() > 0)
+        font.setPixelSize(qRound(font.pointSizeF()));
+    return QFontMetrics(font);
+}
+
+// Pixels by which a text of `widget` does not fit; 0 when it fits.
+int Overflow(const QWidget* widget, const QString& text)
+{
+    const QFontMetrics metrics = AtProgramResolution(widget);
+    const int margin = 4;   // on each side of a button's text, clear of its border image
+    if (qobject_cast<const QPushButton*>(widget))
+        return qMax(0, metrics.horizontalAdvance(text) + 2 * margin - widget->width());
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                              + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        return qMax(0, indicator + metrics.horizontalAdvance(text) - widget->width());
+    }
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    if (label && label->wordWrap()) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, text);
+        return qMax(0, needed.height() - label->height());
+    }
+    return qMax(0, metrics.horizontalAdvance(text) - widget->width());
+}
+
+}
+
+// Every fixed text of the saving dialogs fits its label or button in every
+// language's layout, at the programs' font resolution.
+TEST(SavingDialogs, TextsFitTheirLabelsAndButtonsInEveryLanguage)
+{
+    WidgetTestState state;
+    for (const DialogCase& c : kDialogs) {
+        for (int language = 0; language < LanguageCount; ++language) {
+            SetLanguage(LanguageType(language));
+            std::unique_ptr<FramelessDialog> dialog(c.make());
+            int checked = 0;
+            for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+                QString text;
+                if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    text = Shown(button->text());
+                else if (auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                if (text.isEmpty())
+                    continue;
+                ++checked;
+                EXPECT_EQ(Overflow(widget, text), 0)
+                    << c.name << " language " << language << ": \"" << text.toStdString() << "\" in "
+                    << widget->objectName().toStdString() << " " << widget->width() << "x" << widget->height();
+            }
+            EXPECT_GE(checked, 2) << c.name;
         }
     }
     SetLanguage(LanguageEnglish);

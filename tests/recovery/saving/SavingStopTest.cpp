@@ -4,6 +4,7 @@
 // the large file is being written.
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
+#include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultColumns.h"
@@ -22,8 +23,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -90,34 +89,6 @@ protected:
     QList<FoundItem> found;
     QMap<QString, QString> inodes;
 };
-
-QTreeWidgetItem* Row(QTreeWidget* tree, int column, const QString& name)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(column).startsWith(name))
-            return *it;
-    return nullptr;
-}
-
-// A click on the check box of a row, where the style draws it.
-void ClickCheckBox(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    QStyleOptionViewItem option;
-    option.initFrom(tree->viewport());
-    option.rect = tree->visualItemRect(row);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
-}
-
-void ClickText(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    const QRect rect = tree->visualItemRect(row);
-    // Past the box and the icon, on the name.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 50, rect.center().y()));
-}
 
 }
 

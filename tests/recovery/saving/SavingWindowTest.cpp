@@ -1,7 +1,9 @@
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
+#include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/HtmlFileList.h"
@@ -10,6 +12,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/ResultViews.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -243,6 +247,127 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         abort.show();
         Shoot(QStringLiteral("abort-dialog"));
     }
+}
+
+// Marks set by clicks on the check boxes of the list view and of the
+// thumbnail view, as a person sets them: the details view shows the same
+// marks, and Recover saves exactly those files with the bytes icat reads.
+TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
+{
+    FatScanHarness harness;
+    const QString image = FatImage(QStringLiteral("fat16.img"));
+    const QByteArray imageHash = FileHash(image);
+    const QList<FoundItem> found = harness.Scan(image, false);
+    harness.drive->bFileSystem = 2;
+    harness.drive->dwParentId = 1;
+    pApp.m_pDosPartition = &harness.engine;
+    pApp.m_nEdition = 16;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bFileFilterMode = 0;
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+    // Everything starts marked: clear the volume's box.
+    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(volume);
+    ClickCheckBox(w->m_treeLeft, volume);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+
+    const struct
+    {
+        QPushButton* view;
+        const char* folder;   // in the left tree; empty: the volume
+        const char* path;
+        bool deleted;
+    } picks[] = {
+        {w->m_btnListView, "", "README.TXT", false},
+        {w->m_btnListView, "", "Fragmented File.dat", false},
+        {w->m_btnIconView, "Photos", "Photos/holiday.jpg", false},
+        {w->m_btnIconView, "Photos", "Photos/Portrait Of A Cat.png", true},
+    };
+    QMap<QString, const FoundItem*> marked;
+    unsigned long long bytes = 0;
+    for (const auto& pick : picks) {
+        const std::string where = pick.path;
+        const FoundItem* file = nullptr;
+        for (const FoundItem& item : found)
+            if (!item.folder && item.deleted == pick.deleted
+                && Comparable(item.path, pick.deleted) == Comparable(QLatin1String(pick.path), pick.deleted))
+                file = &item;
+        ASSERT_TRUE(file) << where;
+        QTest::mouseClick(pick.view, Qt::LeftButton);
+        QTreeWidgetItem* folder = *pick.folder ? Row(w->m_treeLeft, LeftColumn::Name, QLatin1String(pick.folder))
+                                               : volume;
+        ASSERT_TRUE(folder) << where;
+        ClickText(w->m_treeLeft, folder);
+        ASSERT_TRUE(w->m_listThumbs->isVisible()) << where;
+        ASSERT_EQ(w->m_listThumbs->viewMode(),
+                  pick.view == w->m_btnIconView ? QListView::IconMode : QListView::ListMode) << where;
+        // Marks are refused while thumbnails load; a person waits for them.
+        QElapsedTimer loading;
+        loading.start();
+        while ((pApp.m_bThumbnailsLoading || pApp.m_bShowingItems) && loading.elapsed() < 30000)
+            QTest::qWait(20);
+        ImageItem* item = nullptr;
+        for (int i = 0; i < w->m_listThumbs->count() && !item; ++i) {
+            auto* candidate = static_cast<ImageItem*>(w->m_listThumbs->item(i));
+            if (candidate->fId() == file->record->qwEntryId)
+                item = candidate;
+        }
+        ASSERT_TRUE(item) << where;
+        ASSERT_EQ(item->checkState(), Qt::Unchecked) << where;
+        ClickCheckBox(w->m_listThumbs, item);
+        EXPECT_EQ(item->checkState(), Qt::Checked) << where;
+        marked.insert(file->path, file);
+        bytes += static_cast<unsigned long long>(file->size);
+        EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(marked.size())) << where;
+        EXPECT_EQ(pApp.m_nMarkedBytes, bytes) << where;
+    }
+
+    // The details view shows the marks the thumbnails took.
+    QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
+    ClickText(w->m_treeLeft, Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Photos")));
+    for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it) {
+        const bool picked = (*it)->text(RightColumn::Name).startsWith(QLatin1String("holiday"))
+                            || (*it)->text(RightColumn::Name).endsWith(QLatin1String("ortrait Of A Cat.png"));
+        EXPECT_EQ((*it)->checkState(0), picked ? Qt::Checked : Qt::Unchecked) << (*it)->text(RightColumn::Name).toStdString();
+    }
+
+    QTemporaryDir destination;
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(person.finished)) << "the save did not end";
+    w->m_threadSaving.wait();
+    ASSERT_FALSE(person.messages.isEmpty());
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked.size())))
+        << person.messages.last().toStdString();
+
+    QMap<QString, ListedItem> byPath;
+    for (const ListedItem& item : ListWithFls(image))
+        byPath.insert(Comparable(item.path, item.deleted), item);
+    QStringList saved;
+    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        saved << QDir(destination.path() + QStringLiteral("/#Root")).relativeFilePath(walk.next());
+    saved.sort();
+    EXPECT_EQ(saved, QStringList(marked.keys())) << "only the clicked files are saved";
+    for (auto it = marked.constBegin(); it != marked.constEnd(); ++it) {
+        const ListedItem listed = byPath.value(Comparable(it.key(), (*it)->deleted));
+        ASSERT_FALSE(listed.inode.isEmpty()) << it.key().toStdString();
+        EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/") + it.key())
+                    == ReadWithIcat(image, listed.inode))
+            << it.key().toStdString();
+    }
+    EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
+    EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+    pApp.m_pDosPartition = nullptr;
 }
 
 namespace {
