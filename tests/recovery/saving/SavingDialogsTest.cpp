@@ -83,10 +83,11 @@ TEST(SavingDialogs, TakeTheFrameTheirSizeCaptionTitleAndLanguageGeometry)
                 EXPECT_EQ(dialog->m_pCaptionLabel->text(), QStringLiteral("Recover")) << where;
                 auto* placed = dialog->findChild<QWidget*>(QLatin1String(c.placed));
                 ASSERT_NE(placed, nullptr) << where;
-                if (language == LanguageGerman)
+                if (language == LanguageGerman) {
                     EXPECT_EQ(placed->geometry(), c.german) << where;
-                else if (language == LanguageEnglish || language == LanguageChinese)
+                } else if (language == LanguageEnglish || language == LanguageChinese) {
                     EXPECT_EQ(placed->geometry(), c.english) << where;
+                }
                 // Neither key ends a saving dialog.
                 dialog->show();
                 QTest::keyClick(dialog.get(), Qt::Key_Escape);
