@@ -86,6 +86,21 @@ TEST(ForeignNtfsPreview, RecordsMetByTheExFatDeepScan)
                           [&extractor](const PreviewEntry& e) {
                               return extractor.GetExFATFileSaving(e, e.fileSize, e.name);
                           });
+
+    // While a scan runs, its records are parsed on the same NTFS engine: no
+    // preview turns that engine to another volume then.
+    const FoundItem* record = nullptr;
+    for (const FoundItem& item : found)
+        if (!item.folder && item.record->qwDataAreaStart == kNtfsRecordFromOtherEngine)
+            record = &item;
+    ASSERT_NE(record, nullptr);
+    pApp.m_pNTFileSys->m_nSectorsPerCluster = 1;
+    pApp.m_bThreadBusy = 1;
+    const PreviewEntry entry = PreviewEntry::From(*record->record);
+    EXPECT_TRUE(extractor.GetExFATFileSaving(entry, entry.fileSize, entry.name).isEmpty());
+    pApp.m_bThreadBusy = 0;
+    EXPECT_EQ(pApp.m_pNTFileSys->m_nSectorsPerCluster, 1);
+    EXPECT_EQ(folder.FileCount(), 0);
     pApp.m_pExFAT = nullptr;
 }
 
