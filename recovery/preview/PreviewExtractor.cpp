@@ -13,6 +13,7 @@
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/FatClusterReader.h"
+#include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
 #include "recovery/saving/NtfsDataReader.h"
 
@@ -37,6 +38,13 @@ bool WriteAll(int fd, const unsigned char* data, long long length)
         length -= written;
     }
     return true;
+}
+
+// The deep scans parse the records they meet on the one NTFS engine: it
+// cannot be turned to another volume under a running scan.
+bool ScanUsesNtfsParser()
+{
+    return pApp.m_bThreadBusy != 0;
 }
 
 } // namespace
@@ -64,9 +72,14 @@ QString PreviewExtractor::GetFATFileSaving(const PreviewEntry& entry, long long 
         return GetMacRawFile(entry, size, name);
     if (raw)
         return WriteClusters(entry, size, name, true);
-    // HFS+ and NTFS records that the FAT deep scan met are read by their own
-    // engines' extractors.
-    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus) || entry.foreignDataStart == kNtfsRecordFromOtherEngine)
+    // NTFS records that the FAT deep scan met are read by the NTFS engine on
+    // this volume; HFS+ records by their own engine's extractor.
+    if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
+        if (!m_fat || ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfFat(*m_fat)))
+            return QString();
+        return GetNTFileSaving(entry, size, name, false);
+    }
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return QString();
     const bool deleted = (entry.entryFlags & EntryFlag::Deleted) != 0;
     return WriteClusters(entry, size, name, deleted || (m_fat && m_fat->m_nLinkingMode == 2));
@@ -86,10 +99,16 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
 QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
 {
     CexFAT* engine = pApp.m_pExFAT;
-    // NTFS and HFS+ records that the exFAT deep scan met are read by their
-    // own engines' extractors.
-    if (!engine || entry.foreignDataStart == kNtfsRecordFromOtherEngine
-        || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+    if (!engine)
+        return QString();
+    // NTFS records that the exFAT deep scan met are read by the NTFS engine
+    // on this volume; HFS+ records by their own engine's extractor.
+    if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
+        if (ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfExFat(*engine)))
+            return QString();
+        return GetNTFileSaving(entry, size, name, false);
+    }
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return QString();
     std::optional<FatClusterReader> reader;
     if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && entry.foreignClusterSectors != 0) {

@@ -78,6 +78,7 @@ void QSavingFilesThread::run()
     m_nReadErrorAnswer = 10;
     m_nReadErrorForAll = 0;
     m_report = SavingReport();
+    m_bNtfsViewGiven = false;
     if (m_nFsCode == 2 && pApp.m_pDosPartition) {
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;
         m_nLinkingMode = pApp.m_pDosPartition->m_nLinkingMode;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/saving/DestinationFolder.h"
+#include "recovery/saving/ForeignNtfsVolume.h"
 
 #include <QMutex>
 #include <QString>
@@ -155,6 +156,9 @@ private:
     using PieceSource = std::function<bool(const unsigned char** data, size_t* size)>;
     CopyResult CopyPieces(int fd, const QString& target, const PieceSource& next,
                           const std::function<void(size_t)>& step);
+    // Gives the NTFS engine that view of the volume (once per run while it
+    // stays the same), then saves the record through the NTFS saver.
+    bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);
     // A camcorder movie of removable media placed by a deep scan: its
     // rebuilding saver comes with the camcorder support.
     static bool CamcorderMovie(const tagNTDIR& entry);
@@ -168,5 +172,7 @@ private:
 
     std::vector<DestinationFolder> m_folders;
     SavingReport m_report;
+    ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run
+    bool m_bNtfsViewGiven = false;
     Outcome m_lastOutcome = Outcome::Saved;
 };

@@ -21,17 +21,23 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media, NTFS and HFS+ records met by the
-    // FAT deep scan: their savers come with their engines.
+    // Camcorder movies of removable media and HFS+ records met by the FAT
+    // deep scan: their savers come with their engines.
     if (CamcorderMovie(*entry))
         return false;
     if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource(drive) && placed)
         return SaveMacRawFile(entry, 0);
-    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine || entry->bFileSystem == 5)
+    CDosPartition* engine = pApp.m_pDosPartition;
+    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine) {
+        m_lastOutcome = Outcome::Failed;
+        if (!engine)
+            return false;
+        return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfFat(*engine));
+    }
+    if (entry->bFileSystem == 5)
         return false;
 
     m_lastOutcome = Outcome::Failed;
-    CDosPartition* engine = pApp.m_pDosPartition;
     if (!engine || pApp.m_bStopProcess)
         return false;
     m_nFatSectorsPerCluster = engine->m_nSectorsPerCluster;

@@ -19,17 +19,18 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
     m_lastOutcome = Outcome::Failed;
     if (pApp.m_bStopProcess)
         return false;
-    // NTFS and HFS+ records met by the exFAT deep scan: their savers come
-    // with their engines.
-    m_lastOutcome = Outcome::NotSupported;
-    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine
-        || entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
-        return false;
-
-    m_lastOutcome = Outcome::Failed;
     CexFAT* engine = pApp.m_pExFAT;
     if (!engine)
         return false;
+    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
+        return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfExFat(*engine));
+    // HFS+ records met by the exFAT deep scan: their saver comes with the
+    // HFS+ catalog recovery.
+    m_lastOutcome = Outcome::NotSupported;
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return false;
+
+    m_lastOutcome = Outcome::Failed;
     // The thread keeps the low 16 bits as its record of the geometry; the
     // reader takes the engine's whole value, so that clusters of 65536
     // sectors are read whole.

@@ -3,6 +3,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,36 @@ void GetTime(_SYSTEMTIME* st, unsigned long time, unsigned long date)
     st->wHour = static_cast<uint16_t>(hour >= 1 && hour <= 23 ? hour : 0);
     st->wMinute = static_cast<uint16_t>(minute >= 1 && minute <= 60 ? minute : 0);
     st->wSecond = static_cast<uint16_t>(second >= 1 && second <= 60 ? second : 0);
+}
+
+void GetExFatTime(_SYSTEMTIME* st, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset)
+{
+    _SYSTEMTIME local = *st;
+    GetTime(&local, stamp & 0xFFFF, (stamp >> 16) & 0xFFFF);
+    // The increment adds at most 1.99 s to an even second: never past the minute.
+    if (tenMs < 200) {
+        local.wSecond = static_cast<uint16_t>(local.wSecond + tenMs / 100);
+        local.wMilliseconds = static_cast<uint16_t>((tenMs % 100) * 10);
+    }
+    if (utcOffset & 0x80) {
+        // Seven-bit two's complement quarter hours east of UTC.
+        const int quarters = (utcOffset & 0x40) ? static_cast<int>(utcOffset & 0x7F) - 128
+                                                : static_cast<int>(utcOffset & 0x7F);
+        const QDateTime stored(QDate(local.wYear, local.wMonth, local.wDay),
+                               QTime(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds),
+                               Qt::OffsetFromUTC, quarters * 15 * 60);
+        if (stored.isValid()) {
+            const QDateTime here = stored.toLocalTime();
+            local.wYear = static_cast<uint16_t>(here.date().year());
+            local.wMonth = static_cast<uint16_t>(here.date().month());
+            local.wDay = static_cast<uint16_t>(here.date().day());
+            local.wHour = static_cast<uint16_t>(here.time().hour());
+            local.wMinute = static_cast<uint16_t>(here.time().minute());
+            local.wSecond = static_cast<uint16_t>(here.time().second());
+            local.wMilliseconds = static_cast<uint16_t>(here.time().msec());
+        }
+    }
+    *st = local;
 }
 
 void GetTime(_SYSTEMTIME* st, unsigned long seconds)
@@ -188,6 +219,13 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
         GetTime(st, static_cast<unsigned long>(time), static_cast<unsigned long>(date));
         *has = true;
     };
+    auto exfat = [&](bool* has, _SYSTEMTIME* st, uint64_t stamp, uint64_t extra) {
+        if ((stamp >> 16) == 0)
+            return;
+        GetExFatTime(st, static_cast<unsigned long>(stamp & 0xFFFFFFFFu), static_cast<unsigned int>(extra & 0xFF),
+                     static_cast<unsigned int>((extra >> 8) & 0xFF));
+        *has = true;
+    };
     auto mac = [&](bool* has, _SYSTEMTIME* st, uint64_t seconds) {
         if (seconds == 0)
             return;
@@ -202,8 +240,11 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
     };
     switch (e.bFileSystem) {
     case 1:   // FAT; an NTFS record placed by another deep scan carries NT times
-    case 3:   // exFAT: entries without a marker carry no dates of their own
-        if (ntMarker) {
+    case 3:   // exFAT: its own entries carry raw timestamps
+        if (e.bFileSystem == 3 && !ntMarker && e.qwDataAreaStart == 0) {
+            exfat(&times.hasCreated, &times.created, e.qwCreateDate, e.qwCreateTime);
+            exfat(&times.hasModified, &times.modified, e.qwModifyDate, e.qwModifyTime);
+        } else if (ntMarker) {
             nt(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
             nt(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
         } else if (e.bFileSystem == 1 || e.qwDataAreaStart != 0) {

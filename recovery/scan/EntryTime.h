@@ -20,6 +20,12 @@ struct _SYSTEMTIME
 
 // DOS time and date words, as stored.
 void GetTime(_SYSTEMTIME* st, unsigned long time, unsigned long date);
+// An exFAT timestamp: the DOS date in the high and the DOS time in the low
+// 16 bits, with its 10 ms increment (0 to 199) and its UTC offset byte (bit
+// 7 set: the low 7 bits are the signed offset in quarter hours). A stamp
+// with a valid offset is given as this machine's local time of that
+// instant; without one, as stored (local time by convention).
+void GetExFatTime(_SYSTEMTIME* st, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset);
 // Seconds since 1 January 1904, no zone applied.
 void GetTime(_SYSTEMTIME* st, unsigned long seconds);
 // An NTFS time (100-ns intervals since 1601, UTC), both halves, with its
@@ -40,7 +46,9 @@ QDateTime getDate(const QString& text);
 struct tagNTDIR;
 
 // The dates of a found entry, picked by the entry's own file-system code and
-// time marker. A date the entry does not carry stays unset.
+// time marker. A date the entry does not carry stays unset. exFAT entries
+// keep their raw timestamps in the date fields and, in the time fields, the
+// 10 ms increment (low byte) and the UTC offset byte (next byte).
 struct EntryTimes
 {
     bool hasCreated = false;

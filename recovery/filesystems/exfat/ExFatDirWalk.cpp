@@ -130,6 +130,8 @@ void CexFAT::TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long fol
     e.bFileSystem = 3;
     e.qwCreateDate = set.createStamp;
     e.qwModifyDate = set.modifyStamp;
+    e.qwCreateTime = set.createExtra;
+    e.qwModifyTime = set.modifyExtra;
     e.qwEntryId = m_nNextId++;
     e.qwParentId = folderId;
     e.bEntryFlags = static_cast<uint8_t>(((set.deleted || folderDeleted) ? 0x01 : 0) | (set.Contiguous() ? 0 : 0x02));

@@ -16,6 +16,8 @@ bool ParseEntrySet(const unsigned char* data, size_t size, size_t position, ExFa
     set.attributes = file[4];
     set.createStamp = LoadLE32(file + 8);
     set.modifyStamp = LoadLE32(file + 12);
+    set.createExtra = static_cast<uint16_t>(file[20] | (file[22] << 8));
+    set.modifyExtra = static_cast<uint16_t>(file[21] | (file[23] << 8));
     // A count of 0 is counted down as a byte: the set then runs until another
     // entry type or the end, which is still at most 256 entries.
     auto remaining = static_cast<uint8_t>(file[1]);

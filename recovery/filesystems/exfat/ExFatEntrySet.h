@@ -11,6 +11,8 @@ struct ExFatEntrySet
     uint8_t attributes = 0;        // low byte of the file attributes (0x10 folder)
     uint32_t createStamp = 0;      // raw timestamps: date high 16 bits, time low 16 bits
     uint32_t modifyStamp = 0;
+    uint16_t createExtra = 0;      // 10 ms increment (low byte) and UTC offset byte (high byte)
+    uint16_t modifyExtra = 0;
     bool hasStream = false;
     uint8_t streamFlags = 0;       // 3: contiguous data (no FAT chain)
     uint8_t nameLength = 0;        // characters, from the stream extension

@@ -129,6 +129,14 @@ public:
                           unsigned char* residentData);
     static bool NTFSDecompress(unsigned char* out, unsigned long* outLength, unsigned char* in,
                                unsigned long inLength);
+    // Serves the two calls above for FILE records that another engine's deep
+    // scan met on its own volume: each record is read from its row's sector
+    // and offset (1024-byte records), extension records by their numbers
+    // among the rows, and data runs in clusters of `sectorsPerCluster`
+    // counted from `start`. Whatever this engine held of an MFT is dropped.
+    void UseRecordsOfVolume(unsigned short sectorsPerCluster, long long start, long long sectors,
+                            const std::vector<tagSearchedMft>& rows, unsigned char fromImage,
+                            unsigned int multiplier);
 
     // Deep scan: searched-record table, MFT conversion, volume searches.
     unsigned long _FindInNewDirList(unsigned long key, unsigned char kind) const;

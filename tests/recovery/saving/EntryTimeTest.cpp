@@ -166,3 +166,51 @@ TEST(EntryTime, OneSelectorKeyedByTheEntrysOwnFileSystem)
     e.qwModifyTime = 1700000000;
     EXPECT_FALSE(SelectEntryTimes(e).hasModified);
 }
+
+// exFAT timestamps: DOS fields, the 10 ms increment on the seconds, and a
+// valid UTC offset that turns the stored wall time into this machine's
+// local time, as date(1) reads the same time with that offset.
+TEST(EntryTime, ExFatStampsWithIncrementAndOffset)
+{
+    LocalZone zone("Asia/Tokyo");
+    auto dateOf = [](const QString& text) {
+        QProcess date;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Tokyo"));
+        date.setProcessEnvironment(env);
+        date.start(QStringLiteral("date"), {QStringLiteral("-d"), text, QStringLiteral("+%Y%m%d%H%M%S")});
+        date.waitForFinished();
+        return QString::fromLatin1(date.readAllStandardOutput()).trimmed();
+    };
+    // 2026-12-14 23:52:10 as stored.
+    const unsigned long stamp = (((46ul << 9) | (12ul << 5) | 14ul) << 16) | (23ul << 11) | (52ul << 5) | 5ul;
+    const struct
+    {
+        unsigned int tenMs;
+        unsigned int offset;
+        QString expected;
+    } cases[] = {
+        {0, 0x00, QStringLiteral("20261214235210")},     // no offset: as stored
+        {150, 0x00, QStringLiteral("20261214235211")},   // 1.5 s more
+        {199, 0x04, QStringLiteral("20261214235211")},   // offset bit clear: ignored
+        {150, 0x84, dateOf(QStringLiteral("2026-12-14 23:52:11 +0100"))},
+        {0, 0x80 | 0x6C, dateOf(QStringLiteral("2026-12-14 23:52:10 -0500"))},   // -20 quarters
+        {0, 0x80 | 0x17, dateOf(QStringLiteral("2026-12-14 23:52:10 +0545"))},   // +23 quarters
+    };
+    for (const auto& c : cases) {
+        _SYSTEMTIME st{};
+        GetExFatTime(&st, stamp, c.tenMs, c.offset);
+        EXPECT_EQ(Text(st), c.expected) << c.tenMs << " " << c.offset;
+    }
+
+    // The selector reads the stamps from the date fields and the increment
+    // and offset from the time fields; a stamp without a date is no date.
+    tagNTDIR e{};
+    e.bFileSystem = 3;
+    e.qwModifyDate = stamp;
+    e.qwModifyTime = 150u | (0x84u << 8);
+    const EntryTimes t = SelectEntryTimes(e);
+    ASSERT_TRUE(t.hasModified);
+    EXPECT_EQ(Text(t.modified), dateOf(QStringLiteral("2026-12-14 23:52:11 +0100")));
+    EXPECT_FALSE(t.hasCreated);
+}

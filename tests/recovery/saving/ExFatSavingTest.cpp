@@ -1,3 +1,4 @@
+#include "NtfsScanHarness.h"
 #include "SavingHarness.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
@@ -140,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ExFatSaving,
 
 // The deep scan's finds that lie outside the volume's own files: photos
 // carved from free clusters and the files of a former FAT volume are saved
-// with their bytes; NTFS records wait for the NTFS saver and keep their
-// marks.
+// with their bytes (NTFS records: ForeignNtfsSavingTest).
 TEST_F(ExFatSavingRun, SavesCarvedPhotos)
 {
     LoadJpegSignature();
@@ -187,22 +188,31 @@ TEST_F(ExFatSavingRun, SavesTheFilesOfAFormerFatVolumeAsIcatReadsThem)
     EXPECT_EQ(compared, 5);
 }
 
-TEST_F(ExFatSavingRun, NtfsRecordsAreReportedAndKeepTheirMarks)
+// Saved files carry the modification times fls reads from their entry
+// sets, to the minute; the creation date cannot be set here.
+TEST_F(ExFatSavingRun, SavedFilesCarryTheirModificationTimes)
 {
-    Prepare(ExFatImage(QStringLiteral("exfat-overntfs.img")), true);
+    qputenv("TZ", "UTC");   // the stamps were written in UTC; saved dates are set as local times
+    tzset();
+    Prepare(ExFatImage(QStringLiteral("exfat-512.img")), false);
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
-    unsigned long long ntfs = 0;
-    for (const FoundItem& item : found) {
-        if (item.folder || item.record->qwDataAreaStart != kNtfsRecordFromOtherEngine)
-            continue;
-        ++ntfs;
-        EXPECT_EQ(item.record->bTreeCheck, 2) << item.path.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(Saved(item.path))) << item.path.toStdString();
-    }
-    EXPECT_GE(ntfs, 4u);
-    EXPECT_EQ(report.notSupported, ntfs);
     EXPECT_EQ(report.failed, 0u);
+    QMap<QString, BodyItem> listed;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        listed.insert(Comparable(item.path, item.deleted), item);
+    int compared = 0;
+    for (const FoundItem& item : found) {
+        const QString key = Comparable(item.path, item.deleted);
+        if (item.folder || !listed.contains(key))
+            continue;
+        const long long modified = listed.value(key).modified;
+        ASSERT_GT(modified, 0) << item.path.toStdString();
+        const QDateTime want = QDateTime::fromSecsSinceEpoch(modified - modified % 60, Qt::UTC);
+        EXPECT_EQ(QFileInfo(Saved(item.path)).lastModified().toUTC(), want) << item.path.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 // The abort question during a file of several clusters: "continue" saves

@@ -1,0 +1,38 @@
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+void NTFileSys::UseRecordsOfVolume(unsigned short sectorsPerCluster, long long start, long long sectors,
+                                   const std::vector<tagSearchedMft>& rows, unsigned char fromImage,
+                                   unsigned int multiplier)
+{
+    CloseDisk(m_hDevice);
+    m_hDevice = 0;
+    m_nSectorMultiplier = multiplier ? multiplier : 1;
+    m_nSectorsPerCluster = sectorsPerCluster;
+    m_nVolumeStart = m_nOrigStart = start;
+    m_nVolumeSectors = std::max<long long>(sectors, 0);
+    m_nVolumeEnd = m_nOrigEnd = start + m_nVolumeSectors;
+    m_bFromImage = fromImage;
+    // The deep scans that meet such records take them as 1024 bytes each.
+    m_nRecordBytes = 1024;
+    m_nRecordsPerSector = static_cast<unsigned char>(std::max(1u, m_nSectorMultiplier / 2));
+    m_bHasAttributeList = 0;
+
+    // No MFT: records are found through the rows only.
+    std::free(m_pMftRunTable);
+    m_pMftRunTable = nullptr;
+    m_nMftRunCount = 0;
+    m_nMftRunTableSize = 0;
+    std::free(m_pSearchedMftTable);
+    const size_t bytes = std::max<size_t>(rows.size(), 1) * sizeof(tagSearchedMft);
+    m_pSearchedMftTable = static_cast<tagSearchedMft*>(std::calloc(1, bytes));
+    m_nSearchedMftCount = m_pSearchedMftTable ? rows.size() : 0;
+    m_nSearchedCapacityBytes = m_pSearchedMftTable ? bytes : 0;
+    m_nSearchedFirstRecord = 0;
+    if (m_pSearchedMftTable && !rows.empty())
+        std::memcpy(m_pSearchedMftTable, rows.data(), rows.size() * sizeof(tagSearchedMft));
+}

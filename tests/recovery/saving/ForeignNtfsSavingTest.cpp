@@ -1,0 +1,152 @@
+#include "NtfsScanHarness.h"
+#include "SavingHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/tagNTDIR.h"
+#include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <ctime>
+
+namespace {
+
+// What a save of the NTFS records met by a deep scan gave, checked against
+// the NTFS volume the records came from.
+struct Comparison
+{
+    int files = 0;          // records of a name the original holds once
+    int bytesCompared = 0;
+    QSet<QString> names;    // of the files compared
+};
+
+// Every record saved (its mark cleared) has the size and the modification
+// time (to the minute) that fls gives for the original's live file of that
+// name; its bytes are compared with icat's for every file of more than one
+// cluster and for every `sample`-th other one.
+Comparison CompareWithOriginal(const QList<FoundItem>& found, const QString& original, const QString& root,
+                               int sample)
+{
+    QHash<QString, BodyItem> byName;
+    QSet<QString> twice;
+    for (const BodyItem& item : ListBodyWithFls(original)) {
+        if (item.folder || item.deleted)
+            continue;
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (byName.contains(name))
+            twice.insert(name);
+        byName.insert(name, item);
+    }
+    Comparison result;
+    for (const FoundItem& item : found) {
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (item.folder || item.record->qwDataAreaStart != kNtfsRecordFromOtherEngine || item.deleted
+            || !byName.contains(name) || twice.contains(name))
+            continue;
+        const BodyItem& listed = byName[name];
+        const QString saved = root + QLatin1Char('/') + item.path;
+        EXPECT_EQ(item.record->bTreeCheck, 1) << "not saved: " << item.path.toStdString();
+        const QFileInfo info(saved);
+        EXPECT_TRUE(info.isFile()) << item.path.toStdString();
+        EXPECT_EQ(info.size(), listed.size) << item.path.toStdString();
+        const QDateTime want = QDateTime::fromSecsSinceEpoch(listed.modified - listed.modified % 60, Qt::UTC);
+        EXPECT_EQ(info.lastModified().toUTC(), want) << item.path.toStdString();
+        if (listed.size > 4096 || result.files % sample == 0) {
+            EXPECT_TRUE(FileBytes(saved) == ReadWithIcat(original, listed.inode)) << item.path.toStdString();
+            ++result.bytesCompared;
+        }
+        ++result.files;
+        result.names.insert(name);
+    }
+    return result;
+}
+
+class ForeignNtfsSaving : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");   // NTFS times are UTC; the saved dates are set as local times
+        tzset();
+        pApp.m_nEdition = 16;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_strSaveSourcePath.clear();
+        pApp.m_bFileFilterMode = 0;
+        // The application makes its NTFS engine with its windows, before any scan.
+        if (!pApp.m_pNTFileSys)
+            pApp.m_pNTFileSys = new NTFileSys;
+        ASSERT_TRUE(destination.isValid());
+    }
+    void Prepare(const QString& path, tagDriveInfo* drive, unsigned char fsCode)
+    {
+        image = path;
+        imageHash = FileHash(image);
+        drive->bFileSystem = fsCode;
+        drive->dwParentId = 1;
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+    }
+    void TearDown() override { EXPECT_EQ(FileHash(image), imageHash) << "the source image was written"; }
+    QString Root() const { return destination.path() + QStringLiteral("/#Root"); }
+
+    QString image;
+    QByteArray imageHash;
+    QTemporaryDir destination;
+};
+
+// A FAT volume formatted over an NTFS volume: the old files the FAT deep
+// scan lists under "NTFS Folders" are saved as the NTFS volume held them,
+// resident, fragmented, sparse and compressed files alike, read in the NTFS
+// cluster size that the scan's vote chose.
+TEST_F(ForeignNtfsSaving, RecordsMetByTheFatDeepScan)
+{
+    FatScanHarness harness;
+    const QString path = NtfsImage(QStringLiteral("fat12over.img"));
+    const QList<FoundItem> found = harness.Scan(path, true);
+    Prepare(path, harness.drive, 2);
+    pApp.m_pDosPartition = &harness.engine;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_pDosPartition = nullptr;
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_EQ(harness.engine.m_nNtfsSectorsPerCluster, 8);
+
+    const Comparison compared =
+        CompareWithOriginal(found, NtfsImage(QStringLiteral("ntfs512.img")), Root(), 100);
+    EXPECT_GT(compared.files, 2000);
+    EXPECT_GT(compared.bytesCompared, 25);
+    if (NtfsImageMounted(QStringLiteral("ntfs512.img")))
+        for (const char* name : {"small.txt", "Budget Overview.xls", "random.bin", "sparse.bin", "text.txt",
+                                 "mixed.bin", "fragmented.bin", "camera.jpg"})
+            EXPECT_TRUE(compared.names.contains(QString::fromLatin1(name))) << name;
+}
+
+// An NTFS volume formatted over as exFAT from its own start: the exFAT deep
+// scan's NTFS records are saved as icat reads them from the original.
+TEST_F(ForeignNtfsSaving, RecordsMetByTheExFatDeepScan)
+{
+    ExFatScanHarness harness;
+    const QString path = ExFatImage(QStringLiteral("exfat-overntfs-same.img"));
+    const QList<FoundItem> found = harness.Scan(path, true);
+    Prepare(path, harness.drive, 3);
+    pApp.m_pExFAT = &harness.engine;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_pExFAT = nullptr;
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.failed, 0u);
+
+    const Comparison compared = CompareWithOriginal(found, ExFatImage(QStringLiteral("ntfs-original.img")), Root(), 1);
+    EXPECT_EQ(compared.files, 4);
+    EXPECT_EQ(compared.bytesCompared, 4);
+}
+
+}  // namespace
