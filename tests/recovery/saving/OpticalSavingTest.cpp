@@ -6,6 +6,7 @@
 
 #include "platform/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/DestinationFolder.h"
 #include "tests/support/SleuthKit.h"
@@ -244,4 +245,45 @@ TEST_F(OpticalSaving, AudioTrackSavesAsAiffOfTheTracksLength)
                                       {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), saved,
                                        QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
     EXPECT_TRUE(decoded == samples) << decoded.size();
+}
+
+// The preview of a disc file is extracted through the same sector reads:
+// the bytes 7z extracts of the Joliet view, and of the UDF volume.
+TEST_F(OpticalSaving, PreviewExtractsTheFilesBytes)
+{
+    struct Case
+    {
+        const char* image;
+        int view;
+        const char* path;    // below the view's root
+        const char* type;    // 7z's archive type
+    };
+    const Case cases[] = {
+        {"jr.iso", 2, "Ελληνικά/αρχείο.txt", "iso"},
+        {"jr.iso", 2, "big.bin", "iso"},
+        {"udftree.iso", 3, "docs/deep/a/b/c/d/bottom.bin", "udf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString image = OpticalImage(QString::fromLatin1(c.image));
+        OpticalHarness disc;   // a drive of its own for each image
+        ASSERT_NE(disc.Probe(image), nullptr);
+        const QList<OpticalItem> items = disc.Scan();
+        pApp.m_pCDFileSys = disc.reader.get();
+        const OpticalItem* file = nullptr;
+        for (const OpticalItem& item : items)
+            if (item.record->bDiscFileSystem == c.view && item.path.endsWith(QLatin1Char('/') + QString::fromUtf8(c.path)))
+                file = &item;
+        ASSERT_NE(file, nullptr);
+        const QString written = pApp.m_pScanResults->SaveFilePreview(static_cast<unsigned long>(file->record->qwEntryId),
+                                                                     0x20, file->record->bFileSystem);
+        ASSERT_FALSE(written.isEmpty());
+        const QByteArray extracted = Output(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-so"),
+                                                                  QStringLiteral("-t") + QLatin1String(c.type), image,
+                                                                  QString::fromUtf8(c.path)});
+        ASSERT_FALSE(extracted.isEmpty());
+        EXPECT_TRUE(FileBytes(written) == extracted);
+        QFile::remove(written);
+        pApp.m_pCDFileSys = nullptr;
+    }
 }
