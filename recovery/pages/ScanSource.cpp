@@ -1,5 +1,6 @@
 #include "recovery/pages/ScanSource.h"
 
+#include "platform/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/results/ScanResults.h"
@@ -24,14 +25,17 @@ bool SourceCanBeScanned(const tagDriveInfo* record, bool opticalSource)
 
 bool OpenSelectedOpticalDevice()
 {
+    // The drive's path is its "/dev/rdiskN" name: the optical device table
+    // resolves it to the drive node or the disc image behind it, read-only.
     const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
     int descriptor = -1;
     if (drive)
-        descriptor = ::open(drive->szDevicePath, O_RDONLY | O_CLOEXEC);
+        descriptor = OpticalDevices::Open(QString::fromUtf8(drive->szDevicePath,
+                                                            int(qstrnlen(drive->szDevicePath, sizeof drive->szDevicePath))));
     if (pApp.m_nCDDescriptor > 0)
-        ::close(pApp.m_nCDDescriptor);
-    pApp.m_nCDDescriptor = descriptor;
-    if (descriptor >= 0)
+        OpticalDevices::Close(pApp.m_nCDDescriptor);
+    pApp.m_nCDDescriptor = descriptor > 0 ? descriptor : 0;
+    if (descriptor > 0)
         return true;
     pApp.ShowMessage(2, QCoreApplication::translate("DriveListWindow", "Unable to open the disc for reading."), 1);
     return false;

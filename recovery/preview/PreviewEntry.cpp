@@ -26,6 +26,9 @@ PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)
     copy.fsCode = entry.bFileSystem;
     copy.sectorOffset = entry.wSectorInCluster;
     copy.recordSlot = entry.bRecordSlot;
+    copy.dataOffset = entry.dwReserved60;
+    copy.mediaFlags = entry.bTypeFlags;
+    copy.mediaKind = entry.bCameraModel;
     copy.name = FoundEntryNameUpTo(entry.pName, longestName);
     if (entry.pHfsExtra)
         copy.hfsForkInfo = *entry.pHfsExtra;

@@ -23,6 +23,11 @@ struct PreviewEntry
     uint8_t fsCode = 0;
     uint16_t sectorOffset = 0;
     uint8_t recordSlot = 0;   // NTFS: the FILE record's place in its read unit
+    // Optical entries: where the data starts in its first sector, the
+    // entry's data flags and its track's sector mode.
+    uint32_t dataOffset = 0;
+    uint8_t mediaFlags = 0;
+    uint8_t mediaKind = 0;
     QString name;
     // The HFS/HFS+ catalog facts (type, creator, fork extents), when the
     // entry has them.

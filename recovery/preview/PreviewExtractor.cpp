@@ -16,9 +16,12 @@
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
 #include "recovery/saving/NtfsDataReader.h"
+#include "recovery/saving/OpticalFileReader.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -232,4 +235,22 @@ QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long s
         return QString();
     }
     return path;
+}
+
+QString PreviewExtractor::GetCDDVDFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    CDFilesys* engine = pApp.m_pCDFileSys;
+    if (!engine)
+        return QString();
+    OpticalFileFacts facts;
+    facts.start = entry.startCluster;
+    facts.dataOffset = entry.dataOffset;
+    facts.size = std::max<long long>(size - entry.dataOffset, 0);
+    facts.attributes = entry.attributes;
+    facts.typeFlags = entry.mediaFlags;
+    facts.sectorMode = entry.mediaKind;
+    OpticalFileReader reader(*engine, facts);
+    // A sector that cannot be read shows as zeros: nothing is asked.
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* piece) { return reader.Next(data, piece); },
+                       true);
 }

@@ -14,8 +14,8 @@ class PreviewFolder;
 // through the FAT engine's cluster lists for FAT entries, through the exFAT
 // engine of the application for exFAT entries, through the HFS/HFS+ engine's
 // fork extents for HFS and HFS+ entries, through the NTFS engine's run lists
-// for NTFS entries, as one contiguous run from its first sector for carved
-// entries. Each call writes a new file
+// for NTFS entries, through the optical reader's sector lists for disc
+// entries, as one contiguous run from its first sector for carved entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
 // does not read).
@@ -33,6 +33,9 @@ public:
     // NTFS entries, read through the program's NTFS engine; `runningPreview`
     // when a scan is still running and its run buffers are in use.
     QString GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name, bool runningPreview);
+    // Files and audio tracks of optical discs, through the optical reader's
+    // sector lists; `size` covers the data offset and the file.
+    QString GetCDDVDFileSaving(const PreviewEntry& entry, long long size, const QString& name);
 
 private:
     QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);

@@ -67,5 +67,7 @@ QString RequestFilePreview(const tagNTDIR* entry, const QString& sourcePath, con
                          1);
         return QString();
     }
-    return extract(copy, copy.fileSize, copy.name);
+    // An optical entry's sectors cover its data from its offset in the first one.
+    const long long size = copy.fileSize + (pApp.m_bCDMode ? copy.dataOffset : 0);
+    return extract(copy, size, copy.name);
 }

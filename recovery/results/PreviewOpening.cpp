@@ -25,12 +25,14 @@ namespace {
 
 // The extractor that serves the current source, by the drive record: the
 // FAT route also reads what a whole-disk photo scan carved.
-enum class Route { None, Fat, ExFat, Ntfs, Mac };
+enum class Route { None, Fat, ExFat, Ntfs, Mac, Optical };
 
 Route RouteOfDrive()
 {
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    if (pApp.m_bCDMode || !drive)
+    if (pApp.m_bCDMode)
+        return pApp.m_pCDFileSys ? Route::Optical : Route::None;
+    if (!drive)
         return Route::None;
     if (pApp.m_nEdition == 32 && drive->dwParentId == 0) {
         const uint32_t type = drive->dwDiskType;
@@ -78,6 +80,8 @@ QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size
         return extractor.GetNTFileSaving(entry, size, name, duringScan);
     case Route::Mac:
         return extractor.GetMacFileSaving(entry, size, name);
+    case Route::Optical:
+        return extractor.GetCDDVDFileSaving(entry, size, name);
     case Route::None:
         break;
     }

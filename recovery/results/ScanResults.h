@@ -541,6 +541,7 @@ private:
     void ShowSourceName(const QString& text);
     void RestartClocks();
     bool RequestWorker(bool deep);
+    bool StartOpticalScan();
     void ApplyPreviewLayout(bool on);
     void ReleaseResults(bool finishSignal);
     void OnDeepScanInit();

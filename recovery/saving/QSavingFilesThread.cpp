@@ -256,9 +256,9 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
     bool saved = false;
     if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
         return Outcome::NotSupported;
-    if (pApp.m_nEdition == 32 && pApp.m_bCDMode)
-        return Outcome::NotSupported;   // the optical saver comes with its engine
-    if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
+    if (pApp.m_bCDMode)
+        saved = SaveFileCD(entry, 0);
+    else if ((pApp.m_nEdition == 32 && wholeDisk) || m_nFsCode == 2)
         saved = SaveFATFile(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::ExFat))
         saved = SaveFileEXFAT(entry, parentDeleted);

@@ -12,10 +12,12 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/filesystems/optical/OpticalScanRun.h"
 
 bool ScanWorkerAvailable(ScanWorker worker)
 {
-    return worker == ScanWorker::FileSys || worker == ScanWorker::MacFileSys;
+    return worker == ScanWorker::FileSys || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD;
 }
 
 namespace {
@@ -235,4 +237,19 @@ void ThreadMacFileSys::Job()
 
 void QCDDVDScanThread::Job()
 {
+    pApp.m_bScanInfoSaved = 0;
+    CDFilesys* engine = pApp.m_pCDFileSys;
+    if (!engine)
+        return;
+    if (m_pRelayedEngine != engine) {
+        // Each scan gets a new reader: its signals are relayed once.
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &CDFilesys::SetMaxProgressValue, this, &QCDDVDScanThread::SetProgressMaxValueForFile, direct);
+        connect(engine, &CDFilesys::SetProgressValue, this, &QCDDVDScanThread::SetProgressValueForSearching, direct);
+        connect(engine, &CDFilesys::ProcessInfo, this, &QCDDVDScanThread::ShowProcessInfo, direct);
+        connect(engine, &CDFilesys::SetStatusMsg, this, &QCDDVDScanThread::OnSetStatusMsg, direct);
+        connect(engine, &CDFilesys::StopProcess, this, &QCDDVDScanThread::OnStopProcess, direct);
+        m_pRelayedEngine = engine;
+    }
+    ReadSelectedDisc(engine);
 }

@@ -3,6 +3,8 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/results/OpticalTree.h"
 #include "recovery/scan/FittedText.h"
 #include "recovery/scan/SourceName.h"
 #include "recovery/scan/WorkerChoice.h"
@@ -84,11 +86,32 @@ bool ScanResults::RequestWorker(bool deep)
     return false;
 }
 
+bool ScanResults::StartOpticalScan()
+{
+    // A disc is read whole: the quick and the deep start are one scan.
+    m_strSourceName = OpticalDriveTitle();
+    ShowSourceName(m_strSourceName);
+    RestartClocks();
+    MarkScan(true);
+    pApp.GetRecoverOptions();
+    pApp.FillAllExtensionList();
+    if (m_threadCDDVD.isRunning())
+        return false;
+    if (CDFilesys* previous = pApp.m_pCDFileSys) {
+        previous->CleanUp();
+        delete previous;
+    }
+    pApp.m_pCDFileSys = new CDFilesys;
+    return m_threadCDDVD.Init();
+}
+
 bool ScanResults::OnStartScanningProcess()
 {
     QString message;
     if (!CanStartScan(pApp.m_pCurrentDrive, pApp.m_bCDMode, &message))
         return Refuse(message);
+    if (pApp.m_bCDMode)
+        return StartOpticalScan() || Refuse(ScanNotAvailableText());
     TakeDriveRecord();
     m_strSourceName = SourceNameOf(m_drive, m_strSourceName);
     ShowSourceName(m_strSourceName);
@@ -104,6 +127,8 @@ bool ScanResults::OnDeepScanFromDriveWindow()
     QString message;
     if (!CanStartScan(pApp.m_pCurrentDrive, pApp.m_bCDMode, &message))
         return Refuse(message);
+    if (pApp.m_bCDMode)
+        return StartOpticalScan() || Refuse(ScanNotAvailableText());
     DeepScanButton->setEnabled(false);
     MarkScan(true);
     pApp.GetRecoverOptions();

@@ -2,8 +2,10 @@
 
 #include "recovery/scan/ScanThread.h"
 
+#include <QPointer>
 #include <QString>
 
+class CDFilesys;
 class CDosPartition;
 
 // The seven scan threads, one per file-system engine. Each relays its engine's
@@ -175,4 +177,7 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    QPointer<CDFilesys> m_pRelayedEngine;
 };

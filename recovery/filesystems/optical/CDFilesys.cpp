@@ -31,6 +31,9 @@ void CDFilesys::SetParameters(unsigned char imageMode)
 {
     const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
     m_sourcePath = drive ? QByteArray(drive->szDevicePath, int(qstrnlen(drive->szDevicePath, 260))) : QByteArray();
+    // The sector reads depend on the kind of medium also when the disc is
+    // not walked (a disc of audio tracks only).
+    m_bMediaClass = drive ? drive->bMediaClass : 0;
     m_bImageMode = imageMode;
 }
 

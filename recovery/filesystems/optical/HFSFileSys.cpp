@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
@@ -96,6 +97,13 @@ bool HFSFileSys::FindHFSType()
                 break;
             m_catalog.push_back({start, count});
         }
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t start = Host<uint32_t>(vib + 208 + 8 * i);
+            const uint32_t count = Host<uint32_t>(vib + 212 + 8 * i);
+            if (!count)
+                break;
+            m_overflow.push_back({start, count});
+        }
         m_pSession->bHfsKind = 0;
         m_pSession->dwTotalBlocks = Host<uint32_t>(vib + 44);
     } else if (h[0] == 'B' && h[1] == 'D') {
@@ -111,6 +119,13 @@ bool HFSFileSys::FindHFSType()
             if (!count)
                 break;
             m_catalog.push_back({start, count});
+        }
+        for (int i = 0; i < 3; ++i) {
+            const uint16_t start = Host<uint16_t>(mdb + 134 + 4 * i);
+            const uint16_t count = Host<uint16_t>(mdb + 136 + 4 * i);
+            if (!count)
+                break;
+            m_overflow.push_back({start, count});
         }
         m_pSession->bHfsKind = 2;
         m_pSession->dwTotalBlocks = Host<uint16_t>(mdb + 18);
@@ -137,18 +152,56 @@ bool HFSFileSys::FindHFSType()
     return true;
 }
 
-// A catalogue node through the catalogue file's extents.
-bool HFSFileSys::ReadNode(uint64_t node, std::vector<unsigned char>& out)
+bool HFSFileSys::ReadForkNode(const std::vector<Extent>& fork, uint64_t nodeSize, uint64_t node,
+                              std::vector<unsigned char>& out)
 {
-    uint64_t offset = node * m_nNodeSize;
-    for (const Extent& e : m_catalog) {
+    uint64_t offset = node * nodeSize;
+    for (const Extent& e : fork) {
         const uint64_t bytes = e.count * m_nBlockSize;
         if (offset < bytes)
-            return offset + m_nNodeSize <= bytes
-                   && ReadBlocks512(BlockPosition(e.start) + offset / 512, m_nNodeSize / 512, out);
+            return offset + nodeSize <= bytes && ReadBlocks512(BlockPosition(e.start) + offset / 512, nodeSize / 512, out);
         offset -= bytes;
     }
     return false;
+}
+
+bool HFSFileSys::ReadNode(uint64_t node, std::vector<unsigned char>& out)
+{
+    return ReadForkNode(m_catalog, m_nNodeSize, node, out);
+}
+
+void HFSFileSys::AddOverflowExtents(uint32_t fileId, uint64_t size, std::vector<Extent>& extents)
+{
+    uint64_t covered = 0;
+    for (const Extent& e : extents)
+        covered += e.count * m_nBlockSize;
+    if (covered >= size || m_overflow.empty())
+        return;
+    std::vector<unsigned char> header;
+    if (!ReadForkNode(m_overflow, 512, 0, header))
+        return;
+    OverflowTree tree;
+    tree.classic = !m_bPlus;
+    tree.nodeSize = IsoBe16(header.data() + 32);
+    tree.rootNode = IsoBe32(header.data() + 16);
+    if (tree.nodeSize < 512 || tree.nodeSize > kLargestNode || (tree.nodeSize & (tree.nodeSize - 1)) || !tree.rootNode)
+        return;
+    tree.readNode = [this, &tree](uint32_t number, unsigned char* buffer) {
+        std::vector<unsigned char> node;
+        if (!ReadForkNode(m_overflow, tree.nodeSize, number, node) || node.size() != tree.nodeSize)
+            return false;
+        std::memcpy(buffer, node.data(), node.size());
+        return true;
+    };
+    tree.stopRequested = [] { return pApp.m_bStopProcess != 0; };
+    std::vector<HfsExtent> further;
+    FindOverflowExtents(tree, fileId, kDataFork, further);
+    for (const HfsExtent& e : further) {
+        if (covered >= size)
+            break;
+        extents.push_back({e.start, e.count});
+        covered += uint64_t(e.count) * m_nBlockSize;
+    }
 }
 
 int HFSFileSys::ReadMedia(void* reader)
@@ -292,6 +345,8 @@ void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* dat
             }
         }
     }
+    if (!folder)
+        AddOverflowExtents(cnid, size, extents);
     if (parentId == 1) {
         // The root folder's own record names the volume.
         m_strVolumeName = name.left(64);

@@ -45,6 +45,10 @@ private:
     bool FindHFSType();
     bool ReadBlocks512(uint64_t position, uint64_t count, std::vector<unsigned char>& out);
     bool ReadNode(uint64_t node, std::vector<unsigned char>& out);
+    // A node of a B-tree file through that file's extents.
+    bool ReadForkNode(const std::vector<Extent>& fork, uint64_t nodeSize, uint64_t node, std::vector<unsigned char>& out);
+    // The further extents of a file's data fork from the extents-overflow file.
+    void AddOverflowExtents(uint32_t fileId, uint64_t size, std::vector<Extent>& extents);
     void FillLeafNodes(uint64_t first);
     void SearchForBrokenLeaf();
     void DecodeNode(const std::vector<unsigned char>& node);
@@ -60,6 +64,7 @@ private:
     uint64_t m_nBlockSize = 0;             // allocation block
     uint64_t m_nFirstBlock = 0;            // HFS: drAlBlSt, in 512-byte blocks
     std::vector<Extent> m_catalog;         // the catalogue file's extents
+    std::vector<Extent> m_overflow;        // the extents-overflow file's extents
     uint64_t m_nNodeSize = 0;
     uint64_t m_nTotalNodes = 0;
     uint64_t m_nFirstLeaf = 0;

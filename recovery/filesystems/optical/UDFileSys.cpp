@@ -4,6 +4,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -175,4 +176,9 @@ void UDFileSys::ReadMedia(void* reader)
     const QByteArray revision = m_strRevision.toLatin1().left(5);
     std::memset(s.szUdfRevision, 0, sizeof s.szUdfRevision);
     std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
+
+    // Virtual and metadata partitions map their blocks through tables this
+    // reader does not follow: their volumes show the root alone.
+    if (!m_nVirtualMap && !m_nMetadataMap)
+        ReadDirectories(uint64_t(g_FileSystemID));
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class CDFilesys;
+struct tagNTDIR;
 
 // The UDF reader of one data track: finds the anchor, the volume descriptor
 // sequence (partition and logical volume descriptors) and the file set, and
-// adds the volume's root to the results.
+// adds the volume's root and the folders and files below it to the results.
 class UDFileSys : public QObject
 {
     Q_OBJECT
@@ -37,7 +43,31 @@ signals:
     void StopProcess(int state);
 
 private:
+    struct Extent
+    {
+        uint64_t sector;
+        uint64_t length;   // bytes
+    };
+    // A file entry: where it is, what it is, where its data lies.
+    struct FileEntry
+    {
+        uint64_t sector = 0;
+        bool folder = false;
+        bool embedded = false;
+        uint64_t size = 0;
+        uint64_t time = 0;   // hhmmss
+        uint64_t date = 0;   // ddmmyyyy
+        std::vector<Extent> extents;
+        QByteArray inside;   // embedded data
+    };
+
     bool FillAnchorToLVD();
+    void ReadDirectories(uint64_t rootId);
+    bool ReadFileEntry(uint32_t block, FileEntry* entry);
+    QByteArray ReadFolderBytes(const FileEntry& folder);
+    void WalkFolder(const FileEntry& folder, uint64_t parentId, int depth);
+    uint64_t AddEntry(const FileEntry& file, const QString& name, uint64_t parentId);
+    void KeepExtents(const FileEntry& file, tagNTDIR* entry);
     bool ReadValidPVDLVD(int which);
     bool ReadSector(uint64_t sector, unsigned char* out);
 
@@ -53,4 +83,5 @@ private:
     uint32_t m_nSparableMap = 0;
     uint32_t m_nMetadataMap = 0;
     uint64_t m_nMetadataFile = 0;
+    QSet<uint64_t> m_visited;   // sectors of file entries already listed
 };

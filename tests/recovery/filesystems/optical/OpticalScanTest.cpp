@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,53 @@ TEST(OpticalScan, UdfVolumesNameTheirRootAndRevision)
     }
 }
 
+// The folders and files below a UDF root: what 7z lists of the UDF volume,
+// each file with the bytes 7z extracts.
+TEST(OpticalScan, UdfFoldersAndFilesAreWhat7zLists)
+{
+    const QString image = OpticalImage(QStringLiteral("udftree.iso"));
+    QProcess list;
+    list.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-tUDF"), QStringLiteral("-slt"), image});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    QMap<QString, long long> listed;
+    QString path;
+    bool folder = false;
+    bool entries = false;   // the archive's own record comes before the dashes
+    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("----------")))
+            entries = true;
+        else if (line.startsWith(QLatin1String("Path = ")))
+            path = line.mid(7);
+        else if (line.startsWith(QLatin1String("Folder = ")))
+            folder = line.endsWith(QLatin1Char('+'));
+        else if (entries && line.startsWith(QLatin1String("Size = ")))
+            listed.insert(path + (folder ? QStringLiteral("/") : QString()), folder ? 0 : line.mid(7).toLongLong());
+    }
+    ASSERT_GT(listed.size(), 40);
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    QString root;
+    for (const OpticalItem* r : Roots(items))
+        if (r->record->bDiscFileSystem == 3)
+            root = r->path;
+    ASSERT_EQ(root, QStringLiteral("Session 1/Track 1/UDFTREE"));
+    QMap<QString, OpticalItem> found;
+    EXPECT_EQ(View(items, 3, root, &found), listed);
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it->folder)
+            continue;
+        QProcess extract;
+        extract.start(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tUDF"), QStringLiteral("-so"), image,
+                                             it.key()});
+        ASSERT_TRUE(extract.waitForFinished(60000));
+        bool ok = false;
+        EXPECT_TRUE(harness.Read(*it, &ok) == extract.readAllStandardOutput()) << it.key().toStdString();
+        EXPECT_TRUE(ok);
+    }
+}
+
 // A folder whose record leads back to one of its ancestors ends the walk.
 TEST(OpticalScan, DirectoryLoopEndsTheWalk)
 {
@@ -397,6 +445,52 @@ TEST(OpticalScan, HfsDiscsListTheirCatalogueAndReadTheirFiles)
             EXPECT_EQ(listed, ListWithFls(image, partition));
         }
     }
+}
+
+// A file of an HFS volume in more pieces than its catalogue record
+// holds: its further pieces come from the extents-overflow file, and its
+// bytes are those hcopy copies out.
+TEST(OpticalScan, HfsFileInPiecesReadsThroughTheOverflowFile)
+{
+    const QString image = OpticalImage(QStringLiteral("hfsfrag.iso"));
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    const OpticalItem* file = nullptr;
+    for (const OpticalItem& item : items)
+        if (item.path.endsWith(QLatin1String("/FRAG/frag.bin")))
+            file = &item;
+    QStringList paths;
+    for (const OpticalItem& item : items)
+        paths << item.path;
+    ASSERT_NE(file, nullptr) << paths.join(", ").toStdString();
+    EXPECT_EQ(file->size, 150000);
+    ASSERT_TRUE(file->record->bTypeFlags & 0x10);
+    const _CD_FRAGMENT_RECORD* pieces = harness.info->m_pFragmentHead;
+    while (pieces && pieces->qwKey != file->record->qwStartLocation)
+        pieces = pieces->pNext;
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_GT(pieces->dwCount, 3u);
+
+    const QTemporaryDir temp;
+    const QString copied = temp.path() + QStringLiteral("/frag.bin");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), temp.path());
+    for (const QStringList& command : {QStringList{QStringLiteral("hmount"), image, QStringLiteral("1")},
+                                       QStringList{QStringLiteral("hcopy"), QStringLiteral("-r"),
+                                                   QStringLiteral(":frag.bin"), copied},
+                                       QStringList{QStringLiteral("humount")}}) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(command.first(), command.mid(1));
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << command.join(' ').toStdString();
+    }
+    QFile reference(copied);
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    bool ok = false;
+    EXPECT_TRUE(harness.Read(*file, &ok) == reference.readAll());
+    EXPECT_TRUE(ok);
 }
 
 // A copy of the HFS+ disc whose first catalogue leaf is zeroed still lists

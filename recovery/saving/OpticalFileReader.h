@@ -1,0 +1,57 @@
+#pragma once
+
+#include "recovery/filesystems/optical/CAIFF_FileHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CDFilesys;
+
+// What the reads of one optical entry need to know of it.
+struct OpticalFileFacts
+{
+    uint64_t start = 0;          // first sector
+    int64_t size = 0;            // bytes of the file
+    uint32_t dataOffset = 0;     // where the data starts in its first sector
+    uint8_t attributes = 0;      // 0x40 audio track, 0x80 whole mode 2 form 2 track
+    uint8_t typeFlags = 0;       // 0x08 data inside its UDF file entry, 0x10 kept in pieces
+    uint8_t sectorMode = 0;      // the track's sector mode, for the reads
+};
+
+// The bytes of a file of an optical disc, sector by sector through the
+// optical reader's sector list: an audio track as an AIFF file (its header,
+// then its samples turned big-endian), any other entry as its data.
+class OpticalFileReader
+{
+public:
+    // Asked when a sector cannot be read: true goes on with what could be
+    // read (zeros in its place), false ends the file.
+    using ReadError = std::function<bool(uint32_t sector)>;
+
+    OpticalFileReader(CDFilesys& engine, const OpticalFileFacts& facts);
+    ~OpticalFileReader();
+
+    bool HasList() const { return m_list != nullptr; }
+    uint64_t SectorCount() const { return m_sectors; }
+    // The next piece of the file; false at its end or when `onError` ended it.
+    bool Next(const unsigned char** data, size_t* size, const ReadError& onError = ReadError());
+    bool Complete() const { return m_left == 0; }
+    bool Ended() const { return m_ended; }
+    uint64_t UnreadableSectors() const { return m_unreadable; }
+
+private:
+    CDFilesys& m_engine;
+    OpticalFileFacts m_facts;
+    std::unique_ptr<uint32_t, void (*)(void*)> m_list;
+    uint64_t m_sectors = 0;
+    uint64_t m_unit = 2048;
+    uint64_t m_next = 0;
+    uint64_t m_left = 0;
+    uint64_t m_unreadable = 0;
+    bool m_headerDue = false;
+    bool m_ended = false;
+    CAIFF_FileHeader m_header;
+    unsigned char m_buffer[2352] = {};
+};

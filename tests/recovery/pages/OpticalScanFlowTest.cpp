@@ -1,0 +1,140 @@
+// A disc image in the image folder, as a person meets it: an optical drive
+// on the drive page, picked and scanned, its sessions, tracks, file systems
+// and folders in the results window.
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MsgInfoDlg* CompletionDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+QStringList ChildTexts(const QTreeWidgetItem* parent)
+{
+    QStringList texts;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        texts << parent->child(i)->text(0);
+    return texts;
+}
+
+class OpticalScanFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/jr.iso"), m_folder.path() + QStringLiteral("/disc.iso")));
+        DiskFacts::SetImageFolder(m_folder.path());
+        BuildDriveList();
+    }
+    void TearDown() override
+    {
+        delete pApp.m_pDriveListWindow;
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    WidgetTestState m_state;
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(OpticalScanFlow, DiscImageIsAnOpticalDriveWhoseScanShowsSessionsTracksAndFileSystems)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+
+    CustomDriveWidget* disc = nullptr;
+    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+        if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+            disc = tile;
+    ASSERT_NE(disc, nullptr);
+    Shot(QStringLiteral("hE-optical-1-drive-page"));
+    disc->m_pDriveButton->click();
+    EXPECT_EQ(pApp.m_bCDMode, 1);
+    page->m_pScanButton->click();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->isVisible());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral("files found in")))
+        << CompletionDialog()->DataFoundLabel->text().toStdString();
+    CompletionDialog()->close();
+
+    // "<drive> Drive-TESTDISC" → "Session 1" → "Track 1" → the four views.
+    ASSERT_EQ(results->m_treeLeft->topLevelItemCount(), 1);
+    QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+    EXPECT_TRUE(drive->text(0).endsWith(QStringLiteral(" Drive-TESTDISC"))) << drive->text(0).toStdString();
+    QTreeWidgetItem* track = ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
+    ASSERT_NE(track, nullptr) << ChildTexts(drive).join(", ").toStdString();
+    EXPECT_EQ(ChildTexts(track), (QStringList{QStringLiteral("TESTDISC"), QStringLiteral("TESTDISC"),
+                                              QStringLiteral("TESTDISC"), QStringLiteral("Bootable Disc")}));
+    // The ISO view keeps the short upper-case names; Rock Ridge and Joliet
+    // the long ones, non-Latin names among them.
+    ASSERT_EQ(track->childCount(), 4);
+    QStringList iso = ChildTexts(track->child(0));
+    QStringList rockRidge = ChildTexts(track->child(1));
+    QStringList joliet = ChildTexts(track->child(2));
+    iso.sort();
+    rockRidge.sort();
+    joliet.sort();
+    EXPECT_EQ(iso, (QStringList{QStringLiteral("BOOT"), QStringLiteral("DOCS"), QStringLiteral("WIDE"),
+                                QStringLiteral("________")}))
+        << iso.join(", ").toStdString();
+    const QStringList longNames{QStringLiteral("boot"), QStringLiteral("docs"), QStringLiteral("wide"),
+                                QStringLiteral("Ελληνικά")};
+    EXPECT_EQ(rockRidge, longNames);
+    EXPECT_EQ(joliet, longNames);
+    EXPECT_EQ(ChildTexts(ChildNamed(ChildNamed(track->child(2), QStringLiteral("docs")), QStringLiteral("deep"))),
+              QStringList{QStringLiteral("a")});
+
+    // Clicking a view's folder lists its files on the right.
+    QTreeWidgetItem* wide = ChildNamed(track->child(2), QStringLiteral("wide"));
+    ASSERT_NE(wide, nullptr);
+    results->m_treeLeft->setCurrentItem(wide);
+    emit results->m_treeLeft->itemClicked(wide, 0);
+    ASSERT_TRUE(WaitFor([results] { return results->m_treeRight->topLevelItemCount() == 40; }, 10000))
+        << results->m_treeRight->topLevelItemCount();
+    Shot(QStringLiteral("hE-optical-2-results"));
+    results->hide();
+    first.hide();
+}
