@@ -147,7 +147,7 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
     const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
-    const QMap<QString, bool> listed = ListWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
+    const QMap<QString, bool> listed = ListApfsWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
     ASSERT_FALSE(listed.isEmpty());
     // fls lists empty files; the scan keeps only files with data.
     QStringList expected;
