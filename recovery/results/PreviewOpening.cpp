@@ -25,7 +25,7 @@ namespace {
 
 // The extractor that serves the current source, by the drive record: the
 // FAT route also reads what a whole-disk photo scan carved.
-enum class Route { None, Fat, ExFat, Ntfs, Mac };
+enum class Route { None, Fat, ExFat, Ntfs, Mac, Apfs };
 
 Route RouteOfDrive()
 {
@@ -49,6 +49,8 @@ Route RouteOfDrive()
     case DriveFsCode::HfsPlus:
     case DriveFsCode::Hfs:
         return pApp.m_pMacFileSys ? Route::Mac : Route::None;
+    case DriveFsCode::Apfs:
+        return pApp.m_pAPFSEngine ? Route::Apfs : Route::None;
     default:
         return Route::None;
     }
@@ -78,6 +80,8 @@ QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size
         return extractor.GetNTFileSaving(entry, size, name, duringScan);
     case Route::Mac:
         return extractor.GetMacFileSaving(entry, size, name);
+    case Route::Apfs:
+        return extractor.GetAPFSFileSaving(entry, size, name);
     case Route::None:
         break;
     }
