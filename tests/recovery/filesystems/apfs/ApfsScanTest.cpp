@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsNames.h"
+#include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
@@ -168,6 +169,10 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
         ASSERT_TRUE(found.contains(path)) << path.toStdString();
         const ApfsItem item = found.value(path);
         EXPECT_EQ(item.size, file.value(QStringLiteral("size")).toInt()) << path.toStdString();
+        // Filed under its folder, where the windows and the savers look.
+        EXPECT_TRUE(MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(item.record->qwParentId))
+                        .contains(const_cast<tagNTDIR*>(item.record)))
+            << path.toStdString();
         const _APFSExtentsOfFile* extents =
             pApp.m_hashExtentsById.value(static_cast<unsigned int>(item.record->qwEntryId), nullptr);
         ASSERT_NE(extents, nullptr) << path.toStdString();
