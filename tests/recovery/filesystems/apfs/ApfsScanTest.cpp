@@ -100,7 +100,8 @@ TEST(ApfsBlocks, VerifyBlockAcceptsEveryObjectAndRejectsAnyChange)
     QTemporaryDir dir;
     const QString empty = MakeEmptyContainer(dir);
     ASSERT_FALSE(empty.isEmpty());
-    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img"))}) {
+    // plain.img is the writer's tree that apfsck finds clean.
+    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img")), ApfsImage(QStringLiteral("plain.img"))}) {
         const QList<QByteArray> objects = Objects(image);
         ASSERT_GT(objects.size(), 8);
         for (const QByteArray& object : objects) {
