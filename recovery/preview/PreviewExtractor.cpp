@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
@@ -12,6 +13,7 @@
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/ApfsExtentReader.h"
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
@@ -165,6 +167,20 @@ QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long 
                        false);
 }
 
+QString PreviewExtractor::GetAPFSFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    if (entry.entryFlags & EntryFlag::SecondarySource)
+        return GetMacRawFile(entry, size, name);
+    const QAPFS* engine = pApp.m_pAPFSEngine;
+    if (!engine || name.contains(QLatin1String(".DS_Store")))
+        return QString();
+    ApfsExtentReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), m_sourcePath);
+    if (!reader.HasExtents())
+        return QString();
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },
+                       false);
+}
+
 QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name)
 {
     unsigned int multiplier = 1;
@@ -172,6 +188,8 @@ QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long siz
         multiplier = m_fat->m_nSectorMultiplier;
     else if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus) && pApp.m_pMacFileSys)
         multiplier = pApp.m_pMacFileSys->m_nSectorMultiplier;
+    else if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Apfs) && pApp.m_pAPFSEngine)
+        multiplier = pApp.m_pAPFSEngine->m_nSectorMultiplier;
     if (multiplier == 0)
         multiplier = 1;
 

@@ -14,8 +14,9 @@ class PreviewFolder;
 // through the FAT engine's cluster lists for FAT entries, through the exFAT
 // engine of the application for exFAT entries, through the HFS/HFS+ engine's
 // fork extents for HFS and HFS+ entries, through the NTFS engine's run lists
-// for NTFS entries, through the optical reader's sector lists for disc
-// entries, as one contiguous run from its first sector for carved entries. Each call writes a new file
+// for NTFS entries, through the APFS engine's extents for APFS entries,
+// through the optical reader's sector lists for disc entries, as one
+// contiguous run from its first sector for carved entries. Each call writes a new file
 // of its own; the caller deletes it once it is shown. An empty result means
 // nothing usable was written (no folder, no file, a hand-over this build
 // does not read).
@@ -29,6 +30,8 @@ public:
     // The data fork of an HFS/HFS+ entry, read through the program's HFS
     // engine; the resource fork is not needed to show a file.
     QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    // APFS entries, read through the program's APFS engine.
+    QString GetAPFSFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
     // NTFS entries, read through the program's NTFS engine; `runningPreview`
     // when a scan is still running and its run buffers are in use.

@@ -25,7 +25,7 @@ namespace {
 
 // The extractor that serves the current source, by the drive record: the
 // FAT route also reads what a whole-disk photo scan carved.
-enum class Route { None, Fat, ExFat, Ntfs, Mac, Optical };
+enum class Route { None, Fat, ExFat, Ntfs, Mac, Apfs, Optical };
 
 Route RouteOfDrive()
 {
@@ -51,6 +51,8 @@ Route RouteOfDrive()
     case DriveFsCode::HfsPlus:
     case DriveFsCode::Hfs:
         return pApp.m_pMacFileSys ? Route::Mac : Route::None;
+    case DriveFsCode::Apfs:
+        return pApp.m_pAPFSEngine ? Route::Apfs : Route::None;
     default:
         return Route::None;
     }
@@ -80,6 +82,8 @@ QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size
         return extractor.GetNTFileSaving(entry, size, name, duringScan);
     case Route::Mac:
         return extractor.GetMacFileSaving(entry, size, name);
+    case Route::Apfs:
+        return extractor.GetAPFSFileSaving(entry, size, name);
     case Route::Optical:
         return extractor.GetCDDVDFileSaving(entry, size, name);
     case Route::None:

@@ -266,6 +266,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         saved = SaveMacFile(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs))
         saved = SaveFileNT(entry, parentDeleted);
+    else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs))
+        saved = SaveAPFSFile(entry, parentDeleted);
     else
         return Outcome::NotSupported;   // that file system's saver comes with its engine
     return saved ? Outcome::Saved : m_lastOutcome;

@@ -124,6 +124,7 @@ public:
     bool SaveMacRawFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveFileCD(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted);
     // Writes the thumbnails a carved photo carries beside it; `readBytes`
     // reads bytes of the file's data from a byte offset.
     using ByteReader = std::function<bool(unsigned long long offset, unsigned char* out, unsigned int length)>;

@@ -2,6 +2,7 @@
 // volume object maps to the file-system tree and collects its records (and
 // falls back to the deep scan when it finds nothing); APFS_DEEP_SCAN runs the
 // deep scan, which reads every block for tree nodes and carves the rest.
+// Every file found is then read through its extents as saving reads it.
 //
 // Inputs are sparse block records (see SparseMemorySource): the container's
 // structures sit tens of thousands of blocks apart.
@@ -10,6 +11,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/ApfsExtentReader.h"
 #include "tests/fuzz/ApfsSeal.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -28,6 +31,8 @@ constexpr size_t kRecord = 4 + kBlockSize;
 // 96 MiB: room for the fixture containers' structures, small enough that a
 // deep scan of the whole image stays within the fuzzer's time per input.
 constexpr uint32_t kMaxBlocks = 24576;
+// Bytes read of one found file: a damaged size may claim petabytes of holes.
+constexpr size_t kMaxFileBytes = 4 << 20;
 
 ScanResults* g_results = nullptr;
 tagDriveInfo* g_drive = nullptr;
@@ -99,6 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     pApp.m_bDeepSearchRunning = 0;
+    for (const tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
+        const int64_t size = e->llFileSize;
+        if (e->bAttributes & 0x10 || size <= 0)
+            continue;
+        ApfsExtentReader reader(engine, e->qwEntryId, static_cast<uint64_t>(size), path);
+        const unsigned char* piece = nullptr;
+        size_t length = 0;
+        size_t read = 0;
+        while (read < kMaxFileBytes && reader.Next(&piece, &length))
+            read += length;
+    }
     engine.CleanUp();
     g_results->CleanList();
     pApp.m_pCurrentDrive = nullptr;

@@ -334,4 +334,5 @@ void QAPFS::BuildResults()
         MarkSpecificFolder();
     if (!pApp.m_hashFoldersByParent.isEmpty())
         InsertFoldersInTreeSequentially();
+    IndexFilesByParent();
 }

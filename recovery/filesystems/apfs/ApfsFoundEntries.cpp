@@ -136,6 +136,19 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExte
     return result.record;
 }
 
+void QAPFS::IndexFilesByParent()
+{
+    QMutexLocker locker(&FoundEntryLock());
+    for (tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
+        // Folders were filed as they went into the tree.
+        if (e == pApp.m_pNTDirHead || (e->bAttributes & 0x10) || e->bFileSystem != kFileSystemCode)
+            continue;
+        const auto parent = static_cast<unsigned long>(e->qwParentId);
+        MultiInsert(pApp.m_hashParentById, static_cast<unsigned long>(e->qwEntryId), parent);
+        MultiInsert(pApp.m_hashFoundByExt, parent, e);
+    }
+}
+
 void QAPFS::MakeFoundFile(_APFSTempList* record)
 {
     tagNTDIR entry;

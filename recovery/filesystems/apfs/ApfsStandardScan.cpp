@@ -254,6 +254,7 @@ void QAPFS::SearchDirsStandard()
                 MarkSpecificFolder();
             if (!pApp.m_hashFoldersByParent.isEmpty())
                 InsertFoldersInTreeSequentially();
+            IndexFilesByParent();
             if (pApp.m_bStopProcess || pApp.m_nEntriesFound != 0)
                 return;
         }

@@ -175,6 +175,9 @@ private:
 
     // Tree building.
     void MakeFoundFile(_APFSTempList* record);
+    // Files the results list under their folder: the windows and the savers
+    // find a folder's files by its id.
+    void IndexFilesByParent();
     tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents);
     void RegisterFolder(long long id, class QTreeWidgetItem* item);
     void QueueFolder(long long id);

@@ -113,7 +113,7 @@ QJsonObject ApfsManifest()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QMap<QString, bool> ListWithFls(const QString& image, long long block)
+QMap<QString, bool> ListApfsWithFls(const QString& image, long long block)
 {
     QProcess fls;
     fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-P"),

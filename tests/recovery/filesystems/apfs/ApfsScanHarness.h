@@ -32,6 +32,7 @@ public:
     QList<ApfsItem> Scan(bool deep);
     // The bytes of a found file read through its extents.
     QByteArray Read(const ApfsItem& item) const;
+    ScanResults* Window() const { return m_results.get(); }
 
     QAPFS engine;
     tagDriveInfo* drive = nullptr;
@@ -44,6 +45,6 @@ private:
 QString ApfsImage(const QString& name);
 QJsonObject ApfsManifest();
 // fls -r -p of the volume whose superblock is at `block`: path -> folder flag.
-QMap<QString, bool> ListWithFls(const QString& image, long long block);
+QMap<QString, bool> ListApfsWithFls(const QString& image, long long block);
 // icat of one inode of that volume.
 QByteArray ReadWithIcat(const QString& image, long long block, long long inode);

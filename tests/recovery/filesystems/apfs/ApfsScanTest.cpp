@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsNames.h"
+#include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
@@ -99,7 +100,8 @@ TEST(ApfsBlocks, VerifyBlockAcceptsEveryObjectAndRejectsAnyChange)
     QTemporaryDir dir;
     const QString empty = MakeEmptyContainer(dir);
     ASSERT_FALSE(empty.isEmpty());
-    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img"))}) {
+    // plain.img is the writer's tree that apfsck finds clean.
+    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img")), ApfsImage(QStringLiteral("plain.img"))}) {
         const QList<QByteArray> objects = Objects(image);
         ASSERT_GT(objects.size(), 8);
         for (const QByteArray& object : objects) {
@@ -147,7 +149,7 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
     const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
-    const QMap<QString, bool> listed = ListWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
+    const QMap<QString, bool> listed = ListApfsWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
     ASSERT_FALSE(listed.isEmpty());
     // fls lists empty files; the scan keeps only files with data.
     QStringList expected;
@@ -168,6 +170,10 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
         ASSERT_TRUE(found.contains(path)) << path.toStdString();
         const ApfsItem item = found.value(path);
         EXPECT_EQ(item.size, file.value(QStringLiteral("size")).toInt()) << path.toStdString();
+        // Filed under its folder, where the windows and the savers look.
+        EXPECT_TRUE(MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(item.record->qwParentId))
+                        .contains(const_cast<tagNTDIR*>(item.record)))
+            << path.toStdString();
         const _APFSExtentsOfFile* extents =
             pApp.m_hashExtentsById.value(static_cast<unsigned int>(item.record->qwEntryId), nullptr);
         ASSERT_NE(extents, nullptr) << path.toStdString();

@@ -1,0 +1,111 @@
+#include "recovery/saving/ApfsExtentReader.h"
+
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr uint64_t kPieceBytes = 1 << 20;
+constexpr uint64_t kLengthMask = 0x00FFFFFFFFFFFFFFull;
+
+}
+
+ApfsExtentReader::ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath)
+    : m_nSize(size)
+    , m_nBlockSize(engine.m_nBlockSize)
+    , m_nMultiplier(engine.m_nSectorMultiplier ? engine.m_nSectorMultiplier : 1)
+    , m_nStartSector(engine.m_nStartSector)
+    , m_strSource(sourcePath)
+{
+    const _APFSExtentsOfFile* file = pApp.m_hashExtentsById.value(static_cast<uint32_t>(entryId), nullptr);
+    if (size == 0 || !file || m_nBlockSize == 0)
+        return;
+    // The engine keeps them in file order; a node without block and length
+    // ends the list, and nothing past the file's size is needed.
+    for (const _APFSFileExtent* e = file->pExtents; e; e = e->pNext) {
+        const uint64_t length = e->qwLengthAndFlags & kLengthMask;
+        if (e->qwPhysicalBlock == 0 && length == 0)
+            break;
+        if (length == 0 || e->qwLogicalOffset >= size)
+            continue;
+        m_extents.push_back({e->qwLogicalOffset, length, e->qwPhysicalBlock});
+    }
+    std::stable_sort(m_extents.begin(), m_extents.end(),
+                     [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
+    if (m_extents.empty())
+        return;
+    m_buffer.resize(static_cast<size_t>(kPieceBytes + m_nMultiplier * 512ull));
+    m_nFd = OpenDisk(m_strSource);
+}
+
+ApfsExtentReader::~ApfsExtentReader()
+{
+    if (m_nFd >= 0)
+        CloseDisk(m_nFd);
+}
+
+bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
+{
+    // Extents that end before the position (also overlapping ones of a
+    // damaged list) give nothing more.
+    while (m_nExtent < m_extents.size()
+           && m_extents[m_nExtent].offset + std::min(m_extents[m_nExtent].length, m_nSize) <= m_nOffset)
+        ++m_nExtent;
+    if (m_nOffset >= m_nSize || m_nExtent >= m_extents.size())
+        return false;
+
+    const Extent& extent = m_extents[m_nExtent];
+    const uint64_t left = m_nSize - m_nOffset;
+    size_t piece = 0;
+    const unsigned char* at = m_buffer.data();
+    if (extent.offset > m_nOffset) {
+        // No extent covers these bytes: a hole of the file.
+        piece = static_cast<size_t>(std::min({kPieceBytes, extent.offset - m_nOffset, left}));
+        std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+    } else {
+        const uint64_t within = m_nOffset - extent.offset;
+        piece = static_cast<size_t>(std::min({kPieceBytes, extent.length - within, left}));
+        if (extent.block == 0) {
+            std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+        } else if (extent.block > (std::numeric_limits<uint64_t>::max() - within) / m_nBlockSize) {
+            std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+            const unsigned int sectorBytes = m_nMultiplier * 512u;
+            m_nUnreadableSectors += (piece + sectorBytes - 1) / sectorBytes;
+        } else {
+            const uint64_t address = extent.block * m_nBlockSize + within;
+            ReadBytes(address, piece);
+            at += address % (m_nMultiplier * 512ull);
+        }
+    }
+    m_nOffset += piece;
+    *data = at;
+    *size = piece;
+    return true;
+}
+
+void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
+{
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    const long long first = m_nStartSector + static_cast<long long>(address / sectorBytes);
+    const uint64_t skip = address % sectorBytes;
+    const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
+    const unsigned int bytes = sectors * sectorBytes;
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    if (_ReadDisk(m_nMultiplier, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
+        return;
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    for (unsigned int i = 0; i < sectors; ++i) {
+        unsigned char* out = m_buffer.data() + static_cast<size_t>(i) * sectorBytes;
+        if (_ReadDisk(m_nMultiplier, m_strSource, first + i, out, sectorBytes, m_nFd)
+            != static_cast<int>(sectorBytes)) {
+            std::memset(out, 0, sectorBytes);
+            ++m_nUnreadableSectors;
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QAPFS;
+
+// Reads a file found by the APFS engine, piece by piece in file order,
+// through the extents the engine kept for its id and the engine's geometry
+// (container start, block size, sector size). A sparse extent (no physical
+// block) and a gap between two extents are given as zeros. A piece whose
+// read fails is read again sector by sector; sectors that still fail are
+// given as zeros and counted. Pieces never run past the file's size; extents
+// beyond it are not read. The source is opened read-only for the reader's
+// lifetime.
+class ApfsExtentReader
+{
+public:
+    ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath);
+    ~ApfsExtentReader();
+    ApfsExtentReader(const ApfsExtentReader&) = delete;
+    ApfsExtentReader& operator=(const ApfsExtentReader&) = delete;
+
+    // False when the file has bytes but the engine kept no extents for it.
+    bool HasExtents() const { return !m_extents.empty() || m_nSize == 0; }
+    // The next piece, valid until the next call; false when the file is
+    // complete or its extents ended (then BytesLeft() tells how much is missing).
+    bool Next(const unsigned char** data, size_t* size);
+    unsigned long long BytesLeft() const { return m_nSize - m_nOffset; }
+    unsigned long long UnreadableSectors() const { return m_nUnreadableSectors; }
+
+private:
+    struct Extent
+    {
+        uint64_t offset;   // in the file
+        uint64_t length;   // bytes
+        uint64_t block;    // first container block; 0: sparse
+    };
+    // Reads `length` bytes at container byte `address` into the buffer.
+    void ReadBytes(uint64_t address, size_t length);
+
+    std::vector<Extent> m_extents;
+    std::vector<unsigned char> m_buffer;
+    size_t m_nExtent = 0;
+    uint64_t m_nSize = 0;
+    uint64_t m_nOffset = 0;
+    uint64_t m_nBlockSize = 0;
+    unsigned int m_nMultiplier = 1;
+    long long m_nStartSector = 0;
+    QString m_strSource;
+    int m_nFd = -1;
+    unsigned long long m_nUnreadableSectors = 0;
+};

@@ -1,0 +1,62 @@
+// The saver of files found by the APFS engine: the file's bytes in the order
+// of the extents the engine kept for it; carved files go to the raw saver.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/ApfsExtentReader.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SavingEntries.h"
+
+bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    Q_UNUSED(parentDeleted)
+    m_lastOutcome = Outcome::Failed;
+    const QString name = SavingEntries::Name(*entry);
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    m_strCurrentFile = name;
+    if (entry->bEntryFlags & EntryFlag::SecondarySource)
+        return SaveMacRawFile(entry, 0);
+
+    emit StepPrgValue();
+    const QAPFS* engine = pApp.m_pAPFSEngine;
+    if (!engine || pApp.m_bStopProcess)
+        return false;
+    emit ShowHideProgressTemp(true);
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    // The Finder's own folder settings are not the user's data.
+    if (name.contains(QLatin1String(".DS_Store"))) {
+        m_lastOutcome = Outcome::Saved;
+        return true;
+    }
+
+    const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    ApfsExtentReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
+    // Bytes without an extent to read them from: nothing is created.
+    if (!data.HasExtents())
+        return false;
+
+    QString target;
+    bool skipped = false;
+    const int fd = OpenTarget(name, &target, &skipped);
+    if (fd < 0) {
+        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+        return false;
+    }
+
+    emit SetProgressTemp(100);
+    const CopyResult copy = CopyPieces(
+        fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
+        [this, &data, size](size_t) {
+            const auto percent =
+                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
+            if (percent != 0)
+                emit SavingProgress(percent);
+        });
+    m_report.unreadableSectors += data.UnreadableSectors();
+    // A file cut short by "Abort Immediately" keeps its dates too.
+    ChageDateTimeOfSavedFile(entry, target);
+    FinishAbortAnswer(copy.lastAnswer);
+    // Extents that end before the size, a failed write or an abort in the
+    // middle leave the file incomplete: it is not counted as saved.
+    return copy.written && !copy.aborted && data.BytesLeft() == 0;
+}

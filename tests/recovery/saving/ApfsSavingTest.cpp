@@ -1,0 +1,259 @@
+#include "ApfsScanHarness.h"
+#include "SavingHarness.h"
+#include "tests/support/JpegSignature.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/ApfsExtentReader.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Md5(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// Saving after a quick scan of the writer's container, served with 512- and
+// 4096-byte sectors; the image must be unchanged afterwards.
+class ApfsSaving : public ::testing::TestWithParam<unsigned int>
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_bFileFilterMode = 0;
+        pApp.m_strSaveSourcePath.clear();
+        image = ApfsImage(QStringLiteral("clean.img"));
+        imageHash = FileHash(image);
+        ASSERT_TRUE(harness.Open(image, GetParam()));
+        harness.drive->bFileSystem = 6;
+        found = harness.Scan(false);
+        pApp.m_pAPFSEngine = &harness.engine;
+        ASSERT_TRUE(destination.isValid());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+        pApp.m_pAPFSEngine = nullptr;
+    }
+    QString Saved(const QString& path) const { return destination.path() + QStringLiteral("/#Root/") + path; }
+
+    ApfsScanHarness harness;
+    QString image;
+    QByteArray imageHash;
+    QList<ApfsItem> found;
+    QTemporaryDir destination;
+};
+
+// Every file of the tree (nested, 1 to 4097 bytes, fragmented, sparse, a
+// clone, a photo in two pieces) saves with the manifest's bytes, which are
+// also the bytes icat reads. The compressed file's data is its resource
+// fork's zlib stream: its extents end long before its size, so it is not
+// counted as saved.
+TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
+{
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_TRUE(report.rootMade);
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_EQ(report.failed, 1u) << "the compressed file";
+
+    const QJsonObject manifest = ApfsManifest();
+    const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
+    int compared = 0;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString path = file.value(QStringLiteral("path")).toString();
+        // The scan lists no empty files.
+        if (file.value(QStringLiteral("compressed")).toBool() || file.value(QStringLiteral("size")).toInt() == 0)
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QFileInfo(Saved(path)).isFile());
+        const QByteArray bytes = FileBytes(Saved(path));
+        EXPECT_EQ(Md5(bytes), file.value(QStringLiteral("md5")).toString());
+        EXPECT_TRUE(bytes == ReadWithIcat(image, volume, file.value(QStringLiteral("inode")).toInt()));
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+    for (const ApfsItem& item : found)
+        if (!item.folder && !item.path.endsWith(QLatin1String("compressed.txt"))) {
+            EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsSaving, ::testing::Values(1u, 8u));
+
+// With the volume's object map zeroed, the deep scan's files save with the
+// manifest's bytes wherever it placed them, and the photo it carved from
+// free space saves from its sectors.
+TEST(ApfsDeepScanSaving, FilesAndTheCarvedPhotoSaveWithTheirBytes)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bFileFilterMode = 0;
+    pApp.m_strSaveSourcePath.clear();
+    const QString image = ApfsImage(QStringLiteral("omap-zeroed.img"));
+    const QByteArray imageHash = FileHash(image);
+    LoadJpegSignature();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.drive->bFileSystem = 6;
+    const QList<ApfsItem> found = harness.Scan(true);
+    UnloadSignatures();
+    pApp.m_pAPFSEngine = &harness.engine;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    QTemporaryDir destination;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_pAPFSEngine = nullptr;
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_GT(report.saved, 20u);
+
+    const QJsonObject manifest = ApfsManifest();
+    QMap<QString, QString> md5ByName;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        if (!file.value(QStringLiteral("compressed")).toBool())
+            md5ByName.insert(file.value(QStringLiteral("path")).toString().section(QLatin1Char('/'), -1),
+                             file.value(QStringLiteral("md5")).toString());
+    }
+    const QJsonObject jpeg = manifest.value(QStringLiteral("jpeg")).toObject();
+    int files = 0;
+    int photos = 0;
+    for (const ApfsItem& item : found) {
+        if (item.folder)
+            continue;
+        const QByteArray bytes = FileBytes(destination.path() + QStringLiteral("/#Root/") + item.path);
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (item.path.startsWith(QLatin1String("Raw Data/JPEG/"))) {
+            // Carved from its first sector on: the image's bytes there.
+            QFile source(image);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            source.seek(static_cast<qint64>(item.record->qwStartLocation) * 512);
+            EXPECT_EQ(bytes.size(), item.size) << item.path.toStdString();
+            EXPECT_TRUE(bytes == source.read(bytes.size())) << item.path.toStdString();
+            photos += Md5(bytes.left(jpeg.value(QStringLiteral("size")).toInt()))
+                      == jpeg.value(QStringLiteral("md5")).toString();
+        } else if (md5ByName.contains(name)) {
+            EXPECT_EQ(Md5(bytes), md5ByName.value(name)) << item.path.toStdString();
+            ++files;
+        }
+    }
+    EXPECT_EQ(photos, 1) << "the photo written into free space";
+    EXPECT_GE(files, 20);
+    EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+}
+
+// The reader over extent lists of every shape, on a small image whose block
+// n is filled with the byte n.
+TEST(ApfsExtentReader, ExtentListsOfEveryShape)
+{
+    constexpr uint64_t kBlock = 4096;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocks.img"));
+    QByteArray blocks;
+    for (int n = 0; n < 16; ++n)
+        blocks += QByteArray(kBlock, static_cast<char>(n));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(blocks);
+    file.close();
+    auto fill = [](char byte, uint64_t length) { return QByteArray(static_cast<int>(length), byte); };
+
+    struct Piece
+    {
+        uint64_t offset, length, block;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Piece> extents;
+        uint64_t size;
+        QByteArray expected;
+        unsigned long long left;
+        unsigned long long unreadable;
+    };
+    const Case cases[] = {
+        {"one extent, size inside its last block", {{0, 2 * kBlock, 3}}, 5000, fill(3, 4096) + fill(4, 904), 0, 0},
+        {"sparse extent between two", {{0, kBlock, 1}, {kBlock, 2 * kBlock, 0}, {3 * kBlock, kBlock, 7}}, 4 * kBlock,
+         fill(1, 4096) + fill(0, 8192) + fill(7, 4096), 0, 0},
+        {"gap between two extents", {{0, kBlock, 2}, {2 * kBlock, kBlock, 5}}, 3 * kBlock,
+         fill(2, 4096) + fill(0, 4096) + fill(5, 4096), 0, 0},
+        {"listed out of order", {{kBlock, kBlock, 9}, {0, kBlock, 8}}, 2 * kBlock, fill(8, 4096) + fill(9, 4096), 0, 0},
+        {"extents past the size are not read", {{0, kBlock, 6}, {kBlock, kBlock, 999999}}, 100, fill(6, 100), 0, 0},
+        {"length not a multiple of the block", {{0, kBlock + 10, 10}, {kBlock + 10, 100, 12}}, kBlock + 110,
+         fill(10, 4096) + fill(11, 10) + fill(12, 100), 0, 0},
+        {"extents end before the size", {{0, kBlock, 4}}, 3 * kBlock, fill(4, 4096), 2 * kBlock, 0},
+        {"a node without block and length ends the list", {{0, kBlock, 4}, {0, 0, 0}, {kBlock, kBlock, 5}},
+         2 * kBlock, fill(4, 4096), kBlock, 0},
+        {"a block past the image's end reads as zeros", {{0, kBlock, 14}, {kBlock, kBlock, 20}}, 2 * kBlock,
+         fill(14, 4096) + fill(0, 4096), 0, 8},
+        {"a block number that overflows reads as zeros", {{0, kBlock, 1ull << 60}}, kBlock, fill(0, 4096), 0, 8},
+    };
+    QAPFS engine;
+    engine.m_nBlockSize = kBlock;
+    engine.m_nSectorMultiplier = 1;
+    engine.m_nStartSector = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The engine's list: heap nodes, as it keeps them.
+        _APFSFileExtent* head = nullptr;
+        _APFSFileExtent** end = &head;
+        for (const Piece& p : c.extents) {
+            auto* e = static_cast<_APFSFileExtent*>(calloc(1, sizeof(_APFSFileExtent)));
+            e->qwLogicalOffset = p.offset;
+            e->qwLengthAndFlags = p.length;
+            e->qwPhysicalBlock = p.block;
+            *end = e;
+            end = &e->pNext;
+        }
+        _APFSExtentsOfFile record{};
+        record.dwFileId = 77;
+        record.pExtents = head;
+        pApp.m_hashExtentsById.insert(77, &record);
+        {
+            ApfsExtentReader reader(engine, 0x100000000ull + 77, c.size, path);
+            EXPECT_TRUE(reader.HasExtents());
+            QByteArray read;
+            const unsigned char* data = nullptr;
+            size_t size = 0;
+            while (reader.Next(&data, &size))
+                read.append(reinterpret_cast<const char*>(data), static_cast<int>(size));
+            EXPECT_TRUE(read == c.expected) << read.size() << " bytes";
+            EXPECT_EQ(reader.BytesLeft(), c.left);
+            EXPECT_EQ(reader.UnreadableSectors(), c.unreadable);
+        }
+        pApp.m_hashExtentsById.remove(77);
+        while (head) {
+            _APFSFileExtent* next = head->pNext;
+            free(head);
+            head = next;
+        }
+    }
+    // A file with bytes but no list kept for it.
+    ApfsExtentReader none(engine, 78, 10, path);
+    EXPECT_FALSE(none.HasExtents());
+    ApfsExtentReader empty(engine, 78, 0, path);
+    EXPECT_TRUE(empty.HasExtents());
+}
+
+} // namespace
