@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class HfsFragmentCollector;
 
 struct CatalogRecord;
 struct HFSCatalogInfo;
@@ -83,6 +86,32 @@ public:
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
 
+    // Catalog recovery for another engine whose deep scan met the catalog
+    // leaf nodes of a former HFS+ volume in its free space: this engine takes
+    // that volume's place (so the savers and the preview read the found
+    // files through it), infers the block size from the file records, walks
+    // the nodes, and hands folders and files to the other engine. Folder and
+    // file ids are moved into a range of their own, so that they never meet
+    // the other engine's ids in its result tree.
+    struct ForeignVolume
+    {
+        uint64_t startSector = 0;   // absolute
+        uint64_t sectorCount = 0;
+        unsigned int sectorMultiplier = 1;
+        QString source;
+        bool fromImage = false;
+    };
+    struct ForeignTarget
+    {
+        unsigned long rootId = 1;   // parent of the folders at the HFS+ root
+        std::function<void(MyNTDirList* folder)> addFolder;
+        std::function<void(tagNTDIR* entry, QChar* name)> addFile;
+    };
+    void RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
+                               const ForeignTarget& target);
+    static uint64_t ForeignId(uint32_t catalogId);
+    static constexpr unsigned long kForeignRootFilesParent = 0xFFFFF1;
+
     // Catalog walk and tree building.
     void GetRootDirHandle();
     void SearchForFoldersSequentially();
@@ -143,13 +172,17 @@ private:
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);
+    void HandToForeignEngine(tagNTDIR& entry, const HFSCatalogInfo& info, const CatalogRecord& record, QChar* name);
     bool IsDuplicate(uint32_t id, uint64_t size, uint32_t date, uint64_t& entryId);
     uint64_t ResourceForkSize(const CatalogRecord& record) const;
     void OnUpdateFolderHierarchy();
     void UpdateFileEntriesSize();
     void MoveIntoDirectoryLinks();
 
+    void WalkForeignFragments();
+
     FoundFolderTree m_tree;
+    const ForeignTarget* m_pForeign = nullptr;   // set while another engine's fragments are walked
     QHash<unsigned long, unsigned long> m_hashSeenFileIds;
     QHash<unsigned long, MyNTDirList*> m_hashFoundDirById;
     unsigned long m_nDirCount = 0;
