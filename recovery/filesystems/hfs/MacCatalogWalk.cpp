@@ -118,6 +118,17 @@ void MacFileSys::WalkForeignFragments()
     }
 }
 
+HandOverRules MacFileSys::FoundEntryRules() const
+{
+    HandOverRules rules;
+    rules.rootId = 2;
+    rules.rootCode = 5;
+    rules.parentZeroIsRoot = false;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = static_cast<long long>(std::max(m_nTotalSectors, m_nSourceSectors));
+    return rules;
+}
+
 void MacFileSys::WalkNode(const unsigned char* node, std::vector<CatalogRecord>& records)
 {
     const bool classic = m_byVolumeKind == 1;
@@ -259,13 +270,7 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
         HandToForeignEngine(entry, info, r, text.data());
         return;
     }
-    HandOverRules rules;
-    rules.rootId = 2;
-    rules.rootCode = 5;
-    rules.parentZeroIsRoot = false;
-    rules.sectorMultiplier = m_nSectorMultiplier;
-    rules.volumeSectors = static_cast<long long>(bound);
-    const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
+    const HandOverResult result = HandOverFoundEntry(FoundEntryRules(), &entry, text.data());
     if (result.record) {
         result.record->bTreeCheck = 2;
         result.record->qwModifyDate = result.record->qwModifyTime;

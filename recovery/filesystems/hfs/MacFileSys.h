@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
@@ -13,8 +15,10 @@
 #include <vector>
 
 class HfsFragmentCollector;
+class RawFileSys;
 
 struct CatalogRecord;
+struct HandOverRules;
 struct HFSCatalogInfo;
 struct tagNTDIR;
 
@@ -82,6 +86,12 @@ public:
     // runs of absolute sectors, and the block size that their file records
     // agree on when no volume header tells it.
     void _SearchForCatalogFragments();
+    // The signature probe of one sector of a free block: a carved file is
+    // recorded with its absolute first sector.
+    void _SignatureSearch(unsigned long block, long long sector, unsigned char* data, int descriptor, bool* found,
+                          unsigned long* size);
+    // The carved files under "Raw Data".
+    void AddRawFilesAndFolders();
     uint64_t Find_HFSPLUS_BlockSize();
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
@@ -180,6 +190,16 @@ private:
     void MoveIntoDirectoryLinks();
 
     void WalkForeignFragments();
+    void MakeCarver();
+    // The allocation bitmap of a volume whose header was read; empty when
+    // it cannot be read, so that every block counts as free.
+    std::vector<uint8_t> ReadAllocationBitmap();
+    HandOverRules FoundEntryRules() const;
+
+    RawFileSys* m_pRawFileSys = nullptr;
+    SignatureCarver m_carver;
+    RawHitList m_rawHits;
+    unsigned long long m_nNextRawId = 0;
 
     FoundFolderTree m_tree;
     const ForeignTarget* m_pForeign = nullptr;   // set while another engine's fragments are walked
