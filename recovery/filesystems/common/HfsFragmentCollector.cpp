@@ -74,16 +74,9 @@ bool HfsFragmentCollector::TakeSector(uint64_t s, const unsigned char* sector, c
         m_node.assign(size, 0);
         return read(first, static_cast<uint32_t>(k), m_node.data());
     };
-    for (uint32_t size : {8192u, 4096u}) {
-        uint64_t first = 0;
-        unsigned char kind = kUndecidedKeys;
-        if (!readNode(size, m_nCatalogThreshold, first) || !CatalogLeafNodeValidity(m_node.data(), size, &kind))
-            continue;
-        const uint64_t k = size / bytes;
-        m_nCatalogThreshold = m_nVolumeStart + first + k;
-        StoreCatalogNode(m_nVolumeStart + first, k, static_cast<uint16_t>(size), kind);
-        return true;
-    }
+    // Extents leaves first: the catalog test is loose about what records
+    // hold, and an extents leaf (records of 76 bytes, keys of 10) passes it
+    // too, while no catalog leaf passes the strict extents test.
     for (uint32_t size : {4096u, 8192u}) {
         uint64_t first = 0;
         if (!readNode(size, m_nExtentsThreshold, first))
@@ -97,6 +90,16 @@ bool HfsFragmentCollector::TakeSector(uint64_t s, const unsigned char* sector, c
         }
         if (m_nExtentsHeaderSector == 0 && ExtentHeaderNodeValidity(m_node.data(), size))
             m_nExtentsHeaderSector = m_nVolumeStart + first;
+    }
+    for (uint32_t size : {8192u, 4096u}) {
+        uint64_t first = 0;
+        unsigned char kind = kUndecidedKeys;
+        if (!readNode(size, m_nCatalogThreshold, first) || !CatalogLeafNodeValidity(m_node.data(), size, &kind))
+            continue;
+        const uint64_t k = size / bytes;
+        m_nCatalogThreshold = m_nVolumeStart + first + k;
+        StoreCatalogNode(m_nVolumeStart + first, k, static_cast<uint16_t>(size), kind);
+        return true;
     }
     return false;
 }

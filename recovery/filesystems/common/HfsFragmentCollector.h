@@ -41,9 +41,9 @@ public:
 
     // Examines volume-relative sector `s` (sectorBytes bytes at `sector`):
     // an HFS+ journal header opens a window whose sectors are left alone; a
-    // sector that may end a node has the node read before it tested as a
-    // catalog leaf (8192, then 4096 bytes) and then as an extents leaf (4096,
-    // then 8192 bytes). True when a node ending here was taken.
+    // sector that may end a node has the node read before it tested as an
+    // extents leaf (4096, then 8192 bytes) and then as a catalog leaf (8192,
+    // then 4096 bytes). True when a node ending here was taken.
     bool TakeSector(uint64_t s, const unsigned char* sector, const NodeReader& read);
 
     // Adds a catalog node to the fragments: it extends the last run when it

@@ -38,6 +38,7 @@ void MacFileSys::OnInit()
     m_nDirCount = 0;
     m_nStatusCount = 0;
     m_nFragmentNodeSize = 0;
+    m_bForeignIds = false;
 }
 
 void MacFileSys::CleanList()
@@ -45,6 +46,7 @@ void MacFileSys::CleanList()
     m_extentsFile.Free();
     m_catalogFile.Free();
     m_catalogFragments.Free();
+    m_foreignExtentsLeaves.clear();
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     CleanUpTempDirs();

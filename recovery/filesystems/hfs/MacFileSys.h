@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class HfsFragmentCollector;
@@ -120,6 +121,8 @@ public:
     void RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
                                const ForeignTarget& target);
     static uint64_t ForeignId(uint32_t catalogId);
+    static constexpr uint64_t kForeignIdBase = 0xC0000000u;
+    static constexpr uint64_t kForeignIdMask = 0x3FFFFFFFu;
     static constexpr unsigned long kForeignRootFilesParent = 0xFFFFF1;
 
     // Catalog walk and tree building.
@@ -195,6 +198,11 @@ private:
     // it cannot be read, so that every block counts as free.
     std::vector<uint8_t> ReadAllocationBitmap();
     HandOverRules FoundEntryRules() const;
+
+    // Extents leaf nodes of a lost tree met by another engine's deep scan,
+    // searched when there is no tree to descend.
+    std::vector<std::pair<uint64_t, uint32_t>> m_foreignExtentsLeaves;   // absolute sector, sectors
+    bool m_bForeignIds = false;
 
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;

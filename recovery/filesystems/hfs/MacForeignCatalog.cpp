@@ -10,8 +10,6 @@ namespace {
 
 // Block size assumed when no file record tells it: 4 KiB of 512-byte sectors.
 constexpr uint64_t kDefaultSectorsPerBlock = 8;
-constexpr uint64_t kForeignIdBase = 0xC0000000u;
-constexpr uint64_t kForeignIdMask = 0x3FFFFFFFu;
 
 }  // namespace
 
@@ -69,6 +67,10 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
     pApp.m_hashFileLinkInode.clear();
     pApp.m_hashDirLinkInode.clear();
     pApp.m_mapFoundIds.clear();
+    for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
+        if (leaf.startSector < end)
+            m_foreignExtentsLeaves.push_back({leaf.startSector, leaf.sectorCount});
+    m_bForeignIds = true;
     m_pForeign = &target;
     WalkForeignFragments();
     m_pForeign = nullptr;

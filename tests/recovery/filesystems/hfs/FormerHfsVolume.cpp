@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +17,10 @@ namespace {
 constexpr uint32_t kBlock = 4096;
 constexpr uint32_t kCatalogBlock = 4000;
 
+constexpr uint32_t kExtentsLeafBlock = 4001;
+
+// A file is written in runs of `runLength` blocks, one free block apart;
+// runs past the eighth are named by an extents-overflow leaf record.
 struct FormerFile
 {
     const char* name;
@@ -21,12 +28,23 @@ struct FormerFile
     uint32_t id;
     uint32_t block;
     int size;
+    uint32_t runLength;
 };
 
 const FormerFile kFiles[] = {
-    {"draft letter.txt", 20, 21, 4010, 5000},
-    {"photo.bin", 2, 22, 4020, 10000},
+    {"draft letter.txt", 20, 21, 4010, 5000, 2},
+    {"photo.bin", 2, 22, 4020, 10000, 3},
+    {"scattered.dat", 20, 23, 4030, 9 * 4096 - 100, 1},
 };
+
+std::vector<HfsExtent> Runs(const FormerFile& f)
+{
+    std::vector<HfsExtent> runs;
+    const uint32_t blocks = (static_cast<uint32_t>(f.size) + kBlock - 1) / kBlock;
+    for (uint32_t done = 0; done < blocks; done += f.runLength)
+        runs.push_back({f.block + 2 * done, std::min(f.runLength, blocks - done)});
+    return runs;
+}
 
 QByteArray Pattern(int size, uint32_t seed)
 {
@@ -50,13 +68,27 @@ bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volu
     NodeBuilder leaf(kBlock, -1, 1);
     leaf.Add(FolderRecord(2, QStringLiteral("Letters"), 20));
     leaf.Add(ThreadRecord(20, 2, QStringLiteral("Letters")));
+    NodeBuilder extents(kBlock, -1, 1);
     for (const FormerFile& f : kFiles) {
-        const uint32_t blocks = (static_cast<uint32_t>(f.size) + kBlock - 1) / kBlock;
-        leaf.Add(FileRecord(f.parent, QString::fromUtf8(f.name), f.id, static_cast<uint64_t>(f.size),
-                            {{f.block, blocks}}));
-        file.seek(volumeOffset + static_cast<qint64>(f.block) * kBlock);
-        file.write(Pattern(f.size, f.id));
+        const std::vector<HfsExtent> runs = Runs(f);
+        const std::vector<HfsExtent> inCatalog(runs.begin(), runs.begin() + std::min<size_t>(8, runs.size()));
+        leaf.Add(FileRecord(f.parent, QString::fromUtf8(f.name), f.id, static_cast<uint64_t>(f.size), inCatalog));
+        if (runs.size() > 8) {
+            uint32_t before = 0;
+            for (const HfsExtent& e : inCatalog)
+                before += e.count;
+            extents.Add(ExtentsLeafRecord(f.id, 0, before, std::vector<HfsExtent>(runs.begin() + 8, runs.end())));
+        }
+        const QByteArray bytes = Pattern(f.size, f.id);
+        int written = 0;
+        for (const HfsExtent& e : runs) {
+            file.seek(volumeOffset + static_cast<qint64>(e.start) * kBlock);
+            file.write(bytes.mid(written, static_cast<int>(e.count * kBlock)));
+            written += static_cast<int>(e.count * kBlock);
+        }
     }
+    file.seek(volumeOffset + static_cast<qint64>(kExtentsLeafBlock) * kBlock);
+    file.write(extents.Bytes());
     file.seek(volumeOffset + static_cast<qint64>(kCatalogBlock) * kBlock);
     return file.write(leaf.Bytes()) == kBlock;
 }

@@ -7,8 +7,8 @@
 
 // A former HFS+ volume of 4 KiB blocks whose catalog leaf node survives in
 // the free space of a volume formatted over it: a folder "Letters", a file in
-// it and a file at the HFS+ root, each with its data in the blocks its record
-// names.
+// it, a file at the HFS+ root, and a file in it of nine runs, the ninth named
+// by a leaf node of the lost extents-overflow tree.
 
 // Copies `image` to `copy` and writes the former volume's catalog leaf and
 // file data into it, counting blocks from byte `volumeOffset` (the start of
