@@ -10,7 +10,7 @@ FolderTreeRules GroupedFolderTreeRules(unsigned long rootId, uint8_t code)
     FolderTreeRules rules;
     rules.rootId = rootId;
     rules.rootCode = code;
-    rules.entryCode = [code](uint8_t kind) -> uint8_t { return kind == 2 ? 2 : kind == 1 ? 1 : code; };
+    rules.entryCode = [code](uint8_t kind) -> uint8_t { return kind == 2 || kind == 1 || kind == 5 ? kind : code; };
     rules.lostFolderGroup = [=](uint8_t kind) { return kind == 2 ? ntfs : kind == 1 ? fat : lost; };
     rules.lostFileGroup = rules.lostFolderGroup;
     rules.placeholderParent = [=](uint8_t kind) {

@@ -50,8 +50,7 @@ void CexFAT::OnInitialize()
     m_ntfsRecords.clear();
     std::memset(m_nNtfsClusterVotes, 0, sizeof m_nNtfsClusterVotes);
     m_nNtfsVotes = 0;
-    m_catalogFragments.clear();
-    m_nJournalFirst = m_nJournalLast = 0;
+    m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
     std::memset(m_HFSRecoveryBlock, 0, sizeof m_HFSRecoveryBlock);
     m_nNextId = 2;
     m_folderLengths.clear();

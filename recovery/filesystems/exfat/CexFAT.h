@@ -2,6 +2,7 @@
 
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
@@ -157,18 +158,9 @@ public:
     unsigned long long m_nNtfsClusterVotes[9] = {};
     unsigned int m_nNtfsVotes = 0;
 
-    // HFS+ B-tree nodes met in free clusters wait for the HFS+ catalog
-    // recovery; until it exists no node is taken.
-    struct CatalogFragment
-    {
-        long long startSector;
-        unsigned long sectorCount;
-        unsigned short nodeSize;
-        unsigned char keyKind;
-    };
-    std::vector<CatalogFragment> m_catalogFragments;
-    long long m_nJournalFirst = 0;
-    long long m_nJournalLast = 0;
+    // HFS+ catalog and extents nodes of a former volume met in free
+    // clusters; their folders and files join the tree.
+    HfsFragmentCollector m_hfsFragments;
 
 signals:
     void SetStatusMsg(bool show);
@@ -202,7 +194,7 @@ private:
     bool IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data);
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
     void TakeFatDirectoryStart(long long sector, const unsigned char* data);
-    bool TakeHfsNodeEnd(long long sector, const unsigned char* data);
+    void RecoverHfsFragments();
     // The free cluster after a carved file of `size` bytes found in `cluster`.
     unsigned long long ClusterAfterCarvedFile(unsigned long long cluster, unsigned long long size) const;
 

@@ -68,6 +68,8 @@ void CexFAT::_AdvanceSearch()
 
     // The allocation bitmap for its whole length: from its directory entry
     // when the root walk met it, else one bit per cluster of the volume.
+    m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector), static_cast<uint64_t>(m_nTotalSectors),
+                         m_nHFSSectorsPerBlock);
     const unsigned long long needed = (count + 7) / 8;
     const unsigned long long bitmapBytes = m_nBitmapLength ? std::min(m_nBitmapLength, needed) : needed;
     unsigned long length = 0;

@@ -1,12 +1,10 @@
-#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr unsigned char kJournalHeader[8] = {0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x34, 0x12};
 
 bool ZeroStart(const unsigned char* sector)
 {
@@ -44,6 +42,9 @@ unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsign
     const unsigned int sectorBytes = SectorBytes();
     const unsigned long long clusterBytes = ClusterBytes();
     const long long first = GetSectorNoForClusterNo(static_cast<long long>(cluster));
+    const auto readNode = [this](uint64_t sector, uint32_t count, unsigned char* buffer) {
+        return ReadSectors(static_cast<long long>(sector), count, buffer, 0);
+    };
     for (unsigned long long s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + s * sectorBytes;
         const long long t = first + static_cast<long long>(s);
@@ -57,12 +58,7 @@ unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsign
             ++s;
             continue;
         }
-        if (std::equal(kJournalHeader, kJournalHeader + 8, sector)) {
-            m_nJournalFirst = t;
-            m_nJournalLast = t - 8 + static_cast<long long>(LoadLE64(sector + 24) / sectorBytes);
-        }
-        const bool inJournal = t >= m_nJournalFirst && t <= m_nJournalLast && m_nJournalLast > 0;
-        if (!inJournal && ((sector[sectorBytes - 2] << 8) | sector[sectorBytes - 1]) == 14 && TakeHfsNodeEnd(t, sector)) {
+        if (m_hfsFragments.TakeSector(static_cast<uint64_t>(t), sector, readNode)) {
             s += 2;
             continue;
         }
@@ -102,10 +98,17 @@ unsigned long long CexFAT::ClusterAfterCarvedFile(unsigned long long cluster, un
     return std::min(resume, sectorEnd) + 2;
 }
 
-bool CexFAT::TakeHfsNodeEnd(long long, const unsigned char*)
+void CexFAT::RecoverHfsFragments()
 {
-    // HFS+ catalog and extents nodes are collected once the HFS+ catalog
-    // recovery can use them; until then no node is taken and the sector
-    // goes on to the signature probe.
-    return false;
+    MacFileSys::ForeignVolume volume;
+    volume.startSector = static_cast<uint64_t>(m_nStartSector);
+    volume.sectorCount = static_cast<uint64_t>(m_nTotalSectors);
+    volume.sectorMultiplier = m_nSectorMultiplier;
+    volume.fromImage = m_bFromImage != 0;
+    MacFileSys::ForeignTarget target;
+    target.rootId = 1;
+    target.addFolder = [this](MyNTDirList* folder) { m_tree.AddFolder(folder); };
+    target.addFile = [this](tagNTDIR* entry, QChar* name) { AddFilesEntry(entry, name); };
+    RecoverHfsCatalogFragments(m_hfsFragments, volume, target);
+    m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
 }

@@ -22,6 +22,8 @@ void CexFAT::CreateTreeFromFoundData(bool)
     pApp.m_strPhaseText = m_bDeepSearch ? tr("Phase 7 of 7") : tr("Phase 4 of 4");
     pApp.m_nPhaseCode = 2;
     emit ResetProgress();
+    if (!m_hfsFragments.Empty() && !pApp.m_bStopProcess)
+        RecoverHfsFragments();
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();

@@ -14,8 +14,9 @@ constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
 
 // Result-tree rules of the FAT engine: its own folders have code 1, NTFS
-// folders met by the deep scan code 2 under "NTFS Folders", every other lost
-// folder goes under "Lost Folders".
+// folders met by the deep scan code 2 under "NTFS Folders", HFS+ folders
+// recovered from catalog nodes code 5; every other lost folder goes under
+// "Lost Folders".
 FolderTreeRules FatTreeRules()
 {
     const GroupFolder lost{kLostFoldersId, 1, QStringLiteral("Lost Folders"), 0};
@@ -23,9 +24,9 @@ FolderTreeRules FatTreeRules()
     FolderTreeRules rules;
     rules.rootId = 1;
     rules.rootCode = 1;
-    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 2 ? 2 : 1; };
+    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 2 || kind == 5 ? kind : 1; };
     rules.lostFolderGroup = [=](uint8_t kind) {
-        return kind == 1 ? lost : kind == 2 ? ntfs : GroupFolder{};
+        return kind == 1 || kind == 5 ? lost : kind == 2 ? ntfs : GroupFolder{};
     };
     rules.lostFileGroup = rules.lostFolderGroup;
     rules.placeholderParent = [=](uint8_t kind) {

@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>
@@ -160,6 +161,10 @@ public:
     unsigned long long m_nNtfsTableBytes = 0;
     int m_nNtfsVotes = 0;                    // cluster-size votes cast in this walk
 
+    // HFS+ catalog and extents nodes of a former volume met by the cluster
+    // search; their folders and files join the tree.
+    HfsFragmentCollector m_hfsFragments;
+
     // Folders found by the walks and the result tree built from them.
     FoundFolderTree m_tree;
     // Deleted folders, and lost folders of the cluster search whose parent
@@ -223,6 +228,10 @@ private:
     void AppendNtfsRecordRef(long long sector, unsigned int offset, unsigned long id, unsigned long parent,
                              unsigned long own, bool notFolder);
     bool m_bNtfsParserSet = false;
+    // Whether the cluster's sectors end HFS+ nodes; true when its last sector did.
+    bool TakeHfsNodes(long long relative, const unsigned char* data, int descriptor);
+    void RecoverHfsFragments();
+    bool m_bHfsNodePass = false;   // the search after a found root looks for HFS+ nodes
 
     // Directories waiting to be walked: the walks are iterative, so a deep
     // folder tree cannot exhaust the thread's stack.

@@ -1,6 +1,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/FolderTreeRawTarget.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -34,6 +35,8 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
     const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
     const long long relative = GetSectorNoForClusterNo(static_cast<long long>(c));
     const long long first = m_nStartSector + relative;
+    if (m_bHfsNodePass && TakeHfsNodes(relative, data, descriptor))
+        return;
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
         // Remains of an NTFS volume that lived here before.
@@ -61,6 +64,33 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
             s += static_cast<unsigned int>((size + sectorBytes - 1) / sectorBytes);
         }
     }
+}
+
+bool CDosPartition::TakeHfsNodes(long long relative, const unsigned char* data, int descriptor)
+{
+    const auto read = [this, descriptor](uint64_t sector, uint32_t count, unsigned char* buffer) {
+        return ReadSectors(static_cast<long long>(sector), count, buffer, descriptor);
+    };
+    bool taken = false;
+    for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess; ++s)
+        taken = m_hfsFragments.TakeSector(static_cast<uint64_t>(relative + s), data + static_cast<size_t>(s) * SectorBytes(),
+                                          read);
+    return taken;
+}
+
+void CDosPartition::RecoverHfsFragments()
+{
+    MacFileSys::ForeignVolume volume;
+    volume.startSector = static_cast<uint64_t>(m_nStartSector);
+    volume.sectorCount = static_cast<uint64_t>(m_nTotalSectors);
+    volume.sectorMultiplier = m_nSectorMultiplier;
+    volume.fromImage = m_bFromImage != 0;
+    MacFileSys::ForeignTarget target;
+    target.rootId = 1;
+    target.addFolder = [this](MyNTDirList* folder) { m_tree.AddFolder(folder); };
+    target.addFile = [this](tagNTDIR* entry, QChar* name) { AddFilesEntry(entry, name); };
+    RecoverHfsCatalogFragments(m_hfsFragments, volume, target);
+    m_hfsFragments.Reset(SectorBytes(), 0, 0, 8);
 }
 
 void CDosPartition::_AddRawFilesAndFolders()

@@ -7,6 +7,8 @@ void CDosPartition::CreateTreeFromFoundData(bool)
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
     pApp.m_strPhaseText = m_bDeepSearch ? tr("Phase 7 of 7") : tr("Phase 5 of 5");
     pApp.m_nPhaseCode = 2;
+    if (!m_hfsFragments.Empty() && !pApp.m_bStopProcess)
+        RecoverHfsFragments();
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
     if (carved && !pApp.m_bStopProcess)
         _AddRawFilesAndFolders();

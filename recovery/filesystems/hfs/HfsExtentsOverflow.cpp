@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <map>
+
 #include <tuple>
 
 namespace {
@@ -146,4 +148,39 @@ bool FindOverflowExtents(const OverflowTree& tree, uint32_t fileId, uint8_t fork
     if (tree.nodeSize < 512 || !tree.readNode)
         return false;
     return Search(tree, fileId, fork, extents).Run();
+}
+
+bool FindOverflowExtentsInLeaves(const OverflowTree& tree, uint32_t leafCount, uint32_t fileId, uint8_t fork,
+                                 std::vector<HfsExtent>& extents)
+{
+    constexpr uint32_t kRecordBytes = 64;   // eight descriptors of a start and a count
+    std::map<uint32_t, const unsigned char*> byStart;
+    std::vector<std::vector<unsigned char>> nodes;
+    for (uint32_t n = 0; n < leafCount && tree.nodeSize >= kNodeDescriptorBytes; ++n) {
+        if (tree.stopRequested && tree.stopRequested())
+            break;
+        std::vector<unsigned char> node(tree.nodeSize);
+        BTreeNodeDescriptor d;
+        if (!tree.readNode(n, node.data()) || !ReadNodeDescriptor(node.data(), node.size(), d) || d.kind != kLeafNode)
+            continue;
+        nodes.push_back(std::move(node));
+        const unsigned char* p = nodes.back().data();
+        for (uint32_t r = 0; r < d.records; ++r) {
+            Key key;
+            const uint32_t offset = RecordOffset(p, tree.nodeSize, r);
+            if (offset == 0 || !ReadKey(tree, p, offset, key))
+                break;
+            if (key.fileId == fileId && key.fork == fork && key.dataOffset + kRecordBytes <= tree.nodeSize)
+                byStart.emplace(key.startBlock, p + key.dataOffset);
+        }
+    }
+    for (const auto& record : byStart) {
+        for (int i = 0; i < 8; ++i) {
+            const HfsExtent e{LoadBE32(record.second + 8 * i), LoadBE32(record.second + 8 * i + 4)};
+            if (e.count == 0)
+                return true;
+            extents.push_back(e);
+        }
+    }
+    return !byStart.empty();
 }

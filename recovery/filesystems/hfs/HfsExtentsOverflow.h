@@ -29,3 +29,8 @@ struct OverflowTree
 // links loop ends. True when the end of the fork's extents was seen (an
 // empty descriptor, or the key of a later fork or file).
 bool FindOverflowExtents(const OverflowTree& tree, uint32_t fileId, uint8_t fork, std::vector<HfsExtent>& extents);
+
+// The same from `leafCount` HFS+ leaf nodes of a lost tree, read as nodes 0
+// to leafCount - 1: every record of the fork, taken in key order.
+bool FindOverflowExtentsInLeaves(const OverflowTree& tree, uint32_t leafCount, uint32_t fileId, uint8_t fork,
+                                 std::vector<HfsExtent>& extents);

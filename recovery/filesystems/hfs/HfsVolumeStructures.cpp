@@ -32,6 +32,7 @@ bool ParseHfsPlusVolumeHeader(const unsigned char* bytes, size_t size, HfsPlusVo
     h.hfsx = bytes[1] == 'X';
     h.blockSize = LoadBE32(bytes + 40);
     h.totalBlocks = LoadBE32(bytes + 44);
+    h.allocationFile = ReadFork(bytes + 112);
     h.extentsFile = ReadFork(bytes + 192);
     h.catalogFile = ReadFork(bytes + 272);
     if (!UsableBlockSize(h.blockSize))

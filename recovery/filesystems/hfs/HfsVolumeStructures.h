@@ -24,6 +24,7 @@ struct HfsPlusVolumeHeader
     bool hfsx = false;
     uint32_t blockSize = 0;
     uint32_t totalBlocks = 0;
+    HfsFork allocationFile;
     HfsFork extentsFile;
     HfsFork catalogFile;
 };

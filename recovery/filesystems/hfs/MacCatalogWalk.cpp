@@ -95,6 +95,40 @@ void MacFileSys::SearchForFoldersSequentially()
     pApp.m_bStopProcess = 0;
 }
 
+void MacFileSys::WalkForeignFragments()
+{
+    const unsigned int bytes = SectorBytes();
+    const uint32_t nodeSize = m_nCatalogNodeSize;
+    const uint64_t step = nodeSize / bytes;
+    if (step == 0 || nodeSize % bytes != 0)
+        return;
+    std::vector<unsigned char> buffer(static_cast<size_t>(kNodesPerRead) * nodeSize);
+    std::vector<CatalogRecord> records;
+    for (const ExtentInfo* e = m_catalogFragments.head; e && !pApp.m_bStopProcess; e = e->pNext) {
+        const uint64_t nodes = SectorsOnSource(e->qwStart, e->dwCount) / step;
+        for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += kNodesPerRead) {
+            const auto chunk = static_cast<unsigned int>(std::min<uint64_t>(kNodesPerRead, nodes - n));
+            std::fill(buffer.begin(), buffer.end(), 0);
+            if (!ReadSectors(static_cast<long long>(e->qwStart + n * step), static_cast<unsigned long>(chunk * step),
+                             buffer.data()))
+                continue;
+            for (unsigned int k = 0; k < chunk && !pApp.m_bStopProcess; ++k)
+                WalkNode(buffer.data() + static_cast<size_t>(k) * nodeSize, records);
+        }
+    }
+}
+
+HandOverRules MacFileSys::FoundEntryRules() const
+{
+    HandOverRules rules;
+    rules.rootId = 2;
+    rules.rootCode = 5;
+    rules.parentZeroIsRoot = false;
+    rules.sectorMultiplier = m_nSectorMultiplier;
+    rules.volumeSectors = static_cast<long long>(std::max(m_nTotalSectors, m_nSourceSectors));
+    return rules;
+}
+
 void MacFileSys::WalkNode(const unsigned char* node, std::vector<CatalogRecord>& records)
 {
     const bool classic = m_byVolumeKind == 1;
@@ -128,6 +162,16 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
     if (name.isEmpty() || name.at(0) == QChar(0))
         name = QString::number(id);
     const FolderDates dates{date, date, date, date};
+    if (m_pForeign) {
+        const uint64_t parent = parentId == 2 ? m_pForeign->rootId : ForeignId(parentId);
+        MyNTDirList* folder = NewFolderRecord(ForeignId(id), 0, parent, dates, 0, name, 5);
+        if (!folder)
+            return;
+        m_pForeign->addFolder(folder);
+        MultiInsert(m_hashFoundDirById, static_cast<unsigned long>(id), folder);
+        pApp.m_mapFoundIds.insert(static_cast<unsigned long>(folder->qwId), static_cast<unsigned long>(folder->qwId));
+        return;
+    }
     MyNTDirList* folder = NewFolderRecord(id, 0, parentId, dates, 0, name, 5);
     if (!folder)
         return;
@@ -176,6 +220,8 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
     uint64_t id = 0;
     if (IsDuplicate(r.id, r.dataSize, r.modifyDate, id))
         return;
+    if (m_pForeign && id == r.id)
+        id = ForeignId(r.id);
 
     tagNTDIR entry;
     std::memset(&entry, 0, sizeof entry);
@@ -220,13 +266,11 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
     const QString name = FileName(r, classic);
     std::vector<QChar> text(name.begin(), name.end());
     text.push_back(QChar(0));
-    HandOverRules rules;
-    rules.rootId = 2;
-    rules.rootCode = 5;
-    rules.parentZeroIsRoot = false;
-    rules.sectorMultiplier = m_nSectorMultiplier;
-    rules.volumeSectors = static_cast<long long>(bound);
-    const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
+    if (m_pForeign) {
+        HandToForeignEngine(entry, info, r, text.data());
+        return;
+    }
+    const HandOverResult result = HandOverFoundEntry(FoundEntryRules(), &entry, text.data());
     if (result.record) {
         result.record->bTreeCheck = 2;
         result.record->qwModifyDate = result.record->qwModifyTime;
@@ -242,4 +286,28 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
         emit OnSetStatusMsg(true);
         m_nStatusCount = 0;
     }
+}
+
+void MacFileSys::HandToForeignEngine(tagNTDIR& entry, const HFSCatalogInfo& info, const CatalogRecord& r, QChar* name)
+{
+    // The other engine's list copy takes the catalog facts along; when its
+    // filter drops the entry they are freed here.
+    entry.qwParentId = r.parentId == 2 ? kForeignRootFilesParent : ForeignId(r.parentId);
+    auto* extra = static_cast<HFSCatalogInfo*>(std::malloc(sizeof(HFSCatalogInfo)));
+    if (!extra)
+        return;
+    std::memcpy(extra, &info, sizeof info);
+    entry.pHfsExtra = extra;
+    m_pForeign->addFile(&entry, name);
+    bool kept = false;
+    {
+        QMutexLocker locker(&FoundEntryLock());
+        kept = pApp.m_pNTDirTail && pApp.m_pNTDirTail->pHfsExtra == extra;
+    }
+    if (!kept) {
+        std::free(extra);
+        return;
+    }
+    pApp.m_mapFoundIds.insert(static_cast<unsigned long>(entry.qwEntryId), static_cast<unsigned long>(entry.qwEntryId));
+    MultiInsert(m_hashSeenFileIds, static_cast<unsigned long>(r.id), static_cast<unsigned long>(r.id));
 }

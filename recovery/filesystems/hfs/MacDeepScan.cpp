@@ -46,7 +46,9 @@ void MacFileSys::DeepScan()
     // Fragments of another node size than the walk's cannot be read with it.
     if (m_nFragmentNodeSize == m_nCatalogNodeSize)
         m_catalogFile.Splice(m_catalogFragments);
-    if (m_catalogFile.head && m_nSectorsPerBlock != 0)
+    if (m_nSectorsPerBlock == 0)
+        m_catalogFile.Free();
+    if (m_catalogFile.head || m_rawHits.m_pRawHitHead)
         GetRootDirHandle();
 }
 
@@ -72,6 +74,29 @@ void MacFileSys::_SearchForCatalogFragments()
     QMap<uint32_t, uint64_t> nodeCount;
     std::vector<unsigned char> buffer((keep + chunk) * bytes);
     uint64_t lastEnd = 0;   // first sector after the last node found
+
+    // Files known by their signature are carved from the blocks that the
+    // volume's bitmap, when there is one, marks free: the others belong to
+    // files the catalog lists.
+    const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
+    const std::vector<uint8_t> bitmap = carve ? ReadAllocationBitmap() : std::vector<uint8_t>();
+    const uint64_t perBlock = m_nSectorsPerBlock ? m_nSectorsPerBlock : 1;
+    auto blockFree = [&](uint64_t s) {
+        const uint64_t b = s / perBlock;
+        return b / 8 >= bitmap.size() || !(bitmap[b / 8] & (0x80u >> (b % 8)));
+    };
+    uint64_t carveFrom = 0;   // first sector after the last carved file
+    auto probe = [&](uint64_t s, unsigned char* data) {
+        if (!carve || s < carveFrom || !blockFree(s)
+            || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
+            return;
+        bool found = false;
+        unsigned long size = 0;
+        const auto absolute = static_cast<long long>(m_nStartSector + s);
+        _SignatureSearch(static_cast<unsigned long>(s / perBlock), absolute, data, 0, &found, &size);
+        if (found && size > bytes)
+            carveFrom = s + (size + bytes - 1) / bytes;
+    };
     for (uint64_t at = 0; at < sectors && !pApp.m_bStopProcess; at += chunk) {
         emit SetProgress(static_cast<unsigned long>(at / chunk));
         const uint64_t count = std::min(chunk, sectors - at);
@@ -80,10 +105,14 @@ void MacFileSys::_SearchForCatalogFragments()
         std::fill(buffer.begin(), buffer.end(), 0);
         if (!ReadSectors(static_cast<long long>(m_nStartSector + base), static_cast<unsigned long>(held), buffer.data()))
             continue;
-        for (uint64_t s = at; s < at + count; ++s) {
-            const unsigned char* end = buffer.data() + (s - base + 1) * bytes;
-            if (end[-2] != 0x00 || end[-1] != 0x0E)
+        for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
+            unsigned char* data = buffer.data() + (s - base) * bytes;
+            const unsigned char* end = data + bytes;
+            if (end[-2] != 0x00 || end[-1] != 0x0E) {
+                probe(s, data);
                 continue;
+            }
+            const uint64_t nodesBefore = lastEnd;
             for (uint32_t size : sizes) {
                 const uint64_t k = size / bytes;
                 if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd)
@@ -103,6 +132,8 @@ void MacFileSys::_SearchForCatalogFragments()
                 lastEnd = s + 1;
                 break;
             }
+            if (lastEnd == nodesBefore)
+                probe(s, data);
         }
     }
     // The node size met most often is the catalog's.

@@ -1,6 +1,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 #include "recovery/results/ScanResults.h"
@@ -16,6 +17,7 @@ MacFileSys::MacFileSys(QObject* parent) : QObject(parent), m_tree(GroupedFolderT
 MacFileSys::~MacFileSys()
 {
     CleanList();
+    delete m_pRawFileSys;
 }
 
 void MacFileSys::OnInit()
@@ -36,6 +38,7 @@ void MacFileSys::OnInit()
     m_nDirCount = 0;
     m_nStatusCount = 0;
     m_nFragmentNodeSize = 0;
+    m_bForeignIds = false;
 }
 
 void MacFileSys::CleanList()
@@ -43,6 +46,9 @@ void MacFileSys::CleanList()
     m_extentsFile.Free();
     m_catalogFile.Free();
     m_catalogFragments.Free();
+    m_foreignExtentsLeaves.clear();
+    m_rawHits.Free();
+    m_rawHits.m_nRawHitCount = 0;
     CleanUpTempDirs();
 }
 
@@ -65,6 +71,7 @@ void MacFileSys::SetParameters(uint64_t startSector, uint64_t sectorCount, const
     m_nTotalSectors = sectorCount;
     m_nExtentsNodeSize = 0;
     pApp.m_strSourcePath = source;
+    MakeCarver();
     // A hybrid disc keeps its HFS+ files beside the ISO 9660 tree, past the
     // end of the HFS+ partition: the size check of a file takes the source.
     m_nSourceSectors = 0;

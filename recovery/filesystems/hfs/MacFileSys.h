@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/carving/SignatureCarver.h"
+#include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
@@ -9,9 +11,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
+class HfsFragmentCollector;
+class RawFileSys;
+
 struct CatalogRecord;
+struct HandOverRules;
 struct HFSCatalogInfo;
 struct tagNTDIR;
 
@@ -79,9 +87,43 @@ public:
     // runs of absolute sectors, and the block size that their file records
     // agree on when no volume header tells it.
     void _SearchForCatalogFragments();
+    // The signature probe of one sector of a free block: a carved file is
+    // recorded with its absolute first sector.
+    void _SignatureSearch(unsigned long block, long long sector, unsigned char* data, int descriptor, bool* found,
+                          unsigned long* size);
+    // The carved files under "Raw Data".
+    void AddRawFilesAndFolders();
     uint64_t Find_HFSPLUS_BlockSize();
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
+
+    // Catalog recovery for another engine whose deep scan met the catalog
+    // leaf nodes of a former HFS+ volume in its free space: this engine takes
+    // that volume's place (so the savers and the preview read the found
+    // files through it), infers the block size from the file records, walks
+    // the nodes, and hands folders and files to the other engine. Folder and
+    // file ids are moved into a range of their own, so that they never meet
+    // the other engine's ids in its result tree.
+    struct ForeignVolume
+    {
+        uint64_t startSector = 0;   // absolute
+        uint64_t sectorCount = 0;
+        unsigned int sectorMultiplier = 1;
+        QString source;
+        bool fromImage = false;
+    };
+    struct ForeignTarget
+    {
+        unsigned long rootId = 1;   // parent of the folders at the HFS+ root
+        std::function<void(MyNTDirList* folder)> addFolder;
+        std::function<void(tagNTDIR* entry, QChar* name)> addFile;
+    };
+    void RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
+                               const ForeignTarget& target);
+    static uint64_t ForeignId(uint32_t catalogId);
+    static constexpr uint64_t kForeignIdBase = 0xC0000000u;
+    static constexpr uint64_t kForeignIdMask = 0x3FFFFFFFu;
+    static constexpr unsigned long kForeignRootFilesParent = 0xFFFFF1;
 
     // Catalog walk and tree building.
     void GetRootDirHandle();
@@ -143,13 +185,32 @@ private:
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);
+    void HandToForeignEngine(tagNTDIR& entry, const HFSCatalogInfo& info, const CatalogRecord& record, QChar* name);
     bool IsDuplicate(uint32_t id, uint64_t size, uint32_t date, uint64_t& entryId);
     uint64_t ResourceForkSize(const CatalogRecord& record) const;
     void OnUpdateFolderHierarchy();
     void UpdateFileEntriesSize();
     void MoveIntoDirectoryLinks();
 
+    void WalkForeignFragments();
+    void MakeCarver();
+    // The allocation bitmap of a volume whose header was read; empty when
+    // it cannot be read, so that every block counts as free.
+    std::vector<uint8_t> ReadAllocationBitmap();
+    HandOverRules FoundEntryRules() const;
+
+    // Extents leaf nodes of a lost tree met by another engine's deep scan,
+    // searched when there is no tree to descend.
+    std::vector<std::pair<uint64_t, uint32_t>> m_foreignExtentsLeaves;   // absolute sector, sectors
+    bool m_bForeignIds = false;
+
+    RawFileSys* m_pRawFileSys = nullptr;
+    SignatureCarver m_carver;
+    RawHitList m_rawHits;
+    unsigned long long m_nNextRawId = 0;
+
     FoundFolderTree m_tree;
+    const ForeignTarget* m_pForeign = nullptr;   // set while another engine's fragments are walked
     QHash<unsigned long, unsigned long> m_hashSeenFileIds;
     QHash<unsigned long, MyNTDirList*> m_hashFoundDirById;
     unsigned long m_nDirCount = 0;

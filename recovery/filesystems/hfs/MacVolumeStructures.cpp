@@ -173,6 +173,17 @@ bool MacFileSys::GetFurtherExtents(unsigned long fileId, unsigned char fork, std
     tree.rootNode = static_cast<uint32_t>(m_extentsTree.rootNode);
     tree.readNode = [this](uint32_t number, unsigned char* buffer) { return ReadExtentsNode(number, buffer); };
     tree.stopRequested = [] { return pApp.m_bStopProcess != 0; };
+    if (tree.rootNode == 0 && !m_foreignExtentsLeaves.empty()) {
+        const uint32_t sectors = m_foreignExtentsLeaves.front().second;
+        tree.nodeSize = sectors * SectorBytes();
+        tree.readNode = [this, sectors](uint32_t number, unsigned char* buffer) {
+            const auto& leaf = m_foreignExtentsLeaves[number];
+            return leaf.second == sectors && ReadSectors(static_cast<long long>(leaf.first), sectors, buffer);
+        };
+        const auto id = static_cast<uint32_t>(m_bForeignIds ? fileId & kForeignIdMask : fileId);
+        return FindOverflowExtentsInLeaves(tree, static_cast<uint32_t>(m_foreignExtentsLeaves.size()), id, fork,
+                                           extents);
+    }
     if (tree.rootNode == 0)
         return false;
     return FindOverflowExtents(tree, static_cast<uint32_t>(fileId), fork, extents);

@@ -26,7 +26,7 @@ FolderTreeRules NtfsTreeRules()
     rules.rootId = Ntfs::kRootId;
     rules.rootCode = 2;
     rules.ntfsFoldersAreForeign = false;
-    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 1 ? 1 : 2; };
+    rules.entryCode = [](uint8_t kind) -> uint8_t { return kind == 1 || kind == 5 ? kind : 2; };
     rules.lostFolderGroup = [=](uint8_t kind) { return kind == 1 ? fat : lost; };
     rules.lostFileGroup = rules.lostFolderGroup;
     rules.placeholderParent = rules.lostFolderGroup;

@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QHash>
@@ -152,16 +153,10 @@ public:
     void FindFATSpc();
     void AddFATFilesAndFolders();
 
-    // HFS+ catalog and extents nodes met by the volume searches. The node
-    // tests and the catalog rebuild belong to the HFS+ engine; until it
-    // supplies them they accept nothing, while the fragment lists are kept.
-    bool bCatalogFileLeafNodeValidity(unsigned char* node, unsigned short size, unsigned char* kind);
-    bool bExtentFileLeafNodeValidity(unsigned char* node, unsigned short size, unsigned long* back,
-                                     unsigned long* forth);
-    bool bExtentHeaderNodeValidity(unsigned char* node, unsigned short size);
-    void Find_HFSPLUS_BlockSize();
-    void SetParametersForHFSPLUS();
-    void SearchForFoldersSequentially();
+    // HFS+ catalog and extents nodes of a former volume met by the volume
+    // searches; the HFS+ engine rebuilds their folders and files into the tree.
+    HfsFragmentCollector m_hfsFragments;
+    void RecoverHfsFragments();
 
     // Result tree.
     void _MakeTreeFromSearchedMFT(bool deep);
@@ -204,10 +199,6 @@ public:
     unsigned char m_nFatSectorsPerCluster = 0;
     std::vector<FATDirCandidate> m_fatDirs;
     unsigned long long m_nFatDirCount = 0;
-    tagCatalogFrag* m_pCatalogFragHead = nullptr;
-    tagCatalogFrag* m_pCatalogFragTail = nullptr;
-    tagExtentNode* m_pExtentNodeHead = nullptr;
-    tagExtentNode* m_pExtentNodeTail = nullptr;
     unsigned char m_bLostFoldersAdded = 0;
     unsigned long long m_nExtentsHeaderSector = 0;
     unsigned short m_wHfsNodeSize = 0;
@@ -288,18 +279,5 @@ private:
     void WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap);
     bool LoadVolumeBitmap(std::vector<uint8_t>& bitmap);
     void ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo);
-    // Where a volume search stands with HFS+ nodes: the journal's sectors
-    // and the ends of the last nodes taken (absolute sectors).
-    struct HfsNodeState
-    {
-        long long journalFirst = -1;
-        long long journalLast = -1;
-        long long catalogEnd = 0;
-        long long extentsEnd = 0;
-    };
-    HfsNodeState m_hfsNodes;
-    // Tests whether volume-relative sector `s` ends an HFS+ node; true when a node took it.
-    bool TakeHfsNode(long long s, const unsigned char* sector);
-    void StoreCatalogNode(long long first, unsigned int sectors, unsigned int size, unsigned char kind);
     void FreeForeignRecords();
 };

@@ -128,7 +128,8 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
     const unsigned long chunkClusters = std::max<unsigned long>(1, ChunkSectors() / spc);
     const std::vector<uint8_t>* used = freeOnly ? bitmap : nullptr;
     std::vector<unsigned char> buffer(chunkClusters * clusterBytes);
-    m_hfsNodes = HfsNodeState();
+    m_hfsFragments.RestartWalk(sectorBytes, static_cast<uint64_t>(m_nVolumeStart), static_cast<uint64_t>(m_nVolumeSectors),
+                               m_nHfsBlockSectors);
     unsigned long long skipTo = 0;
     unsigned long points = 0;
     for (long long b = from; b < to && !pApp.m_bStopProcess; b += static_cast<long long>(chunkClusters)) {
@@ -166,6 +167,9 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
     const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
     const long long relative = static_cast<long long>(cluster) * m_nSectorsPerCluster;
     const long long first = m_nVolumeStart + relative;
+    const auto readNode = [this](uint64_t sector, uint32_t count, unsigned char* node) {
+        return ReadVolume(static_cast<long long>(sector), count, node);
+    };
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;
         // Remains of earlier file systems: FAT directories, HFS+ B-tree nodes.
@@ -174,7 +178,7 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
             ++s;
             continue;
         }
-        if (TakeHfsNode(relative + s, sector)) {
+        if (m_hfsFragments.TakeSector(static_cast<uint64_t>(relative + s), sector, readNode)) {
             ++s;
             continue;
         }
@@ -223,11 +227,8 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
         SetPhase(tr("Phase 5 of 5"), 2);
     if (deep && !m_fatDirs.empty() && !pApp.m_bStopProcess)
         AddFATFilesAndFolders();
-    if (m_pCatalogFragHead && !pApp.m_bStopProcess) {
-        Find_HFSPLUS_BlockSize();
-        SetParametersForHFSPLUS();
-        SearchForFoldersSequentially();
-    }
+    if (!m_hfsFragments.Empty() && !pApp.m_bStopProcess)
+        RecoverHfsFragments();
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
 #include "tests/support/SleuthKit.h"
 
 #include <QDir>
@@ -149,6 +150,32 @@ TEST(HfsPlusDeepScan, RecoversTheFilesFromCatalogNodesWithoutAnyHeader)
         EXPECT_TRUE(harness.Read(item) == ReadWithIcat(reference, it.inode, start)) << it.path.toStdString();
     }
     EXPECT_GT(files, 120);
+}
+
+// The deep scan of a volume without headers carves a photo from its blocks
+// and lists it under "Raw Data/JPEG" with its true size; the HFS+ saver reads
+// it from the absolute sector the entry keeps.
+TEST(HfsPlusDeepScan, CarvesAPhotoUnderRawData)
+{
+    QFile photo(HfsFixture(QStringLiteral("carve.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    LoadJpegSignature();
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(HfsFixture(QStringLiteral("hfs-carve.img")), 0, 4096, false, true);
+    UnloadSignatures();
+    QList<FoundItem> carved;
+    for (const FoundItem& item : found)
+        if (!item.folder && item.path.startsWith(QLatin1String("Raw Data/JPEG/")))
+            carved << item;
+    ASSERT_EQ(carved.size(), 1);
+    EXPECT_EQ(carved[0].size, expected.size());
+    EXPECT_EQ(carved[0].record->qwStartLocation, 600u);
+    EXPECT_EQ(carved[0].record->bFileSystem, 5);
+    QFile image(HfsFixture(QStringLiteral("hfs-carve.img")));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    image.seek(static_cast<qint64>(carved[0].record->qwStartLocation) * 512);
+    EXPECT_TRUE(image.read(carved[0].size) == expected);
 }
 
 // A volume without any volume header or catalog node: the quick scan

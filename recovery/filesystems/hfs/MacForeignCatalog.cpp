@@ -1,0 +1,89 @@
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
+#include "recovery/filesystems/common/HfsNodeTests.h"
+
+#include <algorithm>
+
+namespace {
+
+// Block size assumed when no file record tells it: 4 KiB of 512-byte sectors.
+constexpr uint64_t kDefaultSectorsPerBlock = 8;
+
+}  // namespace
+
+uint64_t MacFileSys::ForeignId(uint32_t catalogId)
+{
+    // Folder ids of a result tree are 32-bit: the recovered ones keep the
+    // top quarter of that range, which no FAT, exFAT or NTFS id reaches.
+    return kForeignIdBase | (catalogId & kForeignIdMask);
+}
+
+void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
+                                       const ForeignTarget& target)
+{
+    CleanList();
+    OnInit();
+    m_bSourceIsImage = volume.fromImage ? 1 : 0;
+    m_byVolumeKind = 0;
+    m_nSectorMultiplier = volume.sectorMultiplier ? volume.sectorMultiplier : 1;
+    m_nStartSector = volume.startSector;
+    m_nTotalSectors = volume.sectorCount;
+    m_nSourceSectors = 0;
+    m_nFirstBlockSector = 0;
+
+    // The walk reads nodes of one size, that of the first fragment with
+    // HFS+ keys; classic HFS keys cannot come from an HFS+ catalog.
+    const unsigned int bytes = SectorBytes();
+    uint16_t nodeSize = 0;
+    for (const HfsCatalogFragment& f : found.m_fragments) {
+        if (f.keyKind != kClassicHfsKeys && f.nodeSize >= bytes && f.nodeSize % bytes == 0) {
+            nodeSize = f.nodeSize;
+            break;
+        }
+    }
+    if (nodeSize == 0)
+        return;
+    const uint64_t end = m_nStartSector + m_nTotalSectors;
+    for (const HfsCatalogFragment& f : found.m_fragments) {
+        if (f.keyKind == kClassicHfsKeys || f.nodeSize != nodeSize || f.startSector >= end)
+            continue;
+        uint64_t start = f.startSector;
+        uint64_t left = std::min(f.sectorCount, end - start);
+        while (left > 0) {
+            const auto part = static_cast<uint32_t>(std::min<uint64_t>(left, 0xFFFF0000u));
+            m_catalogFragments.Append(start, part);
+            start += part;
+            left -= part;
+        }
+    }
+    m_nFragmentNodeSize = m_nCatalogNodeSize = nodeSize;
+    m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+    if (m_nSectorsPerBlock == 0)
+        m_nSectorsPerBlock = kDefaultSectorsPerBlock;
+    m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * bytes);
+
+    pApp.m_hashFileLinkInode.clear();
+    pApp.m_hashDirLinkInode.clear();
+    pApp.m_mapFoundIds.clear();
+    for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
+        if (leaf.startSector < end)
+            m_foreignExtentsLeaves.push_back({leaf.startSector, leaf.sectorCount});
+    m_bForeignIds = true;
+    m_pForeign = &target;
+    WalkForeignFragments();
+    m_pForeign = nullptr;
+    pApp.m_nProgressCount = 0;
+    pApp.m_bStopProcess = 0;   // the other engine's tree building still runs
+}
+
+void RecoverHfsCatalogFragments(const HfsFragmentCollector& found, const MacFileSys::ForeignVolume& volume,
+                                const MacFileSys::ForeignTarget& target)
+{
+    if (found.Empty())
+        return;
+    if (!pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys = new MacFileSys;
+    pApp.m_pMacFileSys->RecoverForeignCatalog(found, volume, target);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tests/support/FoundItems.h"
+
+#include <QList>
+#include <QString>
+
+// A former HFS+ volume of 4 KiB blocks whose catalog leaf node survives in
+// the free space of a volume formatted over it: a folder "Letters", a file in
+// it, a file at the HFS+ root, and a file in it of nine runs, the ninth named
+// by a leaf node of the lost extents-overflow tree.
+
+// Copies `image` to `copy` and writes the former volume's catalog leaf and
+// file data into it, counting blocks from byte `volumeOffset` (the start of
+// the volume formatted over it). False when the copy fails.
+bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volumeOffset = 0);
+
+// Checks that a deep scan listed the former folder and files as HFS+ entries
+// (code 5) with their sizes and places, and that the program's HFS+ engine
+// reads each file's bytes back from the blocks its record names.
+void ExpectFormerHfsFiles(const QList<FoundItem>& found);
