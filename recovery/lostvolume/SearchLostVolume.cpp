@@ -189,6 +189,7 @@ void SearchLostVolume::CreateOptionWidget()
     for (QLabel* label : {m_pScanningCaption, m_pSectorCaption, m_pProgressCaption, m_pFoundCaption, m_pDiskLabel,
                           m_pSectorLabel, m_pFoundLabel, m_pPercentLabel})
         WhiteText(label, 13);
+    m_pPercentLabel->setMinimumWidth(50);
     m_pProgressBar = new QProgressBar;
     m_pProgressBar->setTextVisible(false);
     m_pProgressBar->setFixedHeight(14);
