@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -268,3 +269,44 @@ TEST(SystemAreaList, CountsAndOrdersCandidates)
 }
 
 } // namespace
+
+// An exFAT boot sector whose cluster count is 0 describes no volume (and the
+// check divides the volume length by that count); a sound one is taken.
+TEST_F(LostVolumeSearch, ExfatBootSectorWithoutClustersIsNoVolume)
+{
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("exfat-boot.img"));
+    QByteArray disk(64 * 512, '\0');
+    auto* boot = reinterpret_cast<unsigned char*>(disk.data());
+    std::memcpy(boot + 3, "EXFAT   ", 8);
+    const auto put32 = [](unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); };
+    const auto put64 = [](unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); };
+    put64(boot + 72, 8192);   // volume length
+    put32(boot + 80, 24);     // FAT offset
+    put32(boot + 84, 8);      // FAT length
+    put32(boot + 96, 4);      // root cluster
+    boot[510] = 0x55;
+    boot[511] = 0xAA;
+    // The FAT's first entry, where the boot sector puts it.
+    boot[24 * 512] = 0xF8;
+    boot[24 * 512 + 1] = 0xFF;
+    boot[24 * 512 + 2] = 0xFF;
+    const struct { uint32_t clusters; bool volume; } cases[] = {{0, false}, {1024, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clusters);
+        SetUp();
+        put32(boot + 92, c.clusters);
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(disk);
+        file.close();
+        tagDriveInfo* record = MakeDiskRecord(image, dwGlobalId++);
+        AppendToDriveList(record);
+        pApp.m_pCurrentDrive = record;
+        m_thread.PrepareSearch();
+        std::vector<unsigned char> sector(boot, boot + 512);
+        EXPECT_EQ(m_thread.CheckDriveValidity_EXFAT(sector.data(), 0), c.volume);
+        EXPECT_EQ(LostRecords().size(), c.volume ? 1u : 0u);
+        TearDown();
+    }
+}
