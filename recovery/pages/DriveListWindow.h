@@ -53,6 +53,7 @@ public:
     // Replacing the windows a scan or a special tile opens.
     void OnInitScanResults();
     void OnInitScanPhysicalDisk();
+    void OnInitSearchLostVolume();
 
     // The ids of the special tiles; optical tiles are "CD" and the drive number.
     static constexpr const char* kLostVolumeTileId = "10000";

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/pages/RemovableDialogs.h"
 #include "recovery/pages/ScanSource.h"
@@ -37,6 +38,17 @@ void DriveListWindow::OnInitScanPhysicalDisk()
     }
     pApp.m_pScanPhysicalDisk = new ScanPhysicalDisk(nullptr);
     connect(pApp.m_pScanPhysicalDisk, &ScanPhysicalDisk::OnGoBack, this, &DriveListWindow::OnThisPage);
+}
+
+void DriveListWindow::OnInitSearchLostVolume()
+{
+    if (pApp.m_pSearchLostVolume) {
+        QObject::disconnect(pApp.m_pSearchLostVolume, nullptr, nullptr, nullptr);
+        pApp.m_pSearchLostVolume->deleteLater();
+    }
+    pApp.m_pSearchLostVolume = new SearchLostVolume(nullptr);
+    connect(pApp.m_pSearchLostVolume, &SearchLostVolume::OnGoBack, this, &DriveListWindow::OnThisPage,
+            Qt::UniqueConnection);
 }
 
 bool DriveListWindow::StartScanOfCurrent(const QString& password, bool withPassword)
@@ -156,8 +168,9 @@ void DriveListWindow::OnDiskScanSelected()
         SwitchToWindow(pApp.m_pScanPhysicalDisk);
         pApp.m_pScanPhysicalDisk->ShowDriveList();
     } else if (pApp.m_nEdition == 16) {
-        // The lost-volume search has no window yet.
-        pApp.ShowMessage(2, tr("The search for lost volumes is not available yet."), 1);
+        OnInitSearchLostVolume();
+        SwitchToWindow(pApp.m_pSearchLostVolume);
+        pApp.m_pSearchLostVolume->ShowDriveList();
     }
 }
 

@@ -1,0 +1,153 @@
+// The boot-record checks of the lost-volume search: a boot sector alone
+// proves little, so each check looks for a second trace of the same volume
+// (a backup boot sector, the master file table, the FAT) before it adds a
+// lost-volume record.
+
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/fat/FatRecords.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+bool QSearchVolumeThread::HasFatSignatureAt(long long sector)
+{
+    std::vector<unsigned char> bytes(m_nMultiplier * 512u, 0);
+    if (Read(sector, bytes.data(), static_cast<unsigned int>(bytes.size())) <= 0)
+        return false;
+    return (bytes[0] == 0xF8 || bytes[0] == 0xF0) && bytes[1] == 0xFF && bytes[2] == 0xFF;
+}
+
+bool QSearchVolumeThread::IsMftRecordAt(long long sector)
+{
+    const unsigned int bytes = m_nMultiplier < 2 ? 1024 : m_nMultiplier * 512;
+    std::vector<unsigned char> record(std::max<unsigned int>(bytes, m_pNtfs ? m_pNtfs->RecordLimit() : 1024), 0);
+    if (sector < 0 || Read(sector, record.data(), bytes) <= 0)
+        return false;
+    if (std::memcmp(record.data(), "FILE", 4) != 0 || (record[4] != '0' && record[4] != '*') || !m_pNtfs)
+        return false;
+    QChar* name = m_pNtfs->GetShortFileName(record.data());
+    const bool mft = name && QString(name) == QLatin1String("$MFT");
+    std::free(name);
+    return mft;
+}
+
+bool QSearchVolumeThread::CheckDriveValidity_NTFS(unsigned char* b, long long a)
+{
+    const unsigned long long T = LoadLE64(b + 40);
+    const unsigned long long spc = b[13];
+    const unsigned long long M = LoadLE64(b + 48);
+    const unsigned long long R = LoadLE64(b + 56);
+    long long start = -1;
+    if (T != 0 && T < static_cast<unsigned long long>(m_nDiskSectors)) {
+        std::vector<unsigned char> backup(m_nMultiplier * 512u, 0);
+        if (Read(a + static_cast<long long>(T), backup.data(), static_cast<unsigned int>(backup.size())) > 0
+            && std::memcmp(backup.data(), b, 512) == 0 && !CheckIfAlreadyIn(7, a))
+            start = a;
+    }
+    if (start < 0) {
+        // A cluster number too large for the disk names no record of it.
+        const auto place = [&](long long volume, unsigned long long cluster) -> long long {
+            if (spc == 0 || cluster > static_cast<unsigned long long>(m_nDiskSectors) / spc)
+                return -1;
+            return volume + static_cast<long long>(spc * cluster);
+        };
+        if (IsMftRecordAt(place(a, M)) || IsMftRecordAt(place(a, R)))
+            start = a;
+        else if (T < static_cast<unsigned long long>(a)
+                 && (IsMftRecordAt(place(a - static_cast<long long>(T), M))
+                     || IsMftRecordAt(place(a - static_cast<long long>(T), R))))
+            start = a - static_cast<long long>(T);
+        else
+            return false;
+        if (CheckIfAlreadyIn(7, start))
+            return false;
+    }
+    const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(T, 1ull << 62)),
+                                                m_nDiskSectors);
+    if (m_bHideSmall && count <= m_nSmallThreshold)
+        return false;
+    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "NTFS", 4, static_cast<unsigned long long>(start),
+                                         count, count);
+    if (!record)
+        return false;
+    record->bPartitionType = 7;
+    record->wSectorsPerCluster = static_cast<uint16_t>(spc);
+    record->llMFTSector = spc * M;
+    record->llMFTMirrorSector = spc * R;
+    return true;
+}
+
+bool QSearchVolumeThread::CheckDriveValidity_EXFAT(unsigned char* b, long long a)
+{
+    const unsigned long long L = LoadLE64(b + 72);
+    const uint32_t O = LoadLE32(b + 80);
+    const uint32_t N = LoadLE32(b + 84);
+    const uint32_t C = LoadLE32(b + 92);
+    const uint32_t Q = LoadLE32(b + 96);
+    // A volume without clusters is no volume (and the cluster size below
+    // divides by the count).
+    if (C == 0)
+        return false;
+    long long start;
+    if (HasFatSignatureAt(a + O))
+        start = a;
+    else if (a >= 12 && HasFatSignatureAt(a + O - 12))
+        start = a - 12;
+    else
+        return false;
+    if (CheckIfAlreadyIn(3, start))
+        return false;
+    const unsigned long long P = L / C;
+    if (static_cast<unsigned long long>(C) * P < 4097 || (m_bHideSmall && static_cast<long long>(L) <= m_nSmallThreshold))
+        return false;
+    const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62)),
+                                                m_nDiskSectors);
+    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "ExFAT", 3, static_cast<unsigned long long>(start),
+                                         count, static_cast<long long>(static_cast<unsigned long long>(C) * P));
+    if (!record)
+        return false;
+    record->bPartitionType = 3;
+    record->bSectorsPerCluster = static_cast<uint8_t>(P);
+    record->llFATSectors = N;
+    record->dwFATStart = O;
+    record->wRootEntries = 0;
+    record->llRootCluster = Q;
+    return true;
+}
+
+bool QSearchVolumeThread::CheckDriveValidity_FAT(unsigned char* b, long long a)
+{
+    BpbInfo bpb{};
+    if (!FillBPB(b, &bpb))
+        return false;
+    const long long firstFat = a + bpb.ReservedSectors;
+    if (bpb.ReservedSectors < 0 || (!HasFatSignatureAt(firstFat) && !HasFatSignatureAt(firstFat + bpb.FatSectors)))
+        return false;
+    if (CheckIfAlreadyIn(bpb.FatType, a))
+        return false;
+    const unsigned long long sectorSize = m_nMultiplier * 512ull;
+    const unsigned long long perSector = bpb.FatType == 0 ? sectorSize * 8 / 12 : bpb.FatType == 1 ? sectorSize / 2
+                                                                                                   : sectorSize / 4;
+    const unsigned long long t = perSector * bpb.FatSectors * bpb.SectorsPerCluster;
+    if (t < 4097 || (m_bHideSmall && static_cast<long long>(t) <= m_nSmallThreshold))
+        return false;
+    const long long count = std::min<long long>(static_cast<long long>(t), m_nDiskSectors);
+    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), bpb.FatType == 2 ? "FAT32" : "FAT", 2,
+                                         static_cast<unsigned long long>(a), count, count);
+    if (!record)
+        return false;
+    record->bPartitionType = bpb.FatType;
+    record->bSectorsPerCluster = bpb.SectorsPerCluster;
+    record->llFATSectors = bpb.FatSectors;
+    record->dwFATStart = static_cast<uint32_t>(bpb.ReservedSectors);
+    record->wRootEntries = bpb.RootDirSectors;
+    record->llRootCluster = bpb.RootCluster;
+    return true;
+}

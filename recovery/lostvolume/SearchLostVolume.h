@@ -1,0 +1,102 @@
+#pragma once
+
+#include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include <QList>
+
+class QLabel;
+class QMovie;
+class QProgressBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct tagDriveInfo;
+
+// The page on which the user picks a disk or disk image, searches it for the
+// volumes its partition map no longer shows, watches the search and scans
+// one of the lost volumes found.
+class SearchLostVolume : public MainWindowFrame
+{
+    Q_OBJECT
+public:
+    explicit SearchLostVolume(QWidget* parent = nullptr);
+    ~SearchLostVolume() override;
+
+    QString HelpPageFile() const override;
+
+    // Drive-kind codes of the tree's hidden column 5.
+    enum DriveKind {
+        PhysicalDrive = 1, LogicalVolume = 2, LostVolume = 3, PhysicalDriveImage = 5, ExternalDriveImage = 12,
+        ExternalDrive = 13
+    };
+    enum Column { NameColumn, IdColumn, SizeColumn, KindColumn, FileSystemColumn, IdTypeColumn, StartColumn, ColumnCount };
+
+    void ShowDriveList();
+    void OnInitScanResults();
+    int PageState() const { return m_nPageState; }
+
+    // Whether a volume record is listed under a whole disk.
+    static bool BelongsToDisk(const tagDriveInfo* volume, const tagDriveInfo* disk);
+
+    QLabel* m_pOptionWidget = nullptr;
+    QLabel* m_pHeadingLabel = nullptr;
+    QTreeWidget* m_pDriveTree = nullptr;
+    QLabel* m_pScanningCaption = nullptr;
+    QLabel* m_pSectorCaption = nullptr;
+    QLabel* m_pProgressCaption = nullptr;
+    QLabel* m_pFoundCaption = nullptr;
+    QLabel* m_pDiskLabel = nullptr;
+    QLabel* m_pSectorLabel = nullptr;
+    QLabel* m_pFoundLabel = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
+    QLabel* m_pPercentLabel = nullptr;
+    QPushButton* m_pStopButton = nullptr;
+    QPushButton* m_pScanButton = nullptr;
+    QPushButton* m_pSearchButton = nullptr;
+    QMovie* m_pRefreshMovie = nullptr;
+    QLabel* m_pRefreshMovieLabel = nullptr;
+    QLabel* m_pRefreshLabel = nullptr;
+    QTreeWidgetItem* m_pDiskItem = nullptr;
+    QList<uint32_t> m_removedIds;
+    QList<unsigned long long> m_startSectors;
+    int m_nNextRemoved = 0;
+    QSearchVolumeThread m_SearchThread;
+
+signals:
+    void OnGoBack();
+
+public slots:
+    void OnDriveSelection(QTreeWidgetItem* item, int column);
+    void OnNext();
+    void OnSearchLostVolume();
+    void OnStop();
+    void OnStartScan();
+    void ShowSearchVolumeList(unsigned int count);
+    void SetSectorRead(const QString& text, unsigned long percent);
+    void ShowVolumeCount(unsigned int count);
+    void ShowLostVolumeFoundAborted(unsigned int count);
+    void ShowLostVolumeFoundCompleted(unsigned int count);
+    void OnWidgetDisable();
+    void OnLoadingDrive();
+    void OnBack();
+
+protected:
+    bool IsBusy() const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateOptionWidget();
+    void CreateCentralLayout();
+    void ConnectSignals();
+    void RetranslatePage();
+    void SetProgressVisible(bool visible);
+    void ShowSearchDisplay();
+    void EndOfSearch(bool aborted, unsigned int count);
+    void ClearLostVolumeList();
+    void RemoveLostItemFromTreeWidget();
+    void ClearLostVolumes();
+    QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const tagDriveInfo* record, int kind, const QString& kindText,
+                            const QString& fileSystem, const QString& start, const QString& icon);
+
+    int m_nPageState = 0;
+};
