@@ -205,6 +205,10 @@ std::vector<QxdCase> QxdCases()
         {"00 link to a 00 link with block 0", true, Put(chainA, {{766, QByteArray("\x00\x04", 2)}}), 1022 + 20482},
         {"a link of another byte ends behind the last", true, Put(chainA, {{766, "\x12"}}), 512 + 20480},
         {"a 00 link to itself ends the chain", true, Put(chainA, {{766, QByteArray("\x00\x03", 2)}}), 768 + 20480},
+        // Two 00 links naming each other: the walk ends within its link
+        // budget behind the last link it took.
+        {"00 links in a circle", true,
+         Put(chainA, {{766, QByteArray("\x00\x04", 2)}, {1022, QByteArray("\x00\x03", 2)}}), 1024 + 20480},
         {"no chain at all", true, first, 0},
         {"keyed big-endian chain", true, chainB, 1276 + 102402},
         {"keyed big-endian version B", true, Put(chainB, {{8, QByteArray("\x00\x42\x00\x42\x44\x43", 6)}}),
