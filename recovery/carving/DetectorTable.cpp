@@ -177,6 +177,7 @@ std::array<DetectorCall, 256> BuildTable()
     bind(37, 37, Exact<&RawFileSys::AAC>);
     bind(63, 63, Exact<&RawFileSys::MTSFileSize>);
     bind(67, 67, Exact<&RawFileSys::GetVOBFileSize>);
+    bind(68, 69, Exact<&RawFileSys::MPEG>);
     bind(78, 79, Raw<&RawFileSys::EPS_AI>);
     bind(80, 80, Raw<&RawFileSys::Adobe_AI>);
     bind(26, 26, Raw<&RawFileSys::PCTFileSize>);
@@ -202,6 +203,8 @@ std::array<DetectorCall, 256> BuildTable()
     bind(160, 160, Raw<&RawFileSys::ENCORE>);
     bind(164, 164, Raw<&RawFileSys::MUS>);
     bind(167, 167, Raw<&RawFileSys::PTF>);
+    bind(107, 109, Raw<&RawFileSys::QXDMotorola>);
+    bind(110, 111, Raw<&RawFileSys::QXDIntel>);
     bind(112, 116, Raw<&RawFileSys::QXPMotorola>);
     bind(117, 123, Raw<&RawFileSys::QXPIntel>);
     // Types whose size is their record's limit.

@@ -129,7 +129,9 @@ public:
     bool iPhoto(void* record, QString sourcePath, long long startSector);
     bool Entourage(void* record, QString sourcePath, long long startSector);
 
-    // MPEG streams: DVD video objects, 192-byte transport streams, ADTS.
+    // MPEG streams: program and video streams, DVD video objects, 192-byte
+    // transport streams, ADTS.
+    bool MPEG(void* record, QString sourcePath, long long startSector, bool* exact);
     bool GetVOBFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
     bool MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
     bool AAC(void* record, QString sourcePath, long long startSector, bool* exact);
@@ -177,7 +179,9 @@ public:
     bool PTF(void* record, QString sourcePath, long long startSector);
     bool SIB(void* record, QString sourcePath, long long startSector);
 
-    // QuarkXPress documents of the later layout.
+    // QuarkXPress documents of the older and the later layout.
+    bool QXDMotorola(void* record, QString sourcePath, long long startSector);
+    bool QXDIntel(void* record, QString sourcePath, long long startSector);
     bool QXPMotorola(void* record, QString sourcePath, long long startSector);
     bool QXPIntel(void* record, QString sourcePath, long long startSector);
 

@@ -147,6 +147,143 @@ namespace {
 
 using QuarkDetectorTest = PlacedFileTest;
 
+// Older QuarkXPress documents: 256-byte blocks whose link words chain them.
+struct QxdCase
+{
+    const char* what;
+    bool bigEndian;
+    QByteArray file;
+    long long size;
+};
+
+QByteArray QxdHead(const QByteArray& header, const QByteArray& version, int bytes)
+{
+    QByteArray file(bytes, '\0');
+    file.replace(0, 8, header);
+    file.replace(8, version.size(), version);
+    return file;
+}
+
+QByteArray Put(QByteArray file, const std::vector<std::pair<int, QByteArray>>& fields)
+{
+    for (const auto& [offset, bytes] : fields)
+        file.replace(offset, bytes.size(), bytes);
+    return file;
+}
+
+std::vector<QxdCase> QxdCases()
+{
+    const QByteArray mm("\0\0MMXPR3", 8);
+    const QByteArray ii("\0\0IIXPR3", 8);
+    const QByteArray first = QxdHead(mm, QByteArray("\x00\x39\x00\x38", 4), 4096);
+    const QByteArray keyedB = QxdHead(mm, QByteArray("\x00\x41\x00\x41\x44\x43", 6), 4096);
+    const QByteArray keyedB2 = QxdHead(mm, QByteArray("\x00\x42\x00\x42\x44\x43", 6), 4096);
+    const QByteArray keyedC = QxdHead(ii, QByteArray("\x41\x00\x41\x00\x44\x43", 6), 4096);
+    // The key of the keyed versions is the word at 128.
+    const QByteArray bKey = Put(keyedB, {{128, QByteArray("\x12\x34", 2)}});
+    const QByteArray cKey = Put(keyedC, {{128, QByteArray("\x04\x00", 2)}});
+    // The first version's chain starts at an FF byte at 510 + 256k.
+    const QByteArray chainA = Put(first, {{510, "\xFF"}, {512, QByteArray("\x00\x01", 2)}});
+    // A key in a block without FF FF is passed over; in the next block the
+    // chain starts 252 bytes into it: FF FF, two blocks on, then 00 00 with
+    // a count of zero.
+    const QByteArray chainB =
+        Put(bKey, {{400, QByteArray("\x12\x34", 2)}, {600, QByteArray("\x12\x34", 2)}, {764, QByteArray("\xFF\xFF", 2)},
+                   {768, QByteArray("\x00\x02", 2)}});
+    // Keys followed by other words are passed over, only the first of a
+    // block being looked at; at 764 the key is followed by 00 00 FF FF, a
+    // link to block 4 (its count is the key itself, 4), where FF FF and a
+    // count of zero end the file.
+    const QByteArray chainC =
+        Put(cKey, {{260, QByteArray("\x04\x00\x11\x11\x11\x11", 6)},
+                   {300, QByteArray("\x04\x00\x00\x00\x00\x00", 6)},
+                   {764, QByteArray("\x04\x00\x00\x00\xFF\xFF", 6)},
+                   {1022, QByteArray("\xFF\xFF", 2)}});
+    return {
+        {"FF link to an FF link with count 0", true, Put(chainA, {{512, QByteArray("\x00\x02", 2)}, {1022, "\xFF"}}),
+         1022 + 20484},
+        {"00 link to a 00 link with block 0", true, Put(chainA, {{766, QByteArray("\x00\x04", 2)}}), 1022 + 20482},
+        {"a link of another byte ends behind the last", true, Put(chainA, {{766, "\x12"}}), 512 + 20480},
+        {"a 00 link to itself ends the chain", true, Put(chainA, {{766, QByteArray("\x00\x03", 2)}}), 768 + 20480},
+        // Two 00 links naming each other: the walk ends within its link
+        // budget behind the last link it took.
+        {"00 links in a circle", true,
+         Put(chainA, {{766, QByteArray("\x00\x04", 2)}, {1022, QByteArray("\x00\x03", 2)}}), 1024 + 20480},
+        {"no chain at all", true, first, 0},
+        {"keyed big-endian chain", true, chainB, 1276 + 102402},
+        {"keyed big-endian version B", true, Put(chainB, {{8, QByteArray("\x00\x42\x00\x42\x44\x43", 6)}}),
+         1276 + 102402},
+        {"keyed chain whose first link is another word", true, Put(chainB, {{700, QByteArray("\xFF\xFF", 2)}, {764, QByteArray("\x11\x11", 2)}}),
+         102400},
+        {"keyed little-endian chain", false, chainC, 1022 + 102404},
+        {"little-endian key only before other words", false, Put(chainC, {{764, QByteArray("\x04\x00\x11", 3)}}), 0},
+    };
+}
+
+TEST_F(QuarkDetectorTest, OlderDocumentsFollowTheirBlockChain)
+{
+    for (const QxdCase& c : QxdCases()) {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord r;
+            r.entry.llFileSize = -1;
+            const QString path = Place(c.file);
+            ASSERT_TRUE(c.bigEndian ? m_fs.QXDMotorola(&r.entry, path, 8 / multiplier)
+                                    : m_fs.QXDIntel(&r.entry, path, 8 / multiplier))
+                << c.what;
+            EXPECT_EQ(r.entry.llFileSize, c.size) << c.what << " multiplier " << multiplier;
+        }
+    }
+}
+
+TEST_F(QuarkDetectorTest, OlderDocumentsRejectOtherHeadersAndVersions)
+{
+    const QByteArray mm("\0\0MMXPR3", 8);
+    const QByteArray ii("\0\0IIXPR3", 8);
+    const struct
+    {
+        const char* what;
+        bool bigEndian;
+        QByteArray file;
+    } rejected[] = {
+        {"little-endian header", true, QxdHead(ii, QByteArray("\x00\x41\x00\x41\x44\x43", 6), 1024)},
+        {"unknown version", true, QxdHead(mm, QByteArray("\x00\x43\x00\x43\x44\x43", 6), 1024)},
+        {"first version is big-endian only", false, QxdHead(ii, QByteArray("\x39\x00\x38\x00", 4), 1024)},
+        {"big-endian header", false, QxdHead(mm, QByteArray("\x41\x00\x41\x00\x44\x43", 6), 1024)},
+        {"later layout", false, QxdHead(ii, QByteArray("\x43\x00\x43\x00X", 5), 1024)},
+    };
+    for (const auto& c : rejected) {
+        CandidateRecord r;
+        r.entry.llFileSize = -1;
+        const QString path = Place(c.file);
+        EXPECT_FALSE(c.bigEndian ? m_fs.QXDMotorola(&r.entry, path, 8) : m_fs.QXDIntel(&r.entry, path, 8)) << c.what;
+        EXPECT_EQ(r.entry.llFileSize, -1) << c.what;
+    }
+    // A stop request: a hit of size 0, which the carver passes over.
+    pApp.m_bStopProcess = 1;
+    for (const QxdCase& c : QxdCases()) {
+        CandidateRecord r;
+        r.entry.llFileSize = -1;
+        const QString path = Place(c.file);
+        EXPECT_TRUE(c.bigEndian ? m_fs.QXDMotorola(&r.entry, path, 8) : m_fs.QXDIntel(&r.entry, path, 8)) << c.what;
+        EXPECT_EQ(r.entry.llFileSize, 0) << c.what;
+    }
+}
+
+TEST_F(QuarkDetectorTest, OlderChainLeavingTheWindowEndsAtTheLastLink)
+{
+    // FF at 510 links 65,535 blocks on; that link again 65,535 blocks on,
+    // past the 20 MiB window. The search goes on, meets that link as the
+    // start of a chain that leaves the window at once, and finding no end
+    // the size is the position behind it.
+    const int link = 510 + 256 * 65535;
+    QByteArray file = QxdHead(QByteArray("\0\0MMXPR3", 8), QByteArray("\x00\x39\x00\x38", 4), link + 4096);
+    file = Put(file, {{510, "\xFF"}, {512, QByteArray("\xFF\xFF", 2)}, {link, QByteArray("\xFF\x00\xFF\xFF", 4)}});
+    CandidateRecord r;
+    ASSERT_TRUE(m_fs.QXDMotorola(&r.entry, Place(file), 8));
+    EXPECT_EQ(r.entry.llFileSize, link + 2);
+}
+
 TEST_F(QuarkDetectorTest, LayoutDocumentsFollowTheirBlockChain)
 {
     // Version D, big-endian: the pointer at 1052 is below 984, N = 500 at

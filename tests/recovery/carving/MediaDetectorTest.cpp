@@ -24,7 +24,7 @@ MediaCall MediaDetector(const QString& key)
         {QStringLiteral("AIFF"), &RawFileSys::GetAIFFFileSize}, {QStringLiteral("MIDI"), &RawFileSys::GetMIDIFileSize},
         {QStringLiteral("AVI"), &RawFileSys::GetAVIFileSize},   {QStringLiteral("MOV"), &RawFileSys::GetMOVFileSize},
         {QStringLiteral("OGG"), &RawFileSys::GetOGGFileSize},   {QStringLiteral("MXF"), &RawFileSys::MXF},
-        {QStringLiteral("VOB"), &RawFileSys::GetVOBFileSize},
+        {QStringLiteral("VOB"), &RawFileSys::GetVOBFileSize},   {QStringLiteral("MPEG"), &RawFileSys::MPEG},
     };
     static const std::map<QString, P> plain = {
         {QStringLiteral("WAV"), &RawFileSys::GetWAVFileSize},
@@ -92,7 +92,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 25u);
+    ASSERT_EQ(placed.size(), 27u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -299,6 +299,56 @@ TEST_F(MediaDetectorTest, RealMediaEndsWithItsIndexAndCamcorderIndexFilesNameThe
     ASSERT_TRUE(m_fs.MOI(&index2.entry, Place(moi), 8));
     EXPECT_EQ(index2.entry.llFileSize, 4294967297LL);
     EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("(2012-05-0314-30-7)(2012-05-0314-30-7)"));
+}
+
+TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
+{
+    const QByteArray pack = QByteArray("\x00\x00\x01\xBA", 4) + QByteArray(8, '\x21');
+    const auto packet = [](char id, int length) {
+        return QByteArray("\x00\x00\x01", 3) + id + char(length >> 8) + char(length & 0xFF) + QByteArray(length, '\x33');
+    };
+    const QByteArray system = QByteArray("\x00\x00\x01\xBB\x00\x06", 6) + QByteArray(6, '\x44');
+    const QByteArray end("\x00\x00\x01\xB9", 4);
+    const QByteArray sequence = QByteArray("\x00\x00\x01\xB3", 4) + QByteArray(8, '\x11');
+    const QByteArray gop = QByteArray("\x00\x00\x01\xB8", 4) + QByteArray(24, '\x22');
+    const QByteArray sequenceEnd("\x00\x00\x01\xB7", 4);
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        bool found;
+        long long size;
+        bool exact;
+    } cases[] = {
+        // Without a system header only the program end code measures the stream.
+        {"packs and packets to the end code", pack + packet('\xE0', 10) + pack + packet('\xC0', 4) + end, true, 54, true},
+        {"no end code and no system header", pack + packet('\xE0', 10) + pack + packet('\xC0', 4), false, -1, false},
+        // Zeros behind a packet end the stream behind it.
+        {"a packet followed by zeros", pack + system + packet('\xE0', 10) + packet('\xE0', 10) + QByteArray(32, '\0'),
+         true, 56, true},
+        {"two video streams back to back",
+         sequence + gop + sequenceEnd + sequence + gop + sequenceEnd, true, 88, false},
+        {"a video stream without its end", sequence + gop + QByteArray(64, '\x11'), true, 0, false},
+        {"a sequence header without a group or user data", sequence + QByteArray(80, '\x11'), false, -1, false},
+        {"neither pack nor sequence header", packet('\xE0', 10) + end, false, -1, false},
+    };
+    for (const auto& c : cases) {
+        CandidateRecord r;
+        r.entry.llFileSize = -1;
+        bool exact = false;
+        EXPECT_EQ(m_fs.MPEG(&r.entry, Place(c.file), 8, &exact), c.found) << c.what;
+        EXPECT_EQ(r.entry.llFileSize, c.size) << c.what;
+        EXPECT_EQ(exact, c.exact) << c.what;
+    }
+    // A stop request: no program stream, a video stream of size 0.
+    pApp.m_bStopProcess = 1;
+    CandidateRecord program;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.MPEG(&program.entry, Place(pack + packet('\xE0', 10) + end), 8, &exact));
+    CandidateRecord video;
+    video.entry.llFileSize = -1;
+    EXPECT_TRUE(m_fs.MPEG(&video.entry, Place(sequence + gop + sequenceEnd), 8, &exact));
+    EXPECT_EQ(video.entry.llFileSize, 0);
 }
 
 TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)

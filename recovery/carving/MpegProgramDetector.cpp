@@ -1,0 +1,183 @@
+// MPEG-1/2 program streams, followed pack by pack and packet by packet, and
+// MPEG video elementary streams, which end at their sequence end code.
+#include "recovery/carving/CarvedResult.h"
+#include "recovery/carving/RawFileSys.h"
+#include "recovery/carving/SourceWindow.h"
+#include "recovery/carving/StopRequest.h"
+
+namespace {
+
+constexpr uint64_t kSector = 512;
+constexpr uint64_t kWindow = 20971520;
+
+// A window read at some file offset, looked at by its own index.
+class IndexedWindow
+{
+public:
+    explicit IndexedWindow(SourceWindow& w)
+        : m_w(w)
+    {
+    }
+    uint64_t Size() const { return m_w.Size(); }
+    bool Is(uint64_t i, const char* code) const { return m_w.Matches(m_w.Base() + i, code, 4); }
+    bool StartCode(uint64_t i) const { return m_w.Matches(m_w.Base() + i, "\x00\x00\x01", 3); }
+    bool Pack(uint64_t i) const { return Is(i, "\x00\x00\x01\xBA"); }
+    bool Zero(uint64_t i) const { return m_w.Contains(m_w.Base() + i, 4) && m_w.U32(m_w.Base() + i, true) == 0; }
+    // A 16-bit length; one whose bytes lie outside the window leaves the
+    // last one read.
+    void Length(uint64_t i, uint64_t& D) const
+    {
+        if (i + 2 <= Size())
+            D = m_w.U16(m_w.Base() + i, true);
+    }
+
+private:
+    SourceWindow& m_w;
+};
+
+// The first 20 MiB of a video elementary stream: the end is the last
+// sequence end code not followed by another sequence's header.
+uint64_t MeasureVideoStream(const SourceWindow& w)
+{
+    const unsigned char* data = w.At(0, w.Size());
+    const uint64_t W = data ? w.Size() : 0;
+    uint64_t size = 0;
+    for (uint64_t i = 0; i + 4 <= W; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || data[i + 3] != 0xB7)
+            continue;
+        size = i + 4;
+        if (i + 8 > W || !w.Matches(i + 4, "\x00\x00\x01\xB3", 4))
+            return size;
+        i += 3;
+    }
+    return size;
+}
+
+} // namespace
+
+bool RawFileSys::MPEG(void* record, QString sourcePath, long long startSector, bool* exact)
+{
+    CarvedResult result(record);
+    const uint64_t S = SectorMultiplier() * kSector;
+    SourceWindow window(*this, sourcePath, startSector, kWindow);
+    if (!window.Load(0))
+        return false;
+    if (window.Matches(0, "\x00\x00\x01\xB3", 4)) {
+        if (!window.Matches(12, "\x00\x00\x01\xB8", 4) && !window.Matches(12, "\x00\x00\x01\xB2", 4) &&
+            !window.Matches(76, "\x00\x00\x01\xB2", 4))
+            return false;
+        result.SetSize(StopRequested() ? 0 : MeasureVideoStream(window));
+        return true;
+    }
+    if (!window.Matches(0, "\x00\x00\x01\xBA", 4) || StopRequested())
+        return false;
+
+    const IndexedWindow w(window);
+    const uint64_t W = w.Size();
+    uint64_t m = 0;
+    uint64_t o = 0;
+    uint64_t D = 0;
+    bool sys = false;
+    bool res = false;
+    const auto found = [&] {
+        res = true;
+        if (exact)
+            *exact = true;
+    };
+    for (;;) {
+        if (m + 24 >= W) {
+            if (!window.Load(o))
+                return res;
+            m = o % S;
+            if (m + 24 > W - 1)
+                break;
+        }
+        bool packet = false;
+        if (w.Pack(m)) {
+            m += 12;
+            o += 12;
+        } else if (w.Pack(m + 20)) {
+            m += 32;
+            o += 32;
+        } else if (w.Is(m, "\x00\x00\x01\xBB")) {
+            w.Length(m + 4, D);
+            m += D + 6;
+            o += D + 6;
+            sys = true;
+        } else if (w.Is(m, "\x00\x00\x01\xB9")) {
+            o += 4;
+            if (m + 28 > W - 1)
+                break;
+            if (!w.Pack(m + 4) && !w.Pack(m + 24)) {
+                found();
+                break;
+            }
+            m += 4;
+        } else if (w.StartCode(m)) {
+            packet = true;
+            w.Length(m + 4, D);
+            const uint64_t e = m + D + 6;
+            if (e + 24 > W - 1 || w.StartCode(e) || w.Pack(e + 20) || w.StartCode(e + 20)) {
+                m = e;
+                o += D + 6;
+            } else if (w.Zero(e) && w.Zero(e + 20)) {
+                if (res)
+                    result.SetSize(o + D + 6);
+                return res;
+            } else {
+                // Resynchronise on the next audio or video packet inside
+                // this one's reach, counting the packs and system headers
+                // met on the way.
+                uint64_t v = m + 6;
+                uint64_t H = 2;
+                uint64_t o2 = o + 6;
+                bool resumed = false;
+                if (!StopRequested() && v < W) {
+                    while (v < m + 10 + D) {
+                        uint64_t v2 = v;
+                        if (w.Pack(v)) {
+                            o2 += 12;
+                            v2 = v + 12;
+                        }
+                        if ((w.Is(v2, "\x00\x00\x01\xC0") || w.Is(v2, "\x00\x00\x01\xE0")) && v2 + 6 <= W) {
+                            uint64_t D2 = 0;
+                            w.Length(v2 + 4, D2);
+                            m = v2 + 6 + D2;
+                            o = o2 + H + D2 + 6;
+                            resumed = true;
+                            break;
+                        }
+                        if (w.Is(v2, "\x00\x00\x01\xBB")) {
+                            w.Length(v2 + 4, D);
+                            o2 += D + 6;
+                            sys = true;
+                            v2 += 6 + D;
+                        }
+                        v = v2 + 1;
+                        ++H;
+                        if (v >= W)
+                            break;
+                    }
+                }
+                if (!resumed) {
+                    m = v;
+                    o = o2;
+                }
+            }
+        } else if (w.StartCode(m + 20)) {
+            packet = true;
+            w.Length(m + 24, D);
+            m += D + 26;
+            o += D + 26;
+        } else {
+            break;
+        }
+        if (packet && sys)
+            found();
+        if (StopRequested())
+            break;
+    }
+    if (res)
+        result.SetSize(o);
+    return res;
+}
