@@ -46,9 +46,10 @@ TEST_P(ScanInfoSeeds, ReadsEveryBlockAndNode)
     while (reader.NextNode(node)) {
         names << QString::fromUtf16(node.name, static_cast<int>(node.nameUnits));
         // The writer's addresses never come back.
-        EXPECT_EQ(node.record.pName, nullptr);
-        EXPECT_EQ(node.record.pHfsExtra, nullptr);
-        EXPECT_EQ(node.record.pCarveExtra, nullptr);
+        const void* pointers[] = {node.record.pName, node.record.pHfsExtra, node.record.pCarveExtra,
+                                  node.record.pNext, node.record.pTreeItem};
+        for (const void* p : pointers)
+            EXPECT_EQ(p, nullptr);
         const bool folder = node.record.bAttributes & 0x10;
         EXPECT_EQ(node.hasFork, !folder && c.engine == ScanInfoFormat::kEngineHfsPlus);
     }
