@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
 const char* const kContext = "LoadScanWindow";
@@ -42,10 +44,14 @@ QFont HelveticaNeue(int points)
 }
 
 // A UTF-16 text field: the units before the first zero unit, at most 255.
-QString FieldText(const char16_t* text, int units)
+QString FieldText(const void* field, int units)
 {
+    // The packed block gives no alignment: the units are copied out first.
+    char16_t text[255];
+    const int limit = qMin(units, 255);
+    std::memcpy(text, field, static_cast<size_t>(limit) * 2);
     int n = 0;
-    while (n < units && n < 255 && text[n] != 0)
+    while (n < limit && text[n] != 0)
         ++n;
     return QString::fromUtf16(text, n);
 }

@@ -102,6 +102,11 @@ TEST(ScanInfoMutation, EveryDamagedFileIsRefusedOrReadWithinBounds)
 {
     pApp.m_nEdition = 16;
     FatScanHarness harness;
+    // The program-wide engine must not outlive the harness that owns it.
+    struct Release
+    {
+        ~Release() { pApp.m_pDosPartition = nullptr; }
+    } release;
     ThreadForSavingScanInfo thread(nullptr, harness.Window());
     const QStringList corpus = Corpus(harness, thread);
     ASSERT_EQ(corpus.size(), 6);
@@ -118,8 +123,9 @@ TEST(ScanInfoMutation, EveryDamagedFileIsRefusedOrReadWithinBounds)
         const QByteArray original = in.readAll();
         for (const auto& mutation : Mutations(base, original)) {
             const QByteArray damaged = mutation.second(original);
-            // Next to the original, so that its image file is found the same way.
-            const QString path = QFileInfo(base).absolutePath() + QStringLiteral("/mutated.scan");
+            // The drive record names its image by an absolute path, so the
+            // damaged copy may lie anywhere.
+            const QString path = ScratchPath(QStringLiteral("mutated.scan"));
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(damaged);
@@ -150,7 +156,6 @@ TEST(ScanInfoMutation, EveryDamagedFileIsRefusedOrReadWithinBounds)
     }
     EXPECT_GT(refused, 50);
     EXPECT_GT(read, 10);
-    pApp.m_pDosPartition = nullptr;
     pApp.m_pCurrentDrive = nullptr;
 }
 
