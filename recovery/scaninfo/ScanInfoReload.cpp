@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoDriveCheck.h"
@@ -106,6 +107,8 @@ void ThreadForSavingScanInfo::OpenDriveUsingScan()
     // to them, so they are not replaced.
     if (pApp.m_pDosPartition)
         pApp.m_pDosPartition->CleanUp();
+    if (pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys->CleanUp();
 }
 
 void ThreadForSavingScanInfo::RunReload()
@@ -144,6 +147,13 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
     case kEngineFat:
         EngineObject(pApp.m_pDosPartition);
         restored = RestoreFat(*reader);
+        break;
+    case kEngineNtfs:
+        // Only a file that names its MFT, its records or the NTFS state.
+        if (reader->Field64(139) != 0 || reader->Field32(20) != 0 || reader->Field8(88) == 7) {
+            EngineObject(pApp.m_pNTFileSys);
+            restored = RestoreNtfs(*reader);
+        }
         break;
     default:
         // No engine of this build reads the file's engine code: the nodes

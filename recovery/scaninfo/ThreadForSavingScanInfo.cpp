@@ -80,6 +80,7 @@ void ThreadForSavingScanInfo::RunSave()
     bool saved = false;
     switch (m_nWriterCode) {
     case kEngineFat: saved = SaveScanInformation(); break;
+    case kEngineNtfs: saved = SaveScanInformationNT(); break;
     default:
         // No writer serves this source (an optical disc): nothing is saved,
         // and the window reports that from m_bScanInfoSaved.

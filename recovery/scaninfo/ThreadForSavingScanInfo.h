@@ -42,6 +42,7 @@ public:
 
     // The writers, one per engine code; true when the whole file was written.
     bool SaveScanInformation();
+    bool SaveScanInformationNT();
 
     // The writer code of a save request.
     unsigned char WriterCode() const { return m_nWriterCode; }
@@ -80,6 +81,7 @@ private:
     // Opens and checks a whole file; null when it is no scan of this edition.
     bool OpenChecked(QFile& file, ScanInfoReader*& reader);
     bool RestoreFat(ScanInfoReader& reader);
+    bool RestoreNtfs(ScanInfoReader& reader);
     void BuildTree(ScanInfoReader& reader);
 
     QMutex m_mutex;

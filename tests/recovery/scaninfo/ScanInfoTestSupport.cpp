@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
-QList<SavedEntry> SavedEntries()
+QList<SavedEntry> SavedEntries(unsigned long long rootId)
 {
     QList<SavedEntry> out;
-    for (const FoundItem& item : FoundItems()) {
+    for (const FoundItem& item : FoundItems(rootId)) {
         SavedEntry e;
         e.path = item.path;
         e.id = item.record ? item.record->qwEntryId : 0;

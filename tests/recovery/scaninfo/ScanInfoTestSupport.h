@@ -24,8 +24,8 @@ struct SavedEntry
     bool operator<(const SavedEntry& o) const { return path < o.path || (path == o.path && id < o.id); }
 };
 
-// The program-wide found-entry list, sorted.
-QList<SavedEntry> SavedEntries();
+// The program-wide found-entry list under the root `rootId`, sorted.
+QList<SavedEntry> SavedEntries(unsigned long long rootId = 1);
 QString Describe(const QList<SavedEntry>& entries);
 
 // Makes `drive` the record of a disk-image file at `image`.
