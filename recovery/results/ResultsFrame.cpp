@@ -114,8 +114,22 @@ void ScanResults::OnBack()
                tr("Are you sure to close this screen?"), false)
                != Answer::Yes)
         return;
-    // Saving scan information is not available yet, so there is nothing to
-    // offer before the results are given up.
+    if (!pApp.m_bCDMode && !pApp.m_bScanInfoSaved && !pApp.m_bScanInfoLoaded && !pApp.m_hashFoundByExt.isEmpty()) {
+        const Answer answer = Ask(this, tr("Save Scan Information?"),
+                                  tr("Click Yes if you wish to resume recovery at a later stage."), true);
+        if (answer == Answer::Cancel)
+            return;
+        // A started save leaves to the start page when it ends.
+        if (answer == Answer::Yes) {
+            SaveScanInformation(1);
+            return;
+        }
+    }
+    LeaveToStartPage();
+}
+
+void ScanResults::LeaveToStartPage()
+{
     CleanList();
     pApp.m_bScanSessionOpen = 0;
     hide();
@@ -142,6 +156,17 @@ void ScanResults::closeEvent(QCloseEvent* event)
     if (pApp.m_bCDMode) {
         answer = Ask(this, tr("Scan result will be lost if you move away from this page."),
                      tr("Are you sure to close this screen?"), false);
+    } else if (!pApp.m_bScanInfoSaved && !pApp.m_bScanInfoLoaded && !pApp.m_hashFoundByExt.isEmpty()) {
+        answer = Ask(this, tr("Save Scan Information?"),
+                     tr("Click Yes if you wish to resume recovery at a later stage."), true);
+        if (answer == Answer::Yes) {
+            // The save's end closes the window again, or leaves it for the next close.
+            event->ignore();
+            SaveScanInformation(0);
+            return;
+        }
+        if (answer == Answer::No)
+            answer = Answer::Yes;
     } else {
         const QString question = pApp.m_nEdition == 32   ? tr("Do you want to close Zuderaz Photo Recovery ?")
                                  : pApp.m_nEdition == 16 ? tr("Do you want to close Zuderaz Data Recovery ?")
@@ -163,7 +188,3 @@ void ScanResults::OpenHelp()
     OpenLink(HelpPageUrl(QStringLiteral("Preview_Scan_Result.htm")));
 }
 
-void ScanResults::OnSaveScanWindow()
-{
-    pApp.ShowMessage(2, tr("Saving the scan is not available yet."), 1);
-}

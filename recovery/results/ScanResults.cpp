@@ -1048,4 +1048,26 @@ void ScanResults::ConnectSignals()
     connect(&m_threadT2M1, &T2M1ChipThread::OnT2M1ChipExistingPreview, this, &ScanResults::T2M1ChipExistingPreview);
 
     connect(&m_threadTreeExpand, &QTreeExpandThread::SetExpandTree, this, &ScanResults::OnTreeItemExpand);
+
+    // Saving a scan and reading one back.
+    m_threadScanInfo.SetSink(this);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SaveScanMaxProgressValue, this,
+            &ScanResults::OnSaveScanMaxProgressValue);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SaveScanProgressValue, this,
+            &ScanResults::OnSaveScanProgressValue);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SetMaxProgressValue, this, &ScanResults::SetMaxProgress_NTFS);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SetProgressValue, this,
+            &ScanResults::SetSearchFoldersProgress_NTFS);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::ScanFileStatus, this, &ScanResults::OnScanFileStatus);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::ScanFileStatus, this,
+            [this](const QString& text) { m_strScanFileStatus = text; });
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::AbortProcess, this, &ScanResults::OnAbortProcess_SaveScan);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::CompleteProcess, this,
+            &ScanResults::OnCompleteProcess_SaveScan);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::ProcessInfo, this, &ScanResults::ProcessInfo);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SetStatusMsg, this, &ScanResults::SetStatusMsg_NTFS);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::HideMacFileSysWidget, this,
+            &ScanResults::OnHideMacFileSysWidget);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::ShowRootChildItems, this, &ScanResults::ShowRootChild);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SetExpandedTree, this, &ScanResults::OnExpandedTree);
 }

@@ -14,6 +14,7 @@
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/scan/HelperThreads.h"
 #include "recovery/scan/ScanThreads.h"
+#include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 class QAction;
 class QDialog;
@@ -300,6 +301,18 @@ public:
     T2M1ChipThread m_threadT2M1;
     QTreeExpandThread m_threadTreeExpand;
     QSavingFilesThread m_threadSaving;
+    ThreadForSavingScanInfo m_threadScanInfo;
+
+    // ---- saving the scan (recovery/scaninfo) ----
+    // Asks for the target file, records it and starts the save; `mode` is
+    // 3 from the menu, 1 from Back, 0 from closing. True when started.
+    bool SaveScanInformation(unsigned int mode);
+    void SetConfigFile(QString path);
+    // What a save's end does when nothing (whole) was saved, by mode.
+    void OnAbortProcess_SaveScanAction(unsigned int mode);
+    // Back's way out: frees the results, hides the window, lets the page return.
+    void LeaveToStartPage();
+    QString m_strScanFileStatus;   // why the last save could not open its file
 
     // ---- saving (recovery/saving) ----
     QSavingProgress* m_dlgSavingProgress = nullptr;
@@ -394,6 +407,10 @@ public slots:
     void OnRecoverFilesOnRightClick();
     void OnSaveScanWindow();
     void OnSaveInHTMLWindow();
+    void OnSaveScanMaxProgressValue(unsigned long max);
+    void OnSaveScanProgressValue(unsigned long value);
+    void OnCompleteProcess_SaveScan(unsigned int mode);
+    void OnAbortProcess_SaveScan(unsigned int mode);
 
     // Side windows of the Settings and Resume menus and the tool bar.
     void OnPreferencesWindow();

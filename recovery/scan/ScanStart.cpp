@@ -164,7 +164,10 @@ bool ScanResults::OnHardDriveScanFromDriveWindow()
 
 bool ScanResults::OnStartOpenScanProcess(QString path)
 {
-    Q_UNUSED(path)
-    // Reading saved scan-information files comes with the saving subsystem.
-    return Refuse(tr("Loading a saved scan is not available yet."));
+    MarkScan(true);
+    pApp.FillAllExtensionList();
+    ShowSourceName(path);
+    RestartClocks();
+    return m_threadScanInfo.SetInitialSettings(reinterpret_cast<const QChar*>(path.utf16()), false, 0)
+           || Refuse(tr("The saved scan cannot be opened."));
 }

@@ -1,15 +1,88 @@
 #pragma once
 
 #include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
 
-// The Load Scan window: the scans saved earlier, to be reopened.
+#include <QStringList>
+
+class QLabel;
+class QMovie;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The Load Scan window: the scans saved earlier, to be reopened. A saved
+// scan-information file reopens in a new results window once its drive is
+// found connected; a lost-volume scan file in a new lost-volume window.
 class LoadScanWindow : public TaskWindowFrame
 {
     Q_OBJECT
 public:
     explicit LoadScanWindow(QWidget* parent = nullptr);
+    ~LoadScanWindow() override;
 
     QString HelpPageFile() const override;
     // Fills the list of saved scans; called right after the window is shown.
     void OnInitialize();
+    void GetInitialInfo();
+
+    // The file checks; a successful one leaves the drive and date texts.
+    bool CheckIfValidScanInfo(const QString& path);
+    bool CheckIfValidLostVolumeScanInfo(const QString& path);
+    bool AlreadyAdded(const QString& path) const;
+    static QString SizeOfDrive(long long bytes);
+
+    // Columns of the list.
+    enum Column { NameColumn, DateColumn, SizeColumn, TypeColumn, PathColumn, DriveColumn };
+    // Scan kinds of the Type column.
+    static constexpr int kLostVolumeScan = 6;
+    static constexpr int kScanInformation = 7;
+
+    QTreeWidget* m_pSavedScanList = nullptr;
+    QLabel* m_pDescriptionLabel = nullptr;
+    QPushButton* m_pAddButton = nullptr;
+    QPushButton* m_pRemoveButton = nullptr;
+    QPushButton* m_pResetButton = nullptr;
+    QPushButton* m_pRecoverButton = nullptr;
+    QLabel* m_pAnimationLabel = nullptr;
+    QLabel* m_pStatusLabel = nullptr;
+    QThreadLoad m_threadLoad;
+    int m_nSelectedKind = 0;
+    QString m_strSelectedPath;
+    QString m_strScanDrive;
+    QString m_strScanDate;
+    bool m_bReopenPending = false;
+
+signals:
+    void HintOfDrive(QString name);
+
+public slots:
+    void OnAdd();
+    void OnRemove();
+    void OnDefault();
+    void OnContinue();
+    void OnSaveScanClicked(QTreeWidgetItem* item, int column);
+    void OnItemDoubleClicked(QTreeWidgetItem* item, int column);
+    void OnRefreshingList();
+    void OnRefreshedShow();
+    void OnHintForConnectDrive(QString name);
+    void OnNotValidFile();
+    void EnableWidget();
+    // Back from a window opened here: the drive list is refreshed, then the list.
+    void OnThisPage();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildPage();
+    void RetranslatePage();
+    QTreeWidgetItem* AddRow(const QString& path, int kind);
+    void SetListInert(bool inert);
+    void SetControlsEnabled(bool enabled);
+    void OpenScanInformation();
+
+    QStringList m_listedPaths;
+    QMovie* m_pMovie = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,12 +63,13 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
         QAction* DriveListWindow::*action;
         const char* className;
         bool freshEachTime;
+        bool standIn;   // shows the notice instead of content of its own
     };
     const Case cases[] = {
-        {"Load Scan, data", 16, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true},
-        {"Load Scan, photo", 32, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true},
-        {"Create Image, data", 16, &DriveListWindow::m_pCreateImageAction, "CreateImage", false},
-        {"Load Image, photo", 32, &DriveListWindow::m_pLoadImageAction, "LoadImageWindow", true},
+        {"Load Scan, data", 16, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, false},
+        {"Load Scan, photo", 32, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, false},
+        {"Create Image, data", 16, &DriveListWindow::m_pCreateImageAction, "CreateImage", false, true},
+        {"Load Image, photo", 32, &DriveListWindow::m_pLoadImageAction, "LoadImageWindow", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +102,10 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
             EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
             EXPECT_EQ(window->minimumSize(), QSize(960, 650));
             EXPECT_EQ(window->geometry(), place);
-            EXPECT_EQ(window->m_pNoticeLabel->text(), QStringLiteral("This function is not available yet in this version."));
+            if (c.standIn)
+                EXPECT_EQ(window->m_pNoticeLabel->text(), QStringLiteral("This function is not available yet in this version."));
+            else
+                EXPECT_NE(window->findChild<QTreeWidget*>(QStringLiteral("m_pSavedScanList")), nullptr);
             EXPECT_EQ(window->m_pWindowTitleLabel->text(), pApp.m_strProductTitle);
             if (c.freshEachTime)
                 EXPECT_NE(window, first.data());

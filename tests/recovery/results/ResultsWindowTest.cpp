@@ -299,8 +299,12 @@ TEST(ResultsWindow, MenusAndSideWindows)
     w.OnLoadScanWindow();
     const QList<QWidget*> both = visible(static_cast<LoadScanWindow*>(nullptr));
     EXPECT_EQ(both.size(), 2);
-    for (QWidget* scan : both)
-        scan->close();
+    // Closing the Load Scan window asks whether to end the program: the
+    // windows are put away without that question.
+    for (QWidget* scan : both) {
+        scan->hide();
+        scan->deleteLater();
+    }
 
     // Create Image: the one window of the process, shown again.
     w.show();

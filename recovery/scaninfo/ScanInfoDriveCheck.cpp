@@ -1,0 +1,106 @@
+#include "recovery/scaninfo/ScanInfoDriveCheck.h"
+
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+bool IsImageKind(const tagDriveInfo& r)
+{
+    const uint32_t type = r.dwDiskType;
+    return type == 5 || type == 7 || type == 8 || type == 9 || type == 16 || r.dwVolumeKind == 2;
+}
+
+// A fixed 8-bit text field compared as a C string, never past its end.
+bool SameCText(const char* a, const char* b, std::size_t width)
+{
+    return strncmp(a, b, width) == 0;
+}
+
+QString Utf16Field(const char16_t* text, uint32_t bytes, std::size_t fieldBytes)
+{
+    const uint32_t units = static_cast<uint32_t>(qMin<std::size_t>(bytes, fieldBytes) / 2);
+    uint32_t n = 0;
+    while (n < units && text[n] != 0)
+        ++n;
+    return QString::fromUtf16(text, static_cast<int>(n));
+}
+
+QString DisplayName(const tagDriveInfo& r)
+{
+    return Utf16Field(r.wszDisplayName, r.dwNameLength, sizeof r.wszDisplayName);
+}
+
+bool Matches(const tagDriveInfo& r, const tagDriveInfo& l)
+{
+    if (r.dwParentId != 0) {
+        if (l.dwParentId == 0)
+            return false;
+        if (r.dwVolumeKind == 0 && l.dwVolumeKind == 0)
+            return SameCText(r.szSerialNumber, l.szSerialNumber, sizeof r.szSerialNumber)
+                   && r.llStartSector == l.llStartSector && r.llSectorCount == l.llSectorCount;
+        return DisplayName(r) == DisplayName(l) && r.llSectorCount == l.llSectorCount;
+    }
+    if (r.dwDiskType != 1 || l.dwParentId != 0)
+        return false;
+    if (r.bRemovable == 0)
+        return SameCText(r.szMediaName, l.szMediaName, sizeof r.szMediaName) && r.llDiskSize == l.llDiskSize
+               && SameCText(r.szSerialNumber, l.szSerialNumber, sizeof r.szSerialNumber);
+    if (r.bRemovable == 1 && r.bIPod <= 1)
+        return DisplayName(r) == DisplayName(l) && r.llDiskSize == l.llDiskSize
+               && SameCText(r.szSerialNumber, l.szSerialNumber, sizeof r.szSerialNumber);
+    return false;
+}
+
+}  // namespace
+
+QString ConnectedSourcePath(const tagDriveInfo& stored)
+{
+    if (IsImageKind(stored)) {
+        const QString path = DevicePathOf(&stored);
+        const QFileInfo info(path);
+        // A regular file only: a stored path to a device or a folder is no image.
+        return !path.isEmpty() && info.isFile() ? info.absoluteFilePath() : QString();
+    }
+    QMutexLocker locker(&DriveListBuildLock());
+    if (stored.dwVolumeKind == 1) {
+        // A lost volume of the search: its disk must still be listed under
+        // the same device path.
+        const QString path = DevicePathOf(&stored);
+        for (const tagDriveInfo* l = pDriveListStart; l; l = l->pNext)
+            if (l->dwParentId == 0 && !path.isEmpty() && DevicePathOf(l) == path)
+                return path;
+        return QString();
+    }
+    for (const tagDriveInfo* l = pDriveListStart; l; l = l->pNext)
+        if (Matches(stored, *l))
+            return DevicePathOf(l);
+    return QString();
+}
+
+QString DriveHintName(const tagDriveInfo& r)
+{
+    if (r.dwParentId != 0)
+        return r.bRemovable == 1 ? DisplayName(r) : Utf16Field(r.wszVolumeName, r.dwNameLength, sizeof r.wszVolumeName);
+    switch (r.dwDiskType) {
+    case 1:
+        if (r.bRemovable == 1 && r.bIPod <= 1)
+            return DisplayName(r);
+        if (r.bRemovable == 0)
+            return QString::fromLatin1(r.szMediaName, static_cast<int>(strnlen(r.szMediaName, sizeof r.szMediaName)));
+        return QString();
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return DisplayName(r);
+    default: return QString();
+    }
+}

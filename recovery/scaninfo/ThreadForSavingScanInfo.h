@@ -1,0 +1,96 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+class ResultsSink;
+class QFile;
+class ScanInfoReader;
+class ScanInfoWriter;
+struct tagScanInfoHeader;
+struct tagScanInfoDetails;
+
+// Writes the result shown in the results window to a scan-information file,
+// or reads such a file back into the results window. One job per request.
+class ThreadForSavingScanInfo : public QThread
+{
+    Q_OBJECT
+public:
+    // `sink` receives the rebuilt tree of a reload (the results window).
+    explicit ThreadForSavingScanInfo(QObject* parent = nullptr, ResultsSink* sink = nullptr);
+    ~ThreadForSavingScanInfo() override;
+
+    void SetSink(ResultsSink* sink) { m_pSink = sink; }
+
+    // Stores the request and starts the job; while a job runs the request
+    // only raises the abort flag. Paths longer than 255 units are refused:
+    // false, nothing started.
+    bool SetInitialSettings(const QChar* path, bool save, unsigned int requestId);
+
+    // Whether the file is a scan of this edition whose drive is connected now.
+    bool CheckIfDriveConnected(QString path);
+    // Whether the drive of a stored record is available; otherwise the drive
+    // hint names what to connect.
+    bool GetConnectedDeviceInfo(void* record);
+    // The reset before a reload.
+    void OpenDriveUsingScan();
+    bool CreateTreeUsingScanInformation(QString path);
+
+    // The writers, one per engine code; true when the whole file was written.
+    bool SaveScanInformation();
+    bool SaveScanInformationNT();
+
+    // The writer code of a save request.
+    unsigned char WriterCode() const { return m_nWriterCode; }
+    // The drive record a reload installed as the current drive.
+    const tagDriveInfo& LoadedDrive() const { return m_drive; }
+
+signals:
+    void SetMaxProgressValue(unsigned long max);
+    void SetProgressValue(unsigned long value);
+    void ScanFileStatus(const QString& text);
+    void AbortProcess(unsigned int requestId);
+    void CompleteProcess(unsigned int requestId);
+    void ProcessInfo(const QString& text);
+    void SetStatusMsg(bool show);
+    void SaveScanMaxProgressValue(unsigned long max);
+    void SaveScanProgressValue(unsigned long value);
+    void ShowRootChildItems(bool completed);
+    void HideMacFileSysWidget(const QString& summary);
+    void NotValidFile();
+    void HintOfDrive(QString name);
+    void SetExpandedTree();
+    void FileFoundForPID();
+
+protected:
+    void run() override;
+
+private:
+    void RunSave();
+    void RunReload();
+    // Opens the target, writes the common head; null writer on failure
+    // (already reported).
+    bool BeginFile(ScanInfoWriter& writer, tagScanInfoHeader& header, tagScanInfoDetails& details,
+                   unsigned char engine);
+    // The tree nodes of the found-entry list, with progress.
+    void WriteNodes(ScanInfoWriter& writer);
+    // Opens and checks a whole file; null when it is no scan of this edition.
+    bool OpenChecked(QFile& file, ScanInfoReader*& reader);
+    bool RestoreFat(ScanInfoReader& reader);
+    bool RestoreNtfs(ScanInfoReader& reader);
+    void BuildTree(ScanInfoReader& reader);
+
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+    QString m_strPath;
+    bool m_bSave = false;
+    unsigned int m_nRequestId = 0;
+    unsigned char m_nWriterCode = 0;
+    ResultsSink* m_pSink = nullptr;
+    tagDriveInfo m_drive{};
+    unsigned long m_nPidSignals = 0;
+};

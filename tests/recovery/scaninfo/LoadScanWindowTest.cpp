@@ -1,0 +1,207 @@
+// The Load Scan window as a person uses it, offscreen, and the saved-scan
+// list of the settings store.
+#include "ScanInfoTestSupport.h"
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/scaninfo/SavedScanList.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Seed(const char* name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/scaninfo-seeds/") + QLatin1String(name);
+}
+
+// Answers the next file dialog with `path`.
+void ChooseFile(const QString& path)
+{
+    AnswerNextModal([path](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+}
+
+// Closes the next message box, keeping its text.
+void ReadMessage(QString* text)
+{
+    AnswerNextModal([text](QDialog* dialog) {
+        if (auto* edit = dialog->findChild<QTextEdit*>())
+            *text = edit->toPlainText();
+        dialog->done(0);
+    });
+}
+
+// Ten places reused in turn; the count keeps every save.
+TEST(SavedScanList, TheEleventhSaveReusesTheFirstPlace)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    for (int i = 0; i < 12; ++i)
+        RecordSavedScan(QStringLiteral("/saved/%1").arg(i));
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected << QStringLiteral("/saved/%1").arg(i);
+    expected[0] = QStringLiteral("/saved/10");
+    expected[1] = QStringLiteral("/saved/11");
+    EXPECT_EQ(SavedScanPaths(), expected);
+    EXPECT_EQ(OpenOptionsStore()->value(QStringLiteral("SaveScanInformationCount")).toInt(), 12);
+}
+
+TEST(LoadScanWindowList, ListsValidSavedFilesOnceAndAddsByHand)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    RecordSavedScan(Seed("fat.scan"));
+    RecordSavedScan(Seed("fat.scan"));                        // listed once
+    RecordSavedScan(Seed("missing.scan"));                    // no file
+    RecordSavedScan(Seed("fat.img"));                         // not a scan
+    RecordSavedScan(Seed("ntfs.scan"));
+
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    QTreeWidget* list = window.m_pSavedScanList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    EXPECT_EQ(first->text(LoadScanWindow::NameColumn),
+              QStringLiteral("fat.scan\n(") + QFileInfo(Seed("fat.scan")).absolutePath() + QLatin1Char(')'));
+    EXPECT_EQ(first->text(LoadScanWindow::PathColumn), Seed("fat.scan"));
+    EXPECT_EQ(first->text(LoadScanWindow::TypeColumn), QStringLiteral("7"));
+    EXPECT_EQ(first->text(LoadScanWindow::DriveColumn), QStringLiteral("fat"));
+    EXPECT_EQ(first->text(LoadScanWindow::DateColumn), QStringLiteral("2026-12-14 Mon 23:00:00"));
+    EXPECT_TRUE(first->text(LoadScanWindow::SizeColumn).endsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(list->isColumnHidden(LoadScanWindow::TypeColumn));
+    EXPECT_EQ(window.m_strSelectedPath, Seed("fat.scan"));
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+    EXPECT_TRUE(window.m_pRemoveButton->isEnabled());
+
+    // A file of the other edition: the clear refusal, nothing listed.
+    const QString photo = ScratchPath(QStringLiteral("photo-edition.scan"));
+    {
+        QFile in(Seed("fat.scan"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        bytes.replace(QByteArray("Best Data"), QByteArray("Best Phto"));
+        QFile out(photo);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    QString message;
+    ChooseFile(photo);
+    ReadMessage(&message);
+    QTest::mouseClick(window.m_pAddButton, Qt::LeftButton);
+    EXPECT_TRUE(message.contains(QStringLiteral("It is not a valid scan file.")));
+    EXPECT_TRUE(message.contains(QStringLiteral("created by Zuderaz Data Recovery.")));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+
+    // An image file is passed over without a word; a valid file is added
+    // and selected.
+    ChooseFile(Seed("apfs.img"));
+    QTest::mouseClick(window.m_pAddButton, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    ChooseFile(Seed("apfs.scan"));
+    QTest::mouseClick(window.m_pAddButton, Qt::LeftButton);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(window.m_strSelectedPath, Seed("apfs.scan"));
+
+    // Remove takes the selected row; Reset brings back what the store lists.
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    list->clearSelection();
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_FALSE(window.m_pRecoverButton->isEnabled());
+    QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+}
+
+// Save Scan from the results window writes the file the Load Scan window
+// lists; Recover reopens it in a new results window with the same entries.
+TEST(LoadScanWindowFlow, SavedFromResultsAndReopened)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const QString image = FatImage(QStringLiteral("fat16.img"));
+    auto harness = std::make_unique<FatScanHarness>();
+    // The program-wide engine must not outlive the harness that owns it.
+    struct Release
+    {
+        FatScanHarness* harness;
+        ~Release()
+        {
+            if (harness && pApp.m_pDosPartition == &harness->engine)
+                pApp.m_pDosPartition = nullptr;
+        }
+    } release{harness.get()};
+    harness->Scan(image, false);
+    DescribeImage(harness->drive, image);
+    pApp.m_pDosPartition = &harness->engine;
+    const QList<SavedEntry> before = SavedEntries();
+    ASSERT_FALSE(pApp.m_hashFoundByExt.isEmpty());
+
+    const QString file = ScratchPath(QStringLiteral("from-results.scan"));
+    QFile::remove(file);
+    ScanResults* results = harness->Window();
+    QSignalSpy completed(&results->m_threadScanInfo, &ThreadForSavingScanInfo::CompleteProcess);
+    ChooseFile(file);
+    ASSERT_TRUE(results->SaveScanInformation(3));
+    QString message;
+    ReadMessage(&message);
+    // The save may end before the spy starts waiting.
+    if (completed.isEmpty())
+        completed.wait(20000);
+    ASSERT_EQ(completed.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 5000);
+    EXPECT_TRUE(message.contains(QStringLiteral("Scan information is saved successfully.")));
+    EXPECT_EQ(SavedScanPaths(), QStringList{file});
+    EXPECT_TRUE(QFileInfo(file).size() > 5000);
+
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    ASSERT_EQ(window.m_pSavedScanList->topLevelItemCount(), 1);
+    EXPECT_EQ(window.m_pSavedScanList->topLevelItem(0)->text(LoadScanWindow::DriveColumn),
+              QStringLiteral("fat16.img"));
+    pApp.m_pResultsWindow = nullptr;
+    pApp.m_pDosPartition = nullptr;
+    release.harness = nullptr;
+    harness.reset();
+    pApp.m_pDosPartition = new CDosPartition;
+
+    QTest::mouseClick(window.m_pRecoverButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 60000);
+    ScanResults* reopened = pApp.m_pResultsWindow;
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->isVisible());
+    reopened->m_threadScanInfo.wait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(SavedEntries() == before) << Describe(SavedEntries()).toStdString();
+    EXPECT_EQ(pApp.m_bScanInfoSaved, 1);
+    reopened->hide();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+}  // namespace

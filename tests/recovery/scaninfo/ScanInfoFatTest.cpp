@@ -1,0 +1,124 @@
+#include "ScanInfoTestSupport.h"
+#include "tests/recovery/filesystems/fat/FatScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/ScanInfoFormat.h"
+#include "recovery/scaninfo/ThreadForSavingScanInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case
+{
+    const char* image;
+    bool deep;
+    unsigned int multiplier;
+};
+
+class FatScanInfo : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override { pApp.m_nEdition = 16; }
+    void TearDown() override
+    {
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_bScanInfoLoaded = 0;
+        pApp.m_bScanInfoSaved = 0;
+    }
+};
+
+bool Save(ThreadForSavingScanInfo& thread, const QString& path, unsigned int request)
+{
+    const bool started = thread.SetInitialSettings(reinterpret_cast<const QChar*>(path.utf16()), true, request);
+    thread.wait();
+    return started;
+}
+
+// A scan saved and read back gives the same entries (ids, names, sizes,
+// folder and deleted flags); an independent decoder reads the same names and
+// sizes as fls lists.
+TEST_P(FatScanInfo, SavedScanReloadsIntoTheSameEntries)
+{
+    const Case c = GetParam();
+    const QString image = FatImage(QString::fromLatin1(c.image));
+    FatScanHarness harness;
+    harness.Scan(image, c.deep, c.multiplier);
+    DescribeImage(harness.drive, image);
+    harness.drive->dwSectorMultiplier = c.multiplier;
+    pApp.m_pDosPartition = &harness.engine;
+    const QList<SavedEntry> before = SavedEntries();
+    ASSERT_GT(before.size(), 3);
+
+    const QString file = ScratchPath(QString::fromLatin1(c.image) + (c.deep ? ".deep.scan" : ".quick.scan"));
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    QSignalSpy completed(&thread, &ThreadForSavingScanInfo::CompleteProcess);
+    ASSERT_TRUE(Save(thread, file, 3));
+    EXPECT_EQ(thread.WriterCode(), ScanInfoFormat::kEngineFat);
+    EXPECT_TRUE(completed.wait(2000) || completed.count() == 1);
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.at(0).at(0).toUInt(), 3u);
+    EXPECT_EQ(pApp.m_bScanInfoSaved, 1);
+
+    // The decoder's nodes: the stored root first, then every stored entry.
+    const QJsonObject decoded = DecodeWithPython(file);
+    EXPECT_EQ(decoded.value("identity").toString(), QString::fromLatin1(ScanInfoFormat::kDataIdentity));
+    EXPECT_EQ(decoded.value("company").toString(), QString::fromLatin1(ScanInfoFormat::kCompanyLine));
+    EXPECT_EQ(decoded.value("engine").toInt(), 2);
+    EXPECT_EQ(decoded.value("kind").toInt(), 11);
+    EXPECT_EQ(decoded.value("key_bytes").toInt(), 0);
+    EXPECT_EQ(decoded.value("trailing").toInt(), 0) << "a node ran past the end";
+    EXPECT_EQ(decoded.value("device_path").toString(), QFileInfo(image).absoluteFilePath());
+    QSet<QString> decodedFiles;
+    for (const QJsonValue& v : decoded.value("nodes").toArray()) {
+        const QJsonObject n = v.toObject();
+        if (!n.value("folder").toBool())
+            decodedFiles.insert(n.value("name").toString() + QLatin1Char('/')
+                                + QString::number(n.value("size").toDouble(), 'f', 0));
+    }
+    QSet<QString> listedFiles;
+    for (const ListedItem& item : ListWithFls(image)) {
+        if (item.folder || item.deleted)
+            continue;
+        listedFiles.insert(item.path.section(QLatin1Char('/'), -1));
+    }
+    QSet<QString> decodedNames;
+    for (const QString& s : decodedFiles)
+        decodedNames.insert(s.section(QLatin1Char('/'), 0, -2));
+    EXPECT_TRUE(decodedNames.contains(listedFiles))
+        << "decoded: " << QStringList(decodedNames.values()).join(',').toStdString();
+    QSet<QString> ourFiles;
+    for (const SavedEntry& e : before)
+        if (!e.folder)
+            ourFiles.insert(e.path.section(QLatin1Char('/'), -1) + QLatin1Char('/') + QString::number(e.size));
+    EXPECT_EQ(decodedFiles, ourFiles);
+
+    // Reload into an emptied window.
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    QSignalSpy shown(&thread, &ThreadForSavingScanInfo::ShowRootChildItems);
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_TRUE(shown.at(0).at(0).toBool());
+    EXPECT_EQ(pApp.m_pCurrentDrive, &thread.LoadedDrive());
+    EXPECT_EQ(pApp.m_strSourcePath, QFileInfo(image).absoluteFilePath());
+    const QList<SavedEntry> after = SavedEntries();
+    EXPECT_TRUE(after == before) << "before:\n" << Describe(before).toStdString() << "\nafter:\n"
+                                 << Describe(after).toStdString();
+    EXPECT_EQ(pApp.m_bScanInfoSaved, 1);
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FatScanInfo,
+                         ::testing::Values(Case{"fat12.img", false, 1}, Case{"fat16.img", false, 1},
+                                           Case{"fat32.img", false, 1}, Case{"fat16-noboot.img", true, 1}));
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "ScanInfoTestSupport.h"
+#include "tests/recovery/filesystems/ntfs/NtfsScanHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/ScanInfoFormat.h"
+#include "recovery/scaninfo/ThreadForSavingScanInfo.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NtfsScanInfo : public ::testing::TestWithParam<const char*>
+{
+};
+
+// An NTFS scan saved and read back gives the same entries; the run table of
+// the MFT comes back with it, so the files still read as before.
+TEST_P(NtfsScanInfo, SavedScanReloadsIntoTheSameEntries)
+{
+    pApp.m_nEdition = 16;
+    const QString image = NtfsImage(QString::fromLatin1(GetParam()));
+    NtfsScanHarness harness;
+    const QList<NtfsItem> found = harness.Scan(image, false);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 4;
+    struct Release
+    {
+        ~Release() { pApp.m_pNTFileSys = nullptr; }
+    } release;
+    pApp.m_pNTFileSys = &harness.engine;
+    const QList<SavedEntry> before = SavedEntries(5);
+    ASSERT_GT(before.size(), 3);
+    QByteArray firstFile;
+    for (const NtfsItem& item : found)
+        if (!item.folder && !item.deleted && item.size > 0 && firstFile.isEmpty())
+            firstFile = harness.Read(item);
+    ASSERT_FALSE(firstFile.isEmpty());
+
+    const QString file = ScratchPath(QString::fromLatin1(GetParam()) + QStringLiteral(".scan"));
+    ThreadForSavingScanInfo thread;
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), true, 3));
+    thread.wait();
+    EXPECT_EQ(thread.WriterCode(), ScanInfoFormat::kEngineNtfs);
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+    const QJsonObject decoded = DecodeWithPython(file);
+    EXPECT_EQ(decoded.value("engine").toInt(), 4);
+    EXPECT_EQ(decoded.value("trailing").toInt(), 0);
+    EXPECT_GT(decoded.value("lists").toObject().value("records18").toInt(), 0) << "the MFT runs are stored";
+
+    ScanResults window;
+    thread.SetSink(&window);
+    window.OnInit();
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    const QList<SavedEntry> after = SavedEntries(5);
+    EXPECT_TRUE(after == before) << "before:\n" << Describe(before).toStdString() << "\nafter:\n"
+                                 << Describe(after).toStdString();
+    EXPECT_EQ(harness.engine.m_nMftRunCount * 18, harness.engine.m_nMftRunTableSize);
+    EXPECT_GT(harness.engine.m_nMftRunCount, 0u);
+    window.CleanList();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, NtfsScanInfo, ::testing::Values("ntfs512.img", "ntfs512c1k.img"));
+
+}  // namespace

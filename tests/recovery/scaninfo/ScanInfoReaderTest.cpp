@@ -1,0 +1,76 @@
+// The reader on files this program did not write: one per engine, from the
+// published layout.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeedCase
+{
+    const char* file;
+    quint8 engine;
+    quint64 fat, clusterMap, list24, list18, hfsExtents, catalogExtents, extentEntries;
+};
+
+class ScanInfoSeeds : public ::testing::TestWithParam<SeedCase>
+{
+};
+
+TEST_P(ScanInfoSeeds, ReadsEveryBlockAndNode)
+{
+    const SeedCase c = GetParam();
+    pApp.m_nEdition = 16;
+    QFile file(QStringLiteral(SUITE_FIXTURE_DIR "/scaninfo-seeds/") + QLatin1String(c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    ASSERT_TRUE(reader.ReadHeader(ScanInfoIdentity()));
+    ASSERT_TRUE(reader.ReadDriveAndDetails());
+    const quint16 kind = reader.Details().wKind;
+    EXPECT_EQ(kind, ScanInfoFormat::kKindScanInfo);
+    ASSERT_TRUE(reader.MapEngineLists());
+    EXPECT_EQ(reader.Engine(), c.engine);
+    EXPECT_EQ(reader.fatTable.bytes, c.fat);
+    EXPECT_EQ(reader.clusterMap.bytes, c.clusterMap);
+    EXPECT_EQ(reader.list24.count, c.list24);
+    EXPECT_EQ(reader.list18.count, c.list18);
+    EXPECT_EQ(reader.hfsExtents.count, c.hfsExtents);
+    EXPECT_EQ(reader.catalogExtents.count, c.catalogExtents);
+    EXPECT_EQ(reader.extentEntries.count, c.extentEntries);
+
+    QStringList names;
+    ScanInfoNode node;
+    while (reader.NextNode(node)) {
+        names << QString::fromUtf16(node.name, static_cast<int>(node.nameUnits));
+        // The writer's addresses never come back.
+        const void* pointers[] = {node.record.pName, node.record.pHfsExtra, node.record.pCarveExtra,
+                                  node.record.pNext, node.record.pTreeItem};
+        for (const void* p : pointers)
+            EXPECT_EQ(p, nullptr);
+        const bool folder = node.record.bAttributes & 0x10;
+        EXPECT_EQ(node.hasFork, !folder && c.engine == ScanInfoFormat::kEngineHfsPlus);
+    }
+    EXPECT_EQ(names, QStringList({QString(), "DOCS", "README.TXT", "A.JPG", QString(255, QLatin1Char('B'))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScanInfoSeeds,
+                         ::testing::Values(SeedCase{"fat.scan", 2, 1024, 100, 1, 0, 0, 0, 0},
+                                           SeedCase{"exfat.scan", 3, 512, 1024, 0, 0, 0, 0, 0},
+                                           SeedCase{"ntfs.scan", 4, 0, 0, 0, 2, 0, 0, 0},
+                                           SeedCase{"hfsplus.scan", 0, 0, 0, 1, 0, 1, 2, 0},
+                                           SeedCase{"apfs.scan", 6, 0, 0, 0, 0, 0, 0, 2}));
+
+// A file of the other edition, or without the company line, is refused at
+// its header.
+TEST(ScanInfoIdentityCheck, OtherEditionIsRefused)
+{
+    QFile file(QStringLiteral(SUITE_FIXTURE_DIR "/scaninfo-seeds/fat.scan"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    EXPECT_FALSE(reader.ReadHeader(ScanInfoFormat::kPhotoIdentity));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Decodes a scan-information file on its own, from the published layout:
+header, drive record, details block, engine lists, tree nodes. Prints one
+JSON object with the identity texts, engine code, counts and every node."""
+import json
+import struct
+import sys
+
+HEADER, DRIVE, DETAILS = 2560, 2531, 1024
+NODE_RECORD = 151
+
+
+def cstr(raw):
+    return raw.split(b"\0", 1)[0].decode("latin-1")
+
+
+def u8(h, at):
+    return h[at]
+
+
+def u16(h, at):
+    return struct.unpack_from("<H", h, at)[0]
+
+
+def u32(h, at):
+    return struct.unpack_from("<I", h, at)[0]
+
+
+def u64(h, at):
+    return struct.unpack_from("<Q", h, at)[0]
+
+
+def utf16(raw):
+    text = raw.decode("utf-16-le", errors="replace")
+    return text.split("\0", 1)[0]
+
+
+def engine_lists(h, data, pos):
+    """Returns the position after the engine lists and their sizes."""
+    code = h[84]
+    sizes = {}
+
+    def take(name, nbytes):
+        nonlocal pos
+        if pos + nbytes > len(data):
+            raise ValueError("list %s runs past the end" % name)
+        sizes[name] = nbytes
+        pos += nbytes
+
+    if code == 0:
+        take("extents", u32(h, 273) * 20)
+        take("catalog", u32(h, 277) * 20)
+        take("deep29", u32(h, 281) * 29)
+        take("deep32", u32(h, 285) * 32)
+        take("records24", u32(h, 20) * 24)
+    elif code in (2, 3):
+        take("deep29", u32(h, 281) * 29)
+        take("deep32", u32(h, 285) * 32)
+        if h[89] != 2:
+            take("fat", u32(h, 0) * 512)
+        if u32(h, 8):
+            take("clustermap", u32(h, 8) if code == 2 else (u32(h, 8) + 511) // 512 * 512)
+        take("records24", u32(h, 20) * 24)
+    elif code == 4:
+        take("deep29", u32(h, 281) * 29)
+        take("deep32", u32(h, 285) * 32)
+        if h[90] == 1:
+            take("records18", u32(h, 16))
+        else:
+            take("records24", u32(h, 20) * 24)
+    elif code in (6, 7):
+        count = u32(h, 289 if code == 6 else 293)
+        start = pos
+        for _ in range(count):
+            if pos + 12 > len(data):
+                raise ValueError("extent entry runs past the end")
+            n = struct.unpack_from("<Q", data, pos + 4)[0]
+            pos += 12 + 17 * n
+        sizes["extententries"] = pos - start
+        sizes["extententrycount"] = count
+    return pos, sizes
+
+
+def nodes(data, pos):
+    out = []
+    while pos < len(data):
+        n = data[pos]
+        rec = data[pos + 1:pos + 1 + NODE_RECORD]
+        if len(rec) < NODE_RECORD:
+            break
+        name_raw = data[pos + 1 + NODE_RECORD:pos + 1 + NODE_RECORD + 2 * n]
+        if len(name_raw) < 2 * n:
+            break
+        pos += 1 + NODE_RECORD + 2 * n
+        attributes = rec[105]
+        code = rec[108]
+        folder = bool(attributes & 0x10)
+        if not folder and code == 5:
+            pos += 168
+        if not folder and (rec[109] == 8 or rec[59] & 1 or code in (1, 2)):
+            pos += 16
+        out.append({
+            "name": name_raw.decode("utf-16-le", errors="replace"),
+            "size": struct.unpack_from("<q", rec, 16)[0],
+            "id": struct.unpack_from("<Q", rec, 32)[0],
+            "parent": struct.unpack_from("<Q", rec, 40)[0],
+            "deleted": bool(rec[59] & 1),
+            "folder": folder,
+            "code": code,
+        })
+    return out, pos
+
+
+def main():
+    data = open(sys.argv[1], "rb").read()
+    h = data[:HEADER]
+    details = data[HEADER + DRIVE:HEADER + DRIVE + DETAILS]
+    pos, sizes = engine_lists(h, data, HEADER + DRIVE + DETAILS)
+    tree, end = nodes(data, pos)
+    print(json.dumps({
+        "identity": cstr(h[305:351]),
+        "company": cstr(h[433:470]),
+        "engine": h[84],
+        "always_one": h[85],
+        "scan_mode": h[97],
+        "entry_count": u32(h, 36),
+        "bytes_found": u64(h, 179),
+        "device_path": utf16(h[1081:1081 + u32(h, 297)]),
+        "display_name": utf16(h[1337:1337 + u32(h, 301)]),
+        "kind": u16(details, 584),
+        "saved_at": utf16(details[0:64]),
+        "key_bytes": sum(data[HEADER + 2473:HEADER + 2505]),
+        "lists": sizes,
+        "nodes": tree,
+        "trailing": len(data) - end,
+    }))
+
+
+if __name__ == "__main__":
+    main()
