@@ -1,4 +1,5 @@
 // The saver of files found by the FAT engine.
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -21,8 +22,8 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media and HFS+ records met by the FAT
-    // deep scan: their savers come with their engines.
+    // Camcorder movies of removable media: their saver comes with the
+    // camcorder support.
     if (CamcorderMovie(*entry))
         return false;
     if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource(drive) && placed)
@@ -34,8 +35,10 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
             return false;
         return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfFat(*engine));
     }
-    if (entry->bFileSystem == 5)
-        return false;
+    // Files of a former HFS+ catalog the deep scan met: the HFS+ engine was
+    // set up on that volume when they were found.
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return SaveMacFile(entry, parentDeleted);
 
     m_lastOutcome = Outcome::Failed;
     if (!engine || pApp.m_bStopProcess)

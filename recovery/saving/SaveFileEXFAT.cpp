@@ -24,11 +24,10 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
         return false;
     if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
         return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfExFat(*engine));
-    // HFS+ records met by the exFAT deep scan: their saver comes with the
-    // HFS+ catalog recovery.
-    m_lastOutcome = Outcome::NotSupported;
+    // Files of a former HFS+ catalog the deep scan met, read through the
+    // HFS+ engine set up on that volume.
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
-        return false;
+        return SaveMacFile(entry, parentDeleted);
 
     m_lastOutcome = Outcome::Failed;
     // The thread keeps the low 16 bits as its record of the geometry; the

@@ -1,6 +1,7 @@
 // The saver of files found by the HFS/HFS+ engine: the data fork as the
 // saved file, the Finder type and creator and the resource fork in an
 // AppleDouble file "._name" beside it.
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
@@ -26,7 +27,10 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         return false;
     if (placed && entry->qwDataAreaStart == 0)
         return SaveMacRawFile(entry, 0);
-    if (entry->qwDataAreaStart != 0)
+    // FAT entries met by the HFS+ deep scan carry their data start; the
+    // files of a former catalog that another engine's deep scan met carry
+    // that engine's, and are read through the fork extents like any other.
+    if (entry->qwDataAreaStart != 0 && entry->bFileSystem != static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return false;
 
     m_lastOutcome = Outcome::Failed;

@@ -13,14 +13,15 @@
 
 bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted)
 {
-    Q_UNUSED(parentDeleted)
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media and HFS+ records met by the NTFS
-    // deep scan: their savers come with their engines.
+    // Camcorder movies of removable media: their saver comes with the
+    // camcorder support.
     if (CamcorderMovie(*entry))
         return false;
+    // Files of a former HFS+ catalog the deep scan met, read through the
+    // HFS+ engine set up on that volume.
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
-        return false;
+        return SaveMacFile(entry, parentDeleted);
 
     m_lastOutcome = Outcome::Failed;
     NTFileSys* engine = pApp.m_pNTFileSys;

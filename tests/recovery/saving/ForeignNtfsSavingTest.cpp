@@ -123,10 +123,11 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheFatDeepScan)
         CompareWithOriginal(found, NtfsImage(QStringLiteral("ntfs512.img")), Root(), 100);
     EXPECT_GT(compared.files, 2000);
     EXPECT_GT(compared.bytesCompared, 25);
-    if (NtfsImageMounted(QStringLiteral("ntfs512.img")))
+    if (NtfsImageMounted(QStringLiteral("ntfs512.img"))) {
         for (const char* name : {"small.txt", "Budget Overview.xls", "random.bin", "sparse.bin", "text.txt",
                                  "mixed.bin", "fragmented.bin", "camera.jpg"})
             EXPECT_TRUE(compared.names.contains(QString::fromLatin1(name))) << name;
+    }
 }
 
 // An NTFS volume formatted over as exFAT from its own start: the exFAT deep

@@ -56,6 +56,14 @@ QByteArray Pattern(int size, uint32_t seed)
 
 }  // namespace
 
+QList<QPair<QString, QByteArray>> FormerHfsFileContents()
+{
+    QList<QPair<QString, QByteArray>> files;
+    for (const FormerFile& f : kFiles)
+        files.append({QString::fromUtf8(f.name), Pattern(f.size, f.id)});
+    return files;
+}
+
 bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volumeOffset)
 {
     QFile::remove(copy);

@@ -2,7 +2,9 @@
 
 #include "tests/support/FoundItems.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // A former HFS+ volume of 4 KiB blocks whose catalog leaf node survives in
@@ -19,3 +21,6 @@ bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volu
 // (code 5) with their sizes and places, and that the program's HFS+ engine
 // reads each file's bytes back from the blocks its record names.
 void ExpectFormerHfsFiles(const QList<FoundItem>& found);
+
+// The former volume's files: name and bytes.
+QList<QPair<QString, QByteArray>> FormerHfsFileContents();
