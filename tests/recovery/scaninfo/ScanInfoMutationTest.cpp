@@ -38,9 +38,9 @@ QList<int> BlockEdges(const QString& file, const QByteArray& data)
     const QJsonObject decoded = DecodeWithPython(file);
     int at = ScanInfoFormat::kBodyAt;
     const QJsonObject lists = decoded.value("lists").toObject();
-    for (const QString& key : {"extents", "catalog", "deep29", "deep32", "fat", "clustermap", "records24",
+    for (const char* key : {"extents", "catalog", "deep29", "deep32", "fat", "clustermap", "records24",
                                "records18", "extententries"}) {
-        at += lists.value(key).toInt();
+        at += lists.value(QLatin1String(key)).toInt();
         edges << at - 1 << at;
     }
     // Inside the first nodes: the length byte, the record, the name.
@@ -63,7 +63,7 @@ QList<QPair<QString, Mutation>> Mutations(const QString& file, const QByteArray&
         }
     }
     out.append({QStringLiteral("engine codes"), [](QByteArray d) { d[84] = 1; return d; }});
-    out.append({QStringLiteral("mode byte"), [](QByteArray d) { d[89] = static_cast<char>(d[89] == 2 ? 0 : 2); return d; }});
+    out.append({QStringLiteral("mode byte"), [](QByteArray d) { d[89] = static_cast<char>(d.at(89) == 2 ? 0 : 2); return d; }});
     out.append({QStringLiteral("18-byte flag"), [](QByteArray d) { d[90] = 1; return d; }});
     out.append({QStringLiteral("name of 255 on a short tail"),
                 [](QByteArray d) { return d + QByteArray(1, '\xff') + QByteArray(151, '\0') + QByteArray(40, 'A'); }});
