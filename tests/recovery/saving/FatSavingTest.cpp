@@ -257,9 +257,9 @@ TEST_P(FatSavingSmall, HostileNamesStayInsideTheDestination)
 TEST_P(FatSavingSmall, EntriesWithoutASaverOrWithUnreadableDataAreReported)
 {
     MarkAll();
-    // An HFS+ record met by the FAT deep scan (in the root, where every
-    // engine's records meet): its saver is not part of this program yet, so
-    // it is listed as not saved and keeps its mark.
+    // An entry marked as HFS+ that no former catalog named: it goes to the
+    // HFS+ saver, which finds no fork to read, so it counts as failed and
+    // keeps its mark.
     tagNTDIR* hfs = nullptr;
     tagNTDIR* deleted = nullptr;
     for (const FoundItem& item : found) {
@@ -279,7 +279,8 @@ TEST_P(FatSavingSmall, EntriesWithoutASaverOrWithUnreadableDataAreReported)
 
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
-    EXPECT_EQ(report.notSupported, 1u);
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_GE(report.failed, 1u);
     EXPECT_EQ(hfs->bTreeCheck, 2);
     EXPECT_GT(report.unreadableSectors, 0u);
     EXPECT_GT(report.saved, 3u);

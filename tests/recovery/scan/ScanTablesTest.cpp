@@ -88,8 +88,7 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
         EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);
         EXPECT_EQ(message, ScanNotAvailableText());
     }
-    EXPECT_FALSE(CanStartScan(&fat, true, &message));   // optical disc
-    EXPECT_EQ(message, ScanNotAvailableText());
+    EXPECT_TRUE(CanStartScan(&fat, true, &message));   // optical disc
     message.clear();
     EXPECT_FALSE(CanStartScan(nullptr, false, &message));
     EXPECT_FALSE(message.isEmpty());

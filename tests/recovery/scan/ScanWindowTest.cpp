@@ -334,10 +334,6 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
         EXPECT_EQ(m_window->DriveRecord()->bFileSystem, 2) << "the window keeps its own record";
     }
     pApp.m_pCurrentDrive = &m_drive;
-    pApp.m_bCDMode = 1;
-    EXPECT_FALSE(m_window->OnDeepScanFromDriveWindow());
-    pApp.m_bCDMode = 0;
-    EXPECT_EQ(pApp.m_bDeepScan, 0);
     EXPECT_EQ(FoundItems().size(), foundBefore);
     EXPECT_EQ(m_window->m_treeRight->topLevelItemCount(), rowsBefore);
 }

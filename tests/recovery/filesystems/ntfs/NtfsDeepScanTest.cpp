@@ -119,13 +119,14 @@ struct MdirFile
     long long size = 0;
 };
 
+// mdir writes hours before ten with one digit.
 QList<MdirFile> ReadMdir(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression entry(
-        QStringLiteral("^(\\S+)\\s+(\\S*)\\s+(\\d+)\\s+\\d{4}-\\d\\d-\\d\\d\\s+\\d\\d:\\d\\d\\s*(.*)$"));
+        QStringLiteral("^(\\S+)\\s+(\\S*)\\s+(\\d+)\\s+\\d{4}-\\d\\d-\\d\\d\\s+\\d{1,2}:\\d\\d\\s*(.*)$"));
     QList<MdirFile> files;
     QString folder;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
