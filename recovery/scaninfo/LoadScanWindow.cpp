@@ -96,6 +96,7 @@ LoadScanWindow::LoadScanWindow(QWidget* parent) : TaskWindowFrame("LoadScanWindo
                                            : QString());
     BuildPage();
     RetranslatePage();
+    connect(this, &TaskWindowFrame::OnGoBack, this, [this] { m_bGoingBack = true; });
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadScanWindow::OnAdd);
     connect(m_pRemoveButton, &QPushButton::clicked, this, &LoadScanWindow::OnRemove);
     connect(m_pResetButton, &QPushButton::clicked, this, &LoadScanWindow::OnDefault);
@@ -612,6 +613,11 @@ void LoadScanWindow::closeEvent(QCloseEvent* event)
 {
     if (m_threadLoad.isRunning() || pApp.m_bThreadBusy) {
         event->ignore();
+        return;
+    }
+    if (m_bGoingBack) {
+        m_bGoingBack = false;
+        event->accept();
         return;
     }
     ExtendedMessageDlg dialog(1, this);

@@ -52,6 +52,8 @@ public:
     QString m_strScanDrive;
     QString m_strScanDate;
     bool m_bReopenPending = false;
+    // Back closes the window on its way to the page: no question then.
+    bool m_bGoingBack = false;
 
 signals:
     void HintOfDrive(QString name);

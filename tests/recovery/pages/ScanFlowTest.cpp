@@ -134,6 +134,17 @@ protected:
     WidgetTestState m_state;
 };
 
+// Back from the results offers to save the scan; a person who does not keep
+// it answers No.
+void BackWithoutSavingTheScan(ScanResults* results)
+{
+    QTimer::singleShot(0, [] {
+        if (auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget()))
+            question->NoButton->click();
+    });
+    results->m_btnBack->click();
+}
+
 } // namespace
 
 TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
@@ -215,7 +226,7 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
 
     // Back to the drive page; the Deep Scan toggle starts a deep scan directly.
-    results->m_btnBack->click();
+    BackWithoutSavingTheScan(results);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     TileOf(page, "CAMERA")->m_pDriveButton->click();
     page->m_pDeepScanSwitch->setValue(100);
@@ -225,7 +236,7 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     ASSERT_TRUE(WaitForScanEnd(60000));
     CompletionDialog()->close();
-    pApp.m_pResultsWindow->m_btnBack->click();
+    BackWithoutSavingTheScan(pApp.m_pResultsWindow);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 
     // The partitionless card scans quickly too, and finds its picture.
@@ -237,7 +248,7 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     for (const FoundItem& item : FoundItems())
         paths << item.path;
     EXPECT_TRUE(paths.contains(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))) << paths.join(' ').toStdString();
-    pApp.m_pResultsWindow->m_btnBack->click();
+    BackWithoutSavingTheScan(pApp.m_pResultsWindow);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 
     // File systems without their engine yet: a clear message, the page stays.
