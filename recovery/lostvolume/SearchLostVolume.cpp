@@ -1,4 +1,5 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
+#include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
@@ -834,10 +835,7 @@ void SearchLostVolume::OnWidgetDisable()
     for (QPushButton* button :
          {m_pSettingsButton, m_pResumeButton, m_pBackButton, m_pForwardButton, m_pSearchButton, m_pScanButton})
         button->setEnabled(false);
-    delete m_pRefreshMovie;
-    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pRefreshMovieLabel->setMovie(m_pRefreshMovie);
-    m_pRefreshMovie->start();
+    RestartScanAnimation(m_pRefreshMovie, this, m_pRefreshMovieLabel);
     m_pRefreshMovieLabel->show();
     m_pRefreshLabel->show();
 }

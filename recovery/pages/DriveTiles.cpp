@@ -1,4 +1,5 @@
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -234,10 +235,7 @@ void DriveListWindow::OnWidgetDisable()
     m_pHelpButton->setEnabled(true);
     for (QPushButton* button : {m_pSettingsButton, m_pResumeButton, m_pBackButton, m_pForwardButton, m_pScanButton})
         button->setEnabled(false);
-    delete m_pRefreshMovie;
-    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pRefreshAnimation->setMovie(m_pRefreshMovie);
-    m_pRefreshMovie->start();
+    RestartScanAnimation(m_pRefreshMovie, this, m_pRefreshAnimation);
     m_pRefreshAnimation->show();
     m_pRefreshLabel->show();
 }
@@ -271,9 +269,7 @@ void DriveListWindow::OnLoadingDrive()
 
 void DriveListWindow::RefreshingStartDuetoKEXT()
 {
-    delete m_pRefreshMovie;
-    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pRefreshMovie->start();
+    RestartScanAnimation(m_pRefreshMovie, this);
     if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
         ShowKextWaiting(m_pAllowKEXTPendingDlg, m_pRefreshMovie);
     if (m_pAllowKEXTLoadDlg && m_pAllowKEXTLoadDlg->isVisible())

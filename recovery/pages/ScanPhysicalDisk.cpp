@@ -1,4 +1,5 @@
 #include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
@@ -417,10 +418,7 @@ void ScanPhysicalDisk::OnWidgetDisable()
     m_pHelpButton->setEnabled(true);
     for (QPushButton* button : {m_pSettingsButton, m_pResumeButton, m_pBackButton, m_pForwardButton, m_pScanButton})
         button->setEnabled(false);
-    delete m_pRefreshMovie;
-    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pRefreshMovieLabel->setMovie(m_pRefreshMovie);
-    m_pRefreshMovie->start();
+    RestartScanAnimation(m_pRefreshMovie, this, m_pRefreshMovieLabel);
     m_pRefreshMovieLabel->show();
     m_pRefreshLabel->show();
 }
@@ -448,9 +446,7 @@ void ScanPhysicalDisk::OnLoadingDrive()
 
 void ScanPhysicalDisk::DriveRefreshingStartForKEXT()
 {
-    delete m_pRefreshMovie;
-    m_pRefreshMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pRefreshMovie->start();
+    RestartScanAnimation(m_pRefreshMovie, this);
     if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
         ShowKextWaiting(m_pAllowKEXTPendingDlg, m_pRefreshMovie);
     if (m_pAllowKEXTLoadDlg && m_pAllowKEXTLoadDlg->isVisible())

@@ -1,4 +1,5 @@
 #include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -519,10 +520,7 @@ void LoadScanWindow::OnRefreshingList()
 {
     SetControlsEnabled(false);
     SetListInert(true);
-    delete m_pMovie;
-    m_pMovie = new QMovie(QStringLiteral(":/images/Resources/img_Scan.gif"), QByteArray(), this);
-    m_pAnimationLabel->setMovie(m_pMovie);
-    m_pMovie->start();
+    RestartScanAnimation(m_pMovie, this, m_pAnimationLabel);
     m_pAnimationLabel->show();
     m_pStatusLabel->setText(QStringLiteral("   ")
                             + (m_bReopenPending ? Tr("Checking connected drives...") : Tr("Refreshing list...")));
