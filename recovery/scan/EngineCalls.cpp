@@ -10,14 +10,17 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/FsCodes.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/OpticalScanRun.h"
 
 bool ScanWorkerAvailable(ScanWorker worker)
 {
-    return worker == ScanWorker::FileSys || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD;
+    return worker == ScanWorker::FileSys || worker == ScanWorker::ExFat || worker == ScanWorker::NTFS
+           || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD;
 }
 
 namespace {
@@ -197,10 +200,66 @@ void T2M1ChipThread::Job()
 
 void QNTFSThread::Job()
 {
+    NTFileSys* engine = pApp.m_pNTFileSys;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &NTFileSys::SetMaxProgressValue, this, &QNTFSThread::SetProgressMaxValueForFile, direct);
+        connect(engine, &NTFileSys::SetProgressValue, this, &QNTFSThread::SetProgressValueForSearching, direct);
+        connect(engine, &NTFileSys::ProcessInfo, this, &QNTFSThread::ShowProcessInfo, direct);
+        connect(engine, &NTFileSys::StopProcess, this, &QNTFSThread::OnStopProcess, direct);
+        connect(engine, &NTFileSys::ResetProgress, this, &QNTFSThread::OnResetProgress, direct);
+        connect(engine, &NTFileSys::NTFS_RunningPreview, this, &QNTFSThread::OnNTFSRunningPreview, direct);
+        connect(engine, &NTFileSys::PhaseMsgEnd, this, &QNTFSThread::PhaseMsgEnd, direct);
+        connect(engine, &NTFileSys::PhaseMsgStart, this, &QNTFSThread::PhaseMsgStart, direct);
+        m_bRelaysMade = true;
+    }
+    if (m_bDeep) {
+        engine->CleanUp();
+        engine->OnInit();
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        // After OnInit, which clears it.
+        pApp.m_bDeepSearchRunning = 1;
+        emit OnStopProcess(1);
+        engine->_SearchDirsAdvance();
+    } else {
+        engine->OnInit();
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        emit OnStopProcess(1);
+        engine->_SearchDirsStandard();
+    }
 }
 
 void QExFatThread::Job()
 {
+    CexFAT* engine = pApp.m_pExFAT;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &CexFAT::SetMaxProgressValue, this, &QExFatThread::SetProgressMaxValueForFile, direct);
+        connect(engine, &CexFAT::SetProgressValue, this, &QExFatThread::SetProgressValueForSearching, direct);
+        connect(engine, &CexFAT::ProcessInfo, this, &QExFatThread::ShowProcessInfo, direct);
+        connect(engine, &CexFAT::StopProcess, this, &QExFatThread::OnStopProcess, direct);
+        connect(engine, &CexFAT::ResetProgress, this, &QExFatThread::OnResetProgress, direct);
+        connect(engine, &CexFAT::ExFAT_RunningPreview, this, &QExFatThread::OnExFATRunningPreview, direct);
+        connect(engine, &CexFAT::PhaseMsgEnd, this, &QExFatThread::PhaseMsgEnd, direct);
+        connect(engine, &CexFAT::PhaseMsgStart, this, &QExFatThread::PhaseMsgStart, direct);
+        m_bRelaysMade = true;
+    }
+    if (m_bDeep) {
+        engine->CleanUp();
+        engine->OnInitialize();
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        pApp.m_bDeepSearchRunning = 1;
+        emit OnStopProcess(1);
+        engine->_SearchDirsAdvance();
+    } else {
+        engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        emit OnStopProcess(1);
+        engine->_SearchDirsStandard();
+    }
 }
 
 void ThreadMacFileSys::Job()

@@ -97,6 +97,9 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    bool m_bRelaysMade = false;
 };
 
 class QExFatThread : public RangeScanThread
@@ -110,6 +113,9 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    bool m_bRelaysMade = false;
 };
 
 class QFileSysThread : public RangeScanThread

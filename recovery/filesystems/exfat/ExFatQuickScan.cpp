@@ -3,8 +3,6 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QCoreApplication>
-
 void CexFAT::RepairRootCluster()
 {
     if (m_nRootCluster < 2 || m_nRootCluster >= m_nClusterCount + 2)
@@ -40,15 +38,12 @@ void CexFAT::SwitchToDeepScan()
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    if (pApp.m_pResultsWindow)
+    // The notice travels to the window queued; the scan thread goes straight
+    // on and never runs the window's events itself.
+    if (pApp.m_pResultsWindow) {
         pApp.m_pResultsWindow->SwitchToDeepScanMode(false);
-    for (int round = 0; round < 1000000; ++round) {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    if (pApp.m_pResultsWindow)
         pApp.m_pResultsWindow->SwitchToDeepScanModeClose();
+    }
     const QString path = pApp.m_strSourcePath;
     const unsigned char fromImage = m_bFromImage;
     const long long start = m_nSavedStartSector;

@@ -1,6 +1,7 @@
 // A person's way through the program on the image folder: what to recover,
 // the drive page, a scan in the results window, a deep scan stopped halfway,
-// the file systems that cannot be scanned yet and the whole-disk page.
+// NTFS and exFAT volumes, a file system that cannot be scanned yet and the
+// whole-disk page.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -251,22 +252,35 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     BackWithoutSavingTheScan(pApp.m_pResultsWindow);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 
-    // File systems without their engine yet: a clear message, the page stays.
-    for (const char* volume : {"WINDOWS", "EXCARD"}) {
-        SCOPED_TRACE(volume);
-        CustomDriveWidget* tile = TileOf(page, volume);
-        if (!tile)
-            continue;
+    // The NTFS and the exFAT volume of the same disk scan quickly too.
+    const struct
+    {
+        const char* volume;
+        unsigned long long rootId;
+        const char* file;
+    } others[] = {{"WINDOWS", 5, "Windows notes.txt"}, {"EXCARD", 1, "Documents/Reports 2024/summary.doc"}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.volume);
+        ASSERT_TRUE(ScanTile(page, other.volume));
+        EXPECT_EQ(pApp.m_bQuickScan, 1);
+        ASSERT_TRUE(WaitForScanEnd(60000));
+        CompletionDialog()->close();
+        QStringList found;
+        for (const FoundItem& item : FoundItems(other.rootId))
+            found << item.path;
+        EXPECT_TRUE(found.contains(QLatin1String(other.file))) << found.join(' ').toStdString();
+        BackWithoutSavingTheScan(pApp.m_pResultsWindow);
+        ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    }
+
+    // A file system without its engine yet: a clear message, the page stays.
+    if (CustomDriveWidget* tile = TileOf(page, "MACDATA")) {
         ScanResults* before = pApp.m_pResultsWindow;
         QString message;
-        if (QLatin1String(volume) == QLatin1String("WINDOWS")) {
-            AnswerNextModal([&message](QDialog*) {
-                Shot(QStringLiteral("6-cannot-be-scanned-yet"));
-                CatchNextMessage(&message);
-            });
-        } else {
+        AnswerNextModal([&message](QDialog*) {
+            Shot(QStringLiteral("6-cannot-be-scanned-yet"));
             CatchNextMessage(&message);
-        }
+        });
         tile->m_pDriveButton->click();
         page->m_pScanButton->click();
         EXPECT_TRUE(message.contains(QStringLiteral("cannot be scanned yet"))) << message.toStdString();

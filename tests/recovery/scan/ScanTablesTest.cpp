@@ -76,13 +76,19 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
     SetUtf16(fat.wszDevicePath, fat.dwDevicePathLength, image);
     QString message;
     EXPECT_TRUE(CanStartScan(&fat, false, &message));
-    for (uint8_t code : {0, 1}) {   // HFS+ and classic HFS, on the same readable range
-        tagDriveInfo mac = fat;
-        mac.bFileSystem = code;
-        EXPECT_TRUE(CanStartScan(&mac, false, &message)) << int(code);
+    for (uint8_t code : {0, 1, 3, 4}) {   // HFS+, classic HFS, exFAT and NTFS, on the same readable range
+        tagDriveInfo other = fat;
+        other.bFileSystem = code;
+        EXPECT_TRUE(CanStartScan(&other, false, &message)) << int(code);
+        // A ranged engine needs a range it can read.
+        tagDriveInfo unreadable = Record(code, 0, 7);
+        SetUtf16(unreadable.wszDisplayName, unreadable.dwNameLength, dir.filePath(QStringLiteral("absent.img")));
+        message.clear();
+        EXPECT_FALSE(CanStartScan(&unreadable, false, &message)) << int(code);
+        EXPECT_NE(message, ScanNotAvailableText());
     }
 
-    for (uint8_t code : {3, 4, 5, 6, 7, 9}) {
+    for (uint8_t code : {5, 6, 7, 9}) {
         tagDriveInfo other = Record(code);
         message.clear();
         EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);

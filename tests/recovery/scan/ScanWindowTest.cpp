@@ -9,6 +9,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/recovery/scan/ScanWindowSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,34 +51,6 @@ QString RunTool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Runs the event loop until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-void CloseCompletionDialogs()
-{
-    while (MsgInfoDlg* dialog = CompletionDialog())
-        dialog->close();
-    QApplication::processEvents();
-}
-
 class ScanWindow : public ::testing::Test
 {
 protected:
@@ -101,29 +74,10 @@ protected:
         pApp.m_pCurrentDrive = &m_drive;
         m_window = std::make_unique<ScanResults>();
         m_window->OnInitializeScan();
-        // Every question and notice is answered as a person would: Yes to the
-        // Stop question, OK to a notice, whose text is kept. The completion
-        // dialog is left open: it is how a case sees the scan's end, and the
-        // case reads and closes it itself.
-        QObject::connect(&m_answerer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || qobject_cast<MsgInfoDlg*>(dialog))
-                return;
-            if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog)) {
-                question->YesButton->click();
-            } else if (auto* notice = qobject_cast<ExtendedSmallMessageDlg*>(dialog)) {
-                m_outcome = notice->textEdit->toPlainText().trimmed();
-                notice->OkButton->click();
-            } else {
-                dialog->accept();
-            }
-        });
-        m_answerer.start(10);
     }
 
     void TearDown() override
     {
-        m_answerer.stop();
         CloseCompletionDialogs();
         if (m_window)
             m_window->CleanList();
@@ -156,8 +110,8 @@ protected:
 
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
-    QTimer m_answerer;
-    QString m_outcome;
+    WindowPerson m_person;
+    QString& m_outcome = m_person.outcome;
 };
 
 // The quick scan through the window finds what fls finds, lists the root as
@@ -323,7 +277,7 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
     const int foundBefore = FoundItems().size();
     const int rowsBefore = m_window->m_treeRight->topLevelItemCount();
 
-    for (uint8_t code : {3, 4, 6, 7}) {
+    for (uint8_t code : {6, 7}) {
         tagDriveInfo other = m_drive;
         other.bFileSystem = code;
         pApp.m_pCurrentDrive = &other;

@@ -3,6 +3,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/scan/ScanThreads.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QFileInfo>
 
@@ -27,25 +29,25 @@ ExFatScanHarness::~ExFatScanHarness()
 
 QList<FoundItem> ExFatScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier)
 {
+    // What the results window does before a scan: its list and the engine's
+    // tables go, then the exFAT scan thread runs the job on the image's record.
     m_results->CleanList();
+    engine.CleanUp();
     m_results->OnInit();
     pApp.m_pResultsWindow = m_results.get();
     pApp.m_pCurrentDrive = drive;
-    pApp.m_bStopProcess = 0;
     pApp.m_bRecoverType[0] = 1;
+    pApp.m_bImageSource = 1;
     drive->dwSectorMultiplier = multiplier;
-    const long long sectors = QFileInfo(image).size() / (512LL * multiplier);
-    engine.CleanUp();
-    engine.OnInitialize();
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 3, m_links);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
-    engine.SetParameters(0, sectors, image, 1);
-    if (deep) {
-        pApp.m_bDeepSearchRunning = 1;
-        engine._SearchDirsAdvance();
-    } else {
-        engine._SearchDirsStandard();
-    }
+    CexFAT* previous = pApp.m_pExFAT;
+    pApp.m_pExFAT = &engine;
+    QExFatThread thread;
+    if (thread.SetInitialSettings(deep))
+        thread.wait();
+    pApp.m_pExFAT = previous;
     return FoundItems();
 }
 

@@ -8,12 +8,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
 class ScanResults;
 
-// Runs the exFAT engine over an image file the way the scan thread does,
+// Scans an image file with the exFAT engine through the exFAT scan thread,
 // with a results window that receives the found entries.
 class ExFatScanHarness
 {
@@ -38,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<ScanResults> m_results;
+    QTemporaryDir m_links;
 };
 
 // The fixture folder made by make_exfat_images.sh.

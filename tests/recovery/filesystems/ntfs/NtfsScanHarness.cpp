@@ -5,8 +5,10 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/scan/ScanThreads.h"
 
 #include "tests/support/FoundItems.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,26 +41,26 @@ NtfsScanHarness::~NtfsScanHarness()
 
 QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier)
 {
+    // What the results window does before a scan: its list and the engine's
+    // tables go, then the NTFS scan thread runs the job on the image's record.
     m_results->CleanList();
+    engine.CleanUp();
+    engine.CleanHandle();
     m_results->OnInit();
     pApp.m_pResultsWindow = m_results.get();
     pApp.m_pCurrentDrive = drive;
-    pApp.m_bStopProcess = 0;
     pApp.m_bRecoverType[0] = 1;
+    pApp.m_bImageSource = 1;
     drive->dwSectorMultiplier = multiplier;
-    const long long sectors = QFileInfo(image).size() / (512LL * multiplier);
-    engine.CleanUp();
-    engine.CleanHandle();
-    engine.OnInit();
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 4, m_links);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
-    engine.SetParameters(0, sectors, image, 1);
-    if (deep) {
-        pApp.m_bDeepSearchRunning = 1;
-        engine._SearchDirsAdvance();
-    } else {
-        engine._SearchDirsStandard();
-    }
+    NTFileSys* previous = pApp.m_pNTFileSys;
+    pApp.m_pNTFileSys = &engine;
+    QNTFSThread thread;
+    if (thread.SetInitialSettings(deep))
+        thread.wait();
+    pApp.m_pNTFileSys = previous;
 
     return FoundItems(5);
 }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -30,7 +31,7 @@ struct BodyItem
     QString inode;
 };
 
-// Runs the NTFS engine over an image file the way the scan thread does, with
+// Scans an image file with the NTFS engine through the NTFS scan thread, with
 // a results window that receives the found entries.
 class NtfsScanHarness
 {
@@ -49,6 +50,7 @@ public:
 
 private:
     std::unique_ptr<ScanResults> m_results;
+    QTemporaryDir m_links;
 };
 
 // The fixture folder made by make_ntfs_images.sh.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class MsgInfoDlg;
+
+// Runs the event loop until `done` or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000);
+
+// The completion dialog a scan ends with, when it is shown.
+MsgInfoDlg* CompletionDialog();
+void CloseCompletionDialogs();
+
+// With SCAN_SHOTS set (a folder), the screen is photographed into it as
+// <name>.png; run under xvfb-run for that.
+void Shoot(const QString& name);
+
+// Answers the results window's dialogs as a person does: Yes to the Stop
+// question, OK to a notice (its text kept as the outcome), the destination
+// folder and Start in the destination dialog. The completion dialog is left
+// open: it is how a case sees the scan's end, and the case closes it itself.
+class WindowPerson : public QObject
+{
+public:
+    WindowPerson();
+    ~WindowPerson() override;
+
+    QString destination;   // chosen in the destination dialog
+    QString outcome;       // the text of the last notice
+    QStringList notices;   // every notice, in order
+
+private:
+    void Look();
+
+    QTimer m_timer;
+};

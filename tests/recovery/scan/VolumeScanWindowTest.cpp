@@ -1,0 +1,352 @@
+// NTFS and exFAT volumes scanned through the results window as a person does:
+// the quick scan with its tree and listing, files marked with clicks and
+// recovered with the bytes icat reads, the deep scan from the window, and a
+// deep scan stopped halfway.
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/saving/SavingHarness.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
+#include "tests/support/VolumeRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// A file a person marks: the folder clicked in the tree (empty: the volume),
+// then the row of that name in the listing.
+struct Pick
+{
+    const char* folder;
+    const char* name;
+    bool deleted;
+};
+
+struct Volume
+{
+    const char* label;
+    const char* image;       // under the fixture folder
+    uint8_t fileSystem;      // the drive record's code
+    unsigned int multiplier;
+    unsigned long long rootId;
+    std::vector<Pick> picks;
+};
+
+// Resident, fragmented, with an attribute list, sparse, compressed, deleted.
+const std::vector<Pick> kNtfsPicks = {
+    {"", "sparse.bin", false},          {"", "fragmented.bin", false},     {"", "attrlist.bin", false},
+    {"Documents", "small.txt", false},  {"packed", "text.txt", false},     {"trash", "deleted.bin", true},
+};
+// Chained, contiguous, in a contiguous folder, deep in the tree, deleted.
+const std::vector<Pick> kExFatPicks = {
+    {"", "Fragmented File.dat", false},
+    {"", "camera.jpg", false},
+    {"Contiguous Folder", "contiguous member with a long name 05.bin", false},
+    {"Quarter One", "Very long file name of the first quarter.csv", false},
+    {"", "Notes for the team.txt", true},
+};
+
+void PrintTo(const Volume& volume, std::ostream* out)
+{
+    *out << volume.label;
+}
+
+QString Fixture(const char* image)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/") + QLatin1String(image);
+}
+
+QTreeWidgetItem* ListingRow(QTreeWidget* listing, const QString& name)
+{
+    for (int i = 0; i < listing->topLevelItemCount(); ++i) {
+        if (listing->topLevelItem(i)->text(RightColumn::Name) == name)
+            return listing->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QStringList TreeTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts{item->text(LeftColumn::Name)};
+    for (int child = 0; child < item->childCount(); ++child)
+        texts += TreeTexts(item->child(child));
+    return texts;
+}
+
+class VolumeScanWindow : public ::testing::TestWithParam<Volume>
+{
+protected:
+    void SetUp() override
+    {
+        const Volume& v = GetParam();
+        m_image = Fixture(v.image);
+        if (v.fileSystem == 4 && !QFile::exists(m_image + QStringLiteral(".mounted")))
+            GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
+        m_imageHash = FileHash(m_image);
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 1;
+        pApp.m_bFileFilterMode = 0;
+        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+        pApp.m_bRecoverType[0] = 1;
+        if (!pApp.m_pNTFileSys)
+            pApp.m_pNTFileSys = new NTFileSys;
+        if (!pApp.m_pExFAT)
+            pApp.m_pExFAT = new CexFAT;
+        std::memset(&m_drive, 0, sizeof m_drive);
+        m_drive.dwDiskType = 1;
+        m_drive.dwSectorMultiplier = v.multiplier;
+        MakeVolumeRecord(m_drive, m_image, QFileInfo(m_image).size() / (512LL * v.multiplier), v.fileSystem, m_links);
+        const QString label = QLatin1String(v.label);
+        std::memcpy(m_drive.wszDisplayName, label.utf16(), static_cast<size_t>(label.size()) * 2);
+        m_drive.dwNameLength = static_cast<uint32_t>(label.size() * 2);
+        pApp.m_pCurrentDrive = &m_drive;
+        NewWindow();
+    }
+
+    void TearDown() override
+    {
+        CloseCompletionDialogs();
+        if (m_window)
+            m_window->CleanList();
+        m_window.reset();
+        pApp.m_pCurrentDrive = nullptr;
+        if (!m_image.isEmpty() && !m_imageHash.isEmpty()) {
+            EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
+        }
+    }
+
+    void NewWindow()
+    {
+        if (m_window)
+            m_window->CleanList();
+        m_window = std::make_unique<ScanResults>();
+        m_window->OnInitializeScan();
+        pApp.m_pCurrentDrive = &m_drive;   // the page's selection
+    }
+
+    // The running job has ended and the window has shown its outcome.
+    bool WaitForEnd()
+    {
+        return WaitFor([this] {
+            return !m_window->m_threadNTFS.isRunning() && !m_window->m_threadExFat.isRunning() && !pApp.m_bThreadBusy
+                   && m_window->m_btnStop->isHidden() && (CompletionDialog() || !m_person.outcome.isEmpty());
+        }, 180000);
+    }
+
+    // What fls lists of the image, by comparable path.
+    QMap<QString, ListedItem> Listed() const
+    {
+        QMap<QString, ListedItem> listed;
+        for (const ListedItem& item : ListWithFls(m_image)) {
+            if (!item.path.contains(QLatin1Char(':')))
+                listed.insert(Comparable(item.path, item.deleted), item);
+        }
+        return listed;
+    }
+
+    QString m_image;
+    QByteArray m_imageHash;
+    QTemporaryDir m_links;
+    tagDriveInfo m_drive;
+    std::unique_ptr<ScanResults> m_window;
+    WindowPerson m_person;
+};
+
+// Scan, then the files a person clicks in the tree and the listing are
+// recovered with the bytes icat reads of them, and nothing else is saved.
+TEST_P(VolumeScanWindow, QuickScanShowsTheVolumeAndRecoversClickedFilesAsIcatReadsThem)
+{
+    const Volume& v = GetParam();
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    EXPECT_EQ(m_window->m_lblLookingIn->text(), QLatin1String(v.label));
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(pApp.m_bQuickScan, 1) << "the quick scan stayed a quick scan";
+    MsgInfoDlg* done = CompletionDialog();
+    ASSERT_TRUE(done) << m_person.outcome.toStdString();
+    EXPECT_TRUE(done->DataFoundLabel->text().startsWith(QString::number(pApp.m_nFilesFound)
+                                                        + QStringLiteral(" files found in ")))
+        << done->DataFoundLabel->text().toStdString();
+    EXPECT_TRUE(m_window->DeepScanButton->isEnabled());
+    Shoot(QStringLiteral("%1-quick-completed").arg(QLatin1String(v.label)));
+    CloseCompletionDialogs();
+
+    // The entries are fls's: every live file and folder, and the deleted ones.
+    const QMap<QString, ListedItem> listed = Listed();
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : FoundItems(v.rootId))
+        found.insert(Comparable(item.path, item.deleted), item);
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+        if (it->path == QLatin1String("empty.txt"))
+            continue;   // an empty file is not reported
+        ASSERT_TRUE(found.contains(it.key())) << it->path.toStdString();
+        EXPECT_EQ(found.value(it.key()).deleted, it->deleted) << it->path.toStdString();
+        // fls's short listing shows no type for a deleted NTFS folder.
+        if (!it->deleted) {
+            EXPECT_EQ(found.value(it.key()).folder, it->folder) << it->path.toStdString();
+        }
+    }
+
+    // The tree shows the volume's folders; everything starts marked.
+    ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+    QTreeWidgetItem* volume = m_window->m_treeLeft->topLevelItem(0);
+    const QStringList folders = TreeTexts(volume);
+    for (const Pick& pick : v.picks) {
+        if (*pick.folder) {
+            EXPECT_TRUE(folders.contains(QLatin1String(pick.folder))) << pick.folder;
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ClickCheckBox(m_window->m_treeLeft, volume);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+
+    // The picks, clicked in the details view.
+    QTest::mouseClick(m_window->m_btnDetailsView, Qt::LeftButton);
+    QMap<QString, QString> inodes;   // file name -> inode of the picked file
+    unsigned long long bytes = 0;
+    for (const Pick& pick : v.picks) {
+        SCOPED_TRACE(pick.name);
+        QTreeWidgetItem* folder = *pick.folder ? Row(m_window->m_treeLeft, LeftColumn::Name, QLatin1String(pick.folder))
+                                               : volume;
+        ASSERT_TRUE(folder);
+        ClickText(m_window->m_treeLeft, folder);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }, 30000));
+        QTreeWidgetItem* row = ListingRow(m_window->m_treeRight, QLatin1String(pick.name));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(RightColumn::Type).startsWith(QLatin1String("Deleted")), pick.deleted);
+        ClickCheckBox(m_window->m_treeRight, row);
+        EXPECT_EQ(row->checkState(0), Qt::Checked);
+        const FoundItem* file = nullptr;
+        for (auto it = found.constBegin(); it != found.constEnd() && !file; ++it) {
+            if (!it->folder && it->deleted == pick.deleted && it->path.section(QLatin1Char('/'), -1) == QLatin1String(pick.name))
+                file = &*it;
+        }
+        ASSERT_TRUE(file);
+        const ListedItem theirs = listed.value(Comparable(file->path, file->deleted));
+        ASSERT_FALSE(theirs.inode.isEmpty());
+        inodes.insert(QLatin1String(pick.name), theirs.inode);
+        bytes += static_cast<unsigned long long>(file->size);
+    }
+    EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(v.picks.size()));
+    EXPECT_EQ(pApp.m_nMarkedBytes, bytes);
+    Shoot(QStringLiteral("%1-marked").arg(QLatin1String(v.label)));
+
+    QTemporaryDir destination;
+    m_person.destination = destination.path();
+    m_person.notices.clear();
+    QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] {
+        return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning();
+    }, 120000)) << "the save did not end";
+    EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(v.picks.size())))
+        << m_person.notices.last().toStdString();
+
+    QMap<QString, QString> saved;   // file name -> where it was saved
+    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        saved.insert(QFileInfo(path).fileName(), path);
+    }
+    EXPECT_EQ(saved.keys(), inodes.keys()) << "only the clicked files are saved";
+    for (auto it = inodes.constBegin(); it != inodes.constEnd(); ++it) {
+        const QByteArray theirs = ReadWithIcat(m_image, it.value());
+        ASSERT_FALSE(theirs.isEmpty()) << it.key().toStdString();
+        EXPECT_TRUE(FileBytes(saved.value(it.key())) == theirs) << it.key().toStdString();
+    }
+    EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
+}
+
+// Deep Scan from the window after the quick scan lists every live file again;
+// a deep scan stopped with Yes ends with "Scan aborted." and leaves no abort
+// behind for the next job.
+TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
+{
+    const Volume& v = GetParam();
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitForEnd());
+    CloseCompletionDialogs();
+
+    m_window->DeepScanButton->click();
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_FALSE(m_window->DeepScanButton->isEnabled());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(m_person.outcome.isEmpty()) << m_person.outcome.toStdString();
+    ASSERT_TRUE(CompletionDialog());
+    EXPECT_EQ(CompletionDialog()->DeepScanInfoLabel->text(),
+              QStringLiteral("Deep Scan results will report all data found."));
+    EXPECT_TRUE(m_window->DeepScanButton->isHidden());
+    QSet<QString> names;
+    for (const FoundItem& item : FoundItems(v.rootId)) {
+        if (!item.folder)
+            names.insert(item.path.section(QLatin1Char('/'), -1));
+    }
+    int live = 0;
+    for (const ListedItem& item : Listed()) {
+        if (item.deleted || item.folder || item.path == QLatin1String("empty.txt"))
+            continue;
+        EXPECT_TRUE(names.contains(item.path.section(QLatin1Char('/'), -1))) << item.path.toStdString();
+        ++live;
+    }
+    EXPECT_GT(live, 10);
+    EXPECT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+    CloseCompletionDialogs();
+
+    // A deep scan started from the drive page, stopped at its first progress
+    // report with Yes to the question.
+    NewWindow();
+    RangeScanThread* thread = v.fileSystem == 4 ? static_cast<RangeScanThread*>(&m_window->m_threadNTFS)
+                                                : static_cast<RangeScanThread*>(&m_window->m_threadExFat);
+    bool asked = false;
+    QMetaObject::Connection stopper = QObject::connect(
+        thread, &RangeScanThread::SetProgressValueForSearching, m_window.get(),
+        [this, &asked](unsigned long value) {
+            if (asked || value == 0)
+                return;
+            asked = true;
+            m_window->OnStop();
+        },
+        Qt::BlockingQueuedConnection);
+    m_person.outcome.clear();
+    ASSERT_TRUE(m_window->OnDeepScanFromDriveWindow());
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(stopper);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(m_person.outcome, QStringLiteral("Scan aborted."));
+    EXPECT_EQ(pApp.m_bStopProcess, 0) << "the abort belongs to the job it stopped";
+    EXPECT_FALSE(CompletionDialog());
+    EXPECT_FALSE(thread->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, VolumeScanWindow,
+    ::testing::Values(Volume{"NTFSVOL", "ntfs/ntfs512.img", 4, 1, 5, kNtfsPicks},
+                      Volume{"NTFS4K", "ntfs/ntfs4096.img", 4, 8, 5, kNtfsPicks},
+                      Volume{"EXCARD", "exfat/exfat-4k.img", 3, 1, 1, kExFatPicks}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+struct tagDriveInfo;
+
+// Makes `drive` the record of a volume held in an image file, as the drive
+// list makes one: file-system code, sector range and device path. A path
+// longer than the record's field is reached through a short link made in
+// `links`, which must outlive the scan.
+void MakeVolumeRecord(tagDriveInfo& drive, const QString& image, long long sectors, uint8_t fileSystem,
+                      QTemporaryDir& links);
