@@ -9,9 +9,12 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scan/ScanThreads.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,27 +40,29 @@ void Scan(benchmark::State& state, bool deep)
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
+    QTemporaryDir links;
+    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 3, links);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
+    pApp.m_bImageSource = 1;
     CexFAT engine;
+    pApp.m_pExFAT = &engine;
     unsigned long long files = 0;
+    // The exFAT scan thread, as the results window starts it after clearing
+    // the previous results.
     for (auto _ : state) {
         results.CleanList();
         results.OnInit();
         pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
-        pApp.m_bStopProcess = 0;
-        engine.CleanUp();
-        engine.OnInitialize();
-        engine.SetParameters(0, QFileInfo(kImage).size() / 512, kImage, 1);
-        if (deep) {
-            pApp.m_bDeepSearchRunning = 1;
-            engine._SearchDirsAdvance();
-        } else {
-            engine._SearchDirsStandard();
-        }
+        pApp.m_bQuickScan = deep ? 0 : 1;
+        pApp.m_bDeepScan = deep ? 1 : 0;
+        QExFatThread thread;
+        if (thread.SetInitialSettings(deep))
+            thread.wait();
         files = pApp.m_nFilesFound;
     }
     engine.CleanUp();
+    pApp.m_pExFAT = nullptr;
     results.CleanList();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;

@@ -8,9 +8,12 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scan/ScanThreads.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -28,33 +31,33 @@ bool MakeImage()
     return QProcess::execute(QStringLiteral(NTFS_BENCH_SCRIPT), {kImage}) == 0;
 }
 
-// The NTFS engine over the whole image, the way the scan thread runs it.
+// The NTFS scan thread over the whole image, as the results window starts it.
 unsigned long long RunScan(bool deep)
 {
     auto results = std::make_unique<ScanResults>();
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
+    QTemporaryDir links;
+    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 4, links);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
+    pApp.m_bImageSource = 1;
     results->OnInit();
     pApp.m_pResultsWindow = results.get();
-    pApp.m_bStopProcess = 0;
     unsigned long long files = 0;
     {
         NTFileSys engine;
+        pApp.m_pNTFileSys = &engine;
         pApp.m_bQuickScan = deep ? 0 : 1;
         pApp.m_bDeepScan = deep ? 1 : 0;
-        engine.SetParameters(0, QFileInfo(kImage).size() / 512, kImage, 1);
-        if (deep) {
-            pApp.m_bDeepSearchRunning = 1;
-            engine._SearchDirsAdvance();
-            pApp.m_bDeepSearchRunning = 0;
-        } else {
-            engine._SearchDirsStandard();
-        }
+        QNTFSThread thread;
+        if (thread.SetInitialSettings(deep))
+            thread.wait();
+        pApp.m_bDeepSearchRunning = 0;
         files = pApp.m_nFilesFound;
         engine.CleanUp();
         engine.CleanHandle();
+        pApp.m_pNTFileSys = nullptr;
     }
     results->CleanList();
     pApp.m_pResultsWindow = nullptr;

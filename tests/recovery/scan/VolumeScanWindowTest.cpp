@@ -54,6 +54,7 @@ struct Volume
     unsigned int multiplier;
     unsigned long long rootId;
     std::vector<Pick> picks;
+    const char* reference = nullptr;   // the undamaged image fls reads; null: the image itself
 };
 
 // Resident, fragmented, with an attribute list, sparse, compressed, deleted.
@@ -104,7 +105,8 @@ protected:
     {
         const Volume& v = GetParam();
         m_image = Fixture(v.image);
-        if (v.fileSystem == 4 && !QFile::exists(m_image + QStringLiteral(".mounted")))
+        m_reference = v.reference ? Fixture(v.reference) : m_image;
+        if (v.fileSystem == 4 && !QFile::exists(m_reference + QStringLiteral(".mounted")))
             GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
         m_imageHash = FileHash(m_image);
         pApp.m_nEdition = 16;
@@ -162,7 +164,7 @@ protected:
     QMap<QString, ListedItem> Listed() const
     {
         QMap<QString, ListedItem> listed;
-        for (const ListedItem& item : ListWithFls(m_image)) {
+        for (const ListedItem& item : ListWithFls(m_reference)) {
             if (!item.path.contains(QLatin1Char(':')))
                 listed.insert(Comparable(item.path, item.deleted), item);
         }
@@ -170,6 +172,7 @@ protected:
     }
 
     QString m_image;
+    QString m_reference;
     QByteArray m_imageHash;
     QTemporaryDir m_links;
     tagDriveInfo m_drive;
@@ -274,7 +277,7 @@ TEST_P(VolumeScanWindow, QuickScanShowsTheVolumeAndRecoversClickedFilesAsIcatRea
     }
     EXPECT_EQ(saved.keys(), inodes.keys()) << "only the clicked files are saved";
     for (auto it = inodes.constBegin(); it != inodes.constEnd(); ++it) {
-        const QByteArray theirs = ReadWithIcat(m_image, it.value());
+        const QByteArray theirs = ReadWithIcat(m_reference, it.value());
         ASSERT_FALSE(theirs.isEmpty()) << it.key().toStdString();
         EXPECT_TRUE(FileBytes(saved.value(it.key())) == theirs) << it.key().toStdString();
     }
@@ -341,6 +344,53 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
     EXPECT_FALSE(CompletionDialog());
     EXPECT_FALSE(thread->isRunning());
 }
+
+// Volumes whose boot sectors are gone.
+class DamagedVolumeScanWindow : public VolumeScanWindow
+{
+};
+
+// The quick scan tells the person that it switches to the deep scan, goes
+// on with it, and the deep scan lists every live file of the undamaged
+// volume.
+TEST_P(DamagedVolumeScanWindow, QuickScanSwitchesToTheDeepScanByItself)
+{
+    const Volume& v = GetParam();
+    QStringList switchNotices;
+    QObject::connect(m_window.get(), &ScanResults::ShowSwitchToDeepScanMode, m_window.get(),
+                     [&switchNotices](bool show) { switchNotices << (show ? QStringLiteral("show") : QStringLiteral("none found")); });
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    EXPECT_EQ(pApp.m_bQuickScan, 1);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(switchNotices, QStringList{QStringLiteral("none found")});
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    EXPECT_EQ(CompletionDialog()->DeepScanInfoLabel->text(),
+              QStringLiteral("Deep Scan results will report all data found."));
+    QSet<QString> names;
+    for (const FoundItem& item : FoundItems(v.rootId)) {
+        if (!item.folder)
+            names.insert(item.path.section(QLatin1Char('/'), -1));
+    }
+    int live = 0;
+    for (const ListedItem& item : Listed()) {
+        if (item.deleted || item.folder || item.path == QLatin1String("empty.txt"))
+            continue;
+        // Known gap: without a readable MFT start, a file whose attributes
+        // spill into extension records (an attribute list) is not listed.
+        if (v.fileSystem == 4 && item.path == QLatin1String("attrlist.bin"))
+            continue;
+        EXPECT_TRUE(names.contains(item.path.section(QLatin1Char('/'), -1))) << item.path.toStdString();
+        ++live;
+    }
+    EXPECT_GT(live, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, DamagedVolumeScanWindow,
+    ::testing::Values(Volume{"NTFSNOBOOT", "ntfs/nothing.img", 4, 1, 5, {}, "ntfs/ntfs512.img"},
+                      Volume{"EXNOBOOT", "exfat/exfat-noboots.img", 3, 1, 1, {}, "exfat/exfat-4k.img"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, VolumeScanWindow,
