@@ -91,7 +91,7 @@ TEST_F(CamcorderPreview, NamesOfRebuiltMovies)
         {"MVI_0001.MOV", "0000000mvi_0001.mov"},
         {"Clip_2012_0503.MOV", "clip_2012_0503.mov"},       // 18 characters: no zeros
         {"MVI_00001234.MOV", "mvi_00001234.mov"},           // 16 characters
-        {"a:b:MVI_001234.MOV", "0000000abmvi_001234.mov"},  // 15 once the colons are gone
+        {"a:b:MVI_01234.MOV", "0000000abmvi_01234.mov"},    // 17 characters, 15 once the colons are gone
         {"x,y?z@w.MOV", "0000000xyzw.mov"},
     };
     for (const auto& c : cases) {
