@@ -17,6 +17,7 @@ constexpr uint64_t kSector = 512;
 constexpr uint64_t kMp3Span = 0x800000;
 constexpr uint64_t kStreamSpanPerMultiplier = 4194304;
 constexpr uint64_t kTailPerMultiplier = 4096;
+constexpr uint64_t kFirstWalkPerMultiplier = 65536;
 constexpr uint64_t kSmallestMp3 = 0x80000;
 constexpr uint64_t kApeTagBytes = 486;
 constexpr uint64_t kId3v1Bytes = 128;
@@ -59,16 +60,20 @@ bool TrailingTags(SourceWindow& w, uint64_t& p)
 
 } // namespace
 
-bool RawFileSys::GetMp3Size(void* record, QString sourcePath, long long startSector, bool* exact)
+namespace {
+
+struct FrameWalk
 {
-    CarvedResult result(record);
-    const uint64_t m = SectorMultiplier();
-    SourceWindow w(*this, sourcePath, startSector, m * (kStreamSpanPerMultiplier + kTailPerMultiplier));
-    if (!w.Load(0))
-        return false;
-    uint64_t p = 0;
-    int headers = 1;
+    uint64_t end = 0;
     bool found = false;
+};
+
+// Walks the frames from the window's start and the tags behind them.
+FrameWalk WalkFrames(SourceWindow& w)
+{
+    FrameWalk walk;
+    uint64_t& p = walk.end;
+    int headers = 1;
     bool readable = true;
     for (;;) {
         if (!w.Contains(p, 4) && !w.Load(p)) {
@@ -82,16 +87,39 @@ bool RawFileSys::GetMp3Size(void* record, QString sourcePath, long long startSec
         if (length == 0)
             break;
         if (headers > 2)
-            found = true;
+            walk.found = true;
         p += length;
         ++headers;
     }
     if (readable)
         TrailingTags(w, p);
-    CarvedNameText::AppendSector(pApp.m_strCarvingName, startSector);
-    if (!found)
+    return walk;
+}
+
+} // namespace
+
+bool RawFileSys::GetMp3Size(void* record, QString sourcePath, long long startSector, bool* exact)
+{
+    CarvedResult result(record);
+    const uint64_t m = SectorMultiplier();
+    // Nearly every match of the two signature bytes is no stream: a first
+    // walk reads a small window, and the walk is made again over the full
+    // window only when it looked past that.
+    SourceWindow w(*this, sourcePath, startSector, m * kFirstWalkPerMultiplier);
+    if (!w.Load(0))
         return false;
-    result.SetSize(p);
+    FrameWalk walk = WalkFrames(w);
+    if (w.Base() != 0 || w.Reach() > w.Size()) {
+        pApp.m_strCarvingName.clear();
+        w.Resize(m * (kStreamSpanPerMultiplier + kTailPerMultiplier), false);
+        if (!w.Load(0))
+            return false;
+        walk = WalkFrames(w);
+    }
+    CarvedNameText::AppendSector(pApp.m_strCarvingName, startSector);
+    if (!walk.found)
+        return false;
+    result.SetSize(walk.end);
     if (exact)
         *exact = true;
     return true;

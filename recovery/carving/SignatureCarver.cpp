@@ -30,11 +30,61 @@ bool SignatureAt(const tagAppendHdrFile* r, const unsigned char* sector, uint64_
     return sector[from] == r->bySignature[0] && std::memcmp(r->bySignature, sector + from, length) == 0;
 }
 
+// The first two bytes of the signatures each index holds: a sector whose
+// bytes at that index's place are none of them needs no look-up there. The
+// indexes are keyed by whole sector bytes (a short signature's bytes and the
+// zeros behind them), so a key's first two bytes are its signature's. Each
+// thread keeps its own table, rebuilt when the indexes are.
+struct IndexFirstBytes
+{
+    enum Place { Offset0Long, Offset0Short, Offset4, Offset8, Places };
+
+    bool MayMatch(Place place, const unsigned char* at) const
+    {
+        const unsigned pair = at[0] | unsigned(at[1]) << 8;
+        return (pairs[place][pair / 64] >> (pair % 64)) & 1;
+    }
+
+    static const IndexFirstBytes& Current()
+    {
+        thread_local IndexFirstBytes table;
+        if (!table.known || table.generation != SignatureListGeneration())
+            table.Rebuild();
+        return table;
+    }
+
+private:
+    void Rebuild()
+    {
+        for (std::vector<uint64_t>& p : pairs)
+            p.assign(65536 / 64, 0);
+        Note(Offset0Long, pApp.m_hashHeaderBy3Bytes);
+        Note(Offset0Short, pApp.m_hashHeaderBy2Bytes);
+        Note(Offset4, pApp.m_hashHeaderAtOffset4);
+        Note(Offset8, pApp.m_hashHeaderAtOffset8);
+        generation = SignatureListGeneration();
+        known = true;
+    }
+    template <typename Index>
+    void Note(Place place, const Index& index)
+    {
+        for (const tagAppendHdrFile* r : index) {
+            const unsigned pair = r->bySignature[0] | unsigned(r->bySignature[1]) << 8;
+            pairs[place][pair / 64] |= uint64_t(1) << (pair % 64);
+        }
+    }
+
+    std::vector<uint64_t> pairs[Places];
+    unsigned int generation = 0;
+    bool known = false;
+};
+
 } // namespace
 
 bool SignatureCarver::ValidateSignature(const unsigned char* sector)
 {
     m_mapCandidateTypes.clear();
+    const IndexFirstBytes& first = IndexFirstBytes::Current();
     const uint64_t bytes = SectorBytes();
     auto collect = [&](const auto& index, unsigned long key, uint64_t from) {
         if (key == 0)
@@ -44,14 +94,16 @@ bool SignatureCarver::ValidateSignature(const unsigned char* sector)
                 m_mapCandidateTypes.insert(r->byTypeId, r->byTypeId);
         }
     };
-    const unsigned long key3 = sector[0] + 256ul * sector[1] + 65536ul * sector[2];
-    collect(pApp.m_hashHeaderBy3Bytes, key3, 0);
-    if (m_mapCandidateTypes.isEmpty())
+    if (first.MayMatch(IndexFirstBytes::Offset0Long, sector))
+        collect(pApp.m_hashHeaderBy3Bytes, sector[0] + 256ul * sector[1] + 65536ul * sector[2], 0);
+    if (m_mapCandidateTypes.isEmpty() && first.MayMatch(IndexFirstBytes::Offset0Short, sector))
         collect(pApp.m_hashHeaderBy2Bytes, sector[0] + 256ul * sector[1], 0);
-    collect(pApp.m_hashHeaderAtOffset4,
-            sector[4] + 256ul * sector[5] + 65536ul * sector[6] + 16777216ul * sector[7], 4);
-    collect(pApp.m_hashHeaderAtOffset8,
-            sector[8] + 256ul * sector[9] + 65536ul * sector[10] + 16777216ul * sector[11], 8);
+    if (first.MayMatch(IndexFirstBytes::Offset4, sector + 4))
+        collect(pApp.m_hashHeaderAtOffset4,
+                sector[4] + 256ul * sector[5] + 65536ul * sector[6] + 16777216ul * sector[7], 4);
+    if (first.MayMatch(IndexFirstBytes::Offset8, sector + 8))
+        collect(pApp.m_hashHeaderAtOffset8,
+                sector[8] + 256ul * sector[9] + 65536ul * sector[10] + 16777216ul * sector[11], 8);
     if (m_mapCandidateTypes.isEmpty() && MayMatchListed(sector)) {
         for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
             if (SignatureAt(r, sector, r->dwSignatureOffset, bytes)) {

@@ -14,14 +14,17 @@
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/ApfsExtentReader.h"
+#include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
 #include "recovery/saving/NtfsDataReader.h"
 #include "recovery/saving/OpticalFileReader.h"
+#include "recovery/saving/SafeName.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -43,6 +46,31 @@ bool WriteAll(int fd, const unsigned char* data, long long length)
         length -= written;
     }
     return true;
+}
+
+CamcorderEntry CamcorderFields(const PreviewEntry& entry)
+{
+    CamcorderEntry e;
+    e.startCluster = entry.startCluster;
+    e.foreignDataStart = entry.foreignDataStart;
+    e.foreignClusterSectors = entry.foreignClusterSectors;
+    e.entryFlags = entry.entryFlags;
+    e.typeFlags = entry.mediaFlags;
+    e.fsCode = entry.fsCode;
+    e.cameraModel = entry.mediaKind;
+    e.sectorOffset = entry.sectorOffset;
+    return e;
+}
+
+// The name of a rebuilt movie: no ":", ",", "?" or "@", short names padded
+// in front with zeros, all in lower case.
+QString CamcorderName(const QString& name)
+{
+    QString result = name;
+    result.remove(QRegularExpression(QStringLiteral("[:,?@]")));
+    if (result.size() <= 15)
+        result.prepend(QStringLiteral("0000000"));
+    return SafeName(result.toLower());
 }
 
 // The deep scans parse the records they meet on the one NTFS engine: it
@@ -72,6 +100,8 @@ bool PreviewExtractor::CarvedOnWholeDisk() const
 
 QString PreviewExtractor::GetFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
 {
+    if (CamcorderFields(entry).IsCamcorderMovie())
+        return SaveHDMOVFiles_Removable(entry, size, name);
     const bool raw = (entry.entryFlags & EntryFlag::SecondarySource) != 0;
     if (raw && CarvedOnWholeDisk())
         return GetMacRawFile(entry, size, name);
@@ -103,6 +133,8 @@ QString PreviewExtractor::WriteClusters(const PreviewEntry& entry, long long siz
 
 QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long long size, const QString& name)
 {
+    if (CamcorderFields(entry).IsCamcorderMovie())
+        return SaveHDMOVFiles_Removable(entry, size, name);
     CexFAT* engine = pApp.m_pExFAT;
     if (!engine)
         return QString();
@@ -151,6 +183,8 @@ QString PreviewExtractor::WritePieces(const QString& name, const PieceSource& ne
 
 QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name)
 {
+    if (CamcorderFields(entry).IsCamcorderMovie())
+        return SaveHDMOVFiles_Removable(entry, size, name);
     if (entry.entryFlags & EntryFlag::SecondarySource && entry.foreignDataStart == 0)
         return GetMacRawFile(entry, size, name);
     // NTFS records and FAT entries that the deep scan met are read by their
@@ -227,6 +261,8 @@ QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long siz
 QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name,
                                           bool runningPreview)
 {
+    if (CamcorderFields(entry).IsCamcorderMovie())
+        return SaveHDMOVFiles_Removable(entry, size, name);
     // HFS+ records that the NTFS deep scan met are read by their own engine's extractor.
     NTFileSys* engine = pApp.m_pNTFileSys;
     if (!engine || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
@@ -271,4 +307,77 @@ QString PreviewExtractor::GetCDDVDFileSaving(const PreviewEntry& entry, long lon
     // A sector that cannot be read shows as zeros: nothing is asked.
     return WritePieces(name, [&reader](const unsigned char** data, size_t* piece) { return reader.Next(data, piece); },
                        true);
+}
+
+QString PreviewExtractor::SaveHDMOVFiles_Removable(const PreviewEntry& entry, long long size, const QString& name)
+{
+    Q_UNUSED(size)
+    const CamcorderEntry movie = CamcorderFields(entry);
+    const CamcorderPlace place = CamcorderMovieStart(movie);
+    if (!place.known)
+        return QString();
+    const QString fileName = CamcorderName(name);
+    const CamcorderCard card(m_sourcePath, place.multiplier);
+    const unsigned long long start = static_cast<unsigned long long>(place.start) * card.SectorBytes();
+    unsigned char first[CamcorderCard::kBlock];
+    if (card.Read(start, first, sizeof first) == 0)
+        return QString();
+
+    // Writes `length` bytes from `from` into the open file; false when the
+    // file system refused them (a failed read only ends that copy).
+    bool written = true;
+    auto copy = [&card, &written](int fd, unsigned long long from, unsigned long long length, bool followSkip) {
+        card.Copy(from, length, followSkip, [fd, &written](const unsigned char* data, size_t piece, unsigned long long) {
+            written = WriteAll(fd, data, static_cast<long long>(piece));
+            return written;
+        });
+        return written;
+    };
+
+    QString path;
+    int fd = m_folder.CreateFile(fileName, path);
+    if (fd < 0)
+        return QString();
+    const uint32_t movieAtom = CamcorderBigEndian(first + 24);
+    const uint32_t recorded = card.RecordedLength(movie.cameraModel, first, start);
+    bool ok = copy(fd, start, uint64_t(movieAtom) + 24, false);
+
+    unsigned long long candidate = 0;
+    unsigned long long media = 0;
+    CamcorderCard::Probe probe = CamcorderCard::Probe::NotFound;
+    if (ok && CamcorderCard::FirstMediaCandidate(start, movieAtom, recorded, &candidate))
+        probe = card.FindMedia(candidate, &media);
+    uint32_t mediaSize = 0;
+    if (ok && probe == CamcorderCard::Probe::Found) {
+        unsigned char head[CamcorderCard::kBlock];
+        if (card.Read(media, head, sizeof head) < 8)
+            ok = false;
+        mediaSize = CamcorderBigEndian(head);
+    }
+    if (ok && probe != CamcorderCard::Probe::ReadFailed && mediaSize != 0) {
+        ok = copy(fd, media, mediaSize, true);
+        ::close(fd);
+        if (ok)
+            return path;
+        QFile::remove(path);
+        return QString();
+    }
+    // The caller can only remove the file it is given: a partial rebuild
+    // does not stay behind.
+    ::close(fd);
+    QFile::remove(path);
+    if (!ok || probe == CamcorderCard::Probe::ReadFailed)
+        return QString();
+
+    // Media data not found: the recorded length from the header on.
+    fd = m_folder.CreateFile(QStringLiteral("-") + fileName, path);
+    if (fd < 0)
+        return QString();
+    ok = copy(fd, start, recorded, false);
+    ::close(fd);
+    if (!ok) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
 }

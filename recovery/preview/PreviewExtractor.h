@@ -33,6 +33,10 @@ public:
     // APFS entries, read through the program's APFS engine.
     QString GetAPFSFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
+    // A camcorder movie of removable media, rebuilt from its header and the
+    // media data in front of it; when the media data cannot be found, the
+    // movie's recorded length from its header on, under "-" and the name.
+    QString SaveHDMOVFiles_Removable(const PreviewEntry& entry, long long size, const QString& name);
     // NTFS entries, read through the program's NTFS engine; `runningPreview`
     // when a scan is still running and its run buffers are in use.
     QString GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name, bool runningPreview);

@@ -125,6 +125,8 @@ public:
     bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveFileCD(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted);
+    // A camcorder movie of removable media: its header, then its media data.
+    bool SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char parentDeleted);
     // Writes the thumbnails a carved photo carries beside it; `readBytes`
     // reads bytes of the file's data from a byte offset.
     using ByteReader = std::function<bool(unsigned long long offset, unsigned char* out, unsigned int length)>;
@@ -161,8 +163,7 @@ private:
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);
-    // A camcorder movie of removable media placed by a deep scan: its
-    // rebuilding saver comes with the camcorder support.
+    // A camcorder movie of removable media placed by a carving scan.
     static bool CamcorderMovie(const tagNTDIR& entry);
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and

@@ -22,10 +22,9 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media: their saver comes with the
-    // camcorder support.
+    // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
-        return false;
+        return SaveHDMOVFiles_Removable(entry, 0);
     if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource(drive) && placed)
         return SaveMacRawFile(entry, 0);
     CDosPartition* engine = pApp.m_pDosPartition;

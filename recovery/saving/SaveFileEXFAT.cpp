@@ -12,10 +12,9 @@
 bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDeleted)
 {
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media: their saver comes with the
-    // camcorder support.
+    // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
-        return false;
+        return SaveHDMOVFiles_Removable(entry, 0);
     m_lastOutcome = Outcome::Failed;
     if (pApp.m_bStopProcess)
         return false;

@@ -19,10 +19,11 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     Q_UNUSED(parentDeleted)
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media, NTFS records and FAT entries met
-    // by the deep scan: their savers come with their engines.
+    // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
-        return false;
+        return SaveHDMOVFiles_Removable(entry, 0);
+    // NTFS records and FAT entries met by the deep scan: their savers come
+    // with their engines.
     if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
         return false;
     if (placed && entry->qwDataAreaStart == 0)

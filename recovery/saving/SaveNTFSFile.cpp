@@ -14,10 +14,9 @@
 bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted)
 {
     m_lastOutcome = Outcome::NotSupported;
-    // Camcorder movies of removable media: their saver comes with the
-    // camcorder support.
+    // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
-        return false;
+        return SaveHDMOVFiles_Removable(entry, 0);
     // Files of a former HFS+ catalog the deep scan met, read through the
     // HFS+ engine set up on that volume.
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))

@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/saving/AppleDouble.h"
+#include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
@@ -99,10 +100,7 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
 
 bool QSavingFilesThread::CamcorderMovie(const tagNTDIR& entry)
 {
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    return (entry.bEntryFlags & EntryFlag::SecondarySource) && (entry.bTypeFlags & 0x10) && drive
-           && (drive->bRemovable == 1 || drive->dwDiskType == 8) && entry.bCameraModel >= 1
-           && entry.bCameraModel <= 8;
+    return CamcorderEntry::From(entry).IsCamcorderMovie();
 }
 
 bool QSavingFilesThread::PollAbort(const QString& name, int* lastAnswer)

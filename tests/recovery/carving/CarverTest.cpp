@@ -99,6 +99,29 @@ TEST_F(CarverTest, SignatureLookupPrecedence)
     EXPECT_TRUE(Candidates(edge).isEmpty());
 }
 
+TEST_F(CarverTest, LookupsFollowARebuiltSignatureTable)
+{
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    pApp.CreateHeaderHash();
+    const QByteArray bitmap("BM", 2);
+    const QByteArray movie("\0\0\0\x08moov", 8);
+    const QByteArray sound("RIFF\0\0\0\0WAVEfmt ", 16);
+    const QByteArray drawing("\0\0\x07", 3);
+    for (const QByteArray& sector : {bitmap, movie, sound, drawing})
+        EXPECT_TRUE(Candidates(sector).isEmpty());
+    // Records added later are found by the same carver at every place.
+    AddSignature("BMP", 17, 6, bitmap);
+    AddSignature("MOV", 51, 3, QByteArray("moov", 4), 4);
+    AddSignature("WAV", 29, 5, QByteArray("WAVEfmt ", 8), 8);
+    AddSignature("MCD", 162, 6, drawing);
+    pApp.CreateHeaderHash();
+    EXPECT_EQ(Candidates(bitmap), (QList<unsigned char>{17}));
+    EXPECT_EQ(Candidates(movie), (QList<unsigned char>{51}));
+    EXPECT_EQ(Candidates(sound), (QList<unsigned char>{29}));
+    EXPECT_EQ(Candidates(drawing), (QList<unsigned char>{162}));
+    EXPECT_EQ(Candidates(QByteArray("\xFF\xD8\xFF", 3)), (QList<unsigned char>{14}));
+}
+
 TEST_F(CarverTest, TypeFilterFollowsTheRecoverTypeFlags)
 {
     struct Case
