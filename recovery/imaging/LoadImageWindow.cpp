@@ -48,6 +48,7 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
     connect(m_pBackButton, &QPushButton::clicked, this, &LoadImageWindow::OnBackWithRefresh);
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
         SetBusy(false);
+        m_bListReplaced = false;
         OnBack();
     });
 }
@@ -161,6 +162,7 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
     if (!row || m_threadLoad.isRunning())
         return false;
     const QString path = row->data(NameColumn, PathRole).toString();
+    m_bListReplaced = true;
     if (row->data(NameColumn, VolumeRole).toBool()) {
         GetVolumeFromDiskImage(path, row->data(NameColumn, StartRole).toLongLong(),
                                row->data(NameColumn, FsRole).toUInt(), row->data(NameColumn, ApfsARole).toUInt(),
@@ -182,6 +184,10 @@ void LoadImageWindow::OnBackWithRefresh()
 {
     if (m_threadLoad.isRunning())
         return;
+    if (!m_bListReplaced) {
+        OnBack();
+        return;
+    }
     SetBusy(true);
     pApp.m_pCurrentDrive = nullptr;
     m_threadLoad.start();

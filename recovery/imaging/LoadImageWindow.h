@@ -41,9 +41,11 @@ private:
     // One image row with its volume rows; false when the file is not listed
     // (not an image of this edition, or a kind the list does not show).
     bool ListImage(const QString& path);
-    // Back rebuilds the machine's drive list first: the image records go.
+    // Back rebuilds the machine's drive list first when an image replaced it.
     void OnBackWithRefresh();
     void SetBusy(bool busy);
 
     QStringList m_listedPaths;
+    // The drive list holds this window's image in place of the machine's disks.
+    bool m_bListReplaced = false;
 };
