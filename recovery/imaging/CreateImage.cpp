@@ -55,7 +55,7 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
 
     m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {tr("Media Name"), tr("Size"), tr("File System")});
     m_pDriveTree->setColumnWidth(SizeColumn, 150);
-    m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {150, 20}, 13);
+    m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {170, 24}, 13);
     m_pAdvancedButton->setText(tr("Advanced Settings"));
     m_pAdvancedButton->setEnabled(false);
     m_pCreateButton = ImagingActionButton(QStringLiteral("m_pCreateButton"));

@@ -44,7 +44,7 @@ QPushButton* ImagingButton(const QString& objectName, QSize size, int points)
 
 QPushButton* ImagingActionButton(const QString& objectName)
 {
-    QPushButton* button = ImagingButton(objectName, {118, 45}, 16);
+    QPushButton* button = ImagingButton(objectName, {150, 45}, 16);
     button->setStyleSheet(QLatin1String(kActionStyle));
     QPalette palette = button->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
