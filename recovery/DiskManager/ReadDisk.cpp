@@ -10,6 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <string>
 
@@ -58,6 +63,40 @@ long long DirectRead(int fd, unsigned long long offset, unsigned char* buffer, u
     return got < 0 ? -1 : got;
 }
 
+struct UnreadableSectors
+{
+    QMutex lock;
+    std::atomic<bool> active{false};
+    QString path;
+    QVector<long long> sectors; // ascending
+};
+
+UnreadableSectors& Unreadable()
+{
+    static UnreadableSectors list;
+    return list;
+}
+
+// The bytes of a read that a listed unreadable sector leaves: -1 when the
+// read starts on one, the bytes before the first one it meets, else `size`.
+long long ReadableBytes(const QString& path, unsigned long long offset, unsigned int size)
+{
+    UnreadableSectors& list = Unreadable();
+    if (!list.active.load(std::memory_order_acquire))
+        return size;
+    QMutexLocker locker(&list.lock);
+    if (path != list.path || size == 0)
+        return size;
+    const long long first = static_cast<long long>(offset / 512);
+    const long long last = static_cast<long long>((offset + size - 1) / 512);
+    const auto hit = std::lower_bound(list.sectors.cbegin(), list.sectors.cend(), first);
+    if (hit == list.sectors.cend() || *hit > last)
+        return size;
+    if (*hit == first)
+        return -1;
+    return static_cast<long long>(static_cast<unsigned long long>(*hit) * 512 - offset);
+}
+
 int OpenReadOnly(const QString& path)
 {
     return open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -72,7 +111,8 @@ int ReadPath(const QString& path, unsigned long long offset, unsigned char* buff
         fd = OpenReadOnly(path);
     if (fd == -1)
         return FallbackApplies(fd) ? FallbackRead(path, offset, buffer, size) : -1;
-    const long long got = DirectRead(fd, offset, buffer, size);
+    const long long readable = ReadableBytes(path, offset, size);
+    const long long got = readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
     if (ownDescriptor)
         close(fd);
     return static_cast<int>(got);
@@ -174,4 +214,14 @@ bool CloseDisk(int fd)
     if (fd != 0)
         close(fd);
     return true;
+}
+
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors)
+{
+    UnreadableSectors& list = Unreadable();
+    QMutexLocker locker(&list.lock);
+    list.path = path;
+    list.sectors = sectors;
+    std::sort(list.sectors.begin(), list.sectors.end());
+    list.active.store(!sectors.isEmpty(), std::memory_order_release);
 }

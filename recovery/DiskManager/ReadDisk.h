@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVector>
 
 // The read family: every sector read of a device, a volume or an image file.
 // Sector numbers count units of multiplier x 512 bytes (members without a
@@ -37,3 +38,9 @@ bool CloseDisk(int fd);
 
 // Largest request handed to the disk-reader library.
 constexpr int kMaxFallbackRead = 62914560;
+
+// Reads of `path` by the path members that touch one of the listed 512-byte
+// sectors behave as on a damaged medium: a read that starts on one fails, a
+// read that starts before one stops short of it. Lets callers' bad-sector
+// handling be exercised without a failing device; an empty list clears it.
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors);

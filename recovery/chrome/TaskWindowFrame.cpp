@@ -59,11 +59,6 @@ TaskWindowFrame::TaskWindowFrame(const char* context, const char* formName, cons
     setCentralWidget(central);
 }
 
-void TaskWindowFrame::ShowNotAvailable()
-{
-    m_pNoticeLabel->setText(QCoreApplication::translate(m_context, "This function is not available yet in this version."));
-}
-
 void TaskWindowFrame::OnBack()
 {
     SaveWindowGeometry(this);
@@ -79,8 +74,6 @@ void TaskWindowFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         RetranslateChrome();
         m_pHeadingLabel->setText(QCoreApplication::translate(m_context, m_heading));
-        if (!m_pNoticeLabel->text().isEmpty())
-            ShowNotAvailable();
     }
     MainWindowFrame::changeEvent(event);
 }

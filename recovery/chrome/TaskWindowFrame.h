@@ -7,7 +7,7 @@ class QLabel;
 // The frame of the windows a page switches to (Load Scan, Create Image, Load
 // Image): a 960 x 650 frameless main window with the title bar, Back and
 // Forward always present, its own Settings and task drop-downs, a heading and
-// a notice while the window has no content of its own.
+// a description line under it.
 class TaskWindowFrame : public MainWindowFrame
 {
     Q_OBJECT
@@ -32,8 +32,6 @@ protected:
     // name, `heading` its untranslated heading.
     TaskWindowFrame(const char* context, const char* formName, const char* heading, QWidget* parent);
 
-    // The text shown where the window's content will stand.
-    void ShowNotAvailable();
     void changeEvent(QEvent* event) override;
 
 private:

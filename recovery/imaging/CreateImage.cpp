@@ -1,9 +1,84 @@
 #include "recovery/imaging/CreateImage.h"
 
+#include "platform/DestinationFacts.h"
+#include "platform/DeviceNames.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/CreatingImage.h"
+#include "recovery/imaging/ImageRecord.h"
+#include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/SelectRegionDlg.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { NameColumn, SizeColumn, FileSystemColumn };
+constexpr int kIdRole = Qt::UserRole;
+
+QString NameOf(const tagDriveInfo& record)
+{
+    return Utf16Text(record.wszDisplayName, record.dwNameLength, 128).trimmed();
+}
+
+QString SizeOf(const tagDriveInfo& record)
+{
+    if (record.dwParentId != 0 || record.dwDiskType == 1 || record.dwDiskType == 2) {
+        const QString text = Latin1Text(record.szSizeText, sizeof record.szSizeText);
+        if (!text.isEmpty())
+            return text;
+    }
+    return pApp.GetSizeString(record.llDiskSize);
+}
+
+} // namespace
 
 CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "CreateImageWin", "Create Image", parent)
 {
+    m_pNoticeLabel->setText(
+        tr("Select the drive or volume to create a sector by sector image. This is useful in case your drive or "
+           "volume has bad sectors. Once the image has been created successfully, it will be listed automatically "
+           "in the list and can be used for data recovery."));
+    m_pNoticeLabel->setFixedHeight(60);
+    auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
+    pageLayout->setStretchFactor(m_pNoticeLabel, 0);
+
+    m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {tr("Media Name"), tr("Size"), tr("File System")});
+    m_pDriveTree->setColumnWidth(SizeColumn, 150);
+    m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {170, 24}, 13);
+    m_pAdvancedButton->setText(tr("Advanced Settings"));
+    m_pAdvancedButton->setEnabled(false);
+    m_pCreateButton = ImagingActionButton(QStringLiteral("m_pCreateButton"));
+    m_pCreateButton->setText(tr("Create Image"));
+    m_pCreateButton->setEnabled(false);
+
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(50, 0, 50, 0);
+    block->addWidget(m_pDriveTree, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_pAdvancedButton);
+    buttons->addStretch();
+    buttons->addWidget(m_pCreateButton);
+    block->addSpacing(10);
+    block->addLayout(buttons);
+    pageLayout->addLayout(block, 1);
+
+    m_pSelectRegion = new SelectRegionDlg(this);
+    connect(m_pDriveTree, &QTreeWidget::itemClicked, this, &CreateImage::OnDriveClicked);
+    connect(m_pAdvancedButton, &QPushButton::clicked, this, &CreateImage::OnAdvancedSettings);
+    connect(m_pCreateButton, &QPushButton::clicked, this, &CreateImage::OnNext);
+    connect(m_pForwardButton, &QPushButton::clicked, this, &CreateImage::OnNext);
+    m_pForwardButton->setEnabled(false);
 }
 
 QString CreateImage::HelpPageFile() const
@@ -20,6 +95,186 @@ void CreateImage::OnInitRange()
 
 void CreateImage::ShowDriveList()
 {
-    // Images cannot be made yet: the window says so instead of listing sources.
-    ShowNotAvailable();
+    m_pDriveTree->clear();
+    m_pAdvancedButton->setEnabled(false);
+    m_pCreateButton->setEnabled(false);
+    m_pForwardButton->setEnabled(false);
+    for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
+        // Disks of the machine only: images and lost volumes are not sources here.
+        if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage))
+            continue;
+        auto* diskRow = new QTreeWidgetItem(m_pDriveTree);
+        diskRow->setText(NameColumn, NameOf(*disk));
+        diskRow->setText(SizeColumn, SizeOf(*disk));
+        diskRow->setData(NameColumn, kIdRole, disk->dwId);
+        for (const tagDriveInfo* volume = pDriveListStart; volume; volume = volume->pNext) {
+            if (volume->dwParentId != disk->dwId || volume->dwVolumeKind == static_cast<uint32_t>(VolumeKind::Lost))
+                continue;
+            auto* row = new QTreeWidgetItem(diskRow);
+            row->setText(NameColumn, NameOf(*volume));
+            row->setText(SizeColumn, SizeOf(*volume));
+            row->setText(FileSystemColumn, Latin1Text(volume->szFileSystemName, sizeof volume->szFileSystemName));
+            row->setData(NameColumn, kIdRole, volume->dwId);
+        }
+        diskRow->setExpanded(true);
+    }
+}
+
+void CreateImage::SourceRange(const tagDriveInfo& source, long long* first, long long* end)
+{
+    const long long unit = static_cast<long long>(source.dwSectorMultiplier == 0 ? 1 : source.dwSectorMultiplier) * 512;
+    if (source.dwParentId == 0) {
+        *first = 0;
+        *end = source.llDiskSize / unit;
+    } else {
+        *first = static_cast<long long>(source.llStartSector);
+        *end = *first + source.llSectorCount;
+    }
+}
+
+void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
+{
+    pApp.m_pCurrentDrive = nullptr;
+    const uint32_t id = row ? row->data(NameColumn, kIdRole).toUInt() : 0;
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwId == id)
+            pApp.m_pCurrentDrive = record;
+    }
+    const bool chosen = pApp.m_pCurrentDrive != nullptr;
+    if (chosen) {
+        long long first = 0;
+        long long end = 0;
+        SourceRange(*pApp.m_pCurrentDrive, &first, &end);
+        pApp.m_nSourceFirstSector = static_cast<unsigned long long>(first);
+        pApp.m_nSourceLastSector = static_cast<unsigned long long>(end);
+        pApp.m_nImageStartSector = pApp.m_nSourceFirstSector;
+        pApp.m_nImageEndSector = pApp.m_nSourceLastSector;
+        pApp.m_bSourceClicked = 1;
+    }
+    m_pAdvancedButton->setEnabled(chosen);
+    m_pCreateButton->setEnabled(chosen);
+    m_pForwardButton->setEnabled(chosen);
+}
+
+void CreateImage::OnAdvancedSettings()
+{
+    if (!pApp.m_pCurrentDrive)
+        return;
+    if (pApp.m_bSourceClicked)
+        m_pSelectRegion->SelectRegion();
+    m_pSelectRegion->exec();
+}
+
+QString CreateImage::DefaultImageName(const tagDriveInfo& source, const QDateTime& now)
+{
+    QString name = NameOf(source);
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled-Image");
+    const QLocale locale = QLocale::system();
+    name += QStringLiteral(", ") + locale.dayName(now.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.monthName(now.date().month(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + QString::number(now.date().day()) + QLatin1Char(' ') + QString::number(now.date().year())
+            + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    // Only ASCII names are proposed, and never a folder separator.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name += QStringLiteral(".dmg");
+    for (const QChar c : name) {
+        if (c.unicode() > 0x7F)
+            return QStringLiteral("Untitled-Image.dmg");
+    }
+    return name;
+}
+
+long long CreateImage::RequiredBytes(long long first, long long end, unsigned int multiplier)
+{
+    const long long unit = static_cast<long long>(multiplier == 0 ? 1 : multiplier) * 512;
+    return (end > first ? end - first : 0) * unit + 1024;
+}
+
+bool CreateImage::GetValidDestinationVsFreeSpace(const QString& path, const tagDriveInfo* source, long long first,
+                                                 long long end)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString sourceNode = DeviceNames::Resolve(DevicePathText(source));
+    // A disk served from a file is that file: only the file itself is the source.
+    if (DestinationFacts::SameFile(path, sourceNode)) {
+        pApp.ShowMessage(3, tr("Source and destination volume are same."),
+                         tr("This will lead to data loss. Please select another location as destination."));
+        return false;
+    }
+    // Any volume of the source's disk is refused: writing there may overwrite
+    // what is to be recovered.
+    const QString sourceDisk = DestinationFacts::WholeDiskOfDevice(sourceNode);
+    if (!sourceDisk.isEmpty() && DestinationFacts::WholeDiskOfFolder(folder) == sourceDisk) {
+        pApp.ShowMessage(3, tr("The destination you have chosen is on the same source drive as source."),
+                         tr("This will lead to data loss. Please select another location as destination."));
+        return false;
+    }
+    const long long required = RequiredBytes(first, end, source->dwSectorMultiplier);
+    const long long available = DestinationFacts::FreeBytes(folder);
+    if (available < required) {
+        pApp.ShowMessage(3, tr("Insufficient space at destination."),
+                         tr("Sufficient space to save created image file is not available at destination. Please "
+                            "select another destination.")
+                             + QLatin1Char('\n') + tr("Required Space: ") + pApp.GetSizeString(required)
+                             + QStringLiteral(", ") + tr("Available Space: ")
+                             + pApp.GetSizeString(qMax(0LL, available)));
+        return false;
+    }
+    return true;
+}
+
+bool CreateImage::StartCreateImaging(QString path)
+{
+    const tagDriveInfo* source = pApp.m_pCurrentDrive;
+    path = path.trimmed();
+    if (!source || path.isEmpty() || QFileInfo(path).fileName().isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".dmg")))
+        path += QStringLiteral(".dmg");
+    // The drive record holds this many units of the image path; a longer one
+    // could not be scanned afterwards.
+    if (path.size() > kMaxImagePathUnits) {
+        pApp.ShowMessage(3, tr("Exceeded limit of file name or file location."),
+                         tr("Please use short file name or file location to create image."));
+        return false;
+    }
+    const long long first = static_cast<long long>(pApp.m_nImageStartSector);
+    const long long end = static_cast<long long>(pApp.m_nImageEndSector);
+    if (!GetValidDestinationVsFreeSpace(path, source, first, end))
+        return false;
+    SaveWindowGeometry(this);
+    hide();
+    pApp.m_bStopProcess = 0;
+    if (m_pCreatingImage)
+        m_pCreatingImage->deleteLater();
+    m_pCreatingImage = new CreatingImage(nullptr);
+    RestoreWindowGeometry(m_pCreatingImage);
+    m_pCreatingImage->show();
+    connect(m_pCreatingImage, &CreatingImage::OnGoBack, this, &CreateImage::OnThisPage);
+    m_pCreatingImage->SetDiskSelected(path, QString::number(first), QString::number(end));
+    return true;
+}
+
+void CreateImage::OnNext()
+{
+    if (!pApp.m_pCurrentDrive) {
+        pApp.ShowMessage(2, tr("Choose the location before clicking the 'Next' button."), 1);
+        return;
+    }
+    QFileDialog dialog(this, tr("Creating Media Image to Save"));
+    dialog.setObjectName(QStringLiteral("m_pDestinationDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(DefaultImageName(*pApp.m_pCurrentDrive, QDateTime::currentDateTime()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    StartCreateImaging(dialog.selectedFiles().first());
+}
+
+void CreateImage::OnThisPage()
+{
+    RestoreWindowGeometry(this);
+    show();
+    ShowDriveList();
 }

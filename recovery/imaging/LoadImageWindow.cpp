@@ -1,30 +1,61 @@
 #include "recovery/imaging/LoadImageWindow.h"
 
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/widgets/FramelessDialog.h"
-#include "recovery/widgets/Switches.h"
+#include "recovery/imaging/ImageRecord.h"
+#include "recovery/imaging/KnownImages.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFileDialog>
+#include <QLayout>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QTreeWidget>
+
+namespace {
+
+enum RowRole { PathRole = Qt::UserRole, VolumeRole, StartRole, FsRole, ApfsARole, ApfsBRole };
+
+QString DateText(const tagMediaImageTrailer& trailer)
+{
+    int units = 0;
+    while (units < 32 && trailer.wszDate[units] != 0)
+        ++units;
+    return QString::fromUtf16(trailer.wszDate, units);
+}
+
+bool Listed(uint32_t mediaType)
+{
+    return mediaType == static_cast<uint32_t>(DiskType::ImageFixedDisk)
+           || mediaType == static_cast<uint32_t>(DiskType::ImageSingleVolume)
+           || mediaType == static_cast<uint32_t>(DiskType::ImageRemovableDisk);
+}
+
+} // namespace
 
 LoadImageWindow::LoadImageWindow(QWidget* parent)
-    : TaskWindowFrame("LoadImageWindow", "LoadImageWin", "Load Image", parent),
-      m_pDeepScanFrame(new QFrame),
-      m_pDeepScanSwitch(new DeepScanSwitch(m_pDeepScanFrame)),
-      m_pDeepScanLabel(new QLabel(tr("Deep Scan"), m_pDeepScanFrame))
+    : ImageScanPage("LoadImageWindow", "LoadImageWin", "Load Image",
+                    QCoreApplication::translate("LoadImageWindow",
+                                                "Select the image or a volume inside it and click 'Scan' to "
+                                                "recover data from it. Click 'Add' to list an image made earlier."),
+                    parent)
 {
-    m_pDeepScanFrame->setObjectName(QStringLiteral("m_pDeepScanFrame"));
-    m_pDeepScanSwitch->setObjectName(QStringLiteral("m_pDeepScanSwitch"));
-    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
-    m_pDeepScanSwitch->setFixedSize(50, 22);
-    DressWhiteText(m_pDeepScanLabel, 13);
-    auto* row = new QHBoxLayout(m_pDeepScanFrame);
-    row->addStretch(1);
-    row->addWidget(m_pDeepScanSwitch);
-    row->addWidget(m_pDeepScanLabel);
-    row->addStretch(1);
-    m_pHeadingLabel->parentWidget()->layout()->addWidget(m_pDeepScanFrame);
+    m_pAddButton = ImagingButton(QStringLiteral("m_pAddButton"), {103, 20}, 13);
+    m_pAddButton->setText(tr("Add"));
+    m_pButtonRow->addWidget(m_pAddButton);
+    static_cast<QBoxLayout*>(m_pButtonRow)->addStretch();
+    connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
+    disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
+    connect(m_pBackButton, &QPushButton::clicked, this, &LoadImageWindow::OnBackWithRefresh);
+    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
+        SetBusy(false);
+        m_bListReplaced = false;
+        OnBack();
+    });
+}
+
+LoadImageWindow::~LoadImageWindow()
+{
+    m_threadLoad.wait();
 }
 
 QString LoadImageWindow::HelpPageFile() const
@@ -32,25 +63,132 @@ QString LoadImageWindow::HelpPageFile() const
     return QStringLiteral("Load_Image.htm");
 }
 
-void LoadImageWindow::OnSetSliderInit()
-{
-    pApp.m_bDeepScanDrivePage = 0;
-    m_pDeepScanSwitch->setValue(0);
-}
-
-void LoadImageWindow::OnSetSliderImage()
-{
-    // The caption is lit while the toggle stands on.
-    m_pDeepScanLabel->setEnabled(m_pDeepScanSwitch->value() >= 50);
-}
-
-void LoadImageWindow::OnSliderFrameInit()
-{
-    m_pDeepScanFrame->hide();
-}
-
 void LoadImageWindow::GetImageList()
 {
-    // Disk images cannot be scanned yet: the window says so instead of listing them.
-    ShowNotAvailable();
+    m_pImageTree->clear();
+    m_listedPaths.clear();
+    for (const QString& path : KnownImages()) {
+        // An entry the record could not hold is passed over: it could not be scanned.
+        if (!m_listedPaths.contains(path) && path.size() <= kMaxImagePathUnits)
+            ListImage(path);
+    }
+}
+
+bool LoadImageWindow::ListImage(const QString& path)
+{
+    ImageTrailerFacts facts;
+    if (ReadImageTrailer(path, pApp.m_nEdition, &facts) != TrailerCheck::Accepted || !Listed(facts.trailer.dwMediaType))
+        return false;
+    QTreeWidgetItem* image = AddImageRow(path, pApp.GetSizeString(ImageAreaBytes(facts)), DateText(facts.trailer));
+    image->setData(NameColumn, PathRole, path);
+    for (const ImageVolumeRow& volume : ImageVolumeRows(path, facts)) {
+        QTreeWidgetItem* row = AddVolumeRow(image, volume.name, volume.sizeText, volume.fileSystem);
+        row->setData(NameColumn, PathRole, path);
+        row->setData(NameColumn, VolumeRole, true);
+        row->setData(NameColumn, StartRole, volume.startSector);
+        row->setData(NameColumn, FsRole, volume.fsCode);
+        row->setData(NameColumn, ApfsARole, volume.apfsA);
+        row->setData(NameColumn, ApfsBRole, volume.apfsB);
+    }
+    m_listedPaths << path;
+    return true;
+}
+
+bool LoadImageWindow::CheckValidImage(const QString& path)
+{
+    ImageTrailerFacts facts;
+    const TrailerCheck check = ReadImageTrailer(path, pApp.m_nEdition, &facts);
+    if (check == TrailerCheck::NotOpenable) {
+        pApp.ShowMessage(3, ImageRefusal(check, pApp.m_nEdition), 1);
+        return false;
+    }
+    if (check == TrailerCheck::OtherEdition) {
+        OnNotValidFile();
+        return false;
+    }
+    return true;
+}
+
+void LoadImageWindow::OnNotValidFile()
+{
+    const QString sentence =
+        pApp.m_nEdition == 32
+            ? tr("Please select a valid image (*.dmg) file that is created by Zuderaz Photo Recovery.")
+            : tr("Please select a valid image (*.dmg) file that is created by Zuderaz Data Recovery.");
+    pApp.ShowMessage(2, tr("It is not a valid image file.") + QLatin1Char('\n') + sentence, 2);
+}
+
+bool LoadImageWindow::AddImage(const QString& path)
+{
+    if (path.isEmpty() || m_listedPaths.contains(path))
+        return false;
+    if (!path.endsWith(QLatin1String(".dmg"), Qt::CaseInsensitive)) {
+        OnNotValidFile();
+        return false;
+    }
+    if (path.size() > kMaxImagePathUnits) {
+        pApp.ShowMessage(3, ImagePathTooLongMessage(), 1);
+        return false;
+    }
+    if (!CheckValidImage(path))
+        return false;
+    if (!ListImage(path)) {
+        OnNotValidFile();
+        return false;
+    }
+    return true;
+}
+
+void LoadImageWindow::OnAdd()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), tr("Disk Image (*.dmg)"));
+    AddImage(path);
+}
+
+void LoadImageWindow::GetVolumeFromDiskImage(const QString& path, long long startSector, unsigned int fsCode,
+                                             unsigned int apfsA, unsigned int apfsB)
+{
+    pApp.m_pCurrentDrive = nullptr;
+    if (!ReplaceDriveListByImage(path, true))
+        return;
+    pApp.m_pCurrentDrive = FindImageVolume(path, startSector, fsCode, apfsA, apfsB);
+}
+
+bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
+{
+    // No walk while the machine's list is being rebuilt: both use the same list.
+    if (!row || m_threadLoad.isRunning())
+        return false;
+    const QString path = row->data(NameColumn, PathRole).toString();
+    m_bListReplaced = true;
+    if (row->data(NameColumn, VolumeRole).toBool()) {
+        GetVolumeFromDiskImage(path, row->data(NameColumn, StartRole).toLongLong(),
+                               row->data(NameColumn, FsRole).toUInt(), row->data(NameColumn, ApfsARole).toUInt(),
+                               row->data(NameColumn, ApfsBRole).toUInt());
+    } else {
+        pApp.m_pCurrentDrive = ReplaceDriveListByImage(path, false);
+    }
+    return pApp.m_pCurrentDrive != nullptr;
+}
+
+void LoadImageWindow::SetBusy(bool busy)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pAddButton),
+                            static_cast<QWidget*>(m_pScanButton), static_cast<QWidget*>(m_pBackButton)})
+        widget->setEnabled(!busy);
+}
+
+void LoadImageWindow::OnBackWithRefresh()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    if (!m_bListReplaced) {
+        OnBack();
+        return;
+    }
+    SetBusy(true);
+    pApp.m_pCurrentDrive = nullptr;
+    m_threadLoad.start();
 }

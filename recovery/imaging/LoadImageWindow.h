@@ -1,28 +1,51 @@
 #pragma once
 
-#include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
+#include "recovery/imaging/ImageScanPage.h"
 
-class DeepScanSwitch;
-class QFrame;
-class QLabel;
+#include <QStringList>
 
-// The Load Image window: the disk images made earlier, to be scanned.
-class LoadImageWindow : public TaskWindowFrame
+// The Load Image window: the disk images made earlier and any the user adds,
+// with the volumes inside them, to be scanned.
+class LoadImageWindow : public ImageScanPage
 {
     Q_OBJECT
 public:
     explicit LoadImageWindow(QWidget* parent = nullptr);
+    ~LoadImageWindow() override;
 
     QString HelpPageFile() const override;
-    // Deep Scan off (the shared flag and the toggle), its picture settled and
-    // its frame hidden.
-    void OnSetSliderInit();
-    void OnSetSliderImage();
-    void OnSliderFrameInit();
     // Lists the known disk images; called right after the window is shown.
     void GetImageList();
+    // Adds a file the user chose; refused with a message unless it is an
+    // image of this edition.
+    bool AddImage(const QString& path);
+    bool CheckValidImage(const QString& path);
+    void OnNotValidFile();
 
-    QFrame* m_pDeepScanFrame;
-    DeepScanSwitch* m_pDeepScanSwitch;
-    QLabel* m_pDeepScanLabel;
+    // Replaces the drive list by the image (and its volumes) and makes the
+    // volume starting at `startSector` current (none when no volume does).
+    void GetVolumeFromDiskImage(const QString& path, long long startSector, unsigned int fsCode, unsigned int apfsA,
+                                unsigned int apfsB);
+
+    QPushButton* m_pAddButton = nullptr;
+    QThreadLoad m_threadLoad;
+
+public slots:
+    void OnAdd();
+
+protected:
+    bool ChooseRow(QTreeWidgetItem* row) override;
+
+private:
+    // One image row with its volume rows; false when the file is not listed
+    // (not an image of this edition, or a kind the list does not show).
+    bool ListImage(const QString& path);
+    // Back rebuilds the machine's drive list first when an image replaced it.
+    void OnBackWithRefresh();
+    void SetBusy(bool busy);
+
+    QStringList m_listedPaths;
+    // The drive list holds this window's image in place of the machine's disks.
+    bool m_bListReplaced = false;
 };

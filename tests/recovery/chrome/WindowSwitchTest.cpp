@@ -63,13 +63,13 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
         QAction* DriveListWindow::*action;
         const char* className;
         bool freshEachTime;
-        bool standIn;   // shows the notice instead of content of its own
+        const char* content;   // the list the window shows
     };
     const Case cases[] = {
-        {"Load Scan, data", 16, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, false},
-        {"Load Scan, photo", 32, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, false},
-        {"Create Image, data", 16, &DriveListWindow::m_pCreateImageAction, "CreateImage", false, true},
-        {"Load Image, photo", 32, &DriveListWindow::m_pLoadImageAction, "LoadImageWindow", true, true},
+        {"Load Scan, data", 16, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, "m_pSavedScanList"},
+        {"Load Scan, photo", 32, &DriveListWindow::m_pLoadScanAction, "LoadScanWindow", true, "m_pSavedScanList"},
+        {"Create Image, data", 16, &DriveListWindow::m_pCreateImageAction, "CreateImage", false, "m_pDriveTree"},
+        {"Load Image, photo", 32, &DriveListWindow::m_pLoadImageAction, "LoadImageWindow", true, "m_pImageTree"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,10 +102,7 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
             EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
             EXPECT_EQ(window->minimumSize(), QSize(960, 650));
             EXPECT_EQ(window->geometry(), place);
-            if (c.standIn)
-                EXPECT_EQ(window->m_pNoticeLabel->text(), QStringLiteral("This function is not available yet in this version."));
-            else
-                EXPECT_NE(window->findChild<QTreeWidget*>(QStringLiteral("m_pSavedScanList")), nullptr);
+            EXPECT_NE(window->findChild<QTreeWidget*>(QLatin1String(c.content)), nullptr);
             EXPECT_EQ(window->m_pWindowTitleLabel->text(), pApp.m_strProductTitle);
             if (c.freshEachTime)
                 EXPECT_NE(window, first.data());

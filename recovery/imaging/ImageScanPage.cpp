@@ -1,0 +1,129 @@
+#include "recovery/imaging/ImageScanPage.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/ImageRecord.h"
+#include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/Switches.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+ImageScanPage::ImageScanPage(const char* context, const char* formName, const char* heading,
+                             const QString& description, QWidget* parent)
+    : TaskWindowFrame(context, formName, heading, parent)
+{
+    m_pNoticeLabel->setText(description);
+    m_pNoticeLabel->setFixedHeight(60);
+    auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
+
+    m_pDeepScanFrame = new QFrame;
+    m_pDeepScanFrame->setObjectName(QStringLiteral("m_pDeepScanFrame"));
+    m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanFrame);
+    m_pDeepScanSwitch->setObjectName(QStringLiteral("m_pDeepScanSwitch"));
+    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
+    m_pDeepScanSwitch->setRange(0, 100);
+    m_pDeepScanSwitch->setFixedSize(50, 22);
+    m_pDeepScanLabel = new QLabel(tr("Deep Scan"), m_pDeepScanFrame);
+    DressWhiteText(m_pDeepScanLabel, 13);
+    auto* deepRow = new QHBoxLayout(m_pDeepScanFrame);
+    deepRow->addStretch(1);
+    deepRow->addWidget(m_pDeepScanSwitch);
+    deepRow->addWidget(m_pDeepScanLabel);
+
+    m_pImageTree = ImagingTree(QStringLiteral("m_pImageTree"),
+                               {tr("Name"), tr("Size"), tr("File System"), tr("Date & Time")});
+    m_pImageTree->setColumnWidth(SizeColumn, 100);
+    m_pImageTree->setColumnWidth(FileSystemColumn, 100);
+
+    m_pScanButton = ImagingActionButton(QStringLiteral("m_pScanButton"));
+    m_pScanButton->setText(tr("Scan"));
+    m_pScanButton->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(50, 0, 50, 0);
+    m_pButtonRow = buttons;
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(m_pDeepScanFrame, 1);
+    scanRow->addWidget(m_pScanButton);
+    scanRow->addSpacing(10);
+
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(50, 0, 50, 0);
+    block->addWidget(m_pImageTree, 1);
+    pageLayout->setStretchFactor(m_pNoticeLabel, 0);
+    pageLayout->addLayout(block, 1);
+    pageLayout->addLayout(buttons);
+    pageLayout->addSpacing(10);
+    pageLayout->addLayout(scanRow);
+
+    connect(m_pImageTree, &QTreeWidget::itemClicked, this, &ImageScanPage::OnRowClicked);
+    connect(m_pScanButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
+    connect(m_pForwardButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
+    m_pForwardButton->setEnabled(false);
+}
+
+void ImageScanPage::OnSetSliderInit()
+{
+    pApp.m_bDeepScanDrivePage = 0;
+    m_pDeepScanSwitch->setValue(0);
+}
+
+void ImageScanPage::OnSetSliderImage()
+{
+    // The caption is lit while the toggle stands on.
+    m_pDeepScanLabel->setEnabled(m_pDeepScanSwitch->value() >= 50);
+}
+
+void ImageScanPage::OnSliderFrameInit()
+{
+    m_pDeepScanFrame->hide();
+}
+
+QTreeWidgetItem* ImageScanPage::AddImageRow(const QString& path, const QString& sizeText, const QString& date)
+{
+    auto* row = new QTreeWidgetItem(m_pImageTree);
+    row->setText(NameColumn, QFileInfo(path).fileName());
+    row->setToolTip(NameColumn, path);
+    row->setText(SizeColumn, sizeText);
+    row->setText(DateColumn, date);
+    row->setExpanded(true);
+    return row;
+}
+
+QTreeWidgetItem* ImageScanPage::AddVolumeRow(QTreeWidgetItem* image, const QString& name, const QString& sizeText,
+                                             const QString& fileSystem)
+{
+    auto* row = new QTreeWidgetItem(image);
+    row->setText(NameColumn, name);
+    row->setText(SizeColumn, sizeText);
+    row->setText(FileSystemColumn, fileSystem);
+    image->setExpanded(true);
+    return row;
+}
+
+void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
+{
+    const bool chosen = ChooseRow(row);
+    m_pScanButton->setEnabled(chosen);
+    m_pForwardButton->setEnabled(chosen);
+}
+
+void ImageScanPage::OnScan()
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!drive) {
+        pApp.ShowMessage(2, tr("Choose the location before clicking the 'Scan' button."), 1);
+        return;
+    }
+    if (IsWholeDiskImage(*drive)) {
+        StartImageScan(this, ImageScanKind::WholeImage);
+        return;
+    }
+    const bool deep = m_pDeepScanFrame->isVisible() ? m_pDeepScanSwitch->value() >= 50 : pApp.m_bDeepScanDrivePage;
+    StartImageScan(this, deep ? ImageScanKind::Deep : ImageScanKind::Quick);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/imaging/ImagingWidgets.h"
+
+class DeepScanSwitch;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What the Image Created and Load Image windows share: the tree of images and
+// the volumes inside them, the Deep Scan toggle and the Scan button that hands
+// the chosen record to a scan.
+class ImageScanPage : public TaskWindowFrame
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, SizeColumn, FileSystemColumn, DateColumn };
+
+    // Deep Scan off (the shared flag and the toggle), its caption settled and
+    // its frame hidden.
+    void OnSetSliderInit();
+    void OnSetSliderImage();
+    void OnSliderFrameInit();
+
+    QTreeWidget* m_pImageTree = nullptr;
+    QFrame* m_pDeepScanFrame = nullptr;
+    DeepScanSwitch* m_pDeepScanSwitch = nullptr;
+    QLabel* m_pDeepScanLabel = nullptr;
+    QPushButton* m_pScanButton = nullptr;
+
+public slots:
+    // Starts the scan of the current record: a volume (or an image of one
+    // volume) quick or deep by the toggle, a whole-disk image as a whole.
+    void OnScan();
+
+protected:
+    ImageScanPage(const char* context, const char* formName, const char* heading, const QString& description,
+                  QWidget* parent);
+
+    // A row was chosen: makes its record current; false when nothing can be
+    // scanned from it.
+    virtual bool ChooseRow(QTreeWidgetItem* row) = 0;
+    // The rows of one image (and its volumes below it).
+    QTreeWidgetItem* AddImageRow(const QString& path, const QString& sizeText, const QString& date);
+    QTreeWidgetItem* AddVolumeRow(QTreeWidgetItem* image, const QString& name, const QString& sizeText,
+                                  const QString& fileSystem);
+    // Button row below the tree, for the window's own buttons.
+    QLayout* m_pButtonRow = nullptr;
+
+private slots:
+    void OnRowClicked(QTreeWidgetItem* row);
+};

@@ -1,0 +1,90 @@
+#include "tests/recovery/imaging/ImagingTestSupport.h"
+
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/QCreateImageThread.h"
+#include "tests/support/TestTree.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+QString ImagingSourceFolder()
+{
+    static TestTree tree;
+    static const QString folder = [] {
+        const QString path = tree.MakeDir(QStringLiteral("disks"));
+        const int status =
+            QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_imaging_source.sh"), {path});
+        EXPECT_EQ(status, 0);
+        return path;
+    }();
+    return folder;
+}
+
+QString ImagingSource()
+{
+    return ImagingSourceFolder() + QStringLiteral("/source.img");
+}
+
+tagDriveInfo SourceDiskRecord()
+{
+    tagDriveInfo record;
+    memset(&record, 0, sizeof record);
+    record.dwDevicePathLength = PutUtf16(record.wszDevicePath, 64, ImagingSource());
+    record.dwNameLength = PutUtf16(record.wszDisplayName, 128, QStringLiteral("Source Disk"));
+    record.dwDiskType = 1;
+    record.dwId = 1;
+    record.llDiskSize = QFile(ImagingSource()).size();
+    record.bFileSystem = 2;
+    return record;
+}
+
+QMap<QString, int> CopyImage(const QString& path, long long first, long long end)
+{
+    QMap<QString, int> results;
+    QCreateImageThread thread;
+    QObject::connect(&thread, &QCreateImageThread::OnCreateImageSuccess, [&] { ++results["success"]; });
+    QObject::connect(&thread, &QCreateImageThread::OnCreateImageAbort, [&] { ++results["abort"]; });
+    QObject::connect(&thread, &QCreateImageThread::OnCreateImageFailed, [&] { ++results["failed"]; });
+    QObject::connect(&thread, &QCreateImageThread::DiskSpaceFullWarning, [&] { ++results["full"]; });
+    thread.SetInitialSettings(QString::number(first), QString::number(end));
+    thread.SetDestinationPathSettings(path);
+    thread.wait();
+    return results;
+}
+
+QMap<QString, QString> TrailerByScript(const QString& image)
+{
+    QProcess script;
+    script.start(QStringLiteral(SUITE_SOURCE_DIR "/tests/recovery/imaging/read_trailer.py"), {image});
+    script.waitForFinished();
+    QMap<QString, QString> fields;
+    for (const QString& line : QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            fields.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return fields;
+}
+
+bool SameBytes(const QString& a, long long skipA, const QString& b, long long bytes)
+{
+    return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), QStringLiteral("-n"), QString::number(bytes),
+                                                     QStringLiteral("-i"), QStringLiteral("%1:0").arg(skipA), a, b})
+           == 0;
+}
+
+QByteArray Sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}

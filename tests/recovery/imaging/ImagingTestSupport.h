@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+struct tagDriveInfo;
+
+// The folder of tests/fixtures/make_imaging_source.sh (one disk, source.img),
+// made once per test program.
+QString ImagingSourceFolder();
+QString ImagingSource();
+
+// A whole-disk record of the source disk as the drive list has it.
+tagDriveInfo SourceDiskRecord();
+
+// Copies sectors first..end of the current drive into `path` with the copy
+// thread and waits for it; the number of each result signal by name.
+QMap<QString, int> CopyImage(const QString& path, long long first, long long end);
+
+// The trailer fields as the outside reader (read_trailer.py) prints them.
+QMap<QString, QString> TrailerByScript(const QString& image);
+
+// `cmp -n bytes` of two files, skipping `skipA` bytes of the first.
+bool SameBytes(const QString& a, long long skipA, const QString& b, long long bytes);
+QByteArray Sha256Of(const QString& path);

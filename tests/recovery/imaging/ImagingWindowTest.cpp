@@ -1,0 +1,292 @@
+// The imaging windows as a person uses them: Create Image on the served disk
+// with a narrowed range, the gauge to its end and the Image Created page; Load
+// Image listing images with their volumes and scanning one; the files the
+// windows refuse.
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/CreateImage.h"
+#include "recovery/imaging/CreatingImage.h"
+#include "recovery/imaging/ImageCreated.h"
+#include "recovery/imaging/ImageRecord.h"
+#include "recovery/imaging/KnownImages.h"
+#include "recovery/imaging/LoadImageWindow.h"
+#include "recovery/imaging/MediaImageTrailer.h"
+#include "recovery/imaging/QCreateImageGraph.h"
+#include "recovery/imaging/SelectRegionDlg.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/imaging/ImagingTestSupport.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
+#include "tests/support/TestTree.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImagingWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_nEdition = 16;
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, false);
+        DiskFacts::SetImageFolder(ImagingSourceFolder());
+        BuildDriveList();
+    }
+    void TearDown() override
+    {
+        pApp.m_pCurrentDrive = nullptr;
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    WidgetTestState m_state;
+    TestTree m_tree;
+};
+
+void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+}
+
+MsgInfoDlg* CompletionDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// An image of the served disk made by the copy thread.
+QString MakeDiskImage(const QString& path)
+{
+    tagDriveInfo source = SourceDiskRecord();
+    tagDriveInfo* saved = pApp.m_pCurrentDrive;
+    pApp.m_pCurrentDrive = &source;
+    CopyImage(path, 0, QFileInfo(ImagingSource()).size() / 512);
+    pApp.m_pCurrentDrive = saved;
+    return path;
+}
+
+} // namespace
+
+TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
+{
+    const QByteArray sourceHash = Sha256Of(ImagingSource());
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
+    ASSERT_GE(disk->childCount(), 1);
+    EXPECT_TRUE(disk->child(0)->text(2).startsWith(QStringLiteral("FAT")));
+    Shot(QStringLiteral("imaging-1-create-image"));
+    ClickRow(window.m_pDriveTree, disk);
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(pApp.m_nImageStartSector, 0u);
+    EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(QFileInfo(ImagingSource()).size() / 512));
+
+    // Advanced Settings: the FAT32 volume's sectors only.
+    AnswerNextModal([](QDialog* dialog) {
+        auto* region = qobject_cast<SelectRegionDlg*>(dialog);
+        ASSERT_NE(region, nullptr);
+        Shot(QStringLiteral("imaging-2-select-region"));
+        region->StartingSectorSpinBox->setText(QStringLiteral("2048"));
+        region->EndingSectorSpinBox->setText(QStringLiteral("83968"));
+        region->CloseButton->click();
+    });
+    window.m_pAdvancedButton->click();
+    EXPECT_EQ(pApp.m_nImageStartSector, 2048u);
+    EXPECT_EQ(pApp.m_nImageEndSector, 83968u);
+
+    const QString destination = m_tree.Path(QStringLiteral("made"));
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(destination);
+        CatchNextMessage(&message);
+        static_cast<QDialog*>(files)->accept();
+    });
+    window.m_pCreateButton->click();
+    CreatingImage* progress = window.m_pCreatingImage;
+    ASSERT_NE(progress, nullptr);
+    ImageCreated* created = nullptr;
+    QObject::connect(progress, &CreatingImage::ImageCreatedShown, [&](QWidget* page) {
+        created = qobject_cast<ImageCreated*>(page);
+        Shot(QStringLiteral("imaging-4-image-created"));
+    });
+    Shot(QStringLiteral("imaging-3-creating-image"));
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    EXPECT_EQ(progress->m_pGauge->percent(), 99);
+    EXPECT_TRUE(progress->m_pSectorReadLabel->text().startsWith(QStringLiteral("Reading Sector ")));
+    ASSERT_NE(created, nullptr);
+
+    // ".dmg" was added; the page lists that image and its FAT32 volume.
+    const QString image = destination + QStringLiteral(".dmg");
+    ASSERT_EQ(created->m_pImageTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* imageRow = created->m_pImageTree->topLevelItem(0);
+    EXPECT_EQ(imageRow->text(0), QStringLiteral("made.dmg"));
+    EXPECT_EQ(KnownImages(), QStringList{image});
+    const long long body = (83968 - 2048) * 512LL;
+    EXPECT_EQ(QFileInfo(image).size(), body + 565);
+    EXPECT_TRUE(SameBytes(ImagingSource(), 2048 * 512LL, image, body));
+    EXPECT_EQ(TrailerByScript(image).value("count"), QStringLiteral("81920"));
+    EXPECT_EQ(Sha256Of(ImagingSource()), sourceHash);
+    created->close();
+    delete progress;
+}
+
+TEST_F(ImagingWindows, ImageCreatedListsTheImageJustWrittenWithItsVolume)
+{
+    // An earlier image stands first in the drive list; the page still shows
+    // the new one.
+    const QString earlier = MakeDiskImage(m_tree.Path(QStringLiteral("earlier.dmg")));
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("disk.dmg")));
+    ImageCreated first;
+    ASSERT_TRUE(first.OpenImageFile(earlier));
+    ImageCreated page;
+    ASSERT_TRUE(page.OpenImageFile(image));
+    page.show();
+    page.ShowImageList();
+    ASSERT_EQ(page.m_pImageTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* imageRow = page.m_pImageTree->topLevelItem(0);
+    EXPECT_EQ(imageRow->text(0), QStringLiteral("disk.dmg"));
+    ASSERT_EQ(imageRow->childCount(), 1);
+    EXPECT_EQ(imageRow->child(0)->text(2), QStringLiteral("FAT32"));
+    ClickRow(page.m_pImageTree, imageRow->child(0));
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(uint64_t{pApp.m_pCurrentDrive->llStartSector}, 2048u);
+    EXPECT_EQ(int64_t{pApp.m_pCurrentDrive->llSectorCount}, 81920);
+    EXPECT_EQ(DevicePathText(pApp.m_pCurrentDrive), image);
+    EXPECT_TRUE(page.m_pScanButton->isEnabled());
+}
+
+TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("load.dmg")));
+    RememberImage(image);
+    RememberImage(m_tree.Path(QStringLiteral("gone.dmg")));
+    // A person starts on the first page, which settles what is recovered.
+    MainWindow first;
+    first.show();
+    auto* window = new LoadImageWindow(nullptr);
+    window->show();
+    window->GetImageList();
+    Shot(QStringLiteral("imaging-5-load-image"));
+    ASSERT_EQ(window->m_pImageTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* imageRow = window->m_pImageTree->topLevelItem(0);
+    ASSERT_EQ(imageRow->childCount(), 1);
+    QTreeWidgetItem* volume = imageRow->child(0);
+    EXPECT_FALSE(volume->text(0).isEmpty());
+    EXPECT_EQ(volume->text(2), QStringLiteral("FAT32"));
+
+    // mmls of the image gives the same start and length.
+    QProcess mmls;
+    mmls.start(QStringLiteral("mmls"), {image});
+    mmls.waitForFinished();
+    const QString listing = QString::fromUtf8(mmls.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral("0000002048\\s+0000083967\\s+0000081920"))));
+
+    ClickRow(window->m_pImageTree, volume);
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(uint64_t{pApp.m_pCurrentDrive->llStartSector}, 2048u);
+    EXPECT_EQ(int64_t{pApp.m_pCurrentDrive->llSectorCount}, 81920);
+    EXPECT_EQ(uint32_t{pDriveListStart->dwDiskType}, 5u);
+    window->m_pScanButton->click();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_NE(results, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    Shot(QStringLiteral("imaging-6-results"));
+    CompletionDialog()->close();
+    QSet<QString> ours;
+    for (const FoundItem& item : FoundItems())
+        ours.insert(Comparable(item.path, item.deleted));
+    QSet<QString> listed;
+    for (const ListedItem& item : ListWithFls(image, 2048))
+        listed.insert(Comparable(item.path, item.deleted));
+    EXPECT_EQ(ours, listed);
+    window->close();
+}
+
+TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("good.dmg")));
+    QFile good(image);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QByteArray photo = bytes;
+    photo.replace(photo.size() - 565 + 140, 42, "MEDIAIMAGEUSINGZUDERAZTALWICKMACPHTORECVRY");
+    struct Case { const char* name; QByteArray content; const char* message; };
+    const Case cases[] = {
+        {"photo.dmg", photo, "It is not a valid image file."},
+        {"capitals.DMG", bytes, "Undefined Image Format."},
+        {"short.dmg", QByteArray(300, 'x'), "It is not a valid image file."},
+        {"plain.dmg", bytes.left(bytes.size() - 565), "It is not a valid image file."},
+        {"plain.img", bytes.left(bytes.size() - 565), "It is not a valid image file."},
+    };
+    LoadImageWindow window;
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        CatchNextMessage(&message);
+        EXPECT_FALSE(window.AddImage(m_tree.Write(QLatin1String(c.name), c.content)));
+        EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
+    }
+    EXPECT_EQ(window.m_pImageTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(window.AddImage(image));
+    EXPECT_EQ(window.m_pImageTree->topLevelItemCount(), 1);
+
+    // Opening an image of the other edition for a scan names the edition.
+    QString message;
+    CatchNextMessage(&message);
+    pApp.m_nEdition = 32;
+    EXPECT_EQ(ReplaceDriveListByImage(image, true), nullptr);
+    EXPECT_TRUE(message.contains(QStringLiteral("Image is not created by Zuderaz Photo Recovery")));
+}
+
+TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
+{
+    CreateImage window;
+    window.ShowDriveList();
+    ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    QString message;
+    CatchNextMessage(&message);
+    EXPECT_FALSE(window.GetValidDestinationVsFreeSpace(ImagingSource(), pApp.m_pCurrentDrive, 0, 1000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Source and destination volume are same."))) << message.toStdString();
+
+    // A path the record could not hold is refused before anything is written.
+    CatchNextMessage(&message);
+    const QString longPath = m_tree.Path(QString(80, QLatin1Char('n')));
+    EXPECT_FALSE(window.StartCreateImaging(longPath));
+    EXPECT_TRUE(message.contains(QStringLiteral("Exceeded limit of file name or file location.")));
+    EXPECT_FALSE(QFileInfo::exists(longPath + QStringLiteral(".dmg")));
+}
