@@ -2,6 +2,7 @@
 
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
@@ -102,6 +103,20 @@ FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long l
 FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
 {
     FatClusterReader reader(SectorsOf(engine), ClusterSector(), engine.SectorBytes(), fileSize, 0);
+    reader.m_nFirstSector = firstSector;
+    if (reader.m_nRemaining > 0)
+        reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
+    return reader;
+}
+
+FatClusterReader FatClusterReader::SectorRun(MacFileSys& engine, long long firstSector, long long fileSize)
+{
+    // The HFS+ engine reads absolute sectors of its source.
+    const auto start = static_cast<long long>(engine.m_nStartSector);
+    auto read = [&engine, start](long long sector, unsigned long count, void* buffer) {
+        return engine.ReadSectors(start + sector, count, buffer);
+    };
+    FatClusterReader reader(read, ClusterSector(), engine.SectorBytes(), fileSize, 0);
     reader.m_nFirstSector = firstSector;
     if (reader.m_nRemaining > 0)
         reader.UseChunks(firstSector, engine.m_nSectorMultiplier);

@@ -7,6 +7,7 @@
 
 class CDosPartition;
 class CexFAT;
+class MacFileSys;
 struct tagNTDIR;
 
 // Reads the data of a file found by the FAT or the exFAT engine, piece by
@@ -35,6 +36,9 @@ public:
     // in chunks: the files of another volume that its deep scan placed by
     // sector.
     static FatClusterReader SectorRun(CexFAT& engine, long long firstSector, long long fileSize);
+    // The same on the HFS+ engine's volume, whose deep scan met the
+    // directories of a former FAT volume.
+    static FatClusterReader SectorRun(MacFileSys& engine, long long firstSector, long long fileSize);
 
     // The rule of the FAT saver for `contiguous`.
     static bool ReadsContiguous(const CDosPartition& engine, const tagNTDIR& entry, bool parentDeleted);

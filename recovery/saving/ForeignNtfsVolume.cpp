@@ -4,6 +4,7 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/fat/FatRecords.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 
 #include <vector>
@@ -30,6 +31,21 @@ ForeignNtfsVolume ForeignNtfsVolume::OfExFat(const CexFAT& engine)
     volume.table = engine.m_ntfsRecords.data();
     volume.count = engine.m_ntfsRecords.size();
     volume.fromImage = engine.m_bFromImage;
+    volume.multiplier = engine.m_nSectorMultiplier;
+    return volume;
+}
+
+ForeignNtfsVolume ForeignNtfsVolume::OfMac(const MacFileSys& engine)
+{
+    // The HFS+ engine counts sectors from the source's start, the records
+    // from the volume's.
+    ForeignNtfsVolume volume;
+    volume.sectorsPerCluster = engine.m_ntfsRecords.sectorsPerCluster;
+    volume.start = static_cast<long long>(engine.m_nStartSector);
+    volume.sectors = static_cast<long long>(std::max(engine.m_nTotalSectors, engine.m_nSourceSectors));
+    volume.table = engine.m_ntfsRecords.records.data();
+    volume.count = engine.m_ntfsRecords.records.size();
+    volume.fromImage = engine.m_bSourceIsImage;
     volume.multiplier = engine.m_nSectorMultiplier;
     return volume;
 }

@@ -2,9 +2,10 @@
 
 class CDosPartition;
 class CexFAT;
+class MacFileSys;
 struct NtfsRecordRef;
 
-// The volume on which the FAT or exFAT deep scan met NTFS FILE records, as
+// The volume on which the FAT, exFAT or HFS+ deep scan met NTFS FILE records, as
 // that engine saw it: the records' table and the NTFS cluster size its
 // file sizes voted for.
 struct ForeignNtfsVolume
@@ -19,6 +20,7 @@ struct ForeignNtfsVolume
 
     static ForeignNtfsVolume OfFat(const CDosPartition& engine);
     static ForeignNtfsVolume OfExFat(const CexFAT& engine);
+    static ForeignNtfsVolume OfMac(const MacFileSys& engine);
     bool operator==(const ForeignNtfsVolume& o) const
     {
         return sectorsPerCluster == o.sectorsPerCluster && start == o.start && sectors == o.sectors

@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
@@ -142,7 +143,11 @@ std::vector<tagNTDIR*> QSavingFilesThread::OnFillDirEntriesForParentID(uint64_t 
         if (!pApp.m_bCDMode) {
             if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
                 continue;
-            if (list != 2 && !wholeDiskPhotoScan && !rootOfRun && e->bFileSystem != fsCode)
+            // Files of a former HFS+ root, met by another engine's deep scan,
+            // keep their code under the lost folder that stands for that root.
+            const bool formerHfsRoot = folderId == MacFileSys::kForeignRootFilesParent
+                                       && e->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus);
+            if (list != 2 && !wholeDiskPhotoScan && !rootOfRun && !formerHfsRoot && e->bFileSystem != fsCode)
                 continue;
         }
         children.push_back(e);

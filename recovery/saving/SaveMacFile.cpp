@@ -7,6 +7,7 @@
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/saving/AppleDouble.h"
+#include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/MacForkReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SafeName.h"
@@ -16,21 +17,41 @@
 
 bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted)
 {
-    Q_UNUSED(parentDeleted)
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
         return SaveHDMOVFiles_Removable(entry, 0);
-    // NTFS records and FAT entries met by the deep scan: their savers come
-    // with their engines.
-    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine)
-        return false;
+    // NTFS records met by the deep scan are read by the NTFS engine.
+    if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine) {
+        if (!pApp.m_pMacFileSys)
+            return false;
+        return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfMac(*pApp.m_pMacFileSys));
+    }
     if (placed && entry->qwDataAreaStart == 0)
         return SaveMacRawFile(entry, 0);
-    // FAT entries met by the HFS+ deep scan carry their data start; the
-    // files of a former catalog that another engine's deep scan met carry
-    // that engine's, and are read through the fork extents like any other.
+    // Files of a former FAT volume met by the deep scan lie in one run from
+    // their first cluster, counted from the cluster base they carry.
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        MacFileSys* engine = pApp.m_pMacFileSys;
+        const uint8_t clusterSectors = entry->bSectorsPerCluster;
+        if (!engine || clusterSectors == 0 || pApp.m_bStopProcess)
+            return false;
+        m_lastOutcome = Outcome::Failed;
+        const QString name = SavingEntries::Name(*entry);
+        FatClusterReader reader = FatClusterReader::SectorRun(
+            *engine, static_cast<long long>(entry->qwDataAreaStart + clusterSectors * entry->qwStartLocation),
+            SavingEntries::Size(*entry));
+        emit StepPrgValue();
+        emit ShowHideProgressTemp(true);
+        m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+        m_strCurrentFile = name;
+        emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+        return SaveClusterFile(entry, name, &reader);
+    }
+    // The files of a former catalog that another engine's deep scan met
+    // carry that engine's data start, and are read through the fork extents
+    // like any other.
     if (entry->qwDataAreaStart != 0 && entry->bFileSystem != static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return false;
 

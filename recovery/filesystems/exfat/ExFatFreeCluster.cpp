@@ -1,4 +1,5 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
 
@@ -9,12 +10,6 @@ namespace {
 bool ZeroStart(const unsigned char* sector)
 {
     return std::all_of(sector, sector + 16, [](unsigned char b) { return b == 0; });
-}
-
-bool NtfsRecordStart(const unsigned char* sector)
-{
-    return sector[0] == 'F' && sector[1] == 'I' && sector[2] == 'L' && sector[3] == 'E'
-           && (sector[4] == '0' || sector[4] == '*');
 }
 
 }  // namespace

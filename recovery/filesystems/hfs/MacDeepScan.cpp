@@ -55,6 +55,8 @@ void MacFileSys::DeepScan()
 void MacFileSys::_SearchForCatalogFragments()
 {
     m_catalogFragments.Free();
+    m_fatCandidates.clear();
+    m_ntfsRecords.Clear();
     m_nFragmentNodeSize = 0;
     const unsigned int bytes = SectorBytes();
     std::vector<uint32_t> sizes;
@@ -75,27 +77,39 @@ void MacFileSys::_SearchForCatalogFragments()
     std::vector<unsigned char> buffer((keep + chunk) * bytes);
     uint64_t lastEnd = 0;   // first sector after the last node found
 
-    // Files known by their signature are carved from the blocks that the
-    // volume's bitmap, when there is one, marks free: the others belong to
-    // files the catalog lists.
+    // The blocks that the volume's bitmap, when there is one, marks free are
+    // searched for the directories of a former FAT volume and for files
+    // known by their signature: the others belong to files the catalog lists.
     const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
-    const std::vector<uint8_t> bitmap = carve ? ReadAllocationBitmap() : std::vector<uint8_t>();
+    const std::vector<uint8_t> bitmap = ReadAllocationBitmap();
     const uint64_t perBlock = m_nSectorsPerBlock ? m_nSectorsPerBlock : 1;
     auto blockFree = [&](uint64_t s) {
         const uint64_t b = s / perBlock;
         return b / 8 >= bitmap.size() || !(bitmap[b / 8] & (0x80u >> (b % 8)));
     };
-    uint64_t carveFrom = 0;   // first sector after the last carved file
+    uint64_t examineFrom = 0;   // first sector after the last carved file or NTFS record
     auto probe = [&](uint64_t s, unsigned char* data) {
-        if (!carve || s < carveFrom || !blockFree(s)
-            || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
+        if (s < examineFrom || !blockFree(s))
+            return;
+        if (NtfsRecordStart(data)) {
+            // A record of 1 KiB takes the next 512-byte sector as well.
+            TakeNtfsRecords(static_cast<long long>(s), data,
+                            static_cast<size_t>(buffer.data() + buffer.size() - data));
+            examineFrom = s + (m_nSectorMultiplier == 1 ? 2 : 1);
+            return;
+        }
+        if (IsFatDirectoryStart(data)) {
+            m_fatCandidates.push_back(FatDirectoryCandidate(data, static_cast<long long>(s)));
+            return;
+        }
+        if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
         bool found = false;
         unsigned long size = 0;
         const auto absolute = static_cast<long long>(m_nStartSector + s);
         _SignatureSearch(static_cast<unsigned long>(s / perBlock), absolute, data, 0, &found, &size);
         if (found && size > bytes)
-            carveFrom = s + (size + bytes - 1) / bytes;
+            examineFrom = s + (size + bytes - 1) / bytes;
     };
     for (uint64_t at = 0; at < sectors && !pApp.m_bStopProcess; at += chunk) {
         emit SetProgress(static_cast<unsigned long>(at / chunk));
@@ -136,6 +150,8 @@ void MacFileSys::_SearchForCatalogFragments()
                 probe(s, data);
         }
     }
+    if (!m_ntfsRecords.records.empty())
+        m_ntfsRecords.FindNTFSSpc();
     // The node size met most often is the catalog's.
     uint32_t best = 0;
     for (auto it = nodeCount.constBegin(); it != nodeCount.constEnd(); ++it)

@@ -8,6 +8,15 @@
 
 #include <QFile>
 
+namespace {
+
+// Ids of the folders and files of former FAT and NTFS volumes met by the
+// deep scan: above the catalog ids of small volumes, below the ranges of
+// carved files and recovered catalogs.
+constexpr unsigned long long kFirstForeignId = 10000000;
+
+}  // namespace
+
 MacFileSys::MacFileSys(QObject* parent) : QObject(parent), m_tree(GroupedFolderTreeRules(2, 5))
 {
     pApp.m_bStopProcess = 0;
@@ -47,6 +56,10 @@ void MacFileSys::CleanList()
     m_catalogFile.Free();
     m_catalogFragments.Free();
     m_foreignExtentsLeaves.clear();
+    m_fatCandidates.clear();
+    m_nForeignFATSectorsPerCluster = 0;
+    m_ntfsRecords.Clear();
+    m_nNextForeignId = kFirstForeignId;
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     CleanUpTempDirs();

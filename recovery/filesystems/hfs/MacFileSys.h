@@ -2,6 +2,8 @@
 
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
@@ -93,6 +95,14 @@ public:
                           unsigned long* size);
     // The carved files under "Raw Data".
     void AddRawFilesAndFolders();
+    // The folders and files of a former FAT volume whose subdirectories the
+    // search met in free blocks, under "FAT Folders".
+    void AddFATFilesAndFolders();
+    std::vector<FATDirCandidate> m_fatCandidates;
+    unsigned char m_nForeignFATSectorsPerCluster = 0;
+    // The FILE records of a former NTFS volume met in free blocks: folders
+    // go under "NTFS Folders", files are handed over as they are met.
+    ForeignNtfsRecords m_ntfsRecords;
     uint64_t Find_HFSPLUS_BlockSize();
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
@@ -203,6 +213,10 @@ private:
     // searched when there is no tree to descend.
     std::vector<std::pair<uint64_t, uint32_t>> m_foreignExtentsLeaves;   // absolute sector, sectors
     bool m_bForeignIds = false;
+    // Ids of the folders and files of former FAT and NTFS volumes.
+    unsigned long long m_nNextForeignId = 0;
+    class ForeignNtfsHandOver;
+    void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
 
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;

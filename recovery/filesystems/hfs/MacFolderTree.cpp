@@ -13,6 +13,8 @@ void MacFileSys::GetRootDirHandle()
     pApp.m_strPhaseText = pApp.m_bDeepScan ? tr("Phase 2 of 4") : tr("Phase 1 of 2");
     pApp.m_nPhaseCode = 1;
     SearchForFoldersSequentially();
+    if (!pApp.m_bStopProcess)
+        AddFATFilesAndFolders();
     if (m_rawHits.m_pRawHitHead && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();
     pApp.m_nProgressCount = 0;

@@ -38,6 +38,7 @@ FolderTreeRules NtfsTreeRules()
 
 NTFileSys::NTFileSys(QObject* parent) : QObject(parent), m_tree(NtfsTreeRules())
 {
+    NtfsRecordReader() = &NTFileSys::TakeForeignRecords;
     OnInit();
 }
 

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
@@ -71,6 +72,11 @@ public:
                      int descriptor);
     long long GetSectorNoForCluster(unsigned long cluster) const;
     static unsigned int GetQCharLen(const QChar* text);
+    // The records of a former NTFS volume that another engine's deep scan
+    // met, parsed by the application's NTFS engine (the reader this engine
+    // offers through NtfsRecordReader()).
+    static void TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget& target, long long sector,
+                                   unsigned char* data, size_t available);
 
     // FILE-record parsing. Each repairs the record's stride ends first and
     // fails on a record that is not a whole FILE record.

@@ -29,7 +29,8 @@ struct Case
 
 // The files of a former HFS+ catalog met by the FAT, exFAT and NTFS deep
 // scans are saved through the HFS+ engine set up on that volume, with the
-// bytes the former volume held, and lose their marks.
+// bytes the former volume held, and lose their marks; those of its root too,
+// which are listed under the lost folder that stands for that root.
 TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
 {
     pApp.m_nEdition = 16;
@@ -93,17 +94,13 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
                 if (!item.folder && item.record->bFileSystem == 5 && item.path.endsWith(name))
                     hit = &item;
             ASSERT_NE(hit, nullptr) << c.name << " " << name.toStdString();
-            // Files of the former volume's root hang under a lost folder the
-            // saving walk does not reach yet.
-            if (!hit->path.startsWith(QStringLiteral("Letters/")))
-                continue;
             ++compared;
             const QString saved = destination.path() + QStringLiteral("/#Root/") + hit->path;
             EXPECT_TRUE(QFileInfo(saved).isFile()) << c.name << " " << saved.toStdString();
             EXPECT_TRUE(FileBytes(saved) == bytes) << c.name << " " << name.toStdString();
             EXPECT_EQ(hit->record->bTreeCheck, 1) << c.name << " not saved: " << name.toStdString();
         }
-        EXPECT_EQ(compared, 2) << c.name;
+        EXPECT_EQ(compared, FormerHfsFileContents().size()) << c.name;
         EXPECT_EQ(FileHash(image), imageHash) << c.name << ": the source image was written";
     }
 }

@@ -1,10 +1,14 @@
+#include "HfsScanHarness.h"
+#include "HfsVolumeWriter.h"
 #include "NtfsScanHarness.h"
 #include "SavingHarness.h"
 
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,7 @@ protected:
     QString image;
     QByteArray imageHash;
     QTemporaryDir destination;
+    QTemporaryDir work;   // images a test writes; kept until the source check
 };
 
 // A FAT volume formatted over an NTFS volume: the old files the FAT deep
@@ -148,6 +153,53 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheExFatDeepScan)
     const Comparison compared = CompareWithOriginal(found, ExFatImage(QStringLiteral("ntfs-original.img")), Root(), 1);
     EXPECT_EQ(compared.files, 4);
     EXPECT_EQ(compared.bytesCompared, 4);
+}
+
+// An HFS+ volume written over an NTFS volume without clearing its free
+// blocks: the HFS+ deep scan lists the old files under "NTFS Folders" and
+// saves them as the NTFS volume held them, in the cluster size the files'
+// sizes voted for.
+TEST_F(ForeignNtfsSaving, RecordsMetByTheHfsDeepScan)
+{
+    ASSERT_TRUE(work.isValid());
+    const QString original = NtfsImage(QStringLiteral("ntfs512.img"));
+    const QString path = work.filePath(QStringLiteral("hfs-over-ntfs.img"));
+    ASSERT_TRUE(QFile::copy(original, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    HfsVolumeWriter writer;
+    ASSERT_TRUE(writer.WriteOver(path));
+    const QList<ListedItem> listed = ListWithFls(path);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().path, writer.fileName);
+
+    tagDriveInfo drive{};
+    drive.dwDiskType = 5;
+    drive.dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = &drive;
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(path, 0, QFileInfo(path).size() / 512, false, true);
+    Prepare(path, &drive, 0);
+    pApp.m_pMacFileSys = &harness.engine;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_pMacFileSys = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    EXPECT_EQ(report.notSupported, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_EQ(harness.engine.m_ntfsRecords.sectorsPerCluster, 8);
+    for (const FoundItem& item : found) {
+        if (item.record->qwDataAreaStart == kNtfsRecordFromOtherEngine) {
+            EXPECT_TRUE(item.path.startsWith(QStringLiteral("NTFS Folders/"))) << item.path.toStdString();
+        }
+    }
+
+    const Comparison compared = CompareWithOriginal(found, original, Root(), 100);
+    EXPECT_GT(compared.files, 2000);
+    EXPECT_GT(compared.bytesCompared, 25);
+    if (NtfsImageMounted(QStringLiteral("ntfs512.img"))) {
+        for (const char* name : {"small.txt", "Budget Overview.xls", "random.bin", "text.txt", "fragmented.bin"})
+            EXPECT_TRUE(compared.names.contains(QString::fromLatin1(name))) << name;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include "FatScanHarness.h"
 #include "HfsScanHarness.h"
+#include "HfsVolumeWriter.h"
 #include "SavingHarness.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -74,6 +76,7 @@ protected:
     QList<FoundItem> found;
     QMap<QString, FoundItem> byPath;
     QTemporaryDir destination;
+    QTemporaryDir work;   // images a test writes; kept until the source check
 };
 
 // The files of xorriso's HFS+ volume save with the bytes icat reads, after
@@ -303,6 +306,63 @@ TEST_F(HfsSaving, UnreadableRunsAreZerosAndReported)
     ASSERT_EQ(saved.size(), expected.size());
     EXPECT_TRUE(saved.left(zeros) == QByteArray(zeros, '\0'));
     EXPECT_TRUE(saved.mid(zeros) == expected.mid(zeros));
+}
+
+
+// An HFS+ volume written over a FAT volume without clearing its free blocks:
+// the deep scan lists the former FAT directories it meets there under
+// "FAT Folders", and their files save with the bytes mtools copies out of
+// the original.
+TEST_F(HfsSaving, FormerFatFoldersMetInFreeBlocks)
+{
+    ASSERT_TRUE(work.isValid());
+    const QString fat = FatImage(QStringLiteral("fat16.img"));
+    const QString out = work.filePath(QStringLiteral("mcopy"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QProcess mcopy;
+    mcopy.start(QStringLiteral("mcopy"), {QStringLiteral("-s"), QStringLiteral("-n"), QStringLiteral("-i"), fat,
+                                          QStringLiteral("::Documents"), QStringLiteral("::Photos"), out});
+    ASSERT_TRUE(mcopy.waitForFinished(60000) && mcopy.exitCode() == 0) << mcopy.readAllStandardError().constData();
+
+    const QString path = work.filePath(QStringLiteral("hfs-over-fat.img"));
+    ASSERT_TRUE(QFile::copy(fat, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    HfsVolumeWriter writer;
+    ASSERT_TRUE(writer.WriteOver(path));
+    // The sleuth kit reads the written volume as HFS+.
+    const QList<ListedItem> listed = ListWithFls(path);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().path, writer.fileName);
+
+    Scan(path, 0, QFileInfo(path).size() / 512, false, true);
+    ASSERT_TRUE(byPath.contains(writer.fileName));
+    QMap<QString, FoundItem> formerFat;
+    for (const FoundItem& item : found)
+        if (!item.folder && item.path.startsWith(QStringLiteral("FAT Folders/")))
+            formerFat.insert(item.path.section(QLatin1Char('/'), -1), item);
+    int compared = 0;
+    QDirIterator files(out, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString name = QFileInfo(file).fileName();
+        ASSERT_TRUE(formerFat.contains(name)) << name.toStdString();
+        EXPECT_EQ(formerFat[name].size, QFileInfo(file).size()) << name.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);
+
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    QDirIterator again(out, QDir::Files, QDirIterator::Subdirectories);
+    while (again.hasNext()) {
+        const QString file = again.next();
+        const FoundItem& item = formerFat[QFileInfo(file).fileName()];
+        EXPECT_TRUE(FileBytes(Saved(item.path)) == FileBytes(file)) << item.path.toStdString();
+        EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
+    }
+    EXPECT_TRUE(FileBytes(Saved(writer.fileName)) == writer.fileBytes);
 }
 
 }

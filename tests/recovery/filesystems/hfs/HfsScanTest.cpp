@@ -1,4 +1,5 @@
 #include "HfsScanHarness.h"
+#include "HfsVolumeWriter.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,38 @@ TEST(HfsPlusDeepScan, CarvesAPhotoUnderRawData)
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     image.seek(static_cast<qint64>(carved[0].record->qwStartLocation) * 512);
     EXPECT_TRUE(image.read(carved[0].size) == expected);
+}
+
+// A journaled volume whose journal still holds an older copy of a catalog
+// leaf: a file deleted since, which fls and the quick scan no longer list,
+// is listed by the deep scan with the bytes that stay in its free block.
+TEST(HfsPlusDeepScan, FindsADeletedFileInTheJournalsCopyOfACatalogLeaf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("journaled.img"));
+    QFile image(path);
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.resize(4 << 20));
+    image.close();
+    HfsVolumeWriter writer;
+    writer.deletedName = QStringLiteral("gone.txt");
+    writer.deletedBytes = QByteArray("the bytes of a deleted file\n").repeated(40);
+    ASSERT_TRUE(writer.WriteOver(path));
+    const QList<ListedItem> listed = ListWithFls(path);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().path, writer.fileName);
+
+    const long long sectors = (4 << 20) / 512;
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> quick = ByPath(harness.Scan(path, 0, sectors, false));
+    EXPECT_TRUE(quick.contains(writer.fileName));
+    EXPECT_FALSE(quick.contains(writer.deletedName));
+    const QMap<QString, FoundItem> deep = ByPath(harness.Scan(path, 0, sectors, false, true));
+    ASSERT_TRUE(deep.contains(writer.fileName));
+    ASSERT_TRUE(deep.contains(writer.deletedName));
+    EXPECT_TRUE(harness.Read(deep.value(writer.fileName)) == writer.fileBytes);
+    EXPECT_TRUE(harness.Read(deep.value(writer.deletedName)) == writer.deletedBytes);
 }
 
 // A volume without any volume header or catalog node: the quick scan

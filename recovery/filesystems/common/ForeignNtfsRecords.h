@@ -1,0 +1,52 @@
+#pragma once
+
+#include "recovery/filesystems/fat/FatRecords.h"
+
+#include <QChar>
+
+#include <cstddef>
+#include <vector>
+
+class FoundFolderTree;
+struct tagNTDIR;
+
+// The engine whose deep scan meets the FILE records of a former NTFS volume
+// in its free space.
+class ForeignNtfsTarget
+{
+public:
+    virtual ~ForeignNtfsTarget() = default;
+    virtual unsigned long long NextId() = 0;
+    virtual FoundFolderTree& Tree() = 0;
+    virtual void AddFilesEntry(tagNTDIR* entry, QChar* name) = 0;
+};
+
+// What a deep scan keeps of the NTFS records it met: one reference per
+// record handled (for the NTFS saver), and the votes of the files' sizes for
+// the former volume's sectors per cluster.
+struct ForeignNtfsRecords
+{
+    unsigned int sectorMultiplier = 1;   // of the scanned volume
+    long long volumeSectors = 0;
+    std::vector<NtfsRecordRef> records;
+    unsigned long long clusterVotes[9] = {};   // 1, 2, 4 … 256 sectors per cluster
+    unsigned int votes = 0;
+    unsigned short sectorsPerCluster = 0;
+
+    void Clear();
+    // The size with the most votes, the smaller one on a tie (1 without votes).
+    void FindNTFSSpc();
+};
+
+// Whether a sector begins like an NTFS FILE record.
+bool NtfsRecordStart(const unsigned char* sector);
+
+// Turns the records of a sector that NtfsRecordStart accepts (and, for
+// sectors of 2 KiB or more, the further 1 KiB slots of the sector) into
+// folders of kind 2 and found entries of code 2. `sector` is relative to the
+// scanned volume; `available` bytes follow `data` in the caller's buffer.
+using ForeignNtfsRecordReader = void (*)(ForeignNtfsRecords& state, ForeignNtfsTarget& target, long long sector,
+                                         unsigned char* data, size_t available);
+// The reader, which the NTFS engine offers when it is made: engines that do
+// not link the NTFS parser reach it through here; null before.
+ForeignNtfsRecordReader& NtfsRecordReader();
