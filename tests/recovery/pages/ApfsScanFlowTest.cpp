@@ -211,3 +211,39 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
     pApp.m_pCurrentDrive = nullptr;
     EXPECT_TRUE(Md5Equal(container, containerHash)) << "the container was written";
 }
+
+// A volume the engine cannot open (software-encrypted, no key yet): the
+// worker thread reports the failure, the window says so, and nothing is read.
+TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    tagDriveInfo drive;
+    const QString container = Fixture(QStringLiteral("clean.img"));
+    ASSERT_TRUE(VolumeRecord(container, &drive));
+    // Read as an image, so that the entry is not refreshed from the disk.
+    pApp.m_bImageSource = 1;
+    std::memcpy(drive.wszVolumeName, container.utf16(), static_cast<size_t>(container.size()) * 2);
+    drive.dwNameLength = static_cast<uint32_t>(container.size() * 2);
+    drive.APFSVolumeEntry.bEncrypted = 1;
+    pApp.m_pCurrentDrive = &drive;
+    auto results = std::make_unique<ScanResults>();
+    results->OnInitializeScan();
+    QString message;
+    CatchNextMessage(&message);
+    ASSERT_TRUE(results->m_threadAPFS.SetInitialSettings(false));
+    ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 60000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Failed to scan encrypted drive."))) << message.toStdString();
+    EXPECT_EQ(pApp.m_bScanFailed, 1);
+    results->m_threadAPFS.wait();
+    EXPECT_EQ(pApp.m_nFilesFound, 0u) << "nothing was read";
+    EXPECT_EQ(pApp.m_nFoldersFound, 0u);
+    results->CleanList();
+    results.reset();
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bImageSource = 0;
+}
