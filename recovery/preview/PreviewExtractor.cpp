@@ -13,8 +13,8 @@
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/ApfsExtentReader.h"
 #include "recovery/saving/CamcorderMovie.h"
+#include "recovery/saving/ApfsFileReader.h"
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
@@ -208,7 +208,7 @@ QString PreviewExtractor::GetAPFSFileSaving(const PreviewEntry& entry, long long
     const QAPFS* engine = pApp.m_pAPFSEngine;
     if (!engine || name.contains(QLatin1String(".DS_Store")))
         return QString();
-    ApfsExtentReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), m_sourcePath);
+    ApfsFileReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), m_sourcePath);
     if (!reader.HasExtents())
         return QString();
     return WritePieces(name, [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },

@@ -3,7 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/ApfsExtentReader.h"
+#include "recovery/saving/ApfsFileReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 
@@ -30,7 +30,7 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     }
 
     const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
-    ApfsExtentReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
+    ApfsFileReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
     // Bytes without an extent to read them from: nothing is created.
     if (!data.HasExtents())
         return false;

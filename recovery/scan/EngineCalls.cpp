@@ -10,6 +10,7 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/FsCodes.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -20,7 +21,7 @@
 bool ScanWorkerAvailable(ScanWorker worker)
 {
     return worker == ScanWorker::FileSys || worker == ScanWorker::ExFat || worker == ScanWorker::NTFS
-           || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD;
+           || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD || worker == ScanWorker::APFS;
 }
 
 namespace {
@@ -188,11 +189,45 @@ void QFileSysThread::AfterEndSignals()
         emit OnFileFoundForPID();
 }
 
-// Engines not wired yet: their requests are refused above, so these jobs
-// never run; they end with the end signals like every job.
 void APFSThread::Job()
 {
+    QAPFS* engine = pApp.m_pAPFSEngine;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &QAPFS::ProcessInfo, this, &APFSThread::ProcessInfo, direct);
+        connect(engine, &QAPFS::SetMaxProgress, this, &APFSThread::SetMaxProgress, direct);
+        connect(engine, &QAPFS::SetProgress, this, &APFSThread::SetProgress, direct);
+        connect(engine, qOverload<void*, QString>(&QAPFS::APFSRunningPreview), this, &APFSThread::OnAPFSRunningPreview, direct);
+        connect(engine, &QAPFS::FailedToScan, this, &APFSThread::OnFailedToScan, direct);
+        m_bRelaysMade = true;
+    }
+    pApp.m_bScanFailed = 0;
+    // The previous scan's lists are released before the heads are reset, on
+    // the quick start too.
+    engine->CleanUp();
+    if (!m_bDeep)
+        emit OnStopProcess(1);
+    engine->OnInitialize();
+    if (m_bHasPassword)
+        engine->SetPassword(m_strPassword);
+    if (!engine->SetParameters(pApp.m_bImageSource)) {
+        pApp.m_bScanFailed = 1;
+        emit OnFailedToScan();
+        return;
+    }
+    if (m_bDeep) {
+        pApp.m_bDeepSearchRunning = 1;
+        emit OnStopProcess(1);
+        engine->SearchDirsAdvance();
+    } else {
+        engine->SearchDirsStandard();
+    }
 }
+
+// Engines not wired yet: their requests are refused above, so these jobs
+// never run; they end with the end signals like every job.
 
 void T2M1ChipThread::Job()
 {

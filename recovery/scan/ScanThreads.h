@@ -33,6 +33,9 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    bool m_bRelaysMade = false;
 };
 
 class T2M1ChipThread : public ScanThread

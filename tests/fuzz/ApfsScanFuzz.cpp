@@ -2,7 +2,7 @@
 // volume object maps to the file-system tree and collects its records (and
 // falls back to the deep scan when it finds nothing); APFS_DEEP_SCAN runs the
 // deep scan, which reads every block for tree nodes and carves the rest.
-// Every file found is then read through its extents as saving reads it.
+// Every file found is then read as saving reads it, compressed ones decoded.
 //
 // Inputs are sparse block records (see SparseMemorySource): the container's
 // structures sit tens of thousands of blocks apart.
@@ -12,7 +12,7 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/ApfsExtentReader.h"
+#include "recovery/saving/ApfsFileReader.h"
 #include "tests/fuzz/ApfsSeal.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int64_t size = e->llFileSize;
         if (e->bAttributes & 0x10 || size <= 0)
             continue;
-        ApfsExtentReader reader(engine, e->qwEntryId, static_cast<uint64_t>(size), path);
+        ApfsFileReader reader(engine, e->qwEntryId, static_cast<uint64_t>(size), path);
         const unsigned char* piece = nullptr;
         size_t length = 0;
         size_t read = 0;

@@ -106,7 +106,7 @@ void QAPFS::ParentUpdateFromAssignId()
     }
 }
 
-tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents)
+tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTempList* record)
 {
     HandOverRules rules;
     rules.rootId = kRoot;
@@ -121,11 +121,18 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExte
     const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
     if (!result.record)
         return nullptr;
-    if (extents) {
+    if (record && (record->pExtents || record->pDecmpfs)) {
         auto* file = NewListRecord<_APFSExtentsOfFile>();
         if (file) {
             file->dwFileId = static_cast<uint32_t>(result.record->qwEntryId);
-            file->pExtents = SortedExtentCopy(extents);
+            file->pExtents = SortedExtentCopy(record->pExtents);
+            if (record->pDecmpfs) {
+                file->pDecmpfs = static_cast<unsigned char*>(malloc(record->wDecmpfsLength));
+                if (file->pDecmpfs) {
+                    memcpy(file->pDecmpfs, record->pDecmpfs, record->wDecmpfsLength);
+                    file->dwDecmpfsLength = record->wDecmpfsLength;
+                }
+            }
             AppendListRecord(pApp.m_pApfsListHead, pApp.m_pApfsListTail, file);
             pApp.m_hashExtentsById.insert(file->dwFileId, file);
         }
@@ -164,7 +171,7 @@ void QAPFS::MakeFoundFile(_APFSTempList* record)
     QString name = RecordName(record);
     if (name.isEmpty())
         name = QString::number(record->llId);
-    AppendFound(entry, name, record->pExtents);
+    AppendFound(entry, name, record);
 }
 
 void QAPFS::AddFilesEntry(void* entryPtr, QChar* name)

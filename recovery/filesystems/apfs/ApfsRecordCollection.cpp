@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr uint16_t kLink = 10;
 constexpr uint16_t kSizeValid = 4;
 constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
 constexpr int kNameBuffer = 261;
+// Extended-attribute flags, and the attribute of a compressed file.
+constexpr uint16_t kAttributeStream = 1;
+constexpr uint16_t kAttributeEmbedded = 2;
+constexpr std::string_view kDecmpfsName("com.apple.decmpfs", 18);
 
 // File type bits of an inode's mode, as a directory record's type.
 uint16_t KindOfMode(uint16_t mode)
@@ -131,7 +136,7 @@ void QAPFS::FillEntries(const unsigned char* block, _KeyValueLocation* locations
                     HandleInode(key, value, l->wValueLength, oid);
                     break;
                 case kTypeAttribute:
-                    HandleAttribute(value, l->wValueLength, oid);
+                    HandleAttribute(key, l->wKeyLength, value, l->wValueLength, oid);
                     break;
                 case kTypeExtent:
                     if (l->wKeyLength >= 16 && l->wValueLength >= 16)
@@ -347,20 +352,39 @@ void QAPFS::HandleExtent(const unsigned char* key, const unsigned char* value, l
     MultiInsert(m_hashTempByOid, owner, r);
 }
 
-void QAPFS::HandleAttribute(const unsigned char* value, uint16_t valueLength, long long oid)
+void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
+                            uint16_t valueLength, long long oid)
 {
     if (valueLength < 12)
         return;
+    const uint16_t flags = LoadLE16(value);
+    const uint16_t dataLength = LoadLE16(value + 2);
     for (_APFSTempList* known : MultiValues(m_hashTempByOid, oid)) {
         if (!known)
             continue;
         _APFSTempList* target = m_hashTempById.value(known->llId);
+        if (!target || target->wKind != kFile || target->wFlags != kSizeValid)
+            return;
+        // Only an attribute kept in a data stream names one: the bytes of an
+        // attribute kept in the record are no stream id.
         const long long stream = static_cast<long long>(LoadLE64(value + 4));
-        if (target && target->wKind == kFile && target->wFlags == kSizeValid && !target->bAttributeAdopted
-            && stream != 0) {
+        if ((flags & kAttributeStream) && !target->bAttributeAdopted && stream != 0) {
             target->llAttributeStream = stream;
             target->bAttributeAdopted = 1;
             MultiInsert(m_hashStreamOwner, stream, oid);
+        }
+        // The compression header (and the data of a small file) that the
+        // savers decode the file's bytes with.
+        const bool decmpfs = keyLength >= 10 + kDecmpfsName.size()
+                             && LoadLE16(key + 8) == kDecmpfsName.size()
+                             && memcmp(key + 10, kDecmpfsName.data(), kDecmpfsName.size()) == 0;
+        if (decmpfs && (flags & kAttributeEmbedded) && !target->pDecmpfs && dataLength >= 16
+            && 4u + dataLength <= valueLength) {
+            target->pDecmpfs = static_cast<unsigned char*>(malloc(dataLength));
+            if (target->pDecmpfs) {
+                memcpy(target->pDecmpfs, value + 4, dataLength);
+                target->wDecmpfsLength = dataLength;
+            }
         }
         return;
     }

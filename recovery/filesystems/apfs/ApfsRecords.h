@@ -46,6 +46,8 @@ struct _APFSTempList
     uint8_t bRawFolder;
     char16_t* pName;
     _APFSFileExtent* pExtents;
+    unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
+    uint16_t wDecmpfsLength;
 };
 
 // The extents of one found file, for the savers and the preview.
@@ -53,7 +55,10 @@ struct _APFSExtentsOfFile
 {
     _APFSExtentsOfFile* pNext;
     uint32_t dwFileId;          // low 32 bits of the found entry's id
-    _APFSFileExtent* pExtents;  // sorted by logical offset
+    _APFSFileExtent* pExtents;  // sorted by logical offset; of a compressed
+                                // file: its resource fork
+    unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
+    uint32_t dwDecmpfsLength;
 };
 
 // One leaf entry of the volume's object map.

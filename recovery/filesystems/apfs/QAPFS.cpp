@@ -74,6 +74,7 @@ void QAPFS::ReleaseTempRecords()
     while (record) {
         _APFSTempList* next = record->pNext;
         free(record->pName);
+        free(record->pDecmpfs);
         FreeExtentChain(record->pExtents);
         free(record);
         record = next;
@@ -112,6 +113,7 @@ void QAPFS::CleanUp()
     while (file) {
         _APFSExtentsOfFile* next = file->pNext;
         FreeExtentChain(file->pExtents);
+        free(file->pDecmpfs);
         free(file);
         file = next;
     }

@@ -170,7 +170,8 @@ private:
     void HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                                uint16_t valueLength);
     void HandleExtent(const unsigned char* key, const unsigned char* value, long long streamId);
-    void HandleAttribute(const unsigned char* value, uint16_t valueLength, long long oid);
+    void HandleAttribute(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
+                         uint16_t valueLength, long long oid);
     void AddExtent(_APFSTempList* record, uint64_t block, uint64_t lengthAndFlags, uint64_t offset);
 
     // Tree building.
@@ -178,7 +179,7 @@ private:
     // Files the results list under their folder: the windows and the savers
     // find a folder's files by its id.
     void IndexFilesByParent();
-    tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, _APFSFileExtent* extents);
+    tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, const _APFSTempList* record);
     void RegisterFolder(long long id, class QTreeWidgetItem* item);
     void QueueFolder(long long id);
     class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,

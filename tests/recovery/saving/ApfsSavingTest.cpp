@@ -60,10 +60,8 @@ protected:
 };
 
 // Every file of the tree (nested, 1 to 4097 bytes, fragmented, sparse, a
-// clone, a photo in two pieces) saves with the manifest's bytes, which are
-// also the bytes icat reads. The compressed file's data is its resource
-// fork's zlib stream: its extents end long before its size, so it is not
-// counted as saved.
+// clone, a photo in two pieces, a file compressed into its resource fork)
+// saves with the manifest's bytes, which are also the bytes icat reads.
 TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
 {
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
@@ -73,7 +71,7 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
     EXPECT_TRUE(report.rootMade);
     EXPECT_EQ(report.notSupported, 0u);
     EXPECT_EQ(report.unreadableSectors, 0u);
-    EXPECT_EQ(report.failed, 1u) << "the compressed file";
+    EXPECT_EQ(report.failed, 0u);
 
     const QJsonObject manifest = ApfsManifest();
     const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
@@ -82,7 +80,7 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
         const QJsonObject file = value.toObject();
         const QString path = file.value(QStringLiteral("path")).toString();
         // The scan lists no empty files.
-        if (file.value(QStringLiteral("compressed")).toBool() || file.value(QStringLiteral("size")).toInt() == 0)
+        if (file.value(QStringLiteral("size")).toInt() == 0)
             continue;
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFileInfo(Saved(path)).isFile());
@@ -93,7 +91,7 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
     }
     EXPECT_GE(compared, 20);
     for (const ApfsItem& item : found)
-        if (!item.folder && !item.path.endsWith(QLatin1String("compressed.txt"))) {
+        if (!item.folder) {
             EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
         }
 }

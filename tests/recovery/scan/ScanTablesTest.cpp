@@ -88,7 +88,16 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
         EXPECT_NE(message, ScanNotAvailableText());
     }
 
-    for (uint8_t code : {5, 6, 7, 9}) {
+    // An APFS volume without a password is scanned; one that needs it is not yet.
+    tagDriveInfo apfs = fat;
+    apfs.bFileSystem = 6;
+    EXPECT_TRUE(CanStartScan(&apfs, false, &message));
+    apfs.APFSVolumeEntry.bEncrypted = 1;
+    message.clear();
+    EXPECT_FALSE(CanStartScan(&apfs, false, &message));
+    EXPECT_EQ(message, ScanNotAvailableText());
+
+    for (uint8_t code : {5, 7, 9}) {
         tagDriveInfo other = Record(code);
         message.clear();
         EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);

@@ -280,6 +280,8 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
     for (uint8_t code : {6, 7}) {
         tagDriveInfo other = m_drive;
         other.bFileSystem = code;
+        // An APFS volume is scanned unless it waits for its password.
+        other.APFSVolumeEntry.bEncrypted = code == 6 ? 1 : 0;
         pApp.m_pCurrentDrive = &other;
         m_outcome.clear();
         EXPECT_FALSE(m_window->OnStartScanningProcess()) << int(code);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "recovery/filesystems/apfs/Decmpfs.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ApfsExtentReader;
+class QAPFS;
+
+// The bytes of a file found by the APFS engine, as the user had them: a
+// plain file's bytes through its extents, a compressed file's decoded from
+// its compression attribute and resource fork. Same use as ApfsExtentReader.
+class ApfsFileReader
+{
+public:
+    ApfsFileReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath);
+    ~ApfsFileReader();
+    ApfsFileReader(const ApfsFileReader&) = delete;
+    ApfsFileReader& operator=(const ApfsFileReader&) = delete;
+
+    // False when the file has bytes that cannot be read: no extents kept for
+    // them, or a compression this reader does not decode.
+    bool HasExtents() const;
+    // The next piece, valid until the next call; false when the file is
+    // complete or cannot go on (then BytesLeft() tells how much is missing).
+    bool Next(const unsigned char** data, size_t* size);
+    unsigned long long BytesLeft() const;
+    unsigned long long UnreadableSectors() const;
+
+private:
+    // Bytes [offset, offset + length) of the resource fork into m_piece.
+    bool ForkBytes(uint64_t offset, size_t length);
+    void RestartFork();
+    bool NextCompressed(const unsigned char** data, size_t* size);
+
+    const QAPFS& m_engine;
+    uint64_t m_nEntryId;
+    uint64_t m_nSize;
+    QString m_strSource;
+    std::unique_ptr<ApfsExtentReader> m_raw;
+
+    // Compressed files.
+    bool m_bCompressed = false;
+    bool m_bReadable = true;
+    Decmpfs::Header m_header;
+    std::vector<unsigned char> m_attribute;
+    uint64_t m_nForkLength = 0;
+    std::vector<Decmpfs::Chunk> m_chunks;
+    bool m_bTableRead = false;
+    size_t m_nChunk = 0;
+    // Fork bytes read so far but not used yet, from m_nWindowStart on.
+    std::vector<unsigned char> m_window;
+    uint64_t m_nWindowStart = 0;
+    std::vector<unsigned char> m_piece;
+    std::vector<unsigned char> m_out;
+    uint64_t m_nDelivered = 0;
+    unsigned long long m_nEarlierUnreadable = 0;
+};

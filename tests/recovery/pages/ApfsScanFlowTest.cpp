@@ -1,0 +1,249 @@
+// An APFS volume scanned in the results window as a person does it: the
+// volume record of the writer's container, the quick scan on the APFS worker
+// thread, the found files and folders in the window, and Recover saving them
+// with the bytes that were put in.
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/FoundItems.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/apfs/") + name;
+}
+
+MsgInfoDlg* CompletionDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QStringList TreeTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts{item->text(0)};
+    for (int child = 0; child < item->childCount(); ++child)
+        texts += TreeTexts(item->child(child));
+    return texts;
+}
+
+// The volume record the drive list makes of the container's first volume.
+bool VolumeRecord(const QString& container, tagDriveInfo* drive)
+{
+    std::memset(drive, 0, sizeof *drive);
+    const QString name = QStringLiteral("Writer");
+    std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+    drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
+    const int units = qMin(container.size(), 63);
+    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
+    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
+    drive->bFileSystem = 6;
+    drive->dwParentId = 1;
+    drive->dwDiskType = 1;
+    drive->dwSectorMultiplier = 1;
+    drive->bAPFSVolume = 1;
+    drive->llSectorCount = QFile(container).size() / 512;
+    APFSVol& apfs = pApp.m_apfsVol;
+    apfs.InitNXSBList(1);
+    QString path = container;
+    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
+        return false;
+    std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
+    drive->APFSVolumeEntry.pNext = nullptr;
+    drive->dwVolumeIndex = drive->APFSVolumeEntry.dwVolumeIndex;
+    return true;
+}
+
+// Answers the dialogs of Recover as a person does: the destination, then
+// the closing message.
+struct Person
+{
+    QString destination;
+    QString message;
+    bool finished = false;
+
+    void Watch()
+    {
+        QTimer::singleShot(20, [this] { Look(); });
+    }
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* done = qobject_cast<MessageDlgBase*>(modal)) {
+            message = done->textEdit->toPlainText();
+            done->accept();
+            finished = true;
+            return;
+        }
+        Watch();
+    }
+};
+
+bool Md5Equal(const QString& path, const QByteArray& md5)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5) == md5;
+}
+
+} // namespace
+
+TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
+{
+    QFile manifestFile(Fixture(QStringLiteral("manifest.json")));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QString container = Fixture(QStringLiteral("clean.img"));
+    const QByteArray containerHash = [&container] {
+        QFile file(container);
+        file.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+    }();
+
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    tagDriveInfo drive;
+    ASSERT_TRUE(VolumeRecord(container, &drive));
+    pApp.m_pCurrentDrive = &drive;
+    auto results = std::make_unique<ScanResults>();
+    results->show();
+    results->OnInitializeScan();
+    ASSERT_TRUE(results->OnStartScanningProcess());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+    Shot(QStringLiteral("apfs-results"));
+    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral("files found in")))
+        << CompletionDialog()->DataFoundLabel->text().toStdString();
+    CompletionDialog()->close();
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan found the files itself";
+    EXPECT_EQ(pApp.m_bScanFailed, 0);
+
+    // Every file put in is listed under its folder with its size; the folders
+    // are in the tree.
+    QMap<QString, long long> found;
+    for (const FoundItem& item : FoundItems(2))   // the volume root's id
+        if (!item.folder)
+            found.insert(item.path, item.size);
+    QMap<QString, QByteArray> md5ByPath;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString path = file.value(QStringLiteral("path")).toString();
+        const long long size = file.value(QStringLiteral("size")).toInt();
+        if (size == 0)
+            continue;   // no extents, nothing to list
+        EXPECT_EQ(found.value(path, -1), size) << path.toStdString();
+        md5ByPath.insert(path, QByteArray::fromHex(file.value(QStringLiteral("md5")).toString().toLatin1()));
+    }
+    EXPECT_GE(md5ByPath.size(), 20);
+    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    const QStringList folders = TreeTexts(results->m_treeLeft->topLevelItem(0));
+    for (const char* folder : {"Documents", "Photos", "Deep", "Ünïcode Földer"})
+        EXPECT_TRUE(folders.contains(QString::fromUtf8(folder))) << folder;
+
+    // Recover with everything marked: the bytes that were put in, the
+    // compressed file's decoded.
+    unsigned long long files = 0;
+    unsigned long long bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (!(r->bAttributes & 0x10)) {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedBytes = bytes;
+    pApp.m_nMarkedFolders = 1;
+    results->RecoverButton->setEnabled(true);
+    QTemporaryDir destination;
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
+    results->m_threadSaving.wait();
+    EXPECT_TRUE(person.message.contains(QStringLiteral("%1 file(s) saved.").arg(files))) << person.message.toStdString();
+    for (auto it = md5ByPath.constBegin(); it != md5ByPath.constEnd(); ++it)
+        EXPECT_TRUE(Md5Equal(destination.path() + QStringLiteral("/#Root/") + it.key(), it.value()))
+            << it.key().toStdString();
+
+    results->hide();
+    results->CleanList();
+    results.reset();
+    pApp.m_pCurrentDrive = nullptr;
+    EXPECT_TRUE(Md5Equal(container, containerHash)) << "the container was written";
+}
+
+// A volume the engine cannot open (software-encrypted, no key yet): the
+// worker thread reports the failure, the window says so, and nothing is read.
+TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    tagDriveInfo drive;
+    const QString container = Fixture(QStringLiteral("clean.img"));
+    ASSERT_TRUE(VolumeRecord(container, &drive));
+    // Read as an image, so that the entry is not refreshed from the disk.
+    pApp.m_bImageSource = 1;
+    std::memcpy(drive.wszVolumeName, container.utf16(), static_cast<size_t>(container.size()) * 2);
+    drive.dwNameLength = static_cast<uint32_t>(container.size() * 2);
+    drive.APFSVolumeEntry.bEncrypted = 1;
+    pApp.m_pCurrentDrive = &drive;
+    auto results = std::make_unique<ScanResults>();
+    results->OnInitializeScan();
+    QString message;
+    CatchNextMessage(&message);
+    ASSERT_TRUE(results->m_threadAPFS.SetInitialSettings(false));
+    ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 60000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Failed to scan encrypted drive."))) << message.toStdString();
+    EXPECT_EQ(pApp.m_bScanFailed, 1);
+    results->m_threadAPFS.wait();
+    EXPECT_EQ(pApp.m_nFilesFound, 0u) << "nothing was read";
+    EXPECT_EQ(pApp.m_nFoldersFound, 0u);
+    results->CleanList();
+    results.reset();
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bImageSource = 0;
+}
