@@ -78,6 +78,7 @@ TEST(ApfsEncryption, KeybagVariantsOpenAsTheirKeysAllow)
         {"no-hint", true, ApfsUnlockFailure::None, false},
         {"bad-hmac", false, ApfsUnlockFailure::DamagedKeybag, true},
         {"two-volumes", true, ApfsUnlockFailure::None, true},
+        {"long-location", false, ApfsUnlockFailure::DamagedKeybag, false},
     };
     for (const auto& c : cases) {
         const QJsonObject v = c.variant ? variants.value(QLatin1String(c.variant)).toObject() : manifest;
@@ -221,6 +222,13 @@ TEST(ApfsEncryption, TheQuickScanListsTheUnlockedVolume)
                   Text(f, "md5"))
             << path.toStdString();
     }
+
+    // Set up again within the scan (the switch to the deep scan), the same
+    // volume keeps its key although the password is gone.
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    EXPECT_TRUE(harness.engine.SetParameters(1));
+    EXPECT_TRUE(harness.engine.m_crypto.HasKey());
     SetApfsSectorDecryptor(nullptr);
     pApp.m_pAPFSEngine = nullptr;
 }
