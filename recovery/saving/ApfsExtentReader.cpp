@@ -97,12 +97,12 @@ void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
     const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
     const unsigned int bytes = sectors * sectorBytes;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
-    if (_ReadDisk(m_nMultiplier, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
+    if (_ReadDisk(m_nMultiplier, true, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
         return;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
     for (unsigned int i = 0; i < sectors; ++i) {
         unsigned char* out = m_buffer.data() + static_cast<size_t>(i) * sectorBytes;
-        if (_ReadDisk(m_nMultiplier, m_strSource, first + i, out, sectorBytes, m_nFd)
+        if (_ReadDisk(m_nMultiplier, true, m_strSource, first + i, out, sectorBytes, m_nFd)
             != static_cast<int>(sectorBytes)) {
             std::memset(out, 0, sectorBytes);
             ++m_nUnreadableSectors;

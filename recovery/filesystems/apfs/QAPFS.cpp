@@ -1,5 +1,6 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -50,6 +51,8 @@ QAPFS::QAPFS(QObject* parent) : QObject(parent)
 
 QAPFS::~QAPFS()
 {
+    if (CurrentApfsSectorDecryptor() == &m_crypto)
+        SetApfsSectorDecryptor(nullptr);
     CleanUp();
 }
 
@@ -135,12 +138,14 @@ void QAPFS::CleanUp()
     if (m_nFd > 0)
         CloseDisk(m_nFd);
     m_nFd = 0;
+    WipePassword();
 }
 
 void QAPFS::SetPassword(QString password)
 {
-    if (!password.isEmpty())
-        m_strPassword = password.toUtf8();
+    // An empty password clears the previous one: it served another volume.
+    WipePassword();
+    m_strPassword = password.toUtf8();
 }
 
 bool QAPFS::SoftwareEncrypted() const
@@ -235,8 +240,9 @@ bool QAPFS::SetParameters(unsigned char imageSource)
         }
     }
 
-    // Software-encrypted volumes are not read until they can be unlocked.
-    if (SoftwareEncrypted())
+    // Software-encrypted volumes are not read until they are unlocked.
+    m_carver.m_decryptSector = nullptr;
+    if (SoftwareEncrypted() && !UnlockVolume(path))
         return false;
 
     m_pRawFileSys = new RawFileSys();

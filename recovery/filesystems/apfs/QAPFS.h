@@ -2,6 +2,7 @@
 
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/apfs/ApfsCrypto.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 
 #include <QByteArray>
@@ -94,6 +95,8 @@ public:
     unsigned char m_bFusion = 0;
     uint16_t m_wRole = 0;
     QByteArray m_strPassword;
+    // Opens software-encrypted volumes; installed as the reads' decryptor.
+    ApfsCrypto m_crypto;
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;
 
@@ -146,6 +149,9 @@ private:
     int ReadBlock(uint64_t block, unsigned char* buffer, unsigned int size, bool decrypt = false);
     int ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt = false);
     bool SoftwareEncrypted() const;
+    // Unlocks the current software-encrypted volume with the given password.
+    bool UnlockVolume(const QString& path);
+    void WipePassword();
     void SwitchToDeepScan(bool notice);
     void RunDeepScan();
     void BuildResults();

@@ -2,6 +2,7 @@
 #include "SavingHarness.h"
 #include "tests/support/JpegSignature.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/results/tagNTDIR.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -97,6 +99,50 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsSaving, ::testing::Values(1u, 8u));
+
+// The files of a software-encrypted volume, unlocked with its password, save
+// with the writer's bytes; the image stays as it was.
+TEST(ApfsEncryptedSaving, UnlockedFilesSaveWithTheWritersBytes)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bFileFilterMode = 0;
+    pApp.m_strSaveSourcePath.clear();
+    const QString folder = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/");
+    QFile manifestFile(folder + QStringLiteral("encrypted.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QString image = folder + QStringLiteral("encrypted.img");
+    const QByteArray imageHash = FileHash(image);
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+    ASSERT_FALSE(harness.Scan(false, manifest.value(QStringLiteral("password")).toString()).isEmpty());
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 0u);
+    int compared = 0;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        if (file.value(QStringLiteral("size")).toInt() == 0)
+            continue;
+        const QString path = file.value(QStringLiteral("path")).toString();
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = FileBytes(destination.path() + QStringLiteral("/#Root/") + path);
+        EXPECT_EQ(Md5(bytes), file.value(QStringLiteral("md5")).toString());
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+    EXPECT_EQ(FileHash(image), imageHash);
+    SetApfsSectorDecryptor(nullptr);
+    pApp.m_pAPFSEngine = nullptr;
+}
 
 // With the volume's object map zeroed, the deep scan's files save with the
 // manifest's bytes wherever it placed them, and the photo it carved from

@@ -54,7 +54,7 @@ bool ApfsScanHarness::Open(const QString& path, unsigned int multiplier)
     return valid && drive->APFSVolumeEntry.qwVolumeSuperBlock != 0;
 }
 
-QList<ApfsItem> ApfsScanHarness::Scan(bool deep)
+QList<ApfsItem> ApfsScanHarness::Scan(bool deep, const QString& password)
 {
     m_results->CleanList();
     m_results->OnInit();
@@ -66,6 +66,8 @@ QList<ApfsItem> ApfsScanHarness::Scan(bool deep)
     pApp.m_nEntriesFound = 0;
     engine.CleanUp();
     engine.OnInitialize();
+    if (!password.isEmpty())
+        engine.SetPassword(password);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
     if (engine.SetParameters(1)) {

@@ -28,8 +28,10 @@ public:
 
     // Lists the container's volumes and selects the first.
     bool Open(const QString& image, unsigned int multiplier);
-    // Quick scan (switching to the deep scan when it finds nothing), or the deep scan.
-    QList<ApfsItem> Scan(bool deep);
+    // Quick scan (switching to the deep scan when it finds nothing), or the
+    // deep scan; the password, when given, reaches the engine as the scan
+    // thread hands it over.
+    QList<ApfsItem> Scan(bool deep, const QString& password = QString());
     // The bytes of a found file read through its extents.
     QByteArray Read(const ApfsItem& item) const;
     ScanResults* Window() const { return m_results.get(); }

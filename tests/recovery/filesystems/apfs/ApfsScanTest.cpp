@@ -305,8 +305,14 @@ namespace {
 TEST(ApfsVariants, AnEncryptedVolumeIsNotScanned)
 {
     ApfsScanHarness harness;
+    // A volume flagged encrypted whose own superblock says it is not opens without a key.
     ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    pApp.m_pCurrentDrive = harness.drive;
     harness.drive->bFileVault = 1;
+    EXPECT_TRUE(harness.engine.SetParameters(1));
+    // A software-encrypted volume without its password is not scanned.
+    ASSERT_TRUE(harness.Open(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.img"), 1));
+    ASSERT_EQ(harness.drive->APFSVolumeEntry.bEncrypted, 1);
     EXPECT_FALSE(harness.engine.SetParameters(1));
     EXPECT_TRUE(harness.Scan(false).isEmpty());
     EXPECT_EQ(pApp.m_bDeepScan, 0);

@@ -1,0 +1,291 @@
+#include "ApfsScanHarness.h"
+
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsCrypto.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString EncryptedImage(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/") + name;
+}
+
+QJsonObject EncryptedManifest()
+{
+    QFile file(EncryptedImage(QStringLiteral("encrypted.json")));
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QString Text(const QJsonObject& o, const char* key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+uint64_t VolumeBlock()
+{
+    return static_cast<uint64_t>(EncryptedManifest().value(QStringLiteral("volume_block")).toInt());
+}
+
+QByteArray Password()
+{
+    return Text(EncryptedManifest(), "password").toUtf8();
+}
+
+QString KeyHex(const ApfsCrypto& crypto, const QByteArray& password, const QJsonObject& manifest)
+{
+    uint8_t key[32] = {};
+    const QByteArray uuid = QByteArray::fromHex(Text(manifest, "volume_uuid").toLatin1());
+    if (!crypto.GetVolumeKey(key, reinterpret_cast<const uint8_t*>(uuid.constData()), password.constData()))
+        return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), 32).toHex());
+}
+
+// The keybag variants: which password opens which volume, with what key,
+// hint and failure.
+TEST(ApfsEncryption, KeybagVariantsOpenAsTheirKeysAllow)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    ASSERT_FALSE(manifest.isEmpty());
+    const QJsonObject variants = manifest.value(QStringLiteral("variants")).toObject();
+    const struct
+    {
+        const char* variant;   // null: the main fixture
+        bool opens;
+        ApfsUnlockFailure failure;
+        bool hint;
+    } cases[] = {
+        {nullptr, true, ApfsUnlockFailure::None, true},
+        {"two-keks", true, ApfsUnlockFailure::None, true},
+        {"kek-flags-2", true, ApfsUnlockFailure::None, true},
+        {"vek-flags-2", true, ApfsUnlockFailure::None, true},
+        {"no-hint", true, ApfsUnlockFailure::None, false},
+        {"bad-hmac", false, ApfsUnlockFailure::DamagedKeybag, true},
+        {"two-volumes", true, ApfsUnlockFailure::None, true},
+        {"long-location", false, ApfsUnlockFailure::DamagedKeybag, false},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject v = c.variant ? variants.value(QLatin1String(c.variant)).toObject() : manifest;
+        const QString image = EncryptedImage(Text(v, "image"));
+        SCOPED_TRACE(image.toStdString());
+        ApfsCrypto crypto;
+        ASSERT_TRUE(crypto.NXSBInit(1, image, 0));
+        EXPECT_EQ(crypto.APSBInit(image, 0, VolumeBlock(), Password()), c.opens);
+        EXPECT_EQ(crypto.LastFailure(), c.failure);
+        EXPECT_EQ(crypto.HasKey(), c.opens);
+        EXPECT_EQ(KeyHex(crypto, Password(), v), c.opens ? Text(v, "vek") : QString());
+        std::string hint;
+        EXPECT_EQ(crypto.GetPasswordHint(hint), c.hint);
+        if (c.hint) {
+            EXPECT_EQ(QString::fromStdString(hint), Text(manifest, "hint"));
+        }
+    }
+}
+
+// Wrong and empty passwords are refused as wrong, and nothing is decrypted.
+TEST(ApfsEncryption, AWrongPasswordOpensNothing)
+{
+    const QString image = EncryptedImage(QStringLiteral("encrypted.img"));
+    for (const QByteArray& password : {QByteArray("correct horsE"), QByteArray()}) {
+        ApfsCrypto crypto;
+        ASSERT_TRUE(crypto.NXSBInit(1, image, 0));
+        EXPECT_FALSE(crypto.APSBInit(image, 0, VolumeBlock(), password));
+        EXPECT_EQ(crypto.LastFailure(), ApfsUnlockFailure::WrongPassword);
+        EXPECT_FALSE(crypto.HasKey());
+        std::vector<unsigned char> buffer(4096, 0x5A);
+        crypto.Decrypt(buffer.data(), 4096, 0);
+        EXPECT_EQ(buffer, std::vector<unsigned char>(4096, 0x5A));
+    }
+}
+
+// A container without a key locker loads no keybag and opens nothing; a
+// volume that says it is unencrypted needs no key.
+TEST(ApfsEncryption, PlainContainersNeedNoKey)
+{
+    const QString twin = EncryptedImage(QStringLiteral("plain-twin.img"));
+    ApfsCrypto crypto;
+    ASSERT_TRUE(crypto.NXSBInit(1, twin, 0));
+    EXPECT_TRUE(crypto.APSBInit(twin, 0, VolumeBlock(), Password()));
+    EXPECT_FALSE(crypto.HasKey());
+    uint8_t key[32];
+    const QByteArray uuid(16, '\1');
+    EXPECT_FALSE(crypto.GetVolumeKey(key, reinterpret_cast<const uint8_t*>(uuid.constData()), "x"));
+}
+
+// Every data block of every file decrypts to the writer's bytes, at 512- and
+// 4096-byte sectors, in 512-byte units numbered from the container start.
+TEST(ApfsEncryption, DecryptedBlocksAreTheWritersBytes)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    const QString image = EncryptedImage(QStringLiteral("encrypted.img"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (unsigned int multiplier : {1u, 8u}) {
+        ApfsCrypto crypto;
+        ASSERT_TRUE(crypto.NXSBInit(multiplier, image, 0));
+        ASSERT_TRUE(crypto.APSBInit(image, 0, VolumeBlock(), Password()));
+        for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject f = value.toObject();
+            const QJsonArray extents = f.value(QStringLiteral("extents")).toArray();
+            const int size = f.value(QStringLiteral("size")).toInt();
+            if (size == 0 || extents.size() != 1)
+                continue;
+            const qint64 block = extents.at(0).toArray().at(2).toVariant().toLongLong();
+            file.seek(block * 4096);
+            QByteArray data = file.read((size + 4095) / 4096 * 4096);
+            crypto.Decrypt(reinterpret_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()),
+                           static_cast<unsigned long long>(block * 8 / multiplier));
+            EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(data.left(size), QCryptographicHash::Md5).toHex()),
+                      Text(f, "md5"))
+                << Text(f, "path").toStdString() << " multiplier " << multiplier;
+        }
+    }
+}
+
+QByteArray ReadDecrypted(const QString& image, const _APFSExtentsOfFile* file, long long size)
+{
+    QByteArray data(static_cast<int>(size), '\0');
+    for (const _APFSFileExtent* e = file->pExtents; e; e = e->pNext) {
+        const long long length = static_cast<long long>(e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull);
+        const long long offset = static_cast<long long>(e->qwLogicalOffset);
+        if (e->qwPhysicalBlock == 0 || offset >= size)
+            continue;
+        std::vector<unsigned char> buffer(static_cast<size_t>(length));
+        if (_ReadDisk(1, true, image, static_cast<long long>(e->qwPhysicalBlock) * 8, buffer.data(),
+                      static_cast<unsigned int>(length), 0)
+            != length)
+            return QByteArray();
+        std::memcpy(data.data() + offset, buffer.data(), static_cast<size_t>(qMin(length, size - offset)));
+    }
+    return data;
+}
+
+// The quick scan of the encrypted volume lists what fls lists of its
+// unencrypted twin, and the reads of the device layer give the files' bytes;
+// the drive record never holds the key.
+TEST(ApfsEncryption, TheQuickScanListsTheUnlockedVolume)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    const QString image = EncryptedImage(QStringLiteral("encrypted.img"));
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.drive->bFileSystem = static_cast<uint8_t>(DriveFsCode::Apfs);
+    ASSERT_EQ(harness.drive->APFSVolumeEntry.bEncrypted, 1);
+    pApp.m_pAPFSEngine = &harness.engine;
+    const QList<ApfsItem> items = harness.Scan(false, QString::fromUtf8(Password()));
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    EXPECT_EQ(CurrentApfsSectorDecryptor(), &harness.engine.m_crypto);
+    EXPECT_TRUE(harness.engine.m_strPassword.isEmpty());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(harness.drive->APFSVolumeEntry.abyVolumeKey), 32),
+              QByteArray(32, '\0'));
+
+    QMap<QString, ApfsItem> found;
+    for (const ApfsItem& item : items)
+        found.insert(item.path, item);
+    const QMap<QString, bool> listed =
+        ListApfsWithFls(EncryptedImage(QStringLiteral("plain-twin.img")), static_cast<long long>(VolumeBlock()));
+    ASSERT_FALSE(listed.isEmpty());
+    QStringList expected;
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        if (it.value() || it.key() != QLatin1String("empty.txt"))
+            expected << it.key();
+    EXPECT_EQ(QStringList(found.keys()), expected);
+
+    for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject f = value.toObject();
+        const long long size = f.value(QStringLiteral("size")).toInt();
+        if (size == 0)
+            continue;
+        const QString path = Text(f, "path");
+        ASSERT_TRUE(found.contains(path)) << path.toStdString();
+        const _APFSExtentsOfFile* extents =
+            pApp.m_hashExtentsById.value(static_cast<unsigned int>(found.value(path).record->qwEntryId), nullptr);
+        ASSERT_NE(extents, nullptr);
+        const QByteArray bytes = ReadDecrypted(image, extents, size);
+        EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()),
+                  Text(f, "md5"))
+            << path.toStdString();
+    }
+
+    // Set up again within the scan (the switch to the deep scan), the same
+    // volume keeps its key although the password is gone.
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    EXPECT_TRUE(harness.engine.SetParameters(1));
+    EXPECT_TRUE(harness.engine.m_crypto.HasKey());
+    SetApfsSectorDecryptor(nullptr);
+    pApp.m_pAPFSEngine = nullptr;
+}
+
+// A wrong password fails the set-up: nothing is listed, and neither the
+// password nor the key shows on standard output, standard error or the log.
+TEST(ApfsEncryption, AWrongPasswordFailsTheScanWithoutTellingSecrets)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    const QString image = EncryptedImage(QStringLiteral("encrypted.img"));
+    static QString log;
+    log.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { log += text; });
+    QString out;
+    for (const QString& password : {QStringLiteral("not it at all"), QString::fromUtf8(Password())}) {
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(image, 1));
+        harness.drive->bFileSystem = static_cast<uint8_t>(DriveFsCode::Apfs);
+        pApp.m_pAPFSEngine = &harness.engine;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const QList<ApfsItem> items = harness.Scan(false, password);
+        out += QString::fromStdString(::testing::internal::GetCapturedStdout());
+        out += QString::fromStdString(::testing::internal::GetCapturedStderr());
+        if (password == QLatin1String("not it at all")) {
+            EXPECT_TRUE(items.isEmpty());
+            EXPECT_FALSE(harness.engine.m_crypto.HasKey());
+        } else {
+            EXPECT_FALSE(items.isEmpty());
+        }
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(harness.drive->APFSVolumeEntry.abyVolumeKey), 32),
+                  QByteArray(32, '\0'));
+        SetApfsSectorDecryptor(nullptr);
+        pApp.m_pAPFSEngine = nullptr;
+    }
+    qInstallMessageHandler(previous);
+    const QString vek = Text(manifest, "vek");
+    for (const QString& secret : {QStringLiteral("not it at all"), Text(manifest, "password"), vek,
+                                  vek.toUpper(), vek.left(32), vek.mid(32)}) {
+        EXPECT_FALSE(out.contains(secret, Qt::CaseInsensitive)) << secret.toStdString();
+        EXPECT_FALSE(log.contains(secret, Qt::CaseInsensitive)) << secret.toStdString();
+    }
+    EXPECT_FALSE(out.contains(QStringLiteral("Wrong password")));
+}
+
+// An empty password given after a volume's password clears it.
+TEST(ApfsEncryption, AnEmptyPasswordClearsThePreviousOne)
+{
+    QAPFS engine;
+    engine.SetPassword(QStringLiteral("first volume"));
+    EXPECT_EQ(engine.m_strPassword, QByteArray("first volume"));
+    engine.SetPassword(QString());
+    EXPECT_TRUE(engine.m_strPassword.isEmpty());
+    engine.SetPassword(QStringLiteral("again"));
+    engine.CleanUp();
+    EXPECT_TRUE(engine.m_strPassword.isEmpty());
+}
+
+} // namespace
