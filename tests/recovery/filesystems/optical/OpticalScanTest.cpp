@@ -587,3 +587,67 @@ TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
     EXPECT_EQ(harness.Read(whole), form2);
     EXPECT_FALSE(byPath.contains(QStringLiteral("Session 1/Track 3")));
 }
+
+// Write-once UDF volumes of mkudffs whose blocks are mapped through a
+// virtual allocation table: the table is the one udfinfo finds, the file set
+// and root come through it, and the root is the volume's folder entry. A
+// copy whose table is gone is read as a plain partition.
+TEST(OpticalScan, VirtualPartitionsMapThroughTheirTable)
+{
+    struct Case
+    {
+        const char* image;
+        const char* root;
+        const char* revision;
+    };
+    const Case cases[] = {{"vat201.iso", "VAT201", "2.01"}, {"vat150.iso", "VAT150", "1.50"}, {"vat250.iso", "VAT250", "2.50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const QString image = OpticalImage(QString::fromLatin1(c.image));
+        QProcess udfinfo;
+        udfinfo.start(QStringLiteral("udfinfo"), {image});
+        ASSERT_TRUE(udfinfo.waitForFinished(30000));
+        const QString report = QString::fromLatin1(udfinfo.readAllStandardOutput());
+        EXPECT_TRUE(report.contains(QStringLiteral("udfrev=") + QLatin1String(c.revision))) << report.toStdString();
+        const uint32_t vatBlock = report.section(QStringLiteral("vatblock="), 1).section(QLatin1Char('\n'), 0, 0).toUInt();
+        ASSERT_GT(vatBlock, 0u) << report.toStdString();
+
+        const QTemporaryDir temp;
+        const QString lost = temp.path() + QStringLiteral("/lost.iso");
+        ASSERT_TRUE(QFile::copy(image, lost));
+        {
+            QFile file(lost);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(qint64(vatBlock) * 2048);
+            file.write(QByteArray(2048, '\0'));
+        }
+        for (const QString& disc : {image, lost}) {
+            const bool withTable = disc == image;
+            SCOPED_TRACE(withTable ? "with its table" : "table gone");
+            OpticalHarness harness;
+            ASSERT_NE(harness.Probe(disc), nullptr);
+            const QList<OpticalItem> items = harness.Scan();
+            QStringList udf;
+            for (const OpticalItem* root : Roots(items))
+                if (root->record->bDiscFileSystem == 3)
+                    udf << root->path;
+            EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root)});
+            const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
+            EXPECT_STREQ(session.szUdfRevision, c.revision);
+            EXPECT_EQ(session.dwUdfVirtualMap, withTable ? 1u : 0u);
+            EXPECT_EQ(session.dwUdfVatEntry, withTable ? vatBlock : 0u);
+            if (!withTable)
+                continue;
+            // The root the table leads to: a folder's file entry.
+            QFile file(disc);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_GT(session.dwUdfRootIcb, 0u);
+            file.seek(qint64(session.dwUdfRootIcb) * 2048);
+            const QByteArray entry = file.read(2048);
+            ASSERT_EQ(entry.size(), 2048);
+            const int tag = uchar(entry[0]) | uchar(entry[1]) << 8;
+            EXPECT_TRUE(tag == 261 || tag == 266) << tag;
+            EXPECT_EQ(uchar(entry[27]), 4);   // a directory
+        }
+    }
+}
