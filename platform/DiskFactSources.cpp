@@ -304,8 +304,8 @@ QList<DiskFact> ReadImageFolder(const QString& folder)
 {
     QList<DiskFact> facts;
     for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        if (info.suffix() == QLatin1String("toc"))
-            continue;   // the session table of an optical image beside it
+        if (info.suffix() == QLatin1String("toc") || info.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
+            continue;   // the session table or cue sheet of an optical image beside it
         DiskFact disk;
         disk.whole = true;
         disk.kernelName = info.fileName();

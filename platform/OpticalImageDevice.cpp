@@ -43,12 +43,100 @@ void WrapRawFrame(uint32_t lba, int mode, const uint8_t* user, uint8_t* frame)
     }
 }
 
+bool OpticalImageTable::ReadCueSheet(const QByteArray& sheet, const QString& imageName, uint64_t sectors,
+                                     OpticalImageTable* table)
+{
+    OpticalImageTable t;
+    int files = 0, session = 1;
+    bool indexDue = false;
+    for (const QByteArray& raw : sheet.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const int space = line.indexOf(' ');
+        const QByteArray command = (space < 0 ? line : line.left(space)).toUpper();
+        const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1).trimmed();
+        if (command == "FILE") {
+            // One file, the image itself: FILE "name" BINARY.
+            const int close = rest.lastIndexOf('"');
+            const QByteArray name = rest.startsWith('"') && close > 0 ? rest.mid(1, close - 1)
+                                                                     : rest.left(rest.lastIndexOf(' '));
+            const QByteArray type = rest.mid(rest.lastIndexOf(' ') + 1).toUpper();
+            if (++files > 1 || type != "BINARY" || QString::fromUtf8(name).compare(imageName, Qt::CaseInsensitive) != 0)
+                return false;
+        } else if (command == "TRACK") {
+            const QList<QByteArray> words = rest.simplified().split(' ');
+            bool ok = false;
+            const int number = words.value(0).toInt(&ok);
+            const QByteArray type = words.value(1).toUpper();
+            if (!files || indexDue || !ok || words.size() != 2 || number != t.tracks.size() + 1 || number > 99)
+                return false;
+            OpticalImageTrack track;
+            track.number = number;
+            track.session = session;
+            if (type == "AUDIO")
+                track.mode = 0;
+            else if (type == "MODE1/2352")
+                track.mode = 1;
+            else if (type == "MODE2/2352")
+                track.mode = 2;
+            else
+                return false;
+            t.tracks << track;
+            indexDue = true;
+        } else if (command == "INDEX") {
+            const QList<QByteArray> words = rest.simplified().split(' ');
+            const QList<QByteArray> msf = words.value(1).split(':');
+            if (t.tracks.isEmpty() || words.size() != 2 || msf.size() != 3)
+                return false;
+            bool a = false, b = false, c = false;
+            const int minutes = msf[0].toInt(&a), seconds = msf[1].toInt(&b), frames = msf[2].toInt(&c);
+            if (!a || !b || !c || minutes < 0 || seconds < 0 || seconds > 59 || frames < 0 || frames > 74)
+                return false;
+            if (words[0].toInt() != 1)
+                continue;   // the pregap of index 0 counts to the track before
+            const uint64_t start = uint64_t(minutes) * 4500 + uint64_t(seconds) * 75 + uint64_t(frames);
+            OpticalImageTrack& track = t.tracks.last();
+            if (!indexDue || start >= sectors || (t.tracks.size() > 1 && start <= t.tracks[t.tracks.size() - 2].start))
+                return false;
+            track.start = uint32_t(start);
+            indexDue = false;
+        } else if (command == "REM") {
+            const QList<QByteArray> words = rest.simplified().split(' ');
+            if (words.value(0).toUpper() != "SESSION")
+                continue;
+            bool ok = false;
+            const int number = words.value(1).toInt(&ok);
+            if (!ok || number < session || number > session + 1)
+                return false;
+            session = number;
+        } else if (command == "PREGAP" || command == "POSTGAP") {
+            return false;   // sectors the image does not hold
+        }
+    }
+    if (t.tracks.isEmpty() || indexDue)
+        return false;
+    for (int i = 0; i < t.tracks.size(); ++i) {
+        const uint64_t end = i + 1 < t.tracks.size() ? t.tracks[i + 1].start : sectors;
+        t.tracks[i].size = uint32_t(std::min<uint64_t>(end - t.tracks[i].start, 0xFFFFFFFFu));
+    }
+    *table = t;
+    return true;
+}
+
 bool OpticalImageTable::ReadBeside(const QString& image, OpticalImageTable* table, bool* found)
 {
     *found = false;
     QFile file(image + QStringLiteral(".toc"));
-    if (!file.exists())
-        return true;
+    if (!file.exists()) {
+        const QFileInfo info(image);
+        QFile cue(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".cue"));
+        if (!image.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) || !cue.exists())
+            return true;
+        *found = true;
+        constexpr qint64 kLongestSheet = 1 << 20;
+        if (!cue.open(QIODevice::ReadOnly) || cue.size() > kLongestSheet)
+            return false;
+        return ReadCueSheet(cue.readAll(), info.fileName(), uint64_t(info.size()) / kRaw, table);
+    }
     *found = true;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;

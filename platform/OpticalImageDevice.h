@@ -26,8 +26,16 @@ struct OpticalImageTable
     // Reads "<image>.toc" beside the image when there is one. Lines:
     //   profile <hex>      status <0..2>
     //   track <session> <start> <size> <1|2|audio>
+    // A raw .bin image without one may have a cue sheet, "<name>.cue".
     // Returns false when the file exists but cannot be used.
     static bool ReadBeside(const QString& image, OpticalImageTable* table, bool* found);
+
+    // A cue sheet of one raw image of `sectors` 2352-byte frames named
+    // `imageName`: its TRACK (AUDIO, MODE1/2352, MODE2/2352), INDEX 01 and
+    // REM SESSION lines. False for a sheet that names other files, other
+    // sector kinds or gaps that are not in the image, or does not fit it.
+    static bool ReadCueSheet(const QByteArray& sheet, const QString& imageName, uint64_t sectors,
+                             OpticalImageTable* table);
 };
 
 // A disc image answering as a drive: the MMC queries come from its session

@@ -1,7 +1,10 @@
 // The optical scan over a disc image: the disc probe (volume descriptors,
 // sessions, UDF anchors, Apple maps), the ISO 9660/Joliet/Rock Ridge, UDF and
 // HFS/HFS+ readers through the scan the optical scan thread runs, then the
-// sector lists and reads the savers use for the first found files.
+// sector lists and reads the savers use for the first found files. Built with
+// UDF_WALK, every session is taken for UDF alone, so that the input's bytes
+// go to the UDF reader (anchor, descriptors, partition maps, allocation
+// table, metadata file, folders) whatever the probe made of them.
 
 #include "platform/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
@@ -43,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pApp.m_pCDInfo = &info;
     info.TestDevice(kBsdName, QStringLiteral("/dev/r") + kBsdName);
     info.m_pSelectedDrive = info.m_pDriveHead;
+#ifdef UDF_WALK
+    for (_CD_DRIVE_RECORD* drive = info.m_pDriveHead; drive; drive = drive->pNext)
+        for (_CD_SESSION_INFO* session = drive->pSessions; session; session = session->pNext) {
+            session->nUdfSeen = 1;
+            session->nIsoSeen = session->nHfsSeen = 0;
+            for (_CD_TRACK_INFO* track = session->pTracks; track; track = track->pNext)
+                track->bReadable = 1;
+        }
+#endif
 
     g_results->CleanList();
     g_results->OnInit();

@@ -26,7 +26,11 @@ public:
     void SetParameters(unsigned char imageMode);
     int SetParametersFromScanFile(void* record);
     void ReadCD();
-    void ReadAudioCD(int, int, int) {}
+    // A disc of audio tracks: its tracks as audio entries (ReadAudioImage).
+    void ReadAudioCD(int all, int first, int last);
+    // The audio tracks of the disc's first session, all of them (`all` 0) or
+    // `first` to `last`: one entry each of the track's raw 2352-byte sectors.
+    void ReadAudioImage(int all, int first, int last);
     void ReadUDF();
     void ReadHFS();
     void CleanUp();
@@ -94,6 +98,7 @@ private:
     void WalkTracks(_CD_SESSION_INFO* session, unsigned int& trackNumber);
     void ReadDataTrack(_CD_SESSION_INFO* session, _CD_TRACK_INFO* track, unsigned int trackNumber);
     void AddWholeTrack(_CD_TRACK_INFO* track, unsigned int trackNumber);
+    void AddAudioTrack(const _CD_SESSION_INFO& session, const _CD_TRACK_INFO& track);
     void CopyDescriptor(const unsigned char* sector, _VOL_DESCRIPTOR_RECORDS* record);
     void AddRoot(const QString& name, unsigned char type, uint64_t start);
     void ReadBootRecord();

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint64_t kSector = 2048;
 constexpr uint64_t kLargestNode = 32768;
 constexpr int kMacRomanNameLength = 31;
 

@@ -85,9 +85,10 @@ bool UDFileSys::FillAnchorToLVD()
             found = ReadSector(sector, m_anchor) && TagOf(m_anchor) == 2 && IsoLe32(m_anchor + 12) == sector;
         }
     }
-    if (!found)
+    if (!found || !(ReadValidPVDLVD(1) || ReadValidPVDLVD(2)))
         return false;
-    return ReadValidPVDLVD(1) || ReadValidPVDLVD(2);
+    FindVAT_FSD();
+    return true;
 }
 
 bool UDFileSys::ReadValidPVDLVD(int which)
@@ -113,7 +114,9 @@ bool UDFileSys::ReadValidPVDLVD(int which)
             partition = partition || IsoLe32(s + 12) == sector;
         } else if (tag == 6) {
             m_nVirtualMap = m_nSparableMap = m_nMetadataMap = 0;
+            m_maps.clear();
             m_nFileSetBlock = IsoLe32(s + 252);
+            m_nFileSetReference = IsoLe16(s + 256);
             m_strRevision = RevisionText(s[241], s[240]);
             m_strVolumeIdentifier = GetVolIdentifier(s + 84, kIdentifierBytes);
             const uint32_t tableLength = IsoLe32(s + 264);
@@ -125,17 +128,23 @@ bool UDFileSys::ReadValidPVDLVD(int which)
                 const uint8_t mapLength = s[at + 1];
                 if (mapLength == 0 || at + mapLength > 2048)
                     break;
+                MapKind kind = MapKind::Physical;
                 if (mapLength > 30) {
                     const char* id = reinterpret_cast<const char*>(s + at + 5);
-                    if (std::memcmp(id, "*UDF Virtual Partition", 23) == 0)
+                    if (std::memcmp(id, "*UDF Virtual Partition", 23) == 0) {
                         m_nVirtualMap = 1;
-                    else if (std::memcmp(id, "*UDF Sparable Partition", 23) == 0)
+                        kind = MapKind::Virtual;
+                    } else if (std::memcmp(id, "*UDF Sparable Partition", 23) == 0) {
                         m_nSparableMap = 1;
-                    else if (std::memcmp(id, "*UDF Metadata Partition", 23) == 0 && at + 44 <= 2048) {
+                        kind = MapKind::Sparable;
+                    } else if (std::memcmp(id, "*UDF Metadata Partition", 23) == 0 && mapLength >= 48) {
                         m_nMetadataMap = 1;
+                        kind = MapKind::Metadata;
                         m_nMetadataFile = IsoLe32(s + at + 40);
+                        m_nMetadataMirror = IsoLe32(s + at + 44);
                     }
                 }
+                m_maps.push_back(kind);
                 at += mapLength;
             }
             logical = logical || IsoLe32(s + 12) == sector;
@@ -166,19 +175,23 @@ void UDFileSys::ReadMedia(void* reader)
     results->AddSessionTrackFileToTree(&entry, 201, 0, name.constData());
     emit SetStatusMsg(false);
 
+    uint64_t rootSector = 0;
+    uint16_t rootReference = 0;
+    uint32_t rootBlock = 0;
+    const bool root = ReadFSDandRootDir(&rootSector, &rootReference, &rootBlock);
     _CD_SESSION_INFO& s = scan->session;
     s.dwUdfVirtualMap = m_nVirtualMap;
     s.dwUdfMetadataMap = m_nMetadataMap;
     s.dwUdfSequenceSector = uint32_t(m_nSequenceSector);
     s.dwUdfPartitionStart = uint32_t(m_nPartitionStart);
-    s.dwUdfFileSetSector = uint32_t(m_nFileSetBlock + m_nPartitionStart);
+    s.dwUdfFileSetSector = uint32_t(m_nFileSetSector);
+    s.dwUdfRootIcb = uint32_t(rootSector);
+    s.dwUdfVatEntry = uint32_t(m_nVatEntry);
     s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
     const QByteArray revision = m_strRevision.toLatin1().left(5);
     std::memset(s.szUdfRevision, 0, sizeof s.szUdfRevision);
     std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
 
-    // Virtual and metadata partitions map their blocks through tables this
-    // reader does not follow: their volumes show the root alone.
-    if (!m_nVirtualMap && !m_nMetadataMap)
-        ReadDirectories(uint64_t(g_FileSystemID));
+    if (root)
+        ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootBlock);
 }

@@ -52,6 +52,7 @@ private:
     struct FileEntry
     {
         uint64_t sector = 0;
+        uint8_t type = 0;   // the ICB's file type
         bool folder = false;
         bool embedded = false;
         uint64_t size = 0;
@@ -61,10 +62,27 @@ private:
         QByteArray inside;   // embedded data
     };
 
+    // How the blocks of one partition map (a partition reference) are found
+    // on the disc: directly in the physical partition, through the virtual
+    // allocation table, or through the metadata file's extents.
+    enum class MapKind : uint8_t { Physical, Virtual, Sparable, Metadata };
+
     bool FillAnchorToLVD();
-    void ReadDirectories(uint64_t rootId);
-    bool ReadFileEntry(uint32_t block, FileEntry* entry);
-    QByteArray ReadFolderBytes(const FileEntry& folder);
+    void FindVAT_FSD();
+    uint64_t FindVATEntry();
+    bool ReadVirtualTable(uint64_t sector);
+    bool ReadMetadataFragments();
+    bool MapBlock(uint16_t reference, uint32_t block, uint64_t* sector) const;
+    uint16_t DataReference(uint16_t icbReference) const;
+    bool ReadFSDandRootDir(uint64_t* rootSector, uint16_t* rootReference, uint32_t* rootBlock);
+    void ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t block);
+    bool ReadFileEntry(uint16_t reference, uint32_t block, FileEntry* entry);
+    bool ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t reference, uint32_t block,
+                        FileEntry* entry) const;
+    void ReadEntryData(const unsigned char* s, uint32_t from, uint32_t length, int kind, uint16_t reference,
+                       FileEntry* entry) const;
+    QByteArray ReadWhole(const FileEntry& file, uint64_t most);
+    void AppendExtent(uint16_t reference, uint32_t block, uint32_t length, FileEntry* entry) const;
     void WalkFolder(const FileEntry& folder, uint64_t parentId, int depth);
     uint64_t AddEntry(const FileEntry& file, const QString& name, uint64_t parentId);
     void KeepExtents(const FileEntry& file, tagNTDIR* entry);
@@ -83,5 +101,13 @@ private:
     uint32_t m_nSparableMap = 0;
     uint32_t m_nMetadataMap = 0;
     uint64_t m_nMetadataFile = 0;
+    uint64_t m_nMetadataMirror = 0;
+    uint16_t m_nFileSetReference = 0;
+    std::vector<MapKind> m_maps;              // by partition reference
+    std::vector<uint32_t> m_vat;              // virtual block -> block of the physical partition
+    std::vector<Extent> m_metadataExtents;    // the metadata partition's blocks, in order
+    uint64_t m_nVatEntry = 0;                 // sector of the VAT's file entry
+    bool m_bVatMissing = false;
+    uint64_t m_nFileSetSector = 0;
     QSet<uint64_t> m_visited;   // sectors of file entries already listed
 };

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kFileSetTag = 256;
 constexpr uint16_t kIdentifierTag = 257;
 constexpr uint16_t kFileEntryTag = 261;
 constexpr uint16_t kExtendedFileEntryTag = 266;
@@ -44,14 +43,24 @@ QString Identifier(const unsigned char* p, int bytes)
 
 }
 
-bool UDFileSys::ReadFileEntry(uint32_t block, FileEntry* entry)
+bool UDFileSys::ReadFileEntry(uint16_t reference, uint32_t block, FileEntry* entry)
 {
-    const uint64_t sector = m_nPartitionStart + block;
+    uint64_t sector = 0;
     unsigned char s[2352];
-    if (!ReadSector(sector, s))
-        return false;
+    return MapBlock(reference, block, &sector) && ReadSector(sector, s)
+           && ParseFileEntry(s, sector, reference, block, entry);
+}
+
+bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t reference, uint32_t block,
+                               FileEntry* entry) const
+{
     const uint16_t tag = IsoLe16(s);
-    if ((tag != kFileEntryTag && tag != kExtendedFileEntryTag) || IsoLe32(s + 12) != block)
+    if (tag != kFileEntryTag && tag != kExtendedFileEntryTag)
+        return false;
+    // The entry's own address: in its partition, or (as some writers put
+    // it) in the physical one.
+    const uint32_t location = IsoLe32(s + 12);
+    if (location != block && uint64_t(location) + m_nPartitionStart != sector)
         return false;
     const bool extended = tag == kExtendedFileEntryTag;
     const uint32_t attributes = IsoLe32(s + (extended ? 208 : 168));
@@ -61,7 +70,8 @@ bool UDFileSys::ReadFileEntry(uint32_t block, FileEntry* entry)
         return false;
     *entry = FileEntry();
     entry->sector = sector;
-    entry->folder = s[16 + 11] == 4;   // the ICB tag's file type
+    entry->type = s[16 + 11];   // the ICB tag's file type
+    entry->folder = entry->type == 4;
     entry->size = Le64(s + 56);
     const unsigned char* stamp = s + (extended ? 92 : 84);
     entry->time = uint64_t(stamp[6]) * 10000 + stamp[7] * 100 + stamp[8];
@@ -75,32 +85,59 @@ bool UDFileSys::ReadFileEntry(uint32_t block, FileEntry* entry)
     }
     if (kind != 0 && kind != 1)
         return false;
+    ReadEntryData(s, from, descriptors, kind, reference, entry);
+    return true;
+}
+
+void UDFileSys::ReadEntryData(const unsigned char* s, uint32_t from, uint32_t length, int kind, uint16_t reference,
+                              FileEntry* entry) const
+{
     const uint32_t step = kind == 0 ? 8 : 16;
-    for (uint32_t at = from; at + step <= from + descriptors && entry->extents.size() < kMostExtents; at += step) {
-        const uint32_t length = IsoLe32(s + at) & 0x3FFFFFFF;
+    for (uint32_t at = from; at + step <= from + length && entry->extents.size() < kMostExtents; at += step) {
+        const uint32_t bytes = IsoLe32(s + at) & 0x3FFFFFFF;
         const uint32_t type = IsoLe32(s + at) >> 30;
-        if (length == 0)
+        if (bytes == 0)
             break;
         if (type == 3)
             break;   // a continuation of the descriptors: not followed
         if (type != 0)
             continue;   // allocated or free space without data
-        entry->extents.push_back({m_nPartitionStart + IsoLe32(s + at + 4), length});
+        // Short descriptors lie in the partition of the entry's data, long
+        // ones name their own.
+        const uint16_t into = kind == 0 ? DataReference(reference) : IsoLe16(s + at + 8);
+        AppendExtent(into, IsoLe32(s + at + 4), bytes, entry);
     }
-    return true;
 }
 
-QByteArray UDFileSys::ReadFolderBytes(const FileEntry& folder)
+void UDFileSys::AppendExtent(uint16_t reference, uint32_t block, uint32_t length, FileEntry* entry) const
 {
-    if (folder.embedded)
-        return folder.inside.left(int(std::min<uint64_t>(folder.size, uint64_t(folder.inside.size()))));
+    // Block by block, for partitions whose blocks need not lie in a row;
+    // neighbouring blocks join one extent.
+    const uint32_t blocks = (length + 2047) / 2048;
+    for (uint32_t i = 0; i < blocks && entry->extents.size() < kMostExtents; ++i) {
+        uint64_t sector = 0;
+        if (!MapBlock(reference, block + i, &sector))
+            return;
+        const uint64_t bytes = std::min<uint64_t>(2048, length - uint64_t(i) * 2048);
+        Extent& last = entry->extents.empty() ? entry->extents.emplace_back(Extent{sector, 0}) : entry->extents.back();
+        if (last.sector + (last.length + 2047) / 2048 == sector && last.length % 2048 == 0)
+            last.length += bytes;
+        else
+            entry->extents.push_back({sector, bytes});
+    }
+}
+
+QByteArray UDFileSys::ReadWhole(const FileEntry& file, uint64_t most)
+{
+    if (file.embedded)
+        return file.inside.left(int(std::min<uint64_t>({file.size, uint64_t(file.inside.size()), most})));
     QByteArray bytes;
     unsigned char s[2352];
-    uint64_t left = std::min(folder.size, kLargestDirectory);
-    for (const Extent& extent : folder.extents) {
+    uint64_t left = std::min(file.size, most);
+    for (const Extent& extent : file.extents) {
         for (uint64_t i = 0; i * 2048 < extent.length && left > 0 && !pApp.m_bStopProcess; ++i) {
             if (!ReadSector(extent.sector + i, s))
-                return bytes;   // an unreadable sector ends the folder's list
+                return bytes;   // an unreadable sector ends what is read
             const uint64_t take = std::min<uint64_t>({2048, left, extent.length - i * 2048});
             bytes.append(reinterpret_cast<const char*>(s), int(take));
             left -= take;
@@ -109,13 +146,10 @@ QByteArray UDFileSys::ReadFolderBytes(const FileEntry& folder)
     return bytes;
 }
 
-void UDFileSys::ReadDirectories(uint64_t rootId)
+void UDFileSys::ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t block)
 {
-    unsigned char s[2352];
-    if (!ReadSector(m_nPartitionStart + m_nFileSetBlock, s) || IsoLe16(s) != kFileSetTag)
-        return;
     FileEntry root;
-    if (!ReadFileEntry(IsoLe32(s + 404), &root) || !root.folder)
+    if (!ReadFileEntry(reference, block, &root) || !root.folder)
         return;
     m_visited.clear();
     m_visited.insert(root.sector);
@@ -124,7 +158,7 @@ void UDFileSys::ReadDirectories(uint64_t rootId)
 
 void UDFileSys::WalkFolder(const FileEntry& folder, uint64_t parentId, int depth)
 {
-    const QByteArray bytes = ReadFolderBytes(folder);
+    const QByteArray bytes = ReadWhole(folder, kLargestDirectory);
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const int size = bytes.size();
     for (int at = 0; at + 38 <= size && !pApp.m_bStopProcess;) {
@@ -137,13 +171,14 @@ void UDFileSys::WalkFolder(const FileEntry& folder, uint64_t parentId, int depth
         if (at + 38 + implementation + nameBytes > size)
             break;
         const uint32_t block = IsoLe32(d + at + 24);
+        const uint16_t reference = IsoLe16(d + at + 28);
         const QString name = Identifier(d + at + 38 + implementation, nameBytes);
         at += length;
         // The parent's own entry, and names deleted from the folder.
         if ((characteristics & 0x08) || (characteristics & 0x04) || name.isEmpty())
             continue;
         FileEntry child;
-        if (!ReadFileEntry(block, &child) || m_visited.contains(child.sector))
+        if (!ReadFileEntry(reference, block, &child) || m_visited.contains(child.sector))
             continue;
         m_visited.insert(child.sector);
         const uint64_t id = AddEntry(child, name, parentId);

@@ -138,3 +138,58 @@ TEST_F(OpticalScanFlow, DiscImageIsAnOpticalDriveWhoseScanShowsSessionsTracksAnd
     results->hide();
     first.hide();
 }
+
+// An audio disc image (raw frames and their cue sheet) in the image folder:
+// its scan shows the session of the disc and, in it, its tracks with their
+// lengths, ready to be saved as AIFF files.
+TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
+{
+    // The results of an earlier scan in this process go, as when their
+    // window is put away.
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->ReleaseFoundEntries();
+    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
+    for (const char* name : {"audio.bin", "audio.cue"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
+                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    DiskFacts::SetImageFolder(m_folder.path());
+    BuildDriveList();
+
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    CustomDriveWidget* disc = nullptr;
+    int tiles = 0;
+    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+        if (tile->GetCustomDriveID().startsWith(QLatin1String("CD"))) {
+            disc = tile;
+            ++tiles;
+        }
+    ASSERT_EQ(tiles, 1);   // the cue sheet is no drive of its own
+    disc->m_pDriveButton->click();
+    page->m_pScanButton->click();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    CompletionDialog()->close();
+
+    ASSERT_EQ(results->m_treeLeft->topLevelItemCount(), 1);
+    QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+    EXPECT_TRUE(drive->text(0).endsWith(QStringLiteral(" Drive-Audio CD"))) << drive->text(0).toStdString();
+    QTreeWidgetItem* session = ChildNamed(drive, QStringLiteral("Session 1"));
+    ASSERT_NE(session, nullptr) << ChildTexts(drive).join(", ").toStdString();
+    results->m_treeLeft->setCurrentItem(session);
+    emit results->m_treeLeft->itemClicked(session, 0);
+    WaitFor([results] { return results->m_treeRight->topLevelItemCount() == 2; }, 10000);
+    QStringList tracks;
+    for (int i = 0; i < results->m_treeRight->topLevelItemCount(); ++i)
+        tracks << results->m_treeRight->topLevelItem(i)->text(0);
+    tracks.sort();
+    EXPECT_EQ(tracks, (QStringList{QStringLiteral("Track 1"), QStringLiteral("Track 2")}));
+    Shot(QStringLiteral("h7-audio-disc-results"));
+    results->hide();
+    first.hide();
+}

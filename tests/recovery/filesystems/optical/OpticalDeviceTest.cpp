@@ -204,3 +204,45 @@ TEST(OpticalDrive, ImageFolderShowsDiscImagesAsDrives)
     EXPECT_STREQ(info.m_pDriveHead->szVolumeName, "TESTDISC");
     EXPECT_STREQ(info.m_pDriveHead->pSessions->szFileSystemName, "ISO 9660+Joliet");
 }
+
+// Cue sheets of a raw image of 1000 frames: the tracks they give (session,
+// start, size, mode; 0 audio) or their refusal.
+TEST(OpticalDrive, CueSheetsGiveTheTracksOfTheirImage)
+{
+    struct Case
+    {
+        const char* sheet;
+        const char* tracks;   // "session:start:size:mode" each, or "refused"
+    };
+    const Case cases[] = {
+        {"FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n", "1:0:1000:1"},
+        {"REM COMMENT x\r\nFILE \"DISC.BIN\" BINARY\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n"
+         " TRACK 02 AUDIO\r\n  INDEX 00 00:03:00\r\n  INDEX 01 00:04:00\r\n TRACK 03 MODE2/2352\r\n  INDEX 01 00:10:00\r\n",
+         "1:0:300:0 1:300:450:0 1:750:250:2"},
+        {"FILE disc.bin BINARY\nREM SESSION 01\nTRACK 1 AUDIO\nINDEX 01 00:00:00\nREM SESSION 02\nTRACK 2 MODE1/2352\n"
+         "INDEX 01 00:02:00\n",
+         "1:0:150:0 2:150:850:1"},
+        {"FILE \"other.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:14:00\n", "refused"},   // past the image
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:75\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", "refused"},
+        {"FILE \"disc.bin\" BINARY\nFILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "refused"},
+        {"", "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        OpticalImageTable table;
+        QStringList tracks;
+        if (OpticalImageTable::ReadCueSheet(c.sheet, QStringLiteral("disc.bin"), 1000, &table)) {
+            for (const OpticalImageTrack& t : table.tracks)
+                tracks << QStringLiteral("%1:%2:%3:%4").arg(t.session).arg(t.start).arg(t.size).arg(t.mode);
+        } else {
+            tracks << QStringLiteral("refused");
+        }
+        EXPECT_EQ(tracks.join(QLatin1Char(' ')), QString::fromLatin1(c.tracks));
+    }
+}

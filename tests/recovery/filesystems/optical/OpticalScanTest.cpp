@@ -587,3 +587,160 @@ TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
     EXPECT_EQ(harness.Read(whole), form2);
     EXPECT_FALSE(byPath.contains(QStringLiteral("Session 1/Track 3")));
 }
+
+// Write-once UDF volumes of mkudffs whose blocks are mapped through a
+// virtual allocation table: the table is the one udfinfo finds, the file set
+// and root come through it, and the root is the volume's folder entry. A
+// copy whose table is gone is read as a plain partition.
+TEST(OpticalScan, VirtualPartitionsMapThroughTheirTable)
+{
+    struct Case
+    {
+        const char* image;
+        const char* root;
+        const char* revision;
+    };
+    const Case cases[] = {{"vat201.iso", "VAT201", "2.01"}, {"vat150.iso", "VAT150", "1.50"}, {"vat250.iso", "VAT250", "2.50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const QString image = OpticalImage(QString::fromLatin1(c.image));
+        QProcess udfinfo;
+        udfinfo.start(QStringLiteral("udfinfo"), {image});
+        ASSERT_TRUE(udfinfo.waitForFinished(30000));
+        const QString report = QString::fromLatin1(udfinfo.readAllStandardOutput());
+        EXPECT_TRUE(report.contains(QStringLiteral("udfrev=") + QLatin1String(c.revision))) << report.toStdString();
+        const uint32_t vatBlock = report.section(QStringLiteral("vatblock="), 1).section(QLatin1Char('\n'), 0, 0).toUInt();
+        ASSERT_GT(vatBlock, 0u) << report.toStdString();
+
+        const QTemporaryDir temp;
+        const QString lost = temp.path() + QStringLiteral("/lost.iso");
+        ASSERT_TRUE(QFile::copy(image, lost));
+        {
+            QFile file(lost);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(qint64(vatBlock) * 2048);
+            file.write(QByteArray(2048, '\0'));
+        }
+        for (const QString& disc : {image, lost}) {
+            const bool withTable = disc == image;
+            SCOPED_TRACE(withTable ? "with its table" : "table gone");
+            OpticalHarness harness;
+            ASSERT_NE(harness.Probe(disc), nullptr);
+            const QList<OpticalItem> items = harness.Scan();
+            QStringList udf;
+            for (const OpticalItem* root : Roots(items))
+                if (root->record->bDiscFileSystem == 3)
+                    udf << root->path;
+            EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root)});
+            const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
+            EXPECT_STREQ(session.szUdfRevision, c.revision);
+            EXPECT_EQ(session.dwUdfVirtualMap, withTable ? 1u : 0u);
+            EXPECT_EQ(session.dwUdfVatEntry, withTable ? vatBlock : 0u);
+            if (!withTable)
+                continue;
+            // The root the table leads to: a folder's file entry.
+            QFile file(disc);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_GT(session.dwUdfRootIcb, 0u);
+            file.seek(qint64(session.dwUdfRootIcb) * 2048);
+            const QByteArray entry = file.read(2048);
+            ASSERT_EQ(entry.size(), 2048);
+            const int tag = uchar(entry[0]) | uchar(entry[1]) << 8;
+            EXPECT_TRUE(tag == 261 || tag == 266) << tag;
+            EXPECT_EQ(uchar(entry[27]), 4);   // a directory
+        }
+    }
+}
+
+// A metadata partition (made here from genisoimage's UDF volume, as no tool
+// at hand writes one): the volume's file set is named in the metadata
+// partition, whose blocks the metadata file places 200 blocks into its
+// second extent. Only that mapping finds the file set, and through it the
+// same folders and files 7z lists of the original volume.
+TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
+{
+    const QString original = OpticalImage(QStringLiteral("udftree.iso"));
+    const QTemporaryDir temp;
+    const QString image = temp.path() + QStringLiteral("/metadata.iso");
+    ASSERT_TRUE(QFile::copy(original, image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    auto put16 = [](QByteArray& b, int at, uint16_t v) {
+        b[at] = char(v);
+        b[at + 1] = char(v >> 8);
+    };
+    auto put32 = [&](QByteArray& b, int at, uint32_t v) {
+        put16(b, at, uint16_t(v));
+        put16(b, at + 2, uint16_t(v >> 16));
+    };
+    auto le32 = [](const QByteArray& b, int at) {
+        return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8 | uint32_t(uchar(b[at + 2])) << 16
+               | uint32_t(uchar(b[at + 3])) << 24;
+    };
+    // The main sequence's partition and logical volume descriptors.
+    int logical = -1;
+    uint32_t partitionStart = 0;
+    for (int sector = 32; sector < 48; ++sector) {
+        file.seek(qint64(sector) * 2048);
+        const QByteArray d = file.read(2048);
+        if (uchar(d[0]) == 5)
+            partitionStart = le32(d, 188);
+        if (uchar(d[0]) == 6 && logical < 0)
+            logical = sector;
+    }
+    ASSERT_GT(logical, 0);
+    ASSERT_GT(partitionStart, 0u);
+    file.seek(qint64(logical) * 2048);
+    QByteArray lvd = file.read(2048);
+    const uint32_t fileSetBlock = le32(lvd, 252);
+    // The metadata file, one sector past the image's end.
+    const uint32_t metadataFile = uint32_t(file.size() / 2048) - partitionStart;
+    QByteArray map(64, '\0');
+    map[0] = 2;
+    map[1] = 64;
+    map.replace(5, 23, QByteArray("*UDF Metadata Partition", 23));
+    put16(map, 36, 1);
+    put32(map, 40, metadataFile);
+    put32(map, 44, metadataFile);
+    put32(map, 48, 0xFFFFFFFFu);
+    put32(map, 52, 32);
+    put16(map, 56, 1);
+    ASSERT_EQ(le32(lvd, 264), 6u);
+    lvd.replace(446, 64, map);
+    put32(lvd, 264, 6 + 64);
+    put32(lvd, 268, 2);
+    put32(lvd, 252, 200);   // the file set: metadata block 200
+    put16(lvd, 256, 1);
+    file.seek(qint64(logical) * 2048);
+    file.write(lvd);
+    QByteArray entry(2048, '\0');
+    put16(entry, 0, 261);
+    put32(entry, 12, metadataFile);
+    entry[27] = char(250);    // the metadata file
+    put32(entry, 56, (200 + 1000) * 2048);
+    put32(entry, 172, 16);
+    put32(entry, 176, 200 * 2048);
+    put32(entry, 180, metadataFile + 10);
+    put32(entry, 184, 1000 * 2048);
+    put32(entry, 188, fileSetBlock);
+    file.seek(file.size());
+    file.write(entry);
+    file.close();
+
+    QMap<QString, long long> listed;
+    {
+        OpticalHarness plain;
+        ASSERT_NE(plain.Probe(original), nullptr);
+        listed = View(plain.Scan(), 3, QStringLiteral("Session 1/Track 1/UDFTREE"));
+    }
+    ASSERT_GT(listed.size(), 40);
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
+    EXPECT_EQ(session.dwUdfMetadataMap, 1u);
+    EXPECT_EQ(session.dwUdfMetadataFile, metadataFile);
+    EXPECT_EQ(session.dwUdfFileSetSector, partitionStart + fileSetBlock);
+    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE")), listed);
+}
