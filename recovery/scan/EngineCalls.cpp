@@ -226,9 +226,8 @@ void APFSThread::Job()
     }
 }
 
-// Engines not wired yet: their requests are refused above, so these jobs
-// never run; they end with the end signals like every job.
-
+// Not wired yet: its request is refused above, so this job never runs; it
+// would end with the end signals like every job.
 void T2M1ChipThread::Job()
 {
 }
