@@ -99,8 +99,10 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    bool ok = file.write(reinterpret_cast<const char*>(&header), sizeof header) == sizeof header
-              && file.write(reinterpret_cast<const char*>(&details), sizeof details) == sizeof details;
+    const auto put = [&file](const void* data, quint64 bytes) {
+        return file.write(static_cast<const char*>(data), static_cast<qint64>(bytes)) == static_cast<qint64>(bytes);
+    };
+    bool ok = put(&header, sizeof header) && put(&details, sizeof details);
     for (const tagDriveInfo* r : records) {
         if (!ok)
             break;
@@ -108,10 +110,7 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
         tagDriveInfo copy = StoredCopy(*r);
         if (IsLostVolume(*r) && !attached)
             copy.llAttachedSize = 0;   // no block follows: none is announced
-        ok = file.write(reinterpret_cast<const char*>(&copy), sizeof copy) == sizeof copy;
-        if (ok && attached)
-            ok = file.write(reinterpret_cast<const char*>(r->pAttachedData), static_cast<qint64>(r->llAttachedSize))
-                 == static_cast<qint64>(r->llAttachedSize);
+        ok = put(&copy, sizeof copy) && (!attached || put(r->pAttachedData, r->llAttachedSize));
     }
     ok = ok && file.flush();
     file.close();
@@ -126,8 +125,10 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
     const qint64 size = file.size();
     tagScanInfoHeader header;
     tagScanInfoDetails details;
-    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header
-        || file.read(reinterpret_cast<char*>(&details), sizeof details) != sizeof details)
+    const auto get = [&file](void* out, quint64 bytes) {
+        return file.read(static_cast<char*>(out), static_cast<qint64>(bytes)) == static_cast<qint64>(bytes);
+    };
+    if (!get(&header, sizeof header) || !get(&details, sizeof details))
         return LostVolumeFileRead::NotValid;
     if (!SameText(header.szIdentity, sizeof header.szIdentity, IdentityOf(pApp.m_nEdition))
         || !SameText(header.szCompany, sizeof header.szCompany, kCompanyLine) || details.wKind != kKindLostVolume)
@@ -149,7 +150,7 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
         return LostVolumeFileRead::NotValid;
     for (unsigned int i = 0; i < count; ++i) {
         auto* r = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-        if (!r || file.read(reinterpret_cast<char*>(r), sizeof *r) != sizeof *r || !LengthsFit(*r)) {
+        if (!r || !get(r, sizeof *r) || !LengthsFit(*r)) {
             std::free(r);
             release();
             return LostVolumeFileRead::NotValid;
@@ -174,9 +175,7 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
         // A buffer of its own of exactly the stored length; the engine reads
         // only the whole 32-bit values in it.
         r->pAttachedData = static_cast<uint32_t*>(std::calloc(1, static_cast<size_t>(bytes)));
-        if (!r->pAttachedData
-            || file.read(reinterpret_cast<char*>(r->pAttachedData), static_cast<qint64>(bytes))
-                   != static_cast<qint64>(bytes)) {
+        if (!r->pAttachedData || !get(r->pAttachedData, bytes)) {
             release();
             return LostVolumeFileRead::NotValid;
         }

@@ -11,6 +11,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>

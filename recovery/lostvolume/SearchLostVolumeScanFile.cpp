@@ -12,10 +12,12 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace {
@@ -46,7 +48,6 @@ void SearchLostVolume::OnSaveScanWindow()
         return;
     if (OnLostVolumeSaveScan(true))
         m_pSaveScanAction->setEnabled(false);
-    return true;
 }
 
 bool SearchLostVolume::OnLostVolumeSaveScan(bool keep)
@@ -154,6 +155,7 @@ bool SearchLostVolume::OnOpenScan(QString path)
     m_pScanButton->show();
     m_pScanButton->setEnabled(false);
     m_pSaveScanAction->setEnabled(false);
+    return true;
 }
 
 SearchLostVolume::LeaveAnswer SearchLostVolume::AskToSaveBeforeLeaving()

@@ -144,12 +144,12 @@ TEST_F(LostVolumeScanFile, ReopensTheSearchedDisksAndTheirVolumes)
     ASSERT_EQ(ReadLostVolumeScanFile(m_file), LostVolumeFileRead::Loaded);
     EXPECT_EQ(pApp.m_pCurrentDrive, nullptr) << "no pointer into the released list is kept";
     EXPECT_TRUE(DriveList() == expected);
-    for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
-        if (!r->pAttachedData) {
-            EXPECT_EQ(r->llAttachedCount, 0u);
-        } else {
-            EXPECT_EQ(r->llAttachedCount * 4, r->llAttachedSize);
-        }
+    for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext) {
+        // Packed fields are copied before the checks take them by reference.
+        const unsigned long long count = r->llAttachedCount;
+        const unsigned long long bytes = r->llAttachedSize;
+        EXPECT_EQ(count * 4, r->pAttachedData ? bytes : 0u);
+    }
 }
 
 // Every damaged or foreign file is refused as a whole: the drive list keeps
