@@ -11,6 +11,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -111,6 +112,10 @@ SearchLostVolume::SearchLostVolume(QWidget* parent) : MainWindowFrame(PhysicalDi
     CreateCentralLayout();
     CreateMenuSettings();
     CreateResumeAction();
+    // This window's Load Scan first offers to save what it found.
+    disconnect(m_pLoadScanAction, &QAction::triggered, this, &MainWindowFrame::OnLoadScanWindow);
+    connect(m_pLoadScanAction, &QAction::triggered, this, &SearchLostVolume::OnLoadScanWindow);
+    connect(m_pSaveScanAction, &QAction::triggered, this, &SearchLostVolume::OnSaveScanWindow);
     ConnectSignals();
     m_nPageState = 6;
 }
@@ -650,6 +655,8 @@ void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
     m_pScanButton->show();
     m_pScanButton->setEnabled(false);
     m_pForwardButton->setEnabled(!aborted);
+    m_pSaveScanAction->setEnabled(!m_startSectors.isEmpty());
+    pApp.m_bLostVolumeSaving = 0;
     m_pDiskLabel->clear();
     m_pSectorLabel->clear();
     m_pFoundLabel->clear();
@@ -865,7 +872,7 @@ void SearchLostVolume::OnLoadingDrive()
 
 void SearchLostVolume::OnBack()
 {
-    if (IsBusy())
+    if (IsBusy() || AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
         return;
     // The lost volumes found here are no volumes of the other pages.
     ClearLostVolumes();

@@ -35,6 +35,15 @@ public:
     void OnInitScanResults();
     int PageState() const { return m_nPageState; }
 
+    // The lost-volume scan file: writing the found volumes (kept in the drive
+    // list when `keep`), the check of where it goes, the list of saved files
+    // and reopening one.
+    bool OnLostVolumeSaveScan(bool keep);
+    bool GetValidDestinationForSaveScan(const QString& path, void* source);
+    void SetConfigFile(QString path);
+    // False when the file is refused; the window and the drive list are then unchanged.
+    bool OnOpenScan(QString path);
+
     // Whether a volume record is listed under a whole disk.
     static bool BelongsToDisk(const tagDriveInfo* volume, const tagDriveInfo* disk);
 
@@ -79,6 +88,8 @@ public slots:
     void OnWidgetDisable();
     void OnLoadingDrive();
     void OnBack();
+    void OnSaveScanWindow();
+    void OnLoadScanWindow();
 
 protected:
     bool IsBusy() const override;
@@ -95,6 +106,10 @@ private:
     void ClearLostVolumeList();
     void RemoveLostItemFromTreeWidget();
     void ClearLostVolumes();
+    // The save question before the window is left with found volumes not
+    // yet saved; Leave once they are saved or given up.
+    enum class LeaveAnswer { Leave, Stay };
+    LeaveAnswer AskToSaveBeforeLeaving();
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const tagDriveInfo* record, int kind, const QString& kindText,
                             const QString& fileSystem, const QString& start, const QString& icon);
 

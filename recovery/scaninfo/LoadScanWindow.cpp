@@ -1,7 +1,9 @@
 #include "recovery/scaninfo/LoadScanWindow.h"
+
 #include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/results/ScanResults.h"
@@ -484,10 +486,7 @@ void LoadScanWindow::OnContinue()
     if (m_nSelectedKind == kLostVolumeScan) {
         if (!CheckIfValidLostVolumeScanInfo(m_strSelectedPath))
             return;
-        // The lost-volume window that reopens these files is not part of
-        // this build yet.
-        pApp.ShowMessage(2, Tr("Reopening a lost-volume scan is not available yet."), 1);
-        EnableWidget();
+        OpenLostVolumeScan();
         return;
     }
     if (m_nSelectedKind == kScanInformation) {
@@ -573,6 +572,27 @@ void LoadScanWindow::OpenScanInformation()
     pApp.m_bCDMode = 0;
     window->OnInitializeScan();
     window->OnStartOpenScanProcess(m_strSelectedPath);
+    RestoreWindowGeometry(window);
+    window->show();
+}
+
+void LoadScanWindow::OpenLostVolumeScan()
+{
+    EnableWidget();
+    auto* window = new SearchLostVolume(nullptr);
+    // A file refused on reading leaves this window where it was.
+    if (!window->OnOpenScan(m_strSelectedPath)) {
+        delete window;
+        return;
+    }
+    if (pApp.m_pSearchLostVolume) {
+        QObject::disconnect(pApp.m_pSearchLostVolume, nullptr, nullptr, nullptr);
+        pApp.m_pSearchLostVolume->deleteLater();
+    }
+    pApp.m_pSearchLostVolume = window;
+    connect(window, &SearchLostVolume::OnGoBack, this, &LoadScanWindow::OnThisPage, Qt::UniqueConnection);
+    SaveWindowGeometry(this);
+    hide();
     RestoreWindowGeometry(window);
     window->show();
 }

@@ -84,6 +84,7 @@ private:
     void SetListInert(bool inert);
     void SetControlsEnabled(bool enabled);
     void OpenScanInformation();
+    void OpenLostVolumeScan();
 
     QStringList m_listedPaths;
     QMovie* m_pMovie = nullptr;

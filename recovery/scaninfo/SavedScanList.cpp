@@ -9,6 +9,7 @@ namespace {
 const QString kSaveArray = QStringLiteral("SaveScanInformation");
 const QString kSaveCount = QStringLiteral("SaveScanInformationCount");
 const QString kLostArray = QStringLiteral("LostVolumeSaveScan");
+const QString kLostCount = QStringLiteral("LostVolumeSaveScanCount");
 constexpr int kMaxSaved = 10;
 
 QStringList ReadArray(const QString& name)
@@ -24,26 +25,36 @@ QStringList ReadArray(const QString& name)
     return paths;
 }
 
-}  // namespace
-
-void RecordSavedScan(const QString& path)
+void Record(const QString& array, const QString& countKey, const QString& path)
 {
     const auto store = OpenOptionsStore();
-    const int count = store->value(kSaveCount, 0).toInt();
-    const int size = store->value(kSaveArray + QStringLiteral("/size"), 0).toInt();
-    store->beginWriteArray(kSaveArray);
+    const int count = store->value(countKey, 0).toInt();
+    const int size = store->value(array + QStringLiteral("/size"), 0).toInt();
+    store->beginWriteArray(array);
     if (size >= kMaxSaved) {
         store->setArrayIndex(count % kMaxSaved);
-        store->setValue(kSaveArray, path);
+        store->setValue(array, path);
         // Touching the last place keeps the size at ten.
         store->setArrayIndex(kMaxSaved - 1);
     } else {
         store->setArrayIndex(size);
-        store->setValue(kSaveArray, path);
+        store->setValue(array, path);
     }
     store->endArray();
-    store->setValue(kSaveCount, count + 1);
+    store->setValue(countKey, count + 1);
     store->sync();
+}
+
+}  // namespace
+
+void RecordSavedScan(const QString& path)
+{
+    Record(kSaveArray, kSaveCount, path);
+}
+
+void RecordLostVolumeScan(const QString& path)
+{
+    Record(kLostArray, kLostCount, path);
 }
 
 QStringList SavedScanPaths()

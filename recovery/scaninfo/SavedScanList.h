@@ -9,5 +9,7 @@
 // Adds a saved scan-information file; once ten are listed the oldest place
 // is reused.
 void RecordSavedScan(const QString& path);
+// The same for a lost-volume scan file.
+void RecordLostVolumeScan(const QString& path);
 QStringList SavedScanPaths();
 QStringList LostVolumeScanPaths();

@@ -114,6 +114,12 @@ constexpr char kCompanyLine[] = "(C) Zuderaz Information Sysytems Ltd";
 static_assert(sizeof(kDataIdentity) == 46 && sizeof(kPhotoIdentity) == 46);
 static_assert(sizeof(kCompanyLine) == 37);
 
+// The identity text of an edition (32 photo, otherwise data).
+constexpr const char* IdentityOf(unsigned int edition)
+{
+    return edition == 32 ? kPhotoIdentity : kDataIdentity;
+}
+
 // Engine-record sizes carried whole in the engine lists and tree nodes.
 constexpr std::size_t kNodeRecordBytes = 151;   // tagNTDIR
 constexpr std::size_t kHfsForkBytes = 168;

@@ -21,7 +21,7 @@ bool SameText(const char* field, std::size_t width, const char* expected)
 
 const char* ScanInfoIdentity()
 {
-    return pApp.m_nEdition == 32 ? kPhotoIdentity : kDataIdentity;
+    return IdentityOf(pApp.m_nEdition);
 }
 
 ScanInfoReader::ScanInfoReader(QIODevice& file) : m_file(file)

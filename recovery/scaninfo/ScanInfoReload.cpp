@@ -2,7 +2,10 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/results/tagNTDIR.h"
@@ -109,6 +112,10 @@ void ThreadForSavingScanInfo::OpenDriveUsingScan()
         pApp.m_pDosPartition->CleanUp();
     if (pApp.m_pNTFileSys)
         pApp.m_pNTFileSys->CleanUp();
+    if (pApp.m_pExFAT)
+        pApp.m_pExFAT->CleanUp();
+    if (pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine->CleanUp();
 }
 
 void ThreadForSavingScanInfo::RunReload()
@@ -144,9 +151,17 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
 
     bool restored = true;
     switch (reader->Engine()) {
+    case kEngineHfsPlus:
+        EngineObject(pApp.m_pMacFileSys);
+        restored = RestoreHfs(*reader);
+        break;
     case kEngineFat:
         EngineObject(pApp.m_pDosPartition);
         restored = RestoreFat(*reader);
+        break;
+    case kEngineExFat:
+        EngineObject(pApp.m_pExFAT);
+        restored = RestoreExFat(*reader);
         break;
     case kEngineNtfs:
         // Only a file that names its MFT, its records or the NTFS state.
@@ -154,6 +169,10 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
             EngineObject(pApp.m_pNTFileSys);
             restored = RestoreNtfs(*reader);
         }
+        break;
+    case kEngineApfs:
+        EngineObject(pApp.m_pAPFSEngine);
+        restored = RestoreApfs(*reader);
         break;
     default:
         // No engine of this build reads the file's engine code: the nodes

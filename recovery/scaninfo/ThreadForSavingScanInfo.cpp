@@ -79,8 +79,11 @@ void ThreadForSavingScanInfo::RunSave()
     emit SaveScanProgressValue(1);
     bool saved = false;
     switch (m_nWriterCode) {
+    case kEngineHfsPlus: saved = SaveScanInformationMac(); break;
     case kEngineFat: saved = SaveScanInformation(); break;
+    case kEngineExFat: saved = SaveScanInformationEXFAT(); break;
     case kEngineNtfs: saved = SaveScanInformationNT(); break;
+    case kEngineApfs: saved = SaveScanInformationAPFS(); break;
     default:
         // No writer serves this source (an optical disc): nothing is saved,
         // and the window reports that from m_bScanInfoSaved.

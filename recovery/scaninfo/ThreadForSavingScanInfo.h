@@ -41,8 +41,11 @@ public:
     bool CreateTreeUsingScanInformation(QString path);
 
     // The writers, one per engine code; true when the whole file was written.
+    bool SaveScanInformationMac();
     bool SaveScanInformation();
+    bool SaveScanInformationEXFAT();
     bool SaveScanInformationNT();
+    bool SaveScanInformationAPFS();
 
     // The writer code of a save request.
     unsigned char WriterCode() const { return m_nWriterCode; }
@@ -82,6 +85,9 @@ private:
     bool OpenChecked(QFile& file, ScanInfoReader*& reader);
     bool RestoreFat(ScanInfoReader& reader);
     bool RestoreNtfs(ScanInfoReader& reader);
+    bool RestoreExFat(ScanInfoReader& reader);
+    bool RestoreHfs(ScanInfoReader& reader);
+    bool RestoreApfs(ScanInfoReader& reader);
     void BuildTree(ScanInfoReader& reader);
 
     QMutex m_mutex;

@@ -62,6 +62,11 @@ public:
     // count bounds the search for the alternate volume header.
     void SetParameters(uint64_t startSector, uint64_t sectorCount, const QString& source, bool fromImage, bool classic,
                        unsigned int sectorMultiplier);
+    // Restores the geometry of a saved scan from the first 2267 bytes of its
+    // scan-information header; the extent lists follow in the file. The
+    // header is filled for a save by FillScanFileHeader.
+    void SetParametersFromScanFile(const void* header);
+    void FillScanFileHeader(void* header) const;
 
     // Scan drivers.
     void StandardScan();

@@ -233,9 +233,13 @@ TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
     ASSERT_EQ(lost.size(), 5);
     EXPECT_EQ(lost.at(0)->text(Column::NameColumn), QStringLiteral("Lost Volume 1"));
 
-    // Back takes the lost volumes out of the drive list.
+    // Back offers to save the unsaved result first; No takes the lost
+    // volumes out of the drive list.
     QSignalSpy back(m_window, &SearchLostVolume::OnGoBack);
+    QString offer;
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &offer);
     QTest::mouseClick(m_window->m_pBackButton, Qt::LeftButton);
+    EXPECT_TRUE(offer.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << offer.toStdString();
     EXPECT_EQ(back.count(), 1);
     EXPECT_TRUE(LostRecords().empty());
 }

@@ -19,7 +19,7 @@ def u8(h, at):
 
 
 def u16(h, at):
-    return struct.unpack_from("<H", h, at)[0]
+    return struct.unpack_from("<H", h, at)[0] if at + 2 <= len(h) else 0
 
 
 def u32(h, at):
@@ -111,9 +111,53 @@ def nodes(data, pos):
     return out, pos
 
 
+def lost_volume_file(data, h):
+    """A lost-volume scan file: header, details, then the drive records,
+    each lost volume followed by its attached data."""
+    details = data[HEADER:HEADER + DETAILS]
+    pos = HEADER + DETAILS
+    records = []
+    for _ in range(u16(h, 207)):
+        rec = data[pos:pos + DRIVE]
+        if len(rec) < DRIVE:
+            raise ValueError("drive record runs past the end")
+        pos += DRIVE
+        parent, kind = u32(rec, 1940), u32(rec, 1944)
+        attached = u64(rec, 1904) if parent and kind == 1 else 0
+        if pos + attached > len(data):
+            raise ValueError("attached data runs past the end")
+        records.append({
+            "name": utf16(rec[256:256 + min(u32(rec, 1948), 256)]),
+            "filesystem": cstr(rec[1856:1872]),
+            "start": u64(rec, 1880),
+            "sectors": struct.unpack_from("<q", rec, 1896)[0],
+            "id": u32(rec, 1936),
+            "parent": parent,
+            "kind": kind,
+            "attached": attached,
+            "attached_sum": sum(data[pos:pos + attached]),
+            "key_bytes": sum(rec[2473:2505]),
+        })
+        pos += attached
+    return {
+        "identity": cstr(h[305:351]),
+        "company": cstr(h[433:470]),
+        "kind": u16(details, 584),
+        "disk_type": details[618],
+        "display_name": utf16(details[64:584]),
+        "saved_at": utf16(details[0:64]),
+        "records": records,
+        "trailing": len(data) - pos,
+    }
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     h = data[:HEADER]
+    scan_kind = u16(data, HEADER + DRIVE + 584) if len(data) >= HEADER + DRIVE + DETAILS else 0
+    if scan_kind != 11 and u16(data, HEADER + 584) == 12:
+        print(json.dumps(lost_volume_file(data, h)))
+        return
     details = data[HEADER + DRIVE:HEADER + DRIVE + DETAILS]
     pos, sizes = engine_lists(h, data, HEADER + DRIVE + DETAILS)
     tree, end = nodes(data, pos)

@@ -1,0 +1,222 @@
+// Saved scans of the exFAT and HFS+ engines: a scan saved and reloaded gives
+// the same entries, and the reloaded engine reads the files as icat does.
+#include "ScanInfoTestSupport.h"
+#include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
+#include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
+#include "tests/recovery/filesystems/hfs/HfsScanHarness.h"
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/scaninfo/ScanInfoFormat.h"
+#include "recovery/scaninfo/ThreadForSavingScanInfo.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct Restore
+{
+    ~Restore()
+    {
+        pApp.m_pExFAT = nullptr;
+        pApp.m_pMacFileSys = nullptr;
+        pApp.m_pAPFSEngine = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        pApp.m_bScanInfoLoaded = 0;
+        pApp.m_bScanInfoSaved = 0;
+    }
+};
+
+// Saves the result in the window, checks the file with the independent
+// decoder against `engine`, then reloads it into the same window (emptied)
+// and checks the entries under `rootId` are those of before.
+void SaveAndReload(ScanResults* window, const QString& file, int engine, unsigned long long rootId,
+                   const std::function<void()>& forgetEngine)
+{
+    const QList<SavedEntry> before = SavedEntries(rootId);
+    ASSERT_GT(before.size(), 3);
+    ThreadForSavingScanInfo thread(nullptr, window);
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), true, 3));
+    thread.wait();
+    EXPECT_EQ(thread.WriterCode(), engine);
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+
+    const QJsonObject decoded = DecodeWithPython(file);
+    EXPECT_EQ(decoded.value("engine").toInt(), engine);
+    EXPECT_EQ(decoded.value("kind").toInt(), 11);
+    EXPECT_EQ(decoded.value("trailing").toInt(), 0) << "a node or list ran past the end";
+    QSet<QString> decodedFiles, ourFiles;
+    for (const QJsonValue& v : decoded.value("nodes").toArray()) {
+        const QJsonObject n = v.toObject();
+        if (!n.value("folder").toBool())
+            decodedFiles.insert(n.value("name").toString() + QLatin1Char('/')
+                                + QString::number(n.value("size").toDouble(), 'f', 0));
+    }
+    for (const SavedEntry& e : before)
+        if (!e.folder)
+            ourFiles.insert(e.path.section(QLatin1Char('/'), -1) + QLatin1Char('/') + QString::number(e.size));
+    EXPECT_EQ(decodedFiles, ourFiles);
+
+    window->CleanList();
+    window->OnInit();
+    forgetEngine();
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    const QList<SavedEntry> after = SavedEntries(rootId);
+    EXPECT_TRUE(after == before) << "before:\n" << Describe(before).toStdString() << "\nafter:\n"
+                                 << Describe(after).toStdString();
+    EXPECT_EQ(pApp.m_pCurrentDrive, &thread.LoadedDrive());
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+struct ExFatCase
+{
+    const char* image;
+    bool deep;
+    unsigned int multiplier;
+};
+
+class ExFatScanInfo : public ::testing::TestWithParam<ExFatCase>
+{
+};
+
+TEST_P(ExFatScanInfo, SavedScanReloadsAndReadsAsIcat)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const ExFatCase c = GetParam();
+    const QString image = ExFatImage(QString::fromLatin1(c.image));
+    ExFatScanHarness harness;
+    harness.Scan(image, c.deep, c.multiplier);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 3;
+    harness.drive->dwSectorMultiplier = c.multiplier;
+    pApp.m_pExFAT = &harness.engine;
+
+    const QString file = ScratchPath(QString::fromLatin1(c.image) + (c.deep ? ".deep.scan" : ".quick.scan"));
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineExFat, 1, [&harness] {
+        // Nothing of the scanned engine survives but what the file restores.
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image))
+        listed.insert(Comparable(item.path, item.deleted), item);
+    int compared = 0;
+    for (const FoundItem& item : FoundItems()) {
+        const auto it = listed.constFind(Comparable(item.path, item.deleted));
+        if (item.folder || item.size == 0 || it == listed.constEnd() || (it->inode.toULongLong() % 7 && compared > 8))
+            continue;
+        ++compared;
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(image, it->inode)) << item.path.toStdString();
+    }
+    EXPECT_GT(compared, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
+                         ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
+                                           ExFatCase{"exfat-4ksector.img", false, 8}));
+
+TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString image = HfsFixture(QStringLiteral("hfsplus.iso"));
+    HfsScanHarness harness;
+    harness.Scan(image, start, length, false);
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    struct Free
+    {
+        tagDriveInfo* d;
+        ~Free() { std::free(d); }
+    } release{drive};
+    DescribeImage(drive, image);
+    drive->bFileSystem = 0;
+    drive->dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_pMacFileSys = &harness.engine;
+    ASSERT_GT(harness.engine.m_catalogFile.Count(), 0u);
+
+    const QString file = ScratchPath(QStringLiteral("hfsplus.scan"));
+    SaveAndReload(pApp.m_pScanResults, file, ScanInfoFormat::kEngineHfsPlus, 2, [&harness] {
+        harness.engine.CleanList();
+        harness.engine.OnInit();
+    });
+    EXPECT_EQ(harness.engine.m_nStartSector, static_cast<uint64_t>(start));
+    EXPECT_GT(harness.engine.m_catalogFile.Count(), 0u);
+
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image, start))
+        listed.insert(item.path, item);
+    int compared = 0;
+    for (const FoundItem& item : FoundItems(2)) {
+        const auto it = listed.constFind(item.path);
+        if (item.folder || item.size == 0 || it == listed.constEnd()
+            || (item.path.startsWith(QLatin1String("Crowded/")) && it->inode.toULongLong() % 13))
+            continue;
+        ++compared;
+        const bool fork = item.record->pHfsExtra != nullptr;
+        ASSERT_TRUE(fork) << item.path.toStdString();
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(image, it->inode, start)) << item.path.toStdString();
+    }
+    EXPECT_GT(compared, 5);
+}
+
+// The extents of an APFS result come back with it: the reloaded entries read
+// the bytes the fixture writer recorded.
+TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QJsonObject manifest = ApfsManifest();
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.Scan(false);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+
+    const QString file = ScratchPath(QStringLiteral("apfs-clean.scan"));
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+    EXPECT_GT(DecodeWithPython(file).value("lists").toObject().value("extententrycount").toInt(), 0);
+
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : FoundItems(2))
+        found.insert(item.path, item);
+    int compared = 0;
+    for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject f = value.toObject();
+        const QString path = f.value(QStringLiteral("path")).toString();
+        if (f.value(QStringLiteral("size")).toInt() == 0 || f.value(QStringLiteral("compressed")).toBool())
+            continue;
+        ASSERT_TRUE(found.contains(path)) << path.toStdString();
+        const QByteArray ours = harness.Read(found.value(path));
+        EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(ours, QCryptographicHash::Md5).toHex()),
+                  f.value(QStringLiteral("md5")).toString())
+            << path.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 3);
+}
+
+}  // namespace
