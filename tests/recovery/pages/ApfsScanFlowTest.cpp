@@ -223,7 +223,7 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
     if (!pApp.m_pAPFSEngine)
         pApp.m_pAPFSEngine = new QAPFS;
     tagDriveInfo drive;
-    const QString container = Fixture(QStringLiteral("clean.img"));
+    const QString container = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.img");
     ASSERT_TRUE(VolumeRecord(container, &drive));
     // Read as an image, so that the entry is not refreshed from the disk.
     pApp.m_bImageSource = 1;

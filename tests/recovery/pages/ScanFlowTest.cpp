@@ -273,19 +273,17 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
         ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     }
 
-    // A file system without its engine yet: a clear message, the page stays.
-    if (CustomDriveWidget* tile = TileOf(page, "MACDATA")) {
-        ScanResults* before = pApp.m_pResultsWindow;
+    // The APFS volume of the same disk (mkapfs leaves it empty) scans to its
+    // end and says that nothing was found.
+    if (TileOf(page, "MACDATA")) {
         QString message;
-        AnswerNextModal([&message](QDialog*) {
-            Shot(QStringLiteral("6-cannot-be-scanned-yet"));
-            CatchNextMessage(&message);
-        });
-        tile->m_pDriveButton->click();
-        page->m_pScanButton->click();
-        EXPECT_TRUE(message.contains(QStringLiteral("cannot be scanned yet"))) << message.toStdString();
-        EXPECT_TRUE(page->isVisible());
-        EXPECT_EQ(pApp.m_pResultsWindow, before);
+        CatchNextMessage(&message);
+        ASSERT_TRUE(ScanTile(page, "MACDATA"));
+        ASSERT_TRUE(WaitFor([&message] { return !pApp.m_bThreadBusy && !message.isEmpty(); }, 300000));
+        EXPECT_TRUE(message.contains(QStringLiteral("No Data Found"))) << message.toStdString();
+        EXPECT_EQ(pApp.m_bScanFailed, 0);
+        BackWithoutSavingTheScan(pApp.m_pResultsWindow);
+        ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     }
     first.hide();
     page->hide();
