@@ -22,6 +22,7 @@
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestTree.h"
@@ -69,15 +70,6 @@ void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
 {
     tree->scrollToItem(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
-}
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 // An image of the served disk made by the copy thread.

@@ -13,6 +13,7 @@
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
 #include <QApplication>
@@ -75,15 +76,6 @@ void AnswerQuestion(std::function<QPushButton*(ExtendedMessageDlg*)> pick, QStri
         button->setChecked(true);
         question->accept();
     });
-}
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 class SearchWindow : public ::testing::Test

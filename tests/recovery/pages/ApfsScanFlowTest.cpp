@@ -11,6 +11,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
 #include <QApplication>
@@ -37,15 +38,6 @@ namespace {
 QString Fixture(const QString& name)
 {
     return QStringLiteral(SUITE_FIXTURE_DIR "/apfs/") + name;
-}
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 QStringList TreeTexts(const QTreeWidgetItem* item)

@@ -11,6 +11,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,15 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
 
 QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text)
 {

@@ -1,7 +1,6 @@
 // A person's way through the program on the image folder: what to recover,
 // the drive page, a scan in the results window, a deep scan stopped halfway,
-// NTFS and exFAT volumes, a file system that cannot be scanned yet and the
-// whole-disk page.
+// NTFS, exFAT and APFS volumes and the whole-disk page.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -16,6 +15,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 
@@ -76,15 +76,6 @@ QStringList TreeTexts(const QTreeWidgetItem* item)
     for (int child = 0; child < item->childCount(); ++child)
         texts += TreeTexts(item->child(child));
     return texts;
-}
-
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 CustomDriveWidget* TileOf(DriveListWindow* page, const char* volume)

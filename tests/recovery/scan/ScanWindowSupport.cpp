@@ -22,15 +22,6 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-MsgInfoDlg* CompletionDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MsgInfoDlg*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 void CloseCompletionDialogs()
 {
     while (MsgInfoDlg* dialog = CompletionDialog())

@@ -7,13 +7,11 @@
 
 #include <functional>
 
-class MsgInfoDlg;
+#include "tests/support/CompletionDialog.h"
 
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
-// The completion dialog a scan ends with, when it is shown.
-MsgInfoDlg* CompletionDialog();
 void CloseCompletionDialogs();
 
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as
