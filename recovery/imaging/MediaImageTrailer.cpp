@@ -96,6 +96,11 @@ TrailerCheck DecodeImageTrailer(const unsigned char* bytes, long long fileBytes,
     const bool littleEndian = trailer.bLittleEndian == 1;
     trailer.qwSectorCount = Ordered<quint64>(bytes + offsetof(tagMediaImageTrailer, qwSectorCount), littleEndian);
     trailer.dwMediaType = Ordered<quint32>(bytes + offsetof(tagMediaImageTrailer, dwMediaType), littleEndian);
+    // The copy thread writes the sector size of a real disk; any other value
+    // is a damaged trailer, and the volume walk would size its reads by it.
+    const quint32 sectorSize = trailer.dwSectorSize;
+    if (sectorSize != 512 && sectorSize != 1024 && sectorSize != 2048 && sectorSize != 4096)
+        return TrailerCheck::OtherEdition;
     facts->bodyBytes = fileBytes - kImageTrailerSize;
     return TrailerCheck::Accepted;
 }

@@ -112,6 +112,10 @@ TEST(ImageTrailer, ReaderChecksAndConvertsAsTheFormatSays)
          1000 * 512 + 565, 16, TrailerCheck::Accepted, 1000, 7},
         {"other edition", [](tagMediaImageTrailer&) {}, 1000 * 512 + 565, 32, TrailerCheck::OtherEdition, 0, 0},
         {"shorter than a trailer", [](tagMediaImageTrailer&) {}, 564, 16, TrailerCheck::OtherEdition, 0, 0},
+        {"sector size no disk has", [](tagMediaImageTrailer& t) { t.dwSectorSize = 0x10000000; },
+         1000 * 512 + 565, 16, TrailerCheck::OtherEdition, 0, 0},
+        {"no sector size", [](tagMediaImageTrailer& t) { t.dwSectorSize = 0; }, 1000 * 512 + 565, 16,
+         TrailerCheck::OtherEdition, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
