@@ -160,17 +160,28 @@ void Gpart(benchmark::State& state)
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
+    // gpart guesses at every sector and takes many minutes on 2 GiB: it is
+    // given a bounded time, and a run cut short is reported as such with
+    // what it had printed by then.
+    constexpr int kGpartLimitMs = 180000;
     long long found = 0;
+    bool cutShort = false;
     for (auto _ : state) {
         QProcess gpart;
         gpart.start(QStringLiteral("gpart"), {kDiskImage});
-        if (!gpart.waitForFinished(-1) || gpart.exitStatus() != QProcess::NormalExit) {
+        if (!gpart.waitForStarted()) {
             state.SkipWithError("gpart did not run");
             return;
+        }
+        cutShort = !gpart.waitForFinished(kGpartLimitMs);
+        if (cutShort) {
+            gpart.kill();
+            gpart.waitForFinished();
         }
         found = gpart.readAllStandardOutput().count("Possible partition");
     }
     state.counters["volumes"] = static_cast<double>(found);
+    state.counters["cut_short"] = cutShort ? 1 : 0;
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void QSearchVolumeThread::PrepareSearch()
         m_nDevicePathBytes = std::min<uint32_t>(disk->dwDevicePathLength, sizeof m_devicePath);
         std::memcpy(m_devicePath, disk->wszDevicePath, m_nDevicePathBytes);
         m_nDiskId = disk->dwId;
+        m_nDiskHardwareEncryption = disk->bHardwareEncryption;
     }
     m_strDevicePath = Utf16Text(m_devicePath, m_nDevicePathBytes, 64);
     const auto store = OpenOptionsStore();
@@ -155,6 +156,9 @@ void QSearchVolumeThread::SearchVolume(long long total)
 {
     m_headerList.clear();
     m_hits.clear();
+    // Finds of a container that could not be placed belong to this disk only.
+    m_containers.clear();
+    m_volumeFinds.clear();
     pApp.m_nLostVolumeCount = 0;
     m_nVolumeNumber = 1;
     m_nDirClusterSize = 0;
@@ -203,8 +207,14 @@ void QSearchVolumeThread::SearchVolume(long long total)
                 HfsPlusPath(p, s, total);
                 continue;
             }
-            if (std::memcmp(p + 32, "NXSB", 4) == 0 || std::memcmp(p + 32, "APSB", 4) == 0)
+            if (std::memcmp(p + 32, "NXSB", 4) == 0) {
+                ApfsContainerSuperblock(p, s);
                 continue;
+            }
+            if (std::memcmp(p + 32, "APSB", 4) == 0) {
+                ApfsVolumeSuperblock(p, s);
+                continue;
+            }
             if (std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0
                 && m_hits.size() < kMaxDirectoryHits) {
                 DirectoryHit hit;
@@ -240,6 +250,9 @@ void QSearchVolumeThread::SearchVolume(long long total)
     }
     if (!aborted && !pApp.m_bStopProcess && !m_hits.empty())
         DirectoryPhase(total);
+    // The last container met, also after a stop.
+    if (!m_containers.empty())
+        ProcessforAPFSLostVolume();
     CloseDisk(m_fd > 0 ? m_fd : 0);
     m_fd = 0;
     m_pNtfs = nullptr;
@@ -357,26 +370,35 @@ void QSearchVolumeThread::MftPath(unsigned char* p, long long s, long long total
     tagRoffset offsets{};
     if (!m_pNtfs->CalculateRoffset(record.data(), &offsets) || offsets.bResident != 0)
         return;
-    // A table spread over extension records is not measured from its base
-    // record alone.
-    if (m_pNtfs->m_bHasAttributeList)
-        return;
-    unsigned long firstCluster = 0;
-    const unsigned long clusters = m_pNtfs->GetNumberOfClustersInMFT(record.data(), &offsets, &firstCluster);
     long long size = 0;
     GetApproximateSize(record.data(), &size, 1);
-    if (size == 0 || clusters == 0)
+    if (size == 0)
         return;
     long long k = 0;
-    for (long long candidate = 1; candidate <= 512; candidate *= 2) {
-        if (size == static_cast<long long>(clusters) * sectorSize * candidate) {
-            k = candidate;
-            break;
+    long long V = 0;
+    if (m_pNtfs->m_bHasAttributeList) {
+        // The table goes on in extension records: all its runs are measured.
+        if (!GetNumberOfClustersInBreakedMFT(record.data(), offsets.wPosition, s, size))
+            return;
+        k = m_nClusterSize;
+        V = static_cast<long long>(m_nMeasuredStart);
+        if (V < 63)
+            return;
+    } else {
+        unsigned long firstCluster = 0;
+        const unsigned long clusters = m_pNtfs->GetNumberOfClustersInMFT(record.data(), &offsets, &firstCluster);
+        if (clusters == 0)
+            return;
+        for (long long candidate = 1; candidate <= 512; candidate *= 2) {
+            if (size == static_cast<long long>(clusters) * sectorSize * candidate) {
+                k = candidate;
+                break;
+            }
         }
+        if (k == 0 || s < k * static_cast<long long>(firstCluster) + 63)
+            return;
+        V = s - k * static_cast<long long>(firstCluster);
     }
-    if (k == 0 || s < k * static_cast<long long>(firstCluster) + 63)
-        return;
-    const long long V = s - k * static_cast<long long>(firstCluster);
     if (CheckIfAlreadyIn(7, V) || (m_bHideSmall && total - V <= m_nSmallThreshold))
         return;
     tagDriveInfo* added = AddLostRecord(VolumeName("Advance Volume"), "NTFS", 4, static_cast<unsigned long long>(V),

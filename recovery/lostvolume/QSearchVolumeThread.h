@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include "recovery/DiskManager/tagDriveInfo.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +55,41 @@ public:
     bool InsertDuplicateVIB(long long headerSector, const unsigned char* sectorBytes, long long total);
     bool CheckifValidLostVolume(long long start, unsigned char kind, long long sectorCount);
 
+    // A master file table whose runs continue in extension records named by
+    // the base record's attribute list: the runs of all of them are added up
+    // to find the cluster size and the volume start (m_nMeasuredStart).
+    struct MftRun
+    {
+        uint32_t length = 0;   // clusters
+        uint32_t field = 0;    // offset field as stored
+        uint8_t width = 0;     // its bytes
+        char marker = 'S';     // 'S' first run of a run list, 'M' the others
+    };
+    bool GetNumberOfClustersInBreakedMFT(unsigned char* record, uint16_t runListPosition, long long sector,
+                                         long long size);
+    // Decodes the run list at `position` into m_mftRuns; the list's length in
+    // sectors, 0 (and no runs) for a malformed list.
+    unsigned long long InterpretFat(unsigned char* record, uint16_t position);
+    std::vector<uint32_t> FindFileRefrenceOfBreakMft(unsigned char* record);
+    std::vector<uint32_t> FindFileRefrenceOfNonResidentBreakMft(const unsigned char* data, size_t bytes) const;
+    // Where record n lies, in sectors from the volume start; -1 past the runs.
+    long long FindNextMFTSectorOFTheBreakMFT(unsigned long n, long long* secondHalf) const;
+    long long FindNextMFTSectorOFTheBreakMFT_MftSectorCountMoreThanOne(unsigned long n, unsigned short* byteOffset) const;
+    // For tests: the runs and cluster size a mapping works with.
+    void SetMftRuns(const std::vector<MftRun>& runs, unsigned int clusterSize, unsigned int multiplier,
+                    unsigned char recordsPerSector);
+    unsigned int MeasuredClusterSize() const { return m_nClusterSize; }
+    unsigned long long MeasuredStart() const { return m_nMeasuredStart; }
+
+    // APFS: container superblocks ("NXSB") are collected per container UUID,
+    // volume superblocks ("APSB") per object id, index and UUID; a container
+    // is placed on the disk from its checkpoint copies and its volumes become
+    // lost volumes.
+    void CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid);
+    void ProcessforAPFSLostVolume();
+    // Where a volume of a T2 or Apple-silicon disk is mounted, by its name.
+    static QString LostApfsMountPath(const QString& name, bool recoveryBoot);
+
     // The candidate list of a directory group: 12-byte entries {data-area
     // start, hits, cluster size}.
     static void CreateSystemAreasList(unsigned char* list, unsigned long& length, unsigned long long start,
@@ -93,6 +130,9 @@ private:
     void HfsPlusPath(unsigned char* sectorBytes, long long s, long long total);
     void MftPath(unsigned char* sectorBytes, long long s, long long total);
     void DirectoryPhase(long long total);
+    void ApfsContainerSuperblock(const unsigned char* sectorBytes, long long s);
+    void ApfsVolumeSuperblock(const unsigned char* sectorBytes, long long s);
+    void AddApfsLostVolume(const _APFSVolumeEntry& entry, long long containerStart, long long containerSectors);
     void VerifySearchedPartition(long long total, const std::vector<DirectoryHit>& group);
     bool RecordFromXMatches(long long start, long long sectorCount) const;
 
@@ -116,4 +156,24 @@ private:
     tagDriveInfo* m_pFirstLost = nullptr;   // X: where the HFS+ duplicate tests begin
     std::vector<DirectoryHit> m_hits;
     NTFileSys* m_pNtfs = nullptr;            // the NTFS engine's record parsers, per search
+
+    std::vector<MftRun> m_mftRuns;
+    unsigned int m_nClusterSize = 0;
+
+    struct ContainerFind
+    {
+        unsigned long long sector;
+        unsigned long long blockCount;
+        unsigned char uuid[16];
+    };
+    struct VolumeFind
+    {
+        _APFSVolumeEntry entry;
+        unsigned long long sector;   // where the volume superblock lies
+        uint64_t oid;
+        unsigned char uuid[16];      // as stored
+    };
+    std::vector<ContainerFind> m_containers;
+    std::vector<VolumeFind> m_volumeFinds;
+    unsigned char m_nDiskHardwareEncryption = 0;
 };

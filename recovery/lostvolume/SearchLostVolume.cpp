@@ -5,6 +5,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
+#include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/PermissionGate.h"
@@ -133,7 +134,7 @@ QString SearchLostVolume::HelpPageFile() const
 
 bool SearchLostVolume::IsBusy() const
 {
-    return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning();
+    return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning() || m_DriveRefreshThread.isRunning();
 }
 
 void SearchLostVolume::CreateOptionWidget()
@@ -298,6 +299,8 @@ void SearchLostVolume::ConnectSignals()
     connect(m_pBackButton, &QPushButton::clicked, this, &SearchLostVolume::OnBack);
     connect(m_pForwardButton, &QPushButton::clicked, this, &SearchLostVolume::OnNext);
     connect(m_pDriveTree, &QTreeWidget::itemClicked, this, &SearchLostVolume::OnDriveSelection);
+    connect(&m_DriveRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
+    connect(&m_DriveRefreshThread, &QThreadLoad::OnLoading, this, &SearchLostVolume::OnLoadingDrive);
 }
 
 void SearchLostVolume::RetranslatePage()
@@ -480,6 +483,10 @@ void SearchLostVolume::OnDriveSelection(QTreeWidgetItem* item, int)
         if (record->dwId != id)
             continue;
         if (record->dwParentId != 0) {
+            if (IsLockedCoreStorage(record)) {
+                UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
+                return;
+            }
             pApp.m_pCurrentDrive = record;
             m_pScanButton->setEnabled(true);
             m_pForwardButton->setEnabled(true);

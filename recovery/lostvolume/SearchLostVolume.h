@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
 #include <QList>
@@ -43,6 +44,11 @@ public:
     void SetConfigFile(QString path);
     // False when the file is refused; the window and the drive list are then unchanged.
     bool OnOpenScan(QString path);
+
+    // A locked Core Storage volume chosen in the tree: asks for its
+    // passphrase and unlocks it; a failure or cancel drops the selection.
+    void UnlockEFSDrive(const QString& identifier);
+    void OnNoSelection() override;
 
     // Whether a volume record is listed under a whole disk.
     static bool BelongsToDisk(const tagDriveInfo* volume, const tagDriveInfo* disk);
@@ -114,4 +120,5 @@ private:
                             const QString& fileSystem, const QString& start, const QString& icon);
 
     int m_nPageState = 0;
+    QThreadLoad m_DriveRefreshThread;   // the rebuild after an unlock
 };

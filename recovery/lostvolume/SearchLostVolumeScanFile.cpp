@@ -2,6 +2,7 @@
 // and the save question before the window is left.
 #include "recovery/lostvolume/SearchLostVolume.h"
 
+#include "platform/DeviceNames.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -101,7 +102,9 @@ bool SearchLostVolume::GetValidDestinationForSaveScan(const QString& path, void*
     const tagDriveInfo* disk = SearchedDiskOf(static_cast<const tagDriveInfo*>(sourceRecord));
     SourceIdentity source;
     source.wholeDisk = true;
-    const bool known = disk && IdentifySource(DevicePathOf(disk), &source);
+    // The disk's "/dev/rdiskN" name leads to the node or image file that its
+    // reads go to.
+    const bool known = disk && IdentifySource(DeviceNames::Resolve(DevicePathOf(disk)), &source);
     if (known && source.image) {
         const QFileInfo target(path);
         if (target.exists() && target.canonicalFilePath() == source.imagePath) {

@@ -1,6 +1,12 @@
 #include "recovery/pages/CoreStorageUnlock.h"
 
 #include "platform/ToolRunner.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+
+bool IsLockedCoreStorage(const tagDriveInfo* record)
+{
+    return record->bCoreStorage && !record->bLogicalVolumeAttached;
+}
 
 bool CoreStorageUnlockSucceeded(const ToolOutput& output)
 {
@@ -15,11 +21,18 @@ bool CoreStorageUnlockSucceeded(const ToolOutput& output)
     return hits == 2;
 }
 
-bool UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase)
+bool CoreStorageUnlockUnavailable(const ToolOutput& output)
+{
+    return !output.started || QString::fromUtf8(output.text).contains(QLatin1String("is not available on this system"));
+}
+
+CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase)
 {
     const ToolOutput output = ToolRunner::Run(
         QStringLiteral("diskutil"),
         {QStringLiteral("corestorage"), QStringLiteral("unlockVolume"), logicalVolumeId, QStringLiteral("-stdinpassphrase")},
         passphrase.toUtf8() + '\n');
-    return CoreStorageUnlockSucceeded(output);
+    if (CoreStorageUnlockSucceeded(output))
+        return CoreStorageUnlockResult::Unlocked;
+    return CoreStorageUnlockUnavailable(output) ? CoreStorageUnlockResult::Unavailable : CoreStorageUnlockResult::Failed;
 }

@@ -3,6 +3,10 @@
 #include <QString>
 
 struct ToolOutput;
+struct tagDriveInfo;
+
+// A Core Storage logical volume that cannot be read until it is unlocked.
+bool IsLockedCoreStorage(const tagDriveInfo* record);
 
 // How the unlock tool answered. Success needs a tool that ran, ended with
 // status 0 and printed exactly the two success lines ("... successfully
@@ -10,6 +14,17 @@ struct ToolOutput;
 // included, is a failure.
 bool CoreStorageUnlockSucceeded(const ToolOutput& output);
 
+// The system has no way to unlock Core Storage volumes: the tool could not be
+// run, or it says the operation is not available here.
+bool CoreStorageUnlockUnavailable(const ToolOutput& output);
+
+enum class CoreStorageUnlockResult { Unlocked, Failed, Unavailable };
+
 // Unlocks a Core Storage logical volume: the passphrase goes to the tool on
 // its standard input, never in an argument.
-bool UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase);
+CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase);
+
+// Asks for the passphrase, unlocks the volume and tells the user how it went.
+// True only when the volume was unlocked; false after a cancel or a failure,
+// when the caller drops its selection.
+bool AskAndUnlockCoreStorage(const QString& logicalVolumeId);

@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/about/DriveInformationDlg.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/widgets/DriveTile.h"
 
@@ -22,11 +23,6 @@ const char kSelectedName[] = "QLineEdit {background: rgb(0, 168, 255); selection
 bool IsImageType(uint32_t diskType)
 {
     return diskType == 5 || diskType == 7 || diskType == 8;
-}
-
-bool IsLockedCoreStorage(const tagDriveInfo* record)
-{
-    return record->bCoreStorage && !record->bLogicalVolumeAttached;
 }
 
 // The optical drive behind a tile: optical tiles carry "CD" and the drive

@@ -1,5 +1,6 @@
 // The lost-volume search over a whole disk: the walk, the boot-record checks,
-// the HFS+ confirmation, the master-file-table path and the FAT rebuild from
+// the HFS+ confirmation, the master-file-table paths (a table spread over
+// extension records too), the APFS containers and the FAT rebuild from
 // directory clusters, on a sparse in-memory disk.
 
 #include "recovery/DiskManager/DriveList.h"

@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
@@ -188,6 +189,8 @@ QByteArray NewestSuperblock(const Container& container, const QByteArray& first)
     return newest.isEmpty() ? first : newest;
 }
 
+} // namespace
+
 _APFSVolumeEntry* EntryFromVolumeSuperblock(const QByteArray& block, uint64_t address, uint32_t blockSize)
 {
     const unsigned char* b = Bytes(block);
@@ -226,8 +229,6 @@ _APFSVolumeEntry* EntryFromVolumeSuperblock(const QByteArray& block, uint64_t ad
     entry->bEncrypted = (LoadLE64(b + kFsFlags) & 3) == 1 ? 0 : 1;
     return entry;
 }
-
-} // namespace
 
 APFSVol::~APFSVol()
 {

@@ -310,3 +310,211 @@ TEST_F(LostVolumeSearch, ExfatBootSectorWithoutClustersIsNoVolume)
         TearDown();
     }
 }
+
+namespace {
+
+// Start and length of the one volume mmls listed on an image.
+std::pair<long long, long long> MmlsVolume(const QString& image)
+{
+    QFile file(image + QStringLiteral(".mmls"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    static const QRegularExpression row(QStringLiteral("^\\d+:\\s+\\d+:\\d+\\s+(\\d+)\\s+\\d+\\s+(\\d+)\\s"));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch match = row.match(QString::fromLatin1(line));
+        if (match.hasMatch())
+            return {match.captured(1).toLongLong(), match.captured(2).toLongLong()};
+    }
+    return {-1, -1};
+}
+
+QString MountPathOf(const tagDriveInfo* record)
+{
+    return QString::fromUtf16(record->wszMountPoint, static_cast<int>(record->dwMountPointLength / 2));
+}
+
+} // namespace
+
+// An APFS container is placed from its checkpoint copies; each of its volumes
+// becomes a lost volume, on an ordinary disk at the container's start, on a
+// T2 or Apple-silicon disk as the whole disk with its system mount path.
+TEST_F(LostVolumeSearch, PlacesTheApfsContainerWhereMmlsPutIt)
+{
+    struct Case
+    {
+        unsigned char hardware;
+        unsigned char bootMode;
+        unsigned char code;
+        bool wholeDisk;
+        const char* mount;
+    };
+    const Case cases[] = {
+        {0, 16, 6, false, ""},
+        {32, 16, 7, true, "/Volumes/LOSTAPFS"},
+        {16, 32, 7, true, "/Volumes/LOSTAPFS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.hardware));
+        SetUp();
+        m_image = LostVolumeImage(QStringLiteral("apfslost.img"));
+        tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+        disk->bHardwareEncryption = c.hardware;
+        AppendToDriveList(disk);
+        pApp.m_pCurrentDrive = disk;
+        pApp.m_nBootMode = c.bootMode;
+        const uint32_t container = pApp.m_apfsVol.m_nContainerCounter;
+        m_thread.PrepareSearch();
+        m_thread.SearchVolume(m_thread.DiskSectorCount());
+        pApp.m_nBootMode = 16;
+
+        const auto [start, length] = MmlsVolume(m_image);
+        ASSERT_EQ(start, 2048);
+        const std::vector<tagDriveInfo*> lost = LostRecords();
+        ASSERT_EQ(lost.size(), 1u);
+        const tagDriveInfo* record = lost.front();
+        EXPECT_EQ(FileSystemOf(record), QStringLiteral("APFS"));
+        EXPECT_EQ(NameOf(record), QStringLiteral("LOSTAPFS"));
+        EXPECT_EQ(+record->bFileSystem, +c.code);
+        EXPECT_EQ(static_cast<int64_t>(record->llStartSector), c.wholeDisk ? 0 : start);
+        EXPECT_EQ(int64_t{record->llSectorCount}, c.wholeDisk ? m_thread.DiskSectorCount() : length);
+        EXPECT_EQ(+record->bHardwareEncryption, +c.hardware);
+        EXPECT_EQ(MountPathOf(record), QLatin1String(c.mount));
+        EXPECT_EQ(+record->bAPFSVolume, 1);
+        EXPECT_EQ(uint32_t{record->dwAPFSVolume}, 0u);
+        EXPECT_EQ(uint32_t{record->dwAPFSContainer}, container);
+        EXPECT_EQ(uint32_t{record->APFSVolumeEntry.dwContainerId}, container);
+        EXPECT_EQ(pApp.m_apfsVol.m_nContainerCounter, container + 1);
+        // The entry the APFS engine reads: name, block size, where the
+        // volume superblock and its object map lie in the container.
+        const _APFSVolumeEntry& entry = record->APFSVolumeEntry;
+        EXPECT_EQ(QByteArray(entry.szVolumeName), QByteArray("LOSTAPFS"));
+        EXPECT_EQ(uint32_t{entry.dwVolumeNameLength}, 8u);
+        EXPECT_EQ(uint32_t{entry.dwBlockSize}, 4096u);
+        EXPECT_EQ(+entry.bKind, 5);
+        QFile image(m_image);
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(image.seek(start * 512 + static_cast<long long>(entry.qwVolumeSuperBlock) * 4096));
+        EXPECT_EQ(image.read(36).mid(32), QByteArray("APSB"));
+        ASSERT_TRUE(image.seek(start * 512 + static_cast<long long>(entry.qwOmapOid) * 4096 + 8));
+        uint64_t omap = 0;
+        ASSERT_EQ(image.read(reinterpret_cast<char*>(&omap), 8), 8);
+        EXPECT_EQ(omap, uint64_t{entry.qwOmapOid});
+        TearDown();
+    }
+}
+
+// A container met through fewer than three pairs of superblock copies two
+// blocks apart is not placed, and its finds wait for more.
+TEST_F(LostVolumeSearch, ApfsContainerNeedsThreePairsOfCheckpointCopies)
+{
+    m_image = LostVolumeImage(QStringLiteral("apfslost.img"));
+    tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    const unsigned char uuid[16] = {1, 2, 3};
+    const uint32_t before = pApp.m_apfsVol.m_nContainerCounter;
+    // Blocks 0, 2, 4 and 7 of the container at 2048: two pairs.
+    for (long long block : {0, 2, 4, 7})
+        m_thread.CreateAPFSNXSBList(2048 + block * 8, 32768, uuid);
+    m_thread.ProcessforAPFSLostVolume();
+    EXPECT_EQ(pApp.m_apfsVol.m_nContainerCounter, before);
+    // Copies at blocks 0, 2, 4 and 6 make three pairs: the block after 4 is
+    // a checkpoint map whose id (5) places the container at 2048.
+    m_thread.SearchVolume(0);
+    for (long long block : {0, 2, 4, 6})
+        m_thread.CreateAPFSNXSBList(2048 + block * 8, 32768, uuid);
+    m_thread.ProcessforAPFSLostVolume();
+    EXPECT_EQ(pApp.m_apfsVol.m_nContainerCounter, before + 1);
+    EXPECT_TRUE(LostRecords().empty());   // no volume superblock was met
+}
+
+TEST(LostApfsMountPath, FollowsTheVolumeNameUnlessBootedFromRecovery)
+{
+    const struct
+    {
+        const char* name;
+        bool recovery;
+        const char* path;
+    } cases[] = {
+        {"Preboot", false, "/System/Volumes/Preboot"}, {"preboot", false, "/System/Volumes/Preboot"},
+        {"Preboot", true, "/Volumes/Preboot"},         {"Macintosh HD", false, "/System/Volumes/Data"},
+        {"Data", false, "/System/Volumes/Data"},       {"xART", false, "/System/Volumes/xarts"},
+        {"VM", false, "/System/Volumes/VM"},           {"iSCPreboot", false, "/System/Volumes/iSCPreboot"},
+        {"Photos", false, "/Volumes/Photos"},          {"", false, "/Volumes/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QSearchVolumeThread::LostApfsMountPath(QLatin1String(c.name), c.recovery), QLatin1String(c.path))
+            << c.name << ' ' << c.recovery;
+}
+
+// Both boot sectors gone and the table's runs continued in extension
+// records: the runs of all of them give the cluster size and the start.
+TEST_F(LostVolumeSearch, MeasuresAMasterFileTableSpreadOverExtensionRecords)
+{
+    Search(QStringLiteral("brokenmft.img"));
+    // The outside reader saw the attribute list the fixture wrote.
+    QFile istat(m_image + QStringLiteral(".2048.istat"));
+    ASSERT_TRUE(istat.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(istat.readAll().contains("$ATTRIBUTE_LIST"));
+    const std::vector<long long> starts = MmlsStarts(m_image);
+    ASSERT_EQ(starts, std::vector<long long>{2048});
+    const tagDriveInfo* record = Found(2048, QStringLiteral("NTFS"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(NameOf(record).startsWith(QLatin1String("Advance Volume ")));
+    EXPECT_EQ(+record->bLostVerified, 1);
+    const QString fsstat = Recorded(m_image, 2048);
+    const QRegularExpression clusterSize(QStringLiteral("Cluster Size: (\\d+)"));
+    const QRegularExpression mftCluster(QStringLiteral("First Cluster of MFT: (\\d+)"));
+    const long long clusterBytes = clusterSize.match(fsstat).captured(1).toLongLong();
+    ASSERT_GT(clusterBytes, 0);
+    EXPECT_EQ(uint16_t{record->wSectorsPerCluster}, clusterBytes / 512);
+    EXPECT_EQ(uint64_t{record->llMFTSector},
+              static_cast<uint64_t>(mftCluster.match(fsstat).captured(1).toLongLong() * clusterBytes / 512));
+    EXPECT_EQ(LostRecords().size(), 1u);
+}
+
+// Where a record of a fragmented table lies, from the runs known so far.
+TEST(BrokenMftMapping, FindsRecordsAcrossRuns)
+{
+    using Run = QSearchVolumeThread::MftRun;
+    struct Case
+    {
+        const char* what;
+        std::vector<Run> runs;
+        unsigned int clusterSize;
+        unsigned int multiplier;
+        unsigned char perSector;
+        unsigned long record;
+        long long sector;
+        long long secondHalf;        // 512-byte sectors
+        unsigned short byteOffset;   // several records per sector
+    };
+    const Case cases[] = {
+        {"inside the first run", {{3, 100, 1, 'S'}, {4, 10, 1, 'M'}}, 1, 1, 1, 0, 100, 0, 0},
+        {"first half ends the run", {{3, 100, 1, 'S'}, {4, 10, 1, 'M'}}, 1, 1, 1, 1, 102, 110, 0},
+        {"inside the second run", {{3, 100, 1, 'S'}, {4, 10, 1, 'M'}}, 1, 1, 1, 2, 111, 0, 0},
+        {"begins a one-sector run", {{2, 100, 1, 'S'}, {1, 10, 1, 'M'}, {3, 10, 1, 'M'}}, 1, 1, 1, 1, 110, 120, 0},
+        {"a run back towards the start", {{2, 100, 1, 'S'}, {4, 0xF6, 1, 'M'}}, 2, 1, 1, 3, 182, 0, 0},
+        {"past the runs", {{2, 100, 1, 'S'}}, 2, 1, 1, 2, -1, 0, 0},
+        {"four per 4096-byte sector", {{4, 50, 1, 'S'}}, 1, 8, 4, 9, 52, 0, 1024},
+        {"second run, 4096-byte sectors", {{2, 50, 1, 'S'}, {4, 20, 1, 'M'}}, 1, 8, 4, 10, 70, 0, 2048},
+        {"first record of the second run", {{2, 50, 1, 'S'}, {4, 20, 1, 'M'}}, 1, 8, 4, 8, 70, 0, 0},
+    };
+    QSearchVolumeThread thread;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        thread.SetMftRuns(c.runs, c.clusterSize, c.multiplier, c.perSector);
+        if (c.perSector == 1) {
+            long long second = 0;
+            EXPECT_EQ(thread.FindNextMFTSectorOFTheBreakMFT(c.record, &second), c.sector);
+            if (c.sector >= 0) {
+                EXPECT_EQ(second, c.secondHalf);
+            }
+        } else {
+            unsigned short offset = 0;
+            EXPECT_EQ(thread.FindNextMFTSectorOFTheBreakMFT_MftSectorCountMoreThanOne(c.record, &offset), c.sector);
+            EXPECT_EQ(offset, c.byteOffset);
+        }
+    }
+}

@@ -2,25 +2,33 @@
 // the found volumes appear under it; Stop on a long search; Scan a found FAT
 // volume into the results window.
 #include "platform/DiskFacts.h"
+#include "platform/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +36,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -263,4 +273,186 @@ TEST(SearchWindowMembership, MatchesWholeDiskNames)
         EXPECT_EQ(SearchLostVolume::BelongsToDisk(&volume, &disk1), c.inDisk1);
         EXPECT_EQ(SearchLostVolume::BelongsToDisk(&volume, &disk10), c.inDisk10);
     }
+}
+
+// A locked Core Storage volume clicked in the tree asks for its passphrase.
+// This system has no Core Storage: the tool's stand-in refuses and the user
+// is told so; a wrong passphrase or Cancel also drop the selection; a
+// passphrase never appears in the tool's arguments.
+TEST_F(SearchWindow, LockedCoreStorageVolumeIsUnlockedOrTheSelectionDropped)
+{
+    QTreeWidgetItem* diskRow = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+    ASSERT_NE(diskRow, nullptr);
+    tagDriveInfo* disk = nullptr;
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwId == diskRow->text(Column::IdColumn).toUInt())
+            disk = record;
+    }
+    ASSERT_NE(disk, nullptr);
+    auto* volume = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    std::memcpy(volume->wszDevicePath, disk->wszDevicePath, sizeof volume->wszDevicePath);
+    volume->dwDevicePathLength = disk->dwDevicePathLength;
+    volume->dwNameLength = PutUtf16(volume->wszVolumeName, 128, QStringLiteral("Secret"));
+    PutUtf16(volume->wszDisplayName, 128, QStringLiteral("Secret"));
+    PutLatin1(volume->szFileSystemName, 15, QStringLiteral("HFS+"));
+    volume->dwId = dwGlobalId++;
+    volume->dwParentId = disk->dwId;
+    volume->bCoreStorage = 1;
+    const QString identifier = QStringLiteral("5A4E3C2B-0000-1111-2222-333344445555");
+    PutLatin1(volume->szLogicalVolumeUUID, 63, identifier);
+    AppendToDriveList(volume);
+    m_window->ShowDriveList();
+
+    const QString failed = QStringLiteral("Logical Volume failed to unlock.");
+    const struct
+    {
+        const char* what;
+        bool standIn;       // a hand-written answer in place of this system's
+        const char* printed;
+        bool unlock;        // Unlock pressed, else Cancel
+        const char* message;
+    } cases[] = {
+        {"this system", false, "", true, "Core Storage volumes cannot be unlocked on this system."},
+        {"wrong passphrase", true, "Started CoreStorage operation\nError: -69749: Unable to unlock\n", true,
+         "The password entered might be wrong."},
+        {"cancel", true, "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList seenArgs;
+        QByteArray seenInput;
+        if (c.standIn) {
+            const QString printed = QLatin1String(c.printed);
+            ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), [&seenArgs, &seenInput, printed](const QStringList& args, const QByteArray& input) {
+                seenArgs = args;
+                seenInput = input;
+                return ToolOutput::Printed(printed, 1);
+            });
+        }
+        QString message;
+        const bool unlock = c.unlock;
+        AnswerNextModal([&message, unlock](QDialog* dialog) {
+            auto* ask = qobject_cast<EFSPasswordDlg*>(dialog);
+            ASSERT_NE(ask, nullptr);
+            QTest::keyClicks(ask->PasswordLineEdit, QStringLiteral("pass phrase"));
+            if (!unlock) {
+                ask->CancelButton->click();
+                return;
+            }
+            CatchNextMessage(&message);
+            ask->UnlockButton->click();
+        });
+        QTreeWidgetItem* wiped = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+        ASSERT_NE(wiped, nullptr);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < wiped->childCount(); ++i) {
+            if (wiped->child(i)->text(Column::IdColumn).toUInt() == volume->dwId)
+                row = wiped->child(i);
+        }
+        ASSERT_NE(row, nullptr);
+        ClickRow(m_window->m_pDriveTree, row);
+        ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), {});
+        EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
+        if (*c.message && QLatin1String(c.message) != failed) {
+            EXPECT_TRUE(message.contains(failed)) << message.toStdString();
+        }
+        EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+        EXPECT_TRUE(m_window->m_pDriveTree->selectedItems().isEmpty());
+        EXPECT_FALSE(m_window->m_pScanButton->isEnabled());
+        EXPECT_FALSE(m_window->m_pForwardButton->isEnabled());
+        if (c.standIn && c.unlock) {
+            EXPECT_EQ(seenArgs, (QStringList{QStringLiteral("corestorage"), QStringLiteral("unlockVolume"), identifier,
+                                             QStringLiteral("-stdinpassphrase")}));
+            EXPECT_EQ(seenInput, QByteArray("pass phrase\n"));
+        } else if (c.standIn) {
+            EXPECT_TRUE(seenArgs.isEmpty());
+        }
+    }
+}
+
+namespace {
+
+// Answers the next file dialog with `path`, as a person who types it and
+// presses Save would; the next message box's text goes to `message`.
+void ChooseFileThenRead(const QString& path, QString* message)
+{
+    AnswerNextModal([path, message](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(path);
+        CatchNextMessage(message);
+        // Past the dialog's own replace question: what follows is the window's.
+        static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+// The found volumes are saved to a lost-volume scan file, never onto the
+// searched image; Load Scan lists the file and reopens it in a new window.
+TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
+{
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_TRUE(m_window->m_pSaveScanAction->isEnabled());
+
+    // The searched image itself as the destination: refused, the image untouched.
+    const QString image = QFileInfo(LostVolumeImage(QStringLiteral("wiped.img"))).canonicalFilePath();
+    const QFileInfo imageBefore(image);
+    pApp.m_bLostVolumeSaving = 0;
+    QString refusal;
+    ChooseFileThenRead(image, &refusal);
+    m_window->m_pSaveScanAction->trigger();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Source and destination volume are same."))) << refusal.toStdString();
+    const QFileInfo imageAfter(image);
+    EXPECT_EQ(imageAfter.size(), imageBefore.size());
+    EXPECT_EQ(imageAfter.lastModified(), imageBefore.lastModified());
+    EXPECT_FALSE(LostVolumeScanPaths().contains(image));
+    EXPECT_EQ(pApp.m_bLostVolumeSaving, 0);
+
+    // A folder elsewhere: saved, and the Save Scan command has done its work.
+    const QString saved = m_state.Folder() + QStringLiteral("/wiped.lostscan");
+    QString notice;
+    ChooseFileThenRead(saved, &notice);
+    m_window->m_pSaveScanAction->trigger();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Lost Volumes Scan Information is saved successfully.")))
+        << notice.toStdString();
+    ASSERT_TRUE(QFileInfo(saved).size() > 5 * 2531);
+    EXPECT_TRUE(LostVolumeScanPaths().contains(saved));
+    EXPECT_FALSE(m_window->m_pSaveScanAction->isEnabled());
+
+    // Load Scan lists the file; Recover reopens it with the five volumes.
+    LoadScanWindow load;
+    load.show();
+    load.OnInitialize();
+    QTreeWidgetItem* listed = nullptr;
+    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i) {
+        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == saved)
+            listed = load.m_pSavedScanList->topLevelItem(i);
+    }
+    ASSERT_NE(listed, nullptr);
+    Shot(QStringLiteral("hG-lost-volume-load-scan"));
+    ClickRow(load.m_pSavedScanList, listed);
+    ASSERT_TRUE(load.m_pRecoverButton->isEnabled());
+    SearchLostVolume* before = pApp.m_pSearchLostVolume;
+    QTest::mouseClick(load.m_pRecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([before] { return pApp.m_pSearchLostVolume && pApp.m_pSearchLostVolume != before; }, 30000));
+    SearchLostVolume* reopened = pApp.m_pSearchLostVolume;
+    EXPECT_FALSE(load.isVisible());
+    EXPECT_TRUE(reopened->isVisible());
+    EXPECT_EQ(reopened->m_pHeadingLabel->text(), QStringLiteral("Searched Lost Partition History"));
+    QTreeWidgetItem* disk = DiskRow(reopened->m_pDriveTree, QStringLiteral("wiped"));
+    ASSERT_NE(disk, nullptr);
+    const QList<QTreeWidgetItem*> lost = LostRows(disk);
+    ASSERT_EQ(lost.size(), 5);
+    QStringList systems;
+    for (QTreeWidgetItem* row : lost)
+        systems << row->text(Column::FileSystemColumn);
+    EXPECT_EQ(systems, QStringList({QStringLiteral("FAT"), QStringLiteral("FAT32"), QStringLiteral("ExFAT"),
+                                    QStringLiteral("NTFS"), QStringLiteral("HFS+")}));
+    EXPECT_EQ(lost.at(3)->text(Column::StartColumn).trimmed(), QStringLiteral("397312"));
+    Shot(QStringLiteral("hG-lost-volume-reopened"));
+    reopened->hide();
+    pApp.m_pSearchLostVolume = nullptr;
+    delete reopened;
 }

@@ -51,6 +51,33 @@ TEST(CoreStorageUnlock, SuccessNeedsStatusZeroAndBothSuccessLines)
         EXPECT_EQ(CoreStorageUnlockSucceeded(c.output), c.success) << c.what;
 }
 
+// A system without Core Storage is told apart from a wrong passphrase.
+TEST(CoreStorageUnlock, UnavailableOnlyWhenTheSystemCannotUnlock)
+{
+    const struct
+    {
+        const char* what;
+        ToolOutput output;
+        bool unavailable;
+    } cases[] = {
+        {"this system's stand-in", ToolRunner::Run(QStringLiteral("diskutil"),
+                                                   {QStringLiteral("corestorage"), QStringLiteral("unlockVolume"),
+                                                    QStringLiteral("X"), QStringLiteral("-stdinpassphrase")},
+                                                   "secret\n"),
+         true},
+        {"tool not run", ToolOutput{}, true},
+        {"wrong passphrase",
+         ToolOutput::Printed(QStringLiteral("Started CoreStorage operation\nError: -69749: Unable to unlock\n"), 1),
+         false},
+        {"unlocked",
+         ToolOutput::Printed(QStringLiteral("Logical Volume successfully unlocked\n"
+                                            "Logical Volume successfully attached as disk3\n")),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoreStorageUnlockUnavailable(c.output), c.unavailable) << c.what;
+}
+
 TEST(CoreStorageUnlock, ThePassphraseGoesOnStandardInputAndFailureClearsTheSelection)
 {
     WidgetTestState state;

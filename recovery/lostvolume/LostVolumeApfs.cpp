@@ -1,0 +1,171 @@
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr long long kApfsBlock = 4096;
+
+} // namespace
+
+void QSearchVolumeThread::CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid)
+{
+    ContainerFind find{};
+    find.sector = static_cast<unsigned long long>(sector);
+    find.blockCount = static_cast<unsigned long long>(blockCount);
+    std::memcpy(find.uuid, uuid, sizeof find.uuid);
+    m_containers.push_back(find);
+}
+
+void QSearchVolumeThread::ApfsContainerSuperblock(const unsigned char* p, long long s)
+{
+    const unsigned char* uuid = p + 72;
+    const long long blockCount = static_cast<long long>(LoadLE64(p + 40));
+    const bool sameContainer = m_containers.empty()
+                               || std::any_of(m_containers.begin(), m_containers.end(), [uuid](const ContainerFind& find) {
+                                      return std::memcmp(find.uuid, uuid, sizeof find.uuid) == 0;
+                                  });
+    if (!sameContainer)
+        ProcessforAPFSLostVolume();
+    CreateAPFSNXSBList(s, blockCount, uuid);
+}
+
+void QSearchVolumeThread::ApfsVolumeSuperblock(const unsigned char* p, long long s)
+{
+    const uint64_t oid = LoadLE64(p + 8);
+    const uint32_t index = LoadLE32(p + 36);
+    const unsigned char* uuid = p + 240;
+    for (const VolumeFind& find : m_volumeFinds) {
+        if (find.oid == oid && find.entry.dwVolumeIndex == index && std::memcmp(find.uuid, uuid, sizeof find.uuid) == 0)
+            return;
+    }
+    // The walk's buffer holds the whole block past any sector of a chunk.
+    const QByteArray block(reinterpret_cast<const char*>(p), static_cast<int>(kApfsBlock));
+    _APFSVolumeEntry* entry = EntryFromVolumeSuperblock(block, 0, kApfsBlock);
+    if (!entry)
+        return;
+    VolumeFind find{};
+    std::memcpy(&find.entry, entry, sizeof find.entry);
+    std::free(entry);
+    find.entry.pNext = nullptr;
+    find.sector = static_cast<unsigned long long>(s);
+    find.oid = oid;
+    std::memcpy(find.uuid, uuid, sizeof find.uuid);
+    m_volumeFinds.push_back(find);
+}
+
+void QSearchVolumeThread::ProcessforAPFSLostVolume()
+{
+    const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
+    const long long perBlock = std::max<long long>(1, kApfsBlock / sectorSize);
+    if (m_containers.size() < 2)
+        return;
+    // The checkpoint area holds superblock copies two blocks apart; the
+    // third such pair is taken to be in it.
+    const ContainerFind* e = nullptr;
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < m_containers.size(); ++i) {
+        if (m_containers[i + 1].sector - m_containers[i].sector == static_cast<unsigned long long>(2 * perBlock)
+            && ++pairs == 3) {
+            e = &m_containers[i];
+            break;
+        }
+    }
+    if (!e)
+        return;
+    // The block after it is a checkpoint object whose id is its block address
+    // in the container.
+    const long long next = static_cast<long long>(e->sector) + perBlock;
+    std::vector<unsigned char> block(static_cast<size_t>(std::max(kApfsBlock, sectorSize)));
+    if (Read(next, block.data(), static_cast<unsigned int>(kApfsBlock)) <= 0)
+        return;
+    const uint64_t oid = LoadLE64(block.data() + 8);
+    if (oid == 0 || oid >= static_cast<uint64_t>(next / perBlock) + 1)
+        return;
+    const long long C = next - static_cast<long long>(oid) * perBlock;
+    if (C <= 0)
+        return;
+    const unsigned long long blockCount = e->blockCount;
+    const long long total = m_nDiskSectors;
+    const long long K = blockCount > static_cast<unsigned long long>(total / perBlock)
+                            ? total
+                            : static_cast<long long>(blockCount) * perBlock;
+    m_containers.clear();
+
+    for (VolumeFind& find : m_volumeFinds) {
+        _APFSVolumeEntry& entry = find.entry;
+        const uint64_t omap = entry.qwOmapOid;
+        if (omap == 0 || omap >= static_cast<uint64_t>(total / perBlock))
+            continue;
+        if (Read(C + static_cast<long long>(omap) * perBlock, block.data(), static_cast<unsigned int>(kApfsBlock)) <= 0
+            || LoadLE64(block.data() + 8) != omap)
+            continue;
+        if (find.sector >= static_cast<unsigned long long>(C))
+            entry.qwVolumeSuperBlock = (find.sector - static_cast<unsigned long long>(C)) / static_cast<unsigned long long>(perBlock);
+        AddApfsLostVolume(entry, C, std::min(K, total));
+    }
+    ++pApp.m_apfsVol.m_nContainerCounter;
+    m_volumeFinds.clear();
+}
+
+void QSearchVolumeThread::AddApfsLostVolume(const _APFSVolumeEntry& entry, long long containerStart,
+                                            long long containerSectors)
+{
+    const QString volumeName = QString::fromUtf8(entry.szVolumeName, static_cast<int>(strnlen(entry.szVolumeName, sizeof entry.szVolumeName)));
+    const bool chip = m_nDiskHardwareEncryption == 16 || m_nDiskHardwareEncryption == 32;
+    QString name = volumeName;
+    if (!chip && name.isEmpty())
+        name = VolumeName("Lost Volume");
+    const long long start = chip ? 0 : containerStart;
+    const long long count = chip ? m_nDiskSectors : containerSectors;
+    tagDriveInfo* record = AddLostRecord(name, "APFS", chip ? 7 : 6, static_cast<unsigned long long>(start), count, count);
+    if (!record)
+        return;
+    if (chip) {
+        record->bHardwareEncryption = m_nDiskHardwareEncryption;
+        const QString mount = LostApfsMountPath(volumeName, pApp.m_nBootMode == 32);
+        record->dwMountPointLength = PutUtf16(record->wszMountPoint, 260, mount);
+    }
+    const uint32_t container = pApp.m_apfsVol.m_nContainerCounter;
+    record->bAPFSVolume = 1;
+    record->dwAPFSVolume = entry.dwVolumeIndex;
+    record->dwAPFSContainer = container;
+    std::memcpy(&record->APFSVolumeEntry, &entry, sizeof entry);
+    record->APFSVolumeEntry.dwContainerId = container;
+    ++m_nVolumeNumber;
+    if (!m_pFirstLost)
+        m_pFirstLost = record;
+    emit ShowSearchVolume(pApp.m_nLostVolumeCount);
+}
+
+QString QSearchVolumeThread::LostApfsMountPath(const QString& name, bool recoveryBoot)
+{
+    if (!recoveryBoot) {
+        static const struct
+        {
+            const char* name;
+            const char* path;
+        } system[] = {
+            {"Data", "/System/Volumes/Data"},       {"VM", "/System/Volumes/VM"},
+            {"xART", "/System/Volumes/xarts"},      {"Update", "/System/Volumes/Update"},
+            {"Recovery", "/System/Volumes/Recovery"}, {"iSCPreboot", "/System/Volumes/iSCPreboot"},
+            {"Preboot", "/System/Volumes/Preboot"}, {"Hardware", "/System/Volumes/Hardware"},
+            {"Macintosh HD", "/System/Volumes/Data"},
+        };
+        for (const auto& row : system) {
+            if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+                return QLatin1String(row.path);
+        }
+    }
+    return QStringLiteral("/Volumes/") + name;
+}
