@@ -399,6 +399,16 @@ TEST_F(LostVolumeSearch, PlacesTheApfsContainerWhereMmlsPutIt)
         uint64_t omap = 0;
         ASSERT_EQ(image.read(reinterpret_cast<char*>(&omap), 8), 8);
         EXPECT_EQ(omap, uint64_t{entry.qwOmapOid});
+        if (!c.wholeDisk) {
+            // An outside reader opens the container where the record starts.
+            QProcess info;
+            info.start(QStringLiteral("fsapfsinfo"),
+                       {QStringLiteral("-o"), QString::number(static_cast<long long>(record->llStartSector) * 512), m_image});
+            ASSERT_TRUE(info.waitForFinished(60000));
+            const QString text = QString::fromUtf8(info.readAllStandardOutput());
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Number of volumes\\s*:\\s*1")))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Name\\s*:\\s*LOSTAPFS")))) << text.toStdString();
+        }
         TearDown();
     }
 }
