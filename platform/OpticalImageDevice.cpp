@@ -152,13 +152,17 @@ bool OpticalImageTable::ReadBeside(const QString& image, OpticalImageTable* tabl
             t.profile = words[1].toInt(&ok, 16);
         } else if (words.first() == QLatin1String("status") && words.size() == 2) {
             t.discStatus = words[1].toInt(&ok);
-        } else if (words.first() == QLatin1String("track") && words.size() == 5) {
+        } else if (words.first() == QLatin1String("track") && (words.size() == 5 || words.size() == 6)) {
             OpticalImageTrack track;
             bool a = false, b = false, c = false;
             track.session = words[1].toInt(&a);
             track.start = words[2].toUInt(&b);
             track.size = words[3].toUInt(&c);
             track.mode = words[4] == QLatin1String("audio") ? 0 : words[4].toInt(&ok);
+            if (words.size() == 6 && ok) {
+                track.lastRecorded = words[5].toUInt(&ok);
+                ok = ok && track.lastRecorded >= track.start && track.lastRecorded - track.start < track.size;
+            }
             track.number = ++number;
             ok = ok && a && b && c && track.session >= 1 && track.session <= 99 && number <= 99;
             t.tracks << track;
@@ -353,7 +357,9 @@ QByteArray OpticalImageDevice::TrackInformation(int type, uint32_t number) const
     p[7] = 0x02;                              // last recorded address valid
     MmcPut32(p + 8, found->start);
     MmcPut32(p + 24, found->size);
-    MmcPut32(p + 28, found->size ? found->start + found->size - 1 : found->start);
+    MmcPut32(p + 28, found->lastRecorded ? found->lastRecorded
+                     : found->size        ? found->start + found->size - 1
+                                          : found->start);
     return r;
 }
 

@@ -14,6 +14,7 @@ struct OpticalImageTrack
     uint32_t start = 0;
     uint32_t size = 0;
     int mode = 1;          // 1 mode 1, 2 mode 2, 0 audio
+    uint32_t lastRecorded = 0;   // the last written sector of an open track; 0: the track's last
 };
 
 // The layout of a disc image: its profile, disc state and tracks.
@@ -25,7 +26,7 @@ struct OpticalImageTable
 
     // Reads "<image>.toc" beside the image when there is one. Lines:
     //   profile <hex>      status <0..2>
-    //   track <session> <start> <size> <1|2|audio>
+    //   track <session> <start> <size> <1|2|audio> [<last recorded sector>]
     // A raw .bin image without one may have a cue sheet, "<name>.cue".
     // Returns false when the file exists but cannot be used.
     static bool ReadBeside(const QString& image, OpticalImageTable* table, bool* found);

@@ -101,6 +101,10 @@ bool ScanResults::StartOpticalScan()
         previous->CleanUp();
         delete previous;
     }
+    // Every disc read numbers its sessions, tracks and file systems from the
+    // same ids again: entries of an earlier read still in the indexes would
+    // show among the new disc's.
+    ReleaseFoundEntries();
     pApp.m_pCDFileSys = new CDFilesys;
     return m_threadCDDVD.Init();
 }

@@ -175,31 +175,20 @@ void CDFilesys::ReadCD()
 
 void CDFilesys::WalkTracks(_CD_SESSION_INFO* session, unsigned int& trackNumber)
 {
-    const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo->m_pSelectedDrive;
-    bool mixed = drive->bVolumeKind == 3;
-    for (_CD_TRACK_INFO* track = session->pTracks; track && !Stopped();) {
-        if (mixed) {
-            if (track->bMode == 15) {
-                // The run of audio tracks the probe recorded: passed over.
-                while (track->pNext && track->bTrackNumber < session->bLastAudioTrack)
-                    track = track->pNext;
-                trackNumber = track->bTrackNumber + 1u;
-                track = track->pNext;
-                continue;
-            }
-            if (track->bMode == 60) {
-                mixed = false;   // from here on the data rules
-                continue;
-            }
-        }
-        if (track->bMode == 1 || track->bMode == 2) {
+    for (_CD_TRACK_INFO* track = session->pTracks; track && !Stopped(); track = track->pNext) {
+        if (track->bMode == 15) {
+            // An audio track of a disc that holds data too (the probe marks
+            // only those so): a file of the session, beside the data
+            // tracks' file systems, wherever it lies among them.
+            AddAudioTrack(*session, *track);
+            trackNumber = track->bTrackNumber + 1u;
+        } else if (track->bMode == 1 || track->bMode == 2) {
             ReadDataTrack(session, track, trackNumber);
             ++trackNumber;
         } else if (track->bMode == 60) {
             AddWholeTrack(track, trackNumber);
             ++trackNumber;
         }
-        track = track->pNext;
     }
 }
 

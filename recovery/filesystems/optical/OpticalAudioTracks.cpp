@@ -1,6 +1,7 @@
-// The tracks of an audio disc. Linux mounts no file system for audio, so
-// the tracks themselves are the disc's files: each is listed with its raw
-// 2352-byte sectors, which the savers write behind an AIFF header.
+// The tracks of an audio disc, and the audio run of a mixed disc. Linux
+// mounts no file system for audio, so the tracks themselves are the disc's
+// files: each is listed with its raw 2352-byte sectors, which the savers
+// write behind an AIFF header.
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include "recovery/core/GlobalApp.h"

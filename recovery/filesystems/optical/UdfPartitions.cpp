@@ -18,7 +18,7 @@ constexpr uint16_t kFileSetTag = 256;
 constexpr uint16_t kFileEntryTag = 261;
 constexpr uint16_t kExtendedFileEntryTag = 266;
 constexpr uint8_t kVatType = 248;
-constexpr int kVatSearch = 51;                  // sectors looked at before the session end
+constexpr uint64_t kVatSearch = 51;             // sectors looked at before the session end first
 constexpr uint32_t kFileSetSearch = 100;        // sectors after the expected file set
 constexpr uint64_t kLargestTable = 64u << 20;   // bytes of a VAT or metadata file read at most
 constexpr uint16_t kPhysical = 0xFFFF;          // the physical partition itself
@@ -78,8 +78,14 @@ uint64_t UDFileSys::FindVATEntry()
 {
     const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
     uint64_t from = s.dwEnd ? s.dwEnd - 1 : 0;
+    // The table is written last, but an open track's size reaches past what
+    // was written: beyond the sectors next to the end, the search goes back
+    // five times the last recorded address (the next writable one when none
+    // is known), never past the session's start.
+    const uint64_t recorded = s.dwLastRecorded ? s.dwLastRecorded : s.dwNextWritable;
+    const uint64_t limit = kVatSearch + 5 * recorded;
     unsigned char sector[2352];
-    for (int i = 0; i < kVatSearch && from >= s.dwStart && !pApp.m_bStopProcess; ++i, --from) {
+    for (uint64_t i = 0; i < limit && from >= s.dwStart && !pApp.m_bStopProcess; ++i, --from) {
         if (ReadSector(from, sector)) {
             const uint16_t tag = IsoLe16(sector);
             const uint8_t type = sector[16 + 11];

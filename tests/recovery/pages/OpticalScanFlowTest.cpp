@@ -185,3 +185,72 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
     results->hide();
     first.hide();
 }
+
+// Two discs scanned one after the other, the first disc's results never put
+// away: the second disc's tree and lists hold its own entries only, though
+// its sessions and tracks take the same ids as the first disc's did.
+TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
+{
+    pApp.m_nEdition = 16;
+    auto scanFolder = [](MainWindow& first) -> ScanResults* {
+        first.show();
+        first.m_pNextButton->click();
+        DriveListWindow* page = pApp.m_pDriveListWindow;
+        if (!page)
+            return nullptr;
+        CustomDriveWidget* disc = nullptr;
+        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+                disc = tile;
+        if (!disc)
+            return nullptr;
+        disc->m_pDriveButton->click();
+        page->m_pScanButton->click();
+        if (!pApp.m_pResultsWindow || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        return pApp.m_pResultsWindow;
+    };
+    auto rightTexts = [](ScanResults* results, QTreeWidgetItem* folder, int expected) {
+        results->m_treeLeft->setCurrentItem(folder);
+        emit results->m_treeLeft->itemClicked(folder, 0);
+        WaitFor([results, expected] { return results->m_treeRight->topLevelItemCount() == expected; }, 10000);
+        QStringList texts;
+        for (int i = 0; i < results->m_treeRight->topLevelItemCount(); ++i)
+            texts << results->m_treeRight->topLevelItem(i)->text(0);
+        texts.sort();
+        return texts;
+    };
+
+    // The data disc first: its session holds "Track 1", a data track.
+    MainWindow first;
+    ScanResults* results = scanFolder(first);
+    ASSERT_NE(results, nullptr);
+    QTreeWidgetItem* session = ChildNamed(results->m_treeLeft->topLevelItem(0), QStringLiteral("Session 1"));
+    ASSERT_NE(ChildNamed(session, QStringLiteral("Track 1")), nullptr);
+    results->hide();
+    first.hide();
+    delete pApp.m_pDriveListWindow;
+
+    // Then an audio disc of two tracks, picked on a new drive page.
+    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
+    for (const char* name : {"audio.bin", "audio.cue"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
+                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    DiskFacts::SetImageFolder(m_folder.path());
+    BuildDriveList();
+    MainWindow again;
+    results = scanFolder(again);
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->m_treeLeft->topLevelItemCount(), 1);
+    QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+    EXPECT_TRUE(drive->text(0).endsWith(QStringLiteral(" Drive-Audio CD"))) << drive->text(0).toStdString();
+    EXPECT_EQ(ChildTexts(drive), QStringList{QStringLiteral("Session 1")});
+    session = ChildNamed(drive, QStringLiteral("Session 1"));
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->childCount(), 0) << ChildTexts(session).join(", ").toStdString();
+    EXPECT_EQ(rightTexts(results, session, 2), (QStringList{QStringLiteral("Track 1"), QStringLiteral("Track 2")}));
+    EXPECT_EQ(pApp.m_hashNTDirById.size(), 4) << "the root, the session and two tracks";
+    results->hide();
+    again.hide();
+}

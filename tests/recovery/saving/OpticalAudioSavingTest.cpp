@@ -13,6 +13,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -224,3 +226,94 @@ TEST_P(AudioDisc, ListsItsTracksThatSaveAsAiffFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndDrive, AudioDisc, ::testing::Bool());
+
+// A mixed disc made here: genisoimage's data track as raw mode 1 frames and
+// two audio tracks of ffmpeg's sound behind it, with its cue sheet. The data
+// track's file system and the audio tracks are listed side by side in the
+// disc's session; a data file saves with its bytes and each audio track as
+// an AIFF file of its own samples.
+TEST_P(AudioDisc, MixedDiscListsItsAudioTracksBesideTheDataTrack)
+{
+    const QTemporaryDir temp;
+    const QString data = WrapImage(OpticalImage(QStringLiteral("plain.iso")), 1, temp.path());
+    ASSERT_FALSE(data.isEmpty());
+    const QString image = temp.path() + QStringLiteral("/mixed.bin");
+    ASSERT_TRUE(QFile::rename(data, image));
+    const uint32_t second = uint32_t(QFileInfo(image).size() / 2352);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(FileBytes(OpticalImage(QStringLiteral("audio-1.raw"))));
+        file.write(FileBytes(OpticalImage(QStringLiteral("audio-2.raw"))));
+        QFile cue(temp.path() + QStringLiteral("/mixed.cue"));
+        ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+        auto msf = [](uint32_t lba) {
+            return QStringLiteral("%1:%2:%3").arg(lba / 4500, 2, 10, QLatin1Char('0')).arg(lba / 75 % 60, 2, 10, QLatin1Char('0')).arg(lba % 75, 2, 10, QLatin1Char('0'));
+        };
+        cue.write(QStringLiteral("FILE \"mixed.bin\" BINARY\n"
+                                 "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                 "  TRACK 02 AUDIO\n    INDEX 01 %1\n"
+                                 "  TRACK 03 AUDIO\n    INDEX 01 %2\n")
+                      .arg(msf(second), msf(second + 150))
+                      .toLatin1());
+    }
+    const QByteArray imageHash = FileHash(image);
+
+    OpticalHarness harness;
+    _CD_DRIVE_RECORD* drive = nullptr;
+    if (GetParam()) {
+        OpticalDevices::Override(kNode, [this, image] {
+            return std::make_unique<LinuxOpticalDevice>(std::make_unique<AudioDriveNode>(image, &audioReads));
+        });
+        harness.info->TestDevice(QStringLiteral("disk72"), kNode);
+        drive = harness.info->m_pSelectedDrive = harness.info->m_pDriveHead;
+    } else {
+        drive = harness.Probe(image);
+    }
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->bVolumeKind, 3);
+    ASSERT_NE(drive->pSessions, nullptr);
+    EXPECT_EQ(drive->pSessions->bTrackCount, 3);
+    EXPECT_EQ(drive->pSessions->bFirstAudioTrack, 2);
+    EXPECT_EQ(drive->pSessions->bLastAudioTrack, 3);
+
+    const QList<OpticalItem> items = harness.Scan();
+    pApp.m_pCDFileSys = harness.reader.get();
+    QStringList tracks;
+    int dataFiles = 0;
+    for (const OpticalItem& item : items) {
+        if (item.path.startsWith(QLatin1String("Session 1/Track 1/CDROM/")) && !item.folder)
+            ++dataFiles;
+        if (item.path.count(QLatin1Char('/')) == 1)
+            tracks << QStringLiteral("%1:%2:%3:%4")
+                          .arg(item.path)
+                          .arg(item.record->bAttributes, 0, 16)
+                          .arg(item.size)
+                          .arg(item.start);
+    }
+    EXPECT_EQ(tracks, (QStringList{QStringLiteral("Session 1/Track 1:10:%1:0").arg(second),
+                                   QStringLiteral("Session 1/Track 2:40:%1:%2").arg(150 * 2352).arg(second),
+                                   QStringLiteral("Session 1/Track 3:40:%1:%2").arg(75 * 2352).arg(second + 150)}));
+    EXPECT_GT(dataFiles, 40);
+
+    pApp.m_nCDDescriptor = OpticalDevices::Open(QString::fromUtf8(drive->szDevicePath));
+    ASSERT_GT(pApp.m_nCDDescriptor, 0);
+    for (const OpticalItem& item : items)
+        const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
+    const QTemporaryDir destination;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 0u);
+    const QString session = destination.path() + QStringLiteral("/#Root/Session 1/");
+    EXPECT_TRUE(FileBytes(session + QStringLiteral("Track 1/CDROM/BIG.BIN")) == FileBytes(OpticalImage(QStringLiteral("tree/big.bin"))));
+    const char* const samples[] = {"audio-1.raw", "audio-2.raw"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(samples[i]);
+        const QByteArray decoded = Output(QStringLiteral("ffmpeg"),
+                                          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"),
+                                           session + QStringLiteral("Track %1.aiff").arg(i + 2), QStringLiteral("-f"),
+                                           QStringLiteral("s16le"), QStringLiteral("-")});
+        EXPECT_TRUE(decoded == FileBytes(OpticalImage(QString::fromLatin1(samples[i])))) << decoded.size();
+    }
+    EXPECT_EQ(FileHash(image), imageHash);
+}

@@ -86,8 +86,9 @@ QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
     const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : (r->bAttributes & 0x80) ? 2324 : 2048;
     QByteArray sector(2352, '\0');
     for (uint64_t i = 0; good && i < bytes / 4; ++i) {
-        good = reader->ReadSectors(list[i], 1, reinterpret_cast<unsigned char*>(sector.data()), 0, r->bAttributes,
-                                   r->bCameraModel);
+        // As the savers read: data recorded inside a UDF entry is taken out of it.
+        good = reader->ReadSectors(list[i], 1, reinterpret_cast<unsigned char*>(sector.data()),
+                                   (r->bTypeFlags & 0x08) ? 1 : 0, r->bAttributes, r->bCameraModel);
         data += sector.left(int(unit));
     }
     std::free(list);

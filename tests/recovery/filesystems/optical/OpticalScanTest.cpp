@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -540,7 +541,7 @@ TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
 
 // A raw disc of a data track, a mode 2 form 2 track and an audio track: the
 // data track is read, the form 2 track is one whole-track file of 2324 bytes
-// a sector, the audio track is passed over.
+// a sector, the audio track is a file of the session read as raw frames.
 TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
 {
     const QTemporaryDir temp;
@@ -585,7 +586,12 @@ TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
     EXPECT_EQ(whole.record->bAttributes, 0x80);
     EXPECT_EQ(whole.size, 20 * 2324);
     EXPECT_EQ(harness.Read(whole), form2);
-    EXPECT_FALSE(byPath.contains(QStringLiteral("Session 1/Track 3")));
+    ASSERT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 3")));
+    const OpticalItem audio = byPath[QStringLiteral("Session 1/Track 3")];
+    EXPECT_EQ(audio.record->bAttributes, 0x40);
+    EXPECT_EQ(audio.record->qwParentId, 2u);
+    EXPECT_EQ(audio.size, 30 * 2352);
+    EXPECT_EQ(harness.Read(audio), QByteArray(30 * 2352, char(0x55)));
 }
 
 // Write-once UDF volumes of mkudffs whose blocks are mapped through a
@@ -742,5 +748,121 @@ TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
     EXPECT_EQ(session.dwUdfMetadataMap, 1u);
     EXPECT_EQ(session.dwUdfMetadataFile, metadataFile);
     EXPECT_EQ(session.dwUdfFileSetSector, partitionStart + fileSetBlock);
-    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE")), listed);
+    QMap<QString, OpticalItem> found;
+    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE"), &found), listed);
+    // The files whose entries the metadata partition holds read back as
+    // their sources, through the sector reads the savers use.
+    int files = 0;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it->folder)
+            continue;
+        EXPECT_EQ(harness.Read(*it), SourceBytes(it.key())) << it.key().toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 40);
+}
+
+// A write-once track whose size reaches past what was written (unwritten
+// sectors after the table, as an open track of a CD-R reports them): the
+// table is looked for back from the track's end over 51 sectors and then
+// five times the last recorded address; one sector further back it is not
+// found, and the volume is read as a plain partition.
+TEST(OpticalScan, VirtualTableSearchReachesFiveTimesTheLastRecordedAddress)
+{
+    const QString original = OpticalImage(QStringLiteral("vat201.iso"));
+    QProcess udfinfo;
+    udfinfo.start(QStringLiteral("udfinfo"), {original});
+    ASSERT_TRUE(udfinfo.waitForFinished(30000));
+    const QString report = QString::fromLatin1(udfinfo.readAllStandardOutput());
+    const uint32_t vatBlock = report.section(QStringLiteral("vatblock="), 1).section(QLatin1Char('\n'), 0, 0).toUInt();
+    ASSERT_GT(vatBlock, 0u) << report.toStdString();
+    ASSERT_EQ(QFileInfo(original).size(), qint64(vatBlock + 1) * 2048);
+    const uint32_t reach = 51 + 5 * vatBlock;   // sectors looked at, the table's own among them
+
+    struct Case
+    {
+        uint32_t blank;   // unwritten sectors after the table
+        bool found;
+    };
+    const Case cases[] = {{0, true}, {60, true}, {reach - 1, true}, {reach, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blank);
+        const QTemporaryDir temp;
+        const QString image = temp.path() + QStringLiteral("/open.iso");
+        ASSERT_TRUE(QFile::copy(original, image));
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(qint64(vatBlock + 1 + c.blank) * 2048));
+            QFile toc(image + QStringLiteral(".toc"));
+            ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+            toc.write(QStringLiteral("profile 9\nstatus 2\ntrack 1 0 %1 1 %2\n")
+                          .arg(vatBlock + 1 + c.blank)
+                          .arg(vatBlock)
+                          .toLatin1());
+        }
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->pSessions->dwLastRecorded, vatBlock);
+        EXPECT_EQ(drive->pSessions->dwEnd, vatBlock + 1 + c.blank);
+        const QList<OpticalItem> items = harness.Scan();
+        const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
+        EXPECT_EQ(session.dwUdfVirtualMap, c.found ? 1u : 0u);
+        EXPECT_EQ(session.dwUdfVatEntry, c.found ? vatBlock : 0u);
+        QStringList udf;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 3)
+                udf << root->path;
+        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/VAT201")});
+    }
+}
+
+// Files added to mkudffs' write-once volumes behind their tables (data in
+// the physical partition, in the virtual one, inside the entry, in a
+// folder): the newest table, the one udfinfo finds, maps their entries, and
+// every file reads back as its source.
+TEST(OpticalScan, FilesOfVirtualPartitionsReadAsTheirSources)
+{
+    const QMap<QString, long long> expected{{QStringLiteral("a-long.bin"), 5000},  {QStringLiteral("b-short.bin"), 9000},
+                                            {QStringLiteral("c-note.txt"), 600},   {QStringLiteral("inner/"), 0},
+                                            {QStringLiteral("inner/deep.bin"), 7000}};
+    struct Case
+    {
+        const char* image;
+        const char* root;
+        bool counts;   // the table of revision 2.00 on counts files and folders
+    };
+    const Case cases[] = {{"vatfiles201.iso", "VAT201", true}, {"vatfiles150.iso", "VAT150", false},
+                          {"vatfiles250.iso", "VAT250", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const QString image = OpticalImage(QString::fromLatin1(c.image));
+        QProcess udfinfo;
+        udfinfo.start(QStringLiteral("udfinfo"), {image});
+        ASSERT_TRUE(udfinfo.waitForFinished(30000));
+        const QString report = QString::fromLatin1(udfinfo.readAllStandardOutput());
+        const uint32_t vatBlock = report.section(QStringLiteral("vatblock="), 1).section(QLatin1Char('\n'), 0, 0).toUInt();
+        EXPECT_EQ(qint64(vatBlock + 1) * 2048, QFileInfo(image).size()) << report.toStdString();
+        if (c.counts) {
+            EXPECT_TRUE(report.contains(QStringLiteral("numfiles=4\n"))) << report.toStdString();
+            EXPECT_TRUE(report.contains(QStringLiteral("numdirs=2\n"))) << report.toStdString();
+        }
+
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        const QList<OpticalItem> items = harness.Scan();
+        EXPECT_EQ(harness.reader->Sessions()->session.dwUdfVatEntry, vatBlock);
+        QMap<QString, OpticalItem> found;
+        EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root), &found), expected);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            if (it->folder)
+                continue;
+            QFile source(OpticalImage(QStringLiteral("vatsrc/") + it.key()));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            bool ok = false;
+            EXPECT_EQ(harness.Read(*it, &ok), source.readAll()) << it.key().toStdString();
+            EXPECT_TRUE(ok);
+        }
+    }
 }
