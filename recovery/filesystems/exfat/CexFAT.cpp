@@ -47,9 +47,7 @@ void CexFAT::OnInitialize()
     m_carver.m_pRawFileSys = nullptr;
     m_fatCandidates.clear();
     m_nFATCandidateCount = 0;
-    m_ntfsRecords.clear();
-    std::memset(m_nNtfsClusterVotes, 0, sizeof m_nNtfsClusterVotes);
-    m_nNtfsVotes = 0;
+    m_ntfsRecords.Clear();
     m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
     std::memset(m_HFSRecoveryBlock, 0, sizeof m_HFSRecoveryBlock);
     m_nNextId = 2;
@@ -75,7 +73,7 @@ void CexFAT::CleanUp()
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     m_fatCandidates.clear();
-    m_ntfsRecords.clear();
+    m_ntfsRecords.records.clear();
     m_nNtfsRecordCount = 0;
     CleanUpTempDirs();
     CleanUpDelTempDirs();
