@@ -204,6 +204,15 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
     return static_cast<int>(got);
 }
 
+bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
+                       unsigned char* buffer, int fd)
+{
+    if (fromImage)
+        return ReadFromFile(multiplier, sector, buffer, static_cast<unsigned int>(count)) > 0;
+    const unsigned long long size = static_cast<unsigned long long>(count) * multiplier * 512u;
+    return _ReadDisk(multiplier, pApp.m_strSourcePath, sector, buffer, static_cast<unsigned int>(size), fd) > 0;
+}
+
 int OpenDisk(QString path)
 {
     return OpenReadOnly(path);

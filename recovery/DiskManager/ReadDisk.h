@@ -30,6 +30,12 @@ long long _ReadDisk(unsigned int multiplier, int fd, long long sector, unsigned 
 
 // Reads `count` sectors of the current source (an image file or a device).
 int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count);
+// The sector read of a volume engine: `count` sectors at the absolute
+// `sector` of the current source, from the image file when the source is
+// one, else from the device through `fd` as the path members take it. True
+// when anything was read.
+bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
+                       unsigned char* buffer, int fd);
 
 // Opens a source read-only; -1 on failure.
 int OpenDisk(QString path);

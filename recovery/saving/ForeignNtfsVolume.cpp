@@ -28,8 +28,8 @@ ForeignNtfsVolume ForeignNtfsVolume::OfExFat(const CexFAT& engine)
     volume.sectorsPerCluster = engine.m_nNtfsSectorsPerCluster;
     volume.start = engine.m_nStartSector;
     volume.sectors = engine.m_nTotalSectors;
-    volume.table = engine.m_ntfsRecords.data();
-    volume.count = engine.m_ntfsRecords.size();
+    volume.table = engine.m_ntfsRecords.records.data();
+    volume.count = engine.m_ntfsRecords.records.size();
     volume.fromImage = engine.m_bFromImage;
     volume.multiplier = engine.m_nSectorMultiplier;
     return volume;

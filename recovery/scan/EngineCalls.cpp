@@ -34,6 +34,23 @@ bool WholeDiskForSignatureScan(const tagDriveInfo* drive)
     return kind == 1 || kind == 5 || kind == 8 || kind == 9;
 }
 
+// The NTFS and exFAT engines signal in one shape: their progress, phases and
+// previews reach the job's thread on the engine's own thread.
+template <class Engine, class Thread>
+void RelayRangeEngine(Engine* engine, Thread* thread, void (Engine::*preview)(void*, QString),
+                      void (Thread::*onPreview)(void*, QString))
+{
+    const auto direct = Qt::DirectConnection;
+    QObject::connect(engine, &Engine::SetMaxProgressValue, thread, &Thread::SetProgressMaxValueForFile, direct);
+    QObject::connect(engine, &Engine::SetProgressValue, thread, &Thread::SetProgressValueForSearching, direct);
+    QObject::connect(engine, &Engine::ProcessInfo, thread, &Thread::ShowProcessInfo, direct);
+    QObject::connect(engine, &Engine::StopProcess, thread, &Thread::OnStopProcess, direct);
+    QObject::connect(engine, &Engine::ResetProgress, thread, &Thread::OnResetProgress, direct);
+    QObject::connect(engine, preview, thread, onPreview, direct);
+    QObject::connect(engine, &Engine::PhaseMsgEnd, thread, &Thread::PhaseMsgEnd, direct);
+    QObject::connect(engine, &Engine::PhaseMsgStart, thread, &Thread::PhaseMsgStart, direct);
+}
+
 }
 
 // ---- requests (GUI thread) ----
@@ -238,15 +255,7 @@ void QNTFSThread::Job()
     if (!engine)
         return;
     if (!m_bRelaysMade) {
-        const auto direct = Qt::DirectConnection;
-        connect(engine, &NTFileSys::SetMaxProgressValue, this, &QNTFSThread::SetProgressMaxValueForFile, direct);
-        connect(engine, &NTFileSys::SetProgressValue, this, &QNTFSThread::SetProgressValueForSearching, direct);
-        connect(engine, &NTFileSys::ProcessInfo, this, &QNTFSThread::ShowProcessInfo, direct);
-        connect(engine, &NTFileSys::StopProcess, this, &QNTFSThread::OnStopProcess, direct);
-        connect(engine, &NTFileSys::ResetProgress, this, &QNTFSThread::OnResetProgress, direct);
-        connect(engine, &NTFileSys::NTFS_RunningPreview, this, &QNTFSThread::OnNTFSRunningPreview, direct);
-        connect(engine, &NTFileSys::PhaseMsgEnd, this, &QNTFSThread::PhaseMsgEnd, direct);
-        connect(engine, &NTFileSys::PhaseMsgStart, this, &QNTFSThread::PhaseMsgStart, direct);
+        RelayRangeEngine(engine, this, &NTFileSys::NTFS_RunningPreview, &QNTFSThread::OnNTFSRunningPreview);
         m_bRelaysMade = true;
     }
     if (m_bDeep) {
@@ -271,15 +280,7 @@ void QExFatThread::Job()
     if (!engine)
         return;
     if (!m_bRelaysMade) {
-        const auto direct = Qt::DirectConnection;
-        connect(engine, &CexFAT::SetMaxProgressValue, this, &QExFatThread::SetProgressMaxValueForFile, direct);
-        connect(engine, &CexFAT::SetProgressValue, this, &QExFatThread::SetProgressValueForSearching, direct);
-        connect(engine, &CexFAT::ProcessInfo, this, &QExFatThread::ShowProcessInfo, direct);
-        connect(engine, &CexFAT::StopProcess, this, &QExFatThread::OnStopProcess, direct);
-        connect(engine, &CexFAT::ResetProgress, this, &QExFatThread::OnResetProgress, direct);
-        connect(engine, &CexFAT::ExFAT_RunningPreview, this, &QExFatThread::OnExFATRunningPreview, direct);
-        connect(engine, &CexFAT::PhaseMsgEnd, this, &QExFatThread::PhaseMsgEnd, direct);
-        connect(engine, &CexFAT::PhaseMsgStart, this, &QExFatThread::PhaseMsgStart, direct);
+        RelayRangeEngine(engine, this, &CexFAT::ExFAT_RunningPreview, &QExFatThread::OnExFATRunningPreview);
         m_bRelaysMade = true;
     }
     if (m_bDeep) {

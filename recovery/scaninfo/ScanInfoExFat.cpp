@@ -24,7 +24,7 @@ bool ThreadForSavingScanInfo::SaveScanInformationEXFAT()
     // is announced only when the engine holds one, the map never.
     const bool withFat = engine->m_nLinkingMode != 2 && !engine->m_fat.empty();
     const quint64 fatBytes = engine->m_nFatLength * 512ULL;
-    const quint64 records = engine->m_ntfsRecords.size();
+    const quint64 records = engine->m_ntfsRecords.records.size();
 
     PutField32(header, 0, static_cast<quint32>(engine->m_nFatLength));
     PutField32(header, 4, static_cast<quint32>(engine->m_nRootCluster));
@@ -54,7 +54,7 @@ bool ThreadForSavingScanInfo::SaveScanInformationEXFAT()
         writer.Write(engine->m_fat.data(), held);
         writer.WriteZeros(fatBytes - held);
     }
-    writer.Write(engine->m_ntfsRecords.data(), records * kRecord24Bytes);
+    writer.Write(engine->m_ntfsRecords.records.data(), records * kRecord24Bytes);
     WriteNodes(writer);
     return writer.Finish();
 }
@@ -78,15 +78,15 @@ bool ThreadForSavingScanInfo::RestoreExFat(ScanInfoReader& reader)
             return false;
         }
     }
-    engine->m_ntfsRecords.clear();
+    engine->m_ntfsRecords.records.clear();
     engine->m_nNtfsRecordCount = 0;
     if (reader.list24.count != 0) {
-        engine->m_ntfsRecords.resize(reader.list24.count);
-        if (!reader.ReadBlock(reader.list24, engine->m_ntfsRecords.data())) {
-            engine->m_ntfsRecords.clear();
+        engine->m_ntfsRecords.records.resize(reader.list24.count);
+        if (!reader.ReadBlock(reader.list24, engine->m_ntfsRecords.records.data())) {
+            engine->m_ntfsRecords.records.clear();
             return false;
         }
-        engine->m_nNtfsRecordCount = engine->m_ntfsRecords.size();
+        engine->m_nNtfsRecordCount = engine->m_ntfsRecords.records.size();
     }
     return true;
 }

@@ -47,9 +47,7 @@ void CexFAT::OnInitialize()
     m_carver.m_pRawFileSys = nullptr;
     m_fatCandidates.clear();
     m_nFATCandidateCount = 0;
-    m_ntfsRecords.clear();
-    std::memset(m_nNtfsClusterVotes, 0, sizeof m_nNtfsClusterVotes);
-    m_nNtfsVotes = 0;
+    m_ntfsRecords.Clear();
     m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
     std::memset(m_HFSRecoveryBlock, 0, sizeof m_HFSRecoveryBlock);
     m_nNextId = 2;
@@ -75,7 +73,7 @@ void CexFAT::CleanUp()
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     m_fatCandidates.clear();
-    m_ntfsRecords.clear();
+    m_ntfsRecords.records.clear();
     m_nNtfsRecordCount = 0;
     CleanUpTempDirs();
     CleanUpDelTempDirs();
@@ -122,14 +120,8 @@ void CexFAT::MakeCarver()
 
 bool CexFAT::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)
 {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    const long long absolute = sector + m_nStartSector;
-    if (m_bFromImage)
-        return ReadFromFile(m_nSectorMultiplier, absolute, bytes, static_cast<unsigned int>(count)) > 0;
-    const unsigned long long size = static_cast<unsigned long long>(count) * SectorBytes();
-    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, absolute, bytes, static_cast<unsigned int>(size),
-                     descriptor)
-           > 0;
+    return ReadSourceSectors(m_nSectorMultiplier, m_bFromImage != 0, sector + m_nStartSector, count,
+                             static_cast<unsigned char*>(buffer), descriptor);
 }
 
 bool CexFAT::ReadCluster(long long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,

@@ -5,6 +5,7 @@
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
 #include "recovery/filesystems/fat/FatRecords.h"
@@ -154,9 +155,7 @@ public:
 
     // NTFS FILE records met in free clusters, kept for the NTFS saver, and
     // the votes for the former volume's cluster size (1 to 256 sectors).
-    std::vector<NtfsRecordRef> m_ntfsRecords;
-    unsigned long long m_nNtfsClusterVotes[9] = {};
-    unsigned int m_nNtfsVotes = 0;
+    ForeignNtfsRecords m_ntfsRecords;
 
     // HFS+ catalog and extents nodes of a former volume met in free
     // clusters; their folders and files join the tree.

@@ -128,7 +128,7 @@ void CexFAT::_AdvanceSearch()
             c = next;
         }
     }
-    if (!m_ntfsRecords.empty())
+    if (!m_ntfsRecords.records.empty() || m_ntfsRecords.votes != 0)
         FindNTFSSpc();
     if (!m_fatCandidates.empty())
         FindFATSpc();

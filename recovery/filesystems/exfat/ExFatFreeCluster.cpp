@@ -95,15 +95,5 @@ unsigned long long CexFAT::ClusterAfterCarvedFile(unsigned long long cluster, un
 
 void CexFAT::RecoverHfsFragments()
 {
-    MacFileSys::ForeignVolume volume;
-    volume.startSector = static_cast<uint64_t>(m_nStartSector);
-    volume.sectorCount = static_cast<uint64_t>(m_nTotalSectors);
-    volume.sectorMultiplier = m_nSectorMultiplier;
-    volume.fromImage = m_bFromImage != 0;
-    MacFileSys::ForeignTarget target;
-    target.rootId = 1;
-    target.addFolder = [this](MyNTDirList* folder) { m_tree.AddFolder(folder); };
-    target.addFile = [this](tagNTDIR* entry, QChar* name) { AddFilesEntry(entry, name); };
-    RecoverHfsCatalogFragments(m_hfsFragments, volume, target);
-    m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
+    RecoverEngineHfsFragments(*this, m_nStartSector, m_nTotalSectors, 1, m_nHFSSectorsPerBlock);
 }

@@ -179,14 +179,8 @@ void CDosPartition::FillClassValues(void* bpbInfo)
 
 bool CDosPartition::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)
 {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    const long long absolute = sector + m_nStartSector;
-    if (m_bFromImage)
-        return ReadFromFile(m_nSectorMultiplier, absolute, bytes, static_cast<unsigned int>(count)) > 0;
-    const unsigned long long size = static_cast<unsigned long long>(count) * SectorBytes();
-    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, absolute, bytes, static_cast<unsigned int>(size),
-                     descriptor)
-           > 0;
+    return ReadSourceSectors(m_nSectorMultiplier, m_bFromImage != 0, sector + m_nStartSector, count,
+                             static_cast<unsigned char*>(buffer), descriptor);
 }
 
 bool CDosPartition::ReadCluster(long long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,

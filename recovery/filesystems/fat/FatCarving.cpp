@@ -80,17 +80,7 @@ bool CDosPartition::TakeHfsNodes(long long relative, const unsigned char* data, 
 
 void CDosPartition::RecoverHfsFragments()
 {
-    MacFileSys::ForeignVolume volume;
-    volume.startSector = static_cast<uint64_t>(m_nStartSector);
-    volume.sectorCount = static_cast<uint64_t>(m_nTotalSectors);
-    volume.sectorMultiplier = m_nSectorMultiplier;
-    volume.fromImage = m_bFromImage != 0;
-    MacFileSys::ForeignTarget target;
-    target.rootId = 1;
-    target.addFolder = [this](MyNTDirList* folder) { m_tree.AddFolder(folder); };
-    target.addFile = [this](tagNTDIR* entry, QChar* name) { AddFilesEntry(entry, name); };
-    RecoverHfsCatalogFragments(m_hfsFragments, volume, target);
-    m_hfsFragments.Reset(SectorBytes(), 0, 0, 8);
+    RecoverEngineHfsFragments(*this, m_nStartSector, m_nTotalSectors, 1, 8);
 }
 
 void CDosPartition::_AddRawFilesAndFolders()

@@ -19,9 +19,7 @@ void CDosPartition::AddFilesEntry(void* entryPtr, QChar* name)
         return m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(e.qwStartLocation));
     };
     rules.readSector = [this](long long sector, unsigned char* buffer) {
-        if (m_bFromImage)
-            return ReadFromFile(m_nSectorMultiplier, sector, buffer, 1) > 0;
-        return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, sector, buffer, SectorBytes(), 0) > 0;
+        return ReadSourceSectors(m_nSectorMultiplier, m_bFromImage != 0, sector, 1, buffer, 0);
     };
     rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* entry, long long sectorNumber) {
         if (!m_pRawFileSys)

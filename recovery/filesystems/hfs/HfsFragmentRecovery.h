@@ -2,6 +2,8 @@
 
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
+#include <cstdint>
+
 class HfsFragmentCollector;
 
 // Hands the HFS+ catalog nodes that a FAT, exFAT or NTFS deep scan met to the
@@ -10,3 +12,26 @@ class HfsFragmentCollector;
 // when no catalog node was met.
 void RecoverHfsCatalogFragments(const HfsFragmentCollector& found, const MacFileSys::ForeignVolume& volume,
                                 const MacFileSys::ForeignTarget& target);
+
+// The hand-over as a FAT, exFAT or NTFS engine makes it when its tree is
+// built: the fragments its deep scan collected on its volume (`startSector`,
+// absolute, and `sectorCount`) go to the HFS+ engine, whose folders at the
+// catalog root hang under `rootId` of the engine's tree and whose files reach
+// the engine's own hand-over. The collector is then emptied for the next
+// scan, assuming `sectorsPerBlock` until a record tells the block size.
+template <class Engine>
+void RecoverEngineHfsFragments(Engine& engine, long long startSector, long long sectorCount, unsigned long rootId,
+                               uint64_t sectorsPerBlock)
+{
+    MacFileSys::ForeignVolume volume;
+    volume.startSector = static_cast<uint64_t>(startSector);
+    volume.sectorCount = static_cast<uint64_t>(sectorCount);
+    volume.sectorMultiplier = engine.m_nSectorMultiplier;
+    volume.fromImage = engine.m_bFromImage != 0;
+    MacFileSys::ForeignTarget target;
+    target.rootId = rootId;
+    target.addFolder = [&engine](MyNTDirList* folder) { engine.m_tree.AddFolder(folder); };
+    target.addFile = [&engine](tagNTDIR* entry, QChar* name) { engine.AddFilesEntry(entry, name); };
+    RecoverHfsCatalogFragments(engine.m_hfsFragments, volume, target);
+    engine.m_hfsFragments.Reset(engine.SectorBytes(), 0, 0, sectorsPerBlock);
+}

@@ -192,14 +192,8 @@ bool NTFileSys::ReadSector(long long sector, unsigned char* buffer, unsigned lon
 
 bool NTFileSys::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)
 {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    const long long absolute = m_nVolumeStart + sector;
-    if (m_bFromImage)
-        return ReadFromFile(m_nSectorMultiplier, absolute, bytes, static_cast<unsigned int>(count)) > 0;
-    const unsigned long long size = static_cast<unsigned long long>(count) * SectorBytes();
-    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, absolute, bytes, static_cast<unsigned int>(size),
-                     descriptor)
-           > 0;
+    return ReadSourceSectors(m_nSectorMultiplier, m_bFromImage != 0, m_nVolumeStart + sector, count,
+                             static_cast<unsigned char*>(buffer), descriptor);
 }
 
 bool NTFileSys::ReadCluster(unsigned long cluster, unsigned short sectorOffset, void* buffer, unsigned short count,
