@@ -222,15 +222,17 @@ TEST(T2M1Walk, TheWalkOfAVolumeEqualsFind)
 TEST(T2M1Walk, OnlyAnEmptyWalkSwitchesToTheDeepScan)
 {
     QTemporaryDir dir;
-    WriteFile(dir.path() + QStringLiteral("/alone.txt"), QByteArray("alone"));
+    QDir(dir.path()).mkdir(QStringLiteral("files only"));
     QDir(dir.path()).mkdir(QStringLiteral("empty"));
+    WriteFile(dir.path() + QStringLiteral("/files only/alone.txt"), QByteArray("alone"));
+    WriteFile(dir.path() + QStringLiteral("/files only/second.txt"), QByteArray("second"));
     const struct
     {
         QString mountPoint;
         bool deep;
         int items;
     } cases[] = {
-        {dir.path(), false, 2},
+        {dir.path() + QStringLiteral("/files only"), false, 2},
         {dir.path() + QStringLiteral("/empty"), true, 0},
         {QString(), true, 0},
     };
@@ -240,6 +242,7 @@ TEST(T2M1Walk, OnlyAnEmptyWalkSwitchesToTheDeepScan)
         scan.Source(QString(), c.mountPoint);
         const QList<FoundItem> items = scan.Scan(false);
         EXPECT_EQ(items.size(), c.items);
+        EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(c.items));
         EXPECT_EQ(pApp.m_bDeepScan, c.deep ? 1 : 0);
         EXPECT_EQ(pApp.m_bQuickScan, c.deep ? 0 : 1);
     }
