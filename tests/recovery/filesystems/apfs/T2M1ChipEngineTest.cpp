@@ -422,3 +422,51 @@ TEST(T2M1DeepScan, TheCategoryOfATypeDecidesItsCategoryNode)
         EXPECT_TRUE(folder->path.endsWith(QStringLiteral("/T2C"))) << folder->path.toStdString();
     }
 }
+
+// The raw pass records a sector as a leaf node only when its header fits:
+// entries 1 to 202, level 0, and an object id within the container's block
+// count (0 without a container superblock) that is not the block of the
+// window's first sector.
+TEST(T2M1DeepScan, OnlyPlausibleLeafHeadersAreRecorded)
+{
+    struct Header
+    {
+        long long sector;
+        uint64_t type;
+        uint64_t oid;
+        uint32_t keys;
+        uint16_t level;
+    };
+    // Two read windows of 16,384 sectors; the second starts at block 2048.
+    const Header headers[] = {
+        {8, 0x0000000E00000003ull, 0, 3, 0},              // oid of the first window's block
+        {16384 + 8, 0x0000000E00000003ull, 0, 3, 0},      // recorded
+        {16384 + 16, 0x0000000E10000003ull, 0, 202, 0},   // recorded
+        {16384 + 24, 0x0000000E00000003ull, 7, 3, 0},     // beyond the block count
+        {16384 + 32, 0x0000000E00000003ull, 0, 0, 0},     // no entries
+        {16384 + 40, 0x0000000E00000003ull, 0, 203, 0},   // too many entries
+        {16384 + 48, 0x0000000E00000003ull, 0, 3, 1},     // not a leaf
+        {16384 + 56, 0x0000000F00000003ull, 0, 3, 0},     // another subtype
+    };
+    QByteArray data(2 * 16384 * 512, '\0');
+    for (const Header& h : headers) {
+        char* sector = data.data() + h.sector * 512;
+        std::memcpy(sector + 8, &h.oid, 8);
+        std::memcpy(sector + 24, &h.type, 8);
+        const uint32_t two = 2;
+        std::memcpy(sector + 32, &two, 4);
+        std::memcpy(sector + 34, &h.level, 2);
+        std::memcpy(sector + 36, &h.keys, 4);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/leaves.img");
+    WriteFile(path, data);
+    T2Scan scan;
+    scan.Source(path, QString());
+    scan.Scan(true);
+    QList<long long> recorded;
+    for (const _APFSLeafNodeRef* r = scan.engine.m_pLeafNodeHead; r; r = r->pNext)
+        recorded.append(r->llSectorOffset);
+    EXPECT_EQ(recorded, (QList<long long>{16384 + 8, 16384 + 16}));
+    EXPECT_EQ(scan.engine.m_nContainerBlocks, 0);
+}
