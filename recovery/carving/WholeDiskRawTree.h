@@ -5,7 +5,13 @@
 #include <QChar>
 
 class RawTreeSink;
+struct tagExtentInfo;
+struct tagNTDIR;
 struct tagRawHit;
+
+// The raw hit of a measured record: its type name (up to 15 units), start
+// sector, size, dates and the extent block the carving core filled.
+tagRawHit RawHitOf(const tagNTDIR& record, const tagExtentInfo& extra, const QChar* typeName, long long sector);
 
 // The Raw Data tree of the whole-disk scan: every carved file goes at once,
 // under a per-type folder below the raw category root of its kind (photos,

@@ -20,26 +20,6 @@ bool Stopped()
     return pApp.m_bStopProcess != 0;
 }
 
-tagRawHit HitOf(const tagNTDIR& record, const tagExtentInfo& extra, const QChar* typeName, long long sector)
-{
-    tagRawHit hit;
-    int units = 0;
-    while (units < 255 && !typeName[units].isNull())
-        ++units;
-    const int kept = units <= 14 ? units : 15;
-    for (int i = 0; i < kept; ++i)
-        hit.szTypeName[i] = typeName[i].unicode();
-    hit.qwCluster = static_cast<uint64_t>(sector);
-    hit.llSize = record.llFileSize;
-    hit.dwSize = static_cast<uint32_t>(record.llFileSize);
-    hit.dwCreateDate = static_cast<uint32_t>(record.qwCreateDate);
-    hit.dwCreateTime = static_cast<uint32_t>(record.qwCreateTime);
-    std::memcpy(hit.byCarveExtra, &extra, sizeof hit.byCarveExtra);
-    hit.bCameraModelKnown = (record.bTypeFlags & 0x10) ? 1 : 0;
-    hit.bCameraModel = record.bCameraModel;
-    return hit;
-}
-
 } // namespace
 
 void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
@@ -104,7 +84,7 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
                 ++i;
                 continue;
             }
-            const tagRawHit hit = HitOf(record, extra, typeName, position + i);
+            const tagRawHit hit = RawHitOf(record, extra, typeName, position + i);
             m_tree.AddRawFilesAndFoldersForHDD(hit, nullptr, m_carver.m_nRawHitKind);
             if (!exact) {
                 ++i;

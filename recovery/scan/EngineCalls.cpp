@@ -11,6 +11,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -21,7 +22,8 @@
 bool ScanWorkerAvailable(ScanWorker worker)
 {
     return worker == ScanWorker::FileSys || worker == ScanWorker::ExFat || worker == ScanWorker::NTFS
-           || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD || worker == ScanWorker::APFS;
+           || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD || worker == ScanWorker::APFS
+           || worker == ScanWorker::T2M1;
 }
 
 namespace {
@@ -243,10 +245,41 @@ void APFSThread::Job()
     }
 }
 
-// Not wired yet: its request is refused above, so this job never runs; it
-// would end with the end signals like every job.
 void T2M1ChipThread::Job()
 {
+    T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
+    if (!engine)
+        return;
+    if (!m_bRelaysMade) {
+        const auto direct = Qt::DirectConnection;
+        connect(engine, &T2M1ChipEngine::ProcessInfo, this, &T2M1ChipThread::ProcessInfo, direct);
+        connect(engine, &T2M1ChipEngine::SetMaxProgress, this, &T2M1ChipThread::SetMaxProgress, direct);
+        connect(engine, &T2M1ChipEngine::SetProgress, this, &T2M1ChipThread::SetProgress, direct);
+        connect(engine, &T2M1ChipEngine::SetStatusMsg, this, &T2M1ChipThread::OnSetStatusMsg, direct);
+        connect(engine, &T2M1ChipEngine::FileFoundForPID, this, &T2M1ChipThread::OnFileFoundForPID, direct);
+        connect(engine, &T2M1ChipEngine::SetExpandedCreatingTree, this, &T2M1ChipThread::OnSetExpandedCreatingTree,
+                direct);
+        connect(engine, qOverload<void*, QString>(&T2M1ChipEngine::T2M1ChipRunningPreview), this,
+                &T2M1ChipThread::OnT2M1ChipRunningPreview, direct);
+        connect(engine, qOverload<void*, QString>(&T2M1ChipEngine::T2M1ChipExistingPreview), this,
+                &T2M1ChipThread::OnT2M1ChipExistingPreview, direct);
+        m_bRelaysMade = true;
+    }
+    if (m_bDeep) {
+        engine->CleanUp();
+        engine->Initialize();
+        pApp.m_bDeepSearchRunning = 1;
+        emit OnStopProcess(1);
+        engine->SetParameters(m_strVolumePath, pApp.m_bImageSource != 0);
+        engine->SearchDirsAdvance();
+    } else {
+        // The previous scan's records are released before the heads are reset.
+        engine->CleanUp();
+        engine->Initialize();
+        emit OnStopProcess(1);
+        engine->SetParameters(m_strVolumePath, pApp.m_bImageSource != 0);
+        engine->SearchDirsStandard(false);
+    }
 }
 
 void QNTFSThread::Job()

@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
@@ -57,6 +58,8 @@ void ScanResults::ReleaseResults(bool finishSignal)
     if (pApp.m_pAPFSEngine)
         pApp.m_pAPFSEngine->CleanUp();
     emit CleanListProgress(count + 2);
+    if (pApp.m_pT2M1ChipEngine)
+        pApp.m_pT2M1ChipEngine->CleanUp();
     emit CleanListProgress(count + 3);
     if (pApp.m_pExFAT)
         pApp.m_pExFAT->CleanUp();

@@ -60,6 +60,9 @@ signals:
 
 protected:
     void Job() override;
+
+private:
+    bool m_bRelaysMade = false;
 };
 
 // Threads whose engines read a sector range of the current record.

@@ -22,6 +22,8 @@ using namespace ApfsIds;
 constexpr long long kNanoseconds = 1000000000;
 
 
+} // namespace
+
 // The extents of a found file in logical order, without the repeats that
 // several versions of one leaf leave.
 _APFSFileExtent* SortedExtentCopy(const _APFSFileExtent* chain)
@@ -54,8 +56,6 @@ _APFSFileExtent* SortedExtentCopy(const _APFSFileExtent* chain)
     }
     return head;
 }
-
-} // namespace
 
 bool QAPFS::VerifyForSpecificSearch(QString name)
 {

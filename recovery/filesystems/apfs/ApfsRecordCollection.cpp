@@ -79,11 +79,12 @@ void SetName(_APFSTempList* r, const QString& name)
 
 _APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name)
 {
-    auto* r = NewListRecord<_APFSTempList>();
+    auto* r = static_cast<_APFSTempList*>(calloc(1, m_nTempRecordBytes));
     if (!r)
         return nullptr;
     AppendListRecord(m_pTempHead, m_pTempTail, r);
-    r->llId = m_nNextId++;
+    r->llId = m_nNextId;
+    m_nNextId += m_nIdStep;
     r->llObjectId = oid;
     r->llParent = parent;
     r->wKind = kind;
@@ -337,11 +338,12 @@ void QAPFS::HandleExtent(const unsigned char* key, const unsigned char* value, l
             AddExtent(target, block, lengthAndFlags, offset);
         return;
     }
-    auto* r = NewListRecord<_APFSTempList>();
+    auto* r = static_cast<_APFSTempList*>(calloc(1, m_nTempRecordBytes));
     if (!r)
         return;
     AppendListRecord(m_pTempHead, m_pTempTail, r);
-    r->llId = m_nNextId++;
+    r->llId = m_nNextId;
+    m_nNextId += m_nIdStep;
     r->bPlaceholder = 1;
     r->llObjectId = owner;
     r->wKind = kFile;

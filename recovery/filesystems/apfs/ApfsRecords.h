@@ -61,6 +61,10 @@ struct _APFSExtentsOfFile
     uint32_t dwDecmpfsLength;
 };
 
+// A copy of an extent chain in logical order, without the repeats that
+// several versions of one leaf leave.
+_APFSFileExtent* SortedExtentCopy(const _APFSFileExtent* chain);
+
 // One leaf entry of the volume's object map.
 struct _ObjectMapNode
 {

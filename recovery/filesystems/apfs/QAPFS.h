@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class RawFileSys;
@@ -44,6 +45,11 @@ public:
     // Record collection.
     void FillEntries(const unsigned char* block, _KeyValueLocation* locations);
     void FillExtentsOfCloneData();
+    // Hands the records of one leaf block to FillEntries.
+    void CollectLeaf(const unsigned char* block, uint32_t blockSize);
+    // Frees the records collected so far and empties their indexes.
+    void ReleaseTempRecords();
+    static QString RecordName(const _APFSTempList* record);
 
     // Found entries and the folder tree.
     void ParentUpdateFromAssignId();
@@ -99,6 +105,11 @@ public:
     ApfsCrypto m_crypto;
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;
+
+    // Id step of new records (the T2/M1 engine counts down) and the bytes
+    // allocated per record (that engine keeps a longer record).
+    long long m_nIdStep = 1;
+    size_t m_nTempRecordBytes = sizeof(_APFSTempList);
 
     _LeafNodeSequence* m_pLeafSeqHead = nullptr;
     _LeafNodeSequence* m_pLeafSeqTail = nullptr;
@@ -166,9 +177,6 @@ private:
     void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
     void ScanDataInLeafNode();
     _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize) const;
-    // Hands the records of one leaf block to FillEntries.
-    void CollectLeaf(const unsigned char* block, uint32_t blockSize);
-    static QString RecordName(const _APFSTempList* record);
 
     // Record collection.
     _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
@@ -191,7 +199,6 @@ private:
     class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,
                                         const QString& name);
     bool MakeLostFoldersRoot();
-    void ReleaseTempRecords();
     void FreeFolderQueue();
 
     int m_nFd = 0;

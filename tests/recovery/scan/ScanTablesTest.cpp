@@ -97,7 +97,13 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
     EXPECT_FALSE(CanStartScan(&apfs, false, &message));
     EXPECT_EQ(message, ScanNotAvailableText());
 
-    for (uint8_t code : {5, 7, 9}) {
+    // A T2/Apple-silicon volume walks its mount point: no sector range is needed.
+    tagDriveInfo t2 = Record(7);
+    message.clear();
+    EXPECT_TRUE(CanStartScan(&t2, false, &message));
+    EXPECT_TRUE(message.isEmpty());
+
+    for (uint8_t code : {5, 9}) {
         tagDriveInfo other = Record(code);
         message.clear();
         EXPECT_FALSE(CanStartScan(&other, false, &message)) << int(code);

@@ -277,7 +277,7 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
     const int foundBefore = FoundItems().size();
     const int rowsBefore = m_window->m_treeRight->topLevelItemCount();
 
-    for (uint8_t code : {6, 7}) {
+    for (uint8_t code : {6, 5}) {   // a locked APFS volume, a code no engine reads
         tagDriveInfo other = m_drive;
         other.bFileSystem = code;
         // An APFS volume is scanned unless it waits for its password.
