@@ -357,6 +357,24 @@ TEST(ApfsVariants, AStopStartsNoDeepScan)
     EXPECT_EQ(pApp.m_bQuickScan, 1);
 }
 
+// A Stop after some leaves were read keeps the files of those leaves.
+TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
+{
+    const int all = ApfsManifest().value(QStringLiteral("files")).toArray().size();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    QObject::connect(&harness.engine, &QAPFS::SetProgress, [](unsigned long leaf) {
+        if (leaf == 4)
+            pApp.m_bStopProcess = 1;
+    });
+    int files = 0;
+    for (const ApfsItem& item : harness.Scan(false))
+        files += !item.folder;
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    EXPECT_GT(files, 0);
+    EXPECT_LT(files, all - 1);
+}
+
 // An empty container has nothing to list: the quick scan goes on as a deep scan.
 TEST(ApfsVariants, AnEmptyContainerSwitchesToTheDeepScan)
 {
