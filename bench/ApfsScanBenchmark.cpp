@@ -30,6 +30,17 @@ bool MakeImage()
            == 0;
 }
 
+// The container's first volume, as the drive list shows it.
+bool FirstVolume(_APFSVolumeEntry* volume)
+{
+    QString path = kImage;
+    pApp.m_apfsVol.InitNXSBList(1);
+    if (!pApp.m_apfsVol.ValidateContainerSuperBlocks(path.data(), 0) || !pApp.m_apfsVol.m_pVolumeEntryHead)
+        return false;
+    std::memcpy(volume, pApp.m_apfsVol.m_pVolumeEntryHead, sizeof *volume);
+    return true;
+}
+
 void Scan(benchmark::State& state, bool deep)
 {
     if (!MakeImage()) {
@@ -42,10 +53,7 @@ void Scan(benchmark::State& state, bool deep)
     std::memcpy(drive->wszVolumeName, kImage.utf16(), static_cast<size_t>(units) * 2);
     drive->dwNameLength = static_cast<uint32_t>(units * 2);
     drive->dwSectorMultiplier = 1;
-    QString path = kImage;
-    pApp.m_apfsVol.InitNXSBList(1);
-    if (pApp.m_apfsVol.ValidateContainerSuperBlocks(path.data(), 0) && pApp.m_apfsVol.m_pVolumeEntryHead)
-        std::memcpy(&drive->APFSVolumeEntry, pApp.m_apfsVol.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
+    FirstVolume(&drive->APFSVolumeEntry);
     pApp.m_apfsVol.FillVolumeSuperBlockList();
     pApp.m_pCurrentDrive = drive;
     pApp.m_pScanResults = &results;
@@ -105,9 +113,14 @@ void Tool(benchmark::State& state, const QString& program, const QStringList& ar
 
 void FlsRecursive(benchmark::State& state)
 {
+    _APFSVolumeEntry volume{};
+    if (!MakeImage() || !FirstVolume(&volume)) {
+        state.SkipWithError("the benchmark image has no volume");
+        return;
+    }
     Tool(state, QStringLiteral("fls"),
          {QStringLiteral("-r"), QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
-          QStringLiteral("20002"), kImage});
+          QString::number(volume.qwVolumeSuperBlock), kImage});
 }
 
 void FsapfsinfoHierarchy(benchmark::State& state)

@@ -63,7 +63,8 @@ protected:
 };
 
 // Files of every shape come out with the manifest's bytes, at 512- and
-// 4096-byte sectors; a ".DS_Store" file is not extracted.
+// 4096-byte sectors, compressed ones decoded (from the resource fork and
+// from the attribute itself); a ".DS_Store" file is not extracted.
 TEST_F(ApfsPreview, FilesMatchTheManifest)
 {
     const QJsonObject manifest = ApfsManifest();
@@ -74,7 +75,8 @@ TEST_F(ApfsPreview, FilesMatchTheManifest)
     for (unsigned int multiplier : {1u, 8u}) {
         const QMap<QString, ApfsItem> files = Scan(QStringLiteral("clean.img"), multiplier, false);
         for (const char* name : {"one.bin", "Documents/Ünïcode Földer/café.txt", "Photos/fragmented.dat",
-                                 "Photos/sparse.dat", "Photos/clone-of-exact.bin", "Photos/camera.jpg"}) {
+                                 "Photos/sparse.dat", "Photos/clone-of-exact.bin", "Photos/camera.jpg",
+                                 "Documents/compressed.txt", "Documents/inline-compressed.txt"}) {
             const QString path = QString::fromUtf8(name);
             SCOPED_TRACE(path.toStdString() + " x" + std::to_string(multiplier));
             ASSERT_TRUE(files.contains(path));

@@ -62,8 +62,9 @@ protected:
 };
 
 // Every file of the tree (nested, 1 to 4097 bytes, fragmented, sparse, a
-// clone, a photo in two pieces, a file compressed into its resource fork)
-// saves with the manifest's bytes, which are also the bytes icat reads.
+// clone, a photo in two pieces, files compressed into their resource fork
+// and inside their attribute) saves with the manifest's bytes, which are
+// also the bytes icat reads.
 TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
 {
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)

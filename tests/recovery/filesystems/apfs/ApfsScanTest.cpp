@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -102,16 +103,38 @@ TEST(ApfsBlocks, VerifyBlockAcceptsEveryObjectAndRejectsAnyChange)
     ASSERT_FALSE(empty.isEmpty());
     // plain.img is the writer's tree that apfsck finds clean.
     for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img")), ApfsImage(QStringLiteral("plain.img"))}) {
+        SCOPED_TRACE(image.toStdString());
         const QList<QByteArray> objects = Objects(image);
         ASSERT_GT(objects.size(), 8);
+        QSet<quint64> swept;
         for (const QByteArray& object : objects) {
             EXPECT_TRUE(VerifyBlock(object.constData(), kBlock));
-            for (int at : {8, 24, 100, 4095}) {
-                QByteArray changed = object;
-                changed[at] = static_cast<char>(changed[at] ^ 0x01);
-                EXPECT_FALSE(VerifyBlock(changed.constData(), kBlock)) << "byte " << at;
+            // The first object of each type and subtype has every byte from
+            // offset 8 on changed, one at a time, by one bit and by a whole
+            // byte; the others a few bytes spread over the block.
+            const auto* b = reinterpret_cast<const unsigned char*>(object.constData());
+            const quint64 kind = (static_cast<quint64>(LoadLE32(b + 24)) << 32) | LoadLE32(b + 28);
+            const bool sweep = !swept.contains(kind);
+            swept.insert(kind);
+            QList<int> offsets{8, 24, 100, 4095};
+            if (sweep) {
+                offsets.clear();
+                for (int at = 8; at < kBlock; ++at)
+                    offsets << at;
             }
+            int accepted = 0;
+            for (int at : offsets)
+                for (unsigned char change : {0x01, 0xFF}) {
+                    QByteArray changed = object;
+                    changed[at] = static_cast<char>(changed[at] ^ change);
+                    if (VerifyBlock(changed.constData(), kBlock)) {
+                        ++accepted;
+                        ADD_FAILURE() << "byte " << at << " changed by " << int(change) << " still verifies";
+                    }
+                }
+            EXPECT_EQ(accepted, 0);
         }
+        EXPECT_GE(swept.size(), 8);
     }
 }
 
@@ -120,17 +143,35 @@ TEST(ApfsBlocks, HashFilenameEqualsEveryStoredHash)
     QTemporaryDir dir;
     const QString empty = MakeEmptyContainer(dir);
     ASSERT_FALSE(empty.isEmpty());
-    int checked = 0;
-    // Both containers are case-insensitive (mkapfs's default).
-    for (const QString& image : {empty, ApfsImage(QStringLiteral("clean.img"))}) {
-        for (const auto& record : DirectoryRecords(image)) {
+    struct Case
+    {
+        QString image;
+        bool caseInsensitive;
+    };
+    // mkapfs makes case-insensitive volumes unless told otherwise.
+    const Case cases[] = {
+        {empty, true},
+        {ApfsImage(QStringLiteral("clean.img")), true},
+        {ApfsImage(QStringLiteral("many.img")), true},
+        {ApfsImage(QStringLiteral("case-sensitive.img")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.toStdString());
+        int checked = 0;
+        int foldingMatters = 0;
+        for (const auto& record : DirectoryRecords(c.image)) {
             const QByteArray name = record.second;
-            EXPECT_EQ(HashFilename(name.constData(), static_cast<uint16_t>(record.first & 0x3FF), true), record.first)
-                << name.constData();
+            const auto length = static_cast<uint16_t>(record.first & 0x3FF);
+            EXPECT_EQ(HashFilename(name.constData(), length, c.caseInsensitive), record.first) << name.constData();
+            foldingMatters += HashFilename(name.constData(), length, !c.caseInsensitive) != record.first;
             ++checked;
         }
+        EXPECT_GE(checked, 2);
+        if (c.image != empty) {
+            EXPECT_GT(checked, 20);
+            EXPECT_GT(foldingMatters, 0) << "no name whose hash depends on the folding";
+        }
     }
-    EXPECT_GT(checked, 20);
 }
 
 class ApfsQuickScan : public ::testing::TestWithParam<unsigned int>
@@ -191,6 +232,36 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
             EXPECT_TRUE(harness.Read(item) == theirs) << path.toStdString();
         }
     }
+}
+
+// A tree of three levels over an object map of two: the quick scan lists
+// what fls lists, every file with the size and bytes the writer gave it.
+TEST_P(ApfsQuickScan, ListsWhatFlsListsOfADeeperTree)
+{
+    const QJsonObject many = ApfsManifest().value(QStringLiteral("many")).toObject();
+    const QString image = ApfsImage(QStringLiteral("many.img"));
+    const long long volume = many.value(QStringLiteral("volume_block")).toInt();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, GetParam()));
+    const uint64_t volumeBlock = harness.drive->APFSVolumeEntry.qwVolumeSuperBlock;
+    EXPECT_EQ(volumeBlock, static_cast<uint64_t>(volume));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    const QMap<QString, bool> listed = ListApfsWithFls(image, volume);
+    EXPECT_EQ(QStringList(found.keys()), QStringList(listed.keys()));
+    int files = 0;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        EXPECT_EQ(it->folder, listed.value(it.key(), !it->folder)) << it.key().toStdString();
+        if (it->folder)
+            continue;
+        ++files;
+        const int number = it.key().section(QLatin1Char(' '), -1).section(QLatin1Char('.'), 0, 0).toInt();
+        const QByteArray bytes = QStringLiteral("file %1 of the benchmark\n").arg(number).toLatin1();
+        EXPECT_EQ(it->size, bytes.size()) << it.key().toStdString();
+        if (number % 97 == 0) {
+            EXPECT_EQ(harness.Read(*it), bytes) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(files, many.value(QStringLiteral("files")).toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsQuickScan, ::testing::Values(1u, 8u));
@@ -284,6 +355,24 @@ TEST(ApfsVariants, AStopStartsNoDeepScan)
     harness.Scan(false);
     EXPECT_EQ(pApp.m_bDeepScan, 0);
     EXPECT_EQ(pApp.m_bQuickScan, 1);
+}
+
+// A Stop after some leaves were read keeps the files of those leaves.
+TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
+{
+    const int all = ApfsManifest().value(QStringLiteral("files")).toArray().size();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("clean.img")), 1));
+    QObject::connect(&harness.engine, &QAPFS::SetProgress, [](unsigned long leaf) {
+        if (leaf == 4)
+            pApp.m_bStopProcess = 1;
+    });
+    int files = 0;
+    for (const ApfsItem& item : harness.Scan(false))
+        files += !item.folder;
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    EXPECT_GT(files, 0);
+    EXPECT_LT(files, all - 1);
 }
 
 // An empty container has nothing to list: the quick scan goes on as a deep scan.

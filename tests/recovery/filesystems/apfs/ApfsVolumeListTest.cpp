@@ -127,6 +127,8 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
         {ApfsImage(QStringLiteral("clean.img")), 0},
         {ApfsImage(QStringLiteral("backup-role.img")), 0x0180},
         {ApfsImage(QStringLiteral("data-role.img")), 0x0040},
+        {ApfsImage(QStringLiteral("case-sensitive.img")), 0},
+        {ApfsImage(QStringLiteral("many.img")), 0},
     };
     for (const Case& c : cases) {
         const QList<ListedVolume> fsapfs = VolumesOfFsapfsinfo(c.image);
@@ -157,7 +159,12 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
 }
 
 // apfsck finds nothing to report on mkapfs's container nor on the writer's
-// tree (without its compressed file).
+// tree: folders at several levels, clone, sparse and fragmented files, a file
+// compressed inside its attribute; and 1,500 files whose file-system tree
+// has three levels and whose object map and extent reference tree have two;
+// the tree on a case-sensitive volume.
+// (The file compressed into its resource fork is left out of plain.img: see
+// make_apfs_images.py.)
 TEST(ApfsVolumeList, WriterImagesAreCleanUnderApfsck)
 {
     QTemporaryDir dir;
@@ -168,7 +175,8 @@ TEST(ApfsVolumeList, WriterImagesAreCleanUnderApfsck)
         file.resize(130LL * 1024 * 1024);
     }
     ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), empty}), 0);
-    for (const QString& image : {empty, ApfsImage(QStringLiteral("plain.img"))}) {
+    for (const QString& image : {empty, ApfsImage(QStringLiteral("plain.img")), ApfsImage(QStringLiteral("many.img")),
+                                 ApfsImage(QStringLiteral("case-sensitive.img"))}) {
         QProcess apfsck;
         apfsck.start(QStringLiteral("apfsck"), {image});
         ASSERT_TRUE(apfsck.waitForFinished(120000));
