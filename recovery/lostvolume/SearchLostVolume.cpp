@@ -4,12 +4,14 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -795,6 +797,7 @@ void SearchLostVolume::OnStartScan()
     if (!record)
         return;
     QString password;
+    const TextWiper wiper(password);
     bool withPassword = false;
     if (record->dwParentId != 0) {
         if (record->bBootVolume == 1 && record->bHidden == 0) {
