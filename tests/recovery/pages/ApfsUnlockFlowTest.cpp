@@ -2,7 +2,8 @@
 // the password dialog asks; a wrong password ends in the failure message with
 // nothing listed; the right one lists what the volume's plain twin lists, a
 // file opens in the preview and leaves nothing behind in the preview folder,
-// and Recover saves the bytes that were put in. The image is never written.
+// Recover saves the bytes that were put in, and a deep scan asks for the
+// password again. The image is never written.
 #include "platform/DiskFacts.h"
 #include "platform/PreviewPanel.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -288,6 +289,21 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
         ++compared;
     }
     EXPECT_GE(compared, 10);
+
+    // The password went with the quick scan: Deep Scan asks for it again and
+    // reads the unlocked volume's blocks.
+    person.messages.clear();
+    person.password = rightPassword;
+    results->DeepScanButton->setEnabled(true);
+    QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(ScanEnded, 300000));
+    CompletionDialog()->close();
+    EXPECT_EQ(person.passwordAsked, 3);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(pApp.m_bScanFailed, 0);
+    EXPECT_TRUE(person.messages.isEmpty()) << person.messages.join('\n').toStdString();
+    EXPECT_GE(pApp.m_nFilesFound, static_cast<unsigned long long>(twin.size()));
+    EXPECT_TRUE(results->m_threadAPFS.m_strPassword.isEmpty()) << "the thread keeps no password";
 
     results->m_btnBack->click();
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
