@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -11,6 +12,7 @@
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -802,6 +804,7 @@ void SearchLostVolume::OnStartScan()
     if (!record)
         return;
     QString password;
+    const TextWiper wiper(password);
     bool withPassword = false;
     if (record->dwParentId != 0) {
         if (record->bBootVolume == 1 && record->bHidden == 0) {

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
@@ -11,6 +12,7 @@
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 
 #include <QLineEdit>
@@ -91,6 +93,7 @@ void DriveListWindow::OnScan()
         return;
     }
     QString password;
+    const TextWiper wiper(password);
     bool withPassword = false;
     if (!PassScanChecks(&password, &withPassword))
         return;
@@ -155,6 +158,7 @@ void DriveListWindow::OnStartScanClicked()
     if (m_pRemovableSplash)
         m_pRemovableSplash->close();
     QString password;
+    const TextWiper wiper(password);
     bool withPassword = false;
     if (Refreshing() || !PassScanChecks(&password, &withPassword))
         return;

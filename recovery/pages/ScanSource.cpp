@@ -5,11 +5,9 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scan/WorkerChoice.h"
-#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPushButton>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,17 +50,6 @@ ScanResults* ReplaceResultsWindow()
     pApp.m_pResultsWindow = window;
     window->OnInitializeScan();
     return window;
-}
-
-PasswordAnswer AskApfsPassword(QString* password)
-{
-    APFSPasswordDlg dialog(nullptr);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted && dialog.ContinueButton->isChecked()) {
-        *password = dialog.TakePassword();
-        return PasswordAnswer::Continue;
-    }
-    return PasswordAnswer::Cancel;
 }
 
 void ShowExtensionNotAllowed()

@@ -21,11 +21,6 @@ bool OpenSelectedOpticalDevice();
 // disconnected, cleaned and deleted later; the new one is ready for a start.
 ScanResults* ReplaceResultsWindow();
 
-// The password dialog of an encrypted APFS volume. Closing it any way other
-// than Continue means no scan.
-enum class PasswordAnswer { Continue, Cancel };
-PasswordAnswer AskApfsPassword(QString* password);
-
 // The message after the extension guidance when the consent database still
 // does not allow the extension.
 void ShowExtensionNotAllowed();

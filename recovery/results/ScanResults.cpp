@@ -166,6 +166,9 @@ ScanResults::~ScanResults()
         pApp.m_pCurrentDrive = nullptr;
     if (pApp.m_pScanResults == this)
         pApp.m_pScanResults = nullptr;
+    // The savers take the window from m_pScanResults into m_pResultsWindow.
+    if (pApp.m_pResultsWindow == this)
+        pApp.m_pResultsWindow = nullptr;
     delete m_treeClassicDup;
     delete m_treeFileListDup;
     delete m_treeDeletedDup;

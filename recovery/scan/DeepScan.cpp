@@ -10,6 +10,7 @@
 #include "recovery/scan/SourceName.h"
 #include "recovery/scan/WorkerChoice.h"
 #include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
 
@@ -32,6 +33,11 @@ void ScanResults::OnDeepScan()
         return;
     }
     if (m_drive.bFileSystem == 7 && !PassChipGate())
+        return;
+    // The password went with the quick scan: an encrypted volume is unlocked
+    // anew, and a person who cancels keeps the quick results.
+    if (ChooseScanWorker(&m_drive, false) == ScanWorker::APFSPassword && m_strApfsPassword.isEmpty()
+        && AskApfsPassword(&m_strApfsPassword) == PasswordAnswer::Cancel)
         return;
     DeepScanButton->setEnabled(false);
     CleanListForDeepScan();

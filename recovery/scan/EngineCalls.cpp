@@ -10,6 +10,7 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/FsCodes.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
@@ -23,7 +24,7 @@ bool ScanWorkerAvailable(ScanWorker worker)
 {
     return worker == ScanWorker::FileSys || worker == ScanWorker::ExFat || worker == ScanWorker::NTFS
            || worker == ScanWorker::MacFileSys || worker == ScanWorker::CDDVD || worker == ScanWorker::APFS
-           || worker == ScanWorker::T2M1;
+           || worker == ScanWorker::APFSPassword || worker == ScanWorker::T2M1;
 }
 
 namespace {
@@ -64,14 +65,17 @@ bool APFSThread::SetInitialSettings(QString password, bool deep)
     m_strPassword = password;
     m_bHasPassword = 1;
     m_bDeep = deep;
-    return StartJob();
+    if (StartJob())
+        return true;
+    WipeText(m_strPassword);
+    return false;
 }
 
 bool APFSThread::SetInitialSettings(bool deep)
 {
     if (!ScanWorkerAvailable(ScanWorker::APFS))
         return false;
-    m_strPassword.clear();
+    WipeText(m_strPassword);
     m_bHasPassword = 0;
     m_bDeep = deep;
     return StartJob();
@@ -229,8 +233,11 @@ void APFSThread::Job()
     if (!m_bDeep)
         emit OnStopProcess(1);
     engine->OnInitialize();
-    if (m_bHasPassword)
+    if (m_bHasPassword) {
+        // The engine keeps its own copy for this one unlock; the thread's goes.
         engine->SetPassword(m_strPassword);
+        WipeText(m_strPassword);
+    }
     if (!engine->SetParameters(pApp.m_bImageSource)) {
         pApp.m_bScanFailed = 1;
         emit OnFailedToScan();

@@ -3,6 +3,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/scan/FittedText.h"
@@ -34,6 +35,7 @@ bool Refuse(const QString& message)
 
 void ScanResults::SetPassword(QString password)
 {
+    WipeText(m_strApfsPassword);
     m_strApfsPassword = password;
 }
 
@@ -76,7 +78,12 @@ bool ScanResults::RequestWorker(bool deep)
     case ScanWorker::ExFat: return m_threadExFat.SetInitialSettings(deep);
     case ScanWorker::NTFS: return m_threadNTFS.SetInitialSettings(deep);
     case ScanWorker::APFS: return m_threadAPFS.SetInitialSettings(deep);
-    case ScanWorker::APFSPassword: return m_threadAPFS.SetInitialSettings(m_strApfsPassword, deep);
+    case ScanWorker::APFSPassword: {
+        // The password serves this one scan: the window keeps no copy.
+        const bool started = m_threadAPFS.SetInitialSettings(m_strApfsPassword, deep);
+        WipeText(m_strApfsPassword);
+        return started;
+    }
     case ScanWorker::T2M1:
         m_strSourceName = T2M1VolumePathOf(m_drive);
         return m_threadT2M1.SetInitialSettings(m_strSourceName, deep);

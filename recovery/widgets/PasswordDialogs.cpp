@@ -1,18 +1,13 @@
 #include "recovery/widgets/PasswordDialogs.h"
 
+#include "recovery/core/WipeText.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-
-// Overwrites the characters of a text in place before it is dropped.
-void Wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
 
 DialogGeometry PasswordGeometry(const QRect& field, const QRect& prompt, const QRect& passwordLabel)
 {
@@ -80,7 +75,7 @@ QList<QWidget*> PasswordDlgBase::PlacedWidgets() const
 void PasswordDlgBase::done(int result)
 {
     // The field's copy goes as the dialog closes; only the caller keeps the text.
-    Wipe(m_strPassword);
+    WipeText(m_strPassword);
     m_strPassword = PasswordLineEdit->text();
     PasswordLineEdit->clear();
     QDialog::done(result);
@@ -89,13 +84,13 @@ void PasswordDlgBase::done(int result)
 QString PasswordDlgBase::TakePassword()
 {
     QString password = m_strPassword;
-    Wipe(m_strPassword);
+    WipeText(m_strPassword);
     return password;
 }
 
 void PasswordDlgBase::Forget()
 {
-    Wipe(m_strPassword);
+    WipeText(m_strPassword);
     PasswordLineEdit->clear();
 }
 
@@ -153,4 +148,15 @@ void APFSPasswordDlg::retranslateUi()
     label_2->setText(QStringLiteral("<span style=\"color:#ffffff;\">%1</span>").arg(Translated("Password:").toHtmlEscaped()));
     label->setText(QStringLiteral("<span style=\"color:#ffffff;\">%1</span>")
                        .arg(Translated("Enter Password to Scan APFS Encrypted Drive").toHtmlEscaped()));
+}
+
+PasswordAnswer AskApfsPassword(QString* password)
+{
+    APFSPasswordDlg dialog(nullptr);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted && dialog.ContinueButton->isChecked()) {
+        *password = dialog.TakePassword();
+        return PasswordAnswer::Continue;
+    }
+    return PasswordAnswer::Cancel;
 }

@@ -65,3 +65,8 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     void retranslateUi() override;
 };
+
+// The password dialog of an encrypted APFS volume. Closing it any way other
+// than Continue means no scan.
+enum class PasswordAnswer { Continue, Cancel };
+PasswordAnswer AskApfsPassword(QString* password);

@@ -199,6 +199,20 @@ void QAPFS::ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t block
     }
 }
 
+void QAPFS::RecordLeafNode(const unsigned char* sector, long long at, long long window, bool encrypted)
+{
+    const uint32_t keys = LoadLE32(sector + 36);
+    const long long oid = static_cast<long long>(LoadLE64(sector + 8));
+    if (keys < 1 || keys > kMaxLeafKeys || LoadLE16(sector + 34) != 0 || oid < 0 || oid == window / 8
+        || oid > m_nContainerBlocks)
+        return;
+    if (auto* ref = NewListRecord<_APFSLeafNodeRef>()) {
+        ref->llSectorOffset = at;
+        ref->bEncrypted = encrypted ? 1 : 0;
+        AppendListRecord(m_pLeafNodeHead, m_pLeafNodeTail, ref);
+    }
+}
+
 void QAPFS::ScanDataOnAPFSBlocks()
 {
     pApp.m_strPhaseText = tr("Phase 1 of 4");
@@ -219,6 +233,8 @@ void QAPFS::ScanDataOnAPFSBlocks()
         const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
         long long firstSector = 0;
         long long window = 0;
+        const bool decrypting = SoftwareEncrypted() && m_crypto.HasKey();
+        unsigned char plain[512];
         while (window < total && !pApp.m_bStopProcess) {
             // Zeroed whole before every read, so nothing of an earlier window
             // is taken for data past a short read.
@@ -240,16 +256,18 @@ void QAPFS::ScanDataOnAPFSBlocks()
                         emit SetProgress(static_cast<unsigned long>(at * 100 / total));
                     }
                     unsigned char* sector = buffer.data() + k * 512;
-                    if (CarriesLeafHeader(sector)) {
-                        const uint32_t keys = LoadLE32(sector + 36);
-                        const long long oid = static_cast<long long>(LoadLE64(sector + 8));
-                        if (keys >= 1 && keys <= kMaxLeafKeys && LoadLE16(sector + 34) == 0 && oid >= 0
-                            && oid != window / 8 && oid <= m_nContainerBlocks) {
-                            if (auto* ref = NewListRecord<_APFSLeafNodeRef>()) {
-                                ref->llSectorOffset = at;
-                                AppendListRecord(m_pLeafNodeHead, m_pLeafNodeTail, ref);
-                            }
+                    // The nodes of an unlocked volume are enciphered on disk:
+                    // a deciphered copy is tested first, the raw sector after.
+                    if (decrypting) {
+                        std::memcpy(plain, sector, sizeof plain);
+                        m_crypto.Decrypt(plain, sizeof plain, static_cast<unsigned long long>(at / multiplier));
+                        if (CarriesLeafHeader(plain)) {
+                            RecordLeafNode(plain, at, window, true);
+                            continue;
                         }
+                    }
+                    if (CarriesLeafHeader(sector)) {
+                        RecordLeafNode(sector, at, window, false);
                         continue;
                     }
                     const long long device = at / multiplier;

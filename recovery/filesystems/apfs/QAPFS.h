@@ -77,6 +77,9 @@ public:
     void ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
                          uint64_t blockSize);
     void ScanDataOnAPFSBlocks();
+    // Appends a sector that carries a leaf-node header to the leaf-node list
+    // when the node passes the checks; `encrypted` when it was deciphered.
+    void RecordLeafNode(const unsigned char* sector, long long at, long long window, bool encrypted);
     void APFSLeafCreateTree();
     long long GetUpdatedNXSBTransactionID() const { return m_llNewestXid; }
     long long GetUpdatedNXSBStartBlock() const { return m_llNewestOmap; }

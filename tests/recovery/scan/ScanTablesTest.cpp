@@ -88,14 +88,12 @@ TEST(WorkerChoice, OnlyWiredEnginesMayStartAndOthersSayWhy)
         EXPECT_NE(message, ScanNotAvailableText());
     }
 
-    // An APFS volume without a password is scanned; one that needs it is not yet.
+    // An APFS volume is scanned with or without the password it needs.
     tagDriveInfo apfs = fat;
     apfs.bFileSystem = 6;
     EXPECT_TRUE(CanStartScan(&apfs, false, &message));
     apfs.APFSVolumeEntry.bEncrypted = 1;
-    message.clear();
-    EXPECT_FALSE(CanStartScan(&apfs, false, &message));
-    EXPECT_EQ(message, ScanNotAvailableText());
+    EXPECT_TRUE(CanStartScan(&apfs, false, &message));
 
     // A T2/Apple-silicon volume walks its mount point: no sector range is needed.
     tagDriveInfo t2 = Record(7);

@@ -277,11 +277,9 @@ TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
     const int foundBefore = FoundItems().size();
     const int rowsBefore = m_window->m_treeRight->topLevelItemCount();
 
-    for (uint8_t code : {6, 5}) {   // a locked APFS volume, a code no engine reads
+    for (uint8_t code : {5, 200}) {   // codes no engine reads
         tagDriveInfo other = m_drive;
         other.bFileSystem = code;
-        // An APFS volume is scanned unless it waits for its password.
-        other.APFSVolumeEntry.bEncrypted = code == 6 ? 1 : 0;
         pApp.m_pCurrentDrive = &other;
         m_outcome.clear();
         EXPECT_FALSE(m_window->OnStartScanningProcess()) << int(code);

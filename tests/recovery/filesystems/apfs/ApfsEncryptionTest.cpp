@@ -233,6 +233,51 @@ TEST(ApfsEncryption, TheQuickScanListsTheUnlockedVolume)
     pApp.m_pAPFSEngine = nullptr;
 }
 
+// The deep scan reads every block: the enciphered nodes of the unlocked
+// volume are found as the plain twin's are, and its files read back with the
+// bytes that were put in.
+TEST(ApfsEncryption, TheDeepScanFindsWhatItFindsOnThePlainTwin)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    QMap<QString, long long> sizes[2];
+    for (int encrypted = 0; encrypted < 2; ++encrypted) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain twin");
+        const QString image = EncryptedImage(encrypted ? QStringLiteral("encrypted.img") : QStringLiteral("plain-twin.img"));
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(image, 1));
+        harness.drive->bFileSystem = static_cast<uint8_t>(DriveFsCode::Apfs);
+        pApp.m_pAPFSEngine = &harness.engine;
+        const QList<ApfsItem> items = harness.Scan(true, encrypted ? QString::fromUtf8(Password()) : QString());
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        QMap<QString, const ApfsItem*> found;
+        for (const ApfsItem& item : items) {
+            if (!item.folder) {
+                sizes[encrypted].insert(item.path, item.size);
+                found.insert(item.path, &item);
+            }
+        }
+        if (encrypted) {
+            for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
+                const QJsonObject f = value.toObject();
+                const long long size = f.value(QStringLiteral("size")).toInt();
+                if (size == 0 || !found.contains(Text(f, "path")))
+                    continue;
+                const _APFSExtentsOfFile* extents = pApp.m_hashExtentsById.value(
+                    static_cast<unsigned int>(found.value(Text(f, "path"))->record->qwEntryId), nullptr);
+                ASSERT_NE(extents, nullptr);
+                EXPECT_EQ(QString::fromLatin1(
+                              QCryptographicHash::hash(ReadDecrypted(image, extents, size), QCryptographicHash::Md5).toHex()),
+                          Text(f, "md5"))
+                    << Text(f, "path").toStdString();
+            }
+        }
+        SetApfsSectorDecryptor(nullptr);
+        pApp.m_pAPFSEngine = nullptr;
+    }
+    EXPECT_GE(sizes[0].size(), 10);
+    EXPECT_EQ(sizes[1], sizes[0]);
+}
+
 // A wrong password fails the set-up: nothing is listed, and neither the
 // password nor the key shows on standard output, standard error or the log.
 TEST(ApfsEncryption, AWrongPasswordFailsTheScanWithoutTellingSecrets)

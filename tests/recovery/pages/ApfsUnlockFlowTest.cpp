@@ -1,0 +1,315 @@
+// An encrypted APFS volume as a person meets it: picked on the drive page,
+// the password dialog asks; a wrong password ends in the failure message with
+// nothing listed; the right one lists what the volume's plain twin lists, a
+// file opens in the preview and leaves nothing behind in the preview folder,
+// Recover saves the bytes that were put in, and a deep scan asks for the
+// password again. The image is never written.
+#include "platform/DiskFacts.h"
+#include "platform/PreviewPanel.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/preview/PreviewFolder.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/filesystems/apfs/APFSVol.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/FoundItems.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const kFolder = SUITE_FIXTURE_DIR "/apfs-encrypted/";
+
+QByteArray Md5Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// The volume record the drive list makes of the first volume of a container
+// image: the drive page's current source.
+bool VolumeRecord(const QString& container, tagDriveInfo* drive)
+{
+    std::memset(drive, 0, sizeof *drive);
+    const QString name = QStringLiteral("Locked");
+    std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+    drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
+    const int units = qMin(container.size(), 63);
+    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
+    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
+    drive->bFileSystem = 6;
+    drive->dwId = 2;
+    drive->dwParentId = 1;
+    drive->dwDiskType = 1;
+    drive->dwSectorMultiplier = 1;
+    drive->bAPFSVolume = 1;
+    drive->llSectorCount = QFile(container).size() / 512;
+    APFSVol& apfs = pApp.m_apfsVol;
+    apfs.InitNXSBList(1);
+    QString path = container;
+    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
+        return false;
+    std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
+    drive->APFSVolumeEntry.pNext = nullptr;
+    drive->dwVolumeIndex = drive->APFSVolumeEntry.dwVolumeIndex;
+    drive->bFileVault = drive->APFSVolumeEntry.bEncrypted;
+    return true;
+}
+
+// Scan on the drive page with the record as its chosen source.
+void ScanOnTheDrivePage(DriveListWindow* page, tagDriveInfo* drive)
+{
+    pApp.m_pCurrentDrive = drive;
+    page->m_pScanButton->click();
+}
+
+// Answers every dialog as a person does: the password typed into the
+// password dialog, the destination of Recover, a look at the preview panel;
+// every message is read and closed.
+struct Person
+{
+    QString password;
+    QString destination;
+    QStringList messages;
+    int passwordAsked = 0;
+    QSize previewShown;
+    QStringList previewFolderWhileShown;
+
+    // The watch ends with the person: its timer belongs to this object.
+    QObject watch;
+
+    void Watch()
+    {
+        QTimer::singleShot(20, &watch, [this] { Look(); });
+    }
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* ask = qobject_cast<APFSPasswordDlg*>(modal)) {
+            ++passwordAsked;
+            QTest::keyClicks(ask->PasswordLineEdit, password);
+            QTest::mouseClick(ask->ContinueButton, Qt::LeftButton);
+        } else if (auto* saving = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
+            QTest::mouseClick(saving->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(saving->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* panel = qobject_cast<PreviewPanel*>(modal)) {
+            for (const QLabel* label : panel->findChildren<QLabel*>())
+                if (!label->pixmap(Qt::ReturnByValue).isNull())
+                    previewShown = label->pixmap(Qt::ReturnByValue).size();
+            previewFolderWhileShown = QDir(PreviewFolder::Run().Path()).entryList(QDir::Files);
+            panel->close();
+        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal); question && question->NoButton->isVisible()) {
+            // Back from the results: the scan is not kept.
+            question->NoButton->click();
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            messages << message->textEdit->toPlainText();
+            message->done(QDialog::Rejected);
+        }
+        Watch();
+    }
+};
+
+QMap<QString, long long> ListedFiles()
+{
+    QMap<QString, long long> files;
+    for (const FoundItem& item : FoundItems(2))   // the volume root's id
+        if (!item.folder)
+            files.insert(item.path, item.size);
+    return files;
+}
+
+bool ScanEnded()
+{
+    return !pApp.m_bThreadBusy && CompletionDialog();
+}
+
+} // namespace
+
+TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
+{
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bThreadBusy = 0;
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QString rightPassword = manifest.value(QStringLiteral("password")).toString();
+    const QString locked = QLatin1String(kFolder) + QStringLiteral("encrypted.img");
+    const QByteArray lockedBefore = Md5Of(locked);
+    ASSERT_FALSE(lockedBefore.isEmpty());
+
+    Person person;
+    person.Watch();
+
+    // The plain twin first: what its volume lists. The page lists an empty
+    // image folder, never this machine's disks.
+    const QTemporaryDir noDisks;
+    DiskFacts::SetImageFolder(noDisks.path());
+    BuildDriveList();
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    tagDriveInfo twinDrive;
+    ASSERT_TRUE(VolumeRecord(QLatin1String(kFolder) + QStringLiteral("plain-twin.img"), &twinDrive));
+    ASSERT_EQ(twinDrive.bFileVault, 0);
+    ScanOnTheDrivePage(page, &twinDrive);
+    ASSERT_TRUE(WaitFor(ScanEnded, 120000));
+    CompletionDialog()->close();
+    EXPECT_EQ(person.passwordAsked, 0) << "a plain volume needs no password";
+    const QMap<QString, long long> twin = ListedFiles();
+    EXPECT_GE(twin.size(), 10);
+    pApp.m_pResultsWindow->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
+
+    // The encrypted volume with a wrong password: the failure, no list.
+    tagDriveInfo lockedDrive;
+    ASSERT_TRUE(VolumeRecord(locked, &lockedDrive));
+    ASSERT_EQ(lockedDrive.bFileVault, 1);
+    person.password = QStringLiteral("not the password");
+    ScanOnTheDrivePage(page, &lockedDrive);
+    ASSERT_TRUE(WaitFor([&person] { return !pApp.m_bThreadBusy && !person.messages.isEmpty(); }, 120000));
+    EXPECT_EQ(person.passwordAsked, 1);
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("Failed to scan encrypted drive.")))
+        << person.messages.join('\n').toStdString();
+    EXPECT_EQ(pApp.m_bScanFailed, 1);
+    EXPECT_TRUE(ListedFiles().isEmpty());
+    EXPECT_EQ(pApp.m_nFilesFound, 0u);
+    ScanResults* results = pApp.m_pResultsWindow;
+    results->m_threadAPFS.wait();
+    EXPECT_TRUE(results->m_threadAPFS.m_strPassword.isEmpty()) << "the thread keeps no password";
+    results->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
+
+    // The right password: the twin's list.
+    person.messages.clear();
+    person.password = rightPassword;
+    ScanOnTheDrivePage(page, &lockedDrive);
+    ASSERT_TRUE(WaitFor(ScanEnded, 120000));
+    Shot(QStringLiteral("apfs-unlocked-results"));
+    CompletionDialog()->close();
+    EXPECT_EQ(person.passwordAsked, 2);
+    EXPECT_EQ(pApp.m_bScanFailed, 0);
+    EXPECT_EQ(ListedFiles(), twin);
+    results = pApp.m_pResultsWindow;
+    EXPECT_TRUE(results->m_threadAPFS.m_strPassword.isEmpty()) << "the thread keeps no password";
+
+    // The photo opens in the preview; once the preview is closed nothing
+    // deciphered is left in the private preview folder.
+    QTreeWidgetItem* photos = Row(results->m_treeLeft, 0, QStringLiteral("Photos"));
+    ASSERT_NE(photos, nullptr);
+    ClickText(results->m_treeLeft, photos);
+    ASSERT_TRUE(WaitFor([results] { return Row(results->m_treeRight, 0, QStringLiteral("camera.jpg")); }, 10000));
+    QTreeWidgetItem* camera = Row(results->m_treeRight, 0, QStringLiteral("camera.jpg"));
+    results->m_treeRight->scrollToItem(camera);
+    const QPoint at = results->m_treeRight->visualItemRect(camera).center();
+    QTest::mouseClick(results->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(results->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(WaitFor([&person] { return person.previewShown.isValid(); }, 30000));
+    // The 320 x 240 photo, fitted to the panel.
+    EXPECT_EQ(person.previewShown.width() * 3, person.previewShown.height() * 4) << person.previewShown.width();
+    EXPECT_GE(person.previewShown.width(), 320);
+    EXPECT_EQ(person.previewFolderWhileShown.size(), 1) << "the photo went through the preview folder";
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+    EXPECT_TRUE(QDir(PreviewFolder::Run().Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Recover with everything marked: the bytes that were put in.
+    unsigned long long files = 0;
+    unsigned long long bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (!(r->bAttributes & 0x10)) {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedBytes = bytes;
+    pApp.m_nMarkedFolders = 1;
+    results->RecoverButton->setEnabled(true);
+    QTemporaryDir destination;
+    person.destination = destination.path();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
+    results->m_threadSaving.wait();
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+        << person.messages.join('\n').toStdString();
+    int compared = 0;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        if (file.value(QStringLiteral("size")).toInt() == 0)
+            continue;
+        const QString path = file.value(QStringLiteral("path")).toString();
+        EXPECT_EQ(Md5Of(destination.path() + QStringLiteral("/#Root/") + path).toHex(),
+                  file.value(QStringLiteral("md5")).toString().toLatin1())
+            << path.toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+
+    // The password went with the quick scan: Deep Scan asks for it again and
+    // reads the unlocked volume's blocks.
+    person.messages.clear();
+    person.password = rightPassword;
+    results->DeepScanButton->setEnabled(true);
+    QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(ScanEnded, 300000));
+    CompletionDialog()->close();
+    EXPECT_EQ(person.passwordAsked, 3);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    EXPECT_EQ(pApp.m_bScanFailed, 0);
+    EXPECT_TRUE(person.messages.isEmpty()) << person.messages.join('\n').toStdString();
+    EXPECT_GE(pApp.m_nFilesFound, static_cast<unsigned long long>(twin.size()));
+    EXPECT_TRUE(results->m_threadAPFS.m_strPassword.isEmpty()) << "the thread keeps no password";
+
+    results->m_btnBack->click();
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
+    page->hide();
+    first.hide();
+    delete pApp.m_pDriveListWindow;
+    DiskFacts::SetImageFolder(QString());
+    EXPECT_EQ(Md5Of(locked), lockedBefore) << "the image was written";
+}
