@@ -135,7 +135,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     Shot(QStringLiteral("imaging-3-creating-image"));
     ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
     EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
-    EXPECT_EQ(progress->m_pGauge->percent(), 99);
+    EXPECT_EQ(progress->m_pGauge->percent(), 100);
     EXPECT_TRUE(progress->m_pSectorReadLabel->text().startsWith(QStringLiteral("Reading Sector ")));
     ASSERT_NE(created, nullptr);
 
@@ -144,6 +144,8 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     ASSERT_EQ(created->m_pImageTree->topLevelItemCount(), 1);
     QTreeWidgetItem* imageRow = created->m_pImageTree->topLevelItem(0);
     EXPECT_EQ(imageRow->text(0), QStringLiteral("made.dmg"));
+    ASSERT_EQ(imageRow->childCount(), 1);
+    EXPECT_EQ(imageRow->child(0)->text(2), QStringLiteral("FAT32"));
     EXPECT_EQ(KnownImages(), QStringList{image});
     const long long body = (83968 - 2048) * 512LL;
     EXPECT_EQ(QFileInfo(image).size(), body + 565);
