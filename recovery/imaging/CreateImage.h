@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
 
 class CreatingImage;
 class QPushButton;
@@ -17,6 +18,7 @@ class CreateImage : public TaskWindowFrame
     Q_OBJECT
 public:
     explicit CreateImage(QWidget* parent = nullptr);
+    ~CreateImage() override;
 
     QString HelpPageFile() const override;
     // No source chosen: no current drive, sector range 0 to 0.
@@ -37,12 +39,24 @@ public:
     // From a chosen path to the running copy; false when refused.
     bool StartCreateImaging(QString path);
 
+    // The current whole disk carries an encrypted volume (a Core Storage
+    // logical volume, locked or not, or a FileVault APFS volume without a
+    // security chip's encryption): it is not imaged as a whole.
+    bool CheckDiskSelectedOfEFSVolume() const;
+    // Asks for the passphrase of a locked Core Storage logical volume and
+    // unlocks it, so that a rebuilt list offers the unlocked volume.
+    void UnlockEFSDrive(const QString& identifier);
+    // Clears the tree's selection; the choice itself is left as it is.
+    void OnNoSelection();
+
     QTreeWidget* m_pDriveTree = nullptr;
     QPushButton* m_pAdvancedButton = nullptr;
     QPushButton* m_pCreateButton = nullptr;
     SelectRegionDlg* m_pSelectRegion = nullptr;
     // The progress window of the last copy started here.
     CreatingImage* m_pCreatingImage = nullptr;
+    // Rebuilds the drive list after an unlock that found the volume open.
+    QThreadLoad m_UnlockReloadThread;
 
 public slots:
     void OnDriveClicked(QTreeWidgetItem* row);
@@ -50,4 +64,10 @@ public slots:
     // Asks for the destination and starts the copy.
     void OnNext();
     void OnThisPage();
+
+private:
+    // The kernel-extension steps a protected source needs before imaging;
+    // false when the user stays on this window.
+    bool PassExtensionSteps(const tagDriveInfo& source);
+    void SetChoiceEnabled(bool advanced, bool next);
 };
