@@ -3,6 +3,7 @@
 #include "platform/CoreStorageSupport.h"
 #include "platform/DestinationFacts.h"
 #include "platform/DeviceNames.h"
+#include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
@@ -12,7 +13,12 @@
 #include "recovery/imaging/ImagingWidgets.h"
 #include "recovery/imaging/SelectRegionDlg.h"
 #include "recovery/pages/CoreStorageUnlock.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/KextWaiting.h"
+#include "recovery/pages/ScanSource.h"
+#include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
+#include "recovery/widgets/ScanAnimation.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
 #include <QDateTime>
@@ -21,8 +27,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMovie>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +98,8 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     connect(m_pCreateButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     connect(m_pForwardButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     m_pForwardButton->setEnabled(false);
+    connect(&m_KextReloadThread, &QThreadLoad::OnRefreshing, this, &CreateImage::DriveRefreshingStartForKEXT);
+    connect(&m_KextReloadThread, &QThreadLoad::OnLoading, this, &CreateImage::DriveRefreshingEndForKEXT);
     connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
         m_pDriveTree->setEnabled(false);
         SetChoiceEnabled(false, false);
@@ -104,6 +114,7 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
 CreateImage::~CreateImage()
 {
     m_UnlockReloadThread.wait();
+    m_KextReloadThread.wait();
 }
 
 QString CreateImage::HelpPageFile() const
@@ -161,7 +172,7 @@ void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
 {
     pApp.m_pCurrentDrive = nullptr;
     SetChoiceEnabled(false, false);
-    if (m_UnlockReloadThread.isRunning())
+    if (m_UnlockReloadThread.isRunning() || m_KextReloadThread.isRunning())
         return;
     const uint32_t id = row ? row->data(NameColumn, kIdRole).toUInt() : 0;
     tagDriveInfo* chosen = nullptr;
@@ -382,7 +393,104 @@ bool CreateImage::PassExtensionSteps(const tagDriveInfo& source)
     PermissionFacts facts = MachineFacts(source.bSIPRestricted, source.bHardwareEncryption, false);
     facts.extensionSource = (source.dwParentId == 0 && source.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage))
                             || (source.dwParentId != 0 && source.bBootVolume == 1 && source.bHidden == 0);
-    return RunCreateImageGate(this, facts);
+    return RunCreateImageGate(this, facts, [this](QDialog* guidance) { KeepGuidance(guidance); });
+}
+
+void CreateImage::KeepGuidance(QDialog* guidance)
+{
+    if (auto* load = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
+        if (m_pAllowKextDlg)
+            m_pAllowKextDlg->deleteLater();
+        m_pAllowKextDlg = load;
+        connect(load->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
+    } else if (auto* pending = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
+        if (m_pPendingKextDlg)
+            m_pPendingKextDlg->deleteLater();
+        m_pPendingKextDlg = pending;
+        connect(pending->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
+    }
+}
+
+void CreateImage::OnKEXTStepsFinished()
+{
+    if (!pApp.m_pCurrentDrive || m_KextReloadThread.isRunning())
+        return;
+    if (ConsentFromDatabase(QString::fromLatin1(kKextPolicyDatabase)) != PermissionFacts::Allowed) {
+        // The guidance stays open for another try.
+        ShowExtensionNotAllowed();
+        return;
+    }
+    m_SelectedDriveCopy = *pApp.m_pCurrentDrive;
+    m_KextReloadThread.start(QThread::InheritPriority);
+    pApp.m_bDriveChangePending = 0;
+}
+
+void CreateImage::DriveRefreshingStartForKEXT()
+{
+    RestartScanAnimation(m_pRefreshMovie, this);
+    if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
+        ShowKextWaiting(m_pPendingKextDlg, m_pRefreshMovie);
+    if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())
+        ShowKextWaiting(m_pAllowKextDlg, m_pRefreshMovie);
+}
+
+tagDriveInfo* CreateImage::FindSourceAgain(const tagDriveInfo& copy)
+{
+    const auto node = [](const tagDriveInfo& record) {
+        QString text = Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
+        if (text.startsWith(QLatin1String("/dev/r")))
+            text.remove(0, 6);
+        return text;
+    };
+    const auto volumeName = [](const tagDriveInfo& record) {
+        return Utf16Text(record.wszVolumeName, record.dwNameLength, 128);
+    };
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (copy.dwParentId != 0) {
+            if (record->dwParentId != 0 && node(*record) == node(copy) && volumeName(*record) == volumeName(copy))
+                return record;
+        } else if (copy.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage)) {
+            if (record->dwParentId == 0 && DevicePathText(record) == DevicePathText(&copy)
+                && NameOf(*record) == NameOf(copy))
+                return record;
+        }
+    }
+    return nullptr;
+}
+
+void CreateImage::DriveRefreshingEndForKEXT()
+{
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    if (isVisible()) {
+        if (m_pRefreshMovie)
+            m_pRefreshMovie->stop();
+        ShowDriveList();
+        m_pDriveTree->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (pApp.m_pDriveListWindow)
+            pApp.m_pDriveListWindow->DriveRefreshFromOtherPage();
+    }
+    bool found = false;
+    if (tagDriveInfo* record = FindSourceAgain(m_SelectedDriveCopy)) {
+        for (QTreeWidgetItemIterator row(m_pDriveTree); *row && !found; ++row) {
+            if ((*row)->data(NameColumn, kIdRole).toUInt() != record->dwId)
+                continue;
+            m_pDriveTree->setCurrentItem(*row);
+            OnDriveClicked(*row);
+            found = pApp.m_pCurrentDrive == record && m_pCreateButton->isEnabled();
+        }
+    }
+    if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
+        EndKextWaiting(m_pPendingKextDlg);
+    if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())
+        EndKextWaiting(m_pAllowKextDlg);
+    if (!found) {
+        pApp.m_pCurrentDrive = nullptr;
+        SetChoiceEnabled(false, false);
+        return;
+    }
+    pApp.m_bImageSource = 0;
+    AskDestination();
 }
 
 void CreateImage::OnNext()
@@ -393,6 +501,11 @@ void CreateImage::OnNext()
     }
     if (!PassExtensionSteps(*pApp.m_pCurrentDrive))
         return;
+    AskDestination();
+}
+
+void CreateImage::AskDestination()
+{
     QFileDialog dialog(this, tr("Creating Media Image to Save"));
     dialog.setObjectName(QStringLiteral("m_pDestinationDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

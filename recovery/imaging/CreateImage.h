@@ -1,14 +1,19 @@
 #pragma once
 
 #include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/DriveLoaders.h"
 
+#include <QPointer>
+
+class AllowKEXTLoadDialog;
+class AllowKEXTPendingDialog;
 class CreatingImage;
+class QMovie;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SelectRegionDlg;
-struct tagDriveInfo;
 
 // The first step of disk-image creation: the source disk or volume, its
 // sector range and the destination file. One window for the whole run, kept
@@ -49,6 +54,11 @@ public:
     // Clears the tree's selection; the choice itself is left as it is.
     void OnNoSelection();
 
+    // The source again after the drive list was rebuilt, found by the copy
+    // taken before: a volume by its node and name, a whole block-storage disk
+    // by its device path and display name; null when it is gone.
+    static tagDriveInfo* FindSourceAgain(const tagDriveInfo& copy);
+
     QTreeWidget* m_pDriveTree = nullptr;
     QPushButton* m_pAdvancedButton = nullptr;
     QPushButton* m_pCreateButton = nullptr;
@@ -57,6 +67,10 @@ public:
     CreatingImage* m_pCreatingImage = nullptr;
     // Rebuilds the drive list after an unlock that found the volume open.
     QThreadLoad m_UnlockReloadThread;
+    // Rebuilds the drive list once the user allowed the kernel extension.
+    QThreadLoad m_KextReloadThread;
+    // The chosen source while the list is rebuilt (the old records are freed).
+    tagDriveInfo m_SelectedDriveCopy{};
 
 public slots:
     void OnDriveClicked(QTreeWidgetItem* row);
@@ -64,10 +78,23 @@ public slots:
     // Asks for the destination and starts the copy.
     void OnNext();
     void OnThisPage();
+    // The extension guidance's Continue: rebuilds the list when the
+    // extension is now allowed, else says it is not.
+    void OnKEXTStepsFinished();
+    void DriveRefreshingStartForKEXT();
+    // Finds the source in the rebuilt list and goes on to the destination.
+    void DriveRefreshingEndForKEXT();
 
 private:
+    void KeepGuidance(QDialog* guidance);
+    // The save dialog for the image file, then the copy.
+    void AskDestination();
     // The kernel-extension steps a protected source needs before imaging;
     // false when the user stays on this window.
     bool PassExtensionSteps(const tagDriveInfo& source);
     void SetChoiceEnabled(bool advanced, bool next);
+
+    QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
+    QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;
+    QMovie* m_pRefreshMovie = nullptr;
 };
