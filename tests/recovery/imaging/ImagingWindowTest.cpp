@@ -268,6 +268,11 @@ TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
     EXPECT_TRUE(summary.contains(QStringLiteral("Process Completed.")));
     EXPECT_TRUE(summary.contains(QStringLiteral("Selected Disk Image: search.dmg"))) << summary.toStdString();
     ASSERT_TRUE(WaitFor([&] { return !search->m_SearchThread.isRunning() && !pApp.m_bThreadBusy; }, 60000));
+    // The FAT32 volume of the imaged disk is found where the MBR puts it.
+    ASSERT_EQ(search->m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = search->m_pDriveTree->topLevelItem(0);
+    ASSERT_EQ(disk->childCount(), 1);
+    EXPECT_EQ(disk->child(0)->text(SearchLostVolume::StartColumn).trimmed(), QStringLiteral("2048"));
     // Back returns to the image list.
     emit search->OnGoBack();
     EXPECT_TRUE(window->isVisible());
