@@ -1,7 +1,9 @@
 #include "recovery/imaging/CreateImage.h"
 
+#include "platform/CoreStorageSupport.h"
 #include "platform/DestinationFacts.h"
 #include "platform/DeviceNames.h"
+#include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
@@ -10,6 +12,14 @@
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/ImagingWidgets.h"
 #include "recovery/imaging/SelectRegionDlg.h"
+#include "recovery/pages/CoreStorageUnlock.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/KextWaiting.h"
+#include "recovery/pages/ScanSource.h"
+#include "recovery/permissions/KextDialogs.h"
+#include "recovery/permissions/PermissionGate.h"
+#include "recovery/widgets/ScanAnimation.h"
+#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -17,8 +27,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMovie>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +51,13 @@ QString SizeOf(const tagDriveInfo& record)
             return text;
     }
     return pApp.GetSizeString(record.llDiskSize);
+}
+
+// The zero-terminated path of the disk that holds a logical volume.
+QString PhysicalDiskPath(const tagDriveInfo& volume)
+{
+    const QString field = Utf16Text(volume.wszPhysicalDevicePath, sizeof volume.wszPhysicalDevicePath, 64);
+    return field.left(field.indexOf(QChar(0)));
 }
 
 } // namespace
@@ -79,6 +98,23 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     connect(m_pCreateButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     connect(m_pForwardButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     m_pForwardButton->setEnabled(false);
+    connect(&m_KextReloadThread, &QThreadLoad::OnRefreshing, this, &CreateImage::DriveRefreshingStartForKEXT);
+    connect(&m_KextReloadThread, &QThreadLoad::OnLoading, this, &CreateImage::DriveRefreshingEndForKEXT);
+    connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
+        m_pDriveTree->setEnabled(false);
+        SetChoiceEnabled(false, false);
+    });
+    connect(&m_UnlockReloadThread, &QThreadLoad::OnLoading, this, [this] {
+        pApp.m_pCurrentDrive = nullptr;
+        m_pDriveTree->setEnabled(true);
+        ShowDriveList();
+    });
+}
+
+CreateImage::~CreateImage()
+{
+    m_UnlockReloadThread.wait();
+    m_KextReloadThread.wait();
 }
 
 QString CreateImage::HelpPageFile() const
@@ -135,25 +171,120 @@ void CreateImage::SourceRange(const tagDriveInfo& source, long long* first, long
 void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
 {
     pApp.m_pCurrentDrive = nullptr;
+    SetChoiceEnabled(false, false);
+    if (m_UnlockReloadThread.isRunning() || m_KextReloadThread.isRunning())
+        return;
     const uint32_t id = row ? row->data(NameColumn, kIdRole).toUInt() : 0;
+    tagDriveInfo* chosen = nullptr;
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwId == id)
-            pApp.m_pCurrentDrive = record;
+            chosen = record;
     }
-    const bool chosen = pApp.m_pCurrentDrive != nullptr;
-    if (chosen) {
-        long long first = 0;
-        long long end = 0;
-        SourceRange(*pApp.m_pCurrentDrive, &first, &end);
-        pApp.m_nSourceFirstSector = static_cast<unsigned long long>(first);
-        pApp.m_nSourceLastSector = static_cast<unsigned long long>(end);
-        pApp.m_nImageStartSector = pApp.m_nSourceFirstSector;
-        pApp.m_nImageEndSector = pApp.m_nSourceLastSector;
-        pApp.m_bSourceClicked = 1;
+    if (!chosen)
+        return;
+    // A locked logical volume is not readable: unlock it first, then the user
+    // picks it from the rebuilt list.
+    if (chosen->dwParentId != 0 && chosen->bCoreStorage == 1 && chosen->bLogicalVolumeAttached == 0) {
+        UnlockEFSDrive(Latin1Text(chosen->szLogicalVolumeUUID, sizeof chosen->szLogicalVolumeUUID));
+        return;
     }
-    m_pAdvancedButton->setEnabled(chosen);
-    m_pCreateButton->setEnabled(chosen);
-    m_pForwardButton->setEnabled(chosen);
+    pApp.m_pCurrentDrive = chosen;
+    long long first = 0;
+    long long end = 0;
+    SourceRange(*chosen, &first, &end);
+    pApp.m_nSourceFirstSector = static_cast<unsigned long long>(first);
+    pApp.m_nSourceLastSector = static_cast<unsigned long long>(end);
+    pApp.m_nImageStartSector = pApp.m_nSourceFirstSector;
+    pApp.m_nImageEndSector = pApp.m_nSourceLastSector;
+    pApp.m_bSourceClicked = 1;
+    const bool encryptedDisk = chosen->dwParentId == 0 && CheckDiskSelectedOfEFSVolume();
+    SetChoiceEnabled(true, !encryptedDisk);
+}
+
+void CreateImage::SetChoiceEnabled(bool advanced, bool next)
+{
+    m_pAdvancedButton->setEnabled(advanced);
+    m_pCreateButton->setEnabled(next);
+    m_pForwardButton->setEnabled(next);
+}
+
+bool CreateImage::CheckDiskSelectedOfEFSVolume() const
+{
+    const tagDriveInfo* disk = pApp.m_pCurrentDrive;
+    if (!disk)
+        return false;
+    const QString diskPath = DevicePathText(disk);
+    for (const tagDriveInfo* volume = pDriveListStart; volume; volume = volume->pNext) {
+        if (volume->dwParentId == 0 || volume->bSystemArea != 0)
+            continue;
+        const bool onDisk = DevicePathText(volume) == diskPath;
+        if (volume->bCoreStorage == 1 && volume->bLogicalVolumeAttached == 0 && onDisk)
+            return true;
+        if (volume->bCoreStorage == 1 && volume->bLogicalVolumeAttached == 1
+            && PhysicalDiskPath(*volume) == diskPath)
+            return true;
+        // A security chip encrypts every volume alike; that is no reason to refuse.
+        if (volume->bFileVault == 1 && volume->bHardwareEncryption != 16 && volume->bHardwareEncryption != 32
+            && onDisk)
+            return true;
+    }
+    return false;
+}
+
+void CreateImage::UnlockEFSDrive(const QString& identifier)
+{
+    // Without a Core Storage driver no passphrase can help: say so at once.
+    if (!CoreStorageUnlockAvailable()) {
+        pApp.ShowMessage(2, tr("Logical Volume failed to unlock."),
+                         tr("Core Storage logical volumes cannot be unlocked on this system."));
+        OnNoSelection();
+        return;
+    }
+    QString passphrase;
+    {
+        EFSPasswordDlg dialog(nullptr);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (dialog.CancelButton->isChecked()) {
+            OnNoSelection();
+            return;
+        }
+        if (!dialog.UnlockButton->isChecked())
+            return;
+        passphrase = dialog.TakePassword();
+    }
+    const QString failedHeading = tr("The password entered might be wrong.");
+    const QString failedText = tr("Logical Volume failed to unlock.");
+    if (passphrase.isEmpty()) {
+        pApp.ShowMessage(2, failedHeading, failedText);
+        OnNoSelection();
+        return;
+    }
+    const CoreStorageAnswer answer = RunCoreStorageUnlock(identifier, passphrase);
+    passphrase.fill(QLatin1Char(' '));
+    switch (answer) {
+    case CoreStorageAnswer::Unlocked:
+        // The new logical disk arrives with the automatic drive refresh.
+        pApp.ShowMessage(2, tr("Logical Volume successfully unlocked."), 1);
+        break;
+    case CoreStorageAnswer::Failed:
+        pApp.ShowMessage(2, failedHeading, failedText);
+        OnNoSelection();
+        break;
+    case CoreStorageAnswer::AlreadyUnlocked:
+        pApp.ShowMessage(2, tr("Logical Volume already unlocked."), 1);
+        m_UnlockReloadThread.start(QThread::InheritPriority);
+        pApp.m_bDriveChangePending = 0;
+        break;
+    case CoreStorageAnswer::NoAnswer:
+        break;
+    }
+}
+
+void CreateImage::OnNoSelection()
+{
+    m_pDriveTree->clearSelection();
+    m_pDriveTree->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void CreateImage::OnAdvancedSettings()
@@ -257,12 +388,124 @@ bool CreateImage::StartCreateImaging(QString path)
     return true;
 }
 
+bool CreateImage::PassExtensionSteps(const tagDriveInfo& source)
+{
+    PermissionFacts facts = MachineFacts(source.bSIPRestricted, source.bHardwareEncryption, false);
+    facts.extensionSource = (source.dwParentId == 0 && source.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage))
+                            || (source.dwParentId != 0 && source.bBootVolume == 1 && source.bHidden == 0);
+    return RunCreateImageGate(this, facts, [this](QDialog* guidance) { KeepGuidance(guidance); });
+}
+
+void CreateImage::KeepGuidance(QDialog* guidance)
+{
+    if (auto* load = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
+        if (m_pAllowKextDlg)
+            m_pAllowKextDlg->deleteLater();
+        m_pAllowKextDlg = load;
+        connect(load->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
+    } else if (auto* pending = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
+        if (m_pPendingKextDlg)
+            m_pPendingKextDlg->deleteLater();
+        m_pPendingKextDlg = pending;
+        connect(pending->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
+    }
+}
+
+void CreateImage::OnKEXTStepsFinished()
+{
+    if (!pApp.m_pCurrentDrive || m_KextReloadThread.isRunning())
+        return;
+    if (ConsentFromDatabase(QString::fromLatin1(kKextPolicyDatabase)) != PermissionFacts::Allowed) {
+        // The guidance stays open for another try.
+        ShowExtensionNotAllowed();
+        return;
+    }
+    m_SelectedDriveCopy = *pApp.m_pCurrentDrive;
+    m_KextReloadThread.start(QThread::InheritPriority);
+    pApp.m_bDriveChangePending = 0;
+}
+
+void CreateImage::DriveRefreshingStartForKEXT()
+{
+    RestartScanAnimation(m_pRefreshMovie, this);
+    if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
+        ShowKextWaiting(m_pPendingKextDlg, m_pRefreshMovie);
+    if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())
+        ShowKextWaiting(m_pAllowKextDlg, m_pRefreshMovie);
+}
+
+tagDriveInfo* CreateImage::FindSourceAgain(const tagDriveInfo& copy)
+{
+    const auto node = [](const tagDriveInfo& record) {
+        QString text = Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
+        if (text.startsWith(QLatin1String("/dev/r")))
+            text.remove(0, 6);
+        return text;
+    };
+    const auto volumeName = [](const tagDriveInfo& record) {
+        return Utf16Text(record.wszVolumeName, record.dwNameLength, 128);
+    };
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (copy.dwParentId != 0) {
+            if (record->dwParentId != 0 && node(*record) == node(copy) && volumeName(*record) == volumeName(copy))
+                return record;
+        } else if (copy.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage)) {
+            if (record->dwParentId == 0 && DevicePathText(record) == DevicePathText(&copy)
+                && NameOf(*record) == NameOf(copy))
+                return record;
+        }
+    }
+    return nullptr;
+}
+
+void CreateImage::DriveRefreshingEndForKEXT()
+{
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    if (isVisible()) {
+        if (m_pRefreshMovie)
+            m_pRefreshMovie->stop();
+        ShowDriveList();
+        m_pDriveTree->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (pApp.m_pDriveListWindow)
+            pApp.m_pDriveListWindow->DriveRefreshFromOtherPage();
+    }
+    bool found = false;
+    if (tagDriveInfo* record = FindSourceAgain(m_SelectedDriveCopy)) {
+        for (QTreeWidgetItemIterator row(m_pDriveTree); *row && !found; ++row) {
+            if ((*row)->data(NameColumn, kIdRole).toUInt() != record->dwId)
+                continue;
+            m_pDriveTree->setCurrentItem(*row);
+            OnDriveClicked(*row);
+            found = pApp.m_pCurrentDrive == record && m_pCreateButton->isEnabled();
+        }
+    }
+    if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
+        EndKextWaiting(m_pPendingKextDlg);
+    if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())
+        EndKextWaiting(m_pAllowKextDlg);
+    if (!found) {
+        pApp.m_pCurrentDrive = nullptr;
+        SetChoiceEnabled(false, false);
+        return;
+    }
+    pApp.m_bImageSource = 0;
+    AskDestination();
+}
+
 void CreateImage::OnNext()
 {
     if (!pApp.m_pCurrentDrive) {
         pApp.ShowMessage(2, tr("Choose the location before clicking the 'Next' button."), 1);
         return;
     }
+    if (!PassExtensionSteps(*pApp.m_pCurrentDrive))
+        return;
+    AskDestination();
+}
+
+void CreateImage::AskDestination()
+{
     QFileDialog dialog(this, tr("Creating Media Image to Save"));
     dialog.setObjectName(QStringLiteral("m_pDestinationDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

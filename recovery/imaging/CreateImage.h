@@ -1,13 +1,19 @@
 #pragma once
 
 #include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/DriveLoaders.h"
 
+#include <QPointer>
+
+class AllowKEXTLoadDialog;
+class AllowKEXTPendingDialog;
 class CreatingImage;
+class QMovie;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SelectRegionDlg;
-struct tagDriveInfo;
 
 // The first step of disk-image creation: the source disk or volume, its
 // sector range and the destination file. One window for the whole run, kept
@@ -17,6 +23,7 @@ class CreateImage : public TaskWindowFrame
     Q_OBJECT
 public:
     explicit CreateImage(QWidget* parent = nullptr);
+    ~CreateImage() override;
 
     QString HelpPageFile() const override;
     // No source chosen: no current drive, sector range 0 to 0.
@@ -37,12 +44,33 @@ public:
     // From a chosen path to the running copy; false when refused.
     bool StartCreateImaging(QString path);
 
+    // The current whole disk carries an encrypted volume (a Core Storage
+    // logical volume, locked or not, or a FileVault APFS volume without a
+    // security chip's encryption): it is not imaged as a whole.
+    bool CheckDiskSelectedOfEFSVolume() const;
+    // Asks for the passphrase of a locked Core Storage logical volume and
+    // unlocks it, so that a rebuilt list offers the unlocked volume.
+    void UnlockEFSDrive(const QString& identifier);
+    // Clears the tree's selection; the choice itself is left as it is.
+    void OnNoSelection();
+
+    // The source again after the drive list was rebuilt, found by the copy
+    // taken before: a volume by its node and name, a whole block-storage disk
+    // by its device path and display name; null when it is gone.
+    static tagDriveInfo* FindSourceAgain(const tagDriveInfo& copy);
+
     QTreeWidget* m_pDriveTree = nullptr;
     QPushButton* m_pAdvancedButton = nullptr;
     QPushButton* m_pCreateButton = nullptr;
     SelectRegionDlg* m_pSelectRegion = nullptr;
     // The progress window of the last copy started here.
     CreatingImage* m_pCreatingImage = nullptr;
+    // Rebuilds the drive list after an unlock that found the volume open.
+    QThreadLoad m_UnlockReloadThread;
+    // Rebuilds the drive list once the user allowed the kernel extension.
+    QThreadLoad m_KextReloadThread;
+    // The chosen source while the list is rebuilt (the old records are freed).
+    tagDriveInfo m_SelectedDriveCopy{};
 
 public slots:
     void OnDriveClicked(QTreeWidgetItem* row);
@@ -50,4 +78,23 @@ public slots:
     // Asks for the destination and starts the copy.
     void OnNext();
     void OnThisPage();
+    // The extension guidance's Continue: rebuilds the list when the
+    // extension is now allowed, else says it is not.
+    void OnKEXTStepsFinished();
+    void DriveRefreshingStartForKEXT();
+    // Finds the source in the rebuilt list and goes on to the destination.
+    void DriveRefreshingEndForKEXT();
+
+private:
+    void KeepGuidance(QDialog* guidance);
+    // The save dialog for the image file, then the copy.
+    void AskDestination();
+    // The kernel-extension steps a protected source needs before imaging;
+    // false when the user stays on this window.
+    bool PassExtensionSteps(const tagDriveInfo& source);
+    void SetChoiceEnabled(bool advanced, bool next);
+
+    QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
+    QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;
+    QMovie* m_pRefreshMovie = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/FramelessDialog.h"
 #include "recovery/widgets/Switches.h"
 
@@ -109,6 +110,7 @@ QTreeWidgetItem* ImageScanPage::AddVolumeRow(QTreeWidgetItem* image, const QStri
 void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
 {
     const bool chosen = ChooseRow(row);
+    m_pScanButton->setText(chosen && SearchesLostVolumes() ? tr("Search") : tr("Scan"));
     m_pScanButton->setEnabled(chosen);
     m_pForwardButton->setEnabled(chosen);
 }
@@ -120,10 +122,44 @@ void ImageScanPage::OnScan()
         pApp.ShowMessage(2, tr("Choose the location before clicking the 'Scan' button."), 1);
         return;
     }
+    if (SearchesLostVolumes()) {
+        OnSearchLostVolume();
+        return;
+    }
     if (IsWholeDiskImage(*drive)) {
         StartImageScan(this, ImageScanKind::WholeImage);
         return;
     }
     const bool deep = m_pDeepScanFrame->isVisible() ? m_pDeepScanSwitch->value() >= 50 : pApp.m_bDeepScanDrivePage;
     StartImageScan(this, deep ? ImageScanKind::Deep : ImageScanKind::Quick);
+}
+
+bool ImageScanPage::SearchesLostVolumes() const
+{
+    // The data edition looks for lost volumes in an image of a whole disk;
+    // the photo edition scans it as a whole.
+    return pApp.m_nEdition == 16 && pApp.m_pCurrentDrive && IsWholeDiskImage(*pApp.m_pCurrentDrive);
+}
+
+void ImageScanPage::OnSearchLostVolume()
+{
+    if (pApp.m_bDriveListRefreshing || !SearchesLostVolumes())
+        return;
+    if (SearchLostVolume* old = pApp.m_pSearchLostVolume) {
+        old->disconnect();
+        old->deleteLater();
+    }
+    auto* window = new SearchLostVolume(nullptr);
+    pApp.m_pSearchLostVolume = window;
+    connect(window, &SearchLostVolume::OnGoBack, this, [this] {
+        RestoreWindowGeometry(this);
+        show();
+    });
+    pApp.m_bImageSource = 1;
+    SaveWindowGeometry(this);
+    hide();
+    RestoreWindowGeometry(window);
+    window->show();
+    window->ShowDriveList();
+    window->OnSearchLostVolume();
 }

@@ -35,6 +35,8 @@ public slots:
     // Starts the scan of the current record: a volume (or an image of one
     // volume) quick or deep by the toggle, a whole-disk image as a whole.
     void OnScan();
+    // Data edition, image of a whole disk: the lost-volume search on it.
+    void OnSearchLostVolume();
 
 protected:
     ImageScanPage(const char* context, const char* formName, const char* heading, const QString& description,
@@ -49,6 +51,9 @@ protected:
                                   const QString& fileSystem);
     // Button row below the tree, for the window's own buttons.
     QLayout* m_pButtonRow = nullptr;
+
+private:
+    bool SearchesLostVolumes() const;
 
 private slots:
     void OnRowClicked(QTreeWidgetItem* row);

@@ -31,7 +31,9 @@ int QCreateImageGraph::percent() const
     const double span = m_fMaximum - m_fMinimum;
     if (span <= 0)
         return 0;
-    return static_cast<int>(std::floor((m_fValue - m_fMinimum) * 100.0 / span));
+    // Rounded as the text shows it: the copy ends one step short of the
+    // maximum, which reads as 100 %.
+    return static_cast<int>(std::lround((m_fValue - m_fMinimum) * 100.0 / span));
 }
 
 void QCreateImageGraph::setPhaseCode(int code)

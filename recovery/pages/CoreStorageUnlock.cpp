@@ -3,22 +3,43 @@
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 
+namespace {
+
+// The passphrase goes to the tool on its standard input, never in an argument.
+ToolOutput RunUnlockTool(const QString& logicalVolumeId, const QString& passphrase)
+{
+    return ToolRunner::Run(
+        QStringLiteral("diskutil"),
+        {QStringLiteral("corestorage"), QStringLiteral("unlockVolume"), logicalVolumeId, QStringLiteral("-stdinpassphrase")},
+        passphrase.toUtf8() + '\n');
+}
+
+} // namespace
+
 bool IsLockedCoreStorage(const tagDriveInfo* record)
 {
     return record->bCoreStorage && !record->bLogicalVolumeAttached;
 }
 
-bool CoreStorageUnlockSucceeded(const ToolOutput& output)
+CoreStorageAnswer ReadCoreStorageAnswer(const ToolOutput& output)
 {
-    if (!output.started || output.exitCode != 0)
-        return false;
+    if (!output.started)
+        return CoreStorageAnswer::NoAnswer;
+    const QStringList lines = output.Lines();
+    if (lines.isEmpty())
+        return CoreStorageAnswer::AlreadyUnlocked;
     int hits = 0;
-    for (const QString& line : output.Lines()) {
+    for (const QString& line : lines) {
         if (line.contains(QLatin1String("Logical Volume successfully unlocked"))
             || line.contains(QLatin1String("Logical Volume successfully attached as")))
             ++hits;
     }
-    return hits == 2;
+    return hits == 2 && output.exitCode == 0 ? CoreStorageAnswer::Unlocked : CoreStorageAnswer::Failed;
+}
+
+bool CoreStorageUnlockSucceeded(const ToolOutput& output)
+{
+    return ReadCoreStorageAnswer(output) == CoreStorageAnswer::Unlocked;
 }
 
 bool CoreStorageUnlockUnavailable(const ToolOutput& output)
@@ -26,12 +47,14 @@ bool CoreStorageUnlockUnavailable(const ToolOutput& output)
     return !output.started || QString::fromUtf8(output.text).contains(QLatin1String("is not available on this system"));
 }
 
+CoreStorageAnswer RunCoreStorageUnlock(const QString& logicalVolumeId, const QString& passphrase)
+{
+    return ReadCoreStorageAnswer(RunUnlockTool(logicalVolumeId, passphrase));
+}
+
 CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase)
 {
-    const ToolOutput output = ToolRunner::Run(
-        QStringLiteral("diskutil"),
-        {QStringLiteral("corestorage"), QStringLiteral("unlockVolume"), logicalVolumeId, QStringLiteral("-stdinpassphrase")},
-        passphrase.toUtf8() + '\n');
+    const ToolOutput output = RunUnlockTool(logicalVolumeId, passphrase);
     if (CoreStorageUnlockSucceeded(output))
         return CoreStorageUnlockResult::Unlocked;
     return CoreStorageUnlockUnavailable(output) ? CoreStorageUnlockResult::Unavailable : CoreStorageUnlockResult::Failed;

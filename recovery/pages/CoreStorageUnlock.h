@@ -8,9 +8,19 @@ struct tagDriveInfo;
 // A Core Storage logical volume that cannot be read until it is unlocked.
 bool IsLockedCoreStorage(const tagDriveInfo* record);
 
+// What the unlock tool's answer means.
+enum class CoreStorageAnswer {
+    Unlocked,         // status 0 and exactly the two success lines
+    Failed,           // any other printed answer
+    AlreadyUnlocked,  // the tool ran and printed nothing
+    NoAnswer,         // the tool could not be run
+};
+// Success needs exactly the two success lines ("... successfully unlocked" and
+// "... successfully attached as ..."), each line counted once.
+CoreStorageAnswer ReadCoreStorageAnswer(const ToolOutput& output);
+
 // How the unlock tool answered. Success needs a tool that ran, ended with
-// status 0 and printed exactly the two success lines ("... successfully
-// unlocked" and "... successfully attached as ..."); anything else, no output
+// status 0 and printed exactly the two success lines; anything else, no output
 // included, is a failure.
 bool CoreStorageUnlockSucceeded(const ToolOutput& output);
 
@@ -28,3 +38,6 @@ CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, 
 // True only when the volume was unlocked; false after a cancel or a failure,
 // when the caller drops its selection.
 bool AskAndUnlockCoreStorage(const QString& logicalVolumeId);
+
+// The same unlock, with the tool's answer as the image pages read it.
+CoreStorageAnswer RunCoreStorageUnlock(const QString& logicalVolumeId, const QString& passphrase);

@@ -77,6 +77,17 @@ PermissionStep DriveScanStep(const PermissionFacts& facts)
     return ExtensionStep(facts);
 }
 
+PermissionStep CreateImageStep(const PermissionFacts& facts)
+{
+    if (!facts.sipEnabled || !facts.extensionSource)
+        return PermissionStep::Proceed;
+    if (facts.recordMarked && facts.chipKind == 16)
+        return PermissionStep::Proceed;
+    if (!facts.recordMarked)
+        return facts.consent == PermissionFacts::Allowed ? PermissionStep::StageQuietly : PermissionStep::Proceed;
+    return ExtensionStep(facts);
+}
+
 namespace {
 
 // The guidance dialogs of the extension start with their steps: Next shown,
@@ -103,6 +114,11 @@ bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts, const Guida
 bool RunWholeDiskScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance)
 {
     return RunGate(window, facts, WholeDiskScanStep, guidance);
+}
+
+bool RunCreateImageGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance)
+{
+    return RunGate(window, facts, CreateImageStep, guidance);
 }
 
 static bool RunGate(QWidget* window, const PermissionFacts& facts, PermissionStep (*stepOf)(const PermissionFacts&),
@@ -151,6 +167,9 @@ static bool RunGate(QWidget* window, const PermissionFacts& facts, PermissionSte
         }
         case PermissionStep::StageAndProceed:
             pApp.m_bKextAllowed = 1;
+            StageKernelExtension();
+            return true;
+        case PermissionStep::StageQuietly:
             StageKernelExtension();
             return true;
         }

@@ -20,6 +20,7 @@ struct PermissionFacts
     bool startupVolume = false;      // a volume mounted at "/"
     bool deepScan = false;           // the drive pages' Deep Scan toggle
     bool recoveryBoot = false;       // running from a bootable recovery system
+    bool extensionSource = false;    // imaging: a whole block-storage disk or the startup volume
     Consent consent = NoRecord;      // the consent database's answer
 };
 
@@ -38,6 +39,7 @@ enum class PermissionStep {
     KextNotice,         // KEXTMessageDialog, then AllowKEXTLoadDialog
     KextPending,        // AllowKEXTPendingDialog
     StageAndProceed,    // allowed: stage the extension, then scan
+    StageQuietly,       // allowed for an unmarked source: stage it, leave the flag, go on
     EndSilently,        // the startup volume from a recovery system: nothing
 };
 PermissionStep DriveScanStep(const PermissionFacts& facts);
@@ -46,12 +48,19 @@ PermissionStep DriveScanStep(const PermissionFacts& facts);
 // full-disk-access or boot-mode test.
 PermissionStep WholeDiskScanStep(const PermissionFacts& facts);
 
+// Create Image's gate before the destination step, for an extension source
+// while protection is on: a source with the startup-disk mark (recordMarked)
+// follows the consent through the dialogs, an unmarked one is only staged when
+// allowed; a marked Apple-silicon startup disk (chip kind 16) never asks.
+PermissionStep CreateImageStep(const PermissionFacts& facts);
+
 // Runs the gate with its dialogs, parented to `window`; true when the scan may
 // start now. `guidance` sees the allow-extension or pending-extension dialog
 // before it runs, so the page can keep it and connect its Finished button.
 using GuidanceHook = std::function<void(QDialog* guidance)>;
 bool RunDriveScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
 bool RunWholeDiskScanGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
+bool RunCreateImageGate(QWidget* window, const PermissionFacts& facts, const GuidanceHook& guidance = {});
 
 // The gate before a deep scan that the results window starts on a T2 (chip
 // kind 32) or Apple-silicon (16) volume. Any other machine, and every Linux

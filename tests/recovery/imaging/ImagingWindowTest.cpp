@@ -16,6 +16,7 @@
 #include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/imaging/QCreateImageGraph.h"
 #include "recovery/imaging/SelectRegionDlg.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/MsgInfoDlg.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -135,7 +137,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     Shot(QStringLiteral("imaging-3-creating-image"));
     ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
     EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
-    EXPECT_EQ(progress->m_pGauge->percent(), 99);
+    EXPECT_EQ(progress->m_pGauge->percent(), 100);
     EXPECT_TRUE(progress->m_pSectorReadLabel->text().startsWith(QStringLiteral("Reading Sector ")));
     ASSERT_NE(created, nullptr);
 
@@ -144,6 +146,8 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     ASSERT_EQ(created->m_pImageTree->topLevelItemCount(), 1);
     QTreeWidgetItem* imageRow = created->m_pImageTree->topLevelItem(0);
     EXPECT_EQ(imageRow->text(0), QStringLiteral("made.dmg"));
+    ASSERT_EQ(imageRow->childCount(), 1);
+    EXPECT_EQ(imageRow->child(0)->text(2), QStringLiteral("FAT32"));
     EXPECT_EQ(KnownImages(), QStringList{image});
     const long long body = (83968 - 2048) * 512LL;
     EXPECT_EQ(QFileInfo(image).size(), body + 565);
@@ -224,6 +228,54 @@ TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)
     for (const ListedItem& item : ListWithFls(image, 2048))
         listed.insert(Comparable(item.path, item.deleted));
     EXPECT_EQ(ours, listed);
+    window->close();
+}
+
+TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
+{
+    pApp.m_nEdition = 16;
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("search.dmg")));
+    RememberImage(image);
+    auto* window = new LoadImageWindow(nullptr);
+    window->show();
+    window->GetImageList();
+    ASSERT_EQ(window->m_pImageTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* imageRow = window->m_pImageTree->topLevelItem(0);
+    ClickRow(window->m_pImageTree, imageRow);
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(window->m_pScanButton->text(), QStringLiteral("Search"));
+    // A volume row is scanned as ever.
+    ClickRow(window->m_pImageTree, imageRow->child(0));
+    EXPECT_EQ(window->m_pScanButton->text(), QStringLiteral("Scan"));
+    ClickRow(window->m_pImageTree, imageRow);
+    const tagDriveInfo* searched = pApp.m_pCurrentDrive;
+    // The search ends with its summary, naming the image searched.
+    QString summary;
+    AnswerNextModal([&](QDialog* dialog) {
+        if (auto* text = dialog->findChild<QTextEdit*>())
+            summary = text->toPlainText();
+        Shot(QStringLiteral("imaging-7-lost-volumes"));
+        dialog->accept();
+    });
+    window->m_pScanButton->click();
+    SearchLostVolume* search = pApp.m_pSearchLostVolume;
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(pApp.m_pCurrentDrive, searched);
+    EXPECT_EQ(pApp.m_bImageSource, 1);
+    ASSERT_TRUE(WaitFor([&] { return !summary.isEmpty(); }, 60000));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Process Completed.")));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Selected Disk Image: search.dmg"))) << summary.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !search->m_SearchThread.isRunning() && !pApp.m_bThreadBusy; }, 60000));
+    // The FAT32 volume of the imaged disk is found where the MBR puts it.
+    ASSERT_EQ(search->m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = search->m_pDriveTree->topLevelItem(0);
+    ASSERT_EQ(disk->childCount(), 1);
+    EXPECT_EQ(disk->child(0)->text(SearchLostVolume::StartColumn).trimmed(), QStringLiteral("2048"));
+    // Back returns to the image list.
+    emit search->OnGoBack();
+    EXPECT_TRUE(window->isVisible());
     window->close();
 }
 

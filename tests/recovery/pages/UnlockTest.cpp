@@ -124,3 +124,32 @@ TEST(CoreStorageUnlock, ThePassphraseGoesOnStandardInputAndFailureClearsTheSelec
     ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), {});
     EXPECT_TRUE(seenArgs.isEmpty());
 }
+
+TEST(CoreStorageUnlock, AnswersTellUnlockedFailedAndAlreadyUnlockedApart)
+{
+    const struct
+    {
+        const char* what;
+        ToolOutput output;
+        CoreStorageAnswer answer;
+    } cases[] = {
+        {"both success lines",
+         ToolOutput::Printed(QStringLiteral("Started CoreStorage operation\nLogical Volume successfully unlocked\n"
+                                            "Logical Volume successfully attached as disk4\n"
+                                            "Finished CoreStorage operation\n")),
+         CoreStorageAnswer::Unlocked},
+        {"only attached",
+         ToolOutput::Printed(QStringLiteral("Logical Volume successfully attached as disk4\n")),
+         CoreStorageAnswer::Failed},
+        {"one line holding both texts counts once",
+         ToolOutput::Printed(QStringLiteral("Logical Volume successfully unlocked; Logical Volume successfully "
+                                            "attached as disk4\n")),
+         CoreStorageAnswer::Failed},
+        {"error text", ToolOutput::Printed(QStringLiteral("Error: -69749: Unable to unlock\n"), 1),
+         CoreStorageAnswer::Failed},
+        {"printed nothing", ToolOutput::Printed(QString()), CoreStorageAnswer::AlreadyUnlocked},
+        {"not run", ToolOutput{}, CoreStorageAnswer::NoAnswer},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadCoreStorageAnswer(c.output), c.answer) << c.what;
+}

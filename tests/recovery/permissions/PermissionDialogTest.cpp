@@ -86,6 +86,77 @@ TEST(PermissionGate, MacFactsChooseTheirDialog)
         EXPECT_EQ(DriveScanStep(c.facts), c.step);
 }
 
+TEST(PermissionGate, CreateImageStepsFollowTheMarkAndTheConsent)
+{
+    // MacFacts is a marked extension source with protection on.
+    const auto with = [](unsigned char chip, PermissionFacts::Consent consent, bool marked, bool source) {
+        PermissionFacts facts = MacFacts(chip, consent);
+        facts.startupVolume = false;
+        facts.recordMarked = marked;
+        facts.extensionSource = source;
+        return facts;
+    };
+    const struct
+    {
+        const char* what;
+        PermissionFacts facts;
+        PermissionStep step;
+    } cases[] = {
+        {"unmarked, allowed", with(0, PermissionFacts::Allowed, false, true), PermissionStep::StageQuietly},
+        {"unmarked, not allowed", with(0, PermissionFacts::NotAllowed, false, true), PermissionStep::Proceed},
+        {"unmarked, no record", with(0, PermissionFacts::NoRecord, false, true), PermissionStep::Proceed},
+        {"marked, allowed", with(0, PermissionFacts::Allowed, true, true), PermissionStep::StageAndProceed},
+        {"marked, not allowed", with(0, PermissionFacts::NotAllowed, true, true), PermissionStep::KextPending},
+        {"marked, no record", with(0, PermissionFacts::NoRecord, true, true), PermissionStep::KextNotice},
+        {"marked T2 disk, no record", with(32, PermissionFacts::NoRecord, true, true), PermissionStep::KextNotice},
+        {"marked Apple-silicon disk", with(16, PermissionFacts::NoRecord, true, true), PermissionStep::Proceed},
+        {"not a whole disk or startup volume", with(0, PermissionFacts::NoRecord, true, false),
+         PermissionStep::Proceed},
+        {"protection off", [&] { auto f = with(0, PermissionFacts::NoRecord, true, true); f.sipEnabled = false;
+                                 return f; }(), PermissionStep::Proceed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreateImageStep(c.facts), c.step) << c.what;
+
+    // This machine's own answers: protection off, so no step for any source.
+    pApp.m_bSIPEnabled = 0;
+    PermissionFacts here = MachineFacts(true, 0, false);
+    here.extensionSource = true;
+    EXPECT_EQ(CreateImageStep(here), PermissionStep::Proceed);
+}
+
+TEST(PermissionGate, CreateImageGateStagesAndMarksOnlyForAMarkedSource)
+{
+    WidgetTestState state;
+    StagingWatch watch;
+    QWidget window;
+    PermissionFacts facts = MacFacts(0, PermissionFacts::Allowed);
+    facts.extensionSource = true;
+    const int before = KernelExtensionStageRequests();
+    pApp.m_bKextAllowed = 0;
+    facts.recordMarked = false;
+    EXPECT_TRUE(RunCreateImageGate(&window, facts));
+    EXPECT_EQ(KernelExtensionStageRequests(), before + 1);
+    EXPECT_EQ(pApp.m_bKextAllowed, 0);
+    facts.recordMarked = true;
+    EXPECT_TRUE(RunCreateImageGate(&window, facts));
+    EXPECT_EQ(KernelExtensionStageRequests(), before + 2);
+    EXPECT_EQ(pApp.m_bKextAllowed, 1);
+    EXPECT_TRUE(watch.runs.isEmpty());
+
+    // Cancel on the notice keeps the user on the window; closing it goes on.
+    facts.consent = PermissionFacts::NoRecord;
+    AnswerNextModal([](QDialog* shown) {
+        auto* notice = qobject_cast<KEXTMessageDialog*>(shown);
+        ASSERT_NE(notice, nullptr);
+        notice->CancelButton->click();
+    });
+    EXPECT_FALSE(RunCreateImageGate(&window, facts));
+    AnswerNextModal([](QDialog* shown) { shown->reject(); });
+    EXPECT_TRUE(RunCreateImageGate(&window, facts));
+    pApp.m_bKextAllowed = 0;
+}
+
 TEST(PermissionGate, NoticeThenApprovalStagesNothing)
 {
     WidgetTestState state;

@@ -1,0 +1,6 @@
+#include "platform/CoreStorageSupport.h"
+
+bool CoreStorageUnlockAvailable()
+{
+    return false;
+}
