@@ -69,7 +69,8 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
     pApp.m_mapFoundIds.clear();
     for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
         if (leaf.startSector < end)
-            m_foreignExtentsLeaves.push_back({leaf.startSector, leaf.sectorCount});
+            m_extentsLeaves.push_back(leaf);
+    ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
     m_bForeignIds = true;
     m_pForeign = &target;
     WalkForeignFragments();
