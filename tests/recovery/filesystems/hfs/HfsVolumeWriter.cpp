@@ -218,10 +218,10 @@ bool HfsVolumeWriter::WriteOver(const QString& image, Layout* layout) const
     const auto totalBlocks = static_cast<uint32_t>(file.size() / kBlock);
     const uint32_t bitmapBlocks = (totalBlocks + kBlock * 8 - 1) / (kBlock * 8);
 
-    // Blocks in order from block 1: bitmap, journal, file data, the
+    // Blocks in order from the first block: bitmap, journal, file data, the
     // extents-overflow tree, the catalog; then, free again, the deleted
     // file's data.
-    uint32_t next = 1;
+    uint32_t next = std::max<uint32_t>(firstBlock, 1);
     std::set<uint32_t> used{0, totalBlocks - 1};   // the last holds the alternate header
     auto take = [&next, &used](uint32_t blocks) {
         const uint32_t first = next;

@@ -34,6 +34,10 @@ struct HfsVolumeWriter
     bool fuller = false;
     bool caseSensitive = false;
     int bulkFiles = 0;
+    // The first block of the volume's own structures and data after the
+    // header block: blocks before it stay as the image had them (so that a
+    // file system formatted over the volume later leaves it alone).
+    uint32_t firstBlock = 1;
 
     // The fuller volume's fragmented file: its catalog id and its number of
     // one-block extents.
