@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,14 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
         ZeroBytes(scanned, (4 << 20) - 1024, 512);
         ZeroBytes(scanned, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
     }
+
+    // A second outside reader walks the same hierarchy.
+    QProcess fshfsinfo;
+    fshfsinfo.start(QStringLiteral("fshfsinfo"), {QStringLiteral("-H"), sound});
+    ASSERT_TRUE(fshfsinfo.waitForFinished(60000) && fshfsinfo.exitCode() == 0);
+    const QString hierarchy = QString::fromUtf8(fshfsinfo.readAllStandardOutput());
+    for (const char* path : {"/Docs/scattered.bin", "/Docs/link-b", "/link-a", "/Docs/with-resource.txt"})
+        EXPECT_TRUE(hierarchy.contains(QLatin1String(path))) << path;
 
     QMap<QString, ListedItem> listed;
     // The private data folder's name starts with NUL characters (fls shows
