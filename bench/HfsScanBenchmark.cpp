@@ -56,9 +56,11 @@ bool MakeWriterImage()
 bool Volume(bool writer, long long& start, long long& length)
 {
     if (writer) {
+        if (!MakeWriterImage())
+            return false;
         start = 0;
         length = QFileInfo(kWriterImage).size() / 512;
-        return MakeWriterImage();
+        return true;
     }
     if (!MakeXorrisoImage())
         return false;
