@@ -1,9 +1,11 @@
-// Quick and deep scans of the HFS engine on an HFS+ volume of 20,480 files in
-// 40 folders, against the sleuth kit's fls -r -f hfs on the same volume. The
-// image is made once by tests/fixtures/make_hfs_bench_image.sh and kept in
-// the build folder.
+// Quick and deep scans of the HFS engine on two HFS+ volumes of 20,480 files
+// in 40 folders, against the sleuth kit's fls -r -f hfs on the same volume:
+// xorriso's hybrid disc (made once by tests/fixtures/make_hfs_bench_image.sh)
+// and the test-side writer's volume of 4 KiB blocks, whose catalog is a tree
+// of index and leaf nodes. Both are kept in the build folder.
 
 #include "FatBenchScan.h"
+#include "HfsVolumeWriter.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -17,18 +19,52 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(HFS_BENCH_DIR "/hfsplus-20k.iso");
+const QString kXorrisoImage = QStringLiteral(HFS_BENCH_DIR "/hfsplus-20k.iso");
+const QString kWriterImage = QStringLiteral(HFS_BENCH_DIR "/hfsplus-writer-20k.img");
+constexpr int kFiles = 20480;
 
-bool MakeImage()
+bool MakeXorrisoImage()
 {
-    if (QFileInfo::exists(kImage) && QFileInfo::exists(kImage + QStringLiteral(".part")))
+    if (QFileInfo::exists(kXorrisoImage) && QFileInfo::exists(kXorrisoImage + QStringLiteral(".part")))
         return true;
-    return QProcess::execute(QStringLiteral(HFS_BENCH_SCRIPT), {kImage}) == 0;
+    return QProcess::execute(QStringLiteral(HFS_BENCH_SCRIPT), {kXorrisoImage}) == 0;
 }
 
-bool Partition(long long& start, long long& length)
+// The writer's volume, accepted only when fls lists every file.
+bool MakeWriterImage()
 {
-    QFile part(kImage + QStringLiteral(".part"));
+    if (QFileInfo::exists(kWriterImage))
+        return true;
+    const QString made = kWriterImage + QStringLiteral(".new");
+    QFile file(made);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(128) << 20))
+        return false;
+    file.close();
+    HfsVolumeWriter writer;
+    writer.bulkFiles = kFiles;
+    if (!writer.WriteOver(made))
+        return false;
+    QProcess fls;
+    fls.start(QStringLiteral("fls"),
+              {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), made});
+    if (!fls.waitForFinished(600000) || fls.readAllStandardOutput().count("\tfolder ") != kFiles + kFiles / 512)
+        return false;
+    return QFile::rename(made, kWriterImage);
+}
+
+// The HFS+ volume of the image: first sector and length.
+bool Volume(bool writer, long long& start, long long& length)
+{
+    if (writer) {
+        if (!MakeWriterImage())
+            return false;
+        start = 0;
+        length = QFileInfo(kWriterImage).size() / 512;
+        return true;
+    }
+    if (!MakeXorrisoImage())
+        return false;
+    QFile part(kXorrisoImage + QStringLiteral(".part"));
     if (!part.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> fields = part.readAll().simplified().split(' ');
@@ -39,10 +75,10 @@ bool Partition(long long& start, long long& length)
     return true;
 }
 
-void Scan(benchmark::State& state, bool deep)
+void Scan(benchmark::State& state, bool writer, bool deep)
 {
     long long start = 0, length = 0;
-    if (!MakeImage() || !Partition(start, length)) {
+    if (!Volume(writer, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -59,7 +95,7 @@ void Scan(benchmark::State& state, bool deep)
         pApp.m_bDeepScan = deep ? 1 : 0;
         engine.CleanList();
         engine.OnInit();
-        engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length), kImage, true, false, 1);
+        engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length), writer ? kWriterImage : kXorrisoImage, true, false, 1);
         if (deep)
             engine.DeepScan();
         else
@@ -74,32 +110,34 @@ void Scan(benchmark::State& state, bool deep)
 
 void HfsQuickScan(benchmark::State& state)
 {
-    Scan(state, false);
+    Scan(state, state.range(0) != 0, false);
 }
 
 void HfsDeepScan(benchmark::State& state)
 {
-    Scan(state, true);
+    Scan(state, state.range(0) != 0, true);
 }
 
 void FlsRecursive(benchmark::State& state)
 {
+    const bool writer = state.range(0) != 0;
     long long start = 0, length = 0;
-    if (!MakeImage() || !Partition(start, length)) {
+    if (!Volume(writer, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
     TimeFls(state,
             {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-o"),
-             QString::number(start), kImage},
-            MakeImage);
+             QString::number(start), writer ? kWriterImage : kXorrisoImage},
+            writer ? MakeWriterImage : MakeXorrisoImage);
 }
 
 }  // namespace
 
-BENCHMARK(HfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(HfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: xorriso's volume; 1: the writer's.
+BENCHMARK(HfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(HfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {

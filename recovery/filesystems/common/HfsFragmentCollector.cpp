@@ -14,6 +14,36 @@ const unsigned char kJournalHeader[8] = {0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x3
 
 }  // namespace
 
+void ArrangeExtentsAsFLink(std::vector<HfsExtentsLeaf>& leaves, uint64_t headerSector)
+{
+    std::stable_sort(leaves.begin(), leaves.end(),
+                     [](const HfsExtentsLeaf& a, const HfsExtentsLeaf& b) { return a.backLink < b.backLink; });
+    if (leaves.empty() || headerSector == 0 || leaves.front().backLink != 0)
+        return;
+    std::vector<bool> placed(leaves.size(), false);
+    std::vector<HfsExtentsLeaf> chain{leaves.front()};
+    placed[0] = true;
+    // A forward link that leads to no leaf found, or back into the chain, ends it.
+    for (size_t current = 0;;) {
+        const HfsExtentsLeaf& leaf = leaves[current];
+        if (leaf.forwardLink == 0)
+            break;
+        const uint64_t target = headerSector + uint64_t(leaf.forwardLink) * leaf.sectorCount;
+        size_t next = 0;
+        while (next < leaves.size() && leaves[next].startSector != target)
+            ++next;
+        if (next == leaves.size() || placed[next])
+            break;
+        placed[next] = true;
+        chain.push_back(leaves[next]);
+        current = next;
+    }
+    for (size_t i = 0; i < leaves.size(); ++i)
+        if (!placed[i])
+            chain.push_back(leaves[i]);
+    leaves.swap(chain);
+}
+
 void HfsFragmentCollector::Reset(unsigned int sectorBytes, uint64_t volumeStart, uint64_t volumeSectors,
                                  uint64_t sectorsPerBlock)
 {

@@ -26,6 +26,15 @@ struct HfsExtentsLeaf
     uint32_t forwardLink = 0;
 };
 
+// Orders extents leaves as the tree links them, so that a lookup meets the
+// live leaves before stale copies (a journal's, an older tree's): the list is
+// sorted by backward link (stable), then, when its head is a first leaf
+// (backward link 0), the chain of forward links from it comes first and the
+// others follow in their order. Node n of the tree lies n nodes of the
+// leaf's size after the header node at `headerSector` (absolute; 0 =
+// unknown, and the chain is not followed).
+void ArrangeExtentsAsFLink(std::vector<HfsExtentsLeaf>& leaves, uint64_t headerSector);
+
 class HfsFragmentCollector
 {
 public:

@@ -259,8 +259,10 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
 
     const uint64_t bound = std::max(m_nTotalSectors, m_nSourceSectors);
     const uint64_t sectors = size / SectorBytes();
+    // An empty inode of the private folder is left out; one smaller than a
+    // sector is the target of hard links and stays.
     if ((bound != 0 && sectors >= bound) || r.parentId == kLostFoldersId
-        || (sectors == 0 && r.parentId == kPrivateDataFolder))
+        || (r.dataSize == 0 && r.parentId == kPrivateDataFolder))
         return;
 
     const QString name = FileName(r, classic);

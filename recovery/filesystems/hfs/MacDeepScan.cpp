@@ -55,6 +55,7 @@ void MacFileSys::DeepScan()
 void MacFileSys::_SearchForCatalogFragments()
 {
     m_catalogFragments.Free();
+    m_extentsLeaves.clear();
     m_fatCandidates.clear();
     m_ntfsRecords.Clear();
     m_nFragmentNodeSize = 0;
@@ -76,6 +77,32 @@ void MacFileSys::_SearchForCatalogFragments()
     QMap<uint32_t, uint64_t> nodeCount;
     std::vector<unsigned char> buffer((keep + chunk) * bytes);
     uint64_t lastEnd = 0;   // first sector after the last node found
+    // Extents-overflow leaves, and the tree's header node that places them;
+    // that of a sound volume header is the one that counts.
+    std::vector<uint32_t> extentsSizes;
+    for (uint32_t size : {4096u, 8192u})
+        if (size >= bytes && size % bytes == 0)
+            extentsSizes.push_back(size);
+    uint64_t extentsHeaderSector = m_nExtentsRootSector ? m_extentsTree.firstSector : 0;
+    const uint64_t volumeBlocks = sectors / (m_nSectorsPerBlock ? m_nSectorsPerBlock : 1);
+    auto takeExtentsLeaf = [&](uint64_t s, uint64_t base) {
+        for (uint32_t size : extentsSizes) {
+            const uint64_t k = size / bytes;
+            if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd)
+                continue;
+            const uint64_t first = s + 1 - k;
+            const unsigned char* node = buffer.data() + (first - base) * bytes;
+            uint32_t back = 0, forth = 0;
+            if (ExtentLeafNodeValidity(node, size, volumeBlocks, &back, &forth)) {
+                m_extentsLeaves.push_back({m_nStartSector + first, static_cast<uint32_t>(k), back, forth});
+                lastEnd = s + 1;
+                return true;
+            }
+            if (extentsHeaderSector == 0 && ExtentHeaderNodeValidity(node, size))
+                extentsHeaderSector = m_nStartSector + first;
+        }
+        return false;
+    };
 
     // The blocks that the volume's bitmap, when there is one, marks free are
     // searched for the directories of a former FAT volume and for files
@@ -126,6 +153,9 @@ void MacFileSys::_SearchForCatalogFragments()
                 probe(s, data);
                 continue;
             }
+            // An extents leaf passes the looser catalog test too: it is tried first.
+            if (takeExtentsLeaf(s, base))
+                continue;
             const uint64_t nodesBefore = lastEnd;
             for (uint32_t size : sizes) {
                 const uint64_t k = size / bytes;
@@ -150,6 +180,7 @@ void MacFileSys::_SearchForCatalogFragments()
                 probe(s, data);
         }
     }
+    ArrangeExtentsAsFLink(m_extentsLeaves, extentsHeaderSector);
     if (!m_ntfsRecords.records.empty())
         m_ntfsRecords.FindNTFSSpc();
     // The node size met most often is the catalog's.

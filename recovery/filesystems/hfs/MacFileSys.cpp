@@ -55,7 +55,7 @@ void MacFileSys::CleanList()
     m_extentsFile.Free();
     m_catalogFile.Free();
     m_catalogFragments.Free();
-    m_foreignExtentsLeaves.clear();
+    m_extentsLeaves.clear();
     m_fatCandidates.clear();
     m_nForeignFATSectorsPerCluster = 0;
     m_ntfsRecords.Clear();

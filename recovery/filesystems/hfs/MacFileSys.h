@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
@@ -17,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-class HfsFragmentCollector;
 class RawFileSys;
 
 struct CatalogRecord;
@@ -111,6 +111,10 @@ public:
     uint64_t Find_HFSPLUS_BlockSize();
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
+    // Extents-overflow leaf nodes met by a deep scan (this engine's or
+    // another's), in the order ArrangeExtentsAsFLink gives them; searched
+    // for further extents when there is no tree to descend.
+    std::vector<HfsExtentsLeaf> m_extentsLeaves;
 
     // Catalog recovery for another engine whose deep scan met the catalog
     // leaf nodes of a former HFS+ volume in its free space: this engine takes
@@ -214,9 +218,6 @@ private:
     std::vector<uint8_t> ReadAllocationBitmap();
     HandOverRules FoundEntryRules() const;
 
-    // Extents leaf nodes of a lost tree met by another engine's deep scan,
-    // searched when there is no tree to descend.
-    std::vector<std::pair<uint64_t, uint32_t>> m_foreignExtentsLeaves;   // absolute sector, sectors
     bool m_bForeignIds = false;
     // Ids of the folders and files of former FAT and NTFS volumes.
     unsigned long long m_nNextForeignId = 0;

@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/HfsNodeTests.h"
+#include "recovery/filetypes/MultiHash.h"
 
 #include <algorithm>
 
@@ -69,10 +70,20 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
     pApp.m_mapFoundIds.clear();
     for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
         if (leaf.startSector < end)
-            m_foreignExtentsLeaves.push_back({leaf.startSector, leaf.sectorCount});
+            m_extentsLeaves.push_back(leaf);
+    ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
     m_bForeignIds = true;
     m_pForeign = &target;
     WalkForeignFragments();
+    // Hard links name their inode by its catalog id, which the walk moved
+    // into the recovered range like every other id.
+    if (!pApp.m_hashFileLinkInode.isEmpty()) {
+        QHash<unsigned long, unsigned long> links;
+        for (auto it = pApp.m_hashFileLinkInode.constBegin(); it != pApp.m_hashFileLinkInode.constEnd(); ++it)
+            MultiInsert(links, it.key(), static_cast<unsigned long>(ForeignId(static_cast<uint32_t>(it.value()))));
+        pApp.m_hashFileLinkInode = links;
+        UpdateFileEntriesSize();
+    }
     m_pForeign = nullptr;
     pApp.m_nProgressCount = 0;
     pApp.m_bStopProcess = 0;   // the other engine's tree building still runs

@@ -173,16 +173,15 @@ bool MacFileSys::GetFurtherExtents(unsigned long fileId, unsigned char fork, std
     tree.rootNode = static_cast<uint32_t>(m_extentsTree.rootNode);
     tree.readNode = [this](uint32_t number, unsigned char* buffer) { return ReadExtentsNode(number, buffer); };
     tree.stopRequested = [] { return pApp.m_bStopProcess != 0; };
-    if (tree.rootNode == 0 && !m_foreignExtentsLeaves.empty()) {
-        const uint32_t sectors = m_foreignExtentsLeaves.front().second;
+    if (tree.rootNode == 0 && !m_extentsLeaves.empty()) {
+        const uint32_t sectors = m_extentsLeaves.front().sectorCount;
         tree.nodeSize = sectors * SectorBytes();
         tree.readNode = [this, sectors](uint32_t number, unsigned char* buffer) {
-            const auto& leaf = m_foreignExtentsLeaves[number];
-            return leaf.second == sectors && ReadSectors(static_cast<long long>(leaf.first), sectors, buffer);
+            const HfsExtentsLeaf& leaf = m_extentsLeaves[number];
+            return leaf.sectorCount == sectors && ReadSectors(static_cast<long long>(leaf.startSector), sectors, buffer);
         };
         const auto id = static_cast<uint32_t>(m_bForeignIds ? fileId & kForeignIdMask : fileId);
-        return FindOverflowExtentsInLeaves(tree, static_cast<uint32_t>(m_foreignExtentsLeaves.size()), id, fork,
-                                           extents);
+        return FindOverflowExtentsInLeaves(tree, static_cast<uint32_t>(m_extentsLeaves.size()), id, fork, extents);
     }
     if (tree.rootNode == 0)
         return false;

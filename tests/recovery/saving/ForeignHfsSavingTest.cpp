@@ -9,11 +9,17 @@
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
 #include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
+#include "tests/recovery/filesystems/hfs/HfsVolumeWriter.h"
+#include "tests/support/SleuthKit.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,11 +33,14 @@ struct Case
     unsigned char fsCode;
 };
 
-// The files of a former HFS+ catalog met by the FAT, exFAT and NTFS deep
-// scans are saved through the HFS+ engine set up on that volume, with the
-// bytes the former volume held, and lose their marks; those of its root too,
-// which are listed under the lost folder that stands for that root.
-TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
+struct Harnesses
+{
+    FatScanHarness fat;
+    ExFatScanHarness exfat;
+    NtfsScanHarness ntfs;
+};
+
+void PrepareSaving()
 {
     pApp.m_nEdition = 16;
     pApp.m_nActiveParentHash = 1;
@@ -39,11 +48,16 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
     pApp.m_bFileFilterMode = 0;
     if (!pApp.m_pNTFileSys)
         pApp.m_pNTFileSys = new NTFileSys;
-    FatScanHarness fat;
-    ExFatScanHarness exfat;
-    NtfsScanHarness ntfs;
-    const Case cases[] = {
-        {"FAT", [] { return FatImage(QStringLiteral("fat16.img")); },
+}
+
+// The deep scans of the three engines; `volume` gives each one's image.
+std::vector<Case> DeepScans(Harnesses& h, const std::function<QString(const char* engine)>& volume)
+{
+    FatScanHarness& fat = h.fat;
+    ExFatScanHarness& exfat = h.exfat;
+    NtfsScanHarness& ntfs = h.ntfs;
+    return {
+        {"FAT", [volume] { return volume("FAT"); },
          [&fat](const QString& image, tagDriveInfo** drive) {
              auto found = fat.Scan(image, true);
              *drive = fat.drive;
@@ -51,7 +65,7 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
              return found;
          },
          static_cast<unsigned char>(DriveFsCode::Fat)},
-        {"exFAT", [] { return ExFatImage(QStringLiteral("exfat-moved.img")); },
+        {"exFAT", [volume] { return volume("exFAT"); },
          [&exfat](const QString& image, tagDriveInfo** drive) {
              auto found = exfat.Scan(image, true);
              *drive = exfat.drive;
@@ -59,7 +73,7 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
              return found;
          },
          static_cast<unsigned char>(DriveFsCode::ExFat)},
-        {"NTFS", [] { return NtfsImage(QStringLiteral("ntfs512.img")); },
+        {"NTFS", [volume] { return volume("NTFS"); },
          [&ntfs](const QString& image, tagDriveInfo** drive) {
              auto found = ntfs.Scan(image, true);
              *drive = ntfs.drive;
@@ -67,6 +81,37 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
          },
          static_cast<unsigned char>(DriveFsCode::Ntfs)},
     };
+}
+
+// Saves every entry found and gives the destination.
+void SaveAll(const Case& c, tagDriveInfo* drive, const QString& destination)
+{
+    ASSERT_NE(drive, nullptr) << c.name;
+    drive->bFileSystem = c.fsCode;
+    drive->dwParentId = 1;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination, false);
+    pApp.m_pDosPartition = nullptr;
+    pApp.m_pExFAT = nullptr;
+    EXPECT_EQ(report.unreadableSectors, 0u) << c.name;
+}
+
+// The files of a former HFS+ catalog met by the FAT, exFAT and NTFS deep
+// scans are saved through the HFS+ engine set up on that volume, with the
+// bytes the former volume held, and lose their marks; those of its root too,
+// which are listed under the lost folder that stands for that root.
+TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
+{
+    PrepareSaving();
+    Harnesses harnesses;
+    const std::vector<Case> cases = DeepScans(harnesses, [](const char* engine) {
+        const QString name(QString::fromLatin1(engine));
+        return name == QLatin1String("FAT")     ? FatImage(QStringLiteral("fat16.img"))
+               : name == QLatin1String("exFAT") ? ExFatImage(QStringLiteral("exfat-moved.img"))
+                                                : NtfsImage(QStringLiteral("ntfs512.img"));
+    });
     for (const Case& c : cases) {
         QTemporaryDir dir;
         QTemporaryDir destination;
@@ -76,16 +121,7 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
         const QByteArray imageHash = FileHash(image);
         tagDriveInfo* drive = nullptr;
         const QList<FoundItem> found = c.scan(image, &drive);
-        ASSERT_NE(drive, nullptr) << c.name;
-        drive->bFileSystem = c.fsCode;
-        drive->dwParentId = 1;
-        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-            r->bTreeCheck = 2;
-        SavingRun run;
-        const SavingReport report = run.Run(destination.path(), false);
-        pApp.m_pDosPartition = nullptr;
-        pApp.m_pExFAT = nullptr;
-        EXPECT_EQ(report.unreadableSectors, 0u) << c.name;
+        SaveAll(c, drive, destination.path());
 
         int compared = 0;
         for (const auto& [name, bytes] : FormerHfsFileContents()) {
@@ -102,6 +138,73 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
         }
         EXPECT_EQ(compared, FormerHfsFileContents().size()) << c.name;
         EXPECT_EQ(FileHash(image), imageHash) << c.name << ": the source image was written";
+    }
+}
+
+// The writer's fuller HFS+ volume, formatted over with mkfs.exfat and mkntfs
+// (neither clears free space): each deep scan lists every
+// file fls listed on the HFS+ volume as an HFS+ entry, and saves it with the
+// bytes icat read there, the file fragmented through the extents-overflow
+// tree included.
+TEST(ForeignHfsSaving, FilesOfTheWritersVolumeAfterEachReformat)
+{
+    PrepareSaving();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString hfs = dir.filePath(QStringLiteral("hfs.img"));
+    {
+        QFile file(hfs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(16) << 20));
+    }
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    writer.firstBlock = 1024;   // 4 MiB in, past what the formatters write at the start
+    ASSERT_TRUE(writer.WriteOver(hfs));
+    QMap<QString, QByteArray> expected;   // file name -> bytes
+    for (const ListedItem& item : ListWithFls(hfs))
+        if (!item.folder)
+            expected.insert(item.path.section(QLatin1Char('/'), -1), ReadWithIcat(hfs, item.inode));
+    ASSERT_EQ(expected.size(), 6);
+
+    const QMap<QString, QPair<QString, QStringList>> formatters{
+        {QStringLiteral("exFAT"), {QStringLiteral("mkfs.exfat"), {}}},
+        {QStringLiteral("NTFS"), {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F"), QStringLiteral("-q")}}},
+    };
+    Harnesses harnesses;
+    const std::vector<Case> cases = DeepScans(harnesses, [&](const char* engine) {
+        const QString image = dir.filePath(QStringLiteral("over-hfs-%1.img").arg(QString::fromLatin1(engine)));
+        QFile::remove(image);
+        const auto formatter = formatters.value(QString::fromLatin1(engine));
+        if (!QFile::copy(hfs, image))
+            return QString();
+        QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess format;
+        format.start(formatter.first, formatter.second + QStringList{image});
+        if (!format.waitForFinished(120000) || format.exitCode() != 0)
+            return QString();
+        return image;
+    });
+    for (const Case& c : cases) {
+        if (!formatters.contains(QString::fromLatin1(c.name)))
+            continue;
+        const QString image = c.volume();
+        ASSERT_FALSE(image.isEmpty()) << c.name << ": the formatter failed";
+        const QByteArray imageHash = FileHash(image);
+        QTemporaryDir destination;
+        tagDriveInfo* drive = nullptr;
+        const QList<FoundItem> found = c.scan(image, &drive);
+        SaveAll(c, drive, destination.path());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            const FoundItem* hit = nullptr;
+            for (const FoundItem& item : found)
+                if (!item.folder && item.record->bFileSystem == 5 && item.path.endsWith(QLatin1Char('/') + it.key()))
+                    hit = &item;
+            ASSERT_NE(hit, nullptr) << c.name << " " << it.key().toStdString();
+            const QString saved = destination.path() + QStringLiteral("/#Root/") + hit->path;
+            EXPECT_TRUE(FileBytes(saved) == it.value()) << c.name << " " << hit->path.toStdString();
+        }
+        EXPECT_EQ(FileHash(image), imageHash) << c.name << ": the source image was written";
+        QFile::remove(image);
     }
 }
 

@@ -160,6 +160,69 @@ bool ReadAppleDouble(const QByteArray& file, QByteArray* finderInfo, QByteArray*
     return true;
 }
 
+// The writer's fuller HFS+ volume saves as icat reads it, after the quick
+// scan and after the deep scan of a copy whose volume headers and catalog
+// header node are zeroed: the file fragmented through the extents-overflow
+// tree, both hard links (their inode's bytes), and the resource fork in the
+// AppleDouble file beside its data fork.
+class WriterSaving : public HfsSaving, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WriterSaving, SavesWhatIcatReads)
+{
+    const bool damaged = GetParam();
+    const QString sound = work.filePath(QStringLiteral("writer.img"));
+    QFile file(sound);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(4 << 20));
+    file.close();
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    HfsVolumeWriter::Layout layout;
+    ASSERT_TRUE(writer.WriteOver(sound, &layout));
+    const QString scanned = work.filePath(QStringLiteral("scanned.img"));
+    ASSERT_TRUE(QFile::copy(sound, scanned));
+    if (damaged) {
+        QFile copy(scanned);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        for (qint64 at : {qint64(1024), qint64((4 << 20) - 1024), qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize}) {
+            copy.seek(at);
+            copy.write(QByteArray(512, '\0'));
+        }
+    }
+    Scan(scanned, 0, (4 << 20) / 512, false, damaged);
+    EXPECT_EQ(pApp.m_bDeepScan, damaged ? 1 : 0);
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+
+    int compared = 0;
+    QString resourceInode;
+    for (ListedItem item : ListWithFls(sound)) {
+        if (item.folder)
+            continue;
+        // The engine names the private data folder, whose name starts with NULs, by its id.
+        const QString path = QString(item.path).replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
+        EXPECT_TRUE(FileBytes(Saved(path)) == ReadWithIcat(sound, item.inode)) << path.toStdString();
+        if (path == QLatin1String("Docs/with-resource.txt"))
+            resourceInode = item.inode;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 6);
+    EXPECT_EQ(FileBytes(Saved(QStringLiteral("Docs/scattered.bin"))).size(),
+              int(HfsVolumeWriter::kFragmentedExtents * HfsVolumeWriter::kBlockSize - 123));
+    QByteArray finderInfo, resource;
+    ASSERT_TRUE(ReadAppleDouble(FileBytes(Saved(QStringLiteral("Docs/._with-resource.txt"))), &finderInfo, &resource));
+    EXPECT_TRUE(resource == ReadWithIcat(sound, resourceInode + QStringLiteral("-4353-1")));
+    EXPECT_EQ(finderInfo.left(8), QByteArray("TEXTttxt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, WriterSaving, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "DeepScanWithoutHeaders" : "QuickScan"); });
+
 // Classic HFS: data forks equal what hcopy copies out, also for a file whose
 // runs go on in the extents-overflow file; a resource fork and the type and
 // creator land in the AppleDouble file beside the data fork.

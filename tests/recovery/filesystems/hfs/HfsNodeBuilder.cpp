@@ -1,7 +1,7 @@
 #include "HfsNodeBuilder.h"
 
-NodeBuilder::NodeBuilder(uint32_t size, int8_t kind, uint8_t height, uint32_t forwardLink)
-    : m_size(size), m_kind(kind), m_height(height), m_forward(forwardLink)
+NodeBuilder::NodeBuilder(uint32_t size, int8_t kind, uint8_t height, uint32_t forwardLink, uint32_t backwardLink)
+    : m_size(size), m_kind(kind), m_height(height), m_forward(forwardLink), m_backward(backwardLink)
 {
 }
 
@@ -15,6 +15,7 @@ QByteArray NodeBuilder::Bytes() const
 {
     QByteArray node(static_cast<int>(m_size), '\0');
     node.replace(0, 4, BE32(m_forward));
+    node.replace(4, 4, BE32(m_backward));
     node[8] = static_cast<char>(m_kind);
     node[9] = static_cast<char>(m_height);
     node.replace(10, 2, BE16(static_cast<uint16_t>(m_records.size())));

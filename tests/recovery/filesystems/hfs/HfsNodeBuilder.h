@@ -13,7 +13,7 @@
 class NodeBuilder
 {
 public:
-    NodeBuilder(uint32_t size, int8_t kind, uint8_t height, uint32_t forwardLink = 0);
+    NodeBuilder(uint32_t size, int8_t kind, uint8_t height, uint32_t forwardLink = 0, uint32_t backwardLink = 0);
     NodeBuilder& Add(const QByteArray& record);
     // The node with its record count and offset table.
     QByteArray Bytes() const;
@@ -23,6 +23,7 @@ private:
     int8_t m_kind;
     uint8_t m_height;
     uint32_t m_forward;
+    uint32_t m_backward;
     std::vector<QByteArray> m_records;
 };
 

@@ -1,8 +1,12 @@
 #include "HfsNodeBuilder.h"
 
+#include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/HfsNodeTests.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,46 @@ TEST(HfsNodeTests, ExtentLeavesAndHeaders)
     EXPECT_TRUE(ExtentHeaderNodeValidity(Bytes(header), 512));
     header.replace(34, 2, BE16(516));
     EXPECT_FALSE(ExtentHeaderNodeValidity(Bytes(header), 512)) << "a catalog header";
+}
+
+}  // namespace
+
+namespace {
+
+// Leaves of 8 sectors; the tree's header node at sector 1000, so node n
+// lies at 1000 + 8n. Each case lists the leaves (start, back, forward) in
+// the order found and the starts expected after the arrangement.
+struct ArrangeCase
+{
+    const char* name;
+    uint64_t headerSector;
+    std::vector<std::array<uint32_t, 3>> found;
+    std::vector<uint64_t> expected;
+};
+
+TEST(HfsExtentsLeaves, ArrangedAlongTheirForwardLinks)
+{
+    const ArrangeCase cases[] = {
+        {"chain found backwards", 1000, {{1024, 2, 0}, {1016, 1, 3}, {1008, 0, 2}}, {1008, 1016, 1024}},
+        {"the first of two first leaves heads the chain", 1000, {{5000, 0, 2}, {1008, 0, 2}, {1016, 1, 0}},
+         {5000, 1016, 1008}},
+        {"the live first leaf found first", 1000, {{1008, 0, 2}, {5000, 0, 2}, {1016, 1, 0}}, {1008, 1016, 5000}},
+        {"a link back into the chain ends it", 1000, {{1008, 0, 2}, {1016, 1, 1}, {1040, 9, 0}}, {1008, 1016, 1040}},
+        {"a link to no leaf found ends it", 1000, {{1008, 0, 7}, {1016, 1, 0}}, {1008, 1016}},
+        {"no first leaf: only sorted by backward link", 1000, {{1024, 3, 0}, {1016, 2, 4}}, {1016, 1024}},
+        {"no header known: only sorted", 0, {{1016, 1, 0}, {1008, 0, 2}}, {1008, 1016}},
+        {"nothing found", 1000, {}, {}},
+    };
+    for (const ArrangeCase& c : cases) {
+        std::vector<HfsExtentsLeaf> leaves;
+        for (const auto& f : c.found)
+            leaves.push_back({f[0], 8, f[1], f[2]});
+        ArrangeExtentsAsFLink(leaves, c.headerSector);
+        std::vector<uint64_t> starts;
+        for (const HfsExtentsLeaf& leaf : leaves)
+            starts.push_back(leaf.startSector);
+        EXPECT_EQ(starts, c.expected) << c.name;
+    }
 }
 
 }  // namespace

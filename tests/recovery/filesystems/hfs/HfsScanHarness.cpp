@@ -20,7 +20,7 @@ HfsScanHarness::~HfsScanHarness()
 }
 
 QList<FoundItem> HfsScanHarness::Scan(const QString& image, long long start, long long sectors, bool classic,
-                                      bool deep)
+                                      bool deep, unsigned int multiplier)
 {
     m_results->CleanList();
     m_results->OnInit();
@@ -31,7 +31,7 @@ QList<FoundItem> HfsScanHarness::Scan(const QString& image, long long start, lon
     engine.OnInit();
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
-    engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(sectors), image, true, classic, 1);
+    engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(sectors), image, true, classic, multiplier);
     if (deep) {
         pApp.m_bDeepSearchRunning = 1;
         engine.DeepScan();
@@ -41,18 +41,21 @@ QList<FoundItem> HfsScanHarness::Scan(const QString& image, long long start, lon
     return FoundItems(2);
 }
 
-QByteArray HfsScanHarness::Read(const FoundItem& item)
+QByteArray HfsScanHarness::Read(const FoundItem& item, unsigned char fork)
 {
+    const long long size = fork == 0x00 ? item.size
+                           : item.record->pHfsExtra ? static_cast<long long>(item.record->pHfsExtra->qwResourceSize)
+                                                    : 0;
     QByteArray data;
-    for (const HfsExtent& run : engine.ForkExtents(*item.record, 0x00)) {
-        if (data.size() >= item.size)
+    for (const HfsExtent& run : engine.ForkExtents(*item.record, fork)) {
+        if (data.size() >= size)
             break;
         QByteArray bytes(static_cast<int>(uint64_t(run.count) * engine.m_nBlockSize), '\0');
         engine.ReadSectors(engine.SectorOfBlock(run.start),
                            static_cast<unsigned long>(run.count * engine.m_nSectorsPerBlock), bytes.data());
         data += bytes;
     }
-    return data.left(static_cast<int>(item.size));
+    return data.left(static_cast<int>(size));
 }
 
 QString HfsFixture(const QString& name)

@@ -19,9 +19,12 @@ public:
     HfsScanHarness();
     ~HfsScanHarness();
 
-    QList<FoundItem> Scan(const QString& image, long long start, long long sectors, bool classic, bool deep = false);
-    // A found file's data fork, read through its extents as a saver does.
-    QByteArray Read(const FoundItem& item);
+    // `start` and `sectors` count sectors of `multiplier` x 512 bytes.
+    QList<FoundItem> Scan(const QString& image, long long start, long long sectors, bool classic, bool deep = false,
+                          unsigned int multiplier = 1);
+    // A found file's data fork (or resource fork, 0xFF), read through its
+    // extents as a saver does.
+    QByteArray Read(const FoundItem& item, unsigned char fork = 0x00);
 
     MacFileSys engine;
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,114 @@ TEST(HfsPlusDeepScan, FindsADeletedFileInTheJournalsCopyOfACatalogLeaf)
     EXPECT_TRUE(harness.Read(deep.value(writer.fileName)) == writer.fileBytes);
     EXPECT_TRUE(harness.Read(deep.value(writer.deletedName)) == writer.deletedBytes);
 }
+
+// The writer's volumes, sound and damaged, as fls and icat read the sound one.
+struct WriterVolume
+{
+    const char* name;
+    bool caseSensitive = false;
+    unsigned int multiplier = 1;   // sectors of 512 or 4096 bytes
+    enum Damage { None, PrimaryHeader, HeadersAndCatalogHeader } damage = None;
+};
+
+class HfsWriterVolume : public ::testing::TestWithParam<WriterVolume>
+{
+};
+
+void ZeroBytes(const QString& path, qint64 at, qint64 count)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(QByteArray(static_cast<int>(count), '\0')), count);
+}
+
+// Every file fls lists on the writer's volume is found under its path with
+// the size and bytes icat reads: the file fragmented through two leaves of
+// the extents-overflow tree, hard links (as their inode), the resource fork
+// and, on the HFSX volume, two names that differ only in case. With the
+// primary volume header zeroed the alternate serves; with both headers and
+// the catalog's header node zeroed the deep scan rebuilds the same from the
+// catalog leaves, and the fragmented file's further extents from the
+// extents-overflow leaves it met.
+TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
+{
+    const WriterVolume v = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sound = dir.filePath(QStringLiteral("sound.img"));
+    QFile image(sound);
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.resize(4 << 20));
+    image.close();
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    writer.caseSensitive = v.caseSensitive;
+    HfsVolumeWriter::Layout layout;
+    ASSERT_TRUE(writer.WriteOver(sound, &layout));
+
+    const QString scanned = dir.filePath(QStringLiteral("scanned.img"));
+    ASSERT_TRUE(QFile::copy(sound, scanned));
+    if (v.damage != WriterVolume::None)
+        ZeroBytes(scanned, 1024, 512);
+    if (v.damage == WriterVolume::HeadersAndCatalogHeader) {
+        ZeroBytes(scanned, (4 << 20) - 1024, 512);
+        ZeroBytes(scanned, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    }
+
+    // A second outside reader walks the same hierarchy.
+    QProcess fshfsinfo;
+    fshfsinfo.start(QStringLiteral("fshfsinfo"), {QStringLiteral("-H"), sound});
+    ASSERT_TRUE(fshfsinfo.waitForFinished(60000) && fshfsinfo.exitCode() == 0);
+    const QString hierarchy = QString::fromUtf8(fshfsinfo.readAllStandardOutput());
+    for (const char* path : {"/Docs/scattered.bin", "/Docs/link-b", "/link-a", "/Docs/with-resource.txt"})
+        EXPECT_TRUE(hierarchy.contains(QLatin1String(path))) << path;
+
+    QMap<QString, ListedItem> listed;
+    // The private data folder's name starts with NUL characters (fls shows
+    // them as "^"): the engine names such a folder by its id.
+    for (ListedItem item : ListWithFls(sound)) {
+        item.path.replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
+        listed.insert(item.path, item);
+    }
+    ASSERT_EQ(listed.size(), v.caseSensitive ? 10 : 8);
+    ASSERT_TRUE(listed.contains(QStringLiteral("Docs/scattered.bin")));
+    EXPECT_EQ(listed.value(QStringLiteral("link-a")).inode, listed.value(QStringLiteral("Docs/link-b")).inode);
+
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours =
+        ByPath(harness.Scan(scanned, 0, (4 << 20) / (512 * v.multiplier), false, false, v.multiplier));
+    const bool deep = v.damage == WriterVolume::HeadersAndCatalogHeader;
+    EXPECT_EQ(pApp.m_bDeepScan, deep ? 1 : 0);
+    if (!deep)
+        EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString();
+    for (const ListedItem& it : listed) {
+        ASSERT_TRUE(ours.contains(it.path)) << it.path.toStdString();
+        const FoundItem item = ours.value(it.path);
+        EXPECT_EQ(item.folder, it.folder) << it.path.toStdString();
+        if (it.folder)
+            continue;
+        const QByteArray theirs = ReadWithIcat(sound, it.inode);
+        EXPECT_EQ(item.size, theirs.size()) << it.path.toStdString();
+        EXPECT_TRUE(harness.Read(item) == theirs) << it.path.toStdString();
+    }
+    const FoundItem withResource = ours.value(QStringLiteral("Docs/with-resource.txt"));
+    ASSERT_TRUE(withResource.record);
+    EXPECT_TRUE(harness.Read(withResource, 0xFF)
+                == ReadWithIcat(sound, listed.value(QStringLiteral("Docs/with-resource.txt")).inode + "-4353-1"));
+    EXPECT_EQ(ReadWithIcat(sound, listed.value(QStringLiteral("Docs/with-resource.txt")).inode + "-4353-1").size(), 700);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, HfsWriterVolume,
+    ::testing::Values(WriterVolume{"HfsPlus"}, WriterVolume{"Hfsx", true}, WriterVolume{"HfsPlusOn4KSectors", false, 8},
+                      WriterVolume{"HfsxOn4KSectors", true, 8},
+                      WriterVolume{"PrimaryHeaderZeroed", false, 1, WriterVolume::PrimaryHeader},
+                      WriterVolume{"PrimaryHeaderZeroedOn4KSectors", false, 8, WriterVolume::PrimaryHeader},
+                      WriterVolume{"HeadersAndCatalogHeaderZeroed", false, 1, WriterVolume::HeadersAndCatalogHeader},
+                      WriterVolume{"HeadersAndCatalogHeaderZeroedOn4KSectors", false, 8,
+                                   WriterVolume::HeadersAndCatalogHeader}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
