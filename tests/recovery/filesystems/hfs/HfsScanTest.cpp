@@ -291,8 +291,9 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
         ByPath(harness.Scan(scanned, 0, (4 << 20) / (512 * v.multiplier), false, false, v.multiplier));
     const bool deep = v.damage == WriterVolume::HeadersAndCatalogHeader;
     EXPECT_EQ(pApp.m_bDeepScan, deep ? 1 : 0);
-    if (!deep)
+    if (!deep) {
         EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString();
+    }
     for (const ListedItem& it : listed) {
         ASSERT_TRUE(ours.contains(it.path)) << it.path.toStdString();
         const FoundItem item = ours.value(it.path);
