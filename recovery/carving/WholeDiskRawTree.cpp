@@ -10,9 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-QString TypeNameOf(const tagRawHit& hit)
+QString RawTypeNameOf(const tagRawHit& hit)
 {
     int units = 0;
     while (units < 15 && hit.szTypeName[units] != 0)
@@ -20,15 +18,54 @@ QString TypeNameOf(const tagRawHit& hit)
     return QString(reinterpret_cast<const QChar*>(hit.szTypeName), units);
 }
 
-// A zero-terminated copy of a name for the tree operations.
-std::vector<QChar> NameBuffer(const QString& name)
+std::vector<QChar> TreeNameBuffer(const QString& name)
 {
     std::vector<QChar> units(name.begin(), name.end());
     units.push_back(QChar(0));
     return units;
 }
 
-} // namespace
+void HandOverCarvedFile(RawTreeSink& sink, const tagRawHit& hit, const QChar* name, unsigned long long id,
+                        unsigned long long parentId, unsigned int fileSystem)
+{
+    tagNTDIR record{};
+    // The whole size: a carved file of 4 GiB or more keeps its length.
+    record.llFileSize = hit.llSize;
+    record.qwStartLocation = hit.qwCluster;
+    record.qwEntryId = id;
+    record.qwParentId = parentId;
+    record.bEntryFlags = EntryFlag::SecondarySource;
+    record.bAttributes = 0x20;
+    record.qwCreateDate = hit.dwCreateDate;
+    record.qwCreateTime = hit.dwCreateTime;
+    record.bTypeFlags = hit.bCameraModelKnown ? 0x10 : 0;
+    record.bCameraModel = hit.bCameraModel;
+    record.bFileSystem = fileSystem;
+    tagExtentInfo extra{};
+    std::memcpy(&extra, hit.byCarveExtra, sizeof extra);
+    if (extra.dwPreviewOffset || extra.dwPreviewLength || extra.nThumbnailOffset || extra.nThumbnailLength) {
+        record.bExtraKind = 8;
+        record.pCarveExtra = &extra;
+    }
+
+    QString fileName;
+    if (name) {
+        int units = 0;
+        while (units < 255 && !name[units].isNull())
+            ++units;
+        fileName = QString(name, units);
+    } else {
+        fileName = QString::number(static_cast<long long>(hit.qwCluster)) + QLatin1Char('.') + RawTypeNameOf(hit);
+    }
+    ++pApp.m_nFilesFound;
+    ++pApp.m_nEntriesFound;
+    pApp.m_nBytesFound += static_cast<unsigned long long>(hit.llSize);
+    if (pApp.m_nRawFilesAdded < 101 || pApp.m_nRawFilesAdded % 2048 == 0)
+        sink.FileFoundForPID();
+    ++pApp.m_nRawFilesAdded;
+    std::vector<QChar> units = TreeNameBuffer(fileName);
+    sink.SetDirToTree(&record, units.data(), fileSystem);
+}
 
 void WholeDiskRawTree::ReportEntries()
 {
@@ -39,7 +76,7 @@ void WholeDiskRawTree::ReportEntries()
 void WholeDiskRawTree::AddRawFilesAndFoldersForHDD(const tagRawHit& hit, const QChar* name, unsigned char kind)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    const QString typeName = TypeNameOf(hit);
+    const QString typeName = RawTypeNameOf(hit);
     const unsigned long long categoryRoot = kRawCategoryRoot + kind - 1;
 
     RawTypeFolders::Folder& folder = m_folders.FolderFor(typeName, [&](RawTypeFolders::Folder& made) {
@@ -62,49 +99,13 @@ void WholeDiskRawTree::AddRawFilesAndFoldersForHDD(const tagRawHit& hit, const Q
         record.bFileSystem = kFileSystemCode;
         ++pApp.m_nFoldersFound;
         ++pApp.m_nEntriesFound;
-        std::vector<QChar> folderName = NameBuffer(made.name);
+        std::vector<QChar> folderName = TreeNameBuffer(made.name);
         m_sink.SetDirToTree(&record, folderName.data(), kFileSystemCode);
         ReportEntries();
         m_sink.SetStatusMsg(false);
     });
 
-    tagNTDIR record{};
-    // The whole size: a carved file of 4 GiB or more keeps its length.
-    record.llFileSize = hit.llSize;
-    record.qwStartLocation = hit.qwCluster;
-    record.qwEntryId = m_nNextId++;
-    record.qwParentId = folder.id;
-    record.bEntryFlags = EntryFlag::SecondarySource;
-    record.bAttributes = 0x20;
-    record.qwCreateDate = hit.dwCreateDate;
-    record.qwCreateTime = hit.dwCreateTime;
-    record.bTypeFlags = hit.bCameraModelKnown ? 0x10 : 0;
-    record.bCameraModel = hit.bCameraModel;
-    record.bFileSystem = kFileSystemCode;
-    tagExtentInfo extra{};
-    std::memcpy(&extra, hit.byCarveExtra, sizeof extra);
-    if (extra.dwPreviewOffset || extra.dwPreviewLength || extra.nThumbnailOffset || extra.nThumbnailLength) {
-        record.bExtraKind = 8;
-        record.pCarveExtra = &extra;
-    }
-
-    QString fileName;
-    if (name) {
-        int units = 0;
-        while (units < 255 && !name[units].isNull())
-            ++units;
-        fileName = QString(name, units);
-    } else {
-        fileName = QString::number(static_cast<long long>(hit.qwCluster)) + QLatin1Char('.') + typeName;
-    }
-    ++pApp.m_nFilesFound;
-    ++pApp.m_nEntriesFound;
-    pApp.m_nBytesFound += static_cast<unsigned long long>(hit.llSize);
-    if (pApp.m_nRawFilesAdded < 101 || pApp.m_nRawFilesAdded % 2048 == 0)
-        m_sink.FileFoundForPID();
-    ++pApp.m_nRawFilesAdded;
-    std::vector<QChar> units = NameBuffer(fileName);
-    m_sink.SetDirToTree(&record, units.data(), kFileSystemCode);
+    HandOverCarvedFile(m_sink, hit, name, m_nNextId++, folder.id, kFileSystemCode);
     ReportEntries();
     m_sink.SetStatusMsg(false);
 }

@@ -3,6 +3,9 @@
 #include "recovery/carving/RawTypeFolders.h"
 
 #include <QChar>
+#include <QString>
+
+#include <vector>
 
 class RawTreeSink;
 struct tagExtentInfo;
@@ -12,6 +15,15 @@ struct tagRawHit;
 // The raw hit of a measured record: its type name (up to 15 units), start
 // sector, size, dates and the extent block the carving core filled.
 tagRawHit RawHitOf(const tagNTDIR& record, const tagExtentInfo& extra, const QChar* typeName, long long sector);
+
+// The type name a hit carries (up to 15 units).
+QString RawTypeNameOf(const tagRawHit& hit);
+// A zero-terminated copy of a name for the tree operations.
+std::vector<QChar> TreeNameBuffer(const QString& name);
+// Hands one carved file to the results under `parentId`: named `name` when
+// given, else after its sector and type; the found counters go up with it.
+void HandOverCarvedFile(RawTreeSink& sink, const tagRawHit& hit, const QChar* name, unsigned long long id,
+                        unsigned long long parentId, unsigned int fileSystem);
 
 // The Raw Data tree of the whole-disk scan: every carved file goes at once,
 // under a per-type folder below the raw category root of its kind (photos,
