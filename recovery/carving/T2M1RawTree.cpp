@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <vector>
 
 namespace {
