@@ -1,12 +1,15 @@
-// The APFS engine's part of a scan-information file: the extents of every
-// found file, by the low 32 bits of its entry id.
+// The APFS and T2/Apple-silicon engines' part of a scan-information file:
+// the extents of every found file, by the low 32 bits of its entry id.
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
+
+#include <QHash>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,28 +28,19 @@ quint64 ExtentCount(const _APFSExtentsOfFile& file)
     return n;
 }
 
-}  // namespace
-
-bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
+// Entries without extents say nothing to a reader: they are left out, so
+// every stored entry has at least one extent.
+quint32 StoredEntryCount(const _APFSExtentsOfFile* head)
 {
-    const QAPFS* engine = pApp.m_pAPFSEngine;
-    ScanInfoWriter writer(m_strPath);
-    tagScanInfoHeader header;
-    tagScanInfoDetails details;
-    if (!engine || !BeginFile(writer, header, details, kEngineApfs))
-        return false;
-
-    // Entries without extents say nothing to a reader: they are left out,
-    // so every stored entry has at least one extent.
     quint32 entries = 0;
-    for (const _APFSExtentsOfFile* f = pApp.m_pApfsListHead; f; f = f->pNext)
+    for (const _APFSExtentsOfFile* f = head; f; f = f->pNext)
         entries += ExtentCount(*f) != 0 ? 1 : 0;
-    PutField16(header, 211, static_cast<quint16>(engine->m_nBlockSize));
-    PutField32(header, 107, engine->m_nSectorMultiplier ? engine->m_nSectorMultiplier : 1);
-    PutField32(header, 289, entries);
+    return entries;
+}
 
-    writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
-    for (const _APFSExtentsOfFile* f = pApp.m_pApfsListHead; f && !writer.Failed(); f = f->pNext) {
+void WriteExtentEntries(ScanInfoWriter& writer, const _APFSExtentsOfFile* head)
+{
+    for (const _APFSExtentsOfFile* f = head; f && !writer.Failed(); f = f->pNext) {
         const quint64 n = ExtentCount(*f);
         if (n == 0)
             continue;
@@ -62,38 +56,28 @@ bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
             writer.Write(raw, sizeof raw);
         }
     }
-    WriteNodes(writer);
-    return writer.Finish();
 }
 
-bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
+// Appends the stored entries to an engine's extent list and its index. The
+// reader has measured every entry against the file before.
+template <class Entry>
+bool ReadExtentEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash<unsigned int, Entry*>& index)
 {
-    QAPFS* engine = pApp.m_pAPFSEngine;
-    engine->CleanUp();
-    unsigned char head[kEngineHeaderBytes];
-    std::memcpy(head, &reader.Header(), sizeof head);
-    engine->SetParametersFromScanFile(head);
-    // The container's place on the source comes with the drive record.
-    engine->m_nStartSector = static_cast<long long>(m_drive.llStartSector);
-    engine->m_nTotalSectors = m_drive.llSectorCount;
-    if (engine->m_nBlockSize == 0)
-        engine->m_nBlockSize = 4096;
-
     reader.SeekTo(reader.extentEntries);
     for (quint64 i = 0; i < reader.extentEntries.count; ++i) {
         ScanInfoReader::ExtentEntry entry;
         if (!reader.NextExtentEntry(entry))
             return false;
-        auto* file = static_cast<_APFSExtentsOfFile*>(std::calloc(1, sizeof(_APFSExtentsOfFile)));
+        auto* file = static_cast<Entry*>(std::calloc(1, sizeof(Entry)));
         if (!file)
             return false;
         file->dwFileId = entry.id;
-        if (pApp.m_pApfsListTail)
-            pApp.m_pApfsListTail->pNext = file;
+        if (tail)
+            tail->pNext = file;
         else
-            pApp.m_pApfsListHead = file;
-        pApp.m_pApfsListTail = file;
-        pApp.m_hashExtentsById.insert(file->dwFileId, file);
+            head = file;
+        tail = file;
+        index.insert(file->dwFileId, file);
         // The file keeps no logical offsets: the extents follow each other
         // in file order.
         _APFSFileExtent** link = &file->pExtents;
@@ -115,4 +99,72 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
+{
+    const QAPFS* engine = pApp.m_pAPFSEngine;
+    ScanInfoWriter writer(m_strPath);
+    tagScanInfoHeader header;
+    tagScanInfoDetails details;
+    if (!engine || !BeginFile(writer, header, details, kEngineApfs))
+        return false;
+
+    PutField16(header, 211, static_cast<quint16>(engine->m_nBlockSize));
+    PutField32(header, 107, engine->m_nSectorMultiplier ? engine->m_nSectorMultiplier : 1);
+    PutField32(header, 289, StoredEntryCount(pApp.m_pApfsListHead));
+
+    writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
+    WriteExtentEntries(writer, pApp.m_pApfsListHead);
+    WriteNodes(writer);
+    return writer.Finish();
+}
+
+bool ThreadForSavingScanInfo::SaveScanInformationT2M1()
+{
+    const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
+    ScanInfoWriter writer(m_strPath);
+    tagScanInfoHeader header;
+    tagScanInfoDetails details;
+    if (!engine || !BeginFile(writer, header, details, kEngineT2M1))
+        return false;
+
+    PutField16(header, 211, static_cast<quint16>(engine->m_nBlockSize));
+    PutField32(header, 107, engine->m_nSectorMultiplier ? engine->m_nSectorMultiplier : 1);
+    PutField32(header, 293, StoredEntryCount(pApp.m_pT2M1ListHead));
+
+    writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
+    WriteExtentEntries(writer, pApp.m_pT2M1ListHead);
+    WriteNodes(writer);
+    return writer.Finish();
+}
+
+bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
+{
+    QAPFS* engine = pApp.m_pAPFSEngine;
+    engine->CleanUp();
+    unsigned char head[kEngineHeaderBytes];
+    std::memcpy(head, &reader.Header(), sizeof head);
+    engine->SetParametersFromScanFile(head);
+    // The container's place on the source comes with the drive record.
+    engine->m_nStartSector = static_cast<long long>(m_drive.llStartSector);
+    engine->m_nTotalSectors = m_drive.llSectorCount;
+    if (engine->m_nBlockSize == 0)
+        engine->m_nBlockSize = 4096;
+    return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
+}
+
+bool ThreadForSavingScanInfo::RestoreT2M1(ScanInfoReader& reader)
+{
+    T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
+    engine->CleanUp();
+    unsigned char head[kEngineHeaderBytes];
+    std::memcpy(head, &reader.Header(), sizeof head);
+    engine->SetParametersFromScanFile(head);
+    engine->m_nStartSector = static_cast<long long>(m_drive.llStartSector);
+    engine->m_nTotalSectors = m_drive.llSectorCount;
+    // No key is installed: the volume's data is read as the chip hands it out.
+    return ReadExtentEntries(reader, pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById);
 }

@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -116,6 +117,8 @@ void ThreadForSavingScanInfo::OpenDriveUsingScan()
         pApp.m_pExFAT->CleanUp();
     if (pApp.m_pAPFSEngine)
         pApp.m_pAPFSEngine->CleanUp();
+    if (pApp.m_pT2M1ChipEngine)
+        pApp.m_pT2M1ChipEngine->CleanUp();
 }
 
 void ThreadForSavingScanInfo::RunReload()
@@ -173,6 +176,10 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
     case kEngineApfs:
         EngineObject(pApp.m_pAPFSEngine);
         restored = RestoreApfs(*reader);
+        break;
+    case kEngineT2M1:
+        EngineObject(pApp.m_pT2M1ChipEngine);
+        restored = RestoreT2M1(*reader);
         break;
     default:
         // No engine of this build reads the file's engine code: the nodes

@@ -84,6 +84,7 @@ void ThreadForSavingScanInfo::RunSave()
     case kEngineExFat: saved = SaveScanInformationEXFAT(); break;
     case kEngineNtfs: saved = SaveScanInformationNT(); break;
     case kEngineApfs: saved = SaveScanInformationAPFS(); break;
+    case kEngineT2M1: saved = SaveScanInformationT2M1(); break;
     default:
         // No writer serves this source (an optical disc): nothing is saved,
         // and the window reports that from m_bScanInfoSaved.

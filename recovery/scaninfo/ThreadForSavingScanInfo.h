@@ -46,6 +46,7 @@ public:
     bool SaveScanInformationEXFAT();
     bool SaveScanInformationNT();
     bool SaveScanInformationAPFS();
+    bool SaveScanInformationT2M1();
 
     // The writer code of a save request.
     unsigned char WriterCode() const { return m_nWriterCode; }
@@ -88,6 +89,7 @@ private:
     bool RestoreExFat(ScanInfoReader& reader);
     bool RestoreHfs(ScanInfoReader& reader);
     bool RestoreApfs(ScanInfoReader& reader);
+    bool RestoreT2M1(ScanInfoReader& reader);
     void BuildTree(ScanInfoReader& reader);
 
     QMutex m_mutex;

@@ -7,22 +7,29 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -33,6 +40,7 @@ struct Restore
         pApp.m_pExFAT = nullptr;
         pApp.m_pMacFileSys = nullptr;
         pApp.m_pAPFSEngine = nullptr;
+        pApp.m_pT2M1ChipEngine = nullptr;
         pApp.m_pCurrentDrive = nullptr;
         pApp.m_bScanInfoLoaded = 0;
         pApp.m_bScanInfoSaved = 0;
@@ -217,6 +225,102 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 3);
+}
+
+// The extent list of a T2/Apple-silicon result as (id, start, length, flags)
+// rows in list order.
+QList<QList<qulonglong>> T2M1ExtentRows()
+{
+    QList<QList<qulonglong>> rows;
+    for (const _APFSExtentsOfFile* f = pApp.m_pT2M1ListHead; f; f = f->pNext)
+        for (const _APFSFileExtent* e = f->pExtents; e; e = e->pNext)
+            rows.append({f->dwFileId, e->qwPhysicalBlock, e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull,
+                         e->qwLengthAndFlags >> 56});
+    return rows;
+}
+
+// A T2/Apple-silicon deep scan (a walked folder tree plus the leaf records of
+// an image) saved and reloaded: the same tree and the same extents, which
+// the independent decoder reads from the file too.
+TEST(T2M1ScanInfo, SavedScanReloadsWithItsTreeAndExtents)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/volume");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("volume/Földer/Deep")));
+    const struct
+    {
+        const char* path;
+        int size;
+    } files[] = {{"top.txt", 10}, {"empty.bin", 0}, {"Földer/café.txt", 100}, {"Földer/Deep/deep.jpg", 5000}};
+    for (const auto& f : files) {
+        QFile out(root + QLatin1Char('/') + QString::fromUtf8(f.path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(f.size, 'x'));
+    }
+
+    const QString image = QFileInfo(ApfsImage(QStringLiteral("omap-zeroed.img"))).absoluteFilePath();
+    ASSERT_LT(image.size(), 128);
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    DescribeImage(drive, image);
+    // The engine reads an image by the record's name text.
+    std::memcpy(drive->wszVolumeName, image.utf16(), 2u * static_cast<unsigned>(image.size()));
+    std::memcpy(drive->wszDisplayName, image.utf16(), 2u * static_cast<unsigned>(image.size()));
+    drive->dwNameLength = 2u * static_cast<unsigned>(image.size());
+    std::memcpy(drive->wszMountPoint, root.utf16(), 2u * static_cast<unsigned>(qMin(root.size(), 259)));
+    drive->dwMountPointLength = 2u * static_cast<unsigned>(qMin(root.size(), 259));
+    drive->dwSectorMultiplier = 1;
+    drive->bFileSystem = ScanInfoFormat::kEngineT2M1;
+    drive->llSectorCount = QFile(image).size() / 512;
+
+    auto window = std::make_unique<ScanResults>();
+    T2M1ChipEngine engine;
+    window->CleanList();
+    window->OnInit();
+    pApp.m_pScanResults = window.get();
+    pApp.m_pResultsWindow = window.get();
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_pT2M1ChipEngine = &engine;
+    pApp.m_bRecoverType[0] = 1;
+    pApp.m_bImageSource = 1;
+    pApp.m_nEntriesFound = 0;
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    pApp.m_bDeepSearchRunning = 1;
+    engine.Initialize();
+    engine.SetParameters(root, true);
+    engine.SearchDirsAdvance();
+    pApp.m_bDeepSearchRunning = 0;
+
+    const QList<QList<qulonglong>> extents = T2M1ExtentRows();
+    ASSERT_FALSE(extents.isEmpty()) << "the leaf records give files with extents";
+    const QString file = ScratchPath(QStringLiteral("t2m1.scan"));
+    SaveAndReload(window.get(), file, ScanInfoFormat::kEngineT2M1, T2M1ChipEngine::kRoot, [&engine] {
+        engine.CleanUp();
+        engine.Initialize();
+    });
+    EXPECT_EQ(T2M1ExtentRows(), extents);
+
+    const QJsonObject decoded = DecodeWithPython(file);
+    const QJsonObject lists = decoded.value("lists").toObject();
+    QList<QList<qulonglong>> decodedRows;
+    for (const QJsonValue& entry : lists.value("extentlist").toArray())
+        for (const QJsonValue& extent : entry.toObject().value("extents").toArray()) {
+            const QJsonArray e = extent.toArray();
+            decodedRows.append({static_cast<qulonglong>(entry.toObject().value("id").toDouble()),
+                                static_cast<qulonglong>(e.at(0).toDouble()), static_cast<qulonglong>(e.at(1).toDouble()),
+                                static_cast<qulonglong>(e.at(2).toDouble())});
+        }
+    EXPECT_EQ(decodedRows, extents);
+    EXPECT_EQ(lists.value("blocksize").toInt(), 4096);
+    EXPECT_EQ(decoded.value("key_bytes").toInt(), 0);
+
+    engine.CleanUp();
+    window->CleanList();
+    pApp.m_pScanResults = nullptr;
+    pApp.m_pResultsWindow = nullptr;
+    std::free(drive);
 }
 
 }  // namespace

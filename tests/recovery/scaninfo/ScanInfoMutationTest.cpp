@@ -109,7 +109,7 @@ TEST(ScanInfoMutation, EveryDamagedFileIsRefusedOrReadWithinBounds)
     } release;
     ThreadForSavingScanInfo thread(nullptr, harness.Window());
     const QStringList corpus = Corpus(harness, thread);
-    ASSERT_EQ(corpus.size(), 6);
+    ASSERT_EQ(corpus.size(), 7);
     // The shown result the refused files must leave alone.
     harness.Scan(FatImage(QStringLiteral("fat12.img")), false);
     tagDriveInfo* shownDrive = pApp.m_pCurrentDrive;

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScanInfoSeeds,
                                            SeedCase{"exfat.scan", 3, 512, 1024, 0, 0, 0, 0, 0},
                                            SeedCase{"ntfs.scan", 4, 0, 0, 0, 2, 0, 0, 0},
                                            SeedCase{"hfsplus.scan", 0, 0, 0, 1, 0, 1, 2, 0},
-                                           SeedCase{"apfs.scan", 6, 0, 0, 0, 0, 0, 0, 2}));
+                                           SeedCase{"apfs.scan", 6, 0, 0, 0, 0, 0, 0, 2},
+                                           SeedCase{"t2m1.scan", 7, 0, 0, 0, 0, 0, 0, 2}));
 
 // A file of the other edition, or without the company line, is refused at
 // its header.

@@ -71,13 +71,21 @@ def engine_lists(h, data, pos):
     elif code in (6, 7):
         count = u32(h, 289 if code == 6 else 293)
         start = pos
+        entries = []
         for _ in range(count):
             if pos + 12 > len(data):
                 raise ValueError("extent entry runs past the end")
-            n = struct.unpack_from("<Q", data, pos + 4)[0]
+            entry_id, n = struct.unpack_from("<IQ", data, pos)
+            if pos + 12 + 17 * n > len(data):
+                raise ValueError("extents run past the end")
+            extents = [list(struct.unpack_from("<QQB", data, pos + 12 + 17 * k)) for k in range(n)]
+            entries.append({"id": entry_id, "extents": extents})
             pos += 12 + 17 * n
         sizes["extententries"] = pos - start
         sizes["extententrycount"] = count
+        sizes["extentlist"] = entries
+        sizes["blocksize"] = u16(h, 211)
+        sizes["multiplier"] = u32(h, 107)
     return pos, sizes
 
 
