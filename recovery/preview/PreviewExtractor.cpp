@@ -5,6 +5,7 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
@@ -12,6 +13,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/ApfsFileReader.h"
@@ -22,7 +24,6 @@
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/T2M1FileReaders.h"
-#include "recovery/results/ScanResults.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include <QFile>

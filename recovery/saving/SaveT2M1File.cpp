@@ -5,9 +5,9 @@
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/T2M1FileReaders.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
+#include "recovery/saving/T2M1FileReaders.h"
 
 #include <memory>
 
@@ -38,7 +38,6 @@ bool QSavingFilesThread::SaveT2M1File(tagNTDIR* entry, unsigned char parentDelet
     std::unique_ptr<ApfsExtentReader> blocks;
     std::unique_ptr<ExistingFileReader> file;
     if (existing) {
-        pApp.m_pResultsWindow = pApp.m_pScanResults;
         const QString path = ScanResults::GetExistingFilePath(entry->qwParentId, entry->bFileSystem, name);
         file = std::make_unique<ExistingFileReader>(path, size, engine->m_nSectorMultiplier);
         // A file gone from the volume since the scan is not saved: nothing

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/saving/ApfsExtentReader.h"
 
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class T2M1ChipEngine;
 
 // The bytes of a file of the mounted volume, in pieces of 8 KiB (one sector
 // for larger sectors). Bytes a shrunken file no longer holds come as zeros,
@@ -19,30 +18,11 @@
 class ExistingFileReader
 {
 public:
-    ExistingFileReader(const QString& path, uint64_t size, unsigned int multiplier)
-        : m_nSize(size)
-    {
-        m_buffer.resize(multiplier <= 1 ? 0x2000 : 0x200 * static_cast<size_t>(multiplier));
-        if (!path.isEmpty()) {
-            m_file.setFileName(path);
-            m_file.open(QIODevice::ReadOnly);
-        }
-    }
+    ExistingFileReader(const QString& path, uint64_t size, unsigned int multiplier);
     // False when the volume no longer holds a readable file there.
     bool IsOpen() const { return m_file.isOpen(); }
-    bool Next(const unsigned char** data, size_t* size)
-    {
-        if (m_nOffset >= m_nSize || !m_file.isOpen())
-            return false;
-        const size_t piece = static_cast<size_t>(qMin<uint64_t>(m_buffer.size(), m_nSize - m_nOffset));
-        std::fill(m_buffer.begin(), m_buffer.end(), 0);
-        if (m_file.seek(static_cast<qint64>(m_nOffset)))
-            m_file.read(reinterpret_cast<char*>(m_buffer.data()), static_cast<qint64>(piece));
-        m_nOffset += piece;
-        *data = m_buffer.data();
-        *size = piece;
-        return true;
-    }
+    // The next piece, valid until the next call; false at the end.
+    bool Next(const unsigned char** data, size_t* size);
     uint64_t Done() const { return m_nOffset; }
 
 private:
@@ -55,14 +35,5 @@ private:
 // A file the T2/Apple-silicon deep scan met in the leaf records, read through
 // the extents the engine kept for it. The chip's volumes are read as they lie
 // on the disk: nothing is decrypted.
-inline std::unique_ptr<ApfsExtentReader> T2M1ExtentReader(const T2M1ChipEngine& engine, uint64_t entryId,
-                                                         uint64_t size, const QString& sourcePath)
-{
-    ApfsExtentReader::Geometry geometry;
-    geometry.blockSize = static_cast<uint64_t>(engine.m_nBlockSize);
-    geometry.multiplier = engine.m_nSectorMultiplier;
-    geometry.startSector = engine.m_nStartSector;
-    geometry.decrypt = false;
-    return std::make_unique<ApfsExtentReader>(
-        pApp.m_hashT2M1ExtentsById.value(static_cast<unsigned int>(entryId), nullptr), geometry, size, sourcePath);
-}
+std::unique_ptr<ApfsExtentReader> T2M1ExtentReader(const T2M1ChipEngine& engine, uint64_t entryId, uint64_t size,
+                                                   const QString& sourcePath);
