@@ -24,6 +24,7 @@ PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)
     copy.foreignClusterSectors = entry.bSectorsPerCluster;
     copy.attributes = entry.bAttributes;
     copy.fsCode = entry.bFileSystem;
+    copy.existingFile = entry.bExistingFile;
     copy.sectorOffset = entry.wSectorInCluster;
     copy.recordSlot = entry.bRecordSlot;
     copy.dataOffset = entry.dwReserved60;

@@ -21,6 +21,9 @@ struct PreviewEntry
     uint8_t foreignClusterSectors = 0;
     uint8_t attributes = 0;
     uint8_t fsCode = 0;
+    uint8_t existingFile = 0;   // a file of the mounted volume the walk listed
+    // Its full path there, when the request gave it in place of the name.
+    QString existingPath;
     uint16_t sectorOffset = 0;
     uint8_t recordSlot = 0;   // NTFS: the FILE record's place in its read unit
     // Optical entries: where the data starts in its first sector, the

@@ -5,6 +5,7 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
@@ -12,6 +13,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/preview/ExtractionName.h"
 #include "recovery/preview/PreviewFolder.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/ApfsFileReader.h"
@@ -21,9 +23,11 @@
 #include "recovery/saving/NtfsDataReader.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/SafeName.h"
+#include "recovery/saving/T2M1FileReaders.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -215,6 +219,33 @@ QString PreviewExtractor::GetAPFSFileSaving(const PreviewEntry& entry, long long
                        false);
 }
 
+QString PreviewExtractor::GetT2M1ChipFileSaving(const PreviewEntry& entry, long long size, const QString& name)
+{
+    if (entry.entryFlags & EntryFlag::SecondarySource)
+        return GetMacRawFile(entry, size, name);
+    const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
+    if (!engine || name.contains(QLatin1String(".DS_Store")))
+        return QString();
+    const uint64_t bytes = static_cast<uint64_t>(qMax<long long>(size, 0));
+    if (entry.existingFile == 1) {
+        // The running preview gives the full path; an opened item its name.
+        const bool byPath = !entry.existingPath.isEmpty();
+        const QString path = byPath ? entry.existingPath
+                                    : ScanResults::GetExistingFilePath(entry.parentId, entry.fsCode, name);
+        ExistingFileReader reader(path, bytes, engine->m_nSectorMultiplier);
+        if (!reader.IsOpen())
+            return QString();
+        return WritePieces(byPath ? QFileInfo(path).fileName() : name,
+                           [&reader](const unsigned char** data, size_t* size) { return reader.Next(data, size); },
+                           false);
+    }
+    const std::unique_ptr<ApfsExtentReader> reader = T2M1ExtentReader(*engine, entry.entryId, bytes, m_sourcePath);
+    if (!reader->HasExtents())
+        return QString();
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* size) { return reader->Next(data, size); },
+                       false);
+}
+
 QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name)
 {
     unsigned int multiplier = 1;
@@ -224,6 +255,8 @@ QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long siz
         multiplier = pApp.m_pMacFileSys->m_nSectorMultiplier;
     else if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Apfs) && pApp.m_pAPFSEngine)
         multiplier = pApp.m_pAPFSEngine->m_nSectorMultiplier;
+    else if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::T2M1) && pApp.m_pT2M1ChipEngine)
+        multiplier = pApp.m_pT2M1ChipEngine->m_nSectorMultiplier;
     if (multiplier == 0)
         multiplier = 1;
 

@@ -32,6 +32,10 @@ public:
     QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     // APFS entries, read through the program's APFS engine.
     QString GetAPFSFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    // Entries of the T2/Apple-silicon engine: a file the walk listed is
+    // copied from the mounted volume, one met in the raw blocks is read
+    // through its extents.
+    QString GetT2M1ChipFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     QString GetMacRawFile(const PreviewEntry& entry, long long size, const QString& name);
     // A camcorder movie of removable media, rebuilt from its header and the
     // media data in front of it; when the media data cannot be found, the

@@ -52,6 +52,7 @@ void QPreviewThread::Request(const PreviewEntry& entry, unsigned int fileSystem,
     if (m_bStopping)
         return;
     m_entry = entry;
+    m_entry.existingPath = existing ? text : QString();
     m_nFileSystem = fileSystem;
     m_bExistingFile = existing;
     if (existing)

@@ -25,7 +25,7 @@ namespace {
 
 // The extractor that serves the current source, by the drive record: the
 // FAT route also reads what a whole-disk photo scan carved.
-enum class Route { None, Fat, ExFat, Ntfs, Mac, Apfs, Optical };
+enum class Route { None, Fat, ExFat, Ntfs, Mac, Apfs, T2M1, Optical };
 
 Route RouteOfDrive()
 {
@@ -53,6 +53,8 @@ Route RouteOfDrive()
         return pApp.m_pMacFileSys ? Route::Mac : Route::None;
     case DriveFsCode::Apfs:
         return pApp.m_pAPFSEngine ? Route::Apfs : Route::None;
+    case DriveFsCode::T2M1:
+        return pApp.m_pT2M1ChipEngine ? Route::T2M1 : Route::None;
     default:
         return Route::None;
     }
@@ -84,6 +86,8 @@ QString ScanResults::ExtractForPreview(const PreviewEntry& entry, long long size
         return extractor.GetMacFileSaving(entry, size, name);
     case Route::Apfs:
         return extractor.GetAPFSFileSaving(entry, size, name);
+    case Route::T2M1:
+        return extractor.GetT2M1ChipFileSaving(entry, size, name);
     case Route::Optical:
         return extractor.GetCDDVDFileSaving(entry, size, name);
     case Route::None:

@@ -1,5 +1,7 @@
 #include "recovery/results/ScanResults.h"
 
+#include "recovery/preview/QPreviewThread.h"
+
 // Running previews of the engines end in the preview hook of the found-entry
 // side; the preview window is built on it.
 void ScanResults::NTFSRunningPreview(void* entry, QString name)
@@ -32,7 +34,9 @@ void ScanResults::T2M1ChipRunningPreview(void* entry, QString name)
     RequestRunningPreview(entry, 7, name);
 }
 
+// The text is the file's full path on the mounted volume.
 void ScanResults::T2M1ChipExistingPreview(void* entry, QString name)
 {
-    RequestRunningPreview(entry, 7, name);
+    if (entry && m_threadPreview)
+        m_threadPreview->GetPreviewT2M1ExistingFiles(entry, 7, name);
 }

@@ -339,6 +339,12 @@ public:
     // the size rules applied, and the extracted file's path returned.
     QString SaveFilePreview(unsigned long id, unsigned char mask, unsigned int fileSystem);
     void FilePreview(QString path);
+    // Where a file that the T2/Apple-silicon walk listed lies on the mounted
+    // volume, rebuilt from its folders' entries: empty when nothing exists
+    // there any more. Reads only the entries and the file system, so the
+    // saving and preview threads call it too.
+    // `parentId` and `fsCode` are the entry's.
+    static QString GetExistingFilePath(uint64_t parentId, uint8_t fsCode, const QString& name);
     void ExpandItemsInLeftTree(unsigned long id);
     void LoadImageInCoverFlow(QTreeWidgetItem* folder);
     QImage LoadImage(unsigned long id, unsigned int fileSystem);

@@ -16,14 +16,34 @@ constexpr uint64_t kLengthMask = 0x00FFFFFFFFFFFFFFull;
 
 }
 
-ApfsExtentReader::ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath)
-    : m_nSize(size)
-    , m_nBlockSize(engine.m_nBlockSize)
-    , m_nMultiplier(engine.m_nSectorMultiplier ? engine.m_nSectorMultiplier : 1)
-    , m_nStartSector(engine.m_nStartSector)
-    , m_strSource(sourcePath)
+namespace {
+
+ApfsExtentReader::Geometry GeometryOf(const QAPFS& engine)
 {
-    const _APFSExtentsOfFile* file = pApp.m_hashExtentsById.value(static_cast<uint32_t>(entryId), nullptr);
+    ApfsExtentReader::Geometry geometry;
+    geometry.blockSize = engine.m_nBlockSize;
+    geometry.multiplier = engine.m_nSectorMultiplier;
+    geometry.startSector = engine.m_nStartSector;
+    return geometry;
+}
+
+}
+
+ApfsExtentReader::ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath)
+    : ApfsExtentReader(pApp.m_hashExtentsById.value(static_cast<uint32_t>(entryId), nullptr), GeometryOf(engine), size,
+                       sourcePath)
+{
+}
+
+ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometry& geometry, uint64_t size,
+                                   const QString& sourcePath)
+    : m_nSize(size)
+    , m_nBlockSize(geometry.blockSize)
+    , m_nMultiplier(geometry.multiplier ? geometry.multiplier : 1)
+    , m_nStartSector(geometry.startSector)
+    , m_strSource(sourcePath)
+    , m_bDecrypt(geometry.decrypt)
+{
     if (size == 0 || !file || m_nBlockSize == 0)
         return;
     // The engine keeps them in file order; a node without block and length
@@ -97,12 +117,12 @@ void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
     const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
     const unsigned int bytes = sectors * sectorBytes;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
-    if (_ReadDisk(m_nMultiplier, true, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
+    if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
         return;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
     for (unsigned int i = 0; i < sectors; ++i) {
         unsigned char* out = m_buffer.data() + static_cast<size_t>(i) * sectorBytes;
-        if (_ReadDisk(m_nMultiplier, true, m_strSource, first + i, out, sectorBytes, m_nFd)
+        if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first + i, out, sectorBytes, m_nFd)
             != static_cast<int>(sectorBytes)) {
             std::memset(out, 0, sectorBytes);
             ++m_nUnreadableSectors;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAPFS;
+struct _APFSExtentsOfFile;
 
 // Reads a file found by the APFS engine, piece by piece in file order,
 // through the extents the engine kept for its id and the engine's geometry
@@ -20,6 +21,17 @@ class ApfsExtentReader
 {
 public:
     ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath);
+    // The container geometry given apart: the T2/Apple-silicon engine keeps
+    // its own extents and block size, and its blocks are read as they lie.
+    struct Geometry
+    {
+        uint64_t blockSize = 0;
+        unsigned int multiplier = 1;
+        long long startSector = 0;
+        bool decrypt = true;
+    };
+    ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometry& geometry, uint64_t size,
+                     const QString& sourcePath);
     ~ApfsExtentReader();
     ApfsExtentReader(const ApfsExtentReader&) = delete;
     ApfsExtentReader& operator=(const ApfsExtentReader&) = delete;
@@ -51,6 +63,7 @@ private:
     unsigned int m_nMultiplier = 1;
     long long m_nStartSector = 0;
     QString m_strSource;
+    bool m_bDecrypt = true;
     int m_nFd = -1;
     unsigned long long m_nUnreadableSectors = 0;
 };

@@ -273,6 +273,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         saved = SaveFileNT(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs))
         saved = SaveAPFSFile(entry, parentDeleted);
+    else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::T2M1))
+        saved = SaveT2M1File(entry, parentDeleted);
     else
         return Outcome::NotSupported;   // that file system's saver comes with its engine
     return saved ? Outcome::Saved : m_lastOutcome;

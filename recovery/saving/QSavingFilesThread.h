@@ -125,6 +125,7 @@ public:
     bool SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveFileCD(tagNTDIR* entry, unsigned char parentDeleted);
     bool SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted);
+    bool SaveT2M1File(tagNTDIR* entry, unsigned char parentDeleted);
     // A camcorder movie of removable media: its header, then its media data.
     bool SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char parentDeleted);
     // Writes the thumbnails a carved photo carries beside it; `readBytes`

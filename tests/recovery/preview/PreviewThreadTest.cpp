@@ -15,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -26,11 +27,15 @@ struct StandInExtractor
         ++calls;
         lastSize = entry.fileSize;
         lastCode = code;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            existingPaths << entry.existingPath;
+        }
         if (gate)
             gate->acquire();
         if (entry.fileSize < 0)
             return QString();
-        const QString path = folder + QLatin1Char('/') + name;
+        const QString path = folder + QLatin1Char('/') + QFileInfo(name).fileName();
         QFile::copy(PreviewFixture(QStringLiteral("pictures/photo.jpg")), path);
         return path;
     }
@@ -39,6 +44,8 @@ struct StandInExtractor
     std::atomic<long long> lastSize{0};
     std::atomic<unsigned int> lastCode{0};
     QSemaphore* gate = nullptr;
+    std::mutex mutex;
+    QStringList existingPaths;   // of each job, in order
 };
 
 // A preview thread whose extractor writes into `folder`.
@@ -69,6 +76,26 @@ TEST(QPreviewThread, RequestCarriesACopyOfTheEntry)
     EXPECT_EQ(extractor->lastSize, 22053);
     EXPECT_EQ(extractor->lastCode, 1u);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/photo.jpg")));
+}
+
+// A file of a mounted volume is asked for by its full path, which reaches the
+// extractor with the entry; a later request by name carries no path.
+TEST(QPreviewThread, ExistingFileRequestsCarryTheFullPath)
+{
+    QTemporaryDir dir;
+    QPreviewThread thread;
+    auto extractor = Attach(thread, dir.path());
+    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    MadeEntry entry(QStringLiteral("photo.jpg"), 22053);
+    const QString full = QStringLiteral("/Volumes/Data/Ünïcode Földer/photo.jpg");
+    thread.GetPreviewT2M1ExistingFiles(&entry.entry, 7, full);
+    ASSERT_TRUE(pictures.wait(10000));
+    thread.GetDosDir(&entry.entry, 7, QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(pictures.wait(10000));
+    thread.StopAndWait();
+    std::lock_guard<std::mutex> lock(extractor->mutex);
+    EXPECT_EQ(extractor->existingPaths, QStringList({full, QString()}));
+    EXPECT_EQ(extractor->lastCode, 7u);
 }
 
 TEST(QPreviewThread, FailedExtractionAndUnknownCodesGiveNothing)

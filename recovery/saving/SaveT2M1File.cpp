@@ -1,0 +1,80 @@
+// The saver of files found by the T2/Apple-silicon engine: a file the walk
+// listed is copied from the mounted volume; one met in the raw blocks is read
+// through the extents the engine kept for it; carved files go to the raw saver.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/T2M1ChipEngine.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SavingEntries.h"
+#include "recovery/saving/T2M1FileReaders.h"
+
+#include <memory>
+
+bool QSavingFilesThread::SaveT2M1File(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    Q_UNUSED(parentDeleted)
+    m_lastOutcome = Outcome::Failed;
+    const QString name = SavingEntries::Name(*entry);
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    m_strCurrentFile = name;
+    if (entry->bEntryFlags & EntryFlag::SecondarySource)
+        return SaveMacRawFile(entry, 0);
+
+    emit StepPrgValue();
+    const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
+    if (!engine || pApp.m_bStopProcess)
+        return false;
+    emit ShowHideProgressTemp(true);
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    // The Finder's own folder settings are not the user's data.
+    if (name.contains(QLatin1String(".DS_Store"))) {
+        m_lastOutcome = Outcome::Saved;
+        return true;
+    }
+
+    const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    const bool existing = entry->bExistingFile == 1;
+    std::unique_ptr<ApfsExtentReader> blocks;
+    std::unique_ptr<ExistingFileReader> file;
+    if (existing) {
+        const QString path = ScanResults::GetExistingFilePath(entry->qwParentId, entry->bFileSystem, name);
+        file = std::make_unique<ExistingFileReader>(path, size, engine->m_nSectorMultiplier);
+        // A file gone from the volume since the scan is not saved: nothing
+        // is created and the file keeps its mark.
+        if (!file->IsOpen())
+            return false;
+    } else {
+        blocks = T2M1ExtentReader(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
+        // Bytes without an extent to read them from: nothing is created.
+        if (!blocks->HasExtents())
+            return false;
+    }
+
+    QString target;
+    bool skipped = false;
+    const int fd = OpenTarget(name, &target, &skipped);
+    if (fd < 0) {
+        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+        return false;
+    }
+
+    emit SetProgressTemp(100);
+    const auto left = [&]() -> uint64_t { return existing ? size - file->Done() : blocks->BytesLeft(); };
+    const CopyResult copy = CopyPieces(
+        fd, target,
+        [&](const unsigned char** piece, size_t* length) {
+            return existing ? file->Next(piece, length) : blocks->Next(piece, length);
+        },
+        [this, &left, size](size_t) {
+            const auto percent = static_cast<unsigned long>(static_cast<double>(size - left()) * 100 / size);
+            if (percent != 0)
+                emit SavingProgress(percent);
+        });
+    if (blocks)
+        m_report.unreadableSectors += blocks->UnreadableSectors();
+    // A file cut short by "Abort Immediately" keeps its dates too.
+    ChageDateTimeOfSavedFile(entry, target);
+    FinishAbortAnswer(copy.lastAnswer);
+    return copy.written && !copy.aborted && left() == 0;
+}
