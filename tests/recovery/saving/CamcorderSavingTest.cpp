@@ -152,7 +152,8 @@ TEST(CamcorderPlaces, FirstMediaCandidateAndItsLimits)
         unsigned long long candidate = 0;
         EXPECT_EQ(CamcorderCard::FirstMediaCandidate(c.start, c.movieAtom, c.recorded, &candidate), c.placed)
             << c.start << " " << c.movieAtom << " " << c.recorded;
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(candidate, c.candidate);
+        }
     }
 }
