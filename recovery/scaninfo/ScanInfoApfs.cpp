@@ -103,42 +103,40 @@ bool ReadExtentEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash
 
 }  // namespace
 
-bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
+bool ThreadForSavingScanInfo::SaveExtentListScan(unsigned char engine, unsigned int blockSize,
+                                                  unsigned int multiplier, int countField,
+                                                  const _APFSExtentsOfFile* head)
 {
-    const QAPFS* engine = pApp.m_pAPFSEngine;
     ScanInfoWriter writer(m_strPath);
     tagScanInfoHeader header;
     tagScanInfoDetails details;
-    if (!engine || !BeginFile(writer, header, details, kEngineApfs))
+    if (!BeginFile(writer, header, details, engine))
         return false;
 
-    PutField16(header, 211, static_cast<quint16>(engine->m_nBlockSize));
-    PutField32(header, 107, engine->m_nSectorMultiplier ? engine->m_nSectorMultiplier : 1);
-    PutField32(header, 289, StoredEntryCount(pApp.m_pApfsListHead));
+    PutField16(header, 211, static_cast<quint16>(blockSize));
+    PutField32(header, 107, multiplier ? multiplier : 1);
+    PutField32(header, countField, StoredEntryCount(head));
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
-    WriteExtentEntries(writer, pApp.m_pApfsListHead);
+    WriteExtentEntries(writer, head);
     WriteNodes(writer);
     return writer.Finish();
+}
+
+bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
+{
+    const QAPFS* engine = pApp.m_pAPFSEngine;
+    return engine
+           && SaveExtentListScan(kEngineApfs, engine->m_nBlockSize, engine->m_nSectorMultiplier, 289,
+                                 pApp.m_pApfsListHead);
 }
 
 bool ThreadForSavingScanInfo::SaveScanInformationT2M1()
 {
     const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
-    ScanInfoWriter writer(m_strPath);
-    tagScanInfoHeader header;
-    tagScanInfoDetails details;
-    if (!engine || !BeginFile(writer, header, details, kEngineT2M1))
-        return false;
-
-    PutField16(header, 211, static_cast<quint16>(engine->m_nBlockSize));
-    PutField32(header, 107, engine->m_nSectorMultiplier ? engine->m_nSectorMultiplier : 1);
-    PutField32(header, 293, StoredEntryCount(pApp.m_pT2M1ListHead));
-
-    writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
-    WriteExtentEntries(writer, pApp.m_pT2M1ListHead);
-    WriteNodes(writer);
-    return writer.Finish();
+    return engine
+           && SaveExtentListScan(kEngineT2M1, engine->m_nBlockSize, engine->m_nSectorMultiplier, 293,
+                                 pApp.m_pT2M1ListHead);
 }
 
 bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)

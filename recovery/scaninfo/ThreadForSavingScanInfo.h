@@ -13,6 +13,7 @@ class ScanInfoReader;
 class ScanInfoWriter;
 struct tagScanInfoHeader;
 struct tagScanInfoDetails;
+struct _APFSExtentsOfFile;
 
 // Writes the result shown in the results window to a scan-information file,
 // or reads such a file back into the results window. One job per request.
@@ -82,6 +83,10 @@ private:
                    unsigned char engine);
     // The tree nodes of the found-entry list, with progress.
     void WriteNodes(ScanInfoWriter& writer);
+    // A scan of an engine that keeps extent lists (APFS, T2): its geometry,
+    // the entry count at `countField`, the extent entries and the tree nodes.
+    bool SaveExtentListScan(unsigned char engine, unsigned int blockSize, unsigned int multiplier, int countField,
+                            const _APFSExtentsOfFile* head);
     // Opens and checks a whole file; null when it is no scan of this edition.
     bool OpenChecked(QFile& file, ScanInfoReader*& reader);
     bool RestoreFat(ScanInfoReader& reader);
