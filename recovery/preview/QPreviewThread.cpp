@@ -60,8 +60,13 @@ void QPreviewThread::Request(const PreviewEntry& entry, unsigned int fileSystem,
     else
         m_strFileName = text;
     m_bPending = true;
-    if (!isRunning())
-        start(QThread::LowPriority);
+    if (m_bServing)
+        return;
+    // A loop that found nothing pending may still be returning from run():
+    // start() would do nothing then and this request would wait for the next.
+    m_bServing = true;
+    wait();
+    start(QThread::LowPriority);
 }
 
 void QPreviewThread::StopAndWait()
@@ -85,8 +90,10 @@ void QPreviewThread::run()
         QString text;
         {
             QMutexLocker lock(&m_mutex);
-            if (!m_bPending || m_bStopping)
+            if (!m_bPending || m_bStopping) {
+                m_bServing = false;
                 return;
+            }
             m_bPending = false;
             entry = m_entry;
             fileSystem = m_nFileSystem;

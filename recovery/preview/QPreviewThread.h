@@ -55,5 +55,6 @@ private:
     QString m_strExistingPath;
     bool m_bPending = false;
     bool m_bStopping = false;
+    bool m_bServing = false;   // run() is serving requests and will see a new one
     Extractor m_extractor;
 };

@@ -157,6 +157,21 @@ bool ScanEnded()
     return !pApp.m_bThreadBusy && CompletionDialog();
 }
 
+// What a scan that did not end left behind, for the failure message.
+std::string ScanState(const Person& person, const DriveListWindow* page)
+{
+    const ScanResults* results = pApp.m_pResultsWindow;
+    QStringList state;
+    state << QStringLiteral("busy %1").arg(pApp.m_bThreadBusy)
+          << QStringLiteral("refreshing %1").arg(pApp.m_bDriveListRefreshing)
+          << QStringLiteral("page shown %1, scan enabled %2").arg(page->isVisible()).arg(page->m_pScanButton->isEnabled())
+          << QStringLiteral("results shown %1").arg(results && results->isVisible())
+          << QStringLiteral("APFS thread running %1").arg(results && results->m_threadAPFS.isRunning())
+          << QStringLiteral("passwords asked %1").arg(person.passwordAsked)
+          << QStringLiteral("messages: %1").arg(person.messages.join(QStringLiteral(" | ")));
+    return state.join(QStringLiteral("; ")).toStdString();
+}
+
 } // namespace
 
 TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
@@ -196,7 +211,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     ASSERT_TRUE(VolumeRecord(QLatin1String(kFolder) + QStringLiteral("plain-twin.img"), &twinDrive));
     ASSERT_EQ(twinDrive.bFileVault, 0);
     ScanOnTheDrivePage(page, &twinDrive);
-    ASSERT_TRUE(WaitFor(ScanEnded, 120000));
+    ASSERT_TRUE(WaitFor(ScanEnded, 120000)) << ScanState(person, page);
     CompletionDialog()->close();
     EXPECT_EQ(person.passwordAsked, 0) << "a plain volume needs no password";
     const QMap<QString, long long> twin = ListedFiles();
@@ -227,7 +242,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     person.messages.clear();
     person.password = rightPassword;
     ScanOnTheDrivePage(page, &lockedDrive);
-    ASSERT_TRUE(WaitFor(ScanEnded, 120000));
+    ASSERT_TRUE(WaitFor(ScanEnded, 120000)) << ScanState(person, page);
     Shot(QStringLiteral("apfs-unlocked-results"));
     CompletionDialog()->close();
     EXPECT_EQ(person.passwordAsked, 2);
@@ -296,7 +311,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     person.password = rightPassword;
     results->DeepScanButton->setEnabled(true);
     QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(ScanEnded, 300000));
+    ASSERT_TRUE(WaitFor(ScanEnded, 300000)) << ScanState(person, page);
     CompletionDialog()->close();
     EXPECT_EQ(person.passwordAsked, 3);
     EXPECT_EQ(pApp.m_bDeepScan, 1);
