@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QSettings>
+#include <QThread>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,10 @@ bool WaitFor(const std::function<bool()>& condition, int ms)
     while (!condition()) {
         if (timer.elapsed() > ms)
             return false;
+        // Sleeps between rounds: a spinning window thread starves the scan
+        // threads of a small machine.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
     }
     return true;
 }
