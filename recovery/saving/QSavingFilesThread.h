@@ -161,6 +161,15 @@ private:
     using PieceSource = std::function<bool(const unsigned char** data, size_t* size)>;
     CopyResult CopyPieces(int fd, const QString& target, const PieceSource& next,
                           const std::function<void(size_t)>& step);
+    // The start the APFS and T2 savers share: the name shown, carved entries
+    // handed to the raw saver, the Finder's ".DS_Store" counted as saved
+    // unwritten. False when the entry is done by then, `*answer` holding the
+    // saver's answer.
+    bool BeginVolumeFile(tagNTDIR* entry, bool engineReady, QString* name, bool* answer);
+    // Creates the target and copies `next` into it with progress and dates;
+    // true only when the copy ended whole (`bytesLeft` reaches zero).
+    bool CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
+                        const std::function<uint64_t()>& bytesLeft);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);

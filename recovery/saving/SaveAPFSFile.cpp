@@ -7,34 +7,34 @@
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 
-bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted)
+bool QSavingFilesThread::BeginVolumeFile(tagNTDIR* entry, bool engineReady, QString* name, bool* answer)
 {
-    Q_UNUSED(parentDeleted)
     m_lastOutcome = Outcome::Failed;
-    const QString name = SavingEntries::Name(*entry);
+    *name = SavingEntries::Name(*entry);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    if (entry->bEntryFlags & EntryFlag::SecondarySource)
-        return SaveMacRawFile(entry, 0);
-
+    m_strCurrentFile = *name;
+    if (entry->bEntryFlags & EntryFlag::SecondarySource) {
+        *answer = SaveMacRawFile(entry, 0);
+        return false;
+    }
     emit StepPrgValue();
-    const QAPFS* engine = pApp.m_pAPFSEngine;
-    if (!engine || pApp.m_bStopProcess)
+    *answer = false;
+    if (!engineReady || pApp.m_bStopProcess)
         return false;
     emit ShowHideProgressTemp(true);
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + *name);
     // The Finder's own folder settings are not the user's data.
-    if (name.contains(QLatin1String(".DS_Store"))) {
+    if (name->contains(QLatin1String(".DS_Store"))) {
         m_lastOutcome = Outcome::Saved;
-        return true;
-    }
-
-    const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
-    ApfsFileReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
-    // Bytes without an extent to read them from: nothing is created.
-    if (!data.HasExtents())
+        *answer = true;
         return false;
+    }
+    return true;
+}
 
+bool QSavingFilesThread::CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
+                                        const std::function<uint64_t()>& bytesLeft)
+{
     QString target;
     bool skipped = false;
     const int fd = OpenTarget(name, &target, &skipped);
@@ -44,19 +44,36 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     }
 
     emit SetProgressTemp(100);
-    const CopyResult copy = CopyPieces(
-        fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
-        [this, &data, size](size_t) {
-            const auto percent =
-                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
-            if (percent != 0)
-                emit SavingProgress(percent);
-        });
-    m_report.unreadableSectors += data.UnreadableSectors();
+    const CopyResult copy = CopyPieces(fd, target, next, [this, &bytesLeft, size](size_t) {
+        const auto percent = static_cast<unsigned long>(static_cast<double>(size - bytesLeft()) * 100 / size);
+        if (percent != 0)
+            emit SavingProgress(percent);
+    });
     // A file cut short by "Abort Immediately" keeps its dates too.
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
     // Extents that end before the size, a failed write or an abort in the
     // middle leave the file incomplete: it is not counted as saved.
-    return copy.written && !copy.aborted && data.BytesLeft() == 0;
+    return copy.written && !copy.aborted && bytesLeft() == 0;
+}
+
+bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    Q_UNUSED(parentDeleted)
+    const QAPFS* engine = pApp.m_pAPFSEngine;
+    QString name;
+    bool answer = false;
+    if (!BeginVolumeFile(entry, engine != nullptr, &name, &answer))
+        return answer;
+
+    const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    ApfsFileReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
+    // Bytes without an extent to read them from: nothing is created.
+    if (!data.HasExtents())
+        return false;
+    const bool whole = CopyVolumeFile(
+        entry, name, size, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
+        [&data] { return data.BytesLeft(); });
+    m_report.unreadableSectors += data.UnreadableSectors();
+    return whole;
 }

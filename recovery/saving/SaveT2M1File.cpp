@@ -14,24 +14,11 @@
 bool QSavingFilesThread::SaveT2M1File(tagNTDIR* entry, unsigned char parentDeleted)
 {
     Q_UNUSED(parentDeleted)
-    m_lastOutcome = Outcome::Failed;
-    const QString name = SavingEntries::Name(*entry);
-    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    if (entry->bEntryFlags & EntryFlag::SecondarySource)
-        return SaveMacRawFile(entry, 0);
-
-    emit StepPrgValue();
     const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
-    if (!engine || pApp.m_bStopProcess)
-        return false;
-    emit ShowHideProgressTemp(true);
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
-    // The Finder's own folder settings are not the user's data.
-    if (name.contains(QLatin1String(".DS_Store"))) {
-        m_lastOutcome = Outcome::Saved;
-        return true;
-    }
+    QString name;
+    bool answer = false;
+    if (!BeginVolumeFile(entry, engine != nullptr, &name, &answer))
+        return answer;
 
     const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
     const bool existing = entry->bExistingFile == 1;
@@ -51,30 +38,13 @@ bool QSavingFilesThread::SaveT2M1File(tagNTDIR* entry, unsigned char parentDelet
             return false;
     }
 
-    QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
-        return false;
-    }
-
-    emit SetProgressTemp(100);
-    const auto left = [&]() -> uint64_t { return existing ? size - file->Done() : blocks->BytesLeft(); };
-    const CopyResult copy = CopyPieces(
-        fd, target,
+    const bool whole = CopyVolumeFile(
+        entry, name, size,
         [&](const unsigned char** piece, size_t* length) {
             return existing ? file->Next(piece, length) : blocks->Next(piece, length);
         },
-        [this, &left, size](size_t) {
-            const auto percent = static_cast<unsigned long>(static_cast<double>(size - left()) * 100 / size);
-            if (percent != 0)
-                emit SavingProgress(percent);
-        });
+        [&]() -> uint64_t { return existing ? size - file->Done() : blocks->BytesLeft(); });
     if (blocks)
         m_report.unreadableSectors += blocks->UnreadableSectors();
-    // A file cut short by "Abort Immediately" keeps its dates too.
-    ChageDateTimeOfSavedFile(entry, target);
-    FinishAbortAnswer(copy.lastAnswer);
-    return copy.written && !copy.aborted && left() == 0;
+    return whole;
 }
