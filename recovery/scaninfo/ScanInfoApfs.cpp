@@ -101,6 +101,19 @@ bool ReadExtentEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash
     return true;
 }
 
+// The engine's geometry from the file's header; the container's place on
+// the source comes with the drive record.
+template <class Engine>
+void RestoreGeometry(Engine& engine, ScanInfoReader& reader, const tagDriveInfo& drive)
+{
+    engine.CleanUp();
+    unsigned char head[kEngineHeaderBytes];
+    std::memcpy(head, &reader.Header(), sizeof head);
+    engine.SetParametersFromScanFile(head);
+    engine.m_nStartSector = static_cast<long long>(drive.llStartSector);
+    engine.m_nTotalSectors = drive.llSectorCount;
+}
+
 }  // namespace
 
 bool ThreadForSavingScanInfo::SaveExtentListScan(unsigned char engine, unsigned int blockSize,
@@ -142,13 +155,7 @@ bool ThreadForSavingScanInfo::SaveScanInformationT2M1()
 bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
 {
     QAPFS* engine = pApp.m_pAPFSEngine;
-    engine->CleanUp();
-    unsigned char head[kEngineHeaderBytes];
-    std::memcpy(head, &reader.Header(), sizeof head);
-    engine->SetParametersFromScanFile(head);
-    // The container's place on the source comes with the drive record.
-    engine->m_nStartSector = static_cast<long long>(m_drive.llStartSector);
-    engine->m_nTotalSectors = m_drive.llSectorCount;
+    RestoreGeometry(*engine, reader, m_drive);
     if (engine->m_nBlockSize == 0)
         engine->m_nBlockSize = 4096;
     return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
@@ -156,13 +163,7 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
 
 bool ThreadForSavingScanInfo::RestoreT2M1(ScanInfoReader& reader)
 {
-    T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
-    engine->CleanUp();
-    unsigned char head[kEngineHeaderBytes];
-    std::memcpy(head, &reader.Header(), sizeof head);
-    engine->SetParametersFromScanFile(head);
-    engine->m_nStartSector = static_cast<long long>(m_drive.llStartSector);
-    engine->m_nTotalSectors = m_drive.llSectorCount;
+    RestoreGeometry(*pApp.m_pT2M1ChipEngine, reader, m_drive);
     // No key is installed: the volume's data is read as the chip hands it out.
     return ReadExtentEntries(reader, pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById);
 }
