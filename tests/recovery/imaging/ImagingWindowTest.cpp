@@ -95,6 +95,7 @@ QString MakeDiskImage(const QString& path)
 TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
 {
     const QByteArray sourceHash = Sha256Of(ImagingSource());
+    const QDateTime sourceTime = QFileInfo(ImagingSource()).lastModified();
     CreateImage window;
     window.OnInitRange();
     window.show();
@@ -102,7 +103,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
     QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
     ASSERT_GE(disk->childCount(), 1);
-    EXPECT_TRUE(disk->child(0)->text(2).startsWith(QStringLiteral("FAT")));
+    EXPECT_EQ(disk->child(0)->text(2), QStringLiteral("FAT32"));
     Shot(QStringLiteral("imaging-1-create-image"));
     ClickRow(window.m_pDriveTree, disk);
     ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
@@ -158,7 +159,9 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(QFileInfo(image).size(), body + 565);
     EXPECT_TRUE(SameBytes(ImagingSource(), 2048 * 512LL, image, body));
     EXPECT_EQ(TrailerByScript(image).value("count"), QStringLiteral("81920"));
+    // The source was only read.
     EXPECT_EQ(Sha256Of(ImagingSource()), sourceHash);
+    EXPECT_EQ(QFileInfo(ImagingSource()).lastModified(), sourceTime);
     created->close();
     delete progress;
 }
