@@ -375,11 +375,15 @@ TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
         texts.push_back(button(window->m_pScanButton));
         return texts;
     };
-    struct Case { const char* name; TaskWindowFrame* window; std::vector<Text> texts; };
+    SelectRegionDlg* region = create.m_pSelectRegion;
+    struct Case { const char* name; QWidget* window; std::vector<Text> texts; };
     std::vector<Case> cases = {{"Create Image", &create, frame(&create)},
                                {"Creating Image", &creating, frame(&creating)},
                                {"Image Created", &created, scanPage(&created)},
-                               {"Load Image", &load, scanPage(&load)}};
+                               {"Load Image", &load, scanPage(&load)},
+                               {"Select Region", region,
+                                {label(region->findChild<QLabel*>(QStringLiteral("m_pTitleBarLabel"))),
+                                 button(region->CloseButton), [=] { return region->windowTitle(); }}}};
     cases[0].texts.insert(cases[0].texts.end(),
                           {header(create.m_pDriveTree, 0), header(create.m_pDriveTree, 1),
                            header(create.m_pDriveTree, 2), button(create.m_pAdvancedButton),
