@@ -413,6 +413,9 @@ TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
     }
     // What the copy filled in is not a text of the window.
     EXPECT_EQ(creating.m_pImagePathLabel->text(), creating.m_strImagePath);
+    creating.show();
+    Shot(QStringLiteral("imaging-8-creating-image-retranslated"));
+    creating.hide();
     EXPECT_EQ(created.m_pNoticeLabel->text(),
               QStringLiteral("~Select the image file listed under the drive below and click on button below to "
                              "start recovering your data from this image."));
