@@ -46,6 +46,8 @@ public:
     void OnLanguageChangeCheckBoxUpdate();
     // Texts of the chrome again, after a language change.
     void RetranslateChrome();
+    // The tool buttons' tips, the laboratory one from the property list.
+    void RetranslateToolTips();
     // The windows that live as long as the process: preferences, update
     // settings and Create Image. Made by the first page; makes only those missing.
     static void AllocMemory();

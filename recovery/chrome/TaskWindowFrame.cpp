@@ -69,11 +69,20 @@ void TaskWindowFrame::OnBack()
     close();
 }
 
+void TaskWindowFrame::SetDescription(const char* description)
+{
+    m_description = description;
+    m_pNoticeLabel->setText(QCoreApplication::translate(m_context, m_description));
+}
+
 void TaskWindowFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         RetranslateChrome();
+        RetranslateToolTips();
         m_pHeadingLabel->setText(QCoreApplication::translate(m_context, m_heading));
+        if (m_description)
+            m_pNoticeLabel->setText(QCoreApplication::translate(m_context, m_description));
     }
     MainWindowFrame::changeEvent(event);
 }

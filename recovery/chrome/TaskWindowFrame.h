@@ -32,9 +32,13 @@ protected:
     // name, `heading` its untranslated heading.
     TaskWindowFrame(const char* context, const char* formName, const char* heading, QWidget* parent);
 
+    // The description line under the heading, untranslated; it follows the
+    // interface language like the heading.
+    void SetDescription(const char* description);
     void changeEvent(QEvent* event) override;
 
 private:
     const char* m_context;
     const char* m_heading;
+    const char* m_description = nullptr;
 };

@@ -34,12 +34,11 @@ QString ToolButtonStyle(const QString& folder, const QString& name, bool pressed
 
 namespace {
 
-QPushButton* ToolButton(const char* member, const char* image, QSize size, const QString& tip, bool pressedIsHover)
+QPushButton* ToolButton(const char* member, const char* image, QSize size, bool pressedIsHover)
 {
     auto* button = new QPushButton;
     button->setObjectName(QLatin1String(member));
     button->setFixedSize(size);
-    button->setToolTip(tip);
     button->setStyleSheet(ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
     return button;
 }
@@ -122,23 +121,19 @@ void MainWindowFrame::CreateTitlebarLayout()
 
     // Tool buttons.
     const QString noIndicator = QStringLiteral("QPushButton::menu-indicator{image:none;}");
-    m_pBackButton = ToolButton("m_pBackButton", "Back", QSize(24, 22), tr("Back"), true);
-    m_pForwardButton = ToolButton("m_pForwardButton", "Next", QSize(24, 22), tr("Forward"), true);
-    m_pSettingsButton = ToolButton("m_pSettingsButton", "Settings", QSize(40, 22), tr("Preferences"), false);
+    m_pBackButton = ToolButton("m_pBackButton", "Back", QSize(24, 22), true);
+    m_pForwardButton = ToolButton("m_pForwardButton", "Next", QSize(24, 22), true);
+    m_pSettingsButton = ToolButton("m_pSettingsButton", "Settings", QSize(40, 22), false);
     m_pSettingsButton->setStyleSheet(m_pSettingsButton->styleSheet() + noIndicator);
-    m_pResumeButton = ToolButton("m_pResumeButton", "Resume", QSize(40, 22),
-                                 tr("Perform tasks with the selected item"), false);
+    m_pResumeButton = ToolButton("m_pResumeButton", "Resume", QSize(40, 22), false);
     m_pResumeButton->setStyleSheet(m_pResumeButton->styleSheet() + noIndicator);
-    m_pHelpButton = ToolButton("m_pHelpButton", "Help", QSize(40, 22), tr("Help"), false);
-    m_pLabServiceButton = ToolButton("m_pLabServiceButton", "Lab", QSize(40, 22), QString(), false);
+    m_pHelpButton = ToolButton("m_pHelpButton", "Help", QSize(40, 22), false);
+    m_pLabServiceButton = ToolButton("m_pLabServiceButton", "Lab", QSize(40, 22), false);
+    RetranslateToolTips();
     connect(m_pHelpButton, &QPushButton::clicked, this, &MainWindowFrame::OpenHelp);
     connect(m_pLabServiceButton, &QPushButton::clicked, this, &MainWindowFrame::OnLabServices);
 
     const bool labService = AppPlistFlag(QStringLiteral("LabService"));
-    if (labService) {
-        const QString title = AppPlistText(LanguageCode(InterfaceLanguage()) + QStringLiteral("/LabTitle"));
-        m_pLabServiceButton->setToolTip(title.isEmpty() ? tr("Zuderaz Laboratory Services") : title);
-    }
 
     // Second row.
     auto* row = new QGridLayout;
@@ -192,6 +187,20 @@ void MainWindowFrame::CreateTitlebarLayout()
     strip->setSpacing(0);
     strip->addLayout(top, 0, 0);
     strip->addLayout(row, 1, 0);
+}
+
+void MainWindowFrame::RetranslateToolTips()
+{
+    m_pBackButton->setToolTip(tr("Back"));
+    m_pForwardButton->setToolTip(tr("Forward"));
+    m_pSettingsButton->setToolTip(tr("Preferences"));
+    m_pResumeButton->setToolTip(tr("Perform tasks with the selected item"));
+    m_pHelpButton->setToolTip(tr("Help"));
+    // The laboratory title comes from the property list, in the language now set.
+    if (AppPlistFlag(QStringLiteral("LabService"))) {
+        const QString title = AppPlistText(LanguageCode(InterfaceLanguage()) + QStringLiteral("/LabTitle"));
+        m_pLabServiceButton->setToolTip(title.isEmpty() ? tr("Zuderaz Laboratory Services") : title);
+    }
 }
 
 void MainWindowFrame::OtherProductsOptions()

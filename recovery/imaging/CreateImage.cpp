@@ -19,9 +19,11 @@
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/widgets/ScanAnimation.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -64,22 +66,22 @@ QString PhysicalDiskPath(const tagDriveInfo& volume)
 
 CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "CreateImageWin", "Create Image", parent)
 {
-    m_pNoticeLabel->setText(
-        tr("Select the drive or volume to create a sector by sector image. This is useful in case your drive or "
-           "volume has bad sectors. Once the image has been created successfully, it will be listed automatically "
-           "in the list and can be used for data recovery."));
+    SetDescription(
+        QT_TRANSLATE_NOOP("CreateImage",
+                          "Select the drive or volume to create a sector by sector image. This is useful in case your "
+                          "drive or volume has bad sectors. Once the image has been created successfully, it will be "
+                          "listed automatically in the list and can be used for data recovery."));
     m_pNoticeLabel->setFixedHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
 
-    m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {tr("Media Name"), tr("Size"), tr("File System")});
+    m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {QString(), QString(), QString()});
     m_pDriveTree->setColumnWidth(SizeColumn, 150);
     m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {170, 24}, 13);
-    m_pAdvancedButton->setText(tr("Advanced Settings"));
     m_pAdvancedButton->setEnabled(false);
     m_pCreateButton = ImagingActionButton(QStringLiteral("m_pCreateButton"));
-    m_pCreateButton->setText(tr("Create Image"));
     m_pCreateButton->setEnabled(false);
+    RetranslatePage();
 
     auto* block = new QVBoxLayout;
     block->setContentsMargins(50, 0, 50, 0);
@@ -109,6 +111,23 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
         m_pDriveTree->setEnabled(true);
         ShowDriveList();
     });
+}
+
+void CreateImage::RetranslatePage()
+{
+    m_pDriveTree->setHeaderLabels({tr("Media Name"), tr("Size"), tr("File System")});
+    m_pAdvancedButton->setText(tr("Advanced Settings"));
+    // The button is as wide as its text needs in each language.
+    static const int kAdvancedWidth[LanguageCount] = {150, 220, 160, 170, 180, 100, 88};
+    m_pAdvancedButton->setFixedWidth(kAdvancedWidth[GeometryLanguage()]);
+    m_pCreateButton->setText(tr("Create Image"));
+}
+
+void CreateImage::changeEvent(QEvent* event)
+{
+    TaskWindowFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_pDriveTree)
+        RetranslatePage();
 }
 
 CreateImage::~CreateImage()

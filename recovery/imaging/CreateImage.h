@@ -85,7 +85,12 @@ public slots:
     // Finds the source in the rebuilt list and goes on to the destination.
     void DriveRefreshingEndForKEXT();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The window's own texts, in the interface language.
+    void RetranslatePage();
     void KeepGuidance(QDialog* guidance);
     // The save dialog for the image file, then the copy.
     void AskDestination();

@@ -12,6 +12,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/SmallDialogs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,10 +33,11 @@ QLabel* WhiteLabel(const QString& name, int points)
 
 CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage", "CreatingImageWin", "Creating Image", parent)
 {
-    m_pNoticeLabel->setText(
-        tr("Creating exact replica of the selected hard drive or volume. After the process has been completed, this "
-           "image will appear in the drive list. Running the scan on this image will increase the scanning speed and "
-           "allow you to recover data even if the drive is not connected to the system."));
+    SetDescription(QT_TRANSLATE_NOOP(
+        "CreatingImage",
+        "Creating exact replica of the selected hard drive or volume. After the process has been completed, this "
+        "image will appear in the drive list. Running the scan on this image will increase the scanning speed and "
+        "allow you to recover data even if the drive is not connected to the system."));
     m_pNoticeLabel->setFixedHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
@@ -47,13 +49,11 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     m_pEndSectorValue = WhiteLabel(QStringLiteral("m_pEndSectorValue"), 13);
     drive->addWidget(m_pDriveKindLabel, 0, 0);
     drive->addWidget(m_pDriveNameLabel, 0, 1);
-    QLabel* startCaption = WhiteLabel(QStringLiteral("m_pStartSectorLabel"), 13);
-    startCaption->setText(tr("Start Sector"));
-    QLabel* endCaption = WhiteLabel(QStringLiteral("m_pEndSectorLabel"), 13);
-    endCaption->setText(tr("End Sector"));
-    drive->addWidget(startCaption, 1, 0);
+    m_pStartSectorLabel = WhiteLabel(QStringLiteral("m_pStartSectorLabel"), 13);
+    m_pEndSectorLabel = WhiteLabel(QStringLiteral("m_pEndSectorLabel"), 13);
+    drive->addWidget(m_pStartSectorLabel, 1, 0);
     drive->addWidget(m_pStartSectorValue, 1, 1);
-    drive->addWidget(endCaption, 2, 0);
+    drive->addWidget(m_pEndSectorLabel, 2, 0);
     drive->addWidget(m_pEndSectorValue, 2, 1);
     drive->setColumnStretch(1, 1);
 
@@ -63,10 +63,9 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     m_pGauge->setRange(0, 100);
     auto* gaugeColumn = new QVBoxLayout;
     gaugeColumn->addWidget(m_pGauge, 0, Qt::AlignHCenter);
-    QLabel* caption = WhiteLabel(QStringLiteral("m_pGaugeCaption"), 16);
-    caption->setText(tr("Creating Image"));
-    caption->setAlignment(Qt::AlignCenter);
-    gaugeColumn->addWidget(caption);
+    m_pGaugeCaption = WhiteLabel(QStringLiteral("m_pGaugeCaption"), 16);
+    m_pGaugeCaption->setAlignment(Qt::AlignCenter);
+    gaugeColumn->addWidget(m_pGaugeCaption);
 
     m_pSavingAtLabel = WhiteLabel(QStringLiteral("m_pSavingAtLabel"), 14);
     m_pImagePathLabel = WhiteLabel(QStringLiteral("m_pImagePathLabel"), 12);
@@ -87,8 +86,8 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     progress->addLayout(texts, 1);
 
     m_pStopButton = ImagingActionButton(QStringLiteral("m_pStopButton"));
-    m_pStopButton->setText(tr("Stop"));
     m_pStopButton->setEnabled(false);
+    RetranslatePage();
     auto* stopRow = new QHBoxLayout;
     stopRow->addStretch();
     stopRow->addWidget(m_pStopButton);
@@ -114,6 +113,24 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     connect(&m_ImageThread, &QCreateImageThread::OnCreateImageAbort, this, &CreatingImage::OnCreateImageAbortResult);
     connect(&m_ImageThread, &QCreateImageThread::OnCreateImageFailed, this, &CreatingImage::OnCreateImageFailedResult);
     connect(&m_ImageThread, &QCreateImageThread::DiskSpaceFullWarning, this, &CreatingImage::OnDiskSpaceLow);
+}
+
+void CreatingImage::RetranslatePage()
+{
+    m_pStartSectorLabel->setText(tr("Start Sector"));
+    m_pEndSectorLabel->setText(tr("End Sector"));
+    m_pGaugeCaption->setText(tr("Creating Image"));
+    m_pStopButton->setText(tr("Stop"));
+    // The path and the sector line keep their texts until the copy updates them.
+    if (!m_strImagePath.isEmpty())
+        m_pSavingAtLabel->setText(tr("Creating and saving image at: "));
+}
+
+void CreatingImage::changeEvent(QEvent* event)
+{
+    TaskWindowFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_pStopButton)
+        RetranslatePage();
 }
 
 CreatingImage::~CreatingImage()

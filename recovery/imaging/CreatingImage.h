@@ -31,6 +31,9 @@ public:
     QLabel* m_pSavingAtLabel = nullptr;
     QLabel* m_pImagePathLabel = nullptr;
     QLabel* m_pSectorReadLabel = nullptr;
+    QLabel* m_pStartSectorLabel = nullptr;
+    QLabel* m_pEndSectorLabel = nullptr;
+    QLabel* m_pGaugeCaption = nullptr;
     QString m_strImagePath;
 
 signals:
@@ -49,7 +52,12 @@ public slots:
     void OnStop();
     void OnThisPage();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The window's own texts, in the interface language.
+    void RetranslatePage();
     void ShowResult(const QString& message);
 
     bool m_bDiskFull = false;

@@ -5,7 +5,6 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
 
-#include <QCoreApplication>
 #include <QTreeWidget>
 
 namespace {
@@ -22,9 +21,9 @@ QString ImageDate(const tagDriveInfo& record)
 
 ImageCreated::ImageCreated(QWidget* parent)
     : ImageScanPage("ImageCreated", "ImageCreatedWin", "Image Created",
-                    QCoreApplication::translate("ImageCreated",
-                                                "Select the image or a volume inside it and click 'Scan' to "
-                                                "recover data from it."),
+                    QT_TRANSLATE_NOOP("ImageCreated",
+                                      "Select the image file listed under the drive below and click on button below "
+                                      "to start recovering your data from this image."),
                     parent)
 {
     // While this page is open a disk arriving or leaving only marks the drive

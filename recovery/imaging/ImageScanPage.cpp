@@ -6,6 +6,7 @@
 #include "recovery/widgets/FramelessDialog.h"
 #include "recovery/widgets/Switches.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,10 +17,10 @@
 #include <QVBoxLayout>
 
 ImageScanPage::ImageScanPage(const char* context, const char* formName, const char* heading,
-                             const QString& description, QWidget* parent)
+                             const char* description, QWidget* parent)
     : TaskWindowFrame(context, formName, heading, parent)
 {
-    m_pNoticeLabel->setText(description);
+    SetDescription(description);
     m_pNoticeLabel->setFixedHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
 
@@ -30,20 +31,18 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
     m_pDeepScanSwitch->setRange(0, 100);
     m_pDeepScanSwitch->setFixedSize(50, 22);
-    m_pDeepScanLabel = new QLabel(tr("Deep Scan"), m_pDeepScanFrame);
+    m_pDeepScanLabel = new QLabel(m_pDeepScanFrame);
     DressWhiteText(m_pDeepScanLabel, 13);
     auto* deepRow = new QHBoxLayout(m_pDeepScanFrame);
     deepRow->addStretch(1);
     deepRow->addWidget(m_pDeepScanSwitch);
     deepRow->addWidget(m_pDeepScanLabel);
 
-    m_pImageTree = ImagingTree(QStringLiteral("m_pImageTree"),
-                               {tr("Name"), tr("Size"), tr("File System"), tr("Date & Time")});
+    m_pImageTree = ImagingTree(QStringLiteral("m_pImageTree"), {QString(), QString(), QString(), QString()});
     m_pImageTree->setColumnWidth(SizeColumn, 100);
     m_pImageTree->setColumnWidth(FileSystemColumn, 100);
 
     m_pScanButton = ImagingActionButton(QStringLiteral("m_pScanButton"));
-    m_pScanButton->setText(tr("Scan"));
     m_pScanButton->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(50, 0, 50, 0);
@@ -66,6 +65,27 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     connect(m_pScanButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
     connect(m_pForwardButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
     m_pForwardButton->setEnabled(false);
+    ImageScanPage::RetranslatePage();
+}
+
+void ImageScanPage::RetranslatePage()
+{
+    m_pImageTree->setHeaderLabels({tr("Name"), tr("Size"), tr("File System"), tr("Date & Time")});
+    m_pDeepScanLabel->setText(tr("Deep Scan"));
+    m_pDeepScanFrame->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+    m_pScanButton->setText(ScanButtonText(m_pScanButton->isEnabled()));
+}
+
+void ImageScanPage::changeEvent(QEvent* event)
+{
+    TaskWindowFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_pScanButton)
+        RetranslatePage();
+}
+
+QString ImageScanPage::ScanButtonText(bool chosen) const
+{
+    return chosen && SearchesLostVolumes() ? tr("Search") : tr("Scan");
 }
 
 void ImageScanPage::OnSetSliderInit()
@@ -110,7 +130,7 @@ QTreeWidgetItem* ImageScanPage::AddVolumeRow(QTreeWidgetItem* image, const QStri
 void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
 {
     const bool chosen = ChooseRow(row);
-    m_pScanButton->setText(chosen && SearchesLostVolumes() ? tr("Search") : tr("Scan"));
+    m_pScanButton->setText(ScanButtonText(chosen));
     m_pScanButton->setEnabled(chosen);
     m_pForwardButton->setEnabled(chosen);
 }

@@ -39,8 +39,13 @@ public slots:
     void OnSearchLostVolume();
 
 protected:
-    ImageScanPage(const char* context, const char* formName, const char* heading, const QString& description,
+    // `description` is untranslated, in the window's translation context.
+    ImageScanPage(const char* context, const char* formName, const char* heading, const char* description,
                   QWidget* parent);
+
+    void changeEvent(QEvent* event) override;
+    // The window's own texts, in the interface language.
+    virtual void RetranslatePage();
 
     // A row was chosen: makes its record current; false when nothing can be
     // scanned from it.
@@ -54,6 +59,8 @@ protected:
 
 private:
     bool SearchesLostVolumes() const;
+    // "Search" for a chosen image that is searched for lost volumes, else "Scan".
+    QString ScanButtonText(bool chosen) const;
 
 private slots:
     void OnRowClicked(QTreeWidgetItem* row);

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLayout>
 #include <QPushButton>
-#include <QCoreApplication>
 #include <QTreeWidget>
 
 namespace {
@@ -34,13 +33,11 @@ bool Listed(uint32_t mediaType)
 
 LoadImageWindow::LoadImageWindow(QWidget* parent)
     : ImageScanPage("LoadImageWindow", "LoadImageWin", "Load Image",
-                    QCoreApplication::translate("LoadImageWindow",
-                                                "Select the image or a volume inside it and click 'Scan' to "
-                                                "recover data from it. Click 'Add' to list an image made earlier."),
+                    QT_TRANSLATE_NOOP("LoadImageWindow", "Select a previously saved image file to recover data from it."),
                     parent)
 {
     m_pAddButton = ImagingButton(QStringLiteral("m_pAddButton"), {103, 20}, 13);
-    m_pAddButton->setText(tr("Add"));
+    LoadImageWindow::RetranslatePage();
     m_pButtonRow->addWidget(m_pAddButton);
     static_cast<QBoxLayout*>(m_pButtonRow)->addStretch();
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
@@ -56,6 +53,13 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
 LoadImageWindow::~LoadImageWindow()
 {
     m_threadLoad.wait();
+}
+
+void LoadImageWindow::RetranslatePage()
+{
+    ImageScanPage::RetranslatePage();
+    if (m_pAddButton)
+        m_pAddButton->setText(tr("Add"));
 }
 
 QString LoadImageWindow::HelpPageFile() const

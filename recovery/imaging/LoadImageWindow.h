@@ -36,6 +36,7 @@ public slots:
 
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
+    void RetranslatePage() override;
 
 private:
     // One image row with its volume rows; false when the file is not listed

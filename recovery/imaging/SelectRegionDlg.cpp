@@ -5,6 +5,7 @@
 #include "recovery/imaging/ImagingWidgets.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,21 +60,18 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SelectRegionDialog"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(pApp.m_nEdition == 32 ? tr("Zuderaz Photo Recovery") : tr("Zuderaz Data Recovery"));
     setFixedSize(440, 304);
     setAutoFillBackground(true);
     QPalette body = palette();
     body.setColor(QPalette::Window, QColor(96, 96, 109));
     setPalette(body);
 
-    auto* title = new QLabel(tr("Select Region"));
+    auto* title = m_pTitleLabel = new QLabel;
     title->setObjectName(QStringLiteral("m_pTitleBarLabel"));
     title->setFixedHeight(30);
     title->setAlignment(Qt::AlignCenter);
     DressWhiteText(title, 12);
-    auto* text = new QLabel(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
-                                .arg(tr("Select Range to Create Image."),
-                                     tr("Select Starting &amp; Ending Sector OR Select Range on Scale below.")));
+    auto* text = m_pTextLabel = new QLabel;
     text->setObjectName(QStringLiteral("CreateImageLabel"));
     text->setWordWrap(true);
     DressWhiteText(text, 12);
@@ -83,8 +81,8 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
     EndingSectorSpinBox = new QLineEdit;
     EndingSectorSpinBox->setObjectName(QStringLiteral("EndingSectorSpinBox"));
     auto* fields = new QGridLayout;
-    auto* startLabel = new QLabel(tr("Starting Sector"));
-    auto* endLabel = new QLabel(tr("Ending Sector"));
+    auto* startLabel = m_pStartLabel = new QLabel;
+    auto* endLabel = m_pEndLabel = new QLabel;
     DressWhiteText(startLabel, 12);
     DressWhiteText(endLabel, 12);
     fields->addWidget(startLabel, 0, 0);
@@ -92,7 +90,7 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
     fields->addWidget(endLabel, 1, 0);
     fields->addWidget(EndingSectorSpinBox, 1, 1);
 
-    auto* scaleLabel = new QLabel(tr("Range Selection Scale"));
+    auto* scaleLabel = m_pScaleLabel = new QLabel;
     DressWhiteText(scaleLabel, 12);
     m_pSpanSlider = new QxtSpanSlider(static_cast<int>(pApp.m_nImageStartSector),
                                       static_cast<int>(pApp.m_nImageEndSector), this);
@@ -101,7 +99,7 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
     m_pSpanSlider->setFixedHeight(18);
 
     CloseButton = ImagingButton(QStringLiteral("CloseButton"), {90, 22}, 12);
-    CloseButton->setText(tr("Close"));
+    RetranslateUi();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 0, 20, 10);
@@ -130,6 +128,26 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
         if (ok)
             m_pSpanSlider->setUpperValue(value);
     });
+}
+
+void SelectRegionDlg::RetranslateUi()
+{
+    setWindowTitle(pApp.m_nEdition == 32 ? tr("Zuderaz Photo Recovery") : tr("Zuderaz Data Recovery"));
+    m_pTitleLabel->setText(tr("Select Region"));
+    m_pTextLabel->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
+                              .arg(tr("Select Range to Create Image."),
+                                   tr("Select Starting &amp; Ending Sector OR Select Range on Scale below.")));
+    m_pStartLabel->setText(tr("Starting Sector"));
+    m_pEndLabel->setText(tr("Ending Sector"));
+    m_pScaleLabel->setText(tr("Range Selection Scale"));
+    CloseButton->setText(tr("Close"));
+}
+
+void SelectRegionDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && CloseButton)
+        RetranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void SelectRegionDlg::SelectRegion()

@@ -2,6 +2,7 @@
 
 #include "recovery/widgets/FramelessDialog.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QxtSpanSlider;
@@ -46,8 +47,17 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The dialog's texts, in the interface language.
+    void RetranslateUi();
+
+    QLabel* m_pTitleLabel = nullptr;
+    QLabel* m_pTextLabel = nullptr;
+    QLabel* m_pStartLabel = nullptr;
+    QLabel* m_pEndLabel = nullptr;
+    QLabel* m_pScaleLabel = nullptr;
     RegionScale m_scale;
     bool m_bConfirmed = false;
 };

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,17 @@ long long HfsAllocationStart(const QString& image, long long partitionStart)
     return bytes.size() == 2 ? (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]) : -1;
 }
 
+// The fixture copied by the imaging thread into `image`, trailer and all.
+void CopyFixture(const QString& fixture, const QString& image)
+{
+    tagDriveInfo source = SourceDiskRecord();
+    source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, fixture);
+    source.llDiskSize = QFileInfo(fixture).size();
+    pApp.m_pCurrentDrive = &source;
+    CopyImage(image, 0, source.llDiskSize / 512);
+    pApp.m_pCurrentDrive = nullptr;
+}
+
 } // namespace
 
 TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
@@ -116,13 +128,8 @@ TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString fixture = PartitionImagesFolder() + QLatin1Char('/') + QLatin1String(c.file);
-        tagDriveInfo source = SourceDiskRecord();
-        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, fixture);
-        source.llDiskSize = QFileInfo(fixture).size();
-        pApp.m_pCurrentDrive = &source;
         const QString image = tree.Path(QLatin1String(c.file) + QStringLiteral(".dmg"));
-        CopyImage(image, 0, source.llDiskSize / 512);
-        pApp.m_pCurrentDrive = nullptr;
+        CopyFixture(fixture, image);
 
         ASSERT_TRUE(window.AddImage(image));
         ImageTrailerFacts facts;
@@ -145,7 +152,7 @@ TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
                     expected << entry;
             }
         } else {
-            expected << MmlsEntry{0, source.llDiskSize / 512, QString()};
+            expected << MmlsEntry{0, QFileInfo(fixture).size() / 512, QString()};
         }
         ASSERT_FALSE(expected.isEmpty());
         for (const MmlsEntry& entry : expected) {
@@ -184,4 +191,82 @@ TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
             }
         }
     }
+}
+
+TEST(FixtureImages, ApfsVolumeRowAndRecordStandWhereMmlsPutsTheContainer)
+{
+    QString apfsck = QStandardPaths::findExecutable(QStringLiteral("apfsck"));
+    if (apfsck.isEmpty())
+        apfsck = QStandardPaths::findExecutable(QStringLiteral("apfsck"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (apfsck.isEmpty())
+        GTEST_SKIP() << "apfsck is not installed";
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    TestTree tree;
+    const QString fixture = PartitionImagesFolder() + QStringLiteral("/gpt.img");
+    const QString image = tree.Path(QStringLiteral("gpt-apfs.dmg"));
+    CopyFixture(fixture, image);
+
+    // mmls names the GPT entry by its label.
+    QList<MmlsEntry> containers;
+    for (const MmlsEntry& entry : MmlsVolumes(fixture)) {
+        if (entry.description == QLatin1String("Container"))
+            containers << entry;
+    }
+    ASSERT_EQ(containers.size(), 1);
+    const MmlsEntry container = containers.first();
+
+    LoadImageWindow window;
+    window.show();
+    ASSERT_TRUE(window.AddImage(image));
+    ImageTrailerFacts facts;
+    ASSERT_EQ(ReadImageTrailer(image, 16, &facts), TrailerCheck::Accepted);
+    const QList<ImageVolumeRow> rows = ImageVolumeRows(image, facts);
+    int found = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].fileSystem == QLatin1String("APFS")) {
+            EXPECT_EQ(found, -1) << "more than one APFS row";
+            found = i;
+        }
+    }
+    ASSERT_GE(found, 0);
+    const ImageVolumeRow& row = rows[found];
+    EXPECT_EQ(row.name, QStringLiteral("Sierra"));
+    EXPECT_EQ(row.startSector, container.start);
+    EXPECT_EQ(row.sectorCount, container.length);
+    EXPECT_EQ(row.fsCode, 6u);
+    QTreeWidgetItem* imageRow = window.m_pImageTree->topLevelItem(0);
+    ASSERT_EQ(imageRow->childCount(), rows.size());
+    EXPECT_EQ(imageRow->child(found)->text(0), QStringLiteral("Sierra"));
+    EXPECT_EQ(imageRow->child(found)->text(2), QStringLiteral("APFS"));
+
+    // The record a scan reads is the row's volume: same start, the whole container.
+    window.GetVolumeFromDiskImage(image, row.startSector, row.fsCode, row.apfsA, row.apfsB);
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(static_cast<long long>(pApp.m_pCurrentDrive->llStartSector), container.start);
+    EXPECT_EQ(static_cast<long long>(pApp.m_pCurrentDrive->llSectorCount), container.length);
+    EXPECT_EQ(pApp.m_pCurrentDrive->bFileSystem, 6);
+    pApp.m_pCurrentDrive = nullptr;
+
+    // The image's bytes at that place are a container apfsck accepts.
+    QFile body(image);
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(body.seek(container.start * 512));
+    QFile cut(tree.Path(QStringLiteral("container.bin")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    for (long long left = container.length * 512; left > 0;) {
+        const QByteArray chunk = body.read(qMin(left, 1LL << 20));
+        ASSERT_FALSE(chunk.isEmpty());
+        ASSERT_EQ(cut.write(chunk), chunk.size());
+        left -= chunk.size();
+    }
+    cut.close();
+    QProcess check;
+    check.start(apfsck, {cut.fileName()});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString()
+                                   << check.readAllStandardOutput().toStdString();
 }

@@ -25,9 +25,11 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
+#include "tests/support/MarkingTranslator.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestTree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -41,6 +43,9 @@
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <vector>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -90,6 +95,7 @@ QString MakeDiskImage(const QString& path)
 TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
 {
     const QByteArray sourceHash = Sha256Of(ImagingSource());
+    const QDateTime sourceTime = QFileInfo(ImagingSource()).lastModified();
     CreateImage window;
     window.OnInitRange();
     window.show();
@@ -97,7 +103,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
     QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
     ASSERT_GE(disk->childCount(), 1);
-    EXPECT_TRUE(disk->child(0)->text(2).startsWith(QStringLiteral("FAT")));
+    EXPECT_EQ(disk->child(0)->text(2), QStringLiteral("FAT32"));
     Shot(QStringLiteral("imaging-1-create-image"));
     ClickRow(window.m_pDriveTree, disk);
     ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
@@ -153,7 +159,9 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(QFileInfo(image).size(), body + 565);
     EXPECT_TRUE(SameBytes(ImagingSource(), 2048 * 512LL, image, body));
     EXPECT_EQ(TrailerByScript(image).value("count"), QStringLiteral("81920"));
+    // The source was only read.
     EXPECT_EQ(Sha256Of(ImagingSource()), sourceHash);
+    EXPECT_EQ(QFileInfo(ImagingSource()).lastModified(), sourceTime);
     created->close();
     delete progress;
 }
@@ -333,4 +341,83 @@ TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
     EXPECT_FALSE(window.StartCreateImaging(longPath));
     EXPECT_TRUE(message.contains(QStringLiteral("Exceeded limit of file name or file location.")));
     EXPECT_FALSE(QFileInfo::exists(longPath + QStringLiteral(".dmg")));
+}
+
+TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
+{
+    CreateImage create;
+    CreatingImage creating;
+    // As a running copy leaves it: the caption translated, the path as given.
+    creating.m_strImagePath = m_tree.Path(QStringLiteral("copy.dmg"));
+    creating.m_pSavingAtLabel->setText(QStringLiteral("Creating and saving image at: "));
+    creating.m_pImagePathLabel->setText(creating.m_strImagePath);
+    ImageCreated created;
+    LoadImageWindow load;
+
+    using Text = std::function<QString()>;
+    auto header = [](QTreeWidget* tree, int column) { return Text([=] { return tree->headerItem()->text(column); }); };
+    auto label = [](QLabel* widget) { return Text([=] { return widget->text(); }); };
+    auto button = [](QPushButton* widget) { return Text([=] { return widget->text(); }); };
+    auto frame = [&](TaskWindowFrame* window) {
+        return std::vector<Text>{label(window->m_pHeadingLabel), label(window->m_pNoticeLabel),
+                                 [=] { return window->m_pBackButton->toolTip(); },
+                                 [=] { return window->m_pForwardButton->toolTip(); },
+                                 [=] { return window->m_pSettingsButton->toolTip(); },
+                                 [=] { return window->m_pResumeButton->toolTip(); },
+                                 [=] { return window->m_pHelpButton->toolTip(); }};
+    };
+    auto scanPage = [&](ImageScanPage* window) {
+        std::vector<Text> texts = frame(window);
+        for (int column = 0; column < 4; ++column)
+            texts.push_back(header(window->m_pImageTree, column));
+        texts.push_back(label(window->m_pDeepScanLabel));
+        texts.push_back([=] { return window->m_pDeepScanFrame->toolTip(); });
+        texts.push_back(button(window->m_pScanButton));
+        return texts;
+    };
+    SelectRegionDlg* region = create.m_pSelectRegion;
+    struct Case { const char* name; QWidget* window; std::vector<Text> texts; };
+    std::vector<Case> cases = {{"Create Image", &create, frame(&create)},
+                               {"Creating Image", &creating, frame(&creating)},
+                               {"Image Created", &created, scanPage(&created)},
+                               {"Load Image", &load, scanPage(&load)},
+                               {"Select Region", region,
+                                {label(region->findChild<QLabel*>(QStringLiteral("m_pTitleBarLabel"))),
+                                 button(region->CloseButton), [=] { return region->windowTitle(); }}}};
+    cases[0].texts.insert(cases[0].texts.end(),
+                          {header(create.m_pDriveTree, 0), header(create.m_pDriveTree, 1),
+                           header(create.m_pDriveTree, 2), button(create.m_pAdvancedButton),
+                           button(create.m_pCreateButton), Text([&] { return create.m_pLoadImageAction->text(); })});
+    cases[1].texts.insert(cases[1].texts.end(),
+                          {label(creating.m_pStartSectorLabel), label(creating.m_pEndSectorLabel),
+                           label(creating.m_pGaugeCaption), label(creating.m_pSavingAtLabel),
+                           button(creating.m_pStopButton)});
+    cases[3].texts.push_back(button(load.m_pAddButton));
+
+    std::vector<std::vector<QString>> before;
+    for (const Case& c : cases) {
+        before.emplace_back();
+        for (const Text& text : c.texts)
+            before.back().push_back(text());
+    }
+    MarkingTranslator marks;
+    QCoreApplication::installTranslator(&marks);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(cases[i].window, &change);
+        for (size_t t = 0; t < cases[i].texts.size(); ++t) {
+            EXPECT_FALSE(before[i][t].isEmpty()) << t;
+            EXPECT_EQ(cases[i].texts[t](), QLatin1Char('~') + before[i][t]) << t;
+        }
+    }
+    // What the copy filled in is not a text of the window.
+    EXPECT_EQ(creating.m_pImagePathLabel->text(), creating.m_strImagePath);
+    creating.show();
+    Shot(QStringLiteral("imaging-8-creating-image-retranslated"));
+    creating.hide();
+    EXPECT_EQ(created.m_pNoticeLabel->text(),
+              QStringLiteral("~Select the image file listed under the drive below and click on button below to "
+                             "start recovering your data from this image."));
+    QCoreApplication::removeTranslator(&marks);
 }
