@@ -32,9 +32,9 @@ constexpr uint32_t kInnerFileId = 31;
 constexpr uint32_t kDirLinkId = 32;
 constexpr uint32_t kFirstBulkId = 100;
 constexpr uint32_t kJournalBlocks = 8;
-constexpr uint32_t kFolderDate = 0xDEADBEEF;
+constexpr uint32_t kFolderDate = 0xDEADBEEF;   // hard links carry the private folder's date
 constexpr char kSharedBytes[] = "a file in a hard-linked directory\n";
-constexpr char kDeeperBytes[] = "a file one folder deeper in the hard-linked directory; ";   // hard links carry the private folder's date
+constexpr char kDeeperBytes[] = "a file one folder deeper in the hard-linked directory; ";
 
 // The journal's header stores its fields in the host order of the machine
 // that wrote it; little-endian here.
