@@ -19,16 +19,23 @@ set(SUITE_FUZZ_FIXTURES "${CMAKE_BINARY_DIR}/fixtures")
 # Names of the targets, one a line, for scripts/fuzz.
 file(WRITE "${SUITE_FUZZ_DIR}/targets.txt" "")
 
-# suite_fuzz_fixtures(<set> <script>)
-# Runs tests/fixtures/<script> once into fixtures/<set> of the build tree; the
-# target fuzz_fixtures_<set> stands for its result.
+# suite_fuzz_fixtures(<set> <script> [TOOLS <executable targets...>])
+# Runs tests/fixtures/<script> once into fixtures/<set> of the build tree, then
+# each tool with that folder; the target fuzz_fixtures_<set> stands for the
+# result.
 function(suite_fuzz_fixtures set script)
+  cmake_parse_arguments(ARG "" "" "TOOLS" ${ARGN})
   set(dir "${SUITE_FUZZ_FIXTURES}/${set}")
+  set(tools)
+  foreach(tool ${ARG_TOOLS})
+    list(APPEND tools COMMAND ${tool} "${dir}")
+  endforeach()
   add_custom_command(
     OUTPUT "${dir}/.made"
     COMMAND "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" "${dir}"
+    ${tools}
     COMMAND ${CMAKE_COMMAND} -E touch "${dir}/.made"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" ${ARG_TOOLS}
     COMMENT "Making the ${set} fixtures for the fuzz seeds"
     VERBATIM)
   add_custom_target(fuzz_fixtures_${set} DEPENDS "${dir}/.made")

@@ -231,7 +231,6 @@ private:
     // Whether the cluster's sectors end HFS+ nodes; true when its last sector did.
     bool TakeHfsNodes(long long relative, const unsigned char* data, int descriptor);
     void RecoverHfsFragments();
-    bool m_bHfsNodePass = false;   // the search after a found root looks for HFS+ nodes
 
     // Directories waiting to be walked: the walks are iterative, so a deep
     // folder tree cannot exhaust the thread's stack.

@@ -35,7 +35,9 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
     const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * sectorBytes;
     const long long relative = GetSectorNoForClusterNo(static_cast<long long>(c));
     const long long first = m_nStartSector + relative;
-    if (m_bHfsNodePass && TakeHfsNodes(relative, data, descriptor))
+    // Also when the root held nothing: a volume formatted over a former
+    // HFS+ volume starts with an empty root.
+    if (TakeHfsNodes(relative, data, descriptor))
         return;
     for (unsigned int s = 0; s < m_nSectorsPerCluster && !pApp.m_bStopProcess;) {
         unsigned char* sector = data + static_cast<size_t>(s) * sectorBytes;

@@ -62,7 +62,6 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
     emit SetMaxProgressValue(100);
     m_nNtfsVotes = 0;
     m_bNtfsParserSet = false;
-    m_bHfsNodePass = !rootBad;
     m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector), static_cast<uint64_t>(m_nTotalSectors),
                          8);
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);

@@ -39,14 +39,21 @@ void MacFileSys::OnUpdateFolderHierarchy()
         UpdateFileEntriesSize();
 }
 
-// What lies in a hard-linked directory is shown under the link that stands
-// for it (the first link, when several point at one directory).
+// What lies in a hard-linked directory, files and folders, is shown under
+// the link that stands for it (the first link, when several point at one
+// directory).
 void MacFileSys::MoveIntoDirectoryLinks()
 {
     QHash<unsigned long, unsigned long> linkOfDirectory;
     for (auto it = pApp.m_hashDirLinkInode.constBegin(); it != pApp.m_hashDirLinkInode.constEnd(); ++it)
         if (it.key() != 0 && !linkOfDirectory.contains(it.value()))
             linkOfDirectory.insert(it.value(), it.key());
+    for (MyNTDirList* folder = m_tree.m_folders.head; folder && !pApp.m_bStopProcess; folder = folder->pNext) {
+        const auto link = linkOfDirectory.constFind(static_cast<unsigned long>(folder->qwParentId));
+        // A link kept inside the directory it links to would become its own parent.
+        if (folder->bKind == 5 && link != linkOfDirectory.constEnd() && link.value() != folder->qwId)
+            folder->qwParentId = link.value();
+    }
     QMutexLocker locker(&FoundEntryLock());
     for (tagNTDIR* e = pApp.m_pNTDirHead; e && !pApp.m_bStopProcess; e = e->pNext) {
         if (e == pApp.m_pNTDirHead)

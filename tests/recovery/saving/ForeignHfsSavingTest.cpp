@@ -141,8 +141,9 @@ TEST(ForeignHfsSaving, FilesOfAFormerCatalogMetByEachDeepScan)
     }
 }
 
-// The writer's fuller HFS+ volume, formatted over with mkfs.exfat and mkntfs
-// (neither clears free space): each deep scan lists every
+// The writer's fuller HFS+ volume, formatted over with mkfs.fat -F 16,
+// mkfs.exfat and mkntfs (none clears free space, and the fresh volumes'
+// roots are empty): each deep scan lists every
 // file fls listed on the HFS+ volume as an HFS+ entry, and saves it with the
 // bytes icat read there, the file fragmented through the extents-overflow
 // tree included.
@@ -167,6 +168,7 @@ TEST(ForeignHfsSaving, FilesOfTheWritersVolumeAfterEachReformat)
     ASSERT_EQ(expected.size(), 6);
 
     const QMap<QString, QPair<QString, QStringList>> formatters{
+        {QStringLiteral("FAT"), {QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16")}}},
         {QStringLiteral("exFAT"), {QStringLiteral("mkfs.exfat"), {}}},
         {QStringLiteral("NTFS"), {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F"), QStringLiteral("-q")}}},
     };

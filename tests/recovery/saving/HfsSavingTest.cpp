@@ -163,8 +163,9 @@ bool ReadAppleDouble(const QByteArray& file, QByteArray* finderInfo, QByteArray*
 // The writer's fuller HFS+ volume saves as icat reads it, after the quick
 // scan and after the deep scan of a copy whose volume headers and catalog
 // header node are zeroed: the file fragmented through the extents-overflow
-// tree, both hard links (their inode's bytes), and the resource fork in the
-// AppleDouble file beside its data fork.
+// tree, both hard links (their inode's bytes), the files of a hard-linked
+// directory under the link, and the resource fork in the AppleDouble file
+// beside its data fork.
 class WriterSaving : public HfsSaving, public ::testing::WithParamInterface<bool>
 {
 };
@@ -179,6 +180,7 @@ TEST_P(WriterSaving, SavesWhatIcatReads)
     file.close();
     HfsVolumeWriter writer;
     writer.fuller = true;
+    writer.directoryLink = true;
     HfsVolumeWriter::Layout layout;
     ASSERT_TRUE(writer.WriteOver(sound, &layout));
     const QString scanned = work.filePath(QStringLiteral("scanned.img"));
@@ -202,7 +204,9 @@ TEST_P(WriterSaving, SavesWhatIcatReads)
     int compared = 0;
     QString resourceInode;
     for (ListedItem item : ListWithFls(sound)) {
-        if (item.folder)
+        // fls lists a hard-linked directory's files also where the directory
+        // is kept; the engine keeps them under the link only.
+        if (item.folder || item.path.startsWith(QLatin1String(".HFS+ Private Directory Data")))
             continue;
         // The engine names the private data folder, whose name starts with NULs, by its id.
         const QString path = QString(item.path).replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
@@ -211,7 +215,8 @@ TEST_P(WriterSaving, SavesWhatIcatReads)
             resourceInode = item.inode;
         ++compared;
     }
-    EXPECT_EQ(compared, 6);
+    EXPECT_EQ(compared, 8);
+    EXPECT_FALSE(FileBytes(Saved(QStringLiteral("linked-dir/inner/deeper.txt"))).isEmpty());
     EXPECT_EQ(FileBytes(Saved(QStringLiteral("Docs/scattered.bin"))).size(),
               int(HfsVolumeWriter::kFragmentedExtents * HfsVolumeWriter::kBlockSize - 123));
     QByteArray finderInfo, resource;

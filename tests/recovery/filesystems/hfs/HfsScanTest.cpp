@@ -220,6 +220,7 @@ struct WriterVolume
     bool caseSensitive = false;
     unsigned int multiplier = 1;   // sectors of 512 or 4096 bytes
     enum Damage { None, PrimaryHeader, HeadersAndCatalogHeader } damage = None;
+    bool directoryLink = false;
 };
 
 class HfsWriterVolume : public ::testing::TestWithParam<WriterVolume>
@@ -237,7 +238,9 @@ void ZeroBytes(const QString& path, qint64 at, qint64 count)
 // Every file fls lists on the writer's volume is found under its path with
 // the size and bytes icat reads: the file fragmented through two leaves of
 // the extents-overflow tree, hard links (as their inode), the resource fork
-// and, on the HFSX volume, two names that differ only in case. With the
+// and, on the HFSX volume, two names that differ only in case; a directory
+// hard link is a folder that holds the linked directory's files and
+// folders. With the
 // primary volume header zeroed the alternate serves; with both headers and
 // the catalog's header node zeroed the deep scan rebuilds the same from the
 // catalog leaves, and the fragmented file's further extents from the
@@ -255,6 +258,7 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
     HfsVolumeWriter writer;
     writer.fuller = true;
     writer.caseSensitive = v.caseSensitive;
+    writer.directoryLink = v.directoryLink;
     HfsVolumeWriter::Layout layout;
     ASSERT_TRUE(writer.WriteOver(sound, &layout));
 
@@ -274,17 +278,31 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
     const QString hierarchy = QString::fromUtf8(fshfsinfo.readAllStandardOutput());
     for (const char* path : {"/Docs/scattered.bin", "/Docs/link-b", "/link-a", "/Docs/with-resource.txt"})
         EXPECT_TRUE(hierarchy.contains(QLatin1String(path))) << path;
+    if (v.directoryLink) {
+        for (const char* path : {"/linked-dir", "/.HFS+ Private Directory Data\\x0d/dir_28/inner/deeper.txt"})
+            EXPECT_TRUE(hierarchy.contains(QLatin1String(path))) << path;
+    }
 
     QMap<QString, ListedItem> listed;
     // The private data folder's name starts with NUL characters (fls shows
-    // them as "^"): the engine names such a folder by its id.
+    // them as "^"): the engine names such a folder by its id. fls lists a
+    // hard-linked directory's contents both under the link and where the
+    // directory is kept; the engine lists them under the link only.
+    const QString linkedDirectory = QStringLiteral(".HFS+ Private Directory Data^/dir_28/");
     for (ListedItem item : ListWithFls(sound)) {
         item.path.replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
+        if (item.path.startsWith(linkedDirectory))
+            continue;
+        item.path.replace(QStringLiteral("Directory Data^"), QStringLiteral("Directory Data\r"));
         listed.insert(item.path, item);
     }
-    ASSERT_EQ(listed.size(), v.caseSensitive ? 10 : 8);
+    ASSERT_EQ(listed.size(), (v.caseSensitive ? 10 : 8) + (v.directoryLink ? 6 : 0));
     ASSERT_TRUE(listed.contains(QStringLiteral("Docs/scattered.bin")));
     EXPECT_EQ(listed.value(QStringLiteral("link-a")).inode, listed.value(QStringLiteral("Docs/link-b")).inode);
+    if (v.directoryLink) {
+        ASSERT_TRUE(listed.contains(QStringLiteral("linked-dir/inner/deeper.txt")));
+        EXPECT_TRUE(listed.value(QStringLiteral("linked-dir")).folder);
+    }
 
     HfsScanHarness harness;
     const QMap<QString, FoundItem> ours =
@@ -315,6 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
     Volumes, HfsWriterVolume,
     ::testing::Values(WriterVolume{"HfsPlus"}, WriterVolume{"Hfsx", true}, WriterVolume{"HfsPlusOn4KSectors", false, 8},
                       WriterVolume{"HfsxOn4KSectors", true, 8},
+                      WriterVolume{"HfsPlusWithDirectoryLink", false, 1, WriterVolume::None, true},
+                      WriterVolume{"DirectoryLinkWithHeadersAndCatalogHeaderZeroed", false, 1,
+                                   WriterVolume::HeadersAndCatalogHeader, true},
                       WriterVolume{"PrimaryHeaderZeroed", false, 1, WriterVolume::PrimaryHeader},
                       WriterVolume{"PrimaryHeaderZeroedOn4KSectors", false, 8, WriterVolume::PrimaryHeader},
                       WriterVolume{"HeadersAndCatalogHeaderZeroed", false, 1, WriterVolume::HeadersAndCatalogHeader},

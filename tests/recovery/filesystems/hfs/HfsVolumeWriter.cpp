@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -23,9 +24,17 @@ constexpr uint32_t kLinkAId = 23;
 constexpr uint32_t kLinkBId = 24;
 constexpr uint32_t kUpperCaseId = 25;
 constexpr uint32_t kLowerCaseId = 26;
+constexpr uint32_t kPrivateDirsId = 27;
+constexpr uint32_t kLinkedDirId = 28;
+constexpr uint32_t kSharedFileId = 29;
+constexpr uint32_t kInnerDirId = 30;
+constexpr uint32_t kInnerFileId = 31;
+constexpr uint32_t kDirLinkId = 32;
 constexpr uint32_t kFirstBulkId = 100;
 constexpr uint32_t kJournalBlocks = 8;
 constexpr uint32_t kFolderDate = 0xDEADBEEF;   // hard links carry the private folder's date
+constexpr char kSharedBytes[] = "a file in a hard-linked directory\n";
+constexpr char kDeeperBytes[] = "a file one folder deeper in the hard-linked directory; ";
 
 // The journal's header stores its fields in the host order of the machine
 // that wrote it; little-endian here.
@@ -62,6 +71,7 @@ struct FileFacts
     std::vector<HfsExtent> resource;
     const char* type = "TEXT";
     const char* creator = "ttxt";
+    uint16_t finderFlags = 0;
     uint32_t special = 0;   // a link's inode number, an inode's link count
     uint32_t createDate = 0x12345678;
     uint16_t flags = 0x02;  // a thread record exists
@@ -79,14 +89,18 @@ QByteArray FileData(uint32_t id, const FileFacts& f)
     data.replace(44, 4, BE32(f.special));
     data.replace(48, 4, QByteArray(f.type, 4));
     data.replace(52, 4, QByteArray(f.creator, 4));
+    data.replace(56, 2, BE16(f.finderFlags));
     return data + Fork(f.dataSize, f.data) + Fork(f.resourceSize, f.resource);
 }
 
-QByteArray FolderData(uint32_t id)
+// `linkCount` is set on a directory that directory hard links point to.
+QByteArray FolderData(uint32_t id, uint32_t linkCount = 0)
 {
     QByteArray data(88, '\0');
     data.replace(0, 2, BE16(1));
+    data.replace(2, 2, BE16(linkCount ? 0x20 : 0));   // a link chain
     data.replace(8, 4, BE32(id));
+    data.replace(44, 4, BE32(linkCount));
     data.replace(12, 4, BE32(kFolderDate));
     data.replace(42, 2, BE16(040755));   // a directory
     return data;
@@ -106,7 +120,31 @@ struct CatalogEntry
     uint32_t parent;
     QString name;
     QByteArray record;
+    uint32_t folderId = 0;       // set on folder records
+    bool countsAsFolder = false; // folders and directory hard links
 };
+
+// Each folder record's valence (the records under it) and folder count
+// (its folders and directory hard links), the count marked valid.
+void SetFolderCounts(std::vector<CatalogEntry>& catalog)
+{
+    std::map<uint32_t, uint32_t> valence, folders;
+    for (const CatalogEntry& e : catalog) {
+        if (e.folderId == 0 && !e.countsAsFolder && e.name.isEmpty())
+            continue;   // a thread record
+        ++valence[e.parent];
+        folders[e.parent] += e.countsAsFolder;
+    }
+    for (CatalogEntry& e : catalog) {
+        if (e.folderId == 0)
+            continue;
+        const int data = 2 + ((uchar(e.record[0]) << 8) | uchar(e.record[1]));
+        const auto flags = static_cast<uint16_t>(((uchar(e.record[data + 2]) << 8) | uchar(e.record[data + 3])) | 0x10);
+        e.record.replace(data + 2, 2, BE16(flags));
+        e.record.replace(data + 4, 4, BE32(valence[e.folderId]));
+        e.record.replace(data + 84, 4, BE32(folders[e.folderId]));
+    }
+}
 
 // The catalog's name order: HFS+ folds case and sorts a NUL after every
 // other character (so the private data folder comes last); HFSX compares the
@@ -242,13 +280,15 @@ bool HfsVolumeWriter::WriteOver(const QString& image, Layout* layout) const
 
     std::vector<CatalogEntry> catalog;
     uint32_t files = 0, folders = 0;
-    auto addFolder = [&](uint32_t parent, const QString& name, uint32_t id) {
-        catalog.push_back({parent, name, CatalogKey(parent, name) + FolderData(id)});
+    auto addFolder = [&](uint32_t parent, const QString& name, uint32_t id, uint32_t linkCount = 0) {
+        catalog.push_back({parent, name, CatalogKey(parent, name) + FolderData(id, linkCount), id, true});
         catalog.push_back({id, QString(), CatalogKey(id, QString()) + ThreadData(3, parent, name)});
         folders += id != kRootId;
     };
     auto addFile = [&](uint32_t parent, const QString& name, uint32_t id, const FileFacts& facts) {
-        catalog.push_back({parent, name, CatalogKey(parent, name) + FileData(id, facts)});
+        // A directory hard link counts as a folder of its parent.
+        catalog.push_back({parent, name, CatalogKey(parent, name) + FileData(id, facts), 0,
+                           std::memcmp(facts.type, "fdrp", 4) == 0});
         catalog.push_back({id, QString(), CatalogKey(id, QString()) + ThreadData(4, parent, name)});
         ++files;
     };
@@ -312,6 +352,24 @@ bool HfsVolumeWriter::WriteOver(const QString& image, Layout* layout) const
         plainFile(kRootId, QStringLiteral("Case.txt"), kUpperCaseId, "upper-case name\n");
         plainFile(kRootId, QStringLiteral("case.txt"), kLowerCaseId, "lower-case name, other bytes\n");
     }
+    if (directoryLink) {
+        // The linked directory lives in the private directory-data folder
+        // under the name "dir_" and its id; the link is a file whose inode
+        // number is that id.
+        addFolder(kRootId, QStringLiteral(".HFS+ Private Directory Data\r"), kPrivateDirsId);
+        addFolder(kPrivateDirsId, QStringLiteral("dir_%1").arg(kLinkedDirId), kLinkedDirId, 1);
+        plainFile(kLinkedDirId, QStringLiteral("shared.txt"), kSharedFileId, kSharedBytes);
+        addFolder(kLinkedDirId, QStringLiteral("inner"), kInnerDirId);
+        plainFile(kInnerDirId, QStringLiteral("deeper.txt"), kInnerFileId, Pattern(kDeeperBytes, 5000));
+        FileFacts link;
+        link.type = "fdrp";
+        link.creator = "MACS";
+        link.finderFlags = 0x8000;   // an alias
+        link.special = kLinkedDirId;
+        link.createDate = kFolderDate;
+        link.flags = 0x02 | 0x20;
+        addFile(kRootId, QStringLiteral("linked-dir"), kDirLinkId, link);
+    }
     uint32_t nextId = kFirstBulkId;
     for (int f = 0; f < bulkFiles; ++f) {
         const uint32_t folderId = nextId + uint32_t(f / 512) * 513;
@@ -324,6 +382,7 @@ bool HfsVolumeWriter::WriteOver(const QString& image, Layout* layout) const
     if (bulkFiles > 0)
         nextId += uint32_t((bulkFiles + 511) / 512) * 513;
 
+    SetFolderCounts(catalog);
     std::stable_sort(catalog.begin(), catalog.end(),
                      [this](const CatalogEntry& a, const CatalogEntry& b) { return Before(a, b, caseSensitive); });
     std::vector<QByteArray> records;
@@ -350,7 +409,7 @@ bool HfsVolumeWriter::WriteOver(const QString& image, Layout* layout) const
     vh += BE32(0) + BE32(0) + BE32(0) + BE32(0);                 // dates
     vh += BE32(files) + BE32(folders);
     vh += BE32(kBlock) + BE32(totalBlocks) + BE32(totalBlocks - static_cast<uint32_t>(used.size()));
-    vh += BE32(next) + BE32(kBlock) + BE32(kBlock) + BE32(std::max(nextId, kLowerCaseId + 1)) + BE32(1);
+    vh += BE32(next) + BE32(kBlock) + BE32(kBlock) + BE32(std::max(nextId, kDirLinkId + 1)) + BE32(1);
     vh += QByteArray(8, '\0') + QByteArray(32, '\0');
     vh += Fork(uint64_t(bitmapBlocks) * kBlock, {{bitmapBlock, bitmapBlocks}});
     vh += Fork(uint64_t(extents.nodes.size() + 1) * kBlock,

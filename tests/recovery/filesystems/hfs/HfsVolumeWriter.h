@@ -19,6 +19,9 @@
 //   the private data folder;
 // - `caseSensitive`: an HFSX volume (binary name order) whose root holds two
 //   files whose names differ only in case;
+// - `directoryLink`: a directory hard link "linked-dir" in the root to a
+//   directory kept in the private directory-data folder, which holds
+//   "shared.txt" and a folder "inner" with "deeper.txt";
 // - `bulkFiles`: that many one-block files, 512 to a folder ("folder N/file
 //   M.txt");
 // - a journal (when `deletedName` is set) that still holds an older copy of
@@ -33,6 +36,7 @@ struct HfsVolumeWriter
     QByteArray deletedBytes;
     bool fuller = false;
     bool caseSensitive = false;
+    bool directoryLink = false;
     int bulkFiles = 0;
     // The first block of the volume's own structures and data after the
     // header block: blocks before it stay as the image had them (so that a
