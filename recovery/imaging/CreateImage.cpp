@@ -126,7 +126,12 @@ void CreateImage::RetranslatePage()
 void CreateImage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_pDriveTree)
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The frameless window shows its own caption; the system title is left
+    // empty once the language changes.
+    setWindowTitle(QString());
+    if (m_pDriveTree)
         RetranslatePage();
 }
 

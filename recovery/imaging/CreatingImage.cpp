@@ -129,7 +129,12 @@ void CreatingImage::RetranslatePage()
 void CreatingImage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_pStopButton)
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The frameless window shows its own caption; the system title is left
+    // empty once the language changes.
+    setWindowTitle(QString());
+    if (m_pStopButton)
         RetranslatePage();
 }
 

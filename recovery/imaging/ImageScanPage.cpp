@@ -79,7 +79,12 @@ void ImageScanPage::RetranslatePage()
 void ImageScanPage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_pScanButton)
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The frameless window shows its own caption; the system title is left
+    // empty once the language changes.
+    setWindowTitle(QString());
+    if (m_pScanButton)
         RetranslatePage();
 }
 

@@ -410,6 +410,11 @@ TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
             EXPECT_FALSE(before[i][t].isEmpty()) << t;
             EXPECT_EQ(cases[i].texts[t](), QLatin1Char('~') + before[i][t]) << t;
         }
+        // The four imaging pages leave their system title empty; the dialog
+        // keeps the edition's.
+        if (cases[i].window != region) {
+            EXPECT_TRUE(cases[i].window->windowTitle().isEmpty());
+        }
     }
     // What the copy filled in is not a text of the window.
     EXPECT_EQ(creating.m_pImagePathLabel->text(), creating.m_strImagePath);
