@@ -1,4 +1,5 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/apfs/ApfsExtentLists.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
@@ -121,22 +122,9 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTe
     const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
     if (!result.record)
         return nullptr;
-    if (record && (record->pExtents || record->pDecmpfs)) {
-        auto* file = NewListRecord<_APFSExtentsOfFile>();
-        if (file) {
-            file->dwFileId = static_cast<uint32_t>(result.record->qwEntryId);
-            file->pExtents = SortedExtentCopy(record->pExtents);
-            if (record->pDecmpfs) {
-                file->pDecmpfs = static_cast<unsigned char*>(malloc(record->wDecmpfsLength));
-                if (file->pDecmpfs) {
-                    memcpy(file->pDecmpfs, record->pDecmpfs, record->wDecmpfsLength);
-                    file->dwDecmpfsLength = record->wDecmpfsLength;
-                }
-            }
-            AppendListRecord(pApp.m_pApfsListHead, pApp.m_pApfsListTail, file);
-            pApp.m_hashExtentsById.insert(file->dwFileId, file);
-        }
-    }
+    if (record)
+        KeepExtentsOfFile(*record, static_cast<uint32_t>(result.record->qwEntryId), pApp.m_pApfsListHead,
+                          pApp.m_pApfsListTail, pApp.m_hashExtentsById);
     m_listParentIds.append(static_cast<long long>(result.record->qwParentId));
     if (result.previewDue)
         emit APFSRunningPreview(result.record, result.name);

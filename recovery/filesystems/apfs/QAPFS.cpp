@@ -7,6 +7,7 @@
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsExtentLists.h"
 #include "recovery/results/ScanResults.h"
 
 #include <QTime>
@@ -22,25 +23,6 @@ constexpr int kScanHeaderBlockSize = 211;
 constexpr int kScanHeaderKind = 97;
 constexpr int kScanHeaderMultiplier = 107;
 constexpr int kScanHeaderDevicePath = 1081;
-
-void FreeExtentChain(_APFSFileExtent* extent)
-{
-    while (extent) {
-        _APFSFileExtent* next = extent->pNext;
-        free(extent);
-        extent = next;
-    }
-}
-
-QString SourcePathOf(const tagDriveInfo& drive, bool image)
-{
-    if (image) {
-        const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
-        return QString::fromUtf16(drive.wszVolumeName, units);
-    }
-    const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
-    return QString::fromUtf16(drive.wszDevicePath, units);
-}
 
 } // namespace
 
@@ -92,13 +74,7 @@ void QAPFS::ReleaseTempRecords()
 
 void QAPFS::FreeFolderQueue()
 {
-    _FolderQueueNode* node = m_pFolderQueueHead;
-    while (node) {
-        _FolderQueueNode* next = node->pNext;
-        free(node);
-        node = next;
-    }
-    m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
+    FreeList(m_pFolderQueueHead, m_pFolderQueueTail);
 }
 
 void QAPFS::CleanUp()
@@ -112,20 +88,11 @@ void QAPFS::CleanUp()
     FreeList(m_pLeafNodeHead, m_pLeafNodeTail);
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
-    _APFSExtentsOfFile* file = pApp.m_pApfsListHead;
-    while (file) {
-        _APFSExtentsOfFile* next = file->pNext;
-        FreeExtentChain(file->pExtents);
-        free(file->pDecmpfs);
-        free(file);
-        file = next;
-    }
-    pApp.m_pApfsListHead = pApp.m_pApfsListTail = nullptr;
+    FreeExtentsOfFiles(pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
     delete m_pRawFileSys;
     m_pRawFileSys = nullptr;
     m_carver.m_pRawFileSys = nullptr;
     pApp.m_hashObjectMap.clear();
-    pApp.m_hashExtentsById.clear();
     pApp.m_hashTreeItemById.clear();
     pApp.m_hashRootItemById.clear();
     pApp.m_mapNXSBCopies.clear();
@@ -139,6 +106,17 @@ void QAPFS::CleanUp()
         CloseDisk(m_nFd);
     m_nFd = 0;
     WipePassword();
+}
+
+// The path the raw reads go to: an image file by its name, a device by its path.
+QString QAPFS::SourcePathOf(const tagDriveInfo& drive, bool image)
+{
+    if (image) {
+        const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
+        return QString::fromUtf16(drive.wszVolumeName, units);
+    }
+    const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
+    return QString::fromUtf16(drive.wszDevicePath, units);
 }
 
 void QAPFS::SetPassword(QString password)

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class RawFileSys;
+struct tagDriveInfo;
 struct tagNTDIR;
 
 // Scanner of one APFS volume. The quick scan follows the volume's object map
@@ -50,6 +51,8 @@ public:
     // Frees the records collected so far and empties their indexes.
     void ReleaseTempRecords();
     static QString RecordName(const _APFSTempList* record);
+    // The path the raw reads go to: an image file by its name, a device by its path.
+    static QString SourcePathOf(const tagDriveInfo& drive, bool image);
 
     // Found entries and the folder tree.
     void ParentUpdateFromAssignId();

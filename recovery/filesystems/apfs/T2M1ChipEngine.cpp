@@ -8,6 +8,7 @@
 #include "recovery/carving/T2M1RawTree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsExtentLists.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -21,26 +22,6 @@ constexpr int kScanHeaderBlockSize = 211;
 constexpr int kScanHeaderKind = 97;
 constexpr int kScanHeaderMultiplier = 107;
 constexpr int kScanHeaderDevicePath = 1081;
-
-void FreeExtentChain(_APFSFileExtent* extent)
-{
-    while (extent) {
-        _APFSFileExtent* next = extent->pNext;
-        free(extent);
-        extent = next;
-    }
-}
-
-// The path the raw reads go to: an image file by its name, a device by its path.
-QString SourcePathOf(const tagDriveInfo& drive, bool image)
-{
-    if (image) {
-        const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
-        return QString::fromUtf16(drive.wszVolumeName, units);
-    }
-    const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
-    return QString::fromUtf16(drive.wszDevicePath, units);
-}
 
 } // namespace
 
@@ -86,27 +67,12 @@ void T2M1ChipEngine::Initialize()
 
 void T2M1ChipEngine::FreeFolderQueue()
 {
-    _FolderQueueNode* node = m_pFolderQueueHead;
-    while (node) {
-        _FolderQueueNode* next = node->pNext;
-        free(node);
-        node = next;
-    }
-    m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
+    FreeList(m_pFolderQueueHead, m_pFolderQueueTail);
 }
 
 void T2M1ChipEngine::FreeT2M1Extents()
 {
-    _APFSExtentsOfFile* file = pApp.m_pT2M1ListHead;
-    while (file) {
-        _APFSExtentsOfFile* next = file->pNext;
-        FreeExtentChain(file->pExtents);
-        free(file->pDecmpfs);
-        free(file);
-        file = next;
-    }
-    pApp.m_pT2M1ListHead = pApp.m_pT2M1ListTail = nullptr;
-    pApp.m_hashT2M1ExtentsById.clear();
+    FreeExtentsOfFiles(pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById);
 }
 
 void T2M1ChipEngine::ClearHashList()
@@ -161,7 +127,7 @@ void T2M1ChipEngine::SetParameters(QString path, bool image)
     m_nTotalSectors = 0;
     m_nStartSector = 0;
     if (const tagDriveInfo* drive = pApp.m_pCurrentDrive) {
-        pApp.m_strSourcePath = SourcePathOf(*drive, m_bImageSource);
+        pApp.m_strSourcePath = QAPFS::SourcePathOf(*drive, m_bImageSource);
         pApp.m_strSaveSourcePath = pApp.m_strSourcePath;
         m_bFusion = drive->APFSVolumeEntry.bFusion;
         const uint32_t multiplier = drive->dwSectorMultiplier;

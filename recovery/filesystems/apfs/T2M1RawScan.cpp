@@ -6,6 +6,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsExtentLists.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/tagNTDIR.h"
@@ -219,26 +220,8 @@ void T2M1ChipEngine::MakeFoundFile(_T2M1TempList* record)
     const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
     if (!result.record)
         return;
-    if (record->pExtents || record->pDecmpfs) {
-        auto* file = static_cast<_T2M1ExtentsOfFile*>(calloc(1, sizeof(_T2M1ExtentsOfFile)));
-        if (file) {
-            file->dwFileId = static_cast<uint32_t>(result.record->qwEntryId);
-            file->pExtents = SortedExtentCopy(record->pExtents);
-            if (record->pDecmpfs) {
-                file->pDecmpfs = static_cast<unsigned char*>(malloc(record->wDecmpfsLength));
-                if (file->pDecmpfs) {
-                    memcpy(file->pDecmpfs, record->pDecmpfs, record->wDecmpfsLength);
-                    file->dwDecmpfsLength = record->wDecmpfsLength;
-                }
-            }
-            if (pApp.m_pT2M1ListTail)
-                pApp.m_pT2M1ListTail->pNext = file;
-            else
-                pApp.m_pT2M1ListHead = file;
-            pApp.m_pT2M1ListTail = file;
-            pApp.m_hashT2M1ExtentsById.insert(file->dwFileId, file);
-        }
-    }
+    KeepExtentsOfFile(*record, static_cast<uint32_t>(result.record->qwEntryId), pApp.m_pT2M1ListHead,
+                      pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById);
     m_listParentIds.append(static_cast<long long>(result.record->qwParentId));
     IndexFileByParent(result.record);
     T2M1ChipRunningPreview(result.record, result.name, result.record->llFileSize);

@@ -48,33 +48,6 @@ QStringList TreeTexts(const QTreeWidgetItem* item)
     return texts;
 }
 
-// The volume record the drive list makes of the container's first volume.
-bool VolumeRecord(const QString& container, tagDriveInfo* drive)
-{
-    std::memset(drive, 0, sizeof *drive);
-    const QString name = QStringLiteral("Writer");
-    std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
-    drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-    const int units = qMin(container.size(), 63);
-    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
-    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
-    drive->bFileSystem = 6;
-    drive->dwParentId = 1;
-    drive->dwDiskType = 1;
-    drive->dwSectorMultiplier = 1;
-    drive->bAPFSVolume = 1;
-    drive->llSectorCount = QFile(container).size() / 512;
-    APFSVol& apfs = pApp.m_apfsVol;
-    apfs.InitNXSBList(1);
-    QString path = container;
-    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
-        return false;
-    std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
-    drive->APFSVolumeEntry.pNext = nullptr;
-    drive->dwVolumeIndex = drive->APFSVolumeEntry.dwVolumeIndex;
-    return true;
-}
-
 // Answers the dialogs of Recover as a person does: the destination, then
 // the closing message.
 struct Person
@@ -133,7 +106,7 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
     if (!pApp.m_pAPFSEngine)
         pApp.m_pAPFSEngine = new QAPFS;
     tagDriveInfo drive;
-    ASSERT_TRUE(VolumeRecord(container, &drive));
+    ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
     pApp.m_pCurrentDrive = &drive;
     auto results = std::make_unique<ScanResults>();
     results->show();
@@ -216,7 +189,7 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
         pApp.m_pAPFSEngine = new QAPFS;
     tagDriveInfo drive;
     const QString container = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.img");
-    ASSERT_TRUE(VolumeRecord(container, &drive));
+    ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
     // Read as an image, so that the entry is not refreshed from the disk.
     pApp.m_bImageSource = 1;
     std::memcpy(drive.wszVolumeName, container.utf16(), static_cast<size_t>(container.size()) * 2);

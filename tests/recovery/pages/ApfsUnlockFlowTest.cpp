@@ -15,7 +15,6 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/QSavingMainWindow.h"
-#include "recovery/filesystems/apfs/APFSVol.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
@@ -59,33 +58,13 @@ QByteArray Md5Of(const QString& path)
     return hash.result();
 }
 
-// The volume record the drive list makes of the first volume of a container
-// image: the drive page's current source.
+// The record of the drive page's current source, with the id the page's
+// list gives it.
 bool VolumeRecord(const QString& container, tagDriveInfo* drive)
 {
-    std::memset(drive, 0, sizeof *drive);
-    const QString name = QStringLiteral("Locked");
-    std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
-    drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-    const int units = qMin(container.size(), 63);
-    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
-    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
-    drive->bFileSystem = 6;
-    drive->dwId = 2;
-    drive->dwParentId = 1;
-    drive->dwDiskType = 1;
-    drive->dwSectorMultiplier = 1;
-    drive->bAPFSVolume = 1;
-    drive->llSectorCount = QFile(container).size() / 512;
-    APFSVol& apfs = pApp.m_apfsVol;
-    apfs.InitNXSBList(1);
-    QString path = container;
-    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
+    if (!ApfsVolumeRecord(container, QStringLiteral("Locked"), drive))
         return false;
-    std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
-    drive->APFSVolumeEntry.pNext = nullptr;
-    drive->dwVolumeIndex = drive->APFSVolumeEntry.dwVolumeIndex;
-    drive->bFileVault = drive->APFSVolumeEntry.bEncrypted;
+    drive->dwId = 2;
     return true;
 }
 

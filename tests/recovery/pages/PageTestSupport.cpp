@@ -5,11 +5,14 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/APFSVol.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QDialog>
 #include <QLabel>
@@ -18,6 +21,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 QString DiskFolder()
 {
@@ -45,6 +50,32 @@ tagDriveInfo* VolumeNamed(const QString& name)
             return record;
     }
     return nullptr;
+}
+
+bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive)
+{
+    std::memset(drive, 0, sizeof *drive);
+    std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+    drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
+    const int units = qMin(container.size(), 63);
+    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
+    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
+    drive->bFileSystem = 6;
+    drive->dwParentId = 1;
+    drive->dwDiskType = 1;
+    drive->dwSectorMultiplier = 1;
+    drive->bAPFSVolume = 1;
+    drive->llSectorCount = QFile(container).size() / 512;
+    APFSVol& apfs = pApp.m_apfsVol;
+    apfs.InitNXSBList(1);
+    QString path = container;
+    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
+        return false;
+    std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
+    drive->APFSVolumeEntry.pNext = nullptr;
+    drive->dwVolumeIndex = drive->APFSVolumeEntry.dwVolumeIndex;
+    drive->bFileVault = drive->APFSVolumeEntry.bEncrypted;
+    return true;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int ms)

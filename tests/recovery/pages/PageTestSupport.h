@@ -16,6 +16,10 @@ void UseDiskFolder();
 // The listed volume record whose display name is `name`, or null.
 tagDriveInfo* VolumeNamed(const QString& name);
 
+// The record the drive list makes of the first volume of an APFS container
+// image, shown as `name`; false when the container cannot be read.
+bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive);
+
 // Runs the event loop until the condition holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, int ms);
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// The extent lists the APFS and T2 engines keep beside their found entries:
+// one record per found file with its extents and compression attribute, for
+// the savers and the preview.
+#include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
+
+#include <QHash>
+
+#include <cstdlib>
+#include <cstring>
+
+inline void FreeExtentChain(_APFSFileExtent* extent)
+{
+    _APFSFileExtent* tail = nullptr;
+    FreeList(extent, tail);
+}
+
+// Keeps the extents and the compression attribute of `record` under the
+// found entry's id; nothing when the record has neither.
+template <class Extents>
+void KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
+                       QHash<unsigned int, Extents*>& byId)
+{
+    if (!record.pExtents && !record.pDecmpfs)
+        return;
+    auto* file = NewListRecord<Extents>();
+    if (!file)
+        return;
+    file->dwFileId = fileId;
+    file->pExtents = SortedExtentCopy(record.pExtents);
+    if (record.pDecmpfs) {
+        file->pDecmpfs = static_cast<unsigned char*>(malloc(record.wDecmpfsLength));
+        if (file->pDecmpfs) {
+            memcpy(file->pDecmpfs, record.pDecmpfs, record.wDecmpfsLength);
+            file->dwDecmpfsLength = record.wDecmpfsLength;
+        }
+    }
+    AppendListRecord(head, tail, file);
+    byId.insert(file->dwFileId, file);
+}
+
+// Frees a whole extent list and empties its index.
+template <class Extents>
+void FreeExtentsOfFiles(Extents*& head, Extents*& tail, QHash<unsigned int, Extents*>& byId)
+{
+    for (Extents* file = head; file;) {
+        auto* next = static_cast<Extents*>(file->pNext);
+        FreeExtentChain(file->pExtents);
+        free(file->pDecmpfs);
+        free(file);
+        file = next;
+    }
+    head = tail = nullptr;
+    byId.clear();
+}
