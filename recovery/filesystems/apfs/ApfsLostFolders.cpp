@@ -26,6 +26,11 @@ constexpr long long kRawFolderCapacity = 2498;
 
 void QAPFS::AddRootItemIfNotAdded()
 {
+    AddVolumeRootItem(&ResultsSink::CreateAPFSTreeRoot, m_hashInsertedFolders);
+}
+
+void QAPFS::AddVolumeRootItem(RootMaker makeRoot, QHash<long long, unsigned char>& insertedFolders)
+{
     if (pApp.m_nFoldersFound != 0)
         return;
     ++pApp.m_nEntriesFound;
@@ -37,12 +42,12 @@ void QAPFS::AddRootItemIfNotAdded()
     {
         QMutexLocker locker(&FoundEntryLock());
         if (!pApp.m_pNTDirHead) {
-            if (tagNTDIR* root = sink->CreateAPFSTreeRoot(kRoot, 0))
+            if (tagNTDIR* root = (sink->*makeRoot)(kRoot, 0))
                 root->bFileSystem = kFileSystemCode;
         }
     }
     sink->AddMacTreeRootItem();
-    m_hashInsertedFolders.insert(kRoot, 1);
+    insertedFolders.insert(kRoot, 1);
     pApp.m_hashTreeItemById.insert(kRoot, pApp.m_pCurrentTreeItem);
 }
 

@@ -18,6 +18,7 @@
 class RawFileSys;
 struct tagDriveInfo;
 struct tagNTDIR;
+class ResultsSink;
 
 // Scanner of one APFS volume. The quick scan follows the volume's object map
 // to every recorded version of its file-system tree; the deep scan reads every
@@ -68,6 +69,10 @@ public:
     void AddAPFSLostFolders(bool flag);
     void AddAPFSLostFiles(bool flag);
     void AddRootItemIfNotAdded();
+    // The volume's root (id 2) in the results, made once per scan by
+    // `makeRoot`; shared with the T2/Apple-silicon engine.
+    using RootMaker = tagNTDIR* (ResultsSink::*)(long long id, long long parentId);
+    static void AddVolumeRootItem(RootMaker makeRoot, QHash<long long, unsigned char>& insertedFolders);
     void APFSRunningPreview(void* entry, QString name, long long size);
 
     // Deep scan.

@@ -29,24 +29,7 @@ QString LostFolderName(long long id)
 
 void T2M1ChipEngine::AddRootItemIfNotAdded()
 {
-    if (pApp.m_nFoldersFound != 0)
-        return;
-    ++pApp.m_nEntriesFound;
-    pApp.m_nFoldersFound = 1;
-    pApp.m_pResultsWindow = pApp.m_pScanResults;
-    ScanResults* sink = pApp.m_pResultsWindow;
-    if (!sink)
-        return;
-    {
-        QMutexLocker locker(&FoundEntryLock());
-        if (!pApp.m_pNTDirHead) {
-            if (tagNTDIR* root = sink->CreateT2M1TreeRoot(kRoot, 0))
-                root->bFileSystem = kFileSystemCode;
-        }
-    }
-    sink->AddMacTreeRootItem();
-    m_hashInsertedFolders.insert(kRoot, 1);
-    pApp.m_hashTreeItemById.insert(kRoot, pApp.m_pCurrentTreeItem);
+    QAPFS::AddVolumeRootItem(&ResultsSink::CreateT2M1TreeRoot, m_hashInsertedFolders);
 }
 
 void T2M1ChipEngine::RegisterFolder(long long id, QTreeWidgetItem* item)
