@@ -422,17 +422,7 @@ bool CreateImage::PassExtensionSteps(const tagDriveInfo& source)
 
 void CreateImage::KeepGuidance(QDialog* guidance)
 {
-    if (auto* load = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
-        if (m_pAllowKextDlg)
-            m_pAllowKextDlg->deleteLater();
-        m_pAllowKextDlg = load;
-        connect(load->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
-    } else if (auto* pending = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
-        if (m_pPendingKextDlg)
-            m_pPendingKextDlg->deleteLater();
-        m_pPendingKextDlg = pending;
-        connect(pending->FinishedButton, &QPushButton::clicked, this, &CreateImage::OnKEXTStepsFinished);
-    }
+    KeepKextGuidance(guidance, m_pAllowKextDlg, m_pPendingKextDlg, this, [this] { OnKEXTStepsFinished(); });
 }
 
 void CreateImage::OnKEXTStepsFinished()

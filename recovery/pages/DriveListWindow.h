@@ -5,6 +5,7 @@
 #include "recovery/core/DriveLoaders.h"
 
 #include <QList>
+#include <QPointer>
 
 class AllowKEXTLoadDialog;
 class AllowKEXTPendingDialog;
@@ -68,8 +69,8 @@ public:
     CustomSlidesWidget* m_pSlidingStack = nullptr;
     QWidget* m_pCurrentSlide = nullptr;
     CustomDriveWidget* m_pCurrentTile = nullptr;
-    AllowKEXTLoadDialog* m_pAllowKEXTLoadDlg = nullptr;
-    AllowKEXTPendingDialog* m_pAllowKEXTPendingDlg = nullptr;
+    QPointer<AllowKEXTLoadDialog> m_pAllowKEXTLoadDlg;
+    QPointer<AllowKEXTPendingDialog> m_pAllowKEXTPendingDlg;
     QRemovableRecovery* m_pRemovableDlg = nullptr;
     RemovableSplashWidget* m_pRemovableSplash = nullptr;
     int m_nSlideSpeed = 500;

@@ -6,6 +6,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/pages/KextWaiting.h"
 #include "recovery/pages/RemovableDialogs.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/KextDialogs.h"
@@ -126,17 +127,7 @@ bool DriveListWindow::PassScanChecks(QString* password, bool* withPassword)
 
 void DriveListWindow::KeepGuidance(QDialog* guidance)
 {
-    if (auto* load = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
-        if (m_pAllowKEXTLoadDlg)
-            m_pAllowKEXTLoadDlg->deleteLater();
-        m_pAllowKEXTLoadDlg = load;
-        connect(load->FinishedButton, &QPushButton::clicked, this, &DriveListWindow::OnKEXTStepsFinished);
-    } else if (auto* pending = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
-        if (m_pAllowKEXTPendingDlg)
-            m_pAllowKEXTPendingDlg->deleteLater();
-        m_pAllowKEXTPendingDlg = pending;
-        connect(pending->FinishedButton, &QPushButton::clicked, this, &DriveListWindow::OnKEXTStepsFinished);
-    }
+    KeepKextGuidance(guidance, m_pAllowKEXTLoadDlg, m_pAllowKEXTPendingDlg, this, [this] { OnKEXTStepsFinished(); });
 }
 
 void DriveListWindow::OnKEXTStepsFinished()

@@ -52,3 +52,22 @@ void EndKextWaiting(AllowKEXTPendingDialog* dialog)
 {
     Ended(dialog, dialog->CancelButton);
 }
+
+void KeepKextGuidance(QDialog* guidance, QPointer<AllowKEXTLoadDialog>& load, QPointer<AllowKEXTPendingDialog>& pending,
+                      QObject* owner, const std::function<void()>& finished)
+{
+    QPushButton* button = nullptr;
+    if (auto* loadDialog = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
+        if (load)
+            load->deleteLater();
+        load = loadDialog;
+        button = loadDialog->FinishedButton;
+    } else if (auto* pendingDialog = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
+        if (pending)
+            pending->deleteLater();
+        pending = pendingDialog;
+        button = pendingDialog->FinishedButton;
+    }
+    if (button)
+        QObject::connect(button, &QPushButton::clicked, owner, finished);
+}

@@ -336,17 +336,7 @@ void ScanPhysicalDisk::OnInitScanResults()
 
 void ScanPhysicalDisk::KeepGuidance(QDialog* guidance)
 {
-    if (auto* load = qobject_cast<AllowKEXTLoadDialog*>(guidance)) {
-        if (m_pAllowKEXTLoadDlg)
-            m_pAllowKEXTLoadDlg->deleteLater();
-        m_pAllowKEXTLoadDlg = load;
-        connect(load->FinishedButton, &QPushButton::clicked, this, &ScanPhysicalDisk::OnKEXTStepsFinished);
-    } else if (auto* pending = qobject_cast<AllowKEXTPendingDialog*>(guidance)) {
-        if (m_pAllowKEXTPendingDlg)
-            m_pAllowKEXTPendingDlg->deleteLater();
-        m_pAllowKEXTPendingDlg = pending;
-        connect(pending->FinishedButton, &QPushButton::clicked, this, &ScanPhysicalDisk::OnKEXTStepsFinished);
-    }
+    KeepKextGuidance(guidance, m_pAllowKEXTLoadDlg, m_pAllowKEXTPendingDlg, this, [this] { OnKEXTStepsFinished(); });
 }
 
 void ScanPhysicalDisk::OnScanPhysicalDisk()

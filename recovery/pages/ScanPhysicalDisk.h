@@ -4,6 +4,8 @@
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/DriveLoaders.h"
 
+#include <QPointer>
+
 class AllowKEXTLoadDialog;
 class AllowKEXTPendingDialog;
 class QDialog;
@@ -34,8 +36,8 @@ public:
     QLabel* m_pRefreshMovieLabel = nullptr;
     QLabel* m_pRefreshLabel = nullptr;
     QThreadLoad m_KextRefreshThread;
-    AllowKEXTLoadDialog* m_pAllowKEXTLoadDlg = nullptr;
-    AllowKEXTPendingDialog* m_pAllowKEXTPendingDlg = nullptr;
+    QPointer<AllowKEXTLoadDialog> m_pAllowKEXTLoadDlg;
+    QPointer<AllowKEXTPendingDialog> m_pAllowKEXTPendingDlg;
     tagDriveInfo m_SavedDriveInfo{};
     QTreeWidget* m_pDiskTree = nullptr;
 
