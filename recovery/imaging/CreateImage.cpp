@@ -76,6 +76,7 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
 
     m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {QString(), QString(), QString()});
+    m_pRefreshOverlay = std::make_unique<RefreshOverlay>(m_pDriveTree, "CreateImage");
     m_pDriveTree->setColumnWidth(SizeColumn, 150);
     m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {170, 24}, 13);
     m_pAdvancedButton->setEnabled(false);
@@ -105,9 +106,13 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
         m_pDriveTree->setEnabled(false);
         SetChoiceEnabled(false, false);
+        RestartScanAnimation(m_pRefreshMovie, this);
+        m_pRefreshOverlay->Show(m_pRefreshMovie);
     });
     connect(&m_UnlockReloadThread, &QThreadLoad::OnLoading, this, [this] {
         pApp.m_pCurrentDrive = nullptr;
+        m_pRefreshMovie->stop();
+        m_pRefreshOverlay->Hide();
         m_pDriveTree->setEnabled(true);
         ShowDriveList();
     });
@@ -120,7 +125,8 @@ void CreateImage::RetranslatePage()
     // The button is as wide as its text needs in each language.
     static const int kAdvancedWidth[LanguageCount] = {150, 220, 160, 170, 180, 100, 88};
     m_pAdvancedButton->setFixedWidth(kAdvancedWidth[GeometryLanguage()]);
-    m_pCreateButton->setText(tr("Create Image"));
+    m_pCreateButton->setText(tr("Next"));
+    m_pRefreshOverlay->Retranslate();
 }
 
 void CreateImage::changeEvent(QEvent* event)
@@ -442,6 +448,7 @@ void CreateImage::OnKEXTStepsFinished()
 void CreateImage::DriveRefreshingStartForKEXT()
 {
     RestartScanAnimation(m_pRefreshMovie, this);
+    m_pRefreshOverlay->Show(m_pRefreshMovie);
     if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
         ShowKextWaiting(m_pPendingKextDlg, m_pRefreshMovie);
     if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())
@@ -476,6 +483,7 @@ void CreateImage::DriveRefreshingEndForKEXT()
 {
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
+    m_pRefreshOverlay->Hide();
     if (isVisible()) {
         if (m_pRefreshMovie)
             m_pRefreshMovie->stop();

@@ -3,8 +3,11 @@
 #include "recovery/chrome/TaskWindowFrame.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/DriveLoaders.h"
+#include "recovery/imaging/RefreshOverlay.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class AllowKEXTLoadDialog;
 class AllowKEXTPendingDialog;
@@ -102,4 +105,5 @@ private:
     QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
     QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;
     QMovie* m_pRefreshMovie = nullptr;
+    std::unique_ptr<RefreshOverlay> m_pRefreshOverlay;
 };

@@ -4,6 +4,7 @@
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/ScanAnimation.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,6 +43,7 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     m_pImageTree = ImagingTree(QStringLiteral("m_pImageTree"), {QString(), QString(), QString(), QString()});
     m_pImageTree->setColumnWidth(SizeColumn, 100);
     m_pImageTree->setColumnWidth(FileSystemColumn, 100);
+    m_pRefreshOverlay = std::make_unique<RefreshOverlay>(m_pImageTree, context);
 
     m_pScanButton = ImagingActionButton(QStringLiteral("m_pScanButton"));
     m_pScanButton->setEnabled(false);
@@ -74,6 +77,19 @@ void ImageScanPage::RetranslatePage()
     m_pDeepScanLabel->setText(tr("Deep Scan"));
     m_pDeepScanFrame->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
     m_pScanButton->setText(ScanButtonText(m_pScanButton->isEnabled()));
+    m_pRefreshOverlay->Retranslate();
+}
+
+void ImageScanPage::ShowRefreshing(bool busy)
+{
+    if (busy) {
+        RestartScanAnimation(m_pRefreshMovie, this);
+        m_pRefreshOverlay->Show(m_pRefreshMovie);
+    } else {
+        if (m_pRefreshMovie)
+            m_pRefreshMovie->stop();
+        m_pRefreshOverlay->Hide();
+    }
 }
 
 void ImageScanPage::changeEvent(QEvent* event)

@@ -2,10 +2,14 @@
 
 #include "recovery/chrome/TaskWindowFrame.h"
 #include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/RefreshOverlay.h"
+
+#include <memory>
 
 class DeepScanSwitch;
 class QFrame;
 class QLabel;
+class QMovie;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,6 +60,10 @@ protected:
                                   const QString& fileSystem);
     // Button row below the tree, for the window's own buttons.
     QLayout* m_pButtonRow = nullptr;
+    // The refresh overlay over the tree with a new animation, or hidden.
+    void ShowRefreshing(bool busy);
+    std::unique_ptr<RefreshOverlay> m_pRefreshOverlay;
+    QMovie* m_pRefreshMovie = nullptr;
 
 private:
     bool SearchesLostVolumes() const;

@@ -182,6 +182,7 @@ void LoadImageWindow::SetBusy(bool busy)
     for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pAddButton),
                             static_cast<QWidget*>(m_pScanButton), static_cast<QWidget*>(m_pBackButton)})
         widget->setEnabled(!busy);
+    ShowRefreshing(busy);
 }
 
 void LoadImageWindow::OnBackWithRefresh()

@@ -9,6 +9,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -88,6 +89,13 @@ TEST(ExtensionSteps, RebuildEndSelectsTheSourceAndAsksForTheDestination)
     window.show();
 
     window.m_SelectedDriveCopy = Copy(3, "/dev/rdisk1s2", "Data");
+    // While the list is rebuilt the overlay over the tree says so.
+    auto* refreshing = window.m_pDriveTree->findChild<QLabel*>(QStringLiteral("m_pRefreshingLabel"));
+    ASSERT_NE(refreshing, nullptr);
+    EXPECT_FALSE(refreshing->isVisible());
+    window.DriveRefreshingStartForKEXT();
+    EXPECT_TRUE(refreshing->isVisible());
+    EXPECT_EQ(refreshing->text(), QStringLiteral("   Refreshing list...   "));
     RebuiltList();
     bool asked = false;
     AnswerNextModal([&](QDialog* dialog) {
@@ -96,6 +104,7 @@ TEST(ExtensionSteps, RebuildEndSelectsTheSourceAndAsksForTheDestination)
     });
     window.DriveRefreshingEndForKEXT();
     EXPECT_TRUE(asked);
+    EXPECT_FALSE(refreshing->isVisible());
     ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
     EXPECT_EQ(pApp.m_pCurrentDrive->dwId, 10u);
     ASSERT_NE(window.m_pDriveTree->currentItem(), nullptr);

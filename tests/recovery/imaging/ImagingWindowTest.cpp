@@ -416,6 +416,13 @@ TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
             EXPECT_TRUE(cases[i].window->windowTitle().isEmpty());
         }
     }
+    // The refresh overlays over the trees, blanks kept around the text.
+    for (QWidget* window : {static_cast<QWidget*>(&create), static_cast<QWidget*>(&created),
+                            static_cast<QWidget*>(&load)}) {
+        const auto* refreshing = window->findChild<QLabel*>(QStringLiteral("m_pRefreshingLabel"));
+        ASSERT_NE(refreshing, nullptr);
+        EXPECT_EQ(refreshing->text(), QStringLiteral("   ~Refreshing list...   "));
+    }
     // What the copy filled in is not a text of the window.
     EXPECT_EQ(creating.m_pImagePathLabel->text(), creating.m_strImagePath);
     creating.show();
