@@ -77,6 +77,8 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
 
     m_pDriveTree = ImagingTree(QStringLiteral("m_pDriveTree"), {QString(), QString(), QString()});
     m_pRefreshOverlay = std::make_unique<RefreshOverlay>(m_pDriveTree, "CreateImage");
+    m_pRefreshOverlay->m_pRefreshingLabel->setStyleSheet(
+        QStringLiteral("color: white; background-color: rgb(96, 96, 109);"));
     m_pDriveTree->setColumnWidth(SizeColumn, 150);
     m_pAdvancedButton = ImagingButton(QStringLiteral("m_pAdvancedButton"), {170, 24}, 13);
     m_pAdvancedButton->setEnabled(false);
