@@ -12,11 +12,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QDialog>
 #include <QLabel>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTextEdit>
 
@@ -52,14 +55,35 @@ tagDriveInfo* VolumeNamed(const QString& name)
     return nullptr;
 }
 
+namespace {
+
+// A record holds a device path of at most 63 units, and the build tree may lie
+// deeper than that: the container is reached through a link in a short folder
+// that lives as long as the test program.
+QString ShortPathTo(const QString& container)
+{
+    static QTemporaryDir links(QStringLiteral("/tmp/apfs-XXXXXX"));
+    const QFileInfo info(container);
+    const QString link = links.filePath(info.dir().dirName() + QLatin1Char('-') + info.fileName());
+    if (!QFileInfo::exists(link) && !QFile::link(info.absoluteFilePath(), link))
+        return QString();
+    return link;
+}
+
+}
+
 bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive)
 {
     std::memset(drive, 0, sizeof *drive);
     std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
     drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-    const int units = qMin(container.size(), 63);
-    std::memcpy(drive->wszDevicePath, container.utf16(), static_cast<size_t>(units) * 2);
-    drive->dwDevicePathLength = static_cast<uint32_t>(units * 2);
+    const QString devicePath = ShortPathTo(container);
+    if (devicePath.isEmpty() || devicePath.size() > 63) {
+        ADD_FAILURE() << "no short path to " << container.toStdString();
+        return false;
+    }
+    std::memcpy(drive->wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
+    drive->dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
     drive->bFileSystem = 6;
     drive->dwParentId = 1;
     drive->dwDiskType = 1;
@@ -68,7 +92,7 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
     drive->llSectorCount = QFile(container).size() / 512;
     APFSVol& apfs = pApp.m_apfsVol;
     apfs.InitNXSBList(1);
-    QString path = container;
+    QString path = devicePath;
     if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
         return false;
     std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
