@@ -9,12 +9,11 @@
 #include "recovery/filesystems/apfs/APFSVol.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QDialog>
 #include <QLabel>
@@ -55,30 +54,15 @@ tagDriveInfo* VolumeNamed(const QString& name)
     return nullptr;
 }
 
-namespace {
-
-// A record holds a device path of at most 63 units, and the build tree may lie
-// deeper than that: the container is reached through a link in a short folder
-// that lives as long as the test program.
-QString ShortPathTo(const QString& container)
-{
-    static QTemporaryDir links(QStringLiteral("/tmp/apfs-XXXXXX"));
-    const QFileInfo info(container);
-    const QString link = links.filePath(info.dir().dirName() + QLatin1Char('-') + info.fileName());
-    if (!QFileInfo::exists(link) && !QFile::link(info.absoluteFilePath(), link))
-        return QString();
-    return link;
-}
-
-}
-
 bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive)
 {
     std::memset(drive, 0, sizeof *drive);
     std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
     drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-    const QString devicePath = ShortPathTo(container);
-    if (devicePath.isEmpty() || devicePath.size() > 63) {
+    // Links made for a deep build tree live as long as the test program.
+    static QTemporaryDir links(QStringLiteral("/tmp/apfs-XXXXXX"));
+    const QString devicePath = RecordPathTo(container, links);
+    if (devicePath.isEmpty()) {
         ADD_FAILURE() << "no short path to " << container.toStdString();
         return false;
     }
