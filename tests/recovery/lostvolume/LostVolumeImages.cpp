@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ tagDriveInfo* MakeDiskRecord(const QString& image, unsigned int id)
     auto* disk = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     disk->dwNameLength = PutUtf16(disk->wszVolumeName, 128, QFileInfo(image).fileName());
     PutUtf16(disk->wszDisplayName, 128, QFileInfo(image).fileName());
-    disk->dwDevicePathLength = PutUtf16(disk->wszDevicePath, 64, image);
+    PutRecordPath(*disk, image);
     disk->llDiskSize = QFileInfo(image).size();
     disk->dwSectorMultiplier = 1;
     disk->dwDiskType = 1;

@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTextEdit>
 
@@ -59,9 +58,7 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
     std::memset(drive, 0, sizeof *drive);
     std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
     drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-    // Links made for a deep build tree live as long as the test program.
-    static QTemporaryDir links(QStringLiteral("/tmp/apfs-XXXXXX"));
-    const QString devicePath = RecordPathTo(container, links);
+    const QString devicePath = RecordPathTo(container);
     if (devicePath.isEmpty()) {
         ADD_FAILURE() << "no short path to " << container.toStdString();
         return false;

@@ -9,6 +9,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/support/VolumeRecord.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ protected:
         m_drive.dwSectorMultiplier = 1;
         m_drive.llSectorCount = QFileInfo(ScanImage()).size() / 512;
         Put(m_drive.wszDisplayName, m_drive.dwNameLength, QStringLiteral("SCANVOL"));
-        Put(m_drive.wszDevicePath, m_drive.dwDevicePathLength, ScanImage());
+        PutRecordPath(m_drive, ScanImage());
         pApp.m_pCurrentDrive = &m_drive;
         m_window = std::make_unique<ScanResults>();
         m_window->OnInitializeScan();

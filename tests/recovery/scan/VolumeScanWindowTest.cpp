@@ -122,7 +122,7 @@ protected:
         std::memset(&m_drive, 0, sizeof m_drive);
         m_drive.dwDiskType = 1;
         m_drive.dwSectorMultiplier = v.multiplier;
-        MakeVolumeRecord(m_drive, m_image, QFileInfo(m_image).size() / (512LL * v.multiplier), v.fileSystem, m_links);
+        MakeVolumeRecord(m_drive, m_image, QFileInfo(m_image).size() / (512LL * v.multiplier), v.fileSystem);
         const QString label = QLatin1String(v.label);
         std::memcpy(m_drive.wszDisplayName, label.utf16(), static_cast<size_t>(label.size()) * 2);
         m_drive.dwNameLength = static_cast<uint32_t>(label.size() * 2);
@@ -174,7 +174,6 @@ protected:
     QString m_image;
     QString m_reference;
     QByteArray m_imageHash;
-    QTemporaryDir m_links;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;

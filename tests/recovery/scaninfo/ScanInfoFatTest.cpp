@@ -1,5 +1,6 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/support/VolumeRecord.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
@@ -7,7 +8,6 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
@@ -75,7 +75,7 @@ TEST_P(FatScanInfo, SavedScanReloadsIntoTheSameEntries)
     EXPECT_EQ(decoded.value("kind").toInt(), 11);
     EXPECT_EQ(decoded.value("key_bytes").toInt(), 0);
     EXPECT_EQ(decoded.value("trailing").toInt(), 0) << "a node ran past the end";
-    EXPECT_EQ(decoded.value("device_path").toString(), QFileInfo(image).absoluteFilePath());
+    EXPECT_EQ(decoded.value("device_path").toString(), RecordPathTo(image));
     QSet<QString> decodedFiles;
     for (const QJsonValue& v : decoded.value("nodes").toArray()) {
         const QJsonObject n = v.toObject();
@@ -109,7 +109,7 @@ TEST_P(FatScanInfo, SavedScanReloadsIntoTheSameEntries)
     ASSERT_EQ(shown.count(), 1);
     EXPECT_TRUE(shown.at(0).at(0).toBool());
     EXPECT_EQ(pApp.m_pCurrentDrive, &thread.LoadedDrive());
-    EXPECT_EQ(pApp.m_strSourcePath, QFileInfo(image).absoluteFilePath());
+    EXPECT_EQ(pApp.m_strSourcePath, RecordPathTo(image));
     const QList<SavedEntry> after = SavedEntries();
     EXPECT_TRUE(after == before) << "before:\n" << Describe(before).toStdString() << "\nafter:\n"
                                  << Describe(after).toStdString();

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/VolumeRecord.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,10 +44,7 @@ QString Describe(const QList<SavedEntry>& entries)
 
 void DescribeImage(tagDriveInfo* drive, const QString& image)
 {
-    const QString path = QFileInfo(image).absoluteFilePath();
-    std::memset(drive->wszDevicePath, 0, sizeof drive->wszDevicePath);
-    std::memcpy(drive->wszDevicePath, path.utf16(), 2u * static_cast<unsigned>(qMin(path.size(), 63)));
-    drive->dwDevicePathLength = 2u * static_cast<unsigned>(qMin(path.size(), 63));
+    PutRecordPath(*drive, image);
     const QString name = QFileInfo(image).fileName();
     std::memset(drive->wszDisplayName, 0, sizeof drive->wszDisplayName);
     std::memcpy(drive->wszDisplayName, name.utf16(), 2u * static_cast<unsigned>(name.size()));

@@ -39,7 +39,7 @@ QList<FoundItem> ExFatScanHarness::Scan(const QString& image, bool deep, unsigne
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
     drive->dwSectorMultiplier = multiplier;
-    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 3, m_links);
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 3);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
     CexFAT* previous = pApp.m_pExFAT;

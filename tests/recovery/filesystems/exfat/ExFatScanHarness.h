@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,7 +38,6 @@ public:
 
 private:
     std::unique_ptr<ScanResults> m_results;
-    QTemporaryDir m_links;
 };
 
 // The fixture folder made by make_exfat_images.sh.

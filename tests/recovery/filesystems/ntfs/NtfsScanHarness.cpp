@@ -52,7 +52,7 @@ QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned 
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
     drive->dwSectorMultiplier = multiplier;
-    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 4, m_links);
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 4);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
     NTFileSys* previous = pApp.m_pNTFileSys;

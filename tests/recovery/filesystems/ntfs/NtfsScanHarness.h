@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -50,7 +49,6 @@ public:
 
 private:
     std::unique_ptr<ScanResults> m_results;
-    QTemporaryDir m_links;
 };
 
 // The fixture folder made by make_ntfs_images.sh.
