@@ -11,6 +11,7 @@
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/imaging/SelectRegionDlg.h"
 #include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -18,7 +19,6 @@
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
-#include "recovery/widgets/ScanAnimation.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
@@ -108,13 +108,11 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
         m_pDriveTree->setEnabled(false);
         SetChoiceEnabled(false, false);
-        RestartScanAnimation(m_pRefreshMovie, this);
-        m_pRefreshOverlay->Show(m_pRefreshMovie);
+        m_pRefreshOverlay->Show(m_pRefreshMovie, this);
     });
     connect(&m_UnlockReloadThread, &QThreadLoad::OnLoading, this, [this] {
         pApp.m_pCurrentDrive = nullptr;
-        m_pRefreshMovie->stop();
-        m_pRefreshOverlay->Hide();
+        m_pRefreshOverlay->Hide(m_pRefreshMovie);
         m_pDriveTree->setEnabled(true);
         ShowDriveList();
     });
@@ -134,12 +132,7 @@ void CreateImage::RetranslatePage()
 void CreateImage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
-        return;
-    // The frameless window shows its own caption; the system title is left
-    // empty once the language changes.
-    setWindowTitle(QString());
-    if (m_pDriveTree)
+    if (EmptyTitleOnLanguageChange(this, event) && m_pDriveTree)
         RetranslatePage();
 }
 
@@ -449,8 +442,7 @@ void CreateImage::OnKEXTStepsFinished()
 
 void CreateImage::DriveRefreshingStartForKEXT()
 {
-    RestartScanAnimation(m_pRefreshMovie, this);
-    m_pRefreshOverlay->Show(m_pRefreshMovie);
+    m_pRefreshOverlay->Show(m_pRefreshMovie, this);
     if (m_pPendingKextDlg && m_pPendingKextDlg->isVisible())
         ShowKextWaiting(m_pPendingKextDlg, m_pRefreshMovie);
     if (m_pAllowKextDlg && m_pAllowKextDlg->isVisible())

@@ -6,6 +6,7 @@
 #include "recovery/imaging/ImageCreated.h"
 #include "recovery/imaging/ImagingWidgets.h"
 #include "recovery/imaging/KnownImages.h"
+#include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/imaging/QCreateImageGraph.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"
@@ -129,12 +130,7 @@ void CreatingImage::RetranslatePage()
 void CreatingImage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
-        return;
-    // The frameless window shows its own caption; the system title is left
-    // empty once the language changes.
-    setWindowTitle(QString());
-    if (m_pStopButton)
+    if (EmptyTitleOnLanguageChange(this, event) && m_pStopButton)
         RetranslatePage();
 }
 

@@ -2,9 +2,9 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
+#include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/FramelessDialog.h"
-#include "recovery/widgets/ScanAnimation.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QEvent>
@@ -82,25 +82,16 @@ void ImageScanPage::RetranslatePage()
 
 void ImageScanPage::ShowRefreshing(bool busy)
 {
-    if (busy) {
-        RestartScanAnimation(m_pRefreshMovie, this);
-        m_pRefreshOverlay->Show(m_pRefreshMovie);
-    } else {
-        if (m_pRefreshMovie)
-            m_pRefreshMovie->stop();
-        m_pRefreshOverlay->Hide();
-    }
+    if (busy)
+        m_pRefreshOverlay->Show(m_pRefreshMovie, this);
+    else
+        m_pRefreshOverlay->Hide(m_pRefreshMovie);
 }
 
 void ImageScanPage::changeEvent(QEvent* event)
 {
     TaskWindowFrame::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
-        return;
-    // The frameless window shows its own caption; the system title is left
-    // empty once the language changes.
-    setWindowTitle(QString());
-    if (m_pScanButton)
+    if (EmptyTitleOnLanguageChange(this, event) && m_pScanButton)
         RetranslatePage();
 }
 

@@ -1,5 +1,7 @@
 #include "recovery/imaging/RefreshOverlay.h"
 
+#include "recovery/widgets/ScanAnimation.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QGridLayout>
@@ -29,15 +31,17 @@ RefreshOverlay::RefreshOverlay(QWidget* tree, const char* context) : m_context(c
     Hide();
 }
 
-void RefreshOverlay::Show(QMovie* movie)
+void RefreshOverlay::Show(QMovie*& movie, QObject* owner)
 {
-    m_pRefreshMovieLabel->setMovie(movie);
+    RestartScanAnimation(movie, owner, m_pRefreshMovieLabel);
     m_pRefreshMovieLabel->show();
     m_pRefreshingLabel->show();
 }
 
-void RefreshOverlay::Hide()
+void RefreshOverlay::Hide(QMovie* movie)
 {
+    if (movie)
+        movie->stop();
     m_pRefreshMovieLabel->clear();
     m_pRefreshMovieLabel->hide();
     m_pRefreshingLabel->hide();

@@ -2,6 +2,7 @@
 
 class QLabel;
 class QMovie;
+class QObject;
 class QWidget;
 
 // The busy animation and "Refreshing list..." laid over an imaging window's
@@ -12,9 +13,11 @@ public:
     // `context` is the window's translation context.
     RefreshOverlay(QWidget* tree, const char* context);
 
-    // Shows `movie` (the window's running animation) and the text.
-    void Show(QMovie* movie);
-    void Hide();
+    // Restarts the window's animation `movie`, owned by `owner`, and shows it
+    // with the text.
+    void Show(QMovie*& movie, QObject* owner);
+    // Hides both; stops `movie` when one is given.
+    void Hide(QMovie* movie = nullptr);
     void Retranslate();
 
     QLabel* m_pRefreshMovieLabel = nullptr;
