@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -40,8 +39,7 @@ void Scan(benchmark::State& state, bool deep)
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
-    QTemporaryDir links;
-    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 3, links);
+    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 3);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;

@@ -13,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +36,7 @@ unsigned long long RunScan(bool deep)
     auto results = std::make_unique<ScanResults>();
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
-    QTemporaryDir links;
-    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 4, links);
+    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 4);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
