@@ -212,6 +212,7 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
     auto* child = new QTreeWidgetItem(input);
     child->setText(0, result.name);
     child->setText(1, result.kind);
+    child->setToolTip(1, result.kind);
     child->setText(3, result.size);
     if (result.status)
         child->setText(4, QString::number(result.status));
@@ -236,6 +237,9 @@ QString BrowseRepair::OutputPathOf(QTreeWidgetItem* row) const
 void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 {
     row->setText(4, QString::number(status));
+    const bool notRepaired = status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
+                             status == RepairStatus::NothingWritten;
+    row->setText(1, notRepaired ? tr("Not repaired") : QString());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {
