@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,9 @@ void BrowseRepair::EnterRunScreen()
                        static_cast<QWidget*>(Percnt_Label), static_cast<QWidget*>(StopRepairProcessBtn_2)})
         w->show();
     SaveRepairBtn_2->hide();
+    // A picture of the previous results does not stay in sight during a run.
+    graphicsView->hide();
+    Preview_Label->show();
     BackBtn_2->setEnabled(false);
     OnSetCheckBoxEnabled();
     checkBox3->setEnabled(false);

@@ -100,4 +100,13 @@ TEST(PreviewWindow, RebuiltHeicShowsWhatHeifConvertDecodes)
     EXPECT_FALSE(f.window->graphicsView->isVisible());
     EXPECT_TRUE(f.window->Preview_Label->isVisible());
     EXPECT_FALSE(f.window->Preview_Label->pixmap(Qt::ReturnByValue).isNull());
+
+    // The next run does not keep the last picture in sight.
+    f.window->OnItemClicked(big, 0);
+    ASSERT_TRUE(f.window->graphicsView->isVisible());
+    f.answers.insert("BackDlg", "YesBtn");
+    f.window->BackBtn_2->click();
+    f.window->StartRepairFilesBtn->click();
+    EXPECT_FALSE(f.window->graphicsView->isVisible());
+    ASSERT_TRUE(f.WaitForCompletion(2));
 }
