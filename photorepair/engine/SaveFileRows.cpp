@@ -58,8 +58,8 @@ void SaveFile::AddRepairedFileList(RepairedFileList** head, RepairedFileList** t
                                    bool rawRow)
 {
     m_pNewFirstRow = m_pNewRow = m_pPrevTail = nullptr;
-    // A failure row names an output that was not written; it is recorded all
-    // the same, so that the window can show every photo's outcome.
+    // A failure row names an output that was not written: it is kept in the
+    // record list, but only written files become result rows of the window.
     const bool failure = status == m_wMarkerMissingCode || status == m_wInvalidFileCode;
     if (!failure && !QFileInfo::exists(path))
         return;
@@ -76,7 +76,8 @@ void SaveFile::AddRepairedFileList(RepairedFileList** head, RepairedFileList** t
     row->wThumbNumber = thumbNumber;
     row->wStatus = status;
     row->wRawRow = rawRow ? 1 : 0;
-    m_app.m_RepairedPathList.append(rowText);
+    if (!failure)
+        m_app.m_RepairedPathList.append(rowText);
     if (!*head) {
         m_pNewFirstRow = row;
         *head = row;

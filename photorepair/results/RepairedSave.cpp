@@ -58,15 +58,20 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
         m_app.m_SaveDestPath += '/' + m_app.m_DestFolderName;
     const SaveOutcome outcome = CopyFileNew(resultTree);
 
+    // "Saved successfully" only when every chosen file was written; otherwise
+    // the notice says how many were and names the others.
     if (!outcome.failedFolders.isEmpty() || !outcome.failedFiles.isEmpty()) {
         QStringList lines;
+        lines << tr("%1 of %2 image(s) saved.")
+                     .arg(outcome.copied)
+                     .arg(outcome.copied + outcome.failedFiles.size());
         if (!outcome.failedFolders.isEmpty())
             lines << tr("These folders could not be made:") << outcome.failedFolders;
         if (!outcome.failedFiles.isEmpty())
             lines << tr("These files could not be saved:") << outcome.failedFiles;
         m_messageBox->ShowInfo(lines.join('\n'));
     }
-    if (outcome.copied > 0)
+    else if (outcome.copied > 0)
         m_seams.showFinished(m_window, chosen + '/' + m_app.m_DestFolderName);
     return outcome;
 }

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -233,9 +234,17 @@ void BrowseRepair::BuildRepairScreen()
     m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
 
+    graphicsView = Widget<QGraphicsView>(frame2, "graphicsView", QRect());
+    graphicsView->setFrameShadow(QFrame::Plain);
+    graphicsView->setLineWidth(0);
+    graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView->hide();
     Preview_Label = Widget<QLabel>(frame2, "Preview_Label", QRect());
     Preview_Label->setAlignment(Qt::AlignCenter);
     Preview_Label->setFrameShape(QFrame::StyledPanel);
+    Preview_Label->setFrameShadow(QFrame::Plain);
+    Preview_Label->setLineWidth(0);
     progressBar_2 = Widget<QProgressBar>(frame2, "progressBar_2", QRect());
     progressBar_2->setTextVisible(false);
     label_RepairFileName = Widget<QLabel>(frame2, "label_RepairFileName", QRect());

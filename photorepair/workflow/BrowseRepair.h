@@ -22,6 +22,8 @@ class MessageBox;
 class QCheckBox;
 class QDialog;
 class QFrame;
+class QGraphicsView;
+class QImage;
 class QLabel;
 class QMouseEvent;
 class QProgressBar;
@@ -108,6 +110,9 @@ public:
     QLabel* SelectAll_labl;
     QCheckBox* checkBox3;
     QLabel* ShowLabl;
+    // The preview: the picture of a result row in the view, or the
+    // placeholder of the interface language in the label above it.
+    QGraphicsView* graphicsView;
     QLabel* Preview_Label;
     QLabel* label_5;
 
@@ -208,6 +213,8 @@ private:
     bool AlreadyAdded(const QString& path);
     void AddFileRow(const QString& path);
     void SetRowState(QTreeWidgetItem* row, int status);
+    void ShowPreview(const QImage& picture);
+    void ShowPreviewPlaceholder();
     void EndRunReset();
     void StopAndWaitForWorker();
     void ClearRunFolder();

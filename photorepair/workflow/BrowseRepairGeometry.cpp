@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -20,7 +21,7 @@ enum Place {
     P_StartRepairFilesBtn, P_TopLabel, P_checkBox1, P_closeBtn_2, P_image_label, P_label, P_label_2,
     P_label_ProcFileName, P_frame2, P_UpdateBtn_2, P_BackBtn_2, P_HelpBtn_1, P_MiniMaBtn, P_Percnt_Label,
     P_Preview_Label, P_SaveRepairBtn_2, P_SelectAll_labl, P_ShowLabl, P_StopRepairProcessBtn_2, P_checkBox1_2,
-    P_checkBox3, P_closeBtn, P_label_3, P_label_4, P_label_5, P_label_RepairFileName, P_progressBar_2,
+    P_checkBox3, P_closeBtn, P_graphicsView, P_label_3, P_label_4, P_label_5, P_label_RepairFileName, P_progressBar_2,
     P_topLabel_2, P_m_MoreToolsButton, kPlaces
 };
 
@@ -52,6 +53,7 @@ const Common kCommon[] = {
     {P_MiniMaBtn, {28, 10, 12, 12}},
     {P_Percnt_Label, {742, 478, 80, 20}},
     {P_Preview_Label, {422, 180, 400, 290}},
+    {P_graphicsView, {422, 180, 400, 290}},
     {P_checkBox1_2, {20, 148, 20, 20}},
     {P_closeBtn, {8, 10, 12, 12}},
     {P_label_RepairFileName, {422, 478, 316, 20}},
@@ -124,7 +126,7 @@ QVector<QWidget*> BrowseRepair::GeometryWidgets() const
             StartRepairFilesBtn, TopLabel, checkBox1, closeBtn_2, image_label, label, label_2,
             label_ProcFileName, frame2, UpdateBtn_2, BackBtn_2, HelpBtn_1, MiniMaBtn, Percnt_Label,
             Preview_Label, SaveRepairBtn_2, SelectAll_labl, ShowLabl, StopRepairProcessBtn_2, checkBox1_2,
-            checkBox3, closeBtn, label_3, label_4, label_5, label_RepairFileName, progressBar_2,
+            checkBox3, closeBtn, graphicsView, label_3, label_4, label_5, label_RepairFileName, progressBar_2,
             topLabel_2, m_MoreToolsButton};
 }
 

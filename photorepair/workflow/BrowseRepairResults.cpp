@@ -2,13 +2,14 @@
 
 #include "photorepair/results/RepairedSave.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "photorepair/workflow/PreviewPicture.h"
 #include "photorepair/workflow/RepairStatus.h"
-#include "platform/PreviewPanel.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -34,24 +35,59 @@ void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
     const QString path = OutputPathOf(item);
     if (path.isEmpty()) {
         item->setExpanded(!item->isExpanded());
+        ShowPreviewPlaceholder();
         return;
     }
-    if (QFileInfo(path).suffix().toUpper() == QLatin1String("HEIC")) {
-        auto* panel = new PreviewPanel(this);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->ShowFile(path);
-        panel->show();
+    const QImage picture = LoadPreviewPicture(path, m_app.RunSubfolder(QStringLiteral("Preview")));
+    if (item->text(4).toInt() != RepairStatus::Result || picture.isNull()) {
+        ShowPreviewPlaceholder();
         return;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        Preview_Label->setText(tr("No preview available."));
-        return;
+    ShowPreview(picture);
+}
+
+// A picture smaller than the view keeps its own size; a larger one is
+// scaled down to fit, keeping its proportions.
+void BrowseRepair::ShowPreview(const QImage& picture)
+{
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 290;
+    graphicsView->setFixedSize(kWidth, kHeight);
+    const QPixmap pixmap = QPixmap::fromImage(picture.convertToFormat(QImage::Format_RGB16));
+    QGraphicsScene* old = graphicsView->scene();
+    auto* scene = new QGraphicsScene(graphicsView);
+    Preview_Label->hide();
+    if (picture.width() < kWidth && picture.height() < kHeight) {
+        scene->addPixmap(pixmap);
+        graphicsView->setScene(scene);
+        graphicsView->fitInView(QRectF(0, 0, kWidth, kHeight), Qt::IgnoreAspectRatio);
+    } else {
+        scene->addPixmap(pixmap.scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        graphicsView->setScene(scene);
+        // Stretching the scene over the view would distort every picture
+        // whose proportions differ from the view's.
+        graphicsView->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
     }
-    Preview_Label->setPixmap(QPixmap::fromImage(
-        picture.scaled(Preview_Label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    delete old;
+    graphicsView->show();
+}
+
+// The no-preview picture of the interface language, over the hidden view.
+void BrowseRepair::ShowPreviewPlaceholder()
+{
+    const std::pair<bool, const char*> pictures[] = {
+        {m_app.bEnLocale, ":/res/previewen.png"}, {m_app.bFrenchLocale, ":/res/previewfr.png"},
+        {m_app.bItalian, ":/res/previewit.png"},  {m_app.bSpanish, ":/res/previewes.png"},
+        {m_app.bGermanLocale, ":/res/previewde.png"}, {m_app.bChinese, ":/res/previewcn.png"},
+        {m_app.bJapanese, ":/res/previewja.png"}};
+    for (const auto& [set, resource] : pictures) {
+        if (set) {
+            Preview_Label->setPixmap(QPixmap(QString::fromLatin1(resource)));
+            break;
+        }
+    }
+    graphicsView->hide();
+    Preview_Label->show();
 }
 
 void BrowseRepair::OnThumbnailHideChkBox(bool show)

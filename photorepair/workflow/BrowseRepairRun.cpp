@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,9 @@ void BrowseRepair::EnterRunScreen()
                        static_cast<QWidget*>(Percnt_Label), static_cast<QWidget*>(StopRepairProcessBtn_2)})
         w->show();
     SaveRepairBtn_2->hide();
+    // A picture of the previous results does not stay in sight during a run.
+    graphicsView->hide();
+    Preview_Label->show();
     BackBtn_2->setEnabled(false);
     OnSetCheckBoxEnabled();
     checkBox3->setEnabled(false);
@@ -212,6 +216,7 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
     auto* child = new QTreeWidgetItem(input);
     child->setText(0, result.name);
     child->setText(1, result.kind);
+    child->setToolTip(1, result.kind);
     child->setText(3, result.size);
     if (result.status)
         child->setText(4, QString::number(result.status));
@@ -236,6 +241,9 @@ QString BrowseRepair::OutputPathOf(QTreeWidgetItem* row) const
 void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 {
     row->setText(4, QString::number(status));
+    const bool notRepaired = status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
+                             status == RepairStatus::NothingWritten;
+    row->setText(1, notRepaired ? tr("Not repaired") : QString());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {

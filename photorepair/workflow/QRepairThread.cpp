@@ -1,5 +1,6 @@
 #include "photorepair/workflow/QRepairThread.h"
 
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/RepairedFileList.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/shell/WipeFolder.h"
@@ -152,42 +153,33 @@ QString QRepairThread::BeginPhoto(const QString& path)
 bool QRepairThread::RepairOne(const RepairInput& input)
 {
     const QString kind = BeginPhoto(input.path);
-    bool failed = false;
     {
         jpg_repair engine(m_app);
         if (IsEngineKind(kind))
             engine.repairing(input.path);
         if (Stopping())
             return false;
-        if (kind == QLatin1String("HEIC")) {
-            // The engine removes an output that it could not complete.
-            bool complete = engine.Heic(input.path);
-            if (complete) {
-                const QString out = engine.writeFileWithoutRef(input.path);
-                complete = !out.isEmpty() && engine.WriteFileData(out);
-            }
-            if (Stopping())
-                return false;
-            failed = !complete;
+        // Whether a photo was repaired shows in the outputs listed; the
+        // engine removes an output that it could not complete.
+        if (kind == QLatin1String("HEIC") && engine.Heic(input.path)) {
+            const QString out = engine.writeFileWithoutRef(input.path);
+            if (!out.isEmpty())
+                engine.WriteFileData(out);
         }
-        if (m_app.m_InvalidFileCount == 1 && (kind == QLatin1String("JPG") || kind == QLatin1String("JPEG"))) {
-            if (!engine.reRepairing(input.path)) {
-                if (Stopping())
-                    return false;
-                failed = true;
-            }
-        }
+        if (Stopping())
+            return false;
+        if (m_app.m_InvalidFileCount == 1 && (kind == QLatin1String("JPG") || kind == QLatin1String("JPEG")) &&
+            !engine.reRepairing(input.path) && Stopping())
+            return false;
         m_app.m_InvalidFileCount = 0;
     }
     bool stopped = false;
-    EmitRows(input, failed, &stopped);
-    if (stopped)
-        return false;
-    return true;
+    EmitRows(input, &stopped);
+    return !stopped;
 }
 
 // The rows of one photo's outputs and its status.
-void QRepairThread::EmitRows(const RepairInput& input, bool failed, bool* stopped)
+void QRepairThread::EmitRows(const RepairInput& input, bool* stopped)
 {
     const QList<RepairResult> rows =
         MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
@@ -197,11 +189,21 @@ void QRepairThread::EmitRows(const RepairInput& input, bool failed, bool* stoppe
     if (*stopped)
         return;
     m_app.m_OutputFileCount = static_cast<unsigned short>(m_app.m_OutputFileCount + rows.size());
+    bool mainWritten = false;
+    for (const RepairResult& row : rows)
+        mainWritten = mainWritten || row.main;
+    // A JPEG or HEIC photo whose own picture was not written is not repaired,
+    // whatever thumbnails it gave. The header of a sound sample may still
+    // mend it, and the row offers that repair, unless the JPEG's picture
+    // data cannot be found behind a scan start.
+    const QString kind = QFileInfo(input.path).suffix().toUpper();
+    const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
+    const bool sampleMayHelp = kind == QLatin1String("HEIC") || (jpeg && JpegHasScanStart(input.path));
     int status = RepairStatus::NothingWritten;
-    if (failed && rows.isEmpty())
-        status = RepairStatus::Failed;
-    else if (!rows.isEmpty())
+    if (mainWritten)
         status = RepairStatus::Repaired;
+    else if (sampleMayHelp)
+        status = RepairStatus::Failed;
     emit RowStatus(input.row, status);
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
@@ -232,19 +234,19 @@ void QRepairThread::RepairWithSample()
                                QString::number(started * 100u / total) + QStringLiteral(" %"));
         emit SetFileProgressvalue(started);
         const QString kind = BeginPhoto(input.path);
-        bool repaired = false;
         {
             jpg_repair engine(m_app);
             if (kind == QLatin1String("HEIC")) {
                 const QString out = engine.writeFileWithRef(input.path, m_samplePath);
-                repaired = !out.isEmpty() && engine.WriteFileData(out);
+                if (!out.isEmpty())
+                    engine.WriteFileData(out);
             } else {
-                repaired = engine.ScanRefFile(m_samplePath, input.path);
+                engine.ScanRefFile(m_samplePath, input.path);
             }
         }
         bool stopped = Stopping();
         if (!stopped)
-            EmitRows(input, !repaired, &stopped);
+            EmitRows(input, &stopped);
         if (stopped) {
             for (int j = i; j < m_inputs.size(); ++j)
                 unfinished << m_inputs[j].row;

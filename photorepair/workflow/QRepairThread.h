@@ -21,8 +21,9 @@ struct RepairResult
 {
     QString name;   // file name as written (a clash name included)
     QString kind;   // "Repaired", "Thumbnail", "Extracted" or ""
-    QString size;   // "<height>x<width>", "" for HEIC outputs
+    QString size;   // "<width>x<height>", "" for HEIC outputs
     int status = 0; // 4 for rows that count, 0 for extra rows
+    bool main = false; // the photo's own picture, not one of its thumbnails
 };
 
 // The repair worker: runs one job per start over the photos it is given,
@@ -64,7 +65,7 @@ private:
     bool Start(const QList<RepairInput>& inputs, const QString& samplePath);
     void RepairJpegFile();
     void RepairWithSample();
-    void EmitRows(const RepairInput& input, bool failed, bool* stopped);
+    void EmitRows(const RepairInput& input, bool* stopped);
     QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
     QList<RepairResult> ResultRows(const QString& suffix, bool* stopped);

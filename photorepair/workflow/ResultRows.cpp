@@ -1,5 +1,6 @@
 #include "photorepair/workflow/ResultRows.h"
 
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,10 @@ QSize PictureSize(const QString& path)
     return size.isValid() ? size : QSize(0, 0);
 }
 
+// Width first, as picture sizes are read everywhere else.
 QString SizeText(const QSize& size)
 {
-    return QString::number(size.height()) + 'x' + QString::number(size.width());
+    return QString::number(size.width()) + 'x' + QString::number(size.height());
 }
 
 bool IsThumbName(const QString& name)
@@ -63,20 +65,28 @@ QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList
                 row.kind = Tr::tr("Thumbnail");
                 row.size = SizeText(PictureSize(folder + "Thumbnail Repaired/" + row.name));
             } else {
-                row.kind = Tr::tr("Repaired");
-                row.size = SizeText(PictureSize(folder + row.name));
+                // The engine rebuilds headers only: a picture whose scan data
+                // is cut or overwritten stays so, and the row must not claim
+                // more than the header.
+                const QString path = folder + row.name;
+                row.kind = JpegPictureDataIntact(path) ? Tr::tr("Repaired")
+                                                       : Tr::tr("header repaired; picture data damaged");
+                row.size = SizeText(PictureSize(path));
+                row.main = true;
             }
             row.status = RepairStatus::Result;
         } else if (heic) {
             if (rows.isEmpty()) {
                 row.kind = Tr::tr("Repaired");
                 row.status = RepairStatus::Result;
+                row.main = true;
             }
         } else {
             const QSize size = PictureSize(folder + row.name);
             widths << size.width();
             sizes << size;
             row.size = SizeText(size);
+            row.main = true;
             const int n = widths.size();
             if (n == 1) {
                 row.kind = Tr::tr("Extracted");

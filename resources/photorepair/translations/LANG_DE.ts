@@ -163,5 +163,419 @@
         <source>File name already added to list.</source>
         <translation>Dieser Dateiname ist bereits in der Liste.</translation>
     </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>Eine oder mehrere Dateien zum Öffnen auswählen</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Checking for updates is not available in this build.</source>
+        <translation>Die Suche nach Aktualisierungen ist in dieser Ausgabe nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Miniatur</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Wird angehalten...</translation>
+    </message>
+    <message>
+        <source>Not repaired</source>
+        <translation>Nicht repariert</translation>
+    </message>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Erweiterte Reparatur</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </source>
+        <translation>Klicken Sie auf „Reparierte Dateien speichern“, um alle reparierten Fotos zu speichern. Klicken Sie auf eine Datei, um sie anzusehen. </translation>
+    </message>
+    <message>
+        <source>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</source>
+        <translation>Klicken Sie auf „Datei hinzufügen“, um beschädigte JPEG-Dateien zur Reparatur hinzuzufügen. Sie können sie auch einfach in den Bereich oben ziehen.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Repairing file </source>
+        <translation>Datei wird repariert: </translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>Repaired</source>
+        <translation>Repariert</translation>
+    </message>
+    <message>
+        <source>header repaired; picture data damaged</source>
+        <translation>Kopfdaten repariert; Bilddaten beschädigt</translation>
+    </message>
+    <message>
+        <source>Extracted</source>
+        <translation>Extrahiert</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Ordner auswählen</translation>
+    </message>
+    <message>
+        <source>Selected destination path is read-only (restricted by the operating system).</source>
+        <translation>Der gewählte Zielpfad ist schreibgeschützt (vom Betriebssystem eingeschränkt).</translation>
+    </message>
+    <message>
+        <source>Select a different location to proceed.</source>
+        <translation>Wählen Sie einen anderen Ort, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 image(s) saved.</source>
+        <translation>%1 von %2 Bild(ern) gespeichert.</translation>
+    </message>
+    <message>
+        <source>These folders could not be made:</source>
+        <translation>Diese Ordner konnten nicht angelegt werden:</translation>
+    </message>
+    <message>
+        <source>These files could not be saved:</source>
+        <translation>Diese Dateien konnten nicht gespeichert werden:</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedRepairDlg</name>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Erweiterte Reparatur</translation>
+    </message>
+    <message>
+        <source>Use this option to repair severely damaged JPEG. </source>
+        <translation>Verwenden Sie diese Option, um stark beschädigte JPEG-Dateien zu reparieren. </translation>
+    </message>
+    <message>
+        <source>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</source>
+        <translation>Klicken Sie auf &amp;quot;Weiter&amp;quot;, um eine Beispiel-JPEG desselben Formats hinzuzufügen, aufgenommen mit demselben Gerät.</translation>
+    </message>
+    <message>
+        <source>The sample and the damaged JPEG remain unchanged during repair process.</source>
+        <translation>Die Beispieldatei und die beschädigte JPEG-Datei bleiben bei der Reparatur unverändert.</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparatur für Fotos</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</source>
+        <translation>Erweiterte Reparatur
+
+Verwenden Sie diese Option, um stark beschädigte JPEG-Dateien
+zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-JPEG
+desselben Formats hinzuzufügen, aufgenommen mit demselben Gerät.
+Die Beispieldatei und die beschädigten JPEG-Dateien bleiben
+bei der Reparatur unverändert.</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </source>
+        <translation>Erweiterte Reparatur
+
+Verwenden Sie diese Option, um stark beschädigte HEIC-Dateien
+zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-HEIC '</translation>
+    </message>
+    <message>
+        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation> desselben Formats hinzuzufügen. Die Beispieldatei und die beschädigte HEIC-Datei bleiben bei der Reparatur unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyExistFileDlg</name>
+    <message>
+        <source>File Exists</source>
+        <translation>Datei vorhanden</translation>
+    </message>
+    <message>
+        <source>File Name :</source>
+        <translation>Dateiname:</translation>
+    </message>
+    <message>
+        <source>Rename to :</source>
+        <translation>Umbenennen in:</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Rename All</source>
+        <translation>Alle umbenennen</translation>
+    </message>
+    <message>
+        <source>Overwrite All</source>
+        <translation>Alle überschreiben</translation>
+    </message>
+    <message>
+        <source>Skip All</source>
+        <translation>Alle überspringen</translation>
+    </message>
+</context>
+<context>
+    <name>BackApplicationDlg</name>
+    <message>
+        <source>ZuderazRepairforPhoto</source>
+        <translation>Zuderaz Reparatur für Fotos</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>This action will clear repair results.
+Do you want to go back to previous screen?</source>
+        <translation>Dadurch werden die Reparaturergebnisse gelöscht.
+Möchten Sie zur vorigen Ansicht zurückkehren?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>CloseDlg</name>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>CompletionMsg</name>
+    <message>
+        <source>Repair Complete</source>
+        <translation>Reparatur abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</source>
+        <translation>Reparatur abgeschlossen.
+
+Vorhandene Miniaturen sind als 'Dateiname_Tx' aufgeführt.
+Miniaturen sind kleine Bilder großer JPEG-Dateien.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FolderExist</name>
+    <message>
+        <source>Folder Exists</source>
+        <translation>Ordner vorhanden</translation>
+    </message>
+    <message>
+        <source>Folder Exist</source>
+        <translation>Ordner vorhanden</translation>
+    </message>
+    <message>
+        <source>Folder Name : </source>
+        <translation>Ordnername: </translation>
+    </message>
+    <message>
+        <source>Rename to : </source>
+        <translation>Umbenennen in: </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparatur für Fotos</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFileDlg</name>
+    <message>
+        <source>Add a sample JPEG :</source>
+        <translation>Beispiel-JPEG hinzufügen:</translation>
+    </message>
+    <message>
+        <source>Add a sample HEIC :</source>
+        <translation>Beispiel-HEIC hinzufügen:</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparatur für Fotos</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Reparieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source> Apply to all files of same format.</source>
+        <translation> Auf alle Dateien desselben Formats anwenden.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>Important marker missing. File can't repaire.</source>
+        <translation>Wichtige Markierung fehlt. Die Datei kann nicht repariert werden.</translation>
+    </message>
+    <message>
+        <source>(Invalid File)</source>
+        <translation>(Ungültige Datei)</translation>
+    </message>
+</context>
+<context>
+    <name>SavingFinishDlg</name>
+    <message>
+        <source>Saving Complete</source>
+        <translation>Speichern abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Image(s) saved successfully.</source>
+        <translation>Bild(er) erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <source>Click here</source>
+        <translation>Hier klicken</translation>
+    </message>
+    <message>
+        <source>to open containing folder.</source>
+        <translation>um den Ordner zu öffnen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StopDialog</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Reparatur anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>StopDlg</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Reparatur anhalten</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Video</source>
+        <translation>Zuderaz Reparatur für Videos</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the current process?</source>
+        <translation>Möchten Sie den laufenden Vorgang anhalten?</translation>
+    </message>
+    <message>
+        <source>You can't resume the process from this point. All the changes will be discarded. </source>
+        <translation>Der Vorgang kann an dieser Stelle nicht fortgesetzt werden. Alle Änderungen werden verworfen. </translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
 </context>
 </TS>

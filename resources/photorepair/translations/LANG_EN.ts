@@ -163,5 +163,419 @@
         <source>File name already added to list.</source>
         <translation>File name already added to list.</translation>
     </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>Select one or more files to open</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>Add File</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Checking for updates is not available in this build.</source>
+        <translation>Checking for updates is not available in this build.</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Thumbnail</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>Not repaired</source>
+        <translation>Not repaired</translation>
+    </message>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Advance Repair</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>Aborted</translation>
+    </message>
+    <message>
+        <source>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </source>
+        <translation>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </translation>
+    </message>
+    <message>
+        <source>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</source>
+        <translation>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Are you sure you want to exit?</translation>
+    </message>
+    <message>
+        <source>Repairing file </source>
+        <translation>Repairing file </translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>Repaired</source>
+        <translation>Repaired</translation>
+    </message>
+    <message>
+        <source>header repaired; picture data damaged</source>
+        <translation>header repaired; picture data damaged</translation>
+    </message>
+    <message>
+        <source>Extracted</source>
+        <translation>Extracted</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Select Folder</translation>
+    </message>
+    <message>
+        <source>Selected destination path is read-only (restricted by the operating system).</source>
+        <translation>Selected destination path is read-only (restricted by the operating system).</translation>
+    </message>
+    <message>
+        <source>Select a different location to proceed.</source>
+        <translation>Select a different location to proceed.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 image(s) saved.</source>
+        <translation>%1 of %2 image(s) saved.</translation>
+    </message>
+    <message>
+        <source>These folders could not be made:</source>
+        <translation>These folders could not be made:</translation>
+    </message>
+    <message>
+        <source>These files could not be saved:</source>
+        <translation>These files could not be saved:</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedRepairDlg</name>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Advance Repair</translation>
+    </message>
+    <message>
+        <source>Use this option to repair severely damaged JPEG. </source>
+        <translation>Use this option to repair severely damaged JPEG. </translation>
+    </message>
+    <message>
+        <source>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</source>
+        <translation>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</translation>
+    </message>
+    <message>
+        <source>The sample and the damaged JPEG remain unchanged during repair process.</source>
+        <translation>The sample and the damaged JPEG remain unchanged during repair process.</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Repair for Photo</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</source>
+        <translation>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </source>
+        <translation>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </translation>
+    </message>
+    <message>
+        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyExistFileDlg</name>
+    <message>
+        <source>File Exists</source>
+        <translation>File Exists</translation>
+    </message>
+    <message>
+        <source>File Name :</source>
+        <translation>File Name :</translation>
+    </message>
+    <message>
+        <source>Rename to :</source>
+        <translation>Rename to :</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Rename All</source>
+        <translation>Rename All</translation>
+    </message>
+    <message>
+        <source>Overwrite All</source>
+        <translation>Overwrite All</translation>
+    </message>
+    <message>
+        <source>Skip All</source>
+        <translation>Skip All</translation>
+    </message>
+</context>
+<context>
+    <name>BackApplicationDlg</name>
+    <message>
+        <source>ZuderazRepairforPhoto</source>
+        <translation>ZuderazRepairforPhoto</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>This action will clear repair results.
+Do you want to go back to previous screen?</source>
+        <translation>This action will clear repair results.
+Do you want to go back to previous screen?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CloseDlg</name>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Are you sure you want to exit?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CompletionMsg</name>
+    <message>
+        <source>Repair Complete</source>
+        <translation>Repair Complete</translation>
+    </message>
+    <message>
+        <source>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</source>
+        <translation>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FolderExist</name>
+    <message>
+        <source>Folder Exists</source>
+        <translation>Folder Exists</translation>
+    </message>
+    <message>
+        <source>Folder Exist</source>
+        <translation>Folder Exist</translation>
+    </message>
+    <message>
+        <source>Folder Name : </source>
+        <translation>Folder Name : </translation>
+    </message>
+    <message>
+        <source>Rename to : </source>
+        <translation>Rename to : </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Repair for Photo</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Are you sure you want to exit?</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFileDlg</name>
+    <message>
+        <source>Add a sample JPEG :</source>
+        <translation>Add a sample JPEG :</translation>
+    </message>
+    <message>
+        <source>Add a sample HEIC :</source>
+        <translation>Add a sample HEIC :</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Repair for Photo</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source> Apply to all files of same format.</source>
+        <translation> Apply to all files of same format.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>Important marker missing. File can't repaire.</source>
+        <translation>Important marker missing. File can't repaire.</translation>
+    </message>
+    <message>
+        <source>(Invalid File)</source>
+        <translation>(Invalid File)</translation>
+    </message>
+</context>
+<context>
+    <name>SavingFinishDlg</name>
+    <message>
+        <source>Saving Complete</source>
+        <translation>Saving Complete</translation>
+    </message>
+    <message>
+        <source>Image(s) saved successfully.</source>
+        <translation>Image(s) saved successfully.</translation>
+    </message>
+    <message>
+        <source>Click here</source>
+        <translation>Click here</translation>
+    </message>
+    <message>
+        <source>to open containing folder.</source>
+        <translation>to open containing folder.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StopDialog</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Stop Repair</translation>
+    </message>
+</context>
+<context>
+    <name>StopDlg</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Stop Repair</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Video</source>
+        <translation>Zuderaz Repair for Video</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the current process?</source>
+        <translation>Do you want to stop the current process?</translation>
+    </message>
+    <message>
+        <source>You can't resume the process from this point. All the changes will be discarded. </source>
+        <translation>You can't resume the process from this point. All the changes will be discarded. </translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,419 @@
         <source>File name already added to list.</source>
         <translation>El nombre de archivo ya está en la lista.</translation>
     </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>Seleccione uno o varios archivos para abrir</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>Añadir archivo</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versión</translation>
+    </message>
+    <message>
+        <source>Checking for updates is not available in this build.</source>
+        <translation>La búsqueda de actualizaciones no está disponible en esta versión.</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Miniatura</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Deteniendo...</translation>
+    </message>
+    <message>
+        <source>Not repaired</source>
+        <translation>No reparado</translation>
+    </message>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Reparación avanzada</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>Interrumpido</translation>
+    </message>
+    <message>
+        <source>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </source>
+        <translation>Haga clic en "Guardar archivos reparados" para guardar todas las fotos reparadas. Haga clic en un archivo para verlo. </translation>
+    </message>
+    <message>
+        <source>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</source>
+        <translation>Haga clic en "Añadir archivo" para añadir los archivos JPEG dañados que desea reparar. También puede arrastrarlos y soltarlos en el espacio de arriba.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>¿Seguro que desea salir?</translation>
+    </message>
+    <message>
+        <source>Repairing file </source>
+        <translation>Reparando archivo </translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>Repaired</source>
+        <translation>Reparado</translation>
+    </message>
+    <message>
+        <source>header repaired; picture data damaged</source>
+        <translation>encabezado reparado; datos de imagen dañados</translation>
+    </message>
+    <message>
+        <source>Extracted</source>
+        <translation>Extraído</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Seleccionar carpeta</translation>
+    </message>
+    <message>
+        <source>Selected destination path is read-only (restricted by the operating system).</source>
+        <translation>La ruta de destino elegida es de solo lectura (restringida por el sistema operativo).</translation>
+    </message>
+    <message>
+        <source>Select a different location to proceed.</source>
+        <translation>Elija otra ubicación para continuar.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 image(s) saved.</source>
+        <translation>%1 de %2 imagen(es) guardada(s).</translation>
+    </message>
+    <message>
+        <source>These folders could not be made:</source>
+        <translation>No se pudieron crear estas carpetas:</translation>
+    </message>
+    <message>
+        <source>These files could not be saved:</source>
+        <translation>No se pudieron guardar estos archivos:</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedRepairDlg</name>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Reparación avanzada</translation>
+    </message>
+    <message>
+        <source>Use this option to repair severely damaged JPEG. </source>
+        <translation>Use esta opción para reparar archivos JPEG muy dañados. </translation>
+    </message>
+    <message>
+        <source>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</source>
+        <translation>Haga clic en &amp;quot;Siguiente&amp;quot; para añadir un JPEG de muestra del mismo formato, tomado con el mismo dispositivo.</translation>
+    </message>
+    <message>
+        <source>The sample and the damaged JPEG remain unchanged during repair process.</source>
+        <translation>La muestra y el JPEG dañado no se modifican durante la reparación.</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparación de fotos</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</source>
+        <translation>Reparación avanzada
+
+Use esta opción para reparar archivos JPEG muy dañados.
+Haga clic en Siguiente para añadir un JPEG de muestra del
+mismo formato, tomado con el mismo dispositivo. La muestra
+y los JPEG dañados no se modifican durante
+la reparación.</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </source>
+        <translation>Reparación avanzada
+
+Use esta opción para reparar archivos HEIC muy dañados.
+Haga clic en Siguiente para añadir un HEIC de muestra '</translation>
+    </message>
+    <message>
+        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation> del mismo formato. La muestra y el HEIC dañado no se modifican durante la reparación.</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyExistFileDlg</name>
+    <message>
+        <source>File Exists</source>
+        <translation>El archivo existe</translation>
+    </message>
+    <message>
+        <source>File Name :</source>
+        <translation>Nombre de archivo:</translation>
+    </message>
+    <message>
+        <source>Rename to :</source>
+        <translation>Cambiar nombre a:</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Cambiar nombre</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Sobrescribir</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Omitir</translation>
+    </message>
+    <message>
+        <source>Rename All</source>
+        <translation>Cambiar nombre a todos</translation>
+    </message>
+    <message>
+        <source>Overwrite All</source>
+        <translation>Sobrescribir todos</translation>
+    </message>
+    <message>
+        <source>Skip All</source>
+        <translation>Omitir todos</translation>
+    </message>
+</context>
+<context>
+    <name>BackApplicationDlg</name>
+    <message>
+        <source>ZuderazRepairforPhoto</source>
+        <translation>Zuderaz Reparación de fotos</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>This action will clear repair results.
+Do you want to go back to previous screen?</source>
+        <translation>Esta acción borrará los resultados de la reparación.
+¿Desea volver a la pantalla anterior?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CloseDlg</name>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>¿Seguro que desea salir?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CompletionMsg</name>
+    <message>
+        <source>Repair Complete</source>
+        <translation>Reparación completada</translation>
+    </message>
+    <message>
+        <source>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</source>
+        <translation>Reparación completada.
+
+Las miniaturas disponibles aparecen como 'nombrearchivo_Tx'.
+Las miniaturas son imágenes pequeñas de JPEG grandes.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>FolderExist</name>
+    <message>
+        <source>Folder Exists</source>
+        <translation>La carpeta existe</translation>
+    </message>
+    <message>
+        <source>Folder Exist</source>
+        <translation>La carpeta existe</translation>
+    </message>
+    <message>
+        <source>Folder Name : </source>
+        <translation>Nombre de carpeta: </translation>
+    </message>
+    <message>
+        <source>Rename to : </source>
+        <translation>Cambiar nombre a: </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Cambiar nombre</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Sobrescribir</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparación de fotos</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>¿Seguro que desea salir?</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFileDlg</name>
+    <message>
+        <source>Add a sample JPEG :</source>
+        <translation>Añadir un JPEG de muestra:</translation>
+    </message>
+    <message>
+        <source>Add a sample HEIC :</source>
+        <translation>Añadir un HEIC de muestra:</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Reparación de fotos</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Examinar</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Reparar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source> Apply to all files of same format.</source>
+        <translation> Aplicar a todos los archivos del mismo formato.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>Important marker missing. File can't repaire.</source>
+        <translation>Falta un marcador importante. No se puede reparar el archivo.</translation>
+    </message>
+    <message>
+        <source>(Invalid File)</source>
+        <translation>(Archivo no válido)</translation>
+    </message>
+</context>
+<context>
+    <name>SavingFinishDlg</name>
+    <message>
+        <source>Saving Complete</source>
+        <translation>Guardado completado</translation>
+    </message>
+    <message>
+        <source>Image(s) saved successfully.</source>
+        <translation>Imagen(es) guardada(s) correctamente.</translation>
+    </message>
+    <message>
+        <source>Click here</source>
+        <translation>Haga clic aquí</translation>
+    </message>
+    <message>
+        <source>to open containing folder.</source>
+        <translation>para abrir la carpeta.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>StopDialog</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Detener reparación</translation>
+    </message>
+</context>
+<context>
+    <name>StopDlg</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Detener reparación</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Video</source>
+        <translation>Zuderaz Reparación de vídeos</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the current process?</source>
+        <translation>¿Desea detener el proceso actual?</translation>
+    </message>
+    <message>
+        <source>You can't resume the process from this point. All the changes will be discarded. </source>
+        <translation>No podrá reanudar el proceso desde este punto. Se descartarán todos los cambios. </translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,419 @@
         <source>File name already added to list.</source>
         <translation>Ce nom de fichier est déjà dans la liste.</translation>
     </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>Sélectionnez un ou plusieurs fichiers à ouvrir</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>Ajouter un fichier</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Checking for updates is not available in this build.</source>
+        <translation>La recherche de mises à jour n'est pas disponible dans cette version.</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Miniature</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Arrêt en cours...</translation>
+    </message>
+    <message>
+        <source>Not repaired</source>
+        <translation>Non réparé</translation>
+    </message>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Réparation avancée</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>Interrompu</translation>
+    </message>
+    <message>
+        <source>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </source>
+        <translation>Cliquez sur « Enregistrer les fichiers réparés » pour enregistrer toutes vos photos réparées. Cliquez sur un fichier pour l'afficher. </translation>
+    </message>
+    <message>
+        <source>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</source>
+        <translation>Cliquez sur « Ajouter un fichier » pour ajouter des fichiers JPEG endommagés à réparer. Vous pouvez aussi simplement les glisser-déposer dans la zone ci-dessus.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Voulez-vous vraiment quitter ?</translation>
+    </message>
+    <message>
+        <source>Repairing file </source>
+        <translation>Réparation du fichier </translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>sur</translation>
+    </message>
+    <message>
+        <source>Repaired</source>
+        <translation>Réparé</translation>
+    </message>
+    <message>
+        <source>header repaired; picture data damaged</source>
+        <translation>en-tête réparé ; données d'image endommagées</translation>
+    </message>
+    <message>
+        <source>Extracted</source>
+        <translation>Extrait</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Sélectionner un dossier</translation>
+    </message>
+    <message>
+        <source>Selected destination path is read-only (restricted by the operating system).</source>
+        <translation>Le chemin de destination choisi est en lecture seule (restreint par le système d'exploitation).</translation>
+    </message>
+    <message>
+        <source>Select a different location to proceed.</source>
+        <translation>Choisissez un autre emplacement pour continuer.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 image(s) saved.</source>
+        <translation>%1 image(s) sur %2 enregistrée(s).</translation>
+    </message>
+    <message>
+        <source>These folders could not be made:</source>
+        <translation>Ces dossiers n'ont pas pu être créés :</translation>
+    </message>
+    <message>
+        <source>These files could not be saved:</source>
+        <translation>Ces fichiers n'ont pas pu être enregistrés :</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedRepairDlg</name>
+    <message>
+        <source>Advance Repair</source>
+        <translation>Réparation avancée</translation>
+    </message>
+    <message>
+        <source>Use this option to repair severely damaged JPEG. </source>
+        <translation>Utilisez cette option pour réparer des JPEG gravement endommagés. </translation>
+    </message>
+    <message>
+        <source>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</source>
+        <translation>Cliquez sur &amp;quot;Suivant&amp;quot; pour ajouter un JPEG exemple du même format, pris avec le même appareil.</translation>
+    </message>
+    <message>
+        <source>The sample and the damaged JPEG remain unchanged during repair process.</source>
+        <translation>L'exemple et le JPEG endommagé restent inchangés pendant la réparation.</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Réparation de photos</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</source>
+        <translation>Réparation avancée
+
+Utilisez cette option pour réparer des JPEG gravement
+endommagés. Cliquez sur Suivant pour ajouter un JPEG exemple
+du même format, pris avec le même appareil. L'exemple et
+les JPEG endommagés restent inchangés pendant
+la réparation.</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </source>
+        <translation>Réparation avancée
+
+Utilisez cette option pour réparer des HEIC gravement
+endommagés. Cliquez sur Suivant pour ajouter un HEIC exemple '</translation>
+    </message>
+    <message>
+        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation> du même format. L'exemple et le HEIC endommagé restent inchangés pendant la réparation.</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyExistFileDlg</name>
+    <message>
+        <source>File Exists</source>
+        <translation>Le fichier existe</translation>
+    </message>
+    <message>
+        <source>File Name :</source>
+        <translation>Nom du fichier :</translation>
+    </message>
+    <message>
+        <source>Rename to :</source>
+        <translation>Renommer en :</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>Rename All</source>
+        <translation>Tout renommer</translation>
+    </message>
+    <message>
+        <source>Overwrite All</source>
+        <translation>Tout remplacer</translation>
+    </message>
+    <message>
+        <source>Skip All</source>
+        <translation>Tout ignorer</translation>
+    </message>
+</context>
+<context>
+    <name>BackApplicationDlg</name>
+    <message>
+        <source>ZuderazRepairforPhoto</source>
+        <translation>Zuderaz Réparation de photos</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>This action will clear repair results.
+Do you want to go back to previous screen?</source>
+        <translation>Cette action effacera les résultats de la réparation.
+Voulez-vous revenir à l'écran précédent ?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
+    <name>CloseDlg</name>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Voulez-vous vraiment quitter ?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
+    <name>CompletionMsg</name>
+    <message>
+        <source>Repair Complete</source>
+        <translation>Réparation terminée</translation>
+    </message>
+    <message>
+        <source>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</source>
+        <translation>Réparation terminée.
+
+Les miniatures disponibles sont listées sous la forme 'nomfichier_Tx'.
+Les miniatures sont de petites images de grands JPEG.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FolderExist</name>
+    <message>
+        <source>Folder Exists</source>
+        <translation>Le dossier existe</translation>
+    </message>
+    <message>
+        <source>Folder Exist</source>
+        <translation>Le dossier existe</translation>
+    </message>
+    <message>
+        <source>Folder Name : </source>
+        <translation>Nom du dossier : </translation>
+    </message>
+    <message>
+        <source>Rename to : </source>
+        <translation>Renommer en : </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Réparation de photos</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>Voulez-vous vraiment quitter ?</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFileDlg</name>
+    <message>
+        <source>Add a sample JPEG :</source>
+        <translation>Ajouter un JPEG exemple :</translation>
+    </message>
+    <message>
+        <source>Add a sample HEIC :</source>
+        <translation>Ajouter un HEIC exemple :</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Réparation de photos</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Réparer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source> Apply to all files of same format.</source>
+        <translation> Appliquer à tous les fichiers du même format.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>Important marker missing. File can't repaire.</source>
+        <translation>Un marqueur important manque. Le fichier ne peut pas être réparé.</translation>
+    </message>
+    <message>
+        <source>(Invalid File)</source>
+        <translation>(Fichier non valide)</translation>
+    </message>
+</context>
+<context>
+    <name>SavingFinishDlg</name>
+    <message>
+        <source>Saving Complete</source>
+        <translation>Enregistrement terminé</translation>
+    </message>
+    <message>
+        <source>Image(s) saved successfully.</source>
+        <translation>Image(s) enregistrée(s) avec succès.</translation>
+    </message>
+    <message>
+        <source>Click here</source>
+        <translation>Cliquez ici</translation>
+    </message>
+    <message>
+        <source>to open containing folder.</source>
+        <translation>pour ouvrir le dossier.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StopDialog</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Arrêter la réparation</translation>
+    </message>
+</context>
+<context>
+    <name>StopDlg</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>Arrêter la réparation</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Video</source>
+        <translation>Zuderaz Réparation de vidéos</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the current process?</source>
+        <translation>Voulez-vous arrêter l'opération en cours ?</translation>
+    </message>
+    <message>
+        <source>You can't resume the process from this point. All the changes will be discarded. </source>
+        <translation>L'opération ne pourra pas reprendre à partir de ce point. Toutes les modifications seront perdues. </translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
 </context>
 </TS>

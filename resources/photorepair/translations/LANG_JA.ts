@@ -163,5 +163,418 @@
         <source>File name already added to list.</source>
         <translation>このファイル名はすでにリストにあります。</translation>
     </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>開くファイルを1つ以上選択してください</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>ファイルを追加</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>バージョン</translation>
+    </message>
+    <message>
+        <source>Checking for updates is not available in this build.</source>
+        <translation>このビルドでは更新の確認は利用できません。</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>サムネイル</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>停止しています...</translation>
+    </message>
+    <message>
+        <source>Not repaired</source>
+        <translation>修復できませんでした</translation>
+    </message>
+    <message>
+        <source>Advance Repair</source>
+        <translation>高度な修復</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to preview it. </source>
+        <translation>「修復したファイルを保存」をクリックすると、修復したすべての写真を保存します。ファイルをクリックするとプレビューを表示します。</translation>
+    </message>
+    <message>
+        <source>Click on "Add File" to add corrupt JPEG files for repair.You can also simply "Drag &amp; Drop" them in space above.</source>
+        <translation>「ファイルを追加」をクリックして、修復する破損したJPEGファイルを追加します。上の領域にドラッグ＆ドロップすることもできます。</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>終了してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Repairing file </source>
+        <translation>ファイルを修復中 </translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>/</translation>
+    </message>
+    <message>
+        <source>Repaired</source>
+        <translation>修復済み</translation>
+    </message>
+    <message>
+        <source>header repaired; picture data damaged</source>
+        <translation>ヘッダーを修復; 画像データは破損</translation>
+    </message>
+    <message>
+        <source>Extracted</source>
+        <translation>抽出済み</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>フォルダーを選択</translation>
+    </message>
+    <message>
+        <source>Selected destination path is read-only (restricted by the operating system).</source>
+        <translation>選択した保存先は読み取り専用です(オペレーティングシステムによる制限)。</translation>
+    </message>
+    <message>
+        <source>Select a different location to proceed.</source>
+        <translation>続行するには別の場所を選択してください。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 image(s) saved.</source>
+        <translation>%2 枚中 %1 枚の画像を保存しました。</translation>
+    </message>
+    <message>
+        <source>These folders could not be made:</source>
+        <translation>次のフォルダーを作成できませんでした:</translation>
+    </message>
+    <message>
+        <source>These files could not be saved:</source>
+        <translation>次のファイルを保存できませんでした:</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedRepairDlg</name>
+    <message>
+        <source>Advance Repair</source>
+        <translation>高度な修復</translation>
+    </message>
+    <message>
+        <source>Use this option to repair severely damaged JPEG. </source>
+        <translation>ひどく破損したJPEGを修復するには、このオプションを使います。</translation>
+    </message>
+    <message>
+        <source>Click &amp;quot;Next&amp;quot; to add a 'sample JPEG' of the same format, shot using the same device.</source>
+        <translation>&amp;quot;次へ&amp;quot;をクリックして、同じ機器で撮影した同じ形式のサンプルJPEGを追加します。</translation>
+    </message>
+    <message>
+        <source>The sample and the damaged JPEG remain unchanged during repair process.</source>
+        <translation>サンプルと破損したJPEGは修復中に変更されません。</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz 写真修復</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>次へ</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged JPEG. 
+Click Next to   add a 'sample JPEG' of the same 
+format, nshot using the same device.The sample and 
+the damaged JPEGs remain unchanged during 
+repair process.</source>
+        <translation>高度な修復
+
+ひどく破損したJPEGを修復するには、このオプションを使います。
+「次へ」をクリックして、同じ機器で撮影した同じ形式の
+サンプルJPEGを追加します。サンプルと破損したJPEGは
+修復中に変更されません。</translation>
+    </message>
+    <message>
+        <source>Advance Repair
+
+Use this option to repair severely damaged HEIC. 
+Click Next to add a ' sample HEIC </source>
+        <translation>高度な修復
+
+ひどく破損したHEICを修復するには、このオプションを使います。
+「次へ」をクリックして、サンプルHEIC '</translation>
+    </message>
+    <message>
+        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation> (同じ形式) を追加します。サンプルと破損したHEICは修復中に変更されません。</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyExistFileDlg</name>
+    <message>
+        <source>File Exists</source>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>File Name :</source>
+        <translation>ファイル名:</translation>
+    </message>
+    <message>
+        <source>Rename to :</source>
+        <translation>新しい名前:</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>名前を変更</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>スキップ</translation>
+    </message>
+    <message>
+        <source>Rename All</source>
+        <translation>すべて名前を変更</translation>
+    </message>
+    <message>
+        <source>Overwrite All</source>
+        <translation>すべて上書き</translation>
+    </message>
+    <message>
+        <source>Skip All</source>
+        <translation>すべてスキップ</translation>
+    </message>
+</context>
+<context>
+    <name>BackApplicationDlg</name>
+    <message>
+        <source>ZuderazRepairforPhoto</source>
+        <translation>Zuderaz 写真修復</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>This action will clear repair results.
+Do you want to go back to previous screen?</source>
+        <translation>この操作で修復結果は消去されます。
+前の画面に戻りますか?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+</context>
+<context>
+    <name>CloseDlg</name>
+    <message>
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>終了してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+</context>
+<context>
+    <name>CompletionMsg</name>
+    <message>
+        <source>Repair Complete</source>
+        <translation>修復完了</translation>
+    </message>
+    <message>
+        <source>Repair process completed.
+
+Thumbnails are listed as 'filename_Tx' if available.
+Thumbnails are small sized images of large JPEGs.</source>
+        <translation>修復が完了しました。
+
+サムネイルがある場合は「ファイル名_Tx」として表示されます。
+サムネイルは大きなJPEGの縮小画像です。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FolderExist</name>
+    <message>
+        <source>Folder Exists</source>
+        <translation>フォルダーが存在します</translation>
+    </message>
+    <message>
+        <source>Folder Exist</source>
+        <translation>フォルダーが存在します</translation>
+    </message>
+    <message>
+        <source>Folder Name : </source>
+        <translation>フォルダー名: </translation>
+    </message>
+    <message>
+        <source>Rename to : </source>
+        <translation>新しい名前: </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>名前を変更</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz 写真修復</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to exit?</source>
+        <translation>終了してもよろしいですか?</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFileDlg</name>
+    <message>
+        <source>Add a sample JPEG :</source>
+        <translation>サンプルJPEGを追加:</translation>
+    </message>
+    <message>
+        <source>Add a sample HEIC :</source>
+        <translation>サンプルHEICを追加:</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz 写真修復</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>参照</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>修復</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source> Apply to all files of same format.</source>
+        <translation> 同じ形式のすべてのファイルに適用</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>Important marker missing. File can't repaire.</source>
+        <translation>重要なマーカーがありません。ファイルを修復できません。</translation>
+    </message>
+    <message>
+        <source>(Invalid File)</source>
+        <translation>(無効なファイル)</translation>
+    </message>
+</context>
+<context>
+    <name>SavingFinishDlg</name>
+    <message>
+        <source>Saving Complete</source>
+        <translation>保存完了</translation>
+    </message>
+    <message>
+        <source>Image(s) saved successfully.</source>
+        <translation>画像を保存しました。</translation>
+    </message>
+    <message>
+        <source>Click here</source>
+        <translation>ここをクリック</translation>
+    </message>
+    <message>
+        <source>to open containing folder.</source>
+        <translation>すると保存先フォルダーを開きます。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StopDialog</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>修復を停止</translation>
+    </message>
+</context>
+<context>
+    <name>StopDlg</name>
+    <message>
+        <source>Stop Repair</source>
+        <translation>修復を停止</translation>
+    </message>
+    <message>
+        <source>Zuderaz Repair for Video</source>
+        <translation>Zuderaz ビデオ修復</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the current process?</source>
+        <translation>現在の処理を停止しますか?</translation>
+    </message>
+    <message>
+        <source>You can't resume the process from this point. All the changes will be discarded. </source>
+        <translation>この時点から処理を再開することはできません。すべての変更は破棄されます。</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,12 +132,13 @@ double Psnr(const QString& a, const QString& b)
 {
     const PlainCopies files(a, b);
     const ToolOutput out = ToolRunner::Run("compare", {"-metric", "PSNR", files.A(), files.B(), "null:"});
-    const QByteArray value = out.text.trimmed().split(' ').value(0);
-    if (value == "inf")
-        return 1000;
-    bool ok = false;
-    const double db = value.toDouble(&ok);
-    return ok ? db : -1;
+    // The figure comes first; a decoder warning on a damaged picture may
+    // follow it on the same line.
+    const QRegularExpressionMatch figure =
+        QRegularExpression(QStringLiteral("^\\s*(inf|[0-9]+(\\.[0-9]+)?)")).match(QString::fromUtf8(out.text));
+    if (!figure.hasMatch())
+        return -1;
+    return figure.captured(1) == QLatin1String("inf") ? 1000 : figure.captured(1).toDouble();
 }
 
 long long FindMarker(const QByteArray& bytes, unsigned marker, long long from)

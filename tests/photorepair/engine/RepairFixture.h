@@ -32,7 +32,8 @@ bool DecodesCleanly(const QString& path);
 // ImageMagick's count of differing pixels (-1 when compare failed).
 long long DifferingPixels(const QString& a, const QString& b);
 
-// ImageMagick's PSNR in dB (1000 for identical images).
+// ImageMagick's PSNR in dB (1000 for identical images, -1 when a picture
+// does not decode).
 double Psnr(const QString& a, const QString& b);
 
 // Offset of the first occurrence of a marker word at or after `from`.

@@ -213,10 +213,11 @@ TEST(RepairJob, PhotoWithoutStartIsInvalidAndTheFallbackCutsItFromItsTables)
 
     EXPECT_EQ(app.m_InvalidFileCount, 1);
     EXPECT_FALSE(QFileInfo::exists(app.m_TempFolderPath + "IMG_0003.jpg"));
-    // The failure row is recorded although no file was written.
+    // The failure row is recorded although no file was written, but it
+    // gives the window no result row.
     ASSERT_NE(app.m_RepairedFileListHead, nullptr);
     EXPECT_EQ(app.m_RepairedFileListHead->wStatus, 102);
-    EXPECT_EQ(app.m_RepairedPathList, QStringList({"IMG_0003.jpg    (Invalid File)"}));
+    EXPECT_TRUE(app.m_RepairedPathList.isEmpty());
 
     ASSERT_TRUE(jpg_repair(app).reRepairing(damaged));
     const QByteArray cut = ReadFile(app.m_WorkFilePath);
@@ -241,8 +242,7 @@ TEST(RepairJob, InvalidMainImageStillGetsItsThumbnailWithItsOwnStatus)
     PrepareRun(app);
     RunRepair(app, damaged);
     EXPECT_EQ(app.m_InvalidFileCount, 1);
-    EXPECT_EQ(app.m_RepairedPathList,
-              QStringList({"IMG_0011.jpg    (Invalid File)", "IMG_0011_[T1].jpg"}));
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"IMG_0011_[T1].jpg"}));
     ASSERT_NE(app.m_RepairedFileListHead, nullptr);
     ASSERT_NE(app.m_RepairedFileListHead->pNext, nullptr);
     EXPECT_EQ(app.m_RepairedFileListHead->wStatus, 102);

@@ -51,12 +51,13 @@ TEST(RepairedFileList, RowsNeedAFileUnlessTheyReportAFailure)
     ASSERT_NE(head->pNext, nullptr);
     EXPECT_EQ(head->nRowNumber, 2u);
     EXPECT_EQ(tail->wStatus, 101);
-    EXPECT_EQ(app.m_RepairedPathList, QStringList({"ok.jpg", "bad.jpg"}));
+    // Only the written file becomes a result row of the window.
+    EXPECT_EQ(app.m_RepairedPathList, QStringList({"ok.jpg"}));
 
     // A tail that already has a successor takes nothing more.
     RepairedFileList* staleTail = head;
     writer.AddRepairedFileList(&head, &staleTail, tree.Path("ok.jpg"), "again", 4, 3, 1, 0, false);
-    EXPECT_EQ(app.m_RepairedPathList.size(), 2);
+    EXPECT_EQ(app.m_RepairedPathList.size(), 1);
     app.m_RepairedFileListHead = head;
 }
 

@@ -184,9 +184,10 @@ TEST(RepairedSave, FailedCopiesAreReportedAndNotCounted)
     const SaveOutcome outcome = f.Save();
     EXPECT_EQ(outcome.copied, 1);
     EXPECT_EQ(outcome.failedFiles, QStringList({"gone.jpg"}));
+    // The notice says what was written and what not; no "saved successfully".
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_TRUE(f.messages[0].contains("gone.jpg"));
-    EXPECT_EQ(f.finished.size(), 1);
+    EXPECT_EQ(f.messages[0], "1 of 2 image(s) saved.\nThese files could not be saved:\ngone.jpg");
+    EXPECT_TRUE(f.finished.isEmpty());
 
     SaveFixture none;
     none.AddRow("gone.jpg");

@@ -2,6 +2,7 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/BrowseRepair.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "photorepair/workflow/RepairDialogs.h"
 #include "tests/support/TestTree.h"
 
 #include <QApplication>
@@ -219,11 +220,12 @@ TEST(MainWindowLayout, ShippedCataloguesTranslateTheWindow)
         const char* add;
         const char* moreTools;
         int addWidth;
+        const char* completion; // caption of the run's summary dialog
     };
-    const Case cases[] = {{1, "Hinzufügen", "Weitere Werkzeuge", 120},
-                          {2, "Ajouter", "Plus d'outils", 100},
-                          {6, "添加", "更多工具", 120},
-                          {0, "Add", "More Tools", 91}};
+    const Case cases[] = {{1, "Hinzufügen", "Weitere Werkzeuge", 120, "Reparatur abgeschlossen"},
+                          {2, "Ajouter", "Plus d'outils", 100, "Réparation terminée"},
+                          {6, "添加", "更多工具", 120, "修复完成"},
+                          {0, "Add", "More Tools", 91, "Repair Complete"}};
     for (const Case& c : cases) {
         SetPhotoLanguageFlags(app, c.languageType);
         window.LoadCatalogues(c.languageType);
@@ -231,5 +233,6 @@ TEST(MainWindowLayout, ShippedCataloguesTranslateTheWindow)
         EXPECT_EQ(window.AddFilesBtn->text(), QString::fromUtf8(c.add)) << c.languageType;
         EXPECT_EQ(window.m_MoreToolsButton->text(), QString::fromUtf8(c.moreTools)) << c.languageType;
         EXPECT_EQ(window.AddFilesBtn->width(), c.addWidth) << c.languageType;
+        EXPECT_EQ(window.CompletionMsgObj->label_3->text(), QString::fromUtf8(c.completion)) << c.languageType;
     }
 }

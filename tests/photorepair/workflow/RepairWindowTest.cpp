@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -121,7 +122,8 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     // A click on a repaired row shows its picture.
     QTreeWidgetItem* repaired = f.InputRow("damaged.jpg")->child(0);
     f.window->OnItemClicked(repaired, 0);
-    EXPECT_FALSE(f.window->Preview_Label->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(f.window->graphicsView->isVisible());
+    EXPECT_FALSE(f.window->Preview_Label->isVisible());
     EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(repaired)));
     f.Shot(f.window.get(), "preview");
 

@@ -34,6 +34,16 @@ TEST(ResultRows, KindsAndSizesByInput)
     Picture(tree, "big.jpg", 640, 480);
     Picture(tree, "small.jpg", 160, 120);
     Picture(tree, "mid.jpg", 320, 240);
+    // A picture with detail, so that most of its file is scan data; cut at
+    // two thirds it still loads, with its lower part missing.
+    QImage detail(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y) {
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    }
+    ASSERT_TRUE(detail.save(tree.Path("whole.jpg"), "JPG"));
+    const QByteArray whole = ReadFile(tree.Path("whole.jpg"));
+    tree.Write("cut.jpg", whole.left(whole.size() * 2 / 3));
     const QString folder = tree.Path() + '/';
     struct Case
     {
@@ -43,15 +53,17 @@ TEST(ResultRows, KindsAndSizesByInput)
         QStringList rows;
     } cases[] = {
         {"jpeg", "jpeg", {"/a.jpg", "a_[T1].jpg", "a_[T4].jpg"},
-         {"a.jpg|Repaired|120x160|4", "a_[T1].jpg|Thumbnail|30x40|4"}},
+         {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
         {"jpeg listed from its thumbnail", "JPG", {"a_[T1].jpg", "/a.jpg"},
-         {"a.jpg|Repaired|120x160|4", "a_[T1].jpg|Thumbnail|30x40|4"}},
+         {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
         {"raw, large first", "CR2", {"big.jpg", "small.jpg"},
-         {"big.jpg|Extracted|480x640|4", "small.jpg|Thumbnail|120x160|4"}},
+         {"big.jpg|Extracted|640x480|4", "small.jpg|Thumbnail|160x120|4"}},
         {"raw, small first: sizes swap", "Raf", {"small.jpg", "big.jpg"},
-         {"small.jpg|Extracted|480x640|4", "big.jpg|Thumbnail|120x160|4"}},
+         {"small.jpg|Extracted|640x480|4", "big.jpg|Thumbnail|160x120|4"}},
         {"raw, three, first not widest", "NEF", {"mid.jpg", "small.jpg", "big.jpg"},
-         {"mid.jpg|Extracted|240x320|4", "small.jpg|Thumbnail|120x160|4", "big.jpg||480x640|0"}},
+         {"mid.jpg|Extracted|320x240|4", "small.jpg|Thumbnail|160x120|4", "big.jpg||640x480|0"}},
+        {"jpeg whose scan data is cut", "jpg", {"/cut.jpg"},
+         {"cut.jpg|header repaired; picture data damaged|160x120|4"}},
         {"heic", "heic", {"photo.heic"}, {"photo.heic|Repaired||4"}},
         {"nothing", "JPG", {}, {}},
     };

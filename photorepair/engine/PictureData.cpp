@@ -1,0 +1,94 @@
+#include "photorepair/engine/PictureData.h"
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error through error_exit, which must not return;
+// warnings (corrupt or missing scan data) are counted in num_warnings.
+struct ErrorTrap
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void LeaveDecode(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+void Quiet(j_common_ptr) {}
+
+// Plain C state only between setjmp and longjmp: no destructor is skipped.
+bool DecodesWithoutWarning(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
+{
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = LeaveDecode;
+    trap.manager.output_message = Quiet;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    // The colour conversion cannot hide a data fault; the cheapest output
+    // keeps the check quick on large photos.
+    if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE)
+        info.out_color_space = JCS_GRAYSCALE;
+    info.dct_method = JDCT_IFAST;
+    jpeg_start_decompress(&info);
+    if (info.output_width * info.output_components > rowBytes) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, &row, 1);
+    jpeg_finish_decompress(&info);
+    const bool clean = trap.manager.num_warnings == 0;
+    jpeg_destroy_decompress(&info);
+    return clean;
+}
+
+} // namespace
+
+bool JpegPictureDataIntact(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return false;
+    // The widest row a JPEG frame header can give: 65535 samples of at most
+    // four components.
+    std::vector<JSAMPLE> row(65535 * 4);
+    const bool clean = DecodesWithoutWarning(file, row.data(), static_cast<JDIMENSION>(row.size()));
+    std::fclose(file);
+    return clean;
+}
+
+bool JpegHasScanStart(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    bool lastWasFF = false;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        if (lastWasFF && static_cast<unsigned char>(chunk[0]) == 0xDA)
+            return true;
+        if (chunk.contains(QByteArray("\xFF\xDA", 2)))
+            return true;
+        lastWasFF = static_cast<unsigned char>(chunk.back()) == 0xFF;
+    }
+    return false;
+}

@@ -1,0 +1,195 @@
+// Photos from ImageMagick and cjpeg with their headers zeroed, overwritten or
+// cut, and with damaged scan data, repaired through the window: every row
+// says no more than the picture shows, measured against the intact photo
+// with ImageMagick's PSNR, and Save writes exactly the rows listed.
+
+#include "tests/photorepair/engine/RepairFixture.h"
+#include "tests/photorepair/workflow/WindowFixture.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Damage = std::function<QByteArray(QByteArray)>;
+
+int SosOffset(const QByteArray& bytes)
+{
+    return HeaderSegments(bytes).back().offset;
+}
+
+QByteArray Zeroed(QByteArray bytes, int from, int count)
+{
+    bytes.replace(from, count, QByteArray(count, '\0'));
+    return bytes;
+}
+
+struct Case
+{
+    const char* name;
+    Damage damage;
+};
+
+const Case kCases[] = {
+    {"headers-zeroed", [](QByteArray b) { return Zeroed(b, 0, SosOffset(b)); }},
+    {"first-600-zeroed", [](QByteArray b) { return Zeroed(b, 0, 600); }},
+    {"headers-overwritten",
+     [](QByteArray b) {
+         // Text written over the header, as another file's start would be.
+         const QByteArray text = QByteArray("Meeting notes, second draft. ").repeated(40);
+         b.replace(2, SosOffset(b) - 2, text.left(SosOffset(b) - 2));
+         return b;
+     }},
+    {"cut-70", [](QByteArray b) { return b.left(b.size() * 7 / 10); }},
+    {"scan-zeroed",
+     [](QByteArray b) {
+         const int sos = SosOffset(b);
+         return Zeroed(b, sos + (b.size() - sos) / 2 - 512, 1024);
+     }},
+};
+
+const char* const kSources[][2] = {{"im.jpg", "imref.jpg"}, {"q75.jpg", "q75ref.jpg"}};
+
+QTreeWidgetItem* MainChild(QTreeWidgetItem* row)
+{
+    for (int i = 0; i < row->childCount(); ++i) {
+        if (!row->child(i)->text(0).contains("_[T"))
+            return row->child(i);
+    }
+    return nullptr;
+}
+
+QPushButton* AdvanceButton(WindowFixture& f, QTreeWidgetItem* row)
+{
+    auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 7));
+    return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+}
+
+// What the window says of a row, with the picture's PSNR against the intact
+// photo before and after; printed so a run shows the figures.
+QString Said(WindowFixture& f, QTreeWidgetItem* row, const QString& original)
+{
+    QTreeWidgetItem* main = MainChild(row);
+    const double before = Psnr(row->text(2), original);
+    const double after = main ? Psnr(f.window->OutputPathOf(main), original) : -1;
+    const QString said = main ? main->text(1) + ' ' + main->text(3) : row->text(1);
+    const auto figure = [](double db) {
+        return db < 0 ? QString("no picture") : db >= 1000 ? QString("identical") : QString::number(db, 'f', 2);
+    };
+    std::printf("%-28s PSNR before %-10s after %-10s  %s%s\n", qPrintable(row->text(0)),
+                qPrintable(figure(before)), qPrintable(figure(after)), qPrintable(said),
+                AdvanceButton(f, row) ? " [Advance Repair]" : "");
+    return said;
+}
+
+} // namespace
+
+TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    QStringList inputs;
+    QHash<QString, QString> originalOf;
+    for (const auto& source : kSources) {
+        const QByteArray bytes = ReadFile(JpegFixture(source[0]));
+        for (const Case& c : kCases) {
+            const QString name = QFileInfo(source[0]).baseName() + '-' + c.name + ".jpg";
+            inputs << f.tree.Write("photos/" + name, c.damage(bytes));
+            originalOf.insert(name, JpegFixture(source[0]));
+        }
+    }
+    const QStringList before = Fingerprints(inputs);
+    f.AddByDialog(inputs);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+
+    int listed = 0;
+    for (QTreeWidgetItem* row : f.InputRows()) {
+        const QString name = row->text(0);
+        SCOPED_TRACE(name.toStdString());
+        const QString original = originalOf.value(name);
+        Said(f, row, original);
+        QTreeWidgetItem* main = MainChild(row);
+        if (!main) {
+            // Not repaired: said so, and no result row to save. The repair
+            // with a sample is offered where the photo's own picture data
+            // still follows a scan start, which the sample's header needs.
+            EXPECT_EQ(row->text(1), "Not repaired");
+            const bool scanStart = ReadFile(row->text(2)).contains(QByteArray("\xFF\xDA", 2));
+            EXPECT_EQ(row->text(4), scanStart ? "2" : "3");
+            EXPECT_EQ(AdvanceButton(f, row) != nullptr, scanStart);
+            continue;
+        }
+        ++listed;
+        const QString out = f.window->OutputPathOf(main);
+        ASSERT_TRUE(QFileInfo::exists(out));
+        EXPECT_EQ(row->text(4), "5");
+        EXPECT_EQ(main->text(3), "160x120");
+        if (main->text(1) == "Repaired") {
+            EXPECT_TRUE(DecodesCleanly(out));
+            EXPECT_GE(Psnr(out, original), 40.0);
+        } else {
+            EXPECT_EQ(main->text(1), "header repaired; picture data damaged");
+            EXPECT_FALSE(DecodesCleanly(out));
+        }
+        // Damaged scan data and a cut file keep their picture fault; the
+        // window may not call them repaired.
+        if (name.contains("cut-70") || name.contains("scan-zeroed")) {
+            EXPECT_EQ(main->text(1), "header repaired; picture data damaged");
+        }
+    }
+    // Headers zeroed up to the scan: the engine alone cannot mend them.
+    for (const auto& source : kSources) {
+        QTreeWidgetItem* row = f.InputRow(QFileInfo(source[0]).baseName() + "-headers-zeroed.jpg");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(MainChild(row), nullptr);
+    }
+
+    // Save: exactly the listed outputs are written, and the summary says so.
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('\n').toStdString();
+    int saved = 0;
+    for (QTreeWidgetItem* row : f.InputRows()) {
+        const bool exists = QFileInfo::exists(f.chosenFolder + "/RepairedFiles/" + row->text(0));
+        EXPECT_EQ(exists, MainChild(row) != nullptr) << row->text(0).toStdString();
+        saved += exists ? 1 : 0;
+    }
+    EXPECT_EQ(saved, listed);
+
+    // Advance Repair with a sound photo of the same maker and settings. The
+    // sample's header fits cjpeg's photo, whose Huffman tables are the
+    // standard ones; ImageMagick fits its tables to each picture, so the
+    // sample's cannot decode the other photo's data, and the row says so.
+    int runs = 1;
+    for (const auto& source : kSources) {
+        const bool cjpeg = QString(source[0]) == "q75.jpg";
+        QTreeWidgetItem* row = f.InputRow(QFileInfo(source[0]).baseName() + "-headers-zeroed.jpg");
+        const QString sample = JpegFixture(source[1]);
+        f.window->m_chooseSample = [sample](QWidget*, const QString&) { return sample; };
+        f.answers.insert("AdvancedRepair", "NextBtn");
+        f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+        f.window->OnClickAddReference(row->text(5).toInt());
+        ASSERT_TRUE(f.WaitForCompletion(++runs));
+        SCOPED_TRACE(row->text(0).toStdString());
+        EXPECT_EQ(Said(f, row, JpegFixture(source[0])),
+                  cjpeg ? "Repaired 160x120" : "header repaired; picture data damaged 160x120");
+        EXPECT_EQ(row->text(4), "5");
+        EXPECT_TRUE(row->text(1).isEmpty());
+        EXPECT_EQ(AdvanceButton(f, row), nullptr);
+        ASSERT_NE(MainChild(row), nullptr);
+        const QString out = f.window->OutputPathOf(MainChild(row));
+        EXPECT_EQ(DecodesCleanly(out), cjpeg);
+        if (cjpeg) {
+            EXPECT_GE(Psnr(out, JpegFixture(source[0])), 40.0);
+        }
+    }
+    EXPECT_EQ(Fingerprints(inputs), before);
+}
