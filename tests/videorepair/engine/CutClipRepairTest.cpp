@@ -1,0 +1,81 @@
+// Clips made with the encoders' defaults (B-frames, pictures of a few dozen
+// bytes) and cut short, as an interrupted recording or copy leaves them:
+// every whole frame left comes back as one sample, in order, and decodes to
+// the original's picture.
+#include "VideoFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CutCase {
+    const char* clip;
+    int percent;         // of the file kept
+    bool movieBoxFirst;  // the clip's own header survives the cut
+};
+
+void expectWholeFramesBack(const CutCase& c)
+{
+    const QString fixtures = videoFixtureDir();
+    const QString original = fixtures + "/" + c.clip;
+    const QString codec = QString(c.clip).left(4);
+    QTemporaryDir dir;
+    const quint64 kept = quint64(QFileInfo(original).size()) * quint64(c.percent) / 100;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [kept](QByteArray& data) {
+        data.truncate(int(kept));
+    });
+    const auto whole = wholeVideoPackets(original, kept);
+    SCOPED_TRACE(QString("%1 cut to %2 %").arg(c.clip).arg(c.percent).toStdString());
+    ASSERT_GT(whole.size(), 1);
+
+    // The decoded pictures of exactly those packets.
+    const DecodedVideo want = decodeFirstPackets(original, whole.size(), dir.path());
+    ASSERT_EQ(want.frameHashes.size(), whole.size());
+
+    // Without its header the cut clip needs a sample made the same way.
+    const QString sample = c.movieBoxFirst ? QString() : fixtures + "/ref_" + codec + ".mp4";
+    const BatchRecord batch = runBatch({damaged}, sample);
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    ASSERT_EQ(batch.decodes.size(), 1);
+    EXPECT_EQ(batch.decodes[0].decoded, whole.size());
+    EXPECT_EQ(batch.decodes[0].samples, unsigned(whole.size()));
+    EXPECT_TRUE(batch.decodes[0].errorFree);
+
+    // One sample per packet, at the packet's place and of its size.
+    EXPECT_EQ(loggedVideo(dir.filePath("card/Repaired/logFile.txt")), whole);
+    const DecodedVideo got = decodeVideo(dir.filePath("card/Repaired/") + QFileInfo(damaged).fileName());
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == want.frameHashes);
+    ::testing::Test::RecordProperty(QString("%1_%2").arg(c.clip).arg(c.percent).toStdString(),
+                   QString("%1 of %2").arg(batch.decodes[0].decoded).arg(whole.size()).toStdString());
+}
+
+} // namespace
+
+TEST(CutClipRepair, H264WithMovieBoxAtTheEnd)
+{
+    for (int percent : {30, 70, 95})
+        expectWholeFramesBack({"x264.mp4", percent, false});
+}
+
+TEST(CutClipRepair, H264WithMovieBoxFirst)
+{
+    for (int percent : {50, 90})
+        expectWholeFramesBack({"x264_faststart.mp4", percent, true});
+}
+
+TEST(CutClipRepair, HevcWithMovieBoxAtTheEnd)
+{
+    for (int percent : {30, 70, 95})
+        expectWholeFramesBack({"x265.mp4", percent, false});
+}
+
+TEST(CutClipRepair, HevcWithMovieBoxFirst)
+{
+    for (int percent : {50, 90})
+        expectWholeFramesBack({"x265_faststart.mp4", percent, true});
+}
