@@ -4,6 +4,8 @@
 // the original's picture.
 #include "VideoFixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -78,4 +80,53 @@ TEST(CutClipRepair, HevcWithMovieBoxFirst)
 {
     for (int percent : {50, 90})
         expectWholeFramesBack({"x265_faststart.mp4", percent, true});
+}
+
+TEST(CutClipRepair, UnitLengthsOfTheDescriptionsSize)
+{
+    // The same H.264 clip stored with 2-byte unit lengths, as its avcC then
+    // says, and cut in the middle of its media data.
+    const QString original = videoFixtureDir() + "/x264_faststart.mp4";
+    const auto packets = videoPackets(original);
+    QTemporaryDir dir;
+    int whole = 0; // packets left whole by the cut
+    const QString damaged = editedCopy(original, dir.filePath("card"), [&](QByteArray& data) {
+        const int avcC = data.indexOf("avcC");
+        ASSERT_GT(avcC, 0);
+        data[avcC + 8] = char((quint8(data[avcC + 8]) & 0xFC) | 1);
+        const int mdat = int(packets.first().first) - 8;
+        ASSERT_EQ(data.mid(mdat + 4, 4), QByteArray("mdat"));
+        QByteArray media;
+        QList<int> packetEnds;
+        for (const auto& packet : packets) {
+            for (int at = int(packet.first); at < int(packet.first + packet.second);) {
+                const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+                const int length = (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+                ASSERT_LT(length, 65536);
+                media += char(length >> 8);
+                media += char(length);
+                media += data.mid(at + 4, length);
+                at += 4 + length;
+            }
+            packetEnds.append(media.size());
+        }
+        const int cut = media.size() / 2;
+        whole = int(std::count_if(packetEnds.begin(), packetEnds.end(), [cut](int end) { return end <= cut; }));
+        QByteArray box;
+        for (int shift : {24, 16, 8, 0})
+            box += char(quint32(media.size() + 8) >> shift);
+        data = data.left(mdat) + box + "mdat" + media.left(cut);
+    });
+    ASSERT_GT(whole, 10);
+
+    const BatchRecord batch = runBatch({damaged});
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    ASSERT_EQ(batch.decodes.size(), 1);
+    EXPECT_EQ(batch.decodes[0].decoded, whole);
+    EXPECT_EQ(batch.decodes[0].samples, unsigned(whole));
+    EXPECT_TRUE(batch.decodes[0].errorFree);
+    const DecodedVideo got = decodeVideo(dir.filePath("card/Repaired/x264_faststart.mp4"));
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeFirstPackets(original, whole, dir.path()).frameHashes);
 }
