@@ -130,3 +130,32 @@ TEST(CutClipRepair, UnitLengthsOfTheDescriptionsSize)
     EXPECT_EQ(got.errors.toStdString(), "");
     EXPECT_TRUE(got.frameHashes == decodeFirstPackets(original, whole, dir.path()).frameHashes);
 }
+
+TEST(CutClipRepair, ClipWhoseOnlyKeyPictureIsDamagedIsNotRepaired)
+{
+    // A cut clip whose one key picture lost 2 KiB from the start of its slice
+    // header on: the samples are all found, but no picture decodes without
+    // it, so the file is not reported repaired and no output stays.
+    const QString original = videoFixtureDir() + "/x264_faststart.mp4";
+    const auto first = videoPackets(original).first();
+    ASSERT_GT(first.second, quint64(4096));
+    QTemporaryDir dir;
+    const quint64 kept = quint64(QFileInfo(original).size()) * 90 / 100;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [&](QByteArray& data) {
+        int at = int(first.first);
+        while (at < int(first.first + first.second) && (data[at + 4] & 0x1F) != 5) {
+            const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+            at += 4 + ((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
+        }
+        data.replace(at + 5, 2048, QByteArray(2048, '\0'));
+        data.truncate(int(kept));
+    });
+    const BatchRecord batch = runBatch({damaged});
+    ASSERT_EQ(batch.statuses.size(), 1);
+    ASSERT_EQ(batch.decodes.size(), 1);
+    EXPECT_EQ(batch.decodes[0].samples, unsigned(wholeVideoPackets(original, kept).size()));
+    EXPECT_EQ(batch.decodes[0].decoded, 0);
+    EXPECT_FALSE(batch.decodes[0].errorFree);
+    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("card/Repaired/x264_faststart.mp4")));
+}
