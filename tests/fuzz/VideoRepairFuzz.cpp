@@ -14,6 +14,9 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzStartUp();
+    // No decoder is found, so a repaired file is not handed to ffprobe on
+    // every run: the engine then keeps the header's composition offsets.
+    qputenv("PATH", QByteArray());
     return 0;
 }
 

@@ -1,8 +1,9 @@
-// Cutting length-prefixed HEVC ("hvc1") media data into video samples, with
-// the AAC frames between them. A unit counts only when what follows it is
-// again a plausible unit or a sound frame.
+// Cutting length-prefixed HEVC ("hvc1") media data into video samples, one
+// access unit each, with the AAC frames between them. A unit counts only when
+// what follows it is again a plausible unit or a sound frame.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
@@ -12,50 +13,33 @@
 
 namespace {
 
-constexpr quint32 SampleCloseSize = 501;
-constexpr quint32 FlushLimit = 499;
-
-quint32 be32Of(const unsigned char* b)
+// h[0] is the first NAL header byte (the NAL unit type times two), h[1] the
+// second (temporal id plus one), h[2] the first payload byte.
+bool isTemporalSubLayer(const unsigned char* h)
 {
-    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+    return h[0] == 0x04 && (h[1] == 2 || h[1] == 3);
 }
 
-// b[4] is the first NAL header byte (type times two), b[5] the second.
-bool isTemporalSubLayer(const unsigned char* b)
+bool startRule(const unsigned char* h, bool inRun)
 {
-    return b[4] == 0x04 && (b[5] == 2 || b[5] == 3);
-}
-
-bool startRule(const unsigned char* b, bool inRun)
-{
-    if (b[0] != 0)
-        return false;
-    if (b[5] == 1 && b[6] == 0xAF)
+    if (h[1] == 1 && h[2] == 0xAF)
         return true;
     static const quint8 outside[] = {0x02, 0x26, 0x28, 0x2E, 0x40, 0x42, 0x44, 0x4E};
     static const quint8 inside[] = {0x02, 0x26, 0x28, 0x2E, 0x4E};
-    const bool known = inRun ? std::find(std::begin(inside), std::end(inside), b[4]) != std::end(inside)
-                             : std::find(std::begin(outside), std::end(outside), b[4]) != std::end(outside);
-    return (known && b[5] == 1) || isTemporalSubLayer(b);
+    const bool known = inRun ? std::find(std::begin(inside), std::end(inside), h[0]) != std::end(inside)
+                             : std::find(std::begin(outside), std::end(outside), h[0]) != std::end(outside);
+    // Any other unit kind an encoder writes into samples (x265's unreferenced
+    // pictures, clean random access points) is just as good a start.
+    return (known && h[1] == 1) || isTemporalSubLayer(h) || isNalUnitHeader(NalCodec::Hevc, h);
 }
 
-bool followRule(const unsigned char* b, bool inRun)
+bool followRule(const unsigned char* h, bool inRun)
 {
-    if (isHevcAacFrameStart(b))
-        return true;
-    if (b[0] != 0)
-        return false;
     static const quint8 outside[] = {0x02, 0x26, 0x28, 0x2E, 0x42, 0x44};
     static const quint8 inside[] = {0x02, 0x26, 0x28, 0x2E};
-    const bool known = inRun ? std::find(std::begin(inside), std::end(inside), b[4]) != std::end(inside)
-                             : std::find(std::begin(outside), std::end(outside), b[4]) != std::end(outside);
-    return (known && b[5] == 1) || isTemporalSubLayer(b);
-}
-
-// Units 0 to 31 carry a coded picture; a sample never ends before one.
-bool isPicture(const unsigned char* b)
-{
-    return (b[4] >> 1) < 32;
+    const bool known = inRun ? std::find(std::begin(inside), std::end(inside), h[0]) != std::end(inside)
+                             : std::find(std::begin(outside), std::end(outside), h[0]) != std::end(outside);
+    return (known && h[1] == 1) || isTemporalSubLayer(h) || isNalUnitHeader(NalCodec::Hevc, h);
 }
 
 bool isSteppedBox(const unsigned char* t)
@@ -67,6 +51,26 @@ bool isSteppedBox(const unsigned char* t)
     }
     return false;
 }
+
+// A unit behind a length field of lengthSize bytes.
+struct UnitField {
+    int lengthSize;
+    quint32 length(const unsigned char* b) const
+    {
+        quint32 value = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            value = (value << 8) | b[i];
+        return value;
+    }
+    const unsigned char* header(const unsigned char* b) const { return b + lengthSize; }
+    // A 4-byte field of a unit below 16 MiB starts with a zero byte.
+    bool plausible(const unsigned char* b) const { return lengthSize < 4 || b[0] == 0; }
+    bool starts(const unsigned char* b, bool inRun) const { return plausible(b) && startRule(header(b), inRun); }
+    bool follows(const unsigned char* b, bool inRun) const
+    {
+        return isHevcAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
+    }
+};
 
 } // namespace
 
@@ -99,12 +103,25 @@ void ThreadVideoRepair::HevcCodecScan()
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
     dwOffset = 0;
     dwAudioLength = 0;
-    quint32 pending = 0;
+    quint32 pending = 0;       // bytes of the open sample (one access unit)
+    bool pendingPicture = false;
+    quint64 takenEnd = 0;      // end of the last unit taken
     quint32 progress = 0;
     bool videoLogged = false;
+    const UnitField unit{nalLengthSize(pVideoStsd)};
     emit SetProgressBarRange(quint32(dwScanEnd));
     unsigned char w[8];
     unsigned char n[8];
+
+    auto logPending = [&] {
+        progress += pending;
+        emit setProgressvalue(progress);
+        log.writeVideo(dwSampleStart, pending);
+        videoLogged = true;
+        dwSampleStart = 0;
+        pending = 0;
+        pendingPicture = false;
+    };
 
     while (!bStopFlag && dwOffset < dwScanEnd) {
         const quint64 o = dwOffset;
@@ -132,36 +149,31 @@ void ThreadVideoRepair::HevcCodecScan()
             continue;
         }
 
-        const quint32 length = (quint32(w[1]) << 16) | (quint32(w[2]) << 8) | w[3];
-        if (startRule(w, false) && length != 0) {
-            const quint64 next = o + 4 + length;
+        const quint32 length = unit.length(w);
+        if (unit.starts(w, false) && length != 0) {
+            const quint64 next = o + unit.lengthSize + length;
             bool accepted = false;
             if (next <= dwScanEnd) {
                 m_damaged.read(next, reinterpret_cast<char*>(n), 8);
-                accepted = followRule(n, false) || EndsTheData(next);
+                accepted = unit.follows(n, false) || EndsTheData(next);
             }
             if (accepted) {
                 bStepNal = true;
+                // One sample is one access unit: it ends where the next
+                // picture's first unit, or the units before it, begin.
+                const unsigned char* h = unit.header(w);
+                if (pending != 0 && pendingPicture && opensAccessUnit(NalCodec::Hevc, h))
+                    logPending();
                 if (pending == 0)
                     dwSampleStart = o;
-                pending += length + 4;
+                pending += length + quint32(unit.lengthSize);
+                pendingPicture = pendingPicture || carriesPicture(NalCodec::Hevc, h);
+                takenEnd = next;
                 step = length;
-                if (pending >= SampleCloseSize && isPicture(w)) {
-                    progress += pending;
-                    emit setProgressvalue(progress);
-                    log.writeVideo(dwSampleStart, pending);
-                    videoLogged = true;
-                    dwSampleStart = 0;
-                    pending = 0;
-                }
             }
         } else if (isHevcAacFrameStart(w)) {
-            if (pending >= 1 && pending <= FlushLimit) {
-                emit setProgressvalue(progress + pending);
-                log.writeVideo(dwSampleStart, pending);
-                videoLogged = true;
-                pending = 0;
-            }
+            if (pending != 0)
+                logPending();
             bStepAudio = true;
             dwAudioStart = o;
             dwAudioLength = 1;
@@ -169,11 +181,11 @@ void ThreadVideoRepair::HevcCodecScan()
             bool closed = false;
             while (p < dwScanEnd && !bStopFlag) {
                 m_damaged.read(p, reinterpret_cast<char*>(n), 8);
-                const quint32 l = be32Of(n);
-                if (startRule(n, true) && p + l + 4 < dwScanEnd) {
+                const quint32 l = unit.length(n);
+                if (unit.starts(n, true) && p + l + unit.lengthSize < dwScanEnd) {
                     unsigned char f[8];
-                    m_damaged.read(p + l + 4, reinterpret_cast<char*>(f), 8);
-                    if (followRule(f, true)) {
+                    m_damaged.read(p + l + unit.lengthSize, reinterpret_cast<char*>(f), 8);
+                    if (unit.follows(f, true)) {
                         closed = true;
                         break;
                     }
@@ -196,6 +208,10 @@ void ThreadVideoRepair::HevcCodecScan()
             continue;
         }
 
-        dwOffset = bStepNal ? o + step + 4 : o + 1;
+        dwOffset = bStepNal ? o + step + unit.lengthSize : o + 1;
     }
+    // The last picture is kept when nothing of it is missing.
+    if (!bStopFlag && pending != 0 && pendingPicture &&
+        WholeAccessUnitBefore(takenEnd, NalCodec::Hevc, unit.lengthSize))
+        logPending();
 }

@@ -12,10 +12,3 @@ inline bool isAvcNalHeader(quint8 b)
         return false;
     }
 }
-
-// Units that carry a coded picture (non-IDR and IDR slices).
-inline bool isAvcSlice(quint8 header)
-{
-    const quint8 type = header & 0x1F;
-    return type == 1 || type == 5;
-}

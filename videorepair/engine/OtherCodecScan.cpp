@@ -2,6 +2,7 @@
 // with the AAC frames between them.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
 #include "videorepair/engine/NalUnits.h"
 #include "videorepair/engine/ScanLog.h"
@@ -11,13 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr quint32 SampleCloseSize = 501;
-
-quint32 be32(const unsigned char* b)
-{
-    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
-}
 
 bool isSteppedBox(const unsigned char* w)
 {
@@ -30,12 +24,39 @@ bool isSteppedBox(const unsigned char* w)
     return false;
 }
 
-bool isUnit(const unsigned char* b)
-{
-    return b[0] == 0 && isAvcNalHeader(b[4]);
-}
+// A unit behind a length field of lengthSize bytes.
+struct UnitField {
+    int lengthSize;
+    quint32 length(const unsigned char* b) const
+    {
+        quint32 value = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            value = (value << 8) | b[i];
+        return value;
+    }
+    bool at(const unsigned char* b) const
+    {
+        // A 4-byte field of a unit below 16 MiB starts with a zero byte.
+        return (lengthSize < 4 || b[0] == 0) && isAvcNalHeader(b[lengthSize]);
+    }
+};
 
 } // namespace
+
+bool ThreadVideoRepair::WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize)
+{
+    // What follows the last unit of an access unit: the end of the data,
+    // zeros (a wiped header), the movie box, or the first unit of the next
+    // access unit, even one cut off by the end of the data.
+    if (next >= dwScanEnd)
+        return next == dwScanEnd;
+    unsigned char b[8];
+    m_damaged.read(next, reinterpret_cast<char*>(b), 8);
+    if (std::all_of(b, b + 8, [](unsigned char x) { return x == 0; }) || m_damaged.isType(next + 4, "moov"))
+        return true;
+    return (lengthSize < 4 || b[0] == 0) && isNalUnitHeader(codec, b + lengthSize) &&
+           opensAccessUnit(codec, b + lengthSize);
+}
 
 void ThreadVideoRepair::ScanOtherCodec()
 {
@@ -47,8 +68,12 @@ void ThreadVideoRepair::ScanOtherCodec()
     const quint64 end = dwScanEnd;
     emit SetProgressBarRange(quint32(end));
     quint32 progress = 0;
-    quint32 open = 0;          // bytes of the open video sample
+    quint32 open = 0;          // bytes of the open video sample (one access unit)
+    bool openPicture = false;  // the open sample holds a picture
     quint64 sampleStart = 0;
+    quint64 takenEnd = 0;      // end of the last unit taken
+    const UnitField unit{nalLengthSize(pVideoStsd)};
+    auto isUnit = [&unit](const unsigned char* b) { return unit.at(b); };
     bool videoLogged = false;
     bool finished = false;
     dwOffset = 0;
@@ -57,6 +82,9 @@ void ThreadVideoRepair::ScanOtherCodec()
         progress += size;
         emit setProgressvalue(progress);
         log.writeVideo(start, size);
+        open = 0;
+        openPicture = false;
+        videoLogged = true;
     };
     auto closeFrame = [&](quint64 start, quint32 size) {
         progress += size;
@@ -87,11 +115,13 @@ void ThreadVideoRepair::ScanOtherCodec()
                     dwMoovSize = m_damaged.be32(p - 4);
                     dwOffset = p + 8;
                     ScanHeader();
-                    dwOffset = qMax(dwOffset, p);
                 }
-                const quint32 moovSize = m_damaged.be32(dwOffset - 4);
-                if (dwOffset + moovSize == end)
+                // A movie box holds no media: the walk passes over it, and
+                // one that reaches the end of the data ends the walk.
+                const quint64 boxEnd = p - 4 + m_damaged.be32(p - 4);
+                if (boxEnd >= end)
                     break;
+                dwOffset = boxEnd > p ? boxEnd : p;
             } else {
                 const quint32 size = m_damaged.be32(p - 4);
                 if (size >= 8)
@@ -101,10 +131,10 @@ void ThreadVideoRepair::ScanOtherCodec()
             dwOffset = p + 16;
             continue;
         } else if (isUnit(w)) {
-            const quint32 length = be32(w);
+            const quint32 length = unit.length(w);
             if (length != 0) {
                 unitLength = length;
-                const quint64 next = p + length + 4;
+                const quint64 next = p + length + quint64(unit.lengthSize);
                 m_damaged.read(next, reinterpret_cast<char*>(n), 6);
                 // The last unit of the data is followed by the end, by zeros
                 // or by the movie box; it is as sound as one followed by a unit.
@@ -112,25 +142,21 @@ void ThreadVideoRepair::ScanOtherCodec()
                                    m_damaged.isType(next + 4, "moov");
                 if (next <= end && (isUnit(n) || isAacFrameStart(n) || atEnd)) {
                     taken = true;
+                    // One sample is one access unit: it ends where the next
+                    // picture's first unit, or the units before it, begin.
+                    const unsigned char* header = w + unit.lengthSize;
+                    if (open != 0 && openPicture && opensAccessUnit(NalCodec::Avc, header))
+                        logVideo(sampleStart, open);
                     if (open == 0)
                         sampleStart = p;
-                    const quint32 total = open + length + 4;
-                    // A sample ends with a picture, never with a parameter set or SEI alone.
-                    if (total < SampleCloseSize || !isAvcSlice(w[4])) {
-                        open = total;
-                    } else {
-                        logVideo(sampleStart, total);
-                        open = 0;
-                        videoLogged = true;
-                    }
+                    open += length + quint32(unit.lengthSize);
+                    openPicture = openPicture || carriesPicture(NalCodec::Avc, header);
+                    takenEnd = next;
                 }
             }
         } else if (isAacFrameStart(w)) {
-            if (open >= 1) {
+            if (open >= 1)
                 logVideo(sampleStart, open);
-                open = 0;
-                videoLogged = true;
-            }
             const quint64 frameStart = p;
             quint32 frameSize = 1;
             dwOffset = p + 1;
@@ -139,7 +165,7 @@ void ThreadVideoRepair::ScanOtherCodec()
                 unsigned char a[6];
                 m_damaged.read(dwOffset, reinterpret_cast<char*>(a), 6);
                 if (isUnit(a)) {
-                    const quint64 next = dwOffset + be32(a) + 4;
+                    const quint64 next = dwOffset + unit.length(a) + quint64(unit.lengthSize);
                     if (next < end) {
                         unsigned char m[6];
                         m_damaged.read(next, reinterpret_cast<char*>(m), 6);
@@ -172,10 +198,13 @@ void ThreadVideoRepair::ScanOtherCodec()
 
         // Every step moves on: past a taken unit, else one byte (also after a box jump).
         if (taken)
-            dwOffset = p + unitLength + 4;
+            dwOffset = p + unitLength + quint64(unit.lengthSize);
         else if (dwOffset <= p)
             dwOffset = p + 1;
         else
             ++dwOffset;
     }
+    // The last picture is kept when nothing of it is missing.
+    if (!bStopFlag && open != 0 && openPicture && WholeAccessUnitBefore(takenEnd, NalCodec::Avc, unit.lengthSize))
+        logVideo(sampleStart, open);
 }

@@ -2,6 +2,7 @@
 // reference), choosing the sample scanner and reporting the outcome.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/DecodedFrames.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QFile>
@@ -58,7 +59,21 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
         WriteDataAndHeader(strLogPath);
         if (bStopFlag)
             return;
-        const bool repaired = m_nRecordsCopied > 0 && m_nVideoFrameCount > 0;
+        bool repaired = m_nRecordsCopied > 0 && m_nVideoFrameCount > 0;
+        if (repaired) {
+            // Whether the frames written decode is the decoder's to say.
+            const QString output = strRepairedDir + "/" + strFileName;
+            const DecodedFrames decoded = decodeVideoFrames(output, [] { return bool(bStopFlag); });
+            if (bStopFlag)
+                return;
+            SetCompositionOffsets(output, decoded.displayOrder);
+            emit FramesDecoded(strFileName, decoded.frames, m_nVideoFrameCount, decoded.errorFree);
+            if (decoded.frames == 0) {
+                QFile::remove(output);
+                strDeletedList.removeAll(output);
+                repaired = false;
+            }
+        }
         emit WriteStatus(repaired, m_bSecondStatus, strFileName);
     } else {
         emit WriteStatus(false, m_bSecondStatus, strFileName);

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr quint32 DamagedStsdLimit = 669;
-constexpr quint32 VideoStsdLimit = 699;
+// A video description carries the decoder's parameter sets (x265 adds its
+// settings, some kilobytes): without it no frame of the track decodes.
+constexpr quint32 VideoStsdLimit = 1 << 20;
 constexpr quint32 SoundStsdLimit = 599;
 
 // tkhd and mdhd of version 1 carry 64-bit times: their later fields move.
@@ -123,7 +125,7 @@ void ThreadVideoRepair::ParseMovieHeader(SourceWindow& file, bool reference)
                 }
             } else if (is("stsd")) {
                 dwVideoStsdSize = file.be32(p - 4);
-                const quint32 limit = reference ? VideoStsdLimit : DamagedStsdLimit;
+                const quint32 limit = VideoStsdLimit;
                 pVideoStsd = dwVideoStsdSize >= 16 && dwVideoStsdSize <= limit
                                  ? copyBox(p - 4, dwVideoStsdSize) : QByteArray();
             } else if (is("stts")) {

@@ -146,6 +146,8 @@ void ThreadVideoRepair::ResetFileState()
     m_nRunVideoFrames = m_nVideoFrameCount = m_nVideoChunkCount = m_nAudioFrameCount = 0;
     m_listVideoChunkSamples.clear();
     m_listAudioChunkSamples.clear();
+    m_cttsPattern.clear();
+    m_nCttsEntriesPos = m_nElstMediaTimePos = 0;
     m_videoChunkOffsets.clear();
     m_audioChunkOffsets.clear();
     m_audioChunkBytes.clear();
@@ -168,10 +170,9 @@ void ThreadVideoRepair::ResetFileState()
 
 bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)
 {
-    const QString parent = m_DestDir.isEmpty() ? QFileInfo(sourcePath).absolutePath() : m_DestDir;
-    strRepairedDir = parent + "/Repaired";
+    strRepairedDir = RepairedFolderOf(sourcePath);
     strLogPath = strRepairedDir + "/logFile.txt";
-    return QDir(parent).mkpath("Repaired") && QFileInfo(strRepairedDir).isWritable();
+    return QDir().mkpath(strRepairedDir) && QFileInfo(strRepairedDir).isWritable();
 }
 
 FILE* ThreadVideoRepair::OpenOutput(const QString& path)

@@ -17,6 +17,7 @@
 
 class ScanLogWriter;
 class QTemporaryFile;
+enum class NalCodec;
 
 // Header objects of an ASF file kept for its rebuilt header.
 struct AsfObjects {
@@ -60,6 +61,10 @@ signals:
     void FileNamelabel(QString);
     void WriteProcessingStatus(QString);
     void WriteStatus(bool, bool, QString);
+    // Before the status of a QuickTime-family file: frames a decoder got out
+    // of the written file (-1: no decoder ran), video samples written, and
+    // whether the decoder reported nothing.
+    void FramesDecoded(QString, int, unsigned int, bool);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
     void setProgressvalue(unsigned int);
@@ -105,6 +110,7 @@ private:
     quint64 FrameEndAt(quint64 from);
     void HevcCodecScan();
     bool EndsTheData(quint64 next);
+    bool WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize);
     quint32 MovieBoxMet(quint64 at);
     void ScanTwosCodecFile();
     bool FindSeiMarker();
@@ -112,6 +118,8 @@ private:
     QPair<quint64, quint64> OwnMovieBox();
     void WriteDataAndHeader(QString logPath);
     void WriteVideoTrak();
+    void SetCompositionOffsets(const QString& output, const QVector<quint64>& displayOrder);
+    QVector<quint64> VideoSamplePositions();
     void WriteSoundTrak();
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
@@ -221,6 +229,11 @@ private:
     quint32 m_nVideoChunkCount = 0;
     quint32 m_nAudioFrameCount = 0;
     QList<int> m_listVideoChunkSamples;
+    // The composition offsets of the header's pattern, one per video sample,
+    // and where the written file holds its ctts entries and edit start.
+    QVector<quint32> m_cttsPattern;
+    quint64 m_nCttsEntriesPos = 0;
+    quint64 m_nElstMediaTimePos = 0;
     QList<int> m_listAudioChunkSamples;
     quint64 m_nMediaDataStart = 0;
     quint32 m_nVideoTrakSize = 0;

@@ -43,6 +43,19 @@ quint32 amrFrameLength(const unsigned char* b)
     return 0;
 }
 
+// The bits that fill the last byte of a speech frame of that length up to a
+// whole byte are zero: 244 bits of 12.2 kbit/s speech leave 4, 134 bits of
+// 6.7 kbit/s leave 2, 103 bits of 5.15 kbit/s leave 1.
+bool amrPaddingClear(quint32 length, quint8 lastByte)
+{
+    switch (length) {
+    case 32: return (lastByte & 0x0F) == 0;
+    case 18: return (lastByte & 0x03) == 0;
+    case 14: return (lastByte & 0x01) == 0;
+    default: return true;
+    }
+}
+
 } // namespace
 
 quint64 ThreadVideoRepair::FrameEndAt(quint64 from)
@@ -76,11 +89,12 @@ void ThreadVideoRepair::Scan3GPFiles()
     // speech frames at its end. Only a file with AMR sound has them, and
     // without it the tests would cut bytes off pictures.
     auto writePictureAndSpeech = [&](quint64 f, quint64 p) {
-        // Speech frames found backwards from p. A step back is taken only when
-        // a frame of that length really starts there, and only over frames of
-        // the length of the one nearest p: a track keeps its speech mode, and
-        // picture bytes that merely look like a frame of another mode would
-        // otherwise be cut off the picture.
+        // Speech frames found backwards from p, so that their own lengths
+        // chain up to p. A step back is taken only when a whole frame of that
+        // length starts there (its header, and the zero bits that fill its
+        // last byte), and only over frames of the length of the one nearest
+        // p: a track keeps its speech mode, and picture bytes that merely look
+        // like a frame of another mode would otherwise be cut off the picture.
         quint64 c = p;
         quint64 mode = 0;
         while (amrSound && c > f) {
@@ -91,7 +105,7 @@ void ThreadVideoRepair::Scan3GPFiles()
                     continue;
                 unsigned char h[4];
                 m_damaged.read(c - length, reinterpret_cast<char*>(h), 4);
-                if (amrFrameLength(h) == length) {
+                if (amrFrameLength(h) == length && amrPaddingClear(quint32(length), m_damaged.byteAt(c - 1))) {
                     back = length;
                     break;
                 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr quint32 VideoStsdLimit = 699;
+constexpr quint32 VideoStsdLimit = 1 << 20; // as the header parse keeps it
 constexpr quint32 SoundStsdLimit = 599;
 constexpr quint32 AacFrameDuration = 1024;
 constexpr quint16 LanguageEnglish = 0x15C7;
@@ -118,6 +118,7 @@ void ThreadVideoRepair::WriteVideoTrak()
     const quint64 tkhdDuration = dwOffset + 28;
     PutBytes(trackHeader(1, 0x0100, VFrameWidth, VFrameHeight));
     const quint64 elstDuration = dwOffset + 24;
+    m_nElstMediaTimePos = elstDuration + 4;
     PutBytes(AtomBytes().u32(36).type("edts").u32(28).type("elst").u32(0).u32(1).u32(0).u32(0)
                  .u32(0x00010000).data());
     const quint64 mdia = dwOffset;
@@ -150,12 +151,16 @@ void ThreadVideoRepair::WriteVideoTrak()
             pattern = {dwCttsOffset2, dwCttsOffset3};
         AtomBytes entries;
         quint32 count = 0;
-        if (dwCttsOffset1 == 0 && frames > 0) {
+        m_cttsPattern.clear();
+        if (dwCttsOffset1 == 0 && frames > 0)
+            m_cttsPattern.append(0);
+        for (int i = 0; quint32(m_cttsPattern.size()) < frames; ++i)
+            m_cttsPattern.append(quint32(pattern[i % pattern.size()]));
+        // One entry per sample, all 0 until the decoder has shown the order
+        // in which the pictures are presented (SetCompositionOffsets).
+        for (count = 0; count < frames; ++count)
             entries.u32(1).u32(0);
-            ++count;
-        }
-        for (int i = 0; count < frames; ++i, ++count)
-            entries.u32(1).u32(quint32(pattern[i % pattern.size()]));
+        m_nCttsEntriesPos = dwOffset + 16;
         PutBytes(AtomBytes().u32(quint32(16 + entries.size())).type("ctts").u32(0).u32(count)
                      .bytes(entries.data()).data());
     }

@@ -12,7 +12,14 @@ extern bool bAutoRepair;
 extern bool bAddReferenceBtnClicked;
 extern QString m_RefNewList;
 extern QString m_DestDir;
+// The program's own temporary folder. When it is set and no destination
+// folder was chosen, each file's "Repaired" folder is made inside it, so
+// nothing is written beside a source before the user saves.
+extern QString m_WorkDir;
 extern QStringList strDeletedList;
+
+// The "Repaired" folder the engine writes a source's output and scan log into.
+QString RepairedFolderOf(const QString& source);
 
 // Values of the file being repaired, read by the window after its status.
 extern bool bHeaderFound;

@@ -8,7 +8,7 @@
 
 void VideoRepairWindow::OnDoubleClicked(QTreeWidgetItem* item, int)
 {
-    if (!item || item->text(ColStatus) != tr("Completed"))
+    if (!item || item->text(ColRepairing) != QLatin1String("1"))
         return;
     OnPreviewVideoFile(item->text(ColPath));
 }

@@ -60,3 +60,10 @@ enum RepairColumn {
     ColSourcePath = 12,
     ColState = 13, // beyond the header: "4" queued, "5" taken up, "-1" aborted
 };
+
+// What the decoder made of a repaired output, kept in its row's status cell.
+enum RepairResultRole {
+    DecodedRole = Qt::UserRole, // frames decoded, -1 when no decoder ran
+    SamplesRole,                // video samples written
+    ErrorFreeRole,              // the decoder reported nothing
+};

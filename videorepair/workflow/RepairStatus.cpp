@@ -91,6 +91,34 @@ void VideoRepairWindow::OnWriteStatus(bool found, bool other, QString name)
     ApplyResult(found || other, name, false);
 }
 
+void VideoRepairWindow::OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree)
+{
+    QTreeWidgetItem* row = RowAt(m_BatchRows.value(m_nBatchPos, -1));
+    if (!row || row->text(ColFileName) != name)
+        return;
+    row->setData(ColStatus, DecodedRole, decoded);
+    row->setData(ColStatus, SamplesRole, samples);
+    row->setData(ColStatus, ErrorFreeRole, errorFree);
+}
+
+QString VideoRepairWindow::ResultText(const QTreeWidgetItem* row)
+{
+    // "Completed" only where every frame written decodes; otherwise the row
+    // says what was recovered.
+    const QVariant decodedData = row->data(ColStatus, DecodedRole);
+    if (!decodedData.isValid())
+        return tr("Completed");
+    const int decoded = decodedData.toInt();
+    const int samples = row->data(ColStatus, SamplesRole).toInt();
+    if (decoded < 0)
+        return tr("%n frame(s) recovered, not checked", nullptr, samples);
+    if (decoded == samples && row->data(ColStatus, ErrorFreeRole).toBool())
+        return tr("Completed");
+    if (decoded == samples)
+        return tr("%n frame(s) recovered, with decoding errors", nullptr, samples);
+    return tr("%1 of %2 frames recovered").arg(decoded).arg(samples);
+}
+
 void VideoRepairWindow::OnWriteAVIFileStatus(bool ok, QString name)
 {
     ApplyResult(ok, name, true);
@@ -111,7 +139,7 @@ void VideoRepairWindow::ApplyResult(bool repaired, const QString& name, bool avi
             else
                 SetStatus(row, QString(), "gray");
             row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
-            row->setText(ColStatus, tr("Completed"));
+            row->setText(ColStatus, ResultText(row));
             row->setText(ColAction2, QStringLiteral("2"));
             row->setText(ColRepairing, QStringLiteral("1"));
             StyleRowButton(index, tr("Preview"), Qt::gray, true);
@@ -135,7 +163,7 @@ void VideoRepairWindow::ApplyResult(bool repaired, const QString& name, bool avi
         row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
         if (!aviFamily)
             row->setFont(ColStatus, WorkflowDialog::DialogFont());
-        row->setText(ColStatus, tr("Completed"));
+        row->setText(ColStatus, ResultText(row));
         row->setText(ColRepairing, QStringLiteral("1"));
         if (index < m_RowButtonList.size()) {
             m_CurrentRowButton = m_RowButtonList.at(index);
@@ -258,7 +286,7 @@ void VideoRepairWindow::GreyRows()
     for (int i = 0; i < m_RepairTree->topLevelItemCount() && i < m_RowButtonList.size() && !bStopFlag; ++i) {
         QTreeWidgetItem* row = RowAt(i);
         if (row->text(ColRepairing) == QLatin1String("1")) {
-            SetStatus(row, tr("Completed"), "gray");
+            SetStatus(row, ResultText(row), "gray");
             row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
             StyleRowButton(i, tr("Preview"), Qt::gray, true);
         } else if (row->text(ColRepairing) == QLatin1String("0")) {
@@ -280,7 +308,7 @@ void VideoRepairWindow::ShowSettledRows()
         } else if (row->text(ColRepairing) == QLatin1String("1")) {
             ColourRowButton(i, Qt::blue);
             row->setData(ColStatus, Qt::ForegroundRole, QColor(QStringLiteral("black")));
-            row->setText(ColStatus, tr("Completed"));
+            row->setText(ColStatus, ResultText(row));
         }
     }
 }

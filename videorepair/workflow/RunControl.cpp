@@ -11,7 +11,7 @@
 
 void VideoRepairWindow::StartBatch(const QStringList& files, const QList<int>& rows, bool referenceMode)
 {
-    m_RunOutputs.NoteBatch(files, m_DestDir);
+    m_RunOutputs.NoteBatch(files);
     m_BatchRows = rows;
     m_nBatchPos = -1;
     StartEngine(files, referenceMode);
@@ -67,18 +67,11 @@ void VideoRepairWindow::OnRepairMOVFiles()
             continue;
         const QString sourcePath = source->text(1);
         const QString name = source->text(0);
-        QString folder;
-        if (!m_DestDir.isEmpty() && QFileInfo(m_DestDir).isDir())
-            folder = m_DestDir;
-        else
-            folder = QFileInfo(sourcePath).absolutePath();
-        if (folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
 
         auto* row = new QTreeWidgetItem(m_RepairTree);
         row->setText(ColFileName, name);
         row->setCheckState(ColFileName, Qt::Checked);
-        row->setText(ColPath, folder + QStringLiteral("/Repaired/") + name);
+        row->setText(ColPath, RepairedFolderOf(sourcePath) + QLatin1Char('/') + name);
         row->setText(ColSize, source->text(2));
         row->setData(ColSize, Qt::TextAlignmentRole, 0x86);
         row->setText(ColModified, source->text(7));

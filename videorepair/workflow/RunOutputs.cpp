@@ -1,19 +1,15 @@
 #include "videorepair/workflow/RunOutputs.h"
 
+#include "videorepair/engine/VideoRepairGlobals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-QString RunOutputs::RepairedFolderOf(const QString& source, const QString& destDir)
-{
-    const QString parent = destDir.isEmpty() ? QFileInfo(source).absolutePath() : destDir;
-    return QDir::cleanPath(parent + QStringLiteral("/Repaired"));
-}
-
-void RunOutputs::NoteBatch(const QStringList& sources, const QString& destDir)
+void RunOutputs::NoteBatch(const QStringList& sources)
 {
     for (const QString& source : sources) {
-        const QString folder = RepairedFolderOf(source, destDir);
+        const QString folder = RepairedFolderOf(source);
         const QString log = folder + QStringLiteral("/logFile.txt");
         const QString output = folder + QLatin1Char('/') + QFileInfo(source).fileName();
         if (!m_seen.contains(folder) && !QFileInfo::exists(folder))

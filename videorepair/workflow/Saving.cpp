@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -26,21 +27,26 @@ void VideoRepairWindow::OnClickedSaveButton()
 
 void VideoRepairWindow::OnSavedMsg()
 {
+    // The repaired files go into a "Repaired" folder beside each source:
+    // until now they lay in the program's temporary folder.
     bDefaultLoc = true;
-    saveDlgObj->close();
-    refeDlg->label_2->setText(QString());
-    refeDlg->label_2->setText(tr("Repaired files saved successfully."));
-    WorkflowSeams::runModal(refeDlg);
-    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
-        RowAt(i)->setCheckState(ColFileName, Qt::Unchecked);
-    ui.Select_All->setCheckState(Qt::Unchecked);
-    ui.saveBtn->setEnabled(false);
+    SaveCheckedRows([](const QTreeWidgetItem* row) {
+        return QFileInfo(row->text(ColSourcePath)).absolutePath() + QStringLiteral("/Repaired/") +
+               QFileInfo(row->text(ColPath)).fileName();
+    });
 }
 
 void VideoRepairWindow::OnCustomLocation(QString folder)
 {
-    bDefaultLoc = false;
+    SaveCheckedRows([folder](const QTreeWidgetItem* row) {
+        return folder + QLatin1Char('/') + QFileInfo(row->text(ColPath)).fileName();
+    });
+}
+
+void VideoRepairWindow::SaveCheckedRows(const std::function<QString(const QTreeWidgetItem*)>& targetOf)
+{
     m_nSaveFailures = 0;
+    m_SaveFailureFolder.clear();
     const QString waitText = tr("Wait while repaired files are being saved.");
     int checked = 0;
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
@@ -59,12 +65,15 @@ void VideoRepairWindow::OnCustomLocation(QString folder)
     ui.Select_All->setEnabled(false);
 
     QStringList files;
+    QStringList targets;
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = RowAt(i);
-        if (row->text(ColRepairing) == QLatin1String("1") && row->checkState(ColFileName) == Qt::Checked)
+        if (row->text(ColRepairing) == QLatin1String("1") && row->checkState(ColFileName) == Qt::Checked) {
             files.append(row->text(ColPath));
+            targets.append(targetOf(row));
+        }
     }
-    m_SavingThread.SetInitialSettings(files, folder);
+    m_SavingThread.SetInitialSettings(files, targets);
 }
 
 void VideoRepairWindow::OnProgressValue(unsigned int index)
@@ -77,6 +86,7 @@ void VideoRepairWindow::OnCopyFailed(QString source)
 {
     // An output that did not reach the chosen folder stays where it is.
     ++m_nSaveFailures;
+    m_SaveFailureFolder = QFileInfo(source).absolutePath();
     m_RunOutputs.Keep(source);
 }
 
@@ -95,8 +105,9 @@ void VideoRepairWindow::OnProgressFinish()
         refeDlg->label_2->setText(tr("Repaired files saved successfully."));
     else
         refeDlg->label_2->setText(tr("%n repaired file(s) could not be saved: a file of the same name exists in the "
-                                     "chosen folder, or the copy failed. They stay in their \"Repaired\" folders.",
-                                     nullptr, m_nSaveFailures));
+                                     "chosen folder, or the copy failed. They stay in \"%1\".",
+                                     nullptr, m_nSaveFailures)
+                                      .arg(QDir::toNativeSeparators(m_SaveFailureFolder)));
     WorkflowSeams::runModal(refeDlg);
     m_RepairTree->setEnabled(true);
     ui.BackBtn->setEnabled(true);

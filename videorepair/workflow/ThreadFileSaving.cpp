@@ -2,6 +2,7 @@
 
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -20,9 +21,17 @@ ThreadFileSaving::~ThreadFileSaving()
 
 void ThreadFileSaving::SetInitialSettings(QStringList files, QString folder)
 {
+    QStringList targets;
+    for (const QString& file : files)
+        targets.append(folder + QLatin1Char('/') + QFileInfo(file).fileName());
+    SetInitialSettings(files, targets);
+}
+
+void ThreadFileSaving::SetInitialSettings(QStringList files, QStringList targets)
+{
     QMutexLocker lock(&m_Mutex);
     m_FileList = files;
-    m_DestFolder = folder;
+    m_Targets = targets;
     if (isRunning()) {
         bStopFlag = true;
         m_Condition.wakeAll();
@@ -37,9 +46,12 @@ void ThreadFileSaving::run()
     for (int i = 0; i < m_FileList.size(); ++i) {
         const QString source = m_FileList.at(i);
         emit ProgressValue(unsigned(i));
-        const QString target = m_DestFolder + QLatin1Char('/') + QFileInfo(source).fileName();
+        const QFileInfo target(m_Targets.value(i));
+        // An output that already lies at its target is saved.
+        if (QFileInfo(source).absoluteFilePath() == target.absoluteFilePath() && target.exists())
+            continue;
         // QFile::copy never replaces an existing target.
-        if (!QFile::copy(source, target))
+        if (!QDir().mkpath(target.absolutePath()) || !QFile::copy(source, target.filePath()))
             emit CopyFailed(source);
     }
     emit ProgressFinish();

@@ -1,6 +1,6 @@
 #pragma once
-// Copies the chosen repaired videos flat into the destination folder of a
-// custom save, off the GUI thread, and reports each step by queued signals.
+// Copies the chosen repaired videos out of the folder the engine wrote them
+// to, off the GUI thread, and reports each step by queued signals.
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -13,7 +13,10 @@ public:
     explicit ThreadFileSaving(QObject* parent = nullptr);
     ~ThreadFileSaving() override;
 
+    // Each file flat into one folder (a custom save).
     void SetInitialSettings(QStringList files, QString folder);
+    // Each file to its own target path, whose folder is made when missing.
+    void SetInitialSettings(QStringList files, QStringList targets);
 
 signals:
     void ProgressValue(unsigned int index);
@@ -26,7 +29,7 @@ protected:
 
 private:
     QStringList m_FileList;
-    QString m_DestFolder;
+    QStringList m_Targets;
     QMutex m_Mutex;
     QWaitCondition m_Condition;
 };

@@ -22,12 +22,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QUrl>
 
-VideoRepairWindow::VideoRepairWindow(QWidget* parent) : QWidget(parent)
+VideoRepairWindow::VideoRepairWindow(QWidget* parent)
+    : QWidget(parent), m_WorkFolder(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/Deravidiv-XXXXXX"))
 {
     m_nNextFileID = 2;
     m_MainPage = this;
+    // The engine works in this folder until the user saves; without it the
+    // outputs would go beside the sources.
+    if (m_WorkFolder->isValid())
+        m_WorkDir = m_WorkFolder->path();
 }
 
 VideoRepairWindow::~VideoRepairWindow()
@@ -37,6 +43,10 @@ VideoRepairWindow::~VideoRepairWindow()
     WaitForWorkers();
     if (m_MainPage == this)
         m_MainPage = nullptr;
+    if (m_WorkFolder->isValid() && m_WorkDir == m_WorkFolder->path())
+        m_WorkDir.clear();
+    // Outputs whose copy failed stay where the notice said they are.
+    m_WorkFolder->setAutoRemove(!m_RunOutputs.KeepsAny());
 }
 
 void VideoRepairWindow::WaitForWorkers()
@@ -155,6 +165,8 @@ void VideoRepairWindow::ConnectEngine(const QObject* engine)
     connect(engine, SIGNAL(WriteProcessingStatus(QString)), this, SLOT(OnWriteProcessingStatus(QString)));
     connect(engine, SIGNAL(disableAddReferenceBtn()), this, SLOT(OndisableAddReferenceBtn()));
     connect(engine, SIGNAL(FileNamelabel(QString)), this, SLOT(OnFileNameLabel(QString)));
+    connect(engine, SIGNAL(FramesDecoded(QString, int, unsigned int, bool)), this,
+            SLOT(OnFramesDecoded(QString, int, unsigned int, bool)));
     connect(engine, SIGNAL(WriteStatus(bool, bool, QString)), this, SLOT(OnWriteStatus(bool, bool, QString)));
     connect(engine, SIGNAL(ShowProgressBar()), this, SLOT(OnShowProgressBar()));
     connect(engine, SIGNAL(SetProgressBarRange(unsigned int)), this, SLOT(OnSetProgressBarRange(unsigned int)));
@@ -247,7 +259,7 @@ void VideoRepairWindow::changeEvent(QEvent* event)
             if (row->text(ColState) == QLatin1String("-1"))
                 row->setText(ColStatus, tr("Aborted"));
             else if (row->text(ColRepairing) == QLatin1String("1"))
-                row->setText(ColStatus, tr("Completed"));
+                row->setText(ColStatus, ResultText(row));
             else if (row->text(ColRepairing) == QLatin1String("0"))
                 row->setText(ColStatus, tr("Awaiting Action"));
         }

@@ -11,8 +11,11 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class QMenu;
+class QTemporaryDir;
 class QTreeWidgetItem;
 
 class VideoRepairWindow : public QWidget
@@ -51,8 +54,9 @@ public:
     unsigned int m_nNextFileID = 2;
     RunOutputs m_RunOutputs;
 
-    // What the last custom save could not copy.
+    // What the last save could not copy, and where those outputs stay.
     int m_nSaveFailures = 0;
+    QString m_SaveFailureFolder;
 
 public slots:
     // File list
@@ -76,6 +80,7 @@ public slots:
     void OnShowOverAllProgressBar();
     void OnOverAllProgressBarMax(unsigned int maximum);
     void OnOverAllProgressValue(unsigned int value, unsigned int percent);
+    void OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree);
     void OnWriteStatus(bool found, bool other, QString name);
     void OnWriteAVIFileStatus(bool ok, QString name);
     void OndisableAddReferenceBtn();
@@ -111,6 +116,10 @@ protected:
 
 private:
     void ApplyResult(bool repaired, const QString& name, bool aviFamily);
+    // Copies the checked repaired rows' outputs to the targets given per row.
+    void SaveCheckedRows(const std::function<QString(const QTreeWidgetItem*)>& targetOf);
+    // Status text of a repaired row, from what the decoder made of its output.
+    static QString ResultText(const QTreeWidgetItem* row);
     void StartBatch(const QStringList& files, const QList<int>& rows, bool referenceMode);
     QTreeWidgetItem* RowAt(int index) const;
     void SetStatus(QTreeWidgetItem* row, const QString& text, const char* colour, bool plainFont = true);
@@ -132,4 +141,6 @@ private:
     QList<int> m_BatchRows;
     int m_nBatchPos = -1;
     QMenu* m_pMoreToolsMenu = nullptr;
+    // The program's temporary folder, where the engine writes until the user saves.
+    std::unique_ptr<QTemporaryDir> m_WorkFolder;
 };

@@ -1,5 +1,7 @@
 #include "VideoFixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +120,40 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
         // headers and come back as the sound track.
         expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
     }
+}
+
+TEST(QuickTimeRepair, SpeechLookalikeBytesStayWithTheirPicture)
+{
+    // Pictures whose last bytes look like a 12.2 kbit/s speech frame header
+    // right before the real speech frames: such a frame would end with bits
+    // that are not zero, so the speech split off each picture starts where
+    // the real frames, chained by their own sizes, begin.
+    const QString original = videoFixtureDir() + "/h263_amr.3gp";
+    const auto sound = streamPackets(original, "a:0");
+    QTemporaryDir dir;
+    int edited = 0;
+    const QString lookalike = editedCopy(original, dir.filePath("made"), [&](QByteArray& data) {
+        for (const auto& picture : videoPackets(original)) {
+            const quint64 end = picture.first + picture.second;
+            const bool speechFollows = std::any_of(sound.begin(), sound.end(), [end](const auto& frame) {
+                return frame.first == end;
+            });
+            if (!speechFollows || picture.second < 64)
+                continue;
+            data[int(end - 32)] = char(0x3C);
+            data[int(end - 1)] = char(data[int(end - 1)] | 0x01);
+            ++edited;
+        }
+    });
+    ASSERT_GT(edited, 10);
+    const QString damaged = damagedCopy(lookalike, dir.filePath("card"), Damage::ZeroMoov);
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_h263_amr.3gp");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    EXPECT_EQ(loggedVideo(dir.filePath("card/Repaired/logFile.txt")), videoPackets(lookalike));
+    const QString repaired = dir.filePath("card/Repaired/h263_amr.3gp");
+    EXPECT_TRUE(packetHashes(repaired, "v:0") == packetHashes(lookalike, "v:0"));
+    EXPECT_TRUE(packetHashes(repaired, "a:0") == packetHashes(lookalike, "a:0"));
 }
 
 TEST(QuickTimeRepair, SeiMarkedFramesWithReference)

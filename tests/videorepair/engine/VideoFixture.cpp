@@ -66,6 +66,11 @@ BatchRecord runBatch(const QStringList& files, const QString& reference, const Q
         QMutexLocker hold(&lock);
         record.statuses.append({found, name});
     });
+    on(&ThreadVideoRepair::FramesDecoded, [&](const QString& name, int decoded, unsigned samples, bool errorFree) {
+        note(QString("FramesDecoded %1 %2 %3").arg(name).arg(decoded).arg(samples));
+        QMutexLocker hold(&lock);
+        record.decodes.append({name, decoded, samples, errorFree});
+    });
     on(&ThreadVideoRepair::WriteAVIFileStatus, [&](bool ok, const QString& name) {
         note(QString("WriteAVIFileStatus %1 %2").arg(ok).arg(name));
         QMutexLocker hold(&lock);
@@ -176,7 +181,9 @@ DecodedVideo decodeVideo(const QString& path)
     if (fixture && fixtures.contains(path))
         return fixtures.value(path);
     DecodedVideo decoded;
-    const QString text = runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"},
+    // Every decoded frame once, whatever the timestamps say.
+    const QString text = runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough",
+                                            "-f", "framemd5", "-"},
                                  &decoded.errors);
     decoded.errors = decoded.errors.trimmed();
     for (const QString& line : text.split('\n')) {
@@ -217,6 +224,27 @@ QList<QPair<quint64, quint64>> streamPackets(const QString& path, const QString&
         packets.append({pos, size});
     }
     return packets;
+}
+
+QList<QPair<quint64, quint64>> wholeVideoPackets(const QString& original, quint64 bytes)
+{
+    QList<QPair<quint64, quint64>> whole;
+    for (const auto& packet : videoPackets(original)) {
+        if (packet.first + packet.second <= bytes)
+            whole.append(packet);
+    }
+    return whole;
+}
+
+DecodedVideo decodeFirstPackets(const QString& original, int count, const QString& scratch)
+{
+    const QString copy = scratch + "/first-packets." + QFileInfo(original).suffix();
+    QString errors;
+    runTool("ffmpeg", {"-v", "error", "-y", "-i", original, "-map", "0:v:0", "-c", "copy", "-frames:v",
+                       QString::number(count), copy},
+            &errors);
+    EXPECT_EQ(errors.trimmed().toStdString(), "");
+    return decodeVideo(copy);
 }
 
 QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath)

@@ -15,10 +15,18 @@ struct StatusRecord {
     QString name;
 };
 
+struct DecodeRecord {
+    QString name;
+    int decoded;       // frames the decoder got out of the output
+    unsigned samples;  // video samples written
+    bool errorFree;
+};
+
 struct BatchRecord {
     QStringList events;                   // signal names in emission order
     QList<QPair<unsigned, unsigned>> overall;
     QList<StatusRecord> statuses;
+    QList<DecodeRecord> decodes;
 };
 
 // Runs one batch to its end on the repair thread. A non-empty reference
@@ -51,6 +59,11 @@ inline QList<QPair<quint64, quint64>> videoPackets(const QString& path)
 }
 // Hashes of the packets of a stream as stored, one per packet.
 QStringList packetHashes(const QString& path, const QString& stream);
+// The original's video packets lying wholly in its first `bytes` bytes.
+QList<QPair<quint64, quint64>> wholeVideoPackets(const QString& original, quint64 bytes);
+// The frames decoded from the original's first `count` video packets alone
+// (copied into a file of `scratch`).
+DecodedVideo decodeFirstPackets(const QString& original, int count, const QString& scratch);
 // Video records of a scan log, in log order.
 QList<QPair<quint64, quint64>> loggedVideo(const QString& logPath);
 

@@ -15,12 +15,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Writes what the engine writes for each file: the output and the scan log.
+// Writes what the engine writes for each file, where it writes it: the
+// output and the scan log.
 void engineWritesOutputs(TestWindow& window)
 {
     window.onBatch = [](const QStringList& files) {
         for (const QString& f : files) {
-            const QString folder = QFileInfo(f).absolutePath() + "/Repaired";
+            const QString folder = RepairedFolderOf(f);
             MakeFile(folder + "/" + QFileInfo(f).fileName(), 10);
             MakeFile(folder + "/logFile.txt", 5);
             strDeletedList << folder + "/" + QFileInfo(f).fileName();
@@ -54,6 +55,7 @@ TEST(ExitCleanUp, RemovesOnlyWhatTheRunsMade)
     // A folder that already had a "Repaired" folder with someone's files.
     const QString foreign = MakeFile(d + "/old/Repaired/holiday.jpg", 7);
     const QString foreignLog = MakeFile(d + "/old/Repaired/logFile.txt", 9);
+    QString workFolder;
     {
         ModalScript modals;
         TestWindow window;
@@ -64,8 +66,13 @@ TEST(ExitCleanUp, RemovesOnlyWhatTheRunsMade)
         modals.Click("YesBtn");
         window.OnBackBtnClicked();
         runAll(window, {"a.mov", "b.mov"});
+        workFolder = m_WorkDir;
+        EXPECT_TRUE(QFile::exists(RepairedFolderOf(d + "/old/a.mov") + "/a.mov"));
         EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
     }
+    // The program's temporary folder goes with the window.
+    EXPECT_FALSE(workFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(workFolder));
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_TRUE(QFile::exists(foreignLog));
     EXPECT_FALSE(QFile::exists(d + "/old/Repaired/a.mov"));
@@ -75,7 +82,7 @@ TEST(ExitCleanUp, RemovesOnlyWhatTheRunsMade)
     EXPECT_TRUE(QFile::exists(d + "/old/a.mov"));
 }
 
-TEST(ExitCleanUp, SourceLocationSaveKeepsEverything)
+TEST(ExitCleanUp, SourceLocationSaveCopiesBesideTheSources)
 {
     QTemporaryDir dir;
     ModalScript modals;
@@ -83,11 +90,16 @@ TEST(ExitCleanUp, SourceLocationSaveKeepsEverything)
     engineWritesOutputs(window);
     AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
     runAll(window, {"a.mov"});
+    // Nothing lies beside the source before the save.
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Repaired"));
     modals.Then([](QDialog* dlg) { static_cast<SaveDlgClass*>(dlg)->Save->click(); });
     window.OnClickedSaveButton();
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
     EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
-    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/a.mov"));
-    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/logFile.txt"));
+    EXPECT_EQ(QFileInfo(dir.path() + "/Repaired/a.mov").size(), 10);
+    // The scan log is the engine's work file: it stays out of the source's folder.
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Repaired/logFile.txt"));
 }
 
 TEST(ExitCleanUp, QuestionsAndTheirAnswers)
@@ -110,7 +122,7 @@ TEST(ExitCleanUp, QuestionsAndTheirAnswers)
     EXPECT_FALSE(closeWith(window, modals, "YesBtn"));
     EXPECT_EQ(modals.texts.last(), "Do you want to run advance repair on the severely corrupted files before exiting?");
     EXPECT_FALSE(closeWith(window, modals, ""));
-    EXPECT_TRUE(QFile::exists(dir.path() + "/Repaired/a.mov"));
+    EXPECT_TRUE(QFile::exists(RepairedFolderOf(dir.path() + "/a.mov") + "/a.mov"));
 
     // Back with a failed row: Escape stays even though the last answer was No.
     modals.Click("CancelBtn");

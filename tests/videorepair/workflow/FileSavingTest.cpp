@@ -111,7 +111,7 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
     window.onBatch = [&](const QStringList& files) {
         for (const QString& f : files) {
-            const QString out = QFileInfo(f).absolutePath() + "/Repaired/" + QFileInfo(f).fileName();
+            const QString out = RepairedFolderOf(f) + "/" + QFileInfo(f).fileName();
             MakeFile(out, 10);
             strDeletedList << out;
         }
@@ -138,8 +138,11 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     EXPECT_TRUE(modals.texts.last().contains("could not be saved")) << modals.texts.last().toStdString();
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
     EXPECT_EQ(QFileInfo(dest + "/b.mov").size(), 3);
-    EXPECT_TRUE(window.m_RunOutputs.IsKept(d + "/two/Repaired/b.mov"));
-    EXPECT_FALSE(window.m_RunOutputs.IsKept(d + "/one/Repaired/a.mov"));
+    const QString outputA = RepairedFolderOf(d + "/one/a.mov") + "/a.mov";
+    const QString outputB = RepairedFolderOf(d + "/two/b.mov") + "/b.mov";
+    EXPECT_TRUE(modals.texts.last().contains(QFileInfo(outputB).absolutePath())) << modals.texts.last().toStdString();
+    EXPECT_TRUE(window.m_RunOutputs.IsKept(outputB));
+    EXPECT_FALSE(window.m_RunOutputs.IsKept(outputA));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(window.m_RepairTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(window.ui.saveBtn->isEnabled());
@@ -151,9 +154,11 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     QCloseEvent exit;
     QCoreApplication::sendEvent(&window, &exit);
     EXPECT_TRUE(exit.isAccepted());
-    EXPECT_FALSE(QFile::exists(d + "/one/Repaired/a.mov"));
-    EXPECT_EQ(QFileInfo(d + "/two/Repaired/b.mov").size(), 10);
+    EXPECT_FALSE(QFile::exists(outputA));
+    EXPECT_EQ(QFileInfo(outputB).size(), 10);
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
+    EXPECT_FALSE(QFileInfo::exists(d + "/one/Repaired"));
+    QDir(m_WorkDir).removeRecursively(); // kept by the window as the notice said
 }
 
 TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)
@@ -173,6 +178,7 @@ TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)
     modals.Then([](QDialog* dlg) { static_cast<SaveDlgClass*>(dlg)->Save->click(); });
     window.OnClickedSaveButton();
     EXPECT_TRUE(bDefaultLoc);
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
     EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
 }
 

@@ -45,6 +45,14 @@ void stopAndAbort(TestWindow& w)
     bStopFlag = false; // the engine clears it when its run ends
 }
 
+// One file whose output the decoder looked at before its status came.
+void decodedFile(TestWindow& w, const QString& name, int decoded, unsigned samples, bool errorFree)
+{
+    emit w.engine.WriteProcessingStatus(name);
+    emit w.engine.FramesDecoded(name, decoded, samples, errorFree);
+    emit w.engine.WriteStatus(true, false, name);
+}
+
 const QList<Case>& cases()
 {
     static const QList<Case> table{
@@ -107,6 +115,21 @@ const QList<Case>& cases()
          {{"Awaiting Action", "blue", "1", "0", "5", Qt::Unchecked, "Advance Repair"},
           {"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"}},
          Qt::PartiallyChecked, true, 1, 1},
+        {"what the decoder made of each output names what was recovered",
+         {"a.mp4", "b.mp4", "c.mp4", "d.mp4"},
+         [](TestWindow& w) {
+             w.engine.BatchStart(4);
+             decodedFile(w, "a.mp4", 85, 85, true);
+             decodedFile(w, "b.mp4", 40, 85, true);
+             decodedFile(w, "c.mp4", 85, 85, false);
+             decodedFile(w, "d.mp4", -1, 85, false);
+             finish(w);
+         },
+         {{"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"40 of 85 frames recovered", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"85 frame(s) recovered, with decoding errors", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"85 frame(s) recovered, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"}},
+         Qt::Checked, true, 4, 0},
         {"a result for a name the engine did not announce is dropped",
          {"a.mov"},
          [](TestWindow& w) {
@@ -180,7 +203,10 @@ TEST(RowStatus, RunStartWritesQueuedRowsForCheckedFilesOnly)
     EXPECT_EQ(window.m_RowButtonList[1].id, 2u);
     QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(0);
     EXPECT_EQ(row->text(ColStatus), "Queued");
-    EXPECT_EQ(row->text(ColPath), dir.path() + "/Repaired/two.mov");
+    // The engine writes into the program's temporary folder, not beside the source.
+    EXPECT_EQ(row->text(ColPath), RepairedFolderOf(paths[1]) + "/two.mov");
+    EXPECT_TRUE(row->text(ColPath).startsWith(m_WorkDir + "/"));
+    EXPECT_FALSE(m_WorkDir.isEmpty());
     EXPECT_EQ(row->text(ColSize), "3");
     EXPECT_EQ(row->text(ColAction2), "0");
     EXPECT_EQ(row->text(ColState), "4");

@@ -135,3 +135,83 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     }
     bDefaultLoc = true; // nothing to clean up when the window goes
 }
+
+TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
+{
+    // Clips made with the encoders' defaults and cut short: one lost its
+    // movie box at the end, one kept its box at the start.
+    struct Clip {
+        QString original;
+        QString damaged;
+        QList<QPair<quint64, quint64>> whole; // video packets left whole
+    };
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QList<Clip> clips;
+    for (const auto& cut : {qMakePair(QString("x264.mp4"), 70), qMakePair(QString("x265_faststart.mp4"), 50)}) {
+        Clip clip;
+        clip.original = fixtures + "/" + cut.first;
+        const quint64 kept = quint64(QFileInfo(clip.original).size()) * quint64(cut.second) / 100;
+        clip.damaged = editedCopy(clip.original, d + "/card-" + cut.first, [kept](QByteArray& data) {
+            data.truncate(int(kept));
+        });
+        clip.whole = wholeVideoPackets(clip.original, kept);
+        clips.append(clip);
+    }
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    window.OnInit();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QStringList damaged{clips[0].damaged, clips[1].damaged};
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    click(window.m_pAddImageBtn);
+
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->text(ColStatus), "Completed");
+
+    // With a sample made the same way the clip without its box comes back.
+    const QString sample = fixtures + "/ref_x264.mp4";
+    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
+    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+    answer(modals, "ReferenceFileDlg", [](QDialog*) {
+        click(refDlg->RefBrowse_Btn);
+        click(refDlg->RefRepairBtn);
+    });
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
+    ASSERT_TRUE(waitForSummaries(modals, 2));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Completed");
+
+    // Until the user saves, nothing lies beside the sources.
+    for (const Clip& clip : clips) {
+        const QFileInfo source(clip.damaged);
+        EXPECT_EQ(source.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{source.fileName()});
+    }
+
+    // Saved at the source location: into "Repaired" beside each source.
+    click(window.ui.Select_All);
+    answer(modals, "SaveDlg", [](QDialog* dialog) { click(static_cast<SaveDlgClass*>(dialog)->Save); });
+    answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.saveBtn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+
+    for (const Clip& clip : clips) {
+        const QFileInfo source(clip.damaged);
+        const QString saved = source.absolutePath() + "/Repaired/" + source.fileName();
+        SCOPED_TRACE(saved.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(saved));
+        const DecodedVideo got = decodeVideo(saved);
+        EXPECT_EQ(got.errors.toStdString(), "");
+        EXPECT_EQ(got.frameHashes.size(), clip.whole.size());
+        EXPECT_TRUE(got.frameHashes == decodeFirstPackets(clip.original, clip.whole.size(), d).frameHashes);
+    }
+    bDefaultLoc = true;
+}

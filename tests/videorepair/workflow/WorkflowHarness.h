@@ -18,6 +18,7 @@ signals:
     void ProcessAborted();
     void FileNamelabel(QString);
     void WriteProcessingStatus(QString);
+    void FramesDecoded(QString, int, unsigned int, bool);
     void WriteStatus(bool, bool, QString);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
