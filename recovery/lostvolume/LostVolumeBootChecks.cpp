@@ -151,12 +151,13 @@ bool QSearchVolumeThread::CheckDriveValidity_FAT(unsigned char* b, long long a)
     const unsigned long long t = perSector * bpb.FatSectors * bpb.SectorsPerCluster;
     if (t < 4097)
         return false;
-    // What the FAT can address may run past the volume; the boot sector's
-    // own count is where it ends.
+    // What the FAT can address may run past the volume (or fall short of it
+    // by the system area): the boot sector's own count is where it ends.
     unsigned long long own = LoadLE16(b + 19);
     if (own == 0)
         own = LoadLE32(b + 32);
-    const long long count = std::min<long long>(static_cast<long long>(own != 0 ? std::min(t, own) : t), m_nDiskSectors);
+    const long long count = std::min<long long>(static_cast<long long>(std::min(own != 0 ? own : t, 1ull << 62)),
+                                                m_nDiskSectors - start);
     if (IsHiddenAsSmall(start, count))
         return false;
     tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), bpb.FatType == 2 ? "FAT32" : "FAT", 2,

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,8 +143,12 @@ protected:
         pApp.m_bStopProcess = 0;
         while (MsgInfoDlg* dialog = CompletionDialog())
             dialog->close();
-        if (pApp.m_pResultsWindow)
-            pApp.m_pResultsWindow->hide();
+        // The next case starts with no found entries and no marks left.
+        if (ScanResults* results = pApp.m_pResultsWindow) {
+            results->m_threadSaving.wait();
+            results->hide();
+            results->CleanList();
+        }
         delete m_window;
         pApp.m_pCurrentDrive = nullptr;
         DiskFacts::SetImageFolder(QString());
@@ -167,7 +173,7 @@ protected:
         QList<QTreeWidgetItem*> rows;
         QTreeWidgetItem* disk = nullptr;
         for (int i = 0; i < m_window->m_pDriveTree->topLevelItemCount(); ++i) {
-            if (m_window->m_pDriveTree->topLevelItem(i)->text(Column::NameColumn).contains(image))
+            if (m_window->m_pDriveTree->topLevelItem(i)->text(Column::NameColumn).contains(QFileInfo(image).completeBaseName()))
                 disk = m_window->m_pDriveTree->topLevelItem(i);
         }
         EXPECT_NE(disk, nullptr);
