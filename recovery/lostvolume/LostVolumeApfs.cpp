@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
 
 #include <QByteArray>
@@ -18,11 +19,13 @@ constexpr long long kApfsBlock = 4096;
 
 } // namespace
 
-void QSearchVolumeThread::CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid)
+void QSearchVolumeThread::CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid,
+                                             bool blockZero)
 {
     ContainerFind find{};
     find.sector = static_cast<unsigned long long>(sector);
     find.blockCount = static_cast<unsigned long long>(blockCount);
+    find.blockZero = blockZero;
     std::memcpy(find.uuid, uuid, sizeof find.uuid);
     m_containers.push_back(find);
 }
@@ -37,7 +40,34 @@ void QSearchVolumeThread::ApfsContainerSuperblock(const unsigned char* p, long l
                                   });
     if (!sameContainer)
         ProcessforAPFSLostVolume();
-    CreateAPFSNXSBList(s, blockCount, uuid);
+    CreateAPFSNXSBList(s, blockCount, uuid, IsBlockZeroSuperblock(p, s));
+}
+
+// Block 0 of a container holds a copy of the newest checkpoint's superblock;
+// the superblock a sound block 0 names in its checkpoint area is the same
+// transaction's. A copy in the checkpoint area names a block past itself
+// instead, so a container with a single checkpoint is placed by this alone.
+bool QSearchVolumeThread::IsBlockZeroSuperblock(const unsigned char* p, long long s)
+{
+    if (!VerifyBlock(p, kApfsBlock) || LoadLE64(p + 8) != 1)
+        return false;
+    const uint32_t descBlocks = LoadLE32(p + 104);
+    const uint64_t descBase = LoadLE64(p + 112);
+    const uint32_t descIndex = LoadLE32(p + 136);
+    const uint32_t descLength = LoadLE32(p + 140);
+    // A checkpoint area kept in a tree (top bit of the base) is not followed.
+    if (descBlocks == 0 || descLength == 0 || (descBase >> 63) != 0)
+        return false;
+    const uint64_t last = descBase + (static_cast<uint64_t>(descIndex) + descLength - 1) % descBlocks;
+    const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
+    const long long perBlock = std::max<long long>(1, kApfsBlock / sectorSize);
+    if (last == 0 || last >= static_cast<uint64_t>((m_nDiskSectors - s) / perBlock))
+        return false;
+    std::vector<unsigned char> block(static_cast<size_t>(std::max(kApfsBlock, sectorSize)));
+    if (Read(s + static_cast<long long>(last) * perBlock, block.data(), static_cast<unsigned int>(kApfsBlock)) <= 0)
+        return false;
+    return std::memcmp(block.data() + 32, "NXSB", 4) == 0 && VerifyBlock(block.data(), kApfsBlock)
+           && LoadLE64(block.data() + 16) == LoadLE64(p + 16) && std::memcmp(block.data() + 72, p + 72, 16) == 0;
 }
 
 void QSearchVolumeThread::ApfsVolumeSuperblock(const unsigned char* p, long long s)
@@ -68,34 +98,41 @@ void QSearchVolumeThread::ProcessforAPFSLostVolume()
 {
     const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
     const long long perBlock = std::max<long long>(1, kApfsBlock / sectorSize);
-    if (m_containers.size() < 2)
-        return;
-    // The checkpoint area holds superblock copies two blocks apart; the
-    // third such pair is taken to be in it.
-    const ContainerFind* e = nullptr;
-    int pairs = 0;
-    for (size_t i = 0; i + 1 < m_containers.size(); ++i) {
-        if (m_containers[i + 1].sector - m_containers[i].sector == static_cast<unsigned long long>(2 * perBlock)
-            && ++pairs == 3) {
-            e = &m_containers[i];
-            break;
-        }
-    }
-    if (!e)
-        return;
-    // The block after it is a checkpoint object whose id is its block address
-    // in the container.
-    const long long next = static_cast<long long>(e->sector) + perBlock;
     std::vector<unsigned char> block(static_cast<size_t>(std::max(kApfsBlock, sectorSize)));
-    if (Read(next, block.data(), static_cast<unsigned int>(kApfsBlock)) <= 0)
-        return;
-    const uint64_t oid = LoadLE64(block.data() + 8);
-    if (oid == 0 || oid >= static_cast<uint64_t>(next / perBlock) + 1)
-        return;
-    const long long C = next - static_cast<long long>(oid) * perBlock;
-    if (C <= 0)
-        return;
-    const unsigned long long blockCount = e->blockCount;
+    long long C = 0;
+    unsigned long long blockCount = 0;
+    const auto zero = std::find_if(m_containers.begin(), m_containers.end(),
+                                   [](const ContainerFind& find) { return find.blockZero; });
+    if (zero != m_containers.end()) {
+        C = static_cast<long long>(zero->sector);
+        blockCount = zero->blockCount;
+    } else {
+        // The checkpoint area holds superblock copies two blocks apart; the
+        // third such pair is taken to be in it.
+        const ContainerFind* e = nullptr;
+        int pairs = 0;
+        for (size_t i = 0; i + 1 < m_containers.size(); ++i) {
+            if (m_containers[i + 1].sector - m_containers[i].sector == static_cast<unsigned long long>(2 * perBlock)
+                && ++pairs == 3) {
+                e = &m_containers[i];
+                break;
+            }
+        }
+        if (!e)
+            return;
+        // The block after it is a checkpoint object whose id is its block
+        // address in the container.
+        const long long next = static_cast<long long>(e->sector) + perBlock;
+        if (Read(next, block.data(), static_cast<unsigned int>(kApfsBlock)) <= 0)
+            return;
+        const uint64_t oid = LoadLE64(block.data() + 8);
+        if (oid == 0 || oid >= static_cast<uint64_t>(next / perBlock) + 1)
+            return;
+        C = next - static_cast<long long>(oid) * perBlock;
+        if (C <= 0)
+            return;
+        blockCount = e->blockCount;
+    }
     const long long total = m_nDiskSectors;
     const long long K = blockCount > static_cast<unsigned long long>(total / perBlock)
                             ? total

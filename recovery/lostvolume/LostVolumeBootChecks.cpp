@@ -60,7 +60,9 @@ bool QSearchVolumeThread::CheckDriveValidity_NTFS(unsigned char* b, long long a)
         };
         if (IsMftRecordAt(place(a, M)) || IsMftRecordAt(place(a, R)))
             start = a;
-        else if (T < static_cast<unsigned long long>(a)
+        // The backup boot sector of a volume that begins at the disk's first
+        // sector lies exactly T sectors in.
+        else if (T <= static_cast<unsigned long long>(a)
                  && (IsMftRecordAt(place(a - static_cast<long long>(T), M))
                      || IsMftRecordAt(place(a - static_cast<long long>(T), R))))
             start = a - static_cast<long long>(T);
@@ -71,7 +73,7 @@ bool QSearchVolumeThread::CheckDriveValidity_NTFS(unsigned char* b, long long a)
     }
     const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(T, 1ull << 62)),
                                                 m_nDiskSectors);
-    if (m_bHideSmall && count <= m_nSmallThreshold)
+    if (IsHiddenAsSmall(start, count))
         return false;
     tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "NTFS", 4, static_cast<unsigned long long>(start),
                                          count, count);
@@ -105,7 +107,7 @@ bool QSearchVolumeThread::CheckDriveValidity_EXFAT(unsigned char* b, long long a
     if (CheckIfAlreadyIn(3, start))
         return false;
     const unsigned long long P = L / C;
-    if (static_cast<unsigned long long>(C) * P < 4097 || (m_bHideSmall && static_cast<long long>(L) <= m_nSmallThreshold))
+    if (static_cast<unsigned long long>(C) * P < 4097 || IsHiddenAsSmall(start, static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62))))
         return false;
     const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62)),
                                                 m_nDiskSectors);
@@ -125,22 +127,41 @@ bool QSearchVolumeThread::CheckDriveValidity_EXFAT(unsigned char* b, long long a
 bool QSearchVolumeThread::CheckDriveValidity_FAT(unsigned char* b, long long a)
 {
     BpbInfo bpb{};
-    if (!FillBPB(b, &bpb))
+    if (!FillBPB(b, &bpb) || bpb.ReservedSectors < 0)
         return false;
-    const long long firstFat = a + bpb.ReservedSectors;
-    if (bpb.ReservedSectors < 0 || (!HasFatSignatureAt(firstFat) && !HasFatSignatureAt(firstFat + bpb.FatSectors)))
+    const auto fatsFrom = [&](long long start) {
+        const long long firstFat = start + bpb.ReservedSectors;
+        return HasFatSignatureAt(firstFat) || HasFatSignatureAt(firstFat + bpb.FatSectors);
+    };
+    // A FAT32 boot sector may be the backup copy, which lies the number of
+    // sectors its own field names after the volume's start.
+    const long long backupAt = bpb.FatType == 2 ? LoadLE16(b + 50) : 0;
+    long long start;
+    if (fatsFrom(a))
+        start = a;
+    else if (backupAt > 0 && backupAt < bpb.ReservedSectors && a >= backupAt && fatsFrom(a - backupAt))
+        start = a - backupAt;
+    else
         return false;
-    if (CheckIfAlreadyIn(bpb.FatType, a))
+    if (CheckIfAlreadyIn(bpb.FatType, start))
         return false;
     const unsigned long long sectorSize = m_nMultiplier * 512ull;
     const unsigned long long perSector = bpb.FatType == 0 ? sectorSize * 8 / 12 : bpb.FatType == 1 ? sectorSize / 2
                                                                                                    : sectorSize / 4;
     const unsigned long long t = perSector * bpb.FatSectors * bpb.SectorsPerCluster;
-    if (t < 4097 || (m_bHideSmall && static_cast<long long>(t) <= m_nSmallThreshold))
+    if (t < 4097)
         return false;
-    const long long count = std::min<long long>(static_cast<long long>(t), m_nDiskSectors);
+    // What the FAT can address may run past the volume (or fall short of it
+    // by the system area): the boot sector's own count is where it ends.
+    unsigned long long own = LoadLE16(b + 19);
+    if (own == 0)
+        own = LoadLE32(b + 32);
+    const long long count = std::min<long long>(static_cast<long long>(std::min(own != 0 ? own : t, 1ull << 62)),
+                                                m_nDiskSectors - start);
+    if (IsHiddenAsSmall(start, count))
+        return false;
     tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), bpb.FatType == 2 ? "FAT32" : "FAT", 2,
-                                         static_cast<unsigned long long>(a), count, count);
+                                         static_cast<unsigned long long>(start), count, count);
     if (!record)
         return false;
     record->bPartitionType = bpb.FatType;

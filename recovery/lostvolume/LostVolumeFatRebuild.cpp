@@ -10,6 +10,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,22 @@ void QSearchVolumeThread::SortSystemAreaList(unsigned char* list, unsigned long 
             }
         }
     }
+}
+
+int QSearchVolumeThread::ReservedInFront(long long firstFat, uint32_t fatSectors, unsigned int clusterSize)
+{
+    // One reserved sector unless the formatter aligned the system area to
+    // the cluster size, which rounds that sector up to a whole cluster.
+    const int aligned = static_cast<int>(std::max(1u, clusterSize));
+    // Partitioning tools put a volume on a 1 MiB boundary, older ones on a
+    // 63-sector track: a count that lands the start there is the one used.
+    for (const long long boundary : {2048ll, 63ll}) {
+        for (const int reserved : {aligned, 1}) {
+            if (firstFat - reserved >= 0 && (firstFat - reserved) % boundary == 0)
+                return reserved;
+        }
+    }
+    return fatSectors % aligned == 0 ? aligned : 1;
 }
 
 void QSearchVolumeThread::DirectoryPhase(long long total)
@@ -146,6 +163,9 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         const uint32_t D = Field(list.data(), c, 0);
         if (D == 0)
             continue;
+        // Folders of a volume already found by its boot sector are that volume.
+        if (InsideVolumeFound(D))
+            return;
         uint32_t j = 0;
         bool signature = false;
         uint32_t readCount = 0;
@@ -218,6 +238,11 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
             start -= 33;
             layout = 0;
         }
+        int reserved = 1;
+        if (confirmed && layout != 2) {
+            reserved = ReservedInFront(static_cast<long long>(D) - 2ll * F - 32, F, k);
+            start = static_cast<long long>(D) - 2ll * F - 32 - reserved;
+        }
         m_nMeasuredStart = static_cast<unsigned long long>(start);
         if (layout == 2 || start < 0)
             continue;
@@ -238,7 +263,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
                 return;
         }
         const long long S = static_cast<long long>(E * k);
-        if (m_bHideSmall && S <= m_nSmallThreshold)
+        if (IsHiddenAsSmall(start, S))
             return;
         const size_t n = group.size();
         auto attach = [&](tagDriveInfo* record) {
@@ -256,7 +281,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
             return;
         record->bPartitionType = layout;
         record->bLostVerified = 1;
-        record->dwFATStart = 1;
+        record->dwFATStart = static_cast<uint32_t>(reserved);
         record->wRootEntries = 32;
         record->llFATSectors = F;
         record->bSectorsPerCluster = static_cast<uint8_t>(k);
@@ -280,7 +305,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
             start2 = static_cast<long long>(D) - 4;
             count2 = total - start2;
         }
-        if (start2 < 0 || count2 <= 0 || (m_bHideSmall && count2 <= m_nSmallThreshold))
+        if (start2 < 0 || count2 <= 0 || InsideVolumeFound(start2) || IsHiddenAsSmall(start2, count2))
             return;
         tagDriveInfo* companion = AddLostRecord(VolumeName("Advance Volume"), "FAT", 2,
                                                 static_cast<unsigned long long>(start2), count2, count2);

@@ -156,6 +156,7 @@ void QSearchVolumeThread::SearchVolume(long long total)
 {
     m_headerList.clear();
     m_hits.clear();
+    m_hidden.clear();
     // Finds of a container that could not be placed belong to this disk only.
     m_containers.clear();
     m_volumeFinds.clear();
@@ -253,11 +254,74 @@ void QSearchVolumeThread::SearchVolume(long long total)
     // The last container met, also after a stop.
     if (!m_containers.empty())
         ProcessforAPFSLostVolume();
+    EndAtNextVolume();
     CloseDisk(m_fd > 0 ? m_fd : 0);
     m_fd = 0;
     m_pNtfs = nullptr;
     m_hits.clear();
     m_hits.shrink_to_fit();
+}
+
+bool QSearchVolumeThread::IsHiddenAsSmall(long long start, long long sectorCount)
+{
+    if (!m_bHideSmall || sectorCount > m_nSmallThreshold)
+        return false;
+    if (std::none_of(m_hidden.begin(), m_hidden.end(), [start](const Extent& e) { return e.start == start; }))
+        m_hidden.push_back({start, sectorCount});
+    return true;
+}
+
+namespace {
+
+bool IsLostVolumeOf(const tagDriveInfo* record, uint32_t diskId)
+{
+    return record->dwVolumeKind == 1 && record->dwParentId == diskId;
+}
+
+// A FAT volume rebuilt from its folders: its start is a reading of the
+// evidence, not a boot sector's word.
+bool IsRebuiltFat(const tagDriveInfo* record)
+{
+    return record->bLostVerified == 1 && record->bFileSystem == 2;
+}
+
+} // namespace
+
+bool QSearchVolumeThread::InsideVolumeFound(long long start) const
+{
+    const auto inside = [start](long long first, long long count) { return start >= first && start < first + count; };
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (IsLostVolumeOf(record, m_nDiskId) && record->bLostVerified == 0 && record->bFileSystem != 7
+            && inside(static_cast<long long>(record->llStartSector), static_cast<long long>(record->llSectorCount)))
+            return true;
+    }
+    return std::any_of(m_hidden.begin(), m_hidden.end(), [&](const Extent& e) { return inside(e.start, e.count); });
+}
+
+void QSearchVolumeThread::EndAtNextVolume()
+{
+    std::vector<long long> starts;
+    for (const Extent& e : m_hidden)
+        starts.push_back(e.start);
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        // A T2 or Apple-silicon container stands for the whole disk.
+        if (IsLostVolumeOf(record, m_nDiskId) && !IsRebuiltFat(record) && record->bFileSystem != 7)
+            starts.push_back(static_cast<long long>(record->llStartSector));
+    }
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (!IsLostVolumeOf(record, m_nDiskId) || record->bFileSystem == 7)
+            continue;
+        const long long start = static_cast<long long>(record->llStartSector);
+        long long end = start + static_cast<long long>(record->llSectorCount);
+        for (const long long next : starts) {
+            if (next > start && next < end)
+                end = next;
+        }
+        if (end == start + static_cast<long long>(record->llSectorCount))
+            continue;
+        record->llSectorCount = static_cast<unsigned long long>(end - start);
+        GetSizeString(end - start, reinterpret_cast<unsigned char*>(record->szSizeText), m_nMultiplier * 512);
+    }
 }
 
 // Whether a record from X on starts at `start`, or two of them lie less than
@@ -313,9 +377,7 @@ void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long t
         return;
     if (pApp.m_bStopProcess)
         return;
-    if (m_bHideSmall && m_nSmallThreshold >= S)
-        return;
-    if (!CheckifValidLostVolume(start, 0, S))
+    if (!CheckifValidLostVolume(start, 0, S) || IsHiddenAsSmall(start, S))
         return;
     tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "HFS+", 0, static_cast<unsigned long long>(start), S, S);
     if (!record)
@@ -382,7 +444,7 @@ void QSearchVolumeThread::MftPath(unsigned char* p, long long s, long long total
             return;
         k = m_nClusterSize;
         V = static_cast<long long>(m_nMeasuredStart);
-        if (V < 63)
+        if (V < 0)
             return;
     } else {
         unsigned long firstCluster = 0;
@@ -395,11 +457,12 @@ void QSearchVolumeThread::MftPath(unsigned char* p, long long s, long long total
                 break;
             }
         }
-        if (k == 0 || s < k * static_cast<long long>(firstCluster) + 63)
+        // A volume may begin at the disk's first sector (a whole-device volume).
+        if (k == 0 || s < k * static_cast<long long>(firstCluster))
             return;
         V = s - k * static_cast<long long>(firstCluster);
     }
-    if (CheckIfAlreadyIn(7, V) || (m_bHideSmall && total - V <= m_nSmallThreshold))
+    if (CheckIfAlreadyIn(7, V) || IsHiddenAsSmall(V, total - V))
         return;
     tagDriveInfo* added = AddLostRecord(VolumeName("Advance Volume"), "NTFS", 4, static_cast<unsigned long long>(V),
                                         total - V, total - V);

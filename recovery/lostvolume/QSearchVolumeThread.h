@@ -36,6 +36,9 @@ public:
     void PrepareSearch();
     void SearchVolume(long long sectorCount);
     long long DiskSectorCount() const { return m_nDiskSectors; }
+    // Volumes of the last search left out by the small-volume preference.
+    unsigned int HiddenCount() const { return static_cast<unsigned int>(m_hidden.size()); }
+    long long SmallThreshold() const { return m_nSmallThreshold; }
 
     // True when the drive list holds a lost volume of this kind at this start
     // on the searched disk's device.
@@ -83,9 +86,10 @@ public:
 
     // APFS: container superblocks ("NXSB") are collected per container UUID,
     // volume superblocks ("APSB") per object id, index and UUID; a container
-    // is placed on the disk from its checkpoint copies and its volumes become
-    // lost volumes.
-    void CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid);
+    // is placed on the disk from its block-0 superblock (checksum and
+    // checkpoint verified) or else from its checkpoint copies, and its
+    // volumes become lost volumes.
+    void CreateAPFSNXSBList(long long sector, long long blockCount, const unsigned char* uuid, bool blockZero = false);
     void ProcessforAPFSLostVolume();
     // Where a volume of a T2 or Apple-silicon disk is mounted, by its name.
     static QString LostApfsMountPath(const QString& name, bool recoveryBoot);
@@ -131,10 +135,21 @@ private:
     void MftPath(unsigned char* sectorBytes, long long s, long long total);
     void DirectoryPhase(long long total);
     void ApfsContainerSuperblock(const unsigned char* sectorBytes, long long s);
+    bool IsBlockZeroSuperblock(const unsigned char* sectorBytes, long long s);
     void ApfsVolumeSuperblock(const unsigned char* sectorBytes, long long s);
     void AddApfsLostVolume(const _APFSVolumeEntry& entry, long long containerStart, long long containerSectors);
     void VerifySearchedPartition(long long total, const std::vector<DirectoryHit>& group);
+    // The reserved sectors in front of a rebuilt FAT12/16 volume's first FAT.
+    static int ReservedInFront(long long firstFat, uint32_t fatSectors, unsigned int clusterSize);
     bool RecordFromXMatches(long long start, long long sectorCount) const;
+    // True when the preference hides a volume of this size; the volume is
+    // then counted once among the hidden ones.
+    bool IsHiddenAsSmall(long long start, long long sectorCount);
+    // Whether a start lies inside a volume this search found by its boot
+    // sector or left out as small.
+    bool InsideVolumeFound(long long start) const;
+    // A volume's length ends where the next volume found on the disk begins.
+    void EndAtNextVolume();
 
     QMutex m_mutex;
     QWaitCondition m_wait;
@@ -155,6 +170,12 @@ private:
     int m_fd = 0;
     tagDriveInfo* m_pFirstLost = nullptr;   // X: where the HFS+ duplicate tests begin
     std::vector<DirectoryHit> m_hits;
+    struct Extent
+    {
+        long long start;
+        long long count;
+    };
+    std::vector<Extent> m_hidden;
     NTFileSys* m_pNtfs = nullptr;            // the NTFS engine's record parsers, per search
 
     std::vector<MftRun> m_mftRuns;
@@ -165,6 +186,7 @@ private:
         unsigned long long sector;
         unsigned long long blockCount;
         unsigned char uuid[16];
+        bool blockZero;   // the container's own block 0
     };
     struct VolumeFind
     {

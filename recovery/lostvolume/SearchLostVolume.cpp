@@ -199,6 +199,11 @@ void SearchLostVolume::CreateOptionWidget()
                           m_pSectorLabel, m_pFoundLabel, m_pPercentLabel})
         WhiteText(label, 13);
     m_pPercentLabel->setMinimumWidth(50);
+    m_pHiddenLabel = new QLabel;
+    m_pHiddenLabel->setObjectName(QStringLiteral("HiddenLabel"));
+    m_pHiddenLabel->setWordWrap(true);
+    WhiteText(m_pHiddenLabel, 13);
+    m_pHiddenLabel->hide();
     m_pProgressBar = new QProgressBar;
     m_pProgressBar->setTextVisible(false);
     m_pProgressBar->setFixedHeight(14);
@@ -235,6 +240,7 @@ void SearchLostVolume::CreateOptionWidget()
     list->addWidget(m_pDriveTree, 0, 1);
     list->setRowMinimumHeight(1, 10);
     list->addLayout(progress, 2, 1);
+    list->addWidget(m_pHiddenLabel, 3, 1);
     list->setColumnMinimumWidth(2, 50);
     auto* bottom = new QGridLayout;
     bottom->setColumnStretch(0, 1);
@@ -575,6 +581,8 @@ void SearchLostVolume::ShowSearchDisplay()
     m_pScanButton->hide();
     m_pScanButton->setEnabled(false);
     m_pDiskLabel->setText(Utf16Text(disk->wszDisplayName, disk->dwNameLength, 128));
+    m_pHiddenLabel->clear();
+    m_pHiddenLabel->hide();
     m_pSectorLabel->clear();
     m_pFoundLabel->setText(QStringLiteral("0"));
     m_pPercentLabel->setText(QStringLiteral("0%"));
@@ -653,6 +661,15 @@ void SearchLostVolume::ShowLostVolumeFoundCompleted(unsigned int count)
 void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
 {
     m_pDriveTree->clearSelection();
+    // The search ends each volume where the next one found begins, after its row was shown.
+    ForEachRow(m_pDriveTree, [](QTreeWidgetItem* row) {
+        if (row->text(IdTypeColumn).toInt() != LostVolume)
+            return;
+        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+            if (record->dwId == row->text(IdColumn).toUInt())
+                row->setText(SizeColumn, Latin1Text(record->szSizeText, 32).simplified() + QLatin1Char(' '));
+        }
+    });
     m_nPageState = aborted ? 1 : 2;
     m_pHeadingLabel->setText(tr("Select Lost Volume to Recover Data"));
     m_pHeadingLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), pApp.m_bSpanish ? 26 : 30));
@@ -684,6 +701,20 @@ void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
             breaks = 1;
         }
     }
+    // Finds the small-volume preference left out are told, with the way to list them.
+    const unsigned int hidden = m_SearchThread.HiddenCount();
+    QString hiddenText;
+    if (hidden != 0) {
+        const long long megabytes = m_SearchThread.SmallThreshold() / 2048;
+        const QString limit = megabytes >= 1024 && megabytes % 1024 == 0
+                                  ? QString::number(megabytes / 1024) + QStringLiteral(" GB")
+                                  : QString::number(megabytes) + QStringLiteral(" MB");
+        hiddenText = tr("Volumes of %1 or less hidden by the preferences: %2").arg(limit).arg(hidden) + QLatin1Char('\n')
+                     + tr("To list them, untick \"Hide partitions with size less than or equals to\" in Preferences "
+                          "and search again.");
+    }
+    m_pHiddenLabel->setText(hiddenText);
+    m_pHiddenLabel->setVisible(hidden != 0);
     const auto write = [&](MessageDlgBase& dialog) {
         QTextEdit* text = dialog.textEdit;
         text->clear();
@@ -701,6 +732,10 @@ void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
             cursor.insertText(selected, body);
         cursor.insertBlock();
         cursor.insertText(tr("Total Lost/Deleted Volumes Found: ") + QString::number(count), body);
+        for (const QString& line : hiddenText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            cursor.insertBlock();
+            cursor.insertText(line, body);
+        }
     };
     if (aborted) {
         ExtendedMediumMessageDlg dialog(2, nullptr);
@@ -888,6 +923,7 @@ void SearchLostVolume::OnBack()
     ClearLostVolumes();
     m_startSectors.clear();
     m_pDiskItem = nullptr;
+    m_pHiddenLabel->hide();
     SaveWindowGeometry(this);
     hide();
     emit OnGoBack();

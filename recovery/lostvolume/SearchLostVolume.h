@@ -65,6 +65,7 @@ public:
     QLabel* m_pFoundLabel = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
     QLabel* m_pPercentLabel = nullptr;
+    QLabel* m_pHiddenLabel = nullptr;   // the finds the small-volume preference left out
     QPushButton* m_pStopButton = nullptr;
     QPushButton* m_pScanButton = nullptr;
     QPushButton* m_pSearchButton = nullptr;

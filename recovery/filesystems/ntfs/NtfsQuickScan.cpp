@@ -110,7 +110,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
     unsigned long parent = 0;
     QString text;
     const bool named = RecordNameAndParent(rec, &text, &parent);
-    if (parent == 0)
+    if (parent == 0 || Ntfs::IsVolumeMetadata(record, parent))
         return;
     const uint8_t flagsByte = rec[22];
     const bool folder = flagsByte == 2 || flagsByte == 3;

@@ -528,3 +528,40 @@ TEST(BrokenMftMapping, FindsRecordsAcrossRuns)
         }
     }
 }
+
+// A container mkapfs has just made holds one checkpoint: its block-0
+// superblock, whose checksum and checkpoint agree, places it.
+TEST_F(LostVolumeSearch, PlacesAContainerWithOneCheckpointFromItsBlockZero)
+{
+    m_image = QStringLiteral(SUITE_FIXTURE_DIR "/damaged-disks/apfsfresh.img");
+    tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    m_thread.SearchVolume(m_thread.DiskSectorCount());
+    const auto [start, length] = MmlsVolume(m_image);
+    ASSERT_EQ(start, 2048);
+    const std::vector<tagDriveInfo*> lost = LostRecords();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(NameOf(lost.front()), QStringLiteral("FRESHAPFS"));
+    EXPECT_EQ(static_cast<int64_t>(lost.front()->llStartSector), start);
+    EXPECT_EQ(static_cast<int64_t>(lost.front()->llSectorCount), length);
+
+    // A block 0 whose checksum no longer matches places nothing.
+    QTemporaryDir folder;
+    const QString broken = folder.filePath(QStringLiteral("broken.img"));
+    ASSERT_TRUE(QFile::copy(m_image, broken));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(2048 * 512 + 200));
+    file.write("x", 1);
+    file.close();
+    TearDown();
+    SetUp();
+    disk = MakeDiskRecord(broken, dwGlobalId++);
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    m_thread.SearchVolume(m_thread.DiskSectorCount());
+    EXPECT_TRUE(LostRecords().empty());
+}
