@@ -121,8 +121,13 @@ bool RawFileSys::RootVerification(QString sourcePath, long long startSector, uin
     return false;
 }
 
-uint64_t RawFileSys::SectorTableEnd(QString sourcePath, long long startSector, const SourceWindow& header,
-                                    uint64_t sectorBytes)
+namespace {
+
+// The end of the last sector in use by the compound file's sector
+// allocation tables (FAT sectors from the header and the DIFAT chain); 0 when
+// a table cannot be read.
+uint64_t SectorTableEnd(const RawFileSys& fs, const QString& sourcePath, long long startSector,
+                        const SourceWindow& header, uint64_t sectorBytes)
 {
     // The FAT sectors in order: the header's list, then the DIFAT chain's.
     std::vector<uint32_t> fatSectors;
@@ -133,7 +138,7 @@ uint64_t RawFileSys::SectorTableEnd(QString sourcePath, long long startSector, c
             fatSectors.push_back(sector);
     }
     const uint64_t perSector = sectorBytes / 4;
-    SourceWindow table(*this, sourcePath, startSector, sectorBytes + SectorMultiplier() * kSector);
+    SourceWindow table(fs, sourcePath, startSector, sectorBytes + fs.SectorMultiplier() * kSector);
     uint32_t difat = header.U32(68, false);
     for (uint32_t n = header.U32(72, false); n > 0 && difat < kFirstSpecial && !StopRequested(); --n) {
         const uint64_t at = (uint64_t(difat) + 1) * sectorBytes;
@@ -158,6 +163,8 @@ uint64_t RawFileSys::SectorTableEnd(QString sourcePath, long long startSector, c
     }
     return 0;
 }
+
+} // namespace
 
 bool RawFileSys::MSOffice2004(void* record, QString sourcePath, long long startSector)
 {
@@ -211,7 +218,7 @@ bool RawFileSys::MSOffice2004(void* record, QString sourcePath, long long startS
     }
     // The sector tables name every sector in use: the file ends with the
     // last of them. The estimate above stays for tables that cannot be read.
-    const uint64_t tablesEnd = SectorTableEnd(sourcePath, startSector, w, sectorBytes);
+    const uint64_t tablesEnd = SectorTableEnd(*this, sourcePath, startSector, w, sectorBytes);
     if (tablesEnd > D)
         F = tablesEnd;
     if (F < D)

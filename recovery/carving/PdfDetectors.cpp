@@ -185,7 +185,7 @@ uint64_t WalkToEof(const RawFileSys& owner, const QString& path, long long secto
             uint64_t after = q;
             while (s.At(after) && IsDigit(s.w.U8(after)))
                 ++after;
-            lengthKnown = after > q && !(s.Is(after, " 0 R") || (s.w.U8(after) == ' ' && IsDigit(s.w.U8(after + 1))));
+            lengthKnown = after > q && !(s.w.U8(after) == ' ' && IsDigit(s.w.U8(after + 1)));
             P = after;
             quiet = 0;
             continue;

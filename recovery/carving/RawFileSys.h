@@ -14,8 +14,6 @@
 // device or image to read; `startSector` (units of the multiplier x 512 bytes)
 // holds the file's byte 0. On success the detector has written llFileSize and
 // may have written the extent record and the carving name text of pApp.
-class SourceWindow;
-
 class RawFileSys : public QObject
 {
     Q_OBJECT
@@ -114,11 +112,6 @@ public:
     // The end estimate, in bytes, from the allocation entries at a byte
     // offset of a compound file whose sectors are `sectorBytes` long.
     uint64_t SizeJumpOffset(QString sourcePath, long long startSector, uint64_t offset, uint64_t sectorBytes);
-    // The end of the last sector in use by the compound file's sector
-    // allocation tables (FAT sectors from the header and the DIFAT chain);
-    // 0 when a table cannot be read.
-    uint64_t SectorTableEnd(QString sourcePath, long long startSector, const SourceWindow& header,
-                            uint64_t sectorBytes);
     // Whether the root entry stands at the directory offset with an
     // application stream behind it; sets the part flags.
     bool RootVerification(QString sourcePath, long long startSector, uint64_t directory, uint64_t limit);
