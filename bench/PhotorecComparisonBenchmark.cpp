@@ -1,8 +1,11 @@
 // Whole-disk carving next to photorec (command-line mode, every file type on)
-// on the same placed-file images: the files each found (type, start, size),
-// which only one of them found, and both run times. The images are the sound
-// and video, document and Office images of the carving tests, made here by
-// their fixture scripts unless images are named on the command line.
+// on the placed-file images of the carving tests: sound and video, documents,
+// PDF and Office, and the files of packaged writers as they left them. Each
+// placed file counts as exact for a tool that found it at its start with its
+// size and bytes, partial when found at its start otherwise, missed when not
+// found there. Prints the counts per kind for both tools, the totals, and the
+// two carving times with their ratio as the last line. The images are made
+// here by their fixture scripts.
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
 #include "recovery/carving/SignatureCarver.h"
@@ -17,42 +20,42 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <utility>
+#include <vector>
 
 namespace {
 
-// A found file, keyed by its byte offset in the image.
+// A found file, keyed by its byte offset in the image. `path` is where
+// photorec wrote it (empty for the carving, whose files are image ranges).
 struct Found
 {
-    QString type;
     long long size = 0;
+    QString path;
 };
 using FoundFiles = std::map<long long, Found>;
 
-QString TypeOf(const QString& name)
+// A file the fixture script placed.
+struct Placed
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
-}
+    QString name;
+    QString kind;
+    long long offset = 0;
+    long long size = 0;
+};
 
 class FileListSink : public RawTreeSink
 {
 public:
     void AddDirTreeRootItem(unsigned int) override {}
-    void SetDirToTree(tagNTDIR* record, QChar* name, unsigned int) override
+    void SetDirToTree(tagNTDIR* record, QChar*, unsigned int) override
     {
-        if (!(record->bAttributes & 0x20))
-            return;
-        int units = 0;
-        while (name[units] != QChar(0))
-            ++units;
-        files[static_cast<long long>(record->qwStartLocation) * 512] = {TypeOf(QString(name, units)),
-                                                                       record->llFileSize};
+        if (record->bAttributes & 0x20)
+            files[static_cast<long long>(record->qwStartLocation) * 512] = {record->llFileSize, QString()};
     }
     void ProcessInfo(const QString&) override {}
     void SetStatusMsg(bool) override {}
@@ -81,12 +84,12 @@ FoundFiles CarveWholeDisk(const QString& image)
     return sink.files;
 }
 
-// The files of photorec's report: name, size and the image offset of the
-// first byte run.
-FoundFiles ReadPhotorecReport(const QString& path)
+// The files of photorec's report: where it wrote each, its size and the
+// image offset of its first byte run.
+FoundFiles ReadPhotorecReport(const QString& folder)
 {
     FoundFiles files;
-    QFile file(path);
+    QFile file(folder + QStringLiteral("/report.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return files;
     QXmlStreamReader xml(&file);
@@ -99,7 +102,7 @@ FoundFiles ReadPhotorecReport(const QString& path)
                 current = Found();
                 start = -1;
             } else if (xml.name() == QLatin1String("filename")) {
-                current.type = TypeOf(xml.readElementText());
+                current.path = folder + QLatin1Char('/') + QFileInfo(xml.readElementText()).fileName();
             } else if (xml.name() == QLatin1String("filesize")) {
                 current.size = xml.readElementText().toLongLong();
             } else if (xml.name() == QLatin1String("byte_run") && start < 0) {
@@ -114,55 +117,61 @@ FoundFiles ReadPhotorecReport(const QString& path)
 
 FoundFiles RunPhotorec(const QString& image, const QString& work)
 {
-    const QString out = work + QStringLiteral("/photorec");
-    QDir(out + QStringLiteral(".1")).removeRecursively();
+    const QString out = work + QStringLiteral("/recup");
     QProcess photorec;
     photorec.setWorkingDirectory(work);
     photorec.start(QStringLiteral("photorec"),
-                   {QStringLiteral("/d"), out, QStringLiteral("/cmd"), image,
+                   {QStringLiteral("/log"), QStringLiteral("/d"), out, QStringLiteral("/cmd"), image,
                     QStringLiteral("partition_none,fileopt,everything,enable,search")});
     photorec.waitForFinished(-1);
-    return ReadPhotorecReport(out + QStringLiteral(".1/report.xml"));
+    return ReadPhotorecReport(out + QStringLiteral(".1"));
 }
 
-QString Cell(const FoundFiles& files, long long start)
+std::vector<Placed> ReadManifest(const QString& path)
 {
-    const auto f = files.find(start);
-    return f == files.end() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(f->second.type).arg(f->second.size);
-}
-
-void Compare(const QString& image, const QString& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const FoundFiles ours = CarveWholeDisk(image);
-    const qint64 ourTime = timer.elapsed();
-    timer.restart();
-    const FoundFiles theirs = RunPhotorec(image, work);
-    const qint64 theirTime = timer.elapsed();
-
-    std::map<long long, int> starts;
-    for (const auto& f : ours)
-        starts[f.first] |= 1;
-    for (const auto& f : theirs)
-        starts[f.first] |= 2;
-    std::printf("%s\n%14s  %-22s %-22s\n", qPrintable(image), "start", "whole-disk carving", "photorec");
-    int onlyOurs = 0;
-    int onlyTheirs = 0;
-    int sameSize = 0;
-    for (const auto& [start, who] : starts) {
-        const char* mark = who == 1 ? "  only carving" : who == 2 ? "  only photorec" : "";
-        onlyOurs += who == 1;
-        onlyTheirs += who == 2;
-        sameSize += who == 3 && ours.at(start).size == theirs.at(start).size;
-        std::printf("%14lld  %-22s %-22s%s\n", start, qPrintable(Cell(ours, start)), qPrintable(Cell(theirs, start)),
-                    mark);
+    std::vector<Placed> placed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return placed;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() == 7)
+            placed.push_back({f[0], f[2].toUpper(), f[3].toLongLong(), f[4].toLongLong()});
     }
-    std::printf("found: carving %zu, photorec %zu; only carving %d, only photorec %d; both with one size %d\n",
-                ours.size(), theirs.size(), onlyOurs, onlyTheirs, sameSize);
-    std::printf("time: carving %lld ms, photorec %lld ms\n\n", static_cast<long long>(ourTime),
-                static_cast<long long>(theirTime));
+    return placed;
 }
+
+QByteArray ReadRange(const QString& path, long long offset, long long size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return QByteArray();
+    return file.read(size);
+}
+
+enum Outcome { Exact, Partial, Missed, Outcomes };
+
+Outcome Judge(const FoundFiles& files, const Placed& p, const QByteArray& original)
+{
+    const auto f = files.find(p.offset);
+    if (f == files.end())
+        return Missed;
+    if (f->second.size != p.size)
+        return Partial;
+    // The carving's files are the image's bytes from the start; photorec's
+    // are what it wrote.
+    if (!f->second.path.isEmpty() && ReadRange(f->second.path, 0, p.size) != original)
+        return Partial;
+    return Exact;
+}
+
+struct Tally
+{
+    int ours[Outcomes] = {};
+    int theirs[Outcomes] = {};
+    int files = 0;
+};
 
 } // namespace
 
@@ -175,24 +184,58 @@ int main(int argc, char** argv)
     std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
     pApp.m_bRecoverType[0] = 1;
 
-    QStringList images = app.arguments().mid(1);
     const QString work = QStringLiteral(PHOTOREC_BENCH_DIR);
     QDir().mkpath(work);
-    if (images.isEmpty()) {
-        // Image name and the fixture script that makes it.
-        const std::pair<const char*, const char*> made[] = {
-            {"media", "make_media_image.sh"}, {"documents", "make_document_image.sh"}, {"office", "make_office_image.sh"}};
-        for (const auto& [name, script] : made) {
-            const QString folder = work + QLatin1Char('/') + QLatin1String(name);
-            const QString image = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".img");
-            if (!QFile::exists(image))
-                QProcess::execute(QStringLiteral("sh"),
-                                  {QStringLiteral(PHOTOREC_BENCH_SCRIPTS) + QLatin1Char('/') + QLatin1String(script),
-                                   folder});
-            images << image;
+    std::map<QString, Tally> kinds;
+    Tally total;
+    qint64 ourTime = 0;
+    qint64 theirTime = 0;
+    const char* const images[][2] = {{"media", "make_media_image.sh"},
+                                     {"documents", "make_document_image.sh"},
+                                     {"office", "make_office_image.sh"},
+                                     {"kinds", "make_kinds_image.sh"}};
+    for (const auto& made : images) {
+        const QString name = QLatin1String(made[0]);
+        const QString folder = work + QLatin1Char('/') + name;
+        const QString image = folder + QLatin1Char('/') + name + QStringLiteral(".img");
+        if (!QFile::exists(image))
+            QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral(PHOTOREC_BENCH_SCRIPTS) + QLatin1Char('/') + QLatin1String(made[1]), folder});
+        const std::vector<Placed> placed = ReadManifest(folder + QLatin1Char('/') + name + QStringLiteral(".manifest"));
+
+        QElapsedTimer timer;
+        timer.start();
+        const FoundFiles ours = CarveWholeDisk(image);
+        ourTime += timer.elapsed();
+        QTemporaryDir scratch(work + QStringLiteral("/photorec-XXXXXX"));
+        timer.restart();
+        const FoundFiles theirs = RunPhotorec(image, scratch.path());
+        theirTime += timer.elapsed();
+
+        for (const Placed& p : placed) {
+            const QByteArray original = ReadRange(folder + QStringLiteral("/files/") + p.name, 0, p.size);
+            const Outcome o = Judge(ours, p, original);
+            const Outcome t = Judge(theirs, p, original);
+            for (Tally* tally : {&kinds[p.kind], &total}) {
+                ++tally->ours[o];
+                ++tally->theirs[t];
+                ++tally->files;
+            }
         }
     }
-    for (const QString& image : images)
-        Compare(QFileInfo(image).absoluteFilePath(), work);
+
+    std::printf("%-8s %5s   %-24s %-24s\n", "kind", "files", "carving exact/part/miss", "photorec exact/part/miss");
+    const auto row = [](const QString& kind, const Tally& t) {
+        std::printf("%-8s %5d   %6d %6d %6d       %6d %6d %6d%s\n", qPrintable(kind), t.files, t.ours[Exact],
+                    t.ours[Partial], t.ours[Missed], t.theirs[Exact], t.theirs[Partial], t.theirs[Missed],
+                    t.ours[Exact] < t.theirs[Exact] ? "   < photorec" : "");
+    };
+    for (const auto& [kind, tally] : kinds)
+        row(kind, tally);
+    row(QStringLiteral("all"), total);
+    std::printf("time: carving %lld ms, photorec %lld ms (photorec also writes its files)\n",
+                static_cast<long long>(ourTime), static_cast<long long>(theirTime));
+    std::printf("ratio carving/photorec time: %.2f\n",
+                theirTime > 0 ? static_cast<double>(ourTime) / static_cast<double>(theirTime) : 0.0);
     return 0;
 }

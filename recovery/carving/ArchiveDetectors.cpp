@@ -4,9 +4,9 @@
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
 #include "recovery/carving/StopRequest.h"
+#include "recovery/carving/ZipRecords.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -15,9 +15,6 @@ constexpr uint64_t kRarWindow = 1048576;
 constexpr uint64_t kZipWindow = 8388608;
 // The fixed part of a RAR block header read by the walk.
 constexpr uint64_t kRarBlockHead = 16;
-constexpr uint64_t kZipLocalHead = 30;
-constexpr uint64_t kZipCentralHead = 46;
-constexpr uint64_t kZipEndRecord = 22;
 
 // Moves the window to `v` when `width` bytes there are not all in it.
 bool Reach(SourceWindow& w, uint64_t v, uint64_t width)
@@ -66,20 +63,26 @@ bool RawFileSys::HQX(void* record, QString sourcePath, long long startSector)
         return false;
     const uint64_t S = SectorMultiplier() * kSector;
     SourceWindow w(*this, sourcePath, startSector, S);
-    if (!w.Load(0) || !w.Matches(0, "(This file", 10) || !w.Matches(34, "BinHex 4.0", 10))
+    if (!w.Load(0) || !w.Matches(0, "(This file must be converted", 28))
         return false;
+    // Writers word the rest of the note differently ("with BinHex 4.0",
+    // "; you knew that already."): the note ends at its closing parenthesis.
+    const unsigned char* head = w.At(0, S);
+    const unsigned char* close = std::find(head + 28, head + S, ')');
+    if (close == head + S)
+        return false;
+    const uint64_t behindNote = static_cast<uint64_t>(close - head) + 1;
     // The line separator is what stands between the closing parenthesis and
     // the colon that opens the data.
-    const unsigned char* head = w.At(0, S);
-    const unsigned char* colon = std::find(head + 45, head + S, ':');
+    const unsigned char* colon = std::find(close, head + S, ':');
     if (colon == head + S)
         return false;
-    const uint64_t k = static_cast<uint64_t>(colon - head) - 45;
-    const QByteArray separator(reinterpret_cast<const char*>(head + 45), static_cast<int>(k));
+    const uint64_t k = static_cast<uint64_t>(colon - head) - behindNote;
+    const QByteArray separator(reinterpret_cast<const char*>(head + behindNote), static_cast<int>(k));
 
     w.Resize(2 * S, false);
-    uint64_t line = 45 + k + 1;
-    uint64_t q = 45 + k + 64;
+    uint64_t line = behindNote + k + 1;
+    uint64_t q = behindNote + k + 64;
     uint64_t stepped = 0;
     // Without a separator the data is one line: only its closing colon counts.
     while (k != 0) {
@@ -110,20 +113,12 @@ bool RawFileSys::HQX(void* record, QString sourcePath, long long startSector)
     return true;
 }
 
-bool RawFileSys::Zip(void* record, QString sourcePath, long long startSector, long long maxKiB, bool* exact)
+bool RawFileSys::Zip(void* record, QString sourcePath, long long startSector, long long, bool* exact)
 {
     CarvedResult result(record);
     SourceWindow w(*this, sourcePath, startSector, SectorMultiplier() * kSector);
     if (!w.Load(0) || !w.Matches(0, "PK\x03\x04", 4))
         return false;
-    // Sizes kept in a data descriptor behind the data: the walk cannot step
-    // over the data, so the record's limit is taken.
-    const auto streamed = [&] {
-        result.SetSize(static_cast<uint64_t>(std::max<long long>(maxKiB, 0)) * 1024);
-        return true;
-    };
-    if (w.U8(6) == 8)
-        return streamed();
     w.Resize(kZipWindow, false);
     if (!w.Load(0))
         return false;
@@ -133,57 +128,23 @@ bool RawFileSys::Zip(void* record, QString sourcePath, long long startSector, lo
     pApp.m_bPlainZip = 1;
     if (StopRequested())
         return false;
-
-    auto localLength = [&w](uint64_t v) {
-        return kZipLocalHead + uint64_t(w.U32(v + 18, false)) + w.U16(v + 26, false) + w.U16(v + 28, false);
-    };
-    uint64_t v = localLength(0);
-    bool central = false;
-    bool ended = false;
-    for (;;) {
-        if (StopRequested())
-            return false;
-        if (!Reach(w, v, kZipCentralHead))
-            return false;
-        if (w.Matches(v, "PK\x03\x04", 4)) {
-            if (w.U8(v + 6) == 8)
-                return streamed();
-            // Office Open XML parts are named by their application's folder.
-            const uint16_t nameLength = w.U16(v + 26, false);
-            if (!Reach(w, v, kZipLocalHead + std::min<uint64_t>(nameLength, 4)))
-                return false;
-            auto named = [&](const char* prefix, uint64_t width) {
-                return nameLength >= width && w.Matches(v + kZipLocalHead, prefix, width);
-            };
-            for (auto [prefix, width, flag] : {std::make_tuple("word", 4, &pApp.m_bOfficeWord),
-                                               std::make_tuple("xl", 2, &pApp.m_bOfficeExcel),
-                                               std::make_tuple("ppt", 3, &pApp.m_bOfficePowerPoint)}) {
-                if (named(prefix, static_cast<uint64_t>(width))) {
-                    *flag = 1;
-                    pApp.m_bPlainZip = 0;
-                }
-            }
-            v += localLength(v);
-        } else if (w.Matches(v, "PK\x01\x02", 4)) {
-            v += kZipCentralHead + uint64_t(w.U16(v + 28, false)) + w.U16(v + 30, false) + w.U16(v + 32, false);
-            central = true;
-            if (!Reach(w, v, kZipEndRecord))
-                return false;
-            if (w.Matches(v, "PK\x05\x06", 4)) {
-                v += kZipEndRecord + w.U16(v + 20, false);
-                ended = true;
-                break;
-            }
-        } else {
-            break;
-        }
-    }
-    if (!central || pApp.m_bOfficeWord || pApp.m_bOfficeExcel || pApp.m_bOfficePowerPoint)
+    // Streamed entries are walked over their data descriptors like any
+    // other: a size limit taken instead would reach past the archive, and
+    // past the end of the source.
+    const ZipWalk walk = WalkZipRecords(w);
+    if (walk.readFailed || StopRequested())
+        return false;
+    pApp.m_bOfficeWord = walk.word;
+    pApp.m_bOfficeExcel = walk.excel;
+    pApp.m_bOfficePowerPoint = walk.powerPoint;
+    if (walk.word || walk.excel || walk.powerPoint)
+        pApp.m_bPlainZip = 0;
+    if (!walk.central || !pApp.m_bPlainZip)
         return false;
     // Only an archive walked to its end record is known to end there.
-    if (ended && exact)
+    if (walk.ended && exact)
         *exact = true;
-    result.SetSize(v);
+    result.SetSize(walk.end);
     return true;
 }
 

@@ -153,7 +153,11 @@ std::array<DetectorCall, 256> BuildTable()
     bind(49, 49, Mp4<0>);
     bind(59, 59, Mp4<2>);
     bind(60, 60, Mp4<3>);
-    bind(50, 58, Exact<&RawFileSys::GetMOVFileSize>);
+    bind(50, 56, Exact<&RawFileSys::GetMOVFileSize>);
+    // 3GP and 3G2 files are of the MP4 family: the QuickTime detector takes
+    // only QuickTime brands and would never measure them.
+    bind(57, 57, Mp4<3>);
+    bind(58, 58, Mp4<4>);
     bind(126, 126, Exact<&RawFileSys::GetMOVFileSize>);
     bind(35, 35, Exact<&RawFileSys::GetOGGFileSize>);
     bind(36, 36, Asf<1>);

@@ -278,13 +278,25 @@ bool RawFileSys::GetFileMakerSize(void* record, QString sourcePath, long long st
     return true;
 }
 
+namespace {
+
+// A document type declaration of HTML in any letter case: "<!DOCTYPE html>"
+// of HTML5 and the "<!DOCTYPE HTML PUBLIC ..." of the older versions.
+bool HtmlDoctype(const SourceWindow& w)
+{
+    const unsigned char* at = w.At(0, 15);
+    if (!at)
+        return false;
+    return QByteArray(reinterpret_cast<const char*>(at), 14).toLower() == "<!doctype html" && (at[14] == ' ' || at[14] == '>');
+}
+
+} // namespace
+
 bool RawFileSys::HTML(void* record, QString sourcePath, long long startSector)
 {
     CarvedResult result(record);
     SourceWindow w(*this, sourcePath, startSector, kHtmlWindow);
-    if (!w.Load(0)
-        || !(w.Matches(0, "<!DOCTYPE HTML ", 15) || w.Matches(0, "<!doctype html ", 15) || w.Matches(0, "<html", 5)
-             || w.Matches(0, "<HTML", 5)))
+    if (!w.Load(0) || !(HtmlDoctype(w) || w.Matches(0, "<html", 5) || w.Matches(0, "<HTML", 5)))
         return false;
     QString& name = pApp.m_strCarvingName;
     QString title;
@@ -304,7 +316,12 @@ bool RawFileSys::HTML(void* record, QString sourcePath, long long startSector)
                 title = TextOf(text);
                 at = static_cast<uint64_t>(from) + static_cast<uint64_t>(text.size());
             } else if (w.Matches(at, "</html>", 7) || w.Matches(at, "</HTML>", 7)) {
-                at += 9;
+                // The closing tag and its line end, if any: the page's last bytes.
+                at += 7;
+                if (w.U8(at) == '\r')
+                    ++at;
+                if (w.U8(at) == '\n')
+                    ++at;
                 break;
             } else {
                 ++at;

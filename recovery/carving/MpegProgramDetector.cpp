@@ -1,5 +1,7 @@
 // MPEG-1/2 program streams, followed pack by pack and packet by packet, and
 // MPEG video elementary streams, which end at their sequence end code.
+#include <algorithm>
+
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
@@ -9,6 +11,9 @@ namespace {
 
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kWindow = 20971520;
+// Longer than any picture's slice: a stream without a start code over this
+// many bytes has ended.
+constexpr uint64_t kLongestUnit = 1048576;
 
 // A window read at some file offset, looked at by its own index.
 class IndexedWindow
@@ -36,20 +41,33 @@ private:
 };
 
 // The first 20 MiB of a video elementary stream: the end is the last
-// sequence end code not followed by another sequence's header.
+// sequence end code not followed by another sequence's header. Encoders
+// that leave the end code off give a stream whose last slice has no end
+// mark: it is taken as long as the longest unit between two start codes,
+// which covers the stream whole, though not exactly.
 uint64_t MeasureVideoStream(const SourceWindow& w)
 {
     const unsigned char* data = w.At(0, w.Size());
-    const uint64_t W = data ? w.Size() : 0;
+    const uint64_t W = data ? std::min(w.Size(), w.Valid()) : 0;
     uint64_t size = 0;
+    uint64_t last = 0;
+    uint64_t longest = 0;
     for (uint64_t i = 0; i + 4 <= W; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || data[i + 3] != 0xB7)
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        if (i - last > kLongestUnit)
+            break;
+        longest = std::max(longest, i - last);
+        last = i;
+        if (data[i + 3] != 0xB7)
             continue;
         size = i + 4;
         if (i + 8 > W || !w.Matches(i + 4, "\x00\x00\x01\xB3", 4))
             return size;
         i += 3;
     }
+    if (size == 0 && last != 0)
+        size = std::min(last + longest, W);
     return size;
 }
 
@@ -63,8 +81,9 @@ bool RawFileSys::MPEG(void* record, QString sourcePath, long long startSector, b
     if (!window.Load(0))
         return false;
     if (window.Matches(0, "\x00\x00\x01\xB3", 4)) {
-        if (!window.Matches(12, "\x00\x00\x01\xB8", 4) && !window.Matches(12, "\x00\x00\x01\xB2", 4) &&
-            !window.Matches(76, "\x00\x00\x01\xB2", 4))
+        // MPEG-2 streams follow the sequence header with its extension.
+        if (!window.Matches(12, "\x00\x00\x01\xB8", 4) && !window.Matches(12, "\x00\x00\x01\xB2", 4)
+            && !window.Matches(12, "\x00\x00\x01\xB5", 4) && !window.Matches(76, "\x00\x00\x01\xB2", 4))
             return false;
         result.SetSize(StopRequested() ? 0 : MeasureVideoStream(window));
         return true;
@@ -120,6 +139,11 @@ bool RawFileSys::MPEG(void* record, QString sourcePath, long long startSector, b
             if (e + 24 > W - 1 || w.StartCode(e) || w.Pack(e + 20) || w.StartCode(e + 20)) {
                 m = e;
                 o += D + 6;
+            } else if (res && w.Is(m, "\x00\x00\x01\xBE")) {
+                // Multiplexers fill the last pack with a padding packet:
+                // with nothing of the stream behind it, it ends the stream.
+                result.SetSize(o + D + 6);
+                return true;
             } else if (w.Zero(e) && w.Zero(e + 20)) {
                 if (res)
                     result.SetSize(o + D + 6);

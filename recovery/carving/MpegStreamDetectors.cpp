@@ -2,6 +2,7 @@
 // objects, AVCHD and Blu-ray transport streams with 192-byte packets, and
 // AAC audio in ADTS frames.
 #include <algorithm>
+#include <array>
 
 #include "recovery/carving/CarvedNameText.h"
 #include "recovery/carving/CarvedResult.h"
@@ -16,7 +17,43 @@ constexpr uint64_t kSector = 512;
 constexpr uint64_t kPackHeader = 14;
 constexpr uint64_t kM2tsPacket = 192;
 constexpr uint64_t kM2tsWindowSectors = 8000;
-constexpr uint64_t kAacTail = 1024;
+// Packets whose sync bytes and time stamps show what kind of stream it is.
+constexpr uint64_t kCheckedPackets = 4;
+constexpr uint64_t kAacWindowSectors = 64;
+// Fewer frames in a row than this are a chance match of the sync bits.
+constexpr uint64_t kFewestAdtsFrames = 3;
+
+// The fixed and variable header of an ADTS frame of AAC audio.
+class AdtsHeader
+{
+public:
+    static constexpr uint64_t kBytes = 7;
+    // A copy of the bytes: the window they came from is read again.
+    explicit AdtsHeader(const unsigned char* bytes)
+        : m_present(bytes != nullptr)
+    {
+        if (bytes)
+            std::copy(bytes, bytes + kBytes, m_b.begin());
+    }
+    // The sync bits, layer 0, a sampling rate of the table and a frame
+    // longer than its header.
+    bool Valid() const
+    {
+        return m_present && m_b[0] == 0xFF && (m_b[1] & 0xF6) == 0xF0 && (m_b[2] >> 2 & 0x0F) < 13
+               && FrameBytes() > kBytes;
+    }
+    // Frames of one stream share version, profile, sampling rate and channels.
+    bool SameStream(const AdtsHeader& o) const
+    {
+        return (m_b[1] & 0xFE) == (o.m_b[1] & 0xFE) && (m_b[2] & 0xFD) == (o.m_b[2] & 0xFD)
+               && (m_b[3] & 0xC0) == (o.m_b[3] & 0xC0);
+    }
+    uint64_t FrameBytes() const { return uint64_t(m_b[3] & 0x03) << 11 | uint64_t(m_b[4]) << 3 | m_b[5] >> 5; }
+
+private:
+    bool m_present;
+    std::array<unsigned char, kBytes> m_b{};
+};
 
 bool Reach(SourceWindow& w, uint64_t at, uint64_t width)
 {
@@ -70,25 +107,36 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
     SourceWindow w(*this, sourcePath, startSector, kM2tsWindowSectors / m * m * kSector);
     if (!w.Load(0) || !w.Matches(4, "\x47\x40", 2))
         return false;
-    if (!w.Matches(215, "HDMV", 4) && !w.Matches(215, "HDPR", 4))
+    // A camera names its format in the second packet's program map; any
+    // other writer's stream shows itself by its first packets' sync bytes
+    // (its first packet may be the service table, not the program table).
+    bool synced = true;
+    for (uint64_t k = 1; k < kCheckedPackets && synced; ++k)
+        synced = w.U8(k * kM2tsPacket + 4) == 0x47;
+    if (!w.Matches(215, "HDMV", 4) && !w.Matches(215, "HDPR", 4) && !synced)
         return false;
+    // A camera's arrival time stamps rise from packet to packet, so a drop
+    // starts a new recording; other writers' stamps follow no order and
+    // then end nothing.
+    bool rising = true;
+    for (uint64_t k = 1; k < kCheckedPackets && rising; ++k)
+        rising = w.U32(k * kM2tsPacket, true) > w.U32((k - 1) * kM2tsPacket, true);
     // Packets from offset 0: a four-byte arrival time stamp, then the sync
-    // byte. The clip ends before the first packet without its sync byte, or
-    // where the time stamps run backwards and a new recording begins.
+    // byte. The clip ends before the first packet without its sync byte.
     uint64_t u = 0;
     while (!StopRequested()) {
-        if (!Reach(w, u, kM2tsPacket))
-            return false;
+        if (!Reach(w, u, kM2tsPacket) || u + kM2tsPacket > w.Base() + w.Valid())
+            break;
         if (w.U8(u + 4) != 0x47)
             break;
         const uint32_t t = w.U32(u, true);
         const uint64_t next = u + kM2tsPacket;
-        if (!Reach(w, next, 5))
-            return false;
         u = next;
-        if (w.U32(next, true) < t)
+        if (rising && Reach(w, next, 5) && w.U32(next, true) < t)
             break;
     }
+    if (u == 0)
+        return false;
     CarvedNameText::AppendSector(pApp.m_strCarvingName, startSector);
     result.SetSize(u);
     if (exact)
@@ -96,38 +144,35 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
     return true;
 }
 
-bool RawFileSys::AAC(void* record, QString sourcePath, long long startSector, bool*)
+bool RawFileSys::AAC(void* record, QString sourcePath, long long startSector, bool* exact)
 {
     CarvedResult result(record);
     const uint64_t S = SectorMultiplier() * kSector;
-    SourceWindow w(*this, sourcePath, startSector, 4 * S);
+    SourceWindow w(*this, sourcePath, startSector, kAacWindowSectors * S);
     if (!w.Load(0) || StopRequested())
         return false;
-    uint64_t p = 4;
-    bool found = false;
-    for (;;) {
-        if (!w.Load(p))
-            return false;
-        if (StopRequested())
-            return false;
-        uint64_t hit = 0;
-        for (uint64_t j = p; j + 4 < w.End(); ++j) {
-            if (w.Matches(j, "\xFF\xF9\x5C\x40", 4) || w.Matches(j, "\xFF\xF9\x6C\x40", 4)) {
-                hit = j;
-                break;
-            }
-        }
-        if (hit == 0) {
-            p += kAacTail;
-            break;
-        }
-        found = true;
-        p = hit + 4;
-    }
-    if (!found)
+    // Frame by frame by the length each ADTS header states; the stream ends
+    // in front of the first frame that is not one of it.
+    const AdtsHeader first(w.At(0, AdtsHeader::kBytes));
+    if (!first.Valid())
         return false;
-    // The end is estimated behind the last frame header found, not measured:
-    // the sectors stay open to further searches.
+    uint64_t p = 0;
+    uint64_t frames = 0;
+    while (!StopRequested() && Reach(w, p, AdtsHeader::kBytes)) {
+        const AdtsHeader h(w.At(p, AdtsHeader::kBytes));
+        if (!h.Valid() || !h.SameStream(first))
+            break;
+        // The frame must lie whole in the source.
+        const uint64_t last = p + h.FrameBytes() - 1;
+        if (!Reach(w, last, 1) || last >= w.Base() + w.Valid())
+            break;
+        p += h.FrameBytes();
+        ++frames;
+    }
+    if (frames < kFewestAdtsFrames)
+        return false;
     result.SetSize(p);
+    if (exact)
+        *exact = true;
     return true;
 }

@@ -3,18 +3,21 @@
 // sector allocation table, and Office Open XML archives, measured by their
 // ZIP records. The part flags they set give the carved file its extension.
 #include <algorithm>
-#include <tuple>
+#include <vector>
 
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
 #include "recovery/carving/StopRequest.h"
+#include "recovery/carving/ZipRecords.h"
 #include "recovery/core/GlobalApp.h"
 
 namespace {
 
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kHeaderArrayEnd = 512;
+// The header's list of FAT sectors runs from here to its end.
+constexpr uint64_t kHeaderFatList = 76;
 constexpr uint64_t kNoFatPattern = 20971520;
 constexpr uint64_t kLargestDocument = 1073741824;
 constexpr uint64_t kOpenXmlWindow = 4194304;
@@ -118,6 +121,51 @@ bool RawFileSys::RootVerification(QString sourcePath, long long startSector, uin
     return false;
 }
 
+namespace {
+
+// The end of the last sector in use by the compound file's sector
+// allocation tables (FAT sectors from the header and the DIFAT chain); 0 when
+// a table cannot be read.
+uint64_t SectorTableEnd(const RawFileSys& fs, const QString& sourcePath, long long startSector,
+                        const SourceWindow& header, uint64_t sectorBytes)
+{
+    // The FAT sectors in order: the header's list, then the DIFAT chain's.
+    std::vector<uint32_t> fatSectors;
+    const uint64_t listed = kHeaderArrayEnd - kHeaderFatList;
+    for (uint64_t at = kHeaderFatList; at < kHeaderFatList + listed; at += 4) {
+        const uint32_t sector = header.U32(at, false);
+        if (sector < kFirstSpecial)
+            fatSectors.push_back(sector);
+    }
+    const uint64_t perSector = sectorBytes / 4;
+    SourceWindow table(fs, sourcePath, startSector, sectorBytes + fs.SectorMultiplier() * kSector);
+    uint32_t difat = header.U32(68, false);
+    for (uint32_t n = header.U32(72, false); n > 0 && difat < kFirstSpecial && !StopRequested(); --n) {
+        const uint64_t at = (uint64_t(difat) + 1) * sectorBytes;
+        if (!table.Load(at) || !table.Contains(at, sectorBytes))
+            return 0;
+        for (uint64_t i = 0; i + 1 < perSector; ++i) {
+            const uint32_t sector = table.U32(at + 4 * i, false);
+            if (sector < kFirstSpecial)
+                fatSectors.push_back(sector);
+        }
+        difat = table.U32(at + sectorBytes - 4, false);
+    }
+    // The last FAT sector with an entry in use holds the last sector of the file.
+    for (size_t k = fatSectors.size(); k-- > 0 && !StopRequested();) {
+        const uint64_t at = (uint64_t(fatSectors[k]) + 1) * sectorBytes;
+        if (!table.Load(at) || !table.Contains(at, sectorBytes))
+            return 0;
+        for (uint64_t i = perSector; i-- > 0;) {
+            if (table.U32(at + 4 * i, false) != kFreeSector)
+                return (k * perSector + i + 2) * sectorBytes;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool RawFileSys::MSOffice2004(void* record, QString sourcePath, long long startSector)
 {
     CarvedResult result(record);
@@ -168,6 +216,11 @@ bool RawFileSys::MSOffice2004(void* record, QString sourcePath, long long startS
         if (!RootVerification(sourcePath, startSector, D, 5120 * m))
             return false;
     }
+    // The sector tables name every sector in use: the file ends with the
+    // last of them. The estimate above stays for tables that cannot be read.
+    const uint64_t tablesEnd = SectorTableEnd(*this, sourcePath, startSector, w, sectorBytes);
+    if (tablesEnd > D)
+        F = tablesEnd;
     if (F < D)
         F = D + 5120 * m;
     if (F > kLargestDocument) {
@@ -197,49 +250,20 @@ bool RawFileSys::MSOffice2008(void* record, QString sourcePath, long long startS
     pApp.m_bOfficeExcel = 0;
     if (StopRequested())
         return false;
-    const auto reach = [&w](uint64_t at, uint64_t width) { return w.Contains(at, width) || (w.Load(at) && w.Contains(at, width)); };
-    uint64_t P = 0;
-    bool central = false;
-    bool ended = false;
-    while (reach(P, 4)) {
-        if (w.Matches(P, "PK\x03\x04", 4)) {
-            if (!reach(P, 34))
-                break;
-            const uint16_t nameLength = w.U16(P + 26, false);
-            for (auto [prefix, width, flag] : {std::make_tuple("word", 4, &pApp.m_bOfficeWord),
-                                               std::make_tuple("xl", 2, &pApp.m_bOfficeExcel),
-                                               std::make_tuple("ppt", 3, &pApp.m_bOfficePowerPoint)}) {
-                if (nameLength >= width && w.Matches(P + 30, prefix, static_cast<uint64_t>(width))) {
-                    *flag = 1;
-                    pApp.m_bPlainZip = 0;
-                    pApp.m_bOfficeBinary = 0;
-                    pApp.m_bOfficeOpenXml = 1;
-                }
-            }
-            P += 30 + uint64_t(w.U32(P + 18, false)) + nameLength + w.U16(P + 28, false);
-        } else if (w.Matches(P, "PK\x01\x02", 4)) {
-            if (!reach(P, 46))
-                break;
-            // Each central header with its comment, so that commented
-            // entries do not end the walk early.
-            P += 46 + uint64_t(w.U16(P + 28, false)) + w.U16(P + 30, false) + w.U16(P + 32, false);
-            central = true;
-            if (reach(P, 22) && w.Matches(P, "PK\x05\x06", 4)) {
-                P += 22 + uint64_t(w.U16(P + 20, false));
-                ended = true;
-                break;
-            }
-        } else {
-            break;
-        }
-        if (StopRequested())
-            break;
+    const ZipWalk walk = WalkZipRecords(w);
+    if (walk.word || walk.excel || walk.powerPoint) {
+        pApp.m_bOfficeWord = walk.word;
+        pApp.m_bOfficeExcel = walk.excel;
+        pApp.m_bOfficePowerPoint = walk.powerPoint;
+        pApp.m_bPlainZip = 0;
+        pApp.m_bOfficeBinary = 0;
+        pApp.m_bOfficeOpenXml = 1;
     }
-    if (!central || pApp.m_bPlainZip)
+    if (walk.readFailed || !walk.central || pApp.m_bPlainZip)
         return false;
     // Only an archive walked to its end record is known to end there.
     if (exact)
-        *exact = ended;
-    result.SetSize(P);
+        *exact = walk.ended;
+    result.SetSize(walk.end);
     return true;
 }

@@ -1,4 +1,4 @@
-// Ogg sound (Vorbis, Speex), measured page by page, and Advanced Systems
+// Ogg sound (Vorbis, Speex, Opus), measured page by page, and Advanced Systems
 // Format files (WMA, WMV, ASF), measured by their header objects.
 #include <algorithm>
 
@@ -40,7 +40,7 @@ bool RawFileSys::GetOGGFileSize(void* record, QString sourcePath, long long star
         return false;
     // Files that also carry Theora video are the Ogg video detector's.
     const bool vorbis = w.Matches(29, "vorbis", 6) && !w.Matches(87, "theora", 6);
-    if (!vorbis && !w.Matches(29, "peex", 4))
+    if (!vorbis && !w.Matches(29, "peex", 4) && !w.Matches(28, "OpusHead", 8))
         return false;
     if (StopRequested())
         return true;

@@ -16,10 +16,14 @@ constexpr uint64_t kSector = 512;
 // Where an Illustrator document keeps its "/Metadata".
 constexpr uint64_t kMetadataSpan = 1024;
 constexpr uint64_t kSearchSpan = 1048576;
+// Allowance behind a document whose "%%EOF" was not found.
 constexpr uint64_t kTrailingBytes = 50;
 constexpr uint64_t kTitleText = 127;
-// A "%%EOF" line around the stated length may carry it a little further.
-constexpr uint64_t kEofMargin = 1024;
+// Blanks a writer may put between a "%%EOF" line and an appended update.
+constexpr uint64_t kUpdateGap = 16;
+// Comment lines an update may open with, and their longest length.
+constexpr int kUpdateComments = 4;
+constexpr uint64_t kCommentLine = 256;
 constexpr uint64_t kLongestMarker = 32;
 
 // The decimal number at or after `at`, blanks and "[" skipped.
@@ -34,13 +38,19 @@ uint64_t Number(const SourceWindow& w, uint64_t at)
     return value;
 }
 
-// Whether "/Metadata" starts within the first kilobyte: then the document
-// is an Illustrator one.
+// Whether "/Metadata" starts within the first kilobyte, in the document's
+// first object: then the document is an Illustrator one, which opens with
+// its catalog. Other writers name their metadata in a catalog written
+// behind other objects (or behind a linearization dictionary), even when
+// it falls within the first kilobyte of a small document.
 bool HasMetadata(const SourceWindow& w)
 {
-    for (uint64_t i = 0; i + 9 <= kMetadataSpan; ++i)
+    for (uint64_t i = 0; i + 9 <= kMetadataSpan; ++i) {
+        if (w.Matches(i, "endobj", 6))
+            return false;
         if (w.Matches(i, "/Metadata", 9))
             return true;
+    }
     return false;
 }
 
@@ -106,6 +116,122 @@ bool ReadName(const RawFileSys& owner, const QString& path, long long sector, ui
     return false;
 }
 
+// Just behind the "%%EOF" at `p` and its line end (CR, LF or CR LF).
+uint64_t BehindEofLine(PdfScanner& s, uint64_t p)
+{
+    uint64_t e = p + 5;
+    if (s.At(e) && s.w.U8(e) == '\r')
+        ++e;
+    if (s.At(e) && s.w.U8(e) == '\n')
+        ++e;
+    return e;
+}
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where an incremental update appended behind a "%%EOF" line starts (its
+// first object "N G obj" or its cross-reference table), 0 when none follows.
+uint64_t UpdateStart(PdfScanner& s, uint64_t e)
+{
+    uint64_t q = e;
+    for (int comments = 0;; ++comments) {
+        while (q < e + kUpdateGap && s.At(q) && (s.w.U8(q) == '\r' || s.w.U8(q) == '\n' || s.w.U8(q) == ' '))
+            ++q;
+        if (!s.At(q))
+            return 0;
+        // Writers may open their update with a comment line of their own.
+        if (s.w.U8(q) != '%' || s.Is(q, "%%EOF") || comments == kUpdateComments)
+            break;
+        const uint64_t line = q;
+        while (q < line + kCommentLine && s.At(q) && s.w.U8(q) != '\r' && s.w.U8(q) != '\n')
+            ++q;
+        e = q;
+    }
+    if (s.Is(q, "xref"))
+        return q;
+    uint64_t p = q;
+    for (int field = 0; field < 2; ++field) {
+        const uint64_t digits = p;
+        while (p < digits + 10 && s.At(p) && IsDigit(s.w.U8(p)))
+            ++p;
+        if (p == digits || !s.At(p) || s.w.U8(p) != ' ')
+            return 0;
+        ++p;
+    }
+    return s.At(p) && s.Is(p, "obj") ? q : 0;
+}
+
+// Walks from `P` over the objects to the next "%%EOF", stepping over each
+// stream by the length its dictionary states (a stream may hold any bytes,
+// "%%EOF" among them), and takes the name on the way. Returns the marker's
+// position, or 0 when `span` positions passed without a stream or the
+// marker; `reached` is the position the walk came to.
+uint64_t WalkToEof(const RawFileSys& owner, const QString& path, long long sector, PdfScanner& s, uint64_t P,
+                   uint64_t span, PdfName& name, uint64_t& reached)
+{
+    uint64_t quiet = 0;
+    uint64_t length = 0;
+    bool lengthKnown = false;
+    while (quiet < span && !StopRequested() && s.At(P)) {
+        if (s.Is(P, "/Length") && !IsDigit(s.w.U8(P + 7))) {
+            // A direct length, not a reference "N G R" to an object elsewhere.
+            uint64_t q = P + 7;
+            while (s.At(q) && s.w.U8(q) == ' ')
+                ++q;
+            length = Number(s.w, q);
+            uint64_t after = q;
+            while (s.At(after) && IsDigit(s.w.U8(after)))
+                ++after;
+            lengthKnown = after > q && !(s.w.U8(after) == ' ' && IsDigit(s.w.U8(after + 1)));
+            P = after;
+            quiet = 0;
+            continue;
+        }
+        if (s.Is(P, "stream") && !s.Is(P - 3, "end")) {
+            uint64_t data = P + 6;
+            if (s.w.U8(data) == '\r')
+                ++data;
+            if (s.w.U8(data) == '\n')
+                ++data;
+            if (lengthKnown) {
+                P = data + length;
+                lengthKnown = false;
+                quiet = 0;
+                continue;
+            }
+        }
+        if (s.Is(P, "%%EOF")) {
+            reached = P;
+            return P;
+        }
+        if (name.title.isEmpty())
+            ReadName(owner, path, sector, P, s, name);
+        ++P;
+        ++quiet;
+    }
+    reached = P;
+    return 0;
+}
+
+// The end of a document whose body ends with the "%%EOF" at `eof`: behind
+// the line of the last "%%EOF", over every incremental update appended.
+uint64_t EndOverUpdates(const RawFileSys& owner, const QString& path, long long sector, PdfScanner& s, uint64_t eof,
+                        uint64_t span, PdfName& name)
+{
+    uint64_t end = BehindEofLine(s, eof);
+    for (uint64_t update = UpdateStart(s, end); update != 0 && !StopRequested(); update = UpdateStart(s, end)) {
+        uint64_t reached = 0;
+        const uint64_t next = WalkToEof(owner, path, sector, s, update, span, name, reached);
+        if (next == 0)
+            break;
+        end = BehindEofLine(s, next);
+    }
+    return end;
+}
+
 } // namespace
 
 bool RawFileSys::AIVersion9PDF(void* record, QString sourcePath, long long startSector)
@@ -148,6 +274,7 @@ bool RawFileSys::PDF(void* record, QString sourcePath, long long startSector)
     PdfScanner s(*this, sourcePath, startSector, 2 * S);
     PdfName name;
     uint64_t end = 0;
+    bool eofFound = false;
     uint64_t P = 13;
     for (uint64_t looked = 0; looked < span; ++P, ++looked) {
         if (StopRequested() || !s.At(P))
@@ -181,43 +308,26 @@ bool RawFileSys::PDF(void* record, QString sourcePath, long long startSector)
         for (uint64_t q = from; q < from + bytes && !StopRequested() && s.At(q); ++q)
             if (ReadName(*this, sourcePath, startSector, q, s, name) && !name.title.isEmpty())
                 break;
-        // A "%%EOF" line that the stated length cuts belongs to the file.
+        // The stated length ends behind the last "%%EOF" line; updates
+        // appended later follow it.
         end = L;
         for (uint64_t q = L >= 7 ? L - 7 : 0; q < L && s.At(q); ++q) {
             if (s.Is(q, "%%EOF")) {
-                uint64_t e = q + 5;
-                while (e < L + kEofMargin && s.At(e) && (s.w.U8(e) == '\r' || s.w.U8(e) == '\n'))
-                    ++e;
-                end = std::max(end, e);
+                end = std::max(L, EndOverUpdates(*this, sourcePath, startSector, s, q, span, name));
+                eofFound = true;
                 break;
             }
         }
     } else if (s.At(P) && s.Is(P, "/Length")) {
-        uint64_t quiet = 0;
-        end = P;
-        while (quiet < span && !StopRequested() && s.At(P)) {
-            if (s.Is(P, "/Length") && !s.Is(P, "/Length1") && !s.Is(P, "/Length2") && !s.Is(P, "/Length3")) {
-                // Over the stream the length announces: it may hold any bytes.
-                const uint64_t length = Number(s.w, P + 7);
-                P += 13 + length;
-                quiet = 0;
-                continue;
-            }
-            if (s.Is(P, "%%EOF")) {
-                end = P + 7;
-                break;
-            }
-            if (name.title.isEmpty())
-                ReadName(*this, sourcePath, startSector, P, s, name);
-            ++P;
-            ++quiet;
-            end = P;
-        }
+        uint64_t reached = P;
+        const uint64_t eof = WalkToEof(*this, sourcePath, startSector, s, P, span, name, reached);
+        eofFound = eof != 0;
+        end = eofFound ? EndOverUpdates(*this, sourcePath, startSector, s, eof, span, name) : reached;
     } else {
         end = P;
     }
 
-    const uint64_t size = end + kTrailingBytes;
+    const uint64_t size = eofFound ? end : end + kTrailingBytes;
     if (pApp.m_bIllustratorPdf) {
         m_qwPdfSize = size;
         pApp.m_bPdfTitleFound = 0;

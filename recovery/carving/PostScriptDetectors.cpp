@@ -21,6 +21,38 @@ bool LineEndPair(const SourceWindow& w, uint64_t at)
     return w.Matches(at, "\r\r", 2) || w.Matches(at, "\n\n", 2);
 }
 
+bool LineStart(const SourceWindow& w, uint64_t at)
+{
+    const uint8_t before = w.U8(at - 1);
+    return before == '\n' || before == '\r';
+}
+
+// Behind the "%%EOF" comment line that closes the document: a comment counts
+// only at the start of a line (a procedure set may hold the text "(%%EOF)" in
+// a string) and outside the documents embedded between "%%BeginDocument" and
+// "%%EndDocument"; its line end (CR, LF or CR LF) belongs to the file.
+uint64_t ClosingCommentEnd(const SourceWindow& w)
+{
+    int embedded = 0;
+    for (uint64_t q = 12; q + 5 <= kPostScriptLimit; ++q) {
+        if (w.U8(q) != '%' || w.U8(q + 1) != '%' || !LineStart(w, q))
+            continue;
+        if (w.Matches(q, "%%BeginDocument", 15)) {
+            ++embedded;
+        } else if (w.Matches(q, "%%EndDocument", 13)) {
+            embedded = std::max(embedded - 1, 0);
+        } else if (embedded == 0 && w.Matches(q, "%%EOF", 5)) {
+            uint64_t end = q + 5;
+            if (w.U8(end) == '\r')
+                ++end;
+            if (w.U8(end) == '\n')
+                ++end;
+            return end;
+        }
+    }
+    return 0;
+}
+
 // The size by the closing comments of a version 2.0, 3.1 or 3.0 file; 0 when
 // the window holds no end.
 uint64_t PostScriptEnd(const SourceWindow& w)
@@ -62,10 +94,7 @@ uint64_t PostScriptEnd(const SourceWindow& w)
         }
         return 0;
     }
-    for (uint64_t q = 12; q <= kPostScriptLimit - 4; ++q)
-        if (w.Matches(q, "%EOF", 4))
-            return q + 5;
-    return 0;
+    return ClosingCommentEnd(w);
 }
 
 // The root entry and the names of the first directory entries of a

@@ -39,6 +39,36 @@ QString DatePiece(const QByteArray& value)
                                 : c.toString(when, QStringLiteral("MMM dd, yyyy hh:mm AP"));
 }
 
+constexpr uint64_t kDataHeader = 18;
+constexpr uint64_t kPacketHeader = 12;
+constexpr uint64_t kEndHeaderBytes = 8;
+
+// The end of the packets of the data chunk at `data`, walked by their
+// lengths; 0 when one of them is no packet or lies beyond the source.
+uint64_t PacketsEnd(SourceWindow& w, uint64_t data)
+{
+    const uint32_t packets = w.U32(data + 10, true);
+    uint64_t p = data + kDataHeader;
+    for (uint32_t n = 0; n < packets; ++n) {
+        if (StopRequested() || (!w.Contains(p, kPacketHeader) && !(w.Load(p) && w.Contains(p, kPacketHeader))))
+            return 0;
+        const uint16_t version = w.U16(p, true);
+        const uint64_t length = w.U16(p + 2, true);
+        if (version > 1 || length < kPacketHeader)
+            return 0;
+        p += length;
+    }
+    // The last packet must lie whole in the source.
+    if (p > data + kDataHeader && !(w.Load(p - 1) && p - 1 < w.Base() + w.Valid()))
+        return 0;
+    // Some writers close the file with an eight-byte end header of zeros.
+    static const char kEndHeader[kEndHeaderBytes] = {};
+    if ((w.Contains(p, kEndHeaderBytes) || w.Load(p)) && p + kEndHeaderBytes <= w.Base() + w.Valid()
+        && w.Matches(p, kEndHeader, kEndHeaderBytes))
+        p += kEndHeaderBytes;
+    return p;
+}
+
 } // namespace
 
 bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSector)
@@ -68,6 +98,17 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
             }
             if (size == 0 || !w.Contains(pos, 8) || StopRequested())
                 break;
+            if (w.Matches(pos, "DATA", 4)) {
+                // The packets, counted in the chunk's header, end the media
+                // data; writers without an index end the file there, and
+                // some state a chunk size a few bytes too large.
+                const uint64_t end = PacketsEnd(w, pos);
+                if (end != 0) {
+                    pos = end;
+                    res = true;
+                    continue;
+                }
+            }
             pos += size;
         } else if (w.Matches(pos, "INDX", 4) || w.Matches(pos, "RMMD", 4)) {
             res = true;

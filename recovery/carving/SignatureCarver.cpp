@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kTypeNameUnits = 32;
 constexpr int kProbeTypeNameUnits = 8;
+constexpr unsigned char kOpenXmlType = 72;
+constexpr unsigned char kZipType = 92;
 
 enum RecoverFlag { Everything = 0, Documents = 1, Emails = 3, Photos = 4, Videos = 5, Audio = 6 };
 
@@ -190,7 +192,13 @@ bool SignatureCarver::CompareFilesList(unsigned char* buffer, QChar* typeName, i
         return false;
 
     // The sector extension's own presence tests rebuild the map: walk a copy.
-    const QMultiMap<unsigned char, unsigned char> candidates = m_mapCandidateTypes;
+    QMultiMap<unsigned char, unsigned char> candidates = m_mapCandidateTypes;
+    // Open XML writers other than Office leave the general-purpose flags at
+    // 0 or 8, so only the plain ZIP signature matches their documents: the
+    // Office detector gets each archive first and the ZIP detector measures
+    // the archives without Office parts.
+    if (candidates.contains(kZipType) && !candidates.contains(kOpenXmlType))
+        candidates.insert(kOpenXmlType, kOpenXmlType);
     const tagAppendHdrFile* hit = nullptr;
     for (auto it = candidates.constBegin(); it != candidates.constEnd(); ++it) {
         const tagAppendHdrFile* signature = pApp.m_hashHeaderByTypeId.value(it.key(), nullptr);

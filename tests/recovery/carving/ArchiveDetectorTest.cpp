@@ -96,17 +96,20 @@ TEST_F(ArchiveDetectorTest, ZipRulesForDescriptorsCutArchivesAndOfficeParts)
         EXPECT_EQ(c.entry.llFileSize, endRecord);
         EXPECT_FALSE(exact);
     }
-    // A later entry with a data descriptor: the record's limit, not exact.
+    // Sizes in data descriptors: the walk finds each descriptor by the
+    // compressed size it states; an archive cut inside an entry's data
+    // gives no size, and none beyond the source.
     {
-        QByteArray later = plain;
-        const int second = later.indexOf(QByteArray("PK\x03\x04", 4), 4);
-        ASSERT_GT(second, 0);
-        later[second + 6] = 8;
-        CandidateRecord c;
+        const QByteArray streamed = DocumentFile(QStringLiteral("streamed.zip"));
+        ASSERT_EQ(streamed[6] & 8, 8);
+        CandidateRecord whole;
         bool exact = false;
-        ASSERT_TRUE(m_fs.Zip(&c.entry, Place(later), 8, 2048, &exact));
-        EXPECT_EQ(c.entry.llFileSize, 2048 * 1024);
-        EXPECT_FALSE(exact);
+        ASSERT_TRUE(m_fs.Zip(&whole.entry, Place(streamed), 8, kZipMaxKiB, &exact));
+        EXPECT_EQ(whole.entry.llFileSize, streamed.size());
+        EXPECT_TRUE(exact);
+        CandidateRecord cut;
+        EXPECT_FALSE(m_fs.Zip(&cut.entry, Place(streamed.left(streamed.size() / 2)), 8, kZipMaxKiB, &exact));
+        EXPECT_EQ(cut.entry.llFileSize, 0);
     }
     // Local headers without any central header are no archive.
     {
@@ -142,9 +145,9 @@ TEST_F(ArchiveDetectorTest, BinHexLineEndsThatChangeKeepTheWalkGoing)
     CandidateRecord d;
     ASSERT_TRUE(m_fs.HQX(&d.entry, Place(open + QByteArray(4096, 'A')), 8));
     EXPECT_GT(d.entry.llFileSize, open.size());
-    // Not BinHex 4.0.
+    // Not the note of a BinHex file.
     CandidateRecord e;
-    EXPECT_FALSE(m_fs.HQX(&e.entry, Place(QByteArray(crlf).replace("BinHex 4.0", "BinHex 5.0")), 8));
+    EXPECT_FALSE(m_fs.HQX(&e.entry, Place(QByteArray(crlf).replace("be converted", "be reversed!")), 8));
 }
 
 } // namespace

@@ -82,8 +82,12 @@ TEST_F(LayoutDetectorTest, PostScriptEndsByItsClosingComments)
         long long size; // -1: refused
     };
     const Case cases[] = {
-        // Version 3.0: the first "%EOF".
-        {"%!PS-Adobe-3.0\n" + body.left(986) + "%EOF\n", 1006},
+        // Version 3.0: the first "%%EOF" comment line and its line end.
+        {"%!PS-Adobe-3.0\n" + body.left(985) + "\n%%EOF\n", 1007},
+        // The text "(%%EOF)" in a procedure set and an embedded document's
+        // own comment end nothing.
+        {"%!PS-Adobe-3.0\n/eof (%%EOF) def\n%%BeginDocument: a.eps\n%%EOF\n%%EndDocument\n" + body + "\n%%EOF\r\n",
+         15 + 17 + 23 + 6 + 14 + 1000 + 8},
         // Version 2.0: "%EOF" and a line end plus one byte.
         {"%!PS-Adobe-2.0\n" + body + "%%EOF\r\nx", 15 + 1000 + 1 + 7},
         // Version 3.1 with CR: "%EOF" and two bytes.

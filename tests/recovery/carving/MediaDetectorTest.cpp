@@ -250,12 +250,26 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     CandidateRecord two;
     ASSERT_TRUE(m_fs.MTSFileSize(&two.entry, Place(clip + clip), 8, &exact));
     EXPECT_EQ(two.entry.llFileSize, clip.size());
-    // Without the registration no clip is taken.
-    CandidateRecord plain;
-    EXPECT_FALSE(m_fs.MTSFileSize(&plain.entry, Place(QByteArray(clip).replace(215, 4, "XXXX")), 8, &exact));
+    // Without the registration the packets' sync bytes show the stream.
+    QByteArray plain = QByteArray(clip).replace(215, 4, "XXXX");
+    CandidateRecord unregistered;
+    ASSERT_TRUE(m_fs.MTSFileSize(&unregistered.entry, Place(plain), 8, &exact));
+    EXPECT_EQ(unregistered.entry.llFileSize, clip.size());
+    // Neither the registration nor a second packet: no clip.
+    plain[192 + 4] = '\0';
+    CandidateRecord broken;
+    EXPECT_FALSE(m_fs.MTSFileSize(&broken.entry, Place(plain), 8, &exact));
+    // Arrival time stamps in no order (as ffmpeg writes them) end nothing:
+    // the clip runs to its last packet.
+    QByteArray unordered = QByteArray(clip).replace(215, 4, "XXXX");
+    for (int k = 0; k * 192 < unordered.size(); ++k)
+        unordered.replace(k * 192, 4, Be32(static_cast<uint32_t>((k * 7919) % 1000)));
+    CandidateRecord loose;
+    ASSERT_TRUE(m_fs.MTSFileSize(&loose.entry, Place(unordered), 8, &exact));
+    EXPECT_EQ(loose.entry.llFileSize, clip.size());
 }
 
-TEST_F(MediaDetectorTest, AdtsFramesGiveAnEstimateThatIsNotExact)
+TEST_F(MediaDetectorTest, AdtsFramesAreWalkedToTheEndOfTheLastFrame)
 {
     // MPEG-2 ADTS frames of 300 bytes at 22050 Hz, mono.
     QByteArray frame("\xFF\xF9\x5C\x40\x25\x9F\xFC", 7);
@@ -264,11 +278,17 @@ TEST_F(MediaDetectorTest, AdtsFramesGiveAnEstimateThatIsNotExact)
     CandidateRecord c;
     bool exact = false;
     ASSERT_TRUE(m_fs.AAC(&c.entry, Place(aac + QByteArray(4096, '\0')), 8, &exact));
-    EXPECT_EQ(c.entry.llFileSize, 19 * 300 + 4 + 1024);
-    EXPECT_FALSE(exact);
-    // Frames of another sampling rate are not taken.
+    EXPECT_EQ(c.entry.llFileSize, 20 * 300);
+    EXPECT_TRUE(exact);
+    // A frame of another sampling rate is another stream: it ends this one.
+    QByteArray mixed = aac;
+    mixed.replace(10 * 300, 4, QByteArray("\xFF\xF9\x50\x40", 4));
     CandidateRecord other;
-    EXPECT_FALSE(m_fs.AAC(&other.entry, Place(QByteArray(aac).replace("\xFF\xF9\x5C\x40", "\xFF\xF9\x50\x40")), 8, &exact));
+    ASSERT_TRUE(m_fs.AAC(&other.entry, Place(mixed), 8, &exact));
+    EXPECT_EQ(other.entry.llFileSize, 10 * 300);
+    // Two frames are a chance match of the sync bits, not a stream.
+    CandidateRecord chance;
+    EXPECT_FALSE(m_fs.AAC(&chance.entry, Place(frame.repeated(2) + QByteArray(4096, '\0')), 8, &exact));
 }
 
 TEST_F(MediaDetectorTest, RealMediaEndsWithItsIndexAndCamcorderIndexFilesNameTheRecording)
@@ -312,6 +332,7 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
     const QByteArray sequence = QByteArray("\x00\x00\x01\xB3", 4) + QByteArray(8, '\x11');
     const QByteArray gop = QByteArray("\x00\x00\x01\xB8", 4) + QByteArray(24, '\x22');
     const QByteArray sequenceEnd("\x00\x00\x01\xB7", 4);
+    const QByteArray slice = QByteArray("\x00\x00\x01\x01", 4) + QByteArray(36, '\x55');
     const struct
     {
         const char* what;
@@ -328,7 +349,10 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
          true, 56, true},
         {"two video streams back to back",
          sequence + gop + sequenceEnd + sequence + gop + sequenceEnd, true, 88, false},
-        {"a video stream without its end", sequence + gop + QByteArray(64, '\x11'), true, 0, false},
+        // Without its end code the last slice is taken as long as the
+        // longest unit before it.
+        {"a video stream without its end",
+         sequence + gop + slice + slice + slice + QByteArray(64, '\x11'), true, 12 + 28 + 3 * 40, false},
         {"a sequence header without a group or user data", sequence + QByteArray(80, '\x11'), false, -1, false},
         {"neither pack nor sequence header", packet('\xE0', 10) + end, false, -1, false},
     };

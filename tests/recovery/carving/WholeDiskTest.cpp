@@ -344,6 +344,42 @@ TEST_F(WholeDiskTest, DocumentsAreCarvedWithTheShippedSignatureTable)
     }
 }
 
+TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
+{
+    // Open XML of every flag kind, streamed ZIP, PDF with an update and
+    // linearized, PostScript, HTML5, a large workbook, ADTS, layer II, Opus,
+    // 3GP, MP4, RealMedia, video elementary and program streams, a BDAV
+    // stream and BinHex, each between noise.
+    LoadShippedTable(16);
+    const QString image = PlacedImage(QStringLiteral("kinds"));
+    const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
+    ASSERT_EQ(placed.size(), 24u);
+    Scan(image, 1, true);
+    for (const PlacedDocument& p : placed) {
+        SCOPED_TRACE(p.name.toStdString());
+        const long long sector = p.offset / 512;
+        const SinkEntry* found = nullptr;
+        for (const SinkEntry& f : m_sink.files)
+            if (f.record.qwStartLocation == static_cast<uint64_t>(sector))
+                found = &f;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(sector).arg(p.extension));
+        const QByteArray file = PlacedFile(QStringLiteral("kinds"), p.name);
+        if (p.exact) {
+            EXPECT_EQ(found->record.llFileSize, p.size);
+        } else {
+            // No structure marks the end: the stream is covered whole.
+            EXPECT_GE(found->record.llFileSize, p.size);
+        }
+        EXPECT_EQ(ReadAt(image, p.offset, p.size), file);
+        // No carved file starts inside one of known end.
+        for (const SinkEntry& f : p.exact ? m_sink.files : std::vector<SinkEntry>()) {
+            const long long start = static_cast<long long>(f.record.qwStartLocation) * 512;
+            EXPECT_FALSE(start > p.offset && start < p.offset + p.size) << f.name.toStdString();
+        }
+    }
+}
+
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
 {
     m_sink.onFile = [this] {
