@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,6 +53,7 @@ struct MacVolume
     const char* fileSystem;   // as the drive list names it
     const char* reference;    // what the outside reader copied out, under the fixture folder
     const char* name;         // the volume's name on the drive list (null: the map's)
+    const char* listing = nullptr;   // hls -laR of the volume, under the fixture folder
 };
 
 void PrintTo(const MacVolume& volume, std::ostream* out)
@@ -99,6 +101,32 @@ QMap<QString, ReferenceFile> ReferenceFiles(const QString& folder)
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.insert(relative, {file.readAll(), false});
+    }
+    return files;
+}
+
+// The files of an hls -laR listing, by path below the volume root, with
+// their data fork sizes.
+QMap<QString, long long> HlsFiles(const QString& listing)
+{
+    // "f  ????/UNIX         0      5000 Dec 15 15:47 Letter"
+    static const QRegularExpression file(
+        QStringLiteral("^f\\s+\\S+\\s+(\\d+)\\s+(\\d+)\\s+\\w+\\s+\\d+\\s+\\S+\\s(.*)$"));
+    QMap<QString, long long> files;
+    QFile text(listing);
+    if (!text.open(QIODevice::ReadOnly))
+        return files;
+    QString folder;
+    for (const QString& line : QString::fromLatin1(text.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(':'))) {
+            // ":Folder:Inner:" heads the listing of that folder.
+            folder = line.mid(1);
+            folder.replace(QLatin1Char(':'), QLatin1Char('/'));
+            continue;
+        }
+        const QRegularExpressionMatch match = file.match(line);
+        if (match.hasMatch())
+            files.insert(folder + match.captured(3), match.captured(2).toLongLong());
     }
     return files;
 }
@@ -275,6 +303,15 @@ TEST_P(MacVolumeScanWindow, DriveListShowsTheVolumeAndRecoverSavesWhatTheOutside
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() == it->bytes) << "bytes differ";
     }
+    // Classic HFS: every file hls lists is saved with its data fork's size.
+    if (v.listing) {
+        const QMap<QString, long long> listed = HlsFiles(Fixture(v.listing));
+        ASSERT_FALSE(listed.isEmpty());
+        for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+            ASSERT_TRUE(m_saved.contains(it.key())) << it.key().toStdString();
+            EXPECT_EQ(QFileInfo(m_saved.value(it.key())).size(), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 // The HFS+ volume a Mac made shows what the Mac shows: its own name, the
@@ -358,12 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
         MacVolume{"HfsPlusMacWhole4K", "macvol/hfsplus-mac.img", 8, "HFS+", "macvol/hfsplus-mac.ref", "hfsplus_test"},
         MacVolume{"HfsPlusMacGpt", "macvol/hfsplus-mac-gpt.img", 1, "HFS+", "macvol/hfsplus-mac.ref", nullptr},
         // Classic HFS at 512-, 2048- and 5120-byte allocation blocks.
-        MacVolume{"Hfs1MWhole", "macvol/hfs-1.img", 1, "HFS", "macvol/hfs-1.ref", "Classic 1"},
-        MacVolume{"Hfs1MApm", "macvol/hfs-1-apm.img", 1, "HFS", "macvol/hfs-1.ref", "Classic1"},
-        MacVolume{"Hfs100MWhole", "macvol/hfs-100.img", 1, "HFS", "macvol/hfs-100.ref", "Classic 100"},
-        MacVolume{"Hfs100MApm", "macvol/hfs-100-apm.img", 1, "HFS", "macvol/hfs-100.ref", "Classic100"},
-        MacVolume{"Hfs300MWhole", "macvol/hfs-300.img", 1, "HFS", "macvol/hfs-300.ref", "Classic 300"},
-        MacVolume{"Hfs300MApm", "macvol/hfs-300-apm.img", 1, "HFS", "macvol/hfs-300.ref", "Classic300"}),
+        MacVolume{"Hfs1MWhole", "macvol/hfs-1.img", 1, "HFS", "macvol/hfs-1.ref", "Classic 1", "macvol/hfs-1.hls"},
+        MacVolume{"Hfs1MApm", "macvol/hfs-1-apm.img", 1, "HFS", "macvol/hfs-1.ref", "Classic1", "macvol/hfs-1.hls"},
+        MacVolume{"Hfs100MWhole", "macvol/hfs-100.img", 1, "HFS", "macvol/hfs-100.ref", "Classic 100", "macvol/hfs-100.hls"},
+        MacVolume{"Hfs100MApm", "macvol/hfs-100-apm.img", 1, "HFS", "macvol/hfs-100.ref", "Classic100", "macvol/hfs-100.hls"},
+        MacVolume{"Hfs300MWhole", "macvol/hfs-300.img", 1, "HFS", "macvol/hfs-300.ref", "Classic 300", "macvol/hfs-300.hls"},
+        MacVolume{"Hfs300MApm", "macvol/hfs-300-apm.img", 1, "HFS", "macvol/hfs-300.ref", "Classic300", "macvol/hfs-300.hls"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
