@@ -188,8 +188,8 @@ TEST_P(WriterSaving, SavesWhatIcatReads)
         // is kept; the engine keeps them under the link only.
         if (item.folder || item.path.startsWith(QLatin1String(".HFS+ Private Directory Data")))
             continue;
-        // The engine names the private data folder, whose name starts with NULs, by its id.
-        const QString path = QString(item.path).replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
+        // The private data folder is named as fls names it.
+        const QString path = item.path;
         EXPECT_TRUE(FileBytes(Saved(path)) == ReadWithIcat(sound, item.inode)) << path.toStdString();
         if (path == QLatin1String("Docs/with-resource.txt"))
             resourceInode = item.inode;
