@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr long long kHfsHeaderOffset = 1024;
+
 // Entry layout (big-endian): "PM" at 0, entry count at 4, first block at 8,
 // block count at 12, name at 16 and type at 48 (32 bytes each).
 constexpr int kNameOffset = 16;
@@ -143,16 +145,21 @@ bool GetVol::SearchApplePartitionMap(tagDriveInfo* disk)
 
 void GetVol::IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record)
 {
+    // The master directory block or volume header lies 1024 bytes into the
+    // volume, whatever the disk's sector size.
     const unsigned int unit = SectorUnit(disk);
+    const long long headerSectors = kHfsHeaderOffset / unit;
+    const unsigned int skip = kHfsHeaderOffset % unit;
     QString path = DevicePathOf(disk);
     QVector<unsigned char> sector(static_cast<int>(qMax(unit, 512u)), 0);
-    if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(record->llStartSector) + 2,
+    if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(record->llStartSector) + headerSectors,
                   sector.data(), unit) <= 0)
         return;
+    const unsigned char* block = sector.constData() + skip;
 
-    if (sector[0] == 'B' && sector[1] == 'D') {
+    if (block[0] == 'B' && block[1] == 'D') {
         unsigned char mdb[kMdbConvertedSize];
-        memcpy(mdb, sector.constData(), sizeof(mdb));
+        memcpy(mdb, block, sizeof(mdb));
         Convert_MDB(mdb);
         uint16_t embeddedSignature;
         uint16_t embeddedStart;
@@ -162,25 +169,28 @@ void GetVol::IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record)
         memcpy(&embeddedStart, mdb + 126, 2);
         memcpy(&blockSize, mdb + 20, 4);
         memcpy(&firstBlockSector, mdb + 28, 2);
+        // The first allocation block is counted in 512-byte sectors.
+        const unsigned long long firstBlock = static_cast<unsigned long long>(firstBlockSector) * 512 / unit;
         if (embeddedSignature == (('H' << 8) | '+')) {
             // An HFS+ volume inside an HFS wrapper: the wrapper's name, the
             // embedded volume's place and size.
             SetVolumeName(record, TextUpToZero(mdb + 37, 27));
             const unsigned long long start = record->llStartSector
                                              + (static_cast<unsigned long long>(embeddedStart) * blockSize) / unit
-                                             + firstBlockSector;
+                                             + firstBlock;
             QVector<unsigned char> header(static_cast<int>(qMax(unit, 512u)), 0);
             // Without the embedded header there is no size to give the volume.
-            if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(start) + 2, header.data(),
-                          unit) < kHfsPlusHeaderSize) {
+            if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(start) + headerSectors,
+                          header.data(), unit) < static_cast<int>(skip) + kHfsPlusHeaderSize) {
                 CopyNameToDisplayName(record);
                 return;
             }
-            Convert_Vib(header.data());
+            unsigned char* plus = header.data() + skip;
+            Convert_Vib(plus);
             uint32_t totalBlocks;
             uint32_t plusBlockSize;
-            memcpy(&totalBlocks, header.constData() + 44, 4);
-            memcpy(&plusBlockSize, header.constData() + 40, 4);
+            memcpy(&totalBlocks, plus + 44, 4);
+            memcpy(&plusBlockSize, plus + 40, 4);
             record->llStartSector = start;
             record->llSectorCount = static_cast<int64_t>(totalBlocks) * (plusBlockSize / unit);
             record->bFileSystem = 0;
@@ -190,13 +200,13 @@ void GetVol::IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record)
             record->bFileSystem = 1;
             CopyNameToDisplayName(record);
             SetFileSystemName(record, "HFS");
-            record->llStartSector += firstBlockSector;
+            record->llStartSector += firstBlock;
         }
-    } else if (sector[0] == 'H' && (sector[1] == '+' || sector[1] == 'X')) {
+    } else if (block[0] == 'H' && (block[1] == '+' || block[1] == 'X')) {
         record->bFileSystem = 0;
         record->llHFSBaseSector = 0;
         CopyNameToDisplayName(record);
-        SetFileSystemName(record, sector[1] == '+' ? "HFS+" : "HFSX");
+        SetFileSystemName(record, block[1] == '+' ? "HFS+" : "HFSX");
     } else {
         CopyNameToDisplayName(record);
         if (record->llHFSBaseSector != 0) {

@@ -76,6 +76,7 @@ private:
     bool SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
     void SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
     void AddWholeDiskVolume(tagDriveInfo* disk);
+    void AddApfsContainerAtStart(tagDriveInfo* disk);
     void ConvertFoundVolumes(tagDriveInfo* disk);
     void AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container);
 

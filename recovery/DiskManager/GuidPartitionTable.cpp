@@ -54,7 +54,10 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
     if (Is(entry0, kEfiSystem, 16) || Is(entry0, kAppleSiliconBoot, 16)) {
         walk = 1;
         index = 1;
-    } else if (Is(entry0, kBasicData, 8) || Is(entry0, kHfsPlus, 8) || Is(entry0, kMicrosoftReserved, 16)) {
+    } else if (Is(entry0, kBasicData, 8) || Is(entry0, kHfsPlus, 8) || Is(entry0, kMicrosoftReserved, 16)
+               || Is(entry0, kApfs, 8)) {
+        // A disk whose first partition holds the data (an APFS container
+        // partitioned without an EFI system partition, too).
         walk = 2;
         index = 0;
     } else {

@@ -30,9 +30,11 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     const unsigned char* sector0 = area.constData();
 
     if (sector0[510] != 0x55 || sector0[511] != 0xAA) {
-        // No MBR and no GPT: either an APFS container at sector 0 (found by no
-        // route here) or one volume spanning the disk.
-        if (got != -1 && memcmp(sector0 + 32, "NXSB", 4) != 0)
+        // No MBR and no GPT: an APFS container at sector 0 (the image of a
+        // Mac's APFS partition) or one volume spanning the disk.
+        if (got != -1 && memcmp(sector0 + 32, "NXSB", 4) == 0)
+            AddApfsContainerAtStart(disk);
+        else if (got != -1)
             AddWholeDiskVolume(disk);
     } else {
         bool found = false;
@@ -49,6 +51,15 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     }
     ConvertFoundVolumes(disk);
     FreeFoundVolumes();
+}
+
+void GetVol::AddApfsContainerAtStart(tagDriveInfo* disk)
+{
+    tagFoundVolume* container = AppendFoundVolume();
+    if (!container)
+        return;
+    container->bApfsContainer = 1;
+    container->dwEndSector = static_cast<unsigned long long>(qMax<int64_t>(disk->llDiskSize, 0)) / SectorUnit(disk);
 }
 
 void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
@@ -105,6 +116,9 @@ void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
             SetFileSystemName(record, "HFS+");
             record->bFileSystem = 0;
             record->bPartitionType = 0;
+            // A volume spanning the disk may be classic HFS or wrap HFS+.
+            if (found->bMapKind == 0)
+                IdentifyHfsVolume(disk, record);
             break;
         }
         SetSizeText(record);

@@ -1,6 +1,7 @@
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/HfsVolumeName.h"
 #include "recovery/core/GlobalApp.h"
 
 
@@ -49,6 +50,7 @@ struct WholeDiskFacts
     bool hidden = false;
     bool systemVolume = false;
     FoundFsKind kind = FoundFsKind::HfsPlus;
+    bool kindTold = false;   // a personality line named the kind
 };
 
 void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
@@ -94,7 +96,10 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
             else if (field.contains(QLatin1String("Apple_CoreStorage"), Qt::CaseInsensitive))
                 facts.useDeviceName = false;
         } else if (line.contains(QLatin1String("File System Personality:")) || line.contains(QLatin1String("File System:"))) {
-            if (field.contains(QLatin1String("HFS+"), Qt::CaseInsensitive))
+            facts.kindTold = true;
+            // Classic HFS ("HFS") is of the HFS kind too; the volume's own
+            // header tells the two apart when it is listed.
+            if (field.contains(QLatin1String("HFS"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::HfsPlus;
             else if (field.contains(QLatin1String("FAT32"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::Fat;
@@ -139,6 +144,16 @@ void GetVol::AddWholeDiskVolume(tagDriveInfo* disk)
     }
     if (facts.hidden)
         return;
+
+    // Where the tool knows nothing of the disk, an HFS-family volume names
+    // itself.
+    if (!facts.kindTold && facts.name.isEmpty() && !facts.useDeviceName) {
+        const QString ownName = HfsVolumeNameAt(disk, 0);
+        if (!ownName.isEmpty()) {
+            facts.kind = FoundFsKind::HfsPlus;
+            facts.name = ownName;
+        }
+    }
 
     tagFoundVolume* volume = AppendFoundVolume();
     if (!volume)

@@ -72,6 +72,12 @@ int DestinationFolder::CreateFile(const QString& name) const
     return ::openat(m_fd, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
+bool DestinationFolder::CreateLink(const QString& name, const QByteArray& target) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    return ::symlinkat(target.constData(), m_fd, native.constData()) == 0;
+}
+
 bool DestinationFolder::RemoveFile(const QString& name) const
 {
     struct stat st;

@@ -36,6 +36,9 @@ public:
     // A new regular file, opened for writing; -1 when the name is taken or
     // the folder refuses it.
     int CreateFile(const QString& name) const;
+    // A new symbolic link to `target`; false when the name is taken. The
+    // link is made, never followed.
+    bool CreateLink(const QString& name, const QByteArray& target) const;
     // Removes a regular file (never a folder or what a link points to).
     bool RemoveFile(const QString& name) const;
     // Modification and access time of an entry of this folder ("" for the

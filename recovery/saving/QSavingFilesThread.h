@@ -16,6 +16,7 @@ struct tagDriveInfo;
 struct tagNTDIR;
 class CDosPartition;
 class FatClusterReader;
+class MacForkReader;
 
 typedef unsigned char BYTE;
 
@@ -179,6 +180,10 @@ private:
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.
     bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);
+    static bool IsMacSymbolicLink(const tagNTDIR* entry);
+    // Replaces the empty file `target` by a symbolic link to the path the
+    // data fork holds; false when the fork cannot be read whole.
+    bool SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data);
     void UncheckSaved(tagNTDIR* entry);
     void UncheckAllSelectedItems();
     bool Marked(const tagNTDIR* entry, bool folder) const;

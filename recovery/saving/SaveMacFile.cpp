@@ -13,7 +13,16 @@
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
 
+#include <cstring>
+
 #include <unistd.h>
+
+namespace {
+
+// The longest path a link may hold on Linux, its end mark included.
+constexpr unsigned long long kMaxLinkBytes = 4096;
+
+} // namespace
 
 bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted)
 {
@@ -84,6 +93,10 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
         return false;
     }
+    if (IsMacSymbolicLink(entry)) {
+        ::close(fd);
+        return SaveMacLink(entry, target, data);
+    }
 
     emit SetProgressTemp(100);
     const CopyResult copy = CopyPieces(
@@ -108,6 +121,33 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     // Runs that end before the size or a failed write leave the file
     // incomplete: it is not counted as saved.
     return complete;
+}
+
+bool QSavingFilesThread::IsMacSymbolicLink(const tagNTDIR* entry)
+{
+    // HFS+ keeps a symbolic link as a file of type "slnk" and creator "rhap"
+    // whose data fork is the path it leads to.
+    const HFSCatalogInfo* info = entry->pHfsExtra;
+    return info && std::memcmp(info->abyFinderInfo, "slnkrhap", 8) == 0;
+}
+
+bool QSavingFilesThread::SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data)
+{
+    // The empty file OpenTarget made holds the name the link takes.
+    if (data.ForkSize() == 0 || data.ForkSize() >= kMaxLinkBytes || !CurrentFolder().RemoveFile(target))
+        return false;
+    QByteArray path;
+    const unsigned char* piece = nullptr;
+    size_t length = 0;
+    while (data.Next(&piece, &length))
+        path.append(reinterpret_cast<const char*>(piece), static_cast<int>(length));
+    m_report.unreadableSectors += data.UnreadableSectors();
+    path.truncate(static_cast<int>(data.ForkSize()));
+    // A path with a zero byte cannot be a link's target.
+    if (data.BytesLeft() != 0 || path.contains('\0') || !CurrentFolder().CreateLink(target, path))
+        return false;
+    ChageDateTimeOfSavedFile(entry, target);
+    return true;
 }
 
 bool QSavingFilesThread::WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer)

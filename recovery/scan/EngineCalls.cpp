@@ -134,6 +134,14 @@ bool ThreadMacFileSys::SetMacFileSysInitialSettings(bool deep)
     m_nSectorCount = range.endSector - range.startSector;
     m_strDevicePath = range.devicePath;
     m_bClassic = drive->bFileSystem == static_cast<uint8_t>(DriveFsCode::Hfs);
+    // The drive list places classic HFS at its first allocation block and
+    // keeps the volume's own start, where the master directory block lies,
+    // as the HFS base.
+    const uint64_t base = drive->llHFSBaseSector;
+    if (m_bClassic && drive->dwParentId != 0 && base < drive->llStartSector) {
+        m_nStartSector = static_cast<long long>(base);
+        m_nSectorCount = drive->llSectorCount;
+    }
     const uint32_t multiplier = drive->dwSectorMultiplier;   // packed: copied before use
     m_nSectorMultiplier = multiplier ? multiplier : 1;
     m_bDeep = deep;

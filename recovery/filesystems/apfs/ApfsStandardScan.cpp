@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kNodeBytes = 4096;
 constexpr uint32_t kNodeHeader = 56;
 constexpr uint32_t kRootValueEnd = 4056;
+constexpr uint16_t kRootNode = 0x0001;
 // Object-map and file-system trees of real volumes are a few levels deep.
 constexpr int kMaxLevel = 16;
 constexpr uint16_t kBackupRole = 0x0180;
@@ -127,6 +128,17 @@ void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int 
         return;
     const unsigned char* n = node.data();
     const int level = LoadLE16(n + 34);
+    if (level == 0 && root) {
+        // The tree of a small volume is one node: its root is its only leaf.
+        if (auto* record = NewListRecord<_LeafNodeSequence>()) {
+            record->llObjectId = oid;
+            record->llTransactionId = static_cast<long long>(LoadLE64(n + 16));
+            record->llPhysicalBlock = block;
+            record->qwSequence = m_nLeafSeq++;
+            AppendListRecord(m_pLeafSeqHead, m_pLeafSeqTail, record);
+        }
+        return;
+    }
     if (level == 0 || level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
         return;
     const uint32_t valueEnd = root ? kRootValueEnd : kNodeBytes;
@@ -170,6 +182,8 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
     _KeyValueLocation* tail = nullptr;
     const uint32_t keys = LoadLE32(block + 36);
     const uint32_t keyStart = kNodeHeader + LoadLE16(block + 42);
+    // A root node's values end where its tree information begins.
+    const uint32_t valueEnd = (LoadLE16(block + 32) & kRootNode) ? kRootValueEnd : kNodeBytes;
     for (uint32_t j = 0; j < keys; ++j) {
         // The table of contents ends inside the block.
         if (kNodeHeader + 8 * j + 8 > blockSize)
@@ -180,7 +194,7 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
             break;
         location->wKeyOffset = static_cast<uint16_t>(keyStart + LoadLE16(toc));
         location->wKeyLength = LoadLE16(toc + 2);
-        location->wValueOffset = static_cast<uint16_t>(kNodeBytes - LoadLE16(toc + 4));
+        location->wValueOffset = static_cast<uint16_t>(valueEnd - LoadLE16(toc + 4));
         location->wValueLength = LoadLE16(toc + 6);
         AppendListRecord(head, tail, location);
     }

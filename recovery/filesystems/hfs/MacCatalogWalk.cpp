@@ -18,7 +18,6 @@
 namespace {
 
 constexpr unsigned int kNodesPerRead = 8;
-constexpr uint32_t kPrivateDataFolder = 18;
 constexpr uint32_t kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kStatusEvery = 8192;
 
@@ -158,8 +157,14 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
     for (MyNTDirList* known : MultiValues(m_hashFoundDirById, static_cast<unsigned long>(id)))
         if (known->bKind == 5)
             return;
+    // The private folders of HFS+ begin with zero units or end in a carriage
+    // return; each control unit shows as "^", as fls shows it.
     QString name = raw;
-    if (name.isEmpty() || name.at(0) == QChar(0))
+    for (QChar& unit : name) {
+        if (unit.unicode() < 0x20)
+            unit = QLatin1Char('^');
+    }
+    if (name.isEmpty())
         name = QString::number(id);
     const FolderDates dates{date, date, date, date};
     if (m_pForeign) {
@@ -259,10 +264,11 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
 
     const uint64_t bound = std::max(m_nTotalSectors, m_nSourceSectors);
     const uint64_t sectors = size / SectorBytes();
-    // An empty inode of the private folder is left out; one smaller than a
-    // sector is the target of hard links and stays.
+    // An empty inode of the private folder ("iNode" and its number; the
+    // folder's own id differs from volume to volume) is left out; one smaller
+    // than a sector is the target of hard links and stays.
     if ((bound != 0 && sectors >= bound) || r.parentId == kLostFoldersId
-        || (r.dataSize == 0 && r.parentId == kPrivateDataFolder))
+        || (r.dataSize == 0 && r.resourceSize == 0 && r.name.startsWith(QLatin1String("iNode"))))
         return;
 
     const QString name = FileName(r, classic);

@@ -292,19 +292,35 @@ TEST_F(VolumeSearch, PartitionlessFatWithSmallClusters)
     }
 }
 
-TEST_F(VolumeSearch, ApfsContainerAtSectorZeroGivesNoVolume)
+// The image of a Mac's APFS partition: the container's volume is listed,
+// on 512- and 4096-byte-sector disks alike.
+TEST_F(VolumeSearch, ApfsContainerAtSectorZeroListsItsVolume)
 {
-    EXPECT_TRUE(Search(ImagePath(QStringLiteral("bare-apfs.img"))).isEmpty());
+    const QString image = ImagePath(QStringLiteral("bare-apfs.img"));
+    for (unsigned int multiplier : {1u, 8u}) {
+        const auto& volumes = Search(image, multiplier);
+        ASSERT_EQ(volumes.size(), 1) << multiplier;
+        const tagDriveInfo* v = volumes[0];
+        ExpectCommonFields(m_disk, v);
+        EXPECT_EQ(VolumeName(v), QStringLiteral("Sierra"));
+        EXPECT_STREQ(v->szFileSystemName, "APFS");
+        EXPECT_EQ(+v->bFileSystem, 6);
+        EXPECT_EQ(+v->bAPFSVolume, 1);
+        EXPECT_EQ(+v->llStartSector, 0u);
+        EXPECT_EQ(+v->llSectorCount, QFile(image).size() / (512LL * multiplier));
+    }
 }
 
 TEST_F(VolumeSearch, DiskWithoutMapIsOneVolumeNamedFromTheDiskTool)
 {
     const QString image = ImagePath(QStringLiteral("bare-hfsplus.img"));
-    // No tool answers: the disk is one volume named after its BSD name.
+    // No tool answers: the disk is one volume with the name the volume
+    // gives itself, as fsstat reads it.
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), [](const QStringList&) { return ToolOutput{}; });
     const auto& plain = Search(image);
     ASSERT_EQ(plain.size(), 1);
-    EXPECT_EQ(VolumeName(plain[0]), QStringLiteral("disk4"));
+    EXPECT_FALSE(FsstatVolumeName(image, 0).isEmpty());
+    EXPECT_EQ(VolumeName(plain[0]), FsstatVolumeName(image, 0));
     EXPECT_STREQ(plain[0]->szFileSystemName, "HFS+");
     EXPECT_EQ(+plain[0]->llSectorCount, QFile(image).size() / 512);
     EXPECT_EQ(+plain[0]->bMapKind, 0);
@@ -336,6 +352,41 @@ TEST_F(VolumeSearch, DiskWithoutMapIsOneVolumeNamedFromTheDiskTool)
         }
     }
     EXPECT_STREQ(m_volumes[0]->szFileSystemName, "ExFAT");
+}
+
+// Classic HFS on the whole device is HFS, whether the disk tool names its
+// personality ("HFS") or knows nothing of it; it starts at its first
+// allocation block, its master directory block at the HFS base.
+TEST_F(VolumeSearch, BareClassicHfsIsListedAsHfs)
+{
+    const QString image = ImagePath(QStringLiteral("bare-hfs.img"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(1024);
+    const QByteArray mdb = file.read(512);
+    ASSERT_TRUE(mdb.startsWith("BD"));
+    const int firstBlockSector = (static_cast<uint8_t>(mdb[28]) << 8) | static_cast<uint8_t>(mdb[29]);
+    const struct
+    {
+        const char* answer;
+        const char* name;
+    } cases[] = {
+        {"", "Bare Classic"},
+        {"   Volume Name:              Told\n   File System Personality:  HFS\n", "Told"},
+    };
+    for (const auto& c : cases) {
+        const QString answer = QString::fromLatin1(c.answer);
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"),
+                               [answer](const QStringList&) { return ToolOutput::Printed(answer); });
+        const auto& volumes = Search(image);
+        ASSERT_EQ(volumes.size(), 1) << c.answer;
+        const tagDriveInfo* v = volumes[0];
+        EXPECT_EQ(VolumeName(v), QString::fromLatin1(c.name)) << c.answer;
+        EXPECT_STREQ(v->szFileSystemName, "HFS") << c.answer;
+        EXPECT_EQ(+v->bFileSystem, 1) << c.answer;
+        EXPECT_EQ(+v->llHFSBaseSector, 0u) << c.answer;
+        EXPECT_EQ(static_cast<long long>(+v->llStartSector), firstBlockSector) << c.answer;
+    }
 }
 
 // Hand-made damaged and rare maps.

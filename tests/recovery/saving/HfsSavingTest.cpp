@@ -8,6 +8,7 @@
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/SavingEntries.h"
+#include "tests/support/AppleDouble.h"
 #include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
@@ -139,27 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Scans, HfsPlusSaving,
                          ::testing::Values(PlusCase{"hfsplus.iso", false}, PlusCase{"hfsplus-noheaders.iso", true}),
                          [](const auto& info) { return std::string(info.param.deep ? "DeepScan" : "QuickScan"); });
 
-// Reads an AppleDouble file: its Finder information and resource fork.
-bool ReadAppleDouble(const QByteArray& file, QByteArray* finderInfo, QByteArray* resource)
-{
-    const auto* at = reinterpret_cast<const uchar*>(file.constData());
-    if (file.size() < 26 || qFromBigEndian<quint32>(at) != 0x00051607)
-        return false;
-    const int entries = qFromBigEndian<quint16>(at + 24);
-    for (int i = 0; i < entries && 26 + 12 * (i + 1) <= file.size(); ++i) {
-        const uchar* d = at + 26 + 12 * i;
-        const quint32 id = qFromBigEndian<quint32>(d), offset = qFromBigEndian<quint32>(d + 4),
-                      length = qFromBigEndian<quint32>(d + 8);
-        if (offset + length > static_cast<quint32>(file.size()))
-            return false;
-        if (id == 9)
-            *finderInfo = file.mid(int(offset), int(length));
-        else if (id == 2)
-            *resource = file.mid(int(offset), int(length));
-    }
-    return true;
-}
-
 // The writer's fuller HFS+ volume saves as icat reads it, after the quick
 // scan and after the deep scan of a copy whose volume headers and catalog
 // header node are zeroed: the file fragmented through the extents-overflow
@@ -208,8 +188,8 @@ TEST_P(WriterSaving, SavesWhatIcatReads)
         // is kept; the engine keeps them under the link only.
         if (item.folder || item.path.startsWith(QLatin1String(".HFS+ Private Directory Data")))
             continue;
-        // The engine names the private data folder, whose name starts with NULs, by its id.
-        const QString path = QString(item.path).replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
+        // The private data folder is named as fls names it.
+        const QString path = item.path;
         EXPECT_TRUE(FileBytes(Saved(path)) == ReadWithIcat(sound, item.inode)) << path.toStdString();
         if (path == QLatin1String("Docs/with-resource.txt"))
             resourceInode = item.inode;

@@ -284,16 +284,14 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
     }
 
     QMap<QString, ListedItem> listed;
-    // The private data folder's name starts with NUL characters (fls shows
-    // them as "^"): the engine names such a folder by its id. fls lists a
-    // hard-linked directory's contents both under the link and where the
-    // directory is kept; the engine lists them under the link only.
+    // The private folders' names hold control characters, which the engine
+    // shows as "^" as fls does. fls lists a hard-linked directory's contents
+    // both under the link and where the directory is kept; the engine lists
+    // them under the link only.
     const QString linkedDirectory = QStringLiteral(".HFS+ Private Directory Data^/dir_28/");
     for (ListedItem item : ListWithFls(sound)) {
-        item.path.replace(QStringLiteral("^^^^HFS+ Private Data"), QStringLiteral("18"));
         if (item.path.startsWith(linkedDirectory))
             continue;
-        item.path.replace(QStringLiteral("Directory Data^"), QStringLiteral("Directory Data\r"));
         listed.insert(item.path, item);
     }
     ASSERT_EQ(listed.size(), (v.caseSensitive ? 10 : 8) + (v.directoryLink ? 6 : 0));
