@@ -131,7 +131,8 @@ QString Cell(const FoundFiles& files, long long start)
     return f == files.end() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(f->second.type).arg(f->second.size);
 }
 
-void Compare(const QString& image, const QString& work)
+// Compares one image; adds both run times (ms) to the totals.
+void Compare(const QString& image, const QString& work, qint64& ourTotal, qint64& theirTotal)
 {
     QElapsedTimer timer;
     timer.start();
@@ -162,6 +163,8 @@ void Compare(const QString& image, const QString& work)
                 ours.size(), theirs.size(), onlyOurs, onlyTheirs, sameSize);
     std::printf("time: carving %lld ms, photorec %lld ms\n\n", static_cast<long long>(ourTime),
                 static_cast<long long>(theirTime));
+    ourTotal += ourTime;
+    theirTotal += theirTime;
 }
 
 } // namespace
@@ -192,7 +195,13 @@ int main(int argc, char** argv)
             images << image;
         }
     }
+    qint64 ourTotal = 0;
+    qint64 theirTotal = 0;
     for (const QString& image : images)
-        Compare(QFileInfo(image).absoluteFilePath(), work);
+        Compare(QFileInfo(image).absoluteFilePath(), work, ourTotal, theirTotal);
+    if (theirTotal > 0)
+        std::printf("whole-disk carving / photorec = %.2f\n", static_cast<double>(ourTotal) / theirTotal);
+    else
+        std::printf("whole-disk carving / photorec = n/a (photorec did not run)\n");
     return 0;
 }
