@@ -3,6 +3,8 @@
 // copy of the same bytes. The containers are made once by
 // tests/fixtures/make_apfs_encrypted.py and kept in the build folder.
 
+#include "BenchMain.h"
+
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
@@ -11,7 +13,6 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -166,10 +167,8 @@ BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("XTS decryption / plain copy"), QStringLiteral("XtsDecrypt"), QStringLiteral("PlainCopy")},
+                          {QStringLiteral("encrypted deep scan / unencrypted twin"), QStringLiteral("EncryptedDeepScan"), QStringLiteral("TwinDeepScan")},
+                          {QStringLiteral("encrypted quick scan / unencrypted twin"), QStringLiteral("EncryptedQuickScan"), QStringLiteral("TwinQuickScan")}});
 }

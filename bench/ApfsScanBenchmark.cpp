@@ -1,14 +1,18 @@
-// Quick and deep scans of the APFS engine on a container of 20,000 files,
-// against the sleuth kit's fls -r and fsapfsinfo -H on the same image. The
+// Quick and deep scans of the APFS engine on a container of 20,000 files, in
+// this process and as a whole process of their own, against the sleuth kit's
+// fls -r -p and fsapfsinfo -H on the same image. The
 // image is made once by tests/fixtures/make_apfs_images.py and kept in the
 // build folder.
 
+#include "BenchMain.h"
+
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -41,12 +45,10 @@ bool FirstVolume(_APFSVolumeEntry* volume)
     return true;
 }
 
-void Scan(benchmark::State& state, bool deep)
+// One scan of the container's first volume as the scan thread runs it:
+// settings loaded, the source kept open.
+unsigned long long RunScan(bool deep)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     const int units = qMin(kImage.size(), 127);
@@ -59,9 +61,9 @@ void Scan(benchmark::State& state, bool deep)
     pApp.m_pScanResults = &results;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
-    QAPFS engine;
     unsigned long long files = 0;
-    for (auto _ : state) {
+    {
+        QAPFS engine;
         results.CleanList();
         results.OnInit();
         engine.CleanUp();
@@ -69,20 +71,45 @@ void Scan(benchmark::State& state, bool deep)
         pApp.m_bStopProcess = 0;
         pApp.m_bQuickScan = deep ? 0 : 1;
         pApp.m_bDeepScan = deep ? 1 : 0;
-        if (engine.SetParameters(1)) {
-            if (deep)
-                engine.SearchDirsAdvance();
-            else
-                engine.SearchDirsStandard();
+        LoadScanSettings();
+        {
+            const SourceReaderScope readers;
+            if (engine.SetParameters(1)) {
+                if (deep)
+                    engine.SearchDirsAdvance();
+                else
+                    engine.SearchDirsStandard();
+            }
         }
         files = pApp.m_nFilesFound;
+        engine.CleanUp();
     }
-    state.counters["files"] = static_cast<double>(files);
-    engine.CleanUp();
     results.CleanList();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_pScanResults = nullptr;
     std::free(drive);
+    return files;
+}
+
+void Scan(benchmark::State& state, bool deep)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    unsigned long long files = 0;
+    for (auto _ : state)
+        files = RunScan(deep);
+    state.counters["files"] = static_cast<double>(files);
+}
+
+void ApfsQuickScanProcess(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeOwnProcess(state, QStringLiteral("quick"));
 }
 
 void ApfsQuickScan(benchmark::State& state)
@@ -101,14 +128,7 @@ void Tool(benchmark::State& state, const QString& program, const QStringList& ar
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess tool;
-        tool.start(program, arguments);
-        tool.waitForFinished(-1);
-        lines = tool.readAllStandardOutput().count('\n');
-    }
-    state.counters["entries"] = static_cast<double>(lines);
+    TimeTool(state, program, arguments);
 }
 
 void FlsRecursive(benchmark::State& state)
@@ -119,7 +139,7 @@ void FlsRecursive(benchmark::State& state)
         return;
     }
     Tool(state, QStringLiteral("fls"),
-         {QStringLiteral("-r"), QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
+         {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
           QString::number(volume.qwVolumeSuperBlock), kImage});
 }
 
@@ -132,15 +152,21 @@ void FsapfsinfoHierarchy(benchmark::State& state)
 
 BENCHMARK(ApfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ApfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FsapfsinfoHierarchy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ApfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FsapfsinfoHierarchy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    RegisterOnce(QStringLiteral("quick"), [] { RunScan(false); });
+    const QString fls = QStringLiteral("FlsRecursive");
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("quick scan / fsapfsinfo -H"), QStringLiteral("ApfsQuickScanProcess"),
+                           QStringLiteral("FsapfsinfoHierarchy")},
+                          {QStringLiteral("deep scan / fls -r -p"), QStringLiteral("ApfsDeepScan"), fls},
+                          {QStringLiteral("quick scan in process / fls -r -p"), QStringLiteral("ApfsQuickScan"), fls},
+                          {QStringLiteral("quick scan / fls -r -p"), QStringLiteral("ApfsQuickScanProcess"), fls}});
 }

@@ -2,6 +2,8 @@
 // the same generated image (at least 1 GiB of noise with pictures and
 // camera-RAW files between), with the picture signature records only and
 // with every shipped record and detector.
+#include "BenchMain.h"
+
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
@@ -14,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -196,9 +197,9 @@ BENCHMARK(WholeDiskCarving)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("carving, picture records, 512-byte sectors / plain read"), QStringLiteral("WholeDiskCarving/1/0"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("carving, picture records, 4096-byte sectors / plain read"), QStringLiteral("WholeDiskCarving/8/0"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("carving, every record, 4096-byte sectors / plain read"), QStringLiteral("WholeDiskCarving/8/1"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("carving, every record, 512-byte sectors / plain read"), QStringLiteral("WholeDiskCarving/1/1"), QStringLiteral("PlainRead")}});
 }

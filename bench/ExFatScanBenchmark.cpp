@@ -1,5 +1,6 @@
 // Quick and deep scans of the exFAT engine on an image of 20,480 files in 40
-// folders, against the sleuth kit's fls -r -f exfat on the same image. The
+// folders, in this process and as a whole process of their own, against the
+// sleuth kit's fls -r -p -f exfat on the same image. The
 // image is made once by tests/fixtures/make_exfat_bench_image.sh and kept in
 // the build folder.
 
@@ -30,12 +31,10 @@ bool MakeImage()
     return QProcess::execute(QStringLiteral(EXFAT_BENCH_SCRIPT), {kImage}) == 0;
 }
 
-void Scan(benchmark::State& state, bool deep)
+// The exFAT scan thread over the whole image, as the results window starts it
+// after clearing the previous results.
+unsigned long long RunScan(bool deep)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
@@ -45,26 +44,35 @@ void Scan(benchmark::State& state, bool deep)
     pApp.m_bImageSource = 1;
     CexFAT engine;
     pApp.m_pExFAT = &engine;
-    unsigned long long files = 0;
-    // The exFAT scan thread, as the results window starts it after clearing
-    // the previous results.
-    for (auto _ : state) {
-        results.CleanList();
-        results.OnInit();
-        pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
-        pApp.m_bQuickScan = deep ? 0 : 1;
-        pApp.m_bDeepScan = deep ? 1 : 0;
+    results.CleanList();
+    results.OnInit();
+    pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+    {
         QExFatThread thread;
         if (thread.SetInitialSettings(deep))
             thread.wait();
-        files = pApp.m_nFilesFound;
     }
+    const unsigned long long files = pApp.m_nFilesFound;
     engine.CleanUp();
     pApp.m_pExFAT = nullptr;
     results.CleanList();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
     std::free(drive);
+    return files;
+}
+
+void Scan(benchmark::State& state, bool deep)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    unsigned long long files = 0;
+    for (auto _ : state)
+        files = RunScan(deep);
     state.counters["files"] = static_cast<double>(files);
 }
 
@@ -78,18 +86,36 @@ void ExFatDeepScan(benchmark::State& state)
     Scan(state, true);
 }
 
+void ExFatQuickScanProcess(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeOwnProcess(state, QStringLiteral("quick"));
+}
+
 void FlsRecursive(benchmark::State& state)
 {
-    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("exfat"), kImage}, MakeImage);
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("exfat"), kImage},
+            MakeImage);
 }
 
 }  // namespace
 
 BENCHMARK(ExFatQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExFatDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExFatQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    RegisterOnce(QStringLiteral("quick"), [] { RunScan(false); });
+    const QString fls = QStringLiteral("FlsRecursive");
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("deep scan / fls -r -p"), QStringLiteral("ExFatDeepScan"), fls},
+                          {QStringLiteral("quick scan in process / fls -r -p"), QStringLiteral("ExFatQuickScan"), fls},
+                          {QStringLiteral("quick scan / fls -r -p"), QStringLiteral("ExFatQuickScanProcess"), fls}});
 }

@@ -1,12 +1,12 @@
 #include "FatBenchScan.h"
 
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +36,8 @@ unsigned long long FatBenchScan::Run(const QString& image, bool deep)
     engine.CleanUp();
     engine.OnInitialize();
     pApp.m_bStopProcess = 0;
+    LoadScanSettings();
+    const SourceReaderScope readers;
     engine.SetParameters(0, QFileInfo(image).size() / 512, image, 1);
     if (deep) {
         pApp.m_bDeepSearchRunning = 1;
@@ -52,22 +54,5 @@ void TimeFls(benchmark::State& state, const QStringList& arguments, bool (*makeI
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess fls;
-        fls.start(QStringLiteral("fls"), arguments);
-        fls.waitForFinished(-1);
-        lines = fls.readAllStandardOutput().count('\n');
-    }
-    state.counters["entries"] = static_cast<double>(lines);
-}
-
-int RunBenchmarks(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TimeTool(state, QStringLiteral("fls"), arguments);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchMain.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <QString>
@@ -12,8 +13,9 @@
 class ScanResults;
 struct tagDriveInfo;
 
-// Runs the FAT engine over a whole image file the way the scan thread does,
-// with a results window that receives what it finds.
+// Runs the FAT engine over a whole image file the way the scan thread does
+// (settings loaded, the source kept open), with a results window that
+// receives what it finds.
 class FatBenchScan
 {
 public:
@@ -30,10 +32,7 @@ private:
     tagDriveInfo* m_drive;
 };
 
-// Times the sleuth kit's fls with `arguments` (the image last), as the
-// outside tool beside the scans; the image is made first by `makeImage`.
+// Times the sleuth kit's fls with `arguments` (the image last) as a process,
+// the outside tool beside the scans; the image is made first by `makeImage`.
+// Register with UseManualTime().
 void TimeFls(benchmark::State& state, const QStringList& arguments, bool (*makeImage)());
-
-// The main of a benchmark program: an offscreen application, then every
-// registered benchmark.
-int RunBenchmarks(int argc, char** argv);

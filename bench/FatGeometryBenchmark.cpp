@@ -74,5 +74,8 @@ BENCHMARK(FlsOfTheIntactVolume)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("deep scan without boot sector, 256 MiB / fls -r"), QStringLiteral("FatDeepScanWithoutBootSector/256"), QStringLiteral("FlsOfTheIntactVolume/256")},
+                          {QStringLiteral("deep scan without boot sector, 1 GiB / fls -r"), QStringLiteral("FatDeepScanWithoutBootSector/1024"), QStringLiteral("FlsOfTheIntactVolume/1024")},
+                          {QStringLiteral("deep scan without boot sector, 4 GiB / fls -r"), QStringLiteral("FatDeepScanWithoutBootSector/4096"), QStringLiteral("FlsOfTheIntactVolume/4096")}});
 }

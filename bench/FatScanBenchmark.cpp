@@ -1,6 +1,7 @@
 // Quick and deep scans of the FAT engine on a FAT32 image of 20,480 files,
-// against the sleuth kit's fls -r on the same image. The image is made once
-// by tests/fixtures/make_fat_bench_image.sh and kept in the build folder.
+// in this process and as a whole process of their own, against the sleuth
+// kit's fls -r -p on the same image. The image is made once by
+// tests/fixtures/make_fat_bench_image.sh and kept in the build folder.
 
 #include "FatBenchScan.h"
 
@@ -43,18 +44,39 @@ void FatDeepScan(benchmark::State& state)
     Scan(state, true);
 }
 
+void FatQuickScanProcess(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeOwnProcess(state, QStringLiteral("quick"));
+}
+
 void FlsRecursive(benchmark::State& state)
 {
-    TimeFls(state, {QStringLiteral("-r"), kImage}, MakeImage);
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
 }
 
 }  // namespace
 
 BENCHMARK(FatQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FatDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FatQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    RegisterOnce(QStringLiteral("quick"), [] { FatBenchScan().Run(kImage, false); });
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("deep scan / fls -r -p"), QStringLiteral("FatDeepScan"),
+                           QStringLiteral("FlsRecursive")},
+                          {QStringLiteral("quick scan in process / fls -r -p"),
+                           QStringLiteral("FatQuickScan"),
+                           QStringLiteral("FlsRecursive")},
+                          {QStringLiteral("quick scan / fls -r -p"),
+                           QStringLiteral("FatQuickScanProcess"),
+                           QStringLiteral("FlsRecursive")}});
 }

@@ -1,5 +1,6 @@
 // Quick and deep scans of the HFS engine on two HFS+ volumes of 20,480 files
-// in 40 folders, against the sleuth kit's fls -r -f hfs on the same volume:
+// in 40 folders, in this process and as a whole process of their own, against
+// the sleuth kit's fls -r -p -f hfs on the same volume:
 // xorriso's hybrid disc (made once by tests/fixtures/make_hfs_bench_image.sh)
 // and the test-side writer's volume of 4 KiB blocks, whose catalog is a tree
 // of index and leaf nodes. Both are kept in the build folder.
@@ -7,7 +8,9 @@
 #include "FatBenchScan.h"
 #include "HfsVolumeWriter.h"
 
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/ScanResults.h"
 
@@ -75,6 +78,38 @@ bool Volume(bool writer, long long& start, long long& length)
     return true;
 }
 
+// One scan of the volume as the scan thread runs it: settings loaded, the
+// source kept open.
+unsigned long long RunScan(bool writer, long long start, long long length, bool deep)
+{
+    ScanResults results;
+    pApp.m_bRecoverType[0] = 1;
+    MacFileSys engine;
+    results.CleanList();
+    results.OnInit();
+    pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bQuickScan = deep ? 0 : 1;
+    pApp.m_bDeepScan = deep ? 1 : 0;
+    LoadScanSettings();
+    {
+        const SourceReaderScope readers;
+        engine.CleanList();
+        engine.OnInit();
+        engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length),
+                             writer ? kWriterImage : kXorrisoImage, true, false, 1);
+        if (deep)
+            engine.DeepScan();
+        else
+            engine.StandardScan();
+    }
+    const unsigned long long files = pApp.m_nFilesFound;
+    engine.CleanList();
+    results.CleanList();
+    pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
+    return files;
+}
+
 void Scan(benchmark::State& state, bool writer, bool deep)
 {
     long long start = 0, length = 0;
@@ -82,29 +117,9 @@ void Scan(benchmark::State& state, bool writer, bool deep)
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    ScanResults results;
-    pApp.m_bRecoverType[0] = 1;
-    MacFileSys engine;
     unsigned long long files = 0;
-    for (auto _ : state) {
-        results.CleanList();
-        results.OnInit();
-        pApp.m_pResultsWindow = pApp.m_pScanResults = &results;
-        pApp.m_bStopProcess = 0;
-        pApp.m_bQuickScan = deep ? 0 : 1;
-        pApp.m_bDeepScan = deep ? 1 : 0;
-        engine.CleanList();
-        engine.OnInit();
-        engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length), writer ? kWriterImage : kXorrisoImage, true, false, 1);
-        if (deep)
-            engine.DeepScan();
-        else
-            engine.StandardScan();
-        files = pApp.m_nFilesFound;
-    }
-    engine.CleanList();
-    results.CleanList();
-    pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
+    for (auto _ : state)
+        files = RunScan(writer, start, length, deep);
     state.counters["files"] = static_cast<double>(files);
 }
 
@@ -127,9 +142,27 @@ void FlsRecursive(benchmark::State& state)
         return;
     }
     TimeFls(state,
-            {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-o"),
+            {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-o"),
              QString::number(start), writer ? kWriterImage : kXorrisoImage},
             writer ? MakeWriterImage : MakeXorrisoImage);
+}
+
+void HfsQuickScanProcess(benchmark::State& state)
+{
+    long long start = 0, length = 0;
+    if (!Volume(state.range(0) != 0, start, length)) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeOwnProcess(state, QStringLiteral("quick-%1").arg(state.range(0)));
+}
+
+// The work of one quick-scan process: the volume (0 xorriso's, 1 the writer's).
+void QuickScanOnce(bool writer)
+{
+    long long start = 0, length = 0;
+    if (Volume(writer, start, length))
+        RunScan(writer, start, length, false);
 }
 
 }  // namespace
@@ -137,9 +170,22 @@ void FlsRecursive(benchmark::State& state)
 // Argument 0: xorriso's volume; 1: the writer's.
 BENCHMARK(HfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(HfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(HfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime()->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    RegisterOnce(QStringLiteral("quick-0"), [] { QuickScanOnce(false); });
+    RegisterOnce(QStringLiteral("quick-1"), [] { QuickScanOnce(true); });
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("deep scan (writer's volume) / fls -r -p"), QStringLiteral("HfsDeepScan/1"),
+                           QStringLiteral("FlsRecursive/1")},
+                          {QStringLiteral("quick scan (xorriso's volume) / fls -r -p"),
+                           QStringLiteral("HfsQuickScanProcess/0"), QStringLiteral("FlsRecursive/0")},
+                          {QStringLiteral("quick scan in process / fls -r -p"), QStringLiteral("HfsQuickScan/1"),
+                           QStringLiteral("FlsRecursive/1")},
+                          {QStringLiteral("quick scan / fls -r -p"), QStringLiteral("HfsQuickScanProcess/1"),
+                           QStringLiteral("FlsRecursive/1")}});
 }

@@ -107,5 +107,6 @@ BENCHMARK(DdImage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("image creation / dd bs=4M"), QStringLiteral("CopyThreadImage"), QStringLiteral("DdImage")}});
 }

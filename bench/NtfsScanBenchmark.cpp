@@ -1,5 +1,6 @@
 // Quick and deep scans of the NTFS engine on an NTFS image of 20,480 files,
-// against the sleuth kit's fls -r -p on the same image. The image is made
+// in this process and as a whole process of their own, against the sleuth
+// kit's fls -r -p on the same image. The image is made
 // once by tests/fixtures/make_ntfs_bench_image.sh and kept in the build folder.
 
 #include "FatBenchScan.h"
@@ -87,29 +88,35 @@ void NtfsDeepScan(benchmark::State& state)
     Scan(state, true);
 }
 
-void FlsRecursive(benchmark::State& state)
+void NtfsQuickScanProcess(benchmark::State& state)
 {
     if (!MakeImage()) {
         state.SkipWithError("the benchmark image could not be made (ntfs-3g mount refused)");
         return;
     }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess fls;
-        fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), kImage});
-        fls.waitForFinished(-1);
-        lines = fls.readAllStandardOutput().count('\n');
-    }
-    state.counters["entries"] = static_cast<double>(lines);
+    TimeOwnProcess(state, QStringLiteral("quick"));
+}
+
+void FlsRecursive(benchmark::State& state)
+{
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
 }
 
 }  // namespace
 
 BENCHMARK(NtfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NtfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NtfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    RegisterOnce(QStringLiteral("quick"), [] { RunScan(false); });
+    const QString fls = QStringLiteral("FlsRecursive");
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("deep scan / fls -r -p"), QStringLiteral("NtfsDeepScan"), fls},
+                          {QStringLiteral("quick scan in process / fls -r -p"), QStringLiteral("NtfsQuickScan"), fls},
+                          {QStringLiteral("quick scan / fls -r -p"), QStringLiteral("NtfsQuickScanProcess"), fls}});
 }

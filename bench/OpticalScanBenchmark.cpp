@@ -1,16 +1,20 @@
 // The optical reader's scan (ISO 9660, Rock Ridge and Joliet views) of an
-// image of 20,480 files, against isoinfo -R -l and 7z l on the same image.
+// image of 20,480 files, in this process and as a whole process of its own,
+// against isoinfo -R -l and 7z l on the same image.
 // The image is made once by tests/fixtures/make_optical_bench_image.sh and
 // kept in the build folder.
 
+#include "BenchMain.h"
+
 #include "platform/DeviceNames.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/OpticalScanRun.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -27,12 +31,10 @@ bool MakeImage()
     return QProcess::execute(QStringLiteral(OPTICAL_BENCH_SCRIPT), {kImage}) == 0;
 }
 
-void OpticalScan(benchmark::State& state)
+// One read of the image as the optical scan thread runs it: the disc found
+// in its drive, settings loaded, the source kept open.
+unsigned long long RunScan()
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
     ScanResults results;
     DeviceNames::Register(QStringLiteral("disk90"), kImage);
     CCDInfo info;
@@ -40,18 +42,41 @@ void OpticalScan(benchmark::State& state)
     info.TestDevice(QStringLiteral("disk90"), QStringLiteral("/dev/rdisk90"));
     info.m_pSelectedDrive = info.m_pDriveHead;
     pApp.m_bRecoverType[0] = 1;
+    results.CleanList();
+    results.OnInit();
+    LoadScanSettings();
     unsigned long long files = 0;
-    for (auto _ : state) {
-        results.CleanList();
-        results.OnInit();
+    {
+        const SourceReaderScope readers;
         CDFilesys reader;
         RunOpticalScan(&reader);
         files = pApp.m_nFilesFound;
         reader.CleanUp();
     }
-    state.counters["files"] = static_cast<double>(files);
     results.CleanList();
     pApp.m_pCDInfo = nullptr;
+    return files;
+}
+
+void OpticalScan(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    unsigned long long files = 0;
+    for (auto _ : state)
+        files = RunScan();
+    state.counters["files"] = static_cast<double>(files);
+}
+
+void OpticalScanProcess(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeOwnProcess(state, QStringLiteral("scan"));
 }
 
 void ListWith(benchmark::State& state, const QString& program, const QStringList& arguments)
@@ -60,17 +85,7 @@ void ListWith(benchmark::State& state, const QString& program, const QStringList
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("the lister did not run");
-            return;
-        }
-        lines = process.readAllStandardOutput().count('\n');
-    }
-    state.counters["lines"] = static_cast<double>(lines);
+    TimeTool(state, program, arguments);
 }
 
 void IsoinfoRockRidge(benchmark::State& state)
@@ -86,15 +101,21 @@ void SevenZipList(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(OpticalScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(IsoinfoRockRidge)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SevenZipList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpticalScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(IsoinfoRockRidge)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(SevenZipList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    RegisterOnce(QStringLiteral("scan"), [] { RunScan(); });
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("scan / 7z l"), QStringLiteral("OpticalScanProcess"),
+                           QStringLiteral("SevenZipList")},
+                          {QStringLiteral("scan in process / isoinfo -R -l"), QStringLiteral("OpticalScan"),
+                           QStringLiteral("IsoinfoRockRidge")},
+                          {QStringLiteral("scan / isoinfo -R -l"), QStringLiteral("OpticalScanProcess"),
+                           QStringLiteral("IsoinfoRockRidge")}});
 }

@@ -1,5 +1,7 @@
 // Preview extraction of 500 generated camera-RAW files by the photo-repair
 // engine, and exiftool writing the previews of the same files.
+#include "BenchMain.h"
+
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "tests/support/RawFixtureBuilder.h"
@@ -91,4 +93,8 @@ BENCHMARK(BM_ExiftoolPreviewImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("preview extraction / exiftool -PreviewImage"), QStringLiteral("BM_EngineExtraction"), QStringLiteral("BM_ExiftoolPreviewImage")}});
+}

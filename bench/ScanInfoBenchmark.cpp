@@ -195,5 +195,9 @@ BENCHMARK(Gpart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("save scan information / quick scan"), QStringLiteral("SaveScanInformation"), QStringLiteral("FatQuickScan")},
+                          {QStringLiteral("reload scan information / quick scan"), QStringLiteral("ReloadScanInformation"), QStringLiteral("FatQuickScan")},
+                          {QStringLiteral("lost-volume search / plain read"), QStringLiteral("LostVolumeSearch"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("lost-volume search / gpart"), QStringLiteral("LostVolumeSearch"), QStringLiteral("Gpart")}});
 }

@@ -101,27 +101,21 @@ void EngineQuickScan(benchmark::State& state)
 
 void FlsRecursivePaths(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    long long lines = 0;
-    for (auto _ : state) {
-        QProcess fls;
-        fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), kImage});
-        fls.waitForFinished(-1);
-        lines = fls.readAllStandardOutput().count('\n');
-    }
-    state.counters["entries"] = static_cast<double>(lines);
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
 }
 
 }  // namespace
 
-BENCHMARK(WindowQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(EngineQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(FlsRecursivePaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WindowQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(EngineQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FlsRecursivePaths)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("window scan / engine scan"), QStringLiteral("WindowQuickScan"),
+                           QStringLiteral("EngineQuickScan")},
+                          {QStringLiteral("window scan / fls -r -p"), QStringLiteral("WindowQuickScan"),
+                           QStringLiteral("FlsRecursivePaths")}});
 }

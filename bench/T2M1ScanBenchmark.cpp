@@ -4,12 +4,13 @@
 // and by dd. The image is made once by tests/fixtures/make_apfs_images.py
 // and kept in the build folder.
 
+#include "BenchMain.h"
+
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -116,10 +117,7 @@ BENCHMARK(DdRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("raw block scan / plain read"), QStringLiteral("T2M1RawBlockScan"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("raw block scan / dd"), QStringLiteral("T2M1RawBlockScan"), QStringLiteral("DdRead")}});
 }

@@ -126,5 +126,6 @@ BENCHMARK(IcatAndConvertThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("thumbnail pass / icat + convert -thumbnail"), QStringLiteral("ThumbnailPassOver500Photos"), QStringLiteral("IcatAndConvertThumbnail")}});
 }

@@ -3,6 +3,8 @@
 // is made once by tests/fixtures/make_video_bench.sh and kept in the build
 // folder.
 
+#include "BenchMain.h"
+
 #include "videorepair/engine/ThreadVideoRepair.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -92,4 +94,8 @@ void PlainRead(benchmark::State& state)
 
 BENCHMARK(RepairWithReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv,
+                         {{QStringLiteral("repair with reference / plain read"), QStringLiteral("RepairWithReference"), QStringLiteral("PlainRead")}});
+}

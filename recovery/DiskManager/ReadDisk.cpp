@@ -3,6 +3,7 @@
 #include "platform/DeviceNames.h"
 #include "platform/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
@@ -102,13 +103,23 @@ int OpenReadOnly(const QString& path)
     return open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+// The descriptor a member given no descriptor reads through: the one this
+// thread's reader scope keeps, else one opened for this read alone
+// (`ownDescriptor`, closed by the caller).
+int SourceDescriptor(const QString& path, bool& ownDescriptor)
+{
+    const int kept = KeptSourceReader(path, OpenReadOnly);
+    ownDescriptor = kept == 0;
+    return ownDescriptor ? OpenReadOnly(path) : kept;
+}
+
 // The common read of the path members: open when asked, read, close what was
 // opened here, fall back to the library for an unopenable device.
 int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd)
 {
-    const bool ownDescriptor = fd == 0;
-    if (ownDescriptor)
-        fd = OpenReadOnly(path);
+    bool ownDescriptor = false;
+    if (fd == 0)
+        fd = SourceDescriptor(path, ownDescriptor);
     if (fd == -1)
         return FallbackApplies(fd) ? FallbackRead(path, offset, buffer, size) : -1;
     const long long readable = ReadableBytes(path, offset, size);
@@ -189,6 +200,11 @@ long long _ReadDisk(unsigned int multiplier, int fd, long long sector, unsigned 
     return ReadDescriptor(fd, ByteOffset(multiplier, sector), buffer, size);
 }
 
+long long ReadSourceBytes(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size)
+{
+    return ReadPath(path, offset, buffer, size, 0);
+}
+
 int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count)
 {
     // Formed in 64 bits: count x multiplier x 512 overflows 32 bits from 8 MiB
@@ -196,11 +212,13 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
     const unsigned long long bytes = static_cast<unsigned long long>(count) * Unit(multiplier);
     if (bytes > static_cast<unsigned long long>(INT_MAX))
         return -1;
-    const int fd = OpenReadOnly(pApp.m_strSourcePath);
+    bool ownDescriptor = false;
+    const int fd = SourceDescriptor(pApp.m_strSourcePath, ownDescriptor);
     if (fd == -1)
         return -1;
     const long long got = DirectRead(fd, ByteOffset(multiplier, sector), buffer, static_cast<unsigned int>(bytes));
-    close(fd);
+    if (ownDescriptor)
+        close(fd);
     return static_cast<int>(got);
 }
 

@@ -28,6 +28,10 @@ int _ReadDisk(unsigned int multiplier, bool decrypt, QString path, long long sec
 long long ReadDisk(int fd, long long sector, unsigned char* buffer, unsigned int size);
 long long _ReadDisk(unsigned int multiplier, int fd, long long sector, unsigned char* buffer, unsigned int size);
 
+// Reads `size` bytes at byte `offset` of the source at `path`, for sources
+// read in frames that are not whole 512-byte sectors (optical images).
+long long ReadSourceBytes(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size);
+
 // Reads `count` sectors of the current source (an image file or a device).
 int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count);
 // The sector read of a volume engine: `count` sectors at the absolute

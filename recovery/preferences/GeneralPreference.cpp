@@ -1,6 +1,7 @@
 #include "recovery/preferences/GeneralPreference.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/preferences/PreferenceStyles.h"
 #include "recovery/core/SmallDiskLimit.h"
@@ -231,6 +232,8 @@ void GeneralPreference::SetFinalGeneralSettings()
     store->setValue(kFullDonotAskAgain, !FullVersionCheckBox->isChecked());
     store->setValue(kShowPreviewDuringScanning, ScannningPreviewCheckBox->isChecked());
     store->setValue(kCovertThumbPreview, ThumbConvertCheckBox->isChecked());
+    store->sync();
+    LoadScanSettings();
 }
 
 void GeneralPreference::OnHidePartitionsChange(int state)

@@ -3,6 +3,7 @@
 
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/RecoverOptions.h"
@@ -250,7 +251,7 @@ void ResultsSink::AddDirsToTree(void* entry, const QChar* name)
     if (item)
         PostOpticalChild(item, parent, *r);
     if (!folder && r->bTypeFlags & 0x60 && GetGraphicsFiles(text) == 0x800F3B09ULL && r->llFileSize <= 0x200000
-        && ShowPreviewDuringScanning()) {
+        && PreviewDuringScanning()) {
         const long ms = static_cast<long>(pApp.m_timeScan.msecsTo(QTime::currentTime()));
         if (ms <= -1000 || ms >= 1000) {
             const long seconds = ms / 1000;

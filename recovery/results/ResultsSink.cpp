@@ -9,13 +9,12 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/core/SettingsStores.h"
+#include "recovery/core/ScanSettings.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMutex>
 #include <QSet>
-#include <QSettings>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -235,20 +234,9 @@ void ResultsSink::Apply(const TreeChange& change)
     }
 }
 
-bool ResultsSink::ShowPreviewDuringScanning()
-{
-    QMutexLocker locker(&FoundEntryLock());
-    if (!m_settingAge.isValid() || m_settingAge.elapsed() >= 1000) {
-        m_bShowPreview = OpenOptionsStore()->value(QStringLiteral("ShowPreviewDuringScanning"), false).toBool();
-        m_settingAge.start();
-    }
-    return m_bShowPreview;
-}
-
 void ResultsSink::RefreshScanSettings()
 {
-    QMutexLocker locker(&FoundEntryLock());
-    m_settingAge.invalidate();
+    LoadScanSettings();
 }
 
 void ResultsSink::OnFolderProgress(unsigned long)
@@ -585,7 +573,7 @@ QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, boo
     add.deleted = (r->bEntryFlags & EntryFlag::Deleted) != 0;
     Post(add);
 
-    if (ShowPreviewDuringScanning()) {
+    if (PreviewDuringScanning()) {
         const unsigned long long threshold = pApp.m_bT2Machine || pApp.m_bAppleM1Machine ? 16384 : 4096;
         if (m_nAddedSinceExpand == threshold) {
             m_nAddedSinceExpand = 0;
@@ -700,7 +688,7 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
         if (!parentItem) {
             const tagNTDIR* parent = RecordWithItem(e->qwParentId, e->bFileSystem);
             parentItem = parent ? parent->pTreeItem : nullptr;
-            if (parentItem && m_nAddedSinceExpand == 512 && ShowPreviewDuringScanning()) {
+            if (parentItem && m_nAddedSinceExpand == 512 && PreviewDuringScanning()) {
                 m_nAddedSinceExpand = 0;
                 RequestExpansion(e->qwParentId);
             }
@@ -756,7 +744,7 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
 void ResultsSink::RunningPreview(tagNTDIR* r, const QString& name)
 {
     if (GetGraphicsFiles(name) != static_cast<uint32_t>(CatalogueCategory::Photos)
-        || r->llFileSize > 0x200000 || !ShowPreviewDuringScanning())
+        || r->llFileSize > 0x200000 || !PreviewDuringScanning())
         return;
     const long ms = static_cast<long>(pApp.m_timeScan.msecsTo(QTime::currentTime()));
     if (ms > -1000 && ms < 1000)
@@ -1059,7 +1047,7 @@ void ResultsSink::ResetFoundEntryState()
         m_nNextUnknownExtId[slot] = ExtensionCatalogue::kDynamicTop[slot];
         m_nUnknownExtIdBound[slot] = ExtensionCatalogue::kDynamicTop[slot];
     }
-    m_settingAge.invalidate();
+    LoadScanSettings();
 }
 
 void ResultsSink::ReleaseFoundEntries()

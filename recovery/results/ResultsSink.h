@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QChar>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -91,8 +90,7 @@ public:
 
     // Start of a scan: found counters, list ends and dynamic extension ids.
     void ResetFoundEntryState();
-    // Reads the preview-during-scan setting again at its next use; otherwise
-    // it is read at most once a second, as folders and photos arrive by the thousand.
+    // Reads the settings a scan consults again (after the user changed them).
     void RefreshScanSettings();
     // Results given up: frees every record and empties the indexes and the tree.
     void ReleaseFoundEntries();
@@ -134,7 +132,6 @@ private:
     void PostOpticalChild(QTreeWidgetItem* item, QTreeWidgetItem* parent, const tagNTDIR& r);
     void RunningPreview(tagNTDIR* record, const QString& name);
     void RequestExpansion(unsigned long long parentId);
-    bool ShowPreviewDuringScanning();
 
     std::unique_ptr<QObject> m_pPoster;       // lives on the GUI thread
     QTreeWidget* m_pTree = nullptr;
@@ -143,6 +140,4 @@ private:
     QList<QTreeWidgetItem*> m_orphanItems;    // category folders without a parent
     QIcon m_iconFolder;
     QIcon m_iconFolderDeleted;
-    QElapsedTimer m_settingAge;
-    bool m_bShowPreview = false;
 };

@@ -2,6 +2,7 @@
 
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -91,6 +92,7 @@ void QSavingFilesThread::run()
     DestinationFolder destination = DestinationFolder::Open(m_strDestPath);
     if (destination.IsOpen()) {
         m_folders.push_back(std::move(destination));
+        const SourceReaderScope readers;
         SaveTree(m_pRootEntry, m_pRootKey, m_nRootId, QString(), 0);
     } else {
         m_report.rootMade = false;

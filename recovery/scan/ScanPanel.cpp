@@ -3,6 +3,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/scan/FittedText.h"
 #include "recovery/widgets/ScanningGraph.h"
@@ -139,6 +140,7 @@ void ScanResults::OnSetSliderImage()
         if (!on)
             m_treeRight->hide();
         OpenOptionsStore()->setValue(QLatin1String(kPreviewKey), on);
+        LoadScanSettings();
         ShowSourceName(m_strSourceName);
         return;
     }
@@ -151,6 +153,7 @@ void ScanResults::OnSetSliderImage()
     SetFont(m_lblScanProgress, 13);
     SetFont(m_lblPhase, 12);
     OpenOptionsStore()->setValue(QLatin1String(kPreviewKey), on);
+    LoadScanSettings();
 }
 
 void ScanResults::GetRunningPreview(QImage image)

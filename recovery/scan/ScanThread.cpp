@@ -1,6 +1,8 @@
 #include "recovery/scan/ScanThread.h"
 
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 
 #include <QMutexLocker>
 
@@ -45,8 +47,11 @@ void ScanThread::run()
     {
         QMutexLocker locker(&m_mutex);
         pApp.m_bThreadBusy = 1;
-        if (!pApp.m_bStopProcess)
+        if (!pApp.m_bStopProcess) {
+            LoadScanSettings();
+            const SourceReaderScope readers;
             Job();
+        }
         const QString summary = pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),
                                                    static_cast<unsigned long>(pApp.m_nFilesFound),
                                                    static_cast<unsigned long>(pApp.m_nFoldersFound));

@@ -2,16 +2,15 @@
 
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
 #include "recovery/filetypes/ExtensionCatalogue.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/core/SettingsStores.h"
 
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +24,6 @@ constexpr long long kPreviewLimit = 2097152;
 QString NameText(const QChar* name)
 {
     return name ? QString(name, GetUnicodeFileNameLen(name)) : QString();
-}
-
-bool ShowPreviewDuringScanning()
-{
-    return OpenOptionsStore()->value(QStringLiteral("ShowPreviewDuringScanning")).toBool();
 }
 
 // The signature check of a photo's first data sector, run on the caller's
@@ -97,7 +91,7 @@ bool VerifyForSpecificSearch(const QChar* name)
 bool RunningPreviewDue(const QString& name)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    if (!ShowPreviewDuringScanning())
+    if (!PreviewDuringScanning())
         return false;
     if (ExtensionCatalogue::GraphicsCategoryOf(name) != 0x800F3B09ULL)
         return false;

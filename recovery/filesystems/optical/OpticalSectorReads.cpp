@@ -1,10 +1,10 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include "platform/OpticalDevice.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,11 +76,12 @@ bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, u
     const bool cdRaw = mediaClass == 1 && cls == 1;
 
     OpticalDevice* device = nullptr;
-    QFile file;
+    // An image is read through the read family: inside a scan it keeps the
+    // image open rather than opening it for every directory read.
+    const QString image = fromFile ? QString::fromUtf8(m_sourcePath) : QString();
     uint32_t block = kCooked;
     if (fromFile) {
-        file.setFileName(QString::fromUtf8(m_sourcePath));
-        if (!file.open(QIODevice::ReadOnly))
+        if (ReadSourceBytes(image, 0, out, 0) < 0)
             return false;
         block = m_nPlainImage ? kCooked : (cdRaw || kind != 1 ? kRaw : kCooked);
     } else {
@@ -92,8 +93,8 @@ bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, u
     auto readFrames = [&](uint64_t first, uint64_t n, unsigned char* into) {
         if (!fromFile)
             return device->ReadBlocks(first, uint32_t(n), into);
-        const qint64 bytes = qint64(n * block);
-        return file.seek(qint64(first * block)) && file.read(reinterpret_cast<char*>(into), bytes) == bytes;
+        const unsigned int bytes = static_cast<unsigned int>(n * block);
+        return ReadSourceBytes(image, first * block, into, bytes) == static_cast<long long>(bytes);
     };
 
     const uint64_t group = oneByOne ? 1 : kGroup;

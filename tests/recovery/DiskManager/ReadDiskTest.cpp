@@ -2,10 +2,12 @@
 #include "platform/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "tests/recovery/DiskManager/DiskImages.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/TestTree.h"
 
 #include <QProcess>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -152,6 +156,64 @@ TEST_F(ReadFamily, CallersDescriptorStaysOpenAndCloseDiskZeroClosesNothing)
     EXPECT_TRUE(CloseDisk(0));
     EXPECT_TRUE(CloseDisk(fd));
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+// A scan or a save reads its source thousands of times: inside a reader scope
+// every path member reuses one read-only descriptor per source and thread,
+// closed when the outermost scope ends.
+TEST_F(ReadFamily, ReaderScopeOpensEachSourceOncePerThreadAndClosesItAtTheEnd)
+{
+    OpenWatch watch(m_file);
+    ASSERT_TRUE(watch.IsWatching());
+    QString units = m_file;
+    auto readEveryWay = [&] {
+        unsigned char buffer[512];
+        for (long long sector = 0; sector < 8; ++sector) {
+            const uint32_t expected = static_cast<uint32_t>(sector * 512);
+            EXPECT_EQ(_ReadDisk(1, units.data(), sector, buffer, 512), 512);
+            EXPECT_EQ(ReadDisk(m_file, sector, buffer, 512, 0), 512);
+            EXPECT_EQ(_ReadDisk(1, false, m_file, sector, buffer, 512, 0), 512);
+            EXPECT_EQ(ReadFromFile(1, sector, buffer, 1), 512);
+            EXPECT_EQ(*reinterpret_cast<uint32_t*>(buffer), expected);
+        }
+    };
+    readEveryWay();
+    EXPECT_EQ(watch.Opens(), 32) << "outside a scope every read opens the source";
+    EXPECT_EQ(DescriptorsOn(m_file).count, 0);
+    {
+        const SourceReaderScope scan;
+        readEveryWay();
+        {
+            const SourceReaderScope nested;
+            readEveryWay();
+        }
+        EXPECT_EQ(watch.Opens(), 1);
+        const OpenDescriptors kept = DescriptorsOn(m_file);
+        EXPECT_EQ(kept.count, 1);
+        EXPECT_TRUE(kept.allReadOnly);
+
+        std::thread other([this] {
+            const SourceReaderScope own;
+            unsigned char buffer[512];
+            for (long long sector = 0; sector < 8; ++sector)
+                EXPECT_EQ(ReadDisk(m_file, sector, buffer, 512, 0), 512);
+            EXPECT_EQ(DescriptorsOn(m_file).count, 2);
+        });
+        other.join();
+        EXPECT_EQ(watch.Opens(), 1) << "each thread opens the source once";
+        EXPECT_EQ(DescriptorsOn(m_file).count, 1);
+
+        // A source that cannot be opened is not kept as failed: once there,
+        // it is read.
+        const QString later = m_tree.Path(QStringLiteral("later.img"));
+        unsigned char buffer[512];
+        EXPECT_EQ(ReadDisk(later, 0, buffer, 512, 0), -1);
+        m_tree.Write(QStringLiteral("later.img"), CountingBytes(4096));
+        EXPECT_EQ(ReadDisk(later, 1, buffer, 512, 0), 512);
+        EXPECT_EQ(*reinterpret_cast<uint32_t*>(buffer), 512u);
+    }
+    EXPECT_EQ(DescriptorsOn(m_file).count, 0);
+    EXPECT_EQ(watch.Opens(), 0);
 }
 
 TEST_F(ReadFamily, SourcesAreOpenedReadOnly)

@@ -1,0 +1,207 @@
+#include "BenchMain.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+QMap<QString, std::function<void()>>& OnceJobs()
+{
+    static QMap<QString, std::function<void()>> jobs;
+    return jobs;
+}
+
+QString& OwnProgram()
+{
+    static QString program;
+    return program;
+}
+
+struct ChildRun
+{
+    bool ok = false;
+    double seconds = 0;
+    long long peakKiB = 0;
+};
+
+// Runs a program with stdout discarded and waits for it with its resource use.
+ChildRun RunChild(const QString& program, const QStringList& arguments)
+{
+    ChildRun run;
+    std::vector<std::string> strings{program.toStdString()};
+    for (const QString& argument : arguments)
+        strings.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+double Seconds(double time, benchmark::TimeUnit unit)
+{
+    switch (unit) {
+    case benchmark::kNanosecond: return time / 1e9;
+    case benchmark::kMicrosecond: return time / 1e6;
+    case benchmark::kMillisecond: return time / 1e3;
+    case benchmark::kSecond: return time;
+    }
+    return time;
+}
+
+// Keeps each benchmark's time per iteration in seconds while the console shows
+// it: the median of the repetitions where it has them, else the mean.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            QString name = QString::fromStdString(run.run_name.function_name);
+            if (!run.run_name.args.empty())
+                name += QLatin1Char('/') + QString::fromStdString(run.run_name.args);
+            if (median || !m_fromMedian.contains(name)) {
+                seconds.insert(name, Seconds(run.GetAdjustedRealTime(), run.time_unit));
+                for (const auto& [counter, value] : run.counters)
+                    counters[name].insert(QString::fromStdString(counter), value.value);
+                if (median)
+                    m_fromMedian.insert(name);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    QMap<QString, double> seconds;
+    QMap<QString, QMap<QString, double>> counters;
+
+private:
+    QSet<QString> m_fromMedian;
+};
+
+} // namespace
+
+void RegisterOnce(const QString& name, std::function<void()> job)
+{
+    OnceJobs().insert(name, std::move(job));
+}
+
+void TimeOwnProcess(benchmark::State& state, const QString& name, const std::function<void()>& afterRun)
+{
+    ChildRun run;
+    for (auto _ : state) {
+        run = RunChild(OwnProgram(), {QStringLiteral("--once"), name});
+        if (!run.ok) {
+            state.SkipWithError("the program did not finish its work");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        if (afterRun)
+            afterRun();
+    }
+    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+}
+
+void TimeTool(benchmark::State& state, const QString& program, const QStringList& arguments,
+              const std::function<void()>& afterRun)
+{
+    // One run outside the timing counts the lines; the timed runs write to
+    // /dev/null like the work of this program.
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        state.SkipWithError("the outside tool did not run");
+        return;
+    }
+    state.counters["lines"] = static_cast<double>(tool.readAllStandardOutput().count('\n'));
+    if (afterRun)
+        afterRun();
+    ChildRun run;
+    for (auto _ : state) {
+        run = RunChild(program, arguments);
+        if (!run.ok) {
+            state.SkipWithError("the outside tool failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        if (afterRun)
+            afterRun();
+    }
+    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+}
+
+long long OwnPeakKiB(const QString& name)
+{
+    return PeakKiB(OwnProgram(), {QStringLiteral("--once"), name});
+}
+
+long long PeakKiB(const QString& program, const QStringList& arguments)
+{
+    const ChildRun run = RunChild(program, arguments);
+    return run.ok ? run.peakKiB : -1;
+}
+
+int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    OwnProgram() = QCoreApplication::applicationFilePath();
+    if (argc == 3 && QByteArray(argv[1]) == "--once") {
+        const auto job = OnceJobs().constFind(QString::fromLocal8Bit(argv[2]));
+        if (job == OnceJobs().constEnd())
+            return 2;
+        (*job)();
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const BenchRatio& ratio : ratios) {
+        const bool counted = !ratio.counter.isEmpty();
+        const double ours = counted ? reporter.counters.value(ratio.ours).value(ratio.counter, 0)
+                                    : reporter.seconds.value(ratio.ours, 0);
+        const double theirs = counted ? reporter.counters.value(ratio.theirs).value(ratio.counter, 0)
+                                      : reporter.seconds.value(ratio.theirs, 0);
+        if (ours > 0 && theirs > 0)
+            std::printf("%s = %.2f\n", ratio.label.toUtf8().constData(), ours / theirs);
+        else
+            std::printf("%s = n/a (not run)\n", ratio.label.toUtf8().constData());
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <vector>
+
+// A line printed after the runs: the real time of the benchmark `ours` over
+// that of `theirs` (named as registered, with their arguments: "Scan/1"), the
+// median of the repetitions where they have them, as "label = 0.31".
+struct BenchRatio
+{
+    QString label;
+    QString ours;
+    QString theirs;
+    QString counter = QString(); // set: that counter of both instead of the time
+};
+
+// Work that is also timed as a whole process, the way an outside tool runs:
+// the program started again with "--once <name>" does `job` once and exits.
+void RegisterOnce(const QString& name, std::function<void()> job);
+
+// The two process timings below set each iteration's time: register their
+// benchmarks with UseManualTime().
+
+// Times this program started again for the registered work `name`, start-up
+// and exit included; the counter "peak KiB" holds its peak resident memory.
+// `afterRun`, untimed, clears what a run left (a folder of saved files).
+void TimeOwnProcess(benchmark::State& state, const QString& name, const std::function<void()>& afterRun = {});
+
+// Times an outside tool as a process, its output discarded; the counters hold
+// the lines it writes and its peak memory. A tool that fails skips the
+// benchmark.
+void TimeTool(benchmark::State& state, const QString& program, const QStringList& arguments,
+              const std::function<void()>& afterRun = {});
+
+// The peak resident memory in KiB of this program started again for the
+// registered work `name`; -1 when it fails.
+long long OwnPeakKiB(const QString& name);
+
+// The peak resident memory in KiB of a run of `program` (stdout discarded);
+// -1 when it cannot run or fails.
+long long PeakKiB(const QString& program, const QStringList& arguments);
+
+// The main of a benchmark program: an offscreen application; with
+// "--once <name>" the registered work, else every benchmark and then the
+// ratio lines, the last one being the program's main figure.
+int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios);
