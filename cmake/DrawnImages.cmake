@@ -5,7 +5,7 @@
 # The library initialises the collection with Q_INIT_RESOURCE(<collection>).
 
 if(NOT TARGET ImageTool)
-  add_executable(ImageTool ${SUITE_EXCLUDE} "${CMAKE_SOURCE_DIR}/tools/images/ImageTool.cpp")
+  add_executable(ImageTool "${CMAKE_SOURCE_DIR}/tools/images/ImageTool.cpp")
   target_link_libraries(ImageTool PRIVATE Qt5::Gui)
 endif()
 

@@ -1,31 +1,32 @@
-# The libFuzzer build: every library is instrumented for coverage and built
-# with AddressSanitizer and UndefinedBehaviorSanitizer; only the targets under
-# tests/fuzz (and the libraries they link) are part of the default build.
-
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  message(FATAL_ERROR "SUITE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
-endif()
-if(SUITE_SANITIZE)
-  message(FATAL_ERROR "SUITE_FUZZ brings its own sanitizers: leave SUITE_SANITIZE off")
-endif()
-
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                    -fno-omit-frame-pointer -g -O1
-                    "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageSkip.txt")
-add_link_options(-fsanitize=address,undefined)
+# The libFuzzer targets of tests/fuzz, built in the clang sanitizer build
+# beside the tests. The libraries a target fuzzes are instrumented for
+# coverage; everything else, the tests included, is not.
 
 set(SUITE_FUZZ_DIR "${CMAKE_BINARY_DIR}/fuzz")
-set(SUITE_FUZZ_FIXTURES "${CMAKE_BINARY_DIR}/fixtures")
-# Names of the targets, one a line, for scripts/fuzz.
+# Fixture sets the tests do not make already are made here.
+set(SUITE_FUZZ_FIXTURES "${CMAKE_BINARY_DIR}/fuzz/fixtures")
+set(SUITE_FUZZ_COVERAGE -fsanitize=fuzzer-no-link
+    "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageSkip.txt")
+# Names of the targets, one a line, for scripts/fuzz; fuzz_all builds them
+# with their seeds.
 file(WRITE "${SUITE_FUZZ_DIR}/targets.txt" "")
+add_custom_target(fuzz_all)
 
-# suite_fuzz_fixtures(<set> <script> [TOOLS <executable targets...>])
-# Runs tests/fixtures/<script> once into fixtures/<set> of the build tree, then
-# each tool with that folder; the target fuzz_fixtures_<set> stands for the
-# result.
+# suite_fuzz_fixtures(<set> <script> [TOOLS <executable targets...>] [REUSE <target>])
+# Runs tests/fixtures/<script> once into the set's folder, then each tool with
+# that folder; the target fuzz_fixtures_<set> stands for the result. With
+# REUSE, the tests' own target makes the same set with the same script into
+# fixtures/<set>, and the seeds are cut from there.
 function(suite_fuzz_fixtures set script)
-  cmake_parse_arguments(ARG "" "" "TOOLS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REUSE" "TOOLS" ${ARGN})
+  if(ARG_REUSE AND TARGET ${ARG_REUSE})
+    set_property(GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set} "${CMAKE_BINARY_DIR}/fixtures/${set}")
+    add_custom_target(fuzz_fixtures_${set})
+    add_dependencies(fuzz_fixtures_${set} ${ARG_REUSE})
+    return()
+  endif()
   set(dir "${SUITE_FUZZ_FIXTURES}/${set}")
+  set_property(GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set} "${dir}")
   set(tools)
   foreach(tool ${ARG_TOOLS})
     list(APPEND tools COMMAND ${tool} "${dir}")
@@ -53,8 +54,16 @@ function(suite_fuzz_target name)
   cmake_parse_arguments(ARG "" "SEED_BYTES;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE fuzz_support ${ARG_LIBS})
+  target_compile_options(fuzz_${name} PRIVATE ${SUITE_FUZZ_COVERAGE})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SUITE_FUZZ_DIR}")
+  add_dependencies(fuzz_all fuzz_${name})
+  foreach(lib ${ARG_LIBS})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${lib} PRIVATE ${SUITE_FUZZ_COVERAGE})
+    endif()
+  endforeach()
 
   if(NOT ARG_SEED_BYTES)
     set(ARG_SEED_BYTES 65536)
@@ -68,16 +77,16 @@ function(suite_fuzz_target name)
   set(seeds "${SUITE_FUZZ_DIR}/seeds/${name}")
   if(ARG_SEEDS)
     list(POP_FRONT ARG_SEEDS set)
+    get_property(from GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set})
     add_custom_command(
       OUTPUT "${seeds}/.made"
-      COMMAND "${CMAKE_SOURCE_DIR}/tests/fuzz/cut_seeds.sh" "${seeds}" "${ARG_SEED_BYTES}"
-              "${SUITE_FUZZ_FIXTURES}/${set}" ${ARG_SEEDS}
+      COMMAND "${CMAKE_SOURCE_DIR}/tests/fuzz/cut_seeds.sh" "${seeds}" "${ARG_SEED_BYTES}" "${from}" ${ARG_SEEDS}
       COMMAND ${CMAKE_COMMAND} -E touch "${seeds}/.made"
-      DEPENDS "${SUITE_FUZZ_FIXTURES}/${set}/.made" "${CMAKE_SOURCE_DIR}/tests/fuzz/cut_seeds.sh"
+      DEPENDS "${from}/.made" fuzz_fixtures_${set} "${CMAKE_SOURCE_DIR}/tests/fuzz/cut_seeds.sh"
       COMMENT "Cutting the seeds of fuzz_${name}"
       VERBATIM)
     add_custom_target(fuzz_${name}_seeds ALL DEPENDS "${seeds}/.made")
-    add_dependencies(fuzz_${name}_seeds fuzz_fixtures_${set})
+    add_dependencies(fuzz_all fuzz_${name}_seeds)
   else()
     file(MAKE_DIRECTORY "${seeds}")
   endif()

@@ -22,16 +22,47 @@ function(suite_library target)
   endif()
 endfunction()
 
-# suite_test(<target> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per test folder, run headless by ctest.
-function(suite_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock test_support)
+# The paths a test program finds its bundle, sources and fixtures by.
+function(suite_test_definitions target)
   target_compile_definitions(${target} PRIVATE
     SUITE_BUNDLE_DIR="${SUITE_BUNDLE_DIR}"
     SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SUITE_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fixtures")
+endfunction()
+
+# suite_test_helpers(<target> SOURCES <files...> LIBS <targets...>)
+# Harnesses and fixtures that several test programs share, compiled once: a
+# suite_test that lists one of these sources links this library instead.
+function(suite_test_helpers target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} Qt5::Test GTest::gtest GTest::gmock test_support)
+  suite_test_definitions(${target})
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path "${source}" ABSOLUTE)
+    set_property(GLOBAL PROPERTY "SUITE_TEST_HELPER:${path}" ${target})
+  endforeach()
+endfunction()
+
+# suite_test(<target> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per test folder, run headless by ctest.
+function(suite_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(sources)
+  set(helpers)
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path "${source}" ABSOLUTE)
+    get_property(helper GLOBAL PROPERTY "SUITE_TEST_HELPER:${path}")
+    if(helper)
+      list(APPEND helpers ${helper})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES helpers)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${helpers} ${ARG_LIBS} GTest::gtest GTest::gmock test_support)
+  suite_test_definitions(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT
