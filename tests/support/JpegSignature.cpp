@@ -24,7 +24,10 @@ void LoadJpegSignature()
 
 void UnloadSignatures()
 {
-    std::free(pApp.m_pWorkHeaderHead);
-    pApp.m_pWorkHeaderHead = pApp.m_pWorkHeaderTail = nullptr;
+    while (tagAppendHdrFile* r = pApp.m_pWorkHeaderHead) {
+        pApp.m_pWorkHeaderHead = r->pNext;
+        std::free(r);
+    }
+    pApp.m_pWorkHeaderTail = nullptr;
     pApp.CreateHeaderHash();
 }

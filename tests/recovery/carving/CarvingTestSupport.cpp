@@ -76,13 +76,3 @@ void LoadPictureSignatures()
     AddSignature("PNG", 19, 6, QByteArray("\x89PNG", 4));
     pApp.CreateHeaderHash();
 }
-
-void UnloadSignatures()
-{
-    while (tagAppendHdrFile* r = pApp.m_pWorkHeaderHead) {
-        pApp.m_pWorkHeaderHead = r->pNext;
-        std::free(r);
-    }
-    pApp.m_pWorkHeaderTail = nullptr;
-    pApp.CreateHeaderHash();
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/results/tagNTDIR.h"
+#include "tests/support/JpegSignature.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,4 +44,3 @@ void LoadPictureSignatures();
 // One more record in the working list; CreateHeaderHash makes it visible.
 void AddSignature(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
                   unsigned int offset = 0, unsigned int maxKiB = 10240);
-void UnloadSignatures();
