@@ -8,14 +8,14 @@
 namespace {
 
 // A scan reads one source, a save one or two (the volume and the whole disk
-// of a lost partition): a few slots suffice, the oldest gives way.
+// of a lost partition): a few kept suffice, the oldest gives way.
 constexpr std::size_t kSlots = 4;
 
 struct KeptReaders
 {
     int depth = 0;
     std::size_t next = 0;
-    std::array<std::pair<QString, int>, kSlots> slots = Empty();
+    std::array<std::pair<QString, int>, kSlots> kept = Empty();
 
     static std::array<std::pair<QString, int>, kSlots> Empty()
     {
@@ -26,7 +26,7 @@ struct KeptReaders
 
     void CloseAll()
     {
-        for (auto& slot : slots) {
+        for (auto& slot : kept) {
             if (slot.second >= 0)
                 close(slot.second);
             slot = {QString(), -1};
@@ -55,14 +55,14 @@ int KeptSourceReader(const QString& path, int (*open)(const QString& path))
     KeptReaders& readers = t_readers;
     if (readers.depth == 0)
         return 0;
-    for (const auto& slot : readers.slots)
+    for (const auto& slot : readers.kept)
         if (slot.second >= 0 && slot.first == path)
             return slot.second;
     // A failed open is not kept: a device that comes back is opened again.
     const int fd = open(path);
     if (fd < 0)
         return -1;
-    auto& slot = readers.slots[readers.next];
+    auto& slot = readers.kept[readers.next];
     if (slot.second >= 0)
         close(slot.second);
     slot = {path, fd};
