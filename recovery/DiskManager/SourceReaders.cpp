@@ -8,7 +8,7 @@
 namespace {
 
 // A scan reads one source, a save one or two (the volume and the whole disk
-// of a lost partition): a few kept suffice, the oldest gives way.
+// of a lost partition): a few slots suffice, the oldest gives way.
 constexpr std::size_t kSlots = 4;
 
 struct KeptReaders
