@@ -86,6 +86,17 @@ void FillFileSystem(const QHash<QString, QString>& udev, const QString& node, Di
     ProbeFileSystem(node, 0, fact);
 }
 
+// A disk image holding a disc's file system (a loop device of an .iso, or an
+// image file) is a disc to the program: the optical engine reads it, not the
+// volume code, which knows neither ISO 9660 nor UDF.
+void MarkDiscImage(DiskFact* fact)
+{
+    if (fact->bus != QLatin1String("Disk Image") || !fact->tableKind.isEmpty())
+        return;
+    if (fact->fsType == QLatin1String("iso9660") || fact->fsType == QLatin1String("udf"))
+        fact->media = fact->size > kLargestCD ? DiskFact::DVDMedia : DiskFact::CDMedia;
+}
+
 DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mounts)
 {
     const QString base = QStringLiteral("/sys/block/") + name;
@@ -261,6 +272,7 @@ QList<DiskFact> ReadSystemDisks()
         if (disk.tableKind.isEmpty())
             disk.tableKind = UdevProperties(ReadSysfs(block.filePath(name + QStringLiteral("/dev"))))
                                  .value(QStringLiteral("ID_PART_TABLE_TYPE"));
+        MarkDiscImage(&disk);
 
         QList<DiskFact> partitions;
         const QDir diskDir(block.filePath(name));
@@ -318,6 +330,7 @@ QList<DiskFact> ReadImageFolder(const QString& folder)
         disk.tableKind = ReadPartitionTable(disk.node, &partitions);
         if (disk.tableKind.isEmpty())
             ProbeFileSystem(disk.node, 0, &disk);
+        MarkDiscImage(&disk);
         for (DiskFact& part : partitions) {
             part.kernelName = disk.kernelName + QString::number(part.partitionNumber);
             part.node = disk.node;

@@ -60,7 +60,8 @@ int Open(const QString& path)
     }
     if (maker)
         return Adopt(maker());
-    if (node.startsWith(QLatin1String("/dev/")))
+    // A loop device answers no drive commands: it is read as the image it holds.
+    if (node.startsWith(QLatin1String("/dev/")) && !node.startsWith(QLatin1String("/dev/loop")))
         return Adopt(LinuxOpticalDevice::Open(node));
     return Adopt(OpticalImageDevice::Open(node));
 }

@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +22,17 @@ void ToMsf(uint32_t lba, uint8_t* p)
     p[1] = uint8_t(frames / 4500);
     p[2] = uint8_t((frames / 75) % 60);
     p[3] = uint8_t(frames % 75);
+}
+
+// A file's length, or a block device's (a loop device holding an image),
+// for which the file length is zero.
+qint64 ByteSize(QFile& file)
+{
+    struct stat st;
+    uint64_t bytes = 0;
+    if (::fstat(file.handle(), &st) == 0 && S_ISBLK(st.st_mode) && ::ioctl(file.handle(), BLKGETSIZE64, &bytes) == 0)
+        return qint64(bytes);
+    return file.size();
 }
 
 uint8_t Bcd(unsigned v)
@@ -187,7 +202,7 @@ std::unique_ptr<OpticalDevice> OpticalImageDevice::Open(const QString& path)
     if (!device->m_file.isOpen())
         return nullptr;
     if (!found) {
-        const qint64 bytes = device->m_file.size();
+        const qint64 bytes = ByteSize(device->m_file);
         if (!raw && bytes > 900LL * 1024 * 1024)
             device->m_table.profile = 0x10;   // larger than any CD: a DVD
         if (device->m_sectors == 0) {
@@ -211,7 +226,7 @@ OpticalImageDevice::OpticalImageDevice(const QString& path, bool raw, OpticalIma
     : m_file(path), m_raw(raw), m_table(std::move(table))
 {
     if (m_file.open(QIODevice::ReadOnly))
-        m_sectors = uint64_t(m_file.size()) / (raw ? kRaw : kCooked);
+        m_sectors = uint64_t(ByteSize(m_file)) / (raw ? kRaw : kCooked);
 }
 
 bool OpticalImageDevice::IsCD() const

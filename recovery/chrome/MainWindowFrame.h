@@ -51,6 +51,8 @@ public:
     // The windows that live as long as the process: preferences, update
     // settings and Create Image. Made by the first page; makes only those missing.
     static void AllocMemory();
+    // Shows a shared dialog as a child of the window it is opened from.
+    static void ShowOver(QWidget* dialog, QWidget* owner);
 
     // The help page behind the page's Help button.
     virtual QString HelpPageFile() const = 0;

@@ -11,31 +11,47 @@
 
 void MainWindowFrame::AllocMemory()
 {
-    if (!pApp.m_pPreferencesWindow)
+    // The shared dialogs go with the window they were last opened over.
+    if (!pApp.m_pPreferencesWindow) {
         pApp.m_pPreferencesWindow = new QPreferencesMainWindow(nullptr);
-    if (!pApp.m_pUpdatePreference)
+        QObject::connect(pApp.m_pPreferencesWindow, &QObject::destroyed, [] { pApp.m_pPreferencesWindow = nullptr; });
+    }
+    if (!pApp.m_pUpdatePreference) {
         pApp.m_pUpdatePreference = new UpdatePreference(nullptr);
+        QObject::connect(pApp.m_pUpdatePreference, &QObject::destroyed, [] { pApp.m_pUpdatePreference = nullptr; });
+    }
     if (!pApp.m_pCreateImage)
         pApp.m_pCreateImage = new CreateImage(nullptr);
+}
+
+void MainWindowFrame::ShowOver(QWidget* dialog, QWidget* owner)
+{
+    // A dialog without a parent may open behind the window it was chosen
+    // from, and a modal one then leaves the program looking frozen.
+    if (dialog->parentWidget() != owner)
+        dialog->setParent(owner, dialog->windowFlags());
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void MainWindowFrame::OnPreferencesWindow()
 {
     AllocMemory();
     pApp.m_pPreferencesWindow->OnInitialize();
-    pApp.m_pPreferencesWindow->show();
+    ShowOver(pApp.m_pPreferencesWindow, this);
 }
 
 void MainWindowFrame::OnUpdateWindow()
 {
     AllocMemory();
-    pApp.m_pUpdatePreference->show();
+    ShowOver(pApp.m_pUpdatePreference, this);
 }
 
 void MainWindowFrame::OnAbout()
 {
     // A new box for every choice; it goes away when it is closed.
-    auto* about = new AboutDlg(nullptr);
+    auto* about = new AboutDlg(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
 }

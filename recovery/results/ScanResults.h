@@ -316,6 +316,13 @@ public:
 
     // ---- saving (recovery/saving) ----
     QSavingProgress* m_dlgSavingProgress = nullptr;
+    // The bars' values as the saving thread last reported them. A bar paints
+    // at once on every visible step; the dialog takes the values at the pace
+    // of its refresh, so the thread never waits behind a queue of paints.
+    int m_nSavingMainValue = 0;
+    int m_nSavingTempValue = 0;
+    bool m_bSavingRefreshDue = false;
+    void RefreshSavingBarsSoon();
     long long m_nDestFreeSpace = 0;
     bool GetValidDestination(const QString& destination);
     bool GetFreeSpaceInSelectedDisk(const QString& destination, long long required);

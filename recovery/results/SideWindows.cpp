@@ -69,13 +69,13 @@ void ScanResults::OnPreferencesWindow()
 {
     MainWindowFrame::AllocMemory();
     pApp.m_pPreferencesWindow->OnInitialize();
-    pApp.m_pPreferencesWindow->show();
+    MainWindowFrame::ShowOver(pApp.m_pPreferencesWindow, this);
 }
 
 void ScanResults::OnUpdateWindow()
 {
     MainWindowFrame::AllocMemory();
-    pApp.m_pUpdatePreference->show();
+    MainWindowFrame::ShowOver(pApp.m_pUpdatePreference, this);
 }
 
 void ScanResults::HandOver()

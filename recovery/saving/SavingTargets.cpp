@@ -137,15 +137,15 @@ void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const Q
     const EntryTimes times = SelectEntryTimes(*entry);
     if (!times.hasModified)
         return;
-    // Minute resolution, read back as a local time; Linux keeps no creation
-    // date that a program could set, so only modification and access change.
+    // Read back as a local time, to the second and the part of a second the
+    // volume keeps; Linux keeps no creation date that a program could set.
     const _SYSTEMTIME& st = times.modified;
-    const QString text = QString::asprintf("%d%.2d%.2d%.2d%.2d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute);
-    const QDateTime when = getDate(text);
+    const QDateTime when(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond), Qt::LocalTime);
     if (!when.isValid())
         return;
     timespec modified{};
     modified.tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
+    modified.tv_nsec = static_cast<long>(st.wMilliseconds % 1000) * 1000000L;
     CurrentFolder().SetTimes(name, modified);
 }
 

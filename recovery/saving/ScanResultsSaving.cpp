@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -255,6 +256,7 @@ void ScanResults::OnSavingProcessStart()
     m_dlgSavingProgress->prgMsg3->clear();
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarTemp->reset();
+    m_nSavingMainValue = m_nSavingTempValue = 0;
     m_dlgSavingProgress->stopBtn->setEnabled(true);
     m_dlgSavingProgress->prgBarTemp->hide();
     m_dlgSavingProgress->show();
@@ -301,14 +303,30 @@ void ScanResults::OnUncheckAllSelectedItems(unsigned long count)
     if (!m_dlgSavingProgress)
         return;
     m_dlgSavingProgress->prgMsg3->setText(tr("Updating list..."));
+    m_nSavingTempValue = 0;
     m_dlgSavingProgress->prgBarTemp->reset();
     m_dlgSavingProgress->prgBarTemp->setMaximum(static_cast<int>(qMin<unsigned long>(count, INT_MAX)));
 }
 
 void ScanResults::OnSavingProgress(unsigned long value)
 {
-    if (m_dlgSavingProgress)
-        m_dlgSavingProgress->prgBarTemp->setValue(static_cast<int>(qMin<unsigned long>(value, INT_MAX)));
+    m_nSavingTempValue = static_cast<int>(qMin<unsigned long>(value, INT_MAX));
+    RefreshSavingBarsSoon();
+}
+
+void ScanResults::RefreshSavingBarsSoon()
+{
+    if (m_bSavingRefreshDue)
+        return;
+    m_bSavingRefreshDue = true;
+    constexpr int kRefreshMs = 40;
+    QTimer::singleShot(kRefreshMs, this, [this] {
+        m_bSavingRefreshDue = false;
+        if (!m_dlgSavingProgress)
+            return;
+        m_dlgSavingProgress->prgBarMain->setValue(m_nSavingMainValue);
+        m_dlgSavingProgress->prgBarTemp->setValue(m_nSavingTempValue);
+    });
 }
 
 void ScanResults::onSavingSetProgressRange(unsigned long range)
@@ -317,12 +335,13 @@ void ScanResults::onSavingSetProgressRange(unsigned long range)
         return;
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+    m_nSavingMainValue = 0;
 }
 
 void ScanResults::onSavingStepPrgValue()
 {
-    if (m_dlgSavingProgress)
-        m_dlgSavingProgress->prgBarMain->setValue(m_dlgSavingProgress->prgBarMain->value() + 1);
+    ++m_nSavingMainValue;
+    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingSetProgressMsg1(QString text)
@@ -349,12 +368,13 @@ void ScanResults::onSavingSetProgressMsg3(QString text)
 
 void ScanResults::onSavingStepPrgTemp()
 {
-    if (m_dlgSavingProgress)
-        m_dlgSavingProgress->prgBarTemp->setValue(m_dlgSavingProgress->prgBarTemp->value() + 1);
+    ++m_nSavingTempValue;
+    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingSetProgressTemp(unsigned long range)
 {
+    m_nSavingTempValue = 0;
     if (!m_dlgSavingProgress)
         return;
     m_dlgSavingProgress->prgBarTemp->reset();

@@ -131,6 +131,7 @@ void GetTimeNT(_SYSTEMTIME* st, unsigned long low, unsigned long high)
         (static_cast<unsigned long long>(high & 0xFFFFFFFFu) << 32) | (low & 0xFFFFFFFFu);
     const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
     FillFrom(st, epoch.addSecs(static_cast<qint64>(intervals / 10000000ULL)));
+    st->wMilliseconds = static_cast<uint16_t>((intervals % 10000000ULL) / 10000ULL);
 }
 
 void GetHFSTime(_SYSTEMTIME* st, unsigned long seconds)

@@ -59,6 +59,9 @@ void ScanThread::run()
         emit SetExpandedTree();
         emit ShowRootChildItems(!pApp.m_bStopProcess && !s_bStopRequested);
         AfterEndSignals();
+        // The deep-scan flag marks a running deep scan: once the job is over
+        // the lists are free again for the settings to change.
+        pApp.m_bDeepSearchRunning = 0;
         pApp.m_bThreadBusy = 0;
         pApp.m_bStopProcess = 0;
     }

@@ -8,6 +8,7 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -19,6 +20,7 @@
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +28,8 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -228,6 +232,25 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     ASSERT_TRUE(WaitForScanEnd(60000));
     CompletionDialog()->close();
+    // With the deep scan over, Settings closes without asking to wait.
+    pApp.m_pResultsWindow->m_actSettings->trigger();
+    ASSERT_TRUE(pApp.m_pPreferencesWindow && pApp.m_pPreferencesWindow->isVisible());
+    // Over the window it was opened from, as its own window.
+    EXPECT_EQ(pApp.m_pPreferencesWindow->parentWidget(), pApp.m_pResultsWindow);
+    EXPECT_TRUE(pApp.m_pPreferencesWindow->isWindow());
+    Shot(QStringLiteral("hW-settings-over-results"));
+    QString waitMessage;
+    QTimer::singleShot(300, [&waitMessage] {
+        if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
+                waitMessage += edit->toPlainText();
+            message->done(QDialog::Rejected);
+        }
+    });
+    QTest::mouseClick(pApp.m_pPreferencesWindow->CloseButton, Qt::LeftButton);
+    QTest::qWait(500);
+    EXPECT_TRUE(waitMessage.isEmpty()) << waitMessage.toStdString();
+    EXPECT_FALSE(pApp.m_pPreferencesWindow->isVisible());
     BackWithoutSavingTheScan(pApp.m_pResultsWindow);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 

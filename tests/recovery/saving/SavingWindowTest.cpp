@@ -1,5 +1,6 @@
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
+#include "SavingPerson.h"
 #include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -43,53 +45,21 @@
 
 namespace {
 
-// With SAVING_SHOTS set (a folder), each dialog is photographed from the
-// root window before it is answered; run under xvfb-run for that.
-void Shoot(const QString& name)
+// The modification times fls -m gives the files of an image, by path
+// without the leading slash.
+QMap<QString, long long> ModifiedWithFls(const QString& image)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("SAVING_SHOTS"));
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-m"), QString(), image});
+    fls.waitForFinished(60000);
+    QMap<QString, long long> times;
+    for (const QByteArray& line : fls.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('|');
+        if (fields.size() >= 11)
+            times.insert(QString::fromUtf8(fields[1]).mid(1), fields[8].toLongLong());
+    }
+    return times;
 }
-
-// Answers the modal dialogs of one Recover command as a person would, and
-// notes what they showed.
-struct Person
-{
-    QString destination;
-    bool renameAll = false;
-    QStringList messages;
-    int clashes = 0;
-    bool finished = false;
-
-    void Watch()
-    {
-        QTimer::singleShot(20, [this] { Look(); });
-    }
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
-            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-            Shoot(QStringLiteral("destination-dialog"));
-            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* clash = qobject_cast<QFileExistDlg*>(modal)) {
-            ++clashes;
-            Shoot(QStringLiteral("file-exists-dialog"));
-            QTest::mouseClick(renameAll ? clash->RenAllBtn : clash->SkipBtn, Qt::LeftButton);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText();
-            message->accept();
-            finished = true;
-            return;
-        }
-        Watch();
-    }
-};
 
 bool WaitFor(const bool& flag, int ms = 60000)
 {
@@ -181,6 +151,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     QMap<QString, ListedItem> byPath;
     for (const ListedItem& item : ListWithFls(image))
         byPath.insert(Comparable(item.path, item.deleted), item);
+    const QMap<QString, long long> modified = ModifiedWithFls(image);
     QStringList saved;
     QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
     while (walk.hasNext())
@@ -193,6 +164,10 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
                     == ReadWithIcat(image, listed.inode))
             << it.key().toStdString();
         EXPECT_EQ((*it)->record->bTreeCheck, 1) << "a saved file loses its mark";
+        // The time the volume stores, to its two seconds.
+        EXPECT_EQ(QFileInfo(destination.path() + QStringLiteral("/#Root/") + it.key()).lastModified().toSecsSinceEpoch(),
+                  modified.value(it.key(), -1))
+            << it.key().toStdString();
     }
     EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
 

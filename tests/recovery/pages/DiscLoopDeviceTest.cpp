@@ -1,0 +1,181 @@
+// A disc image attached as a loop device (losetup -r), as a person attaches
+// it: it is a disc on the drive page, its scan shows the disc's views,
+// and Recover saves a view's files with the bytes the outside readers give.
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DriveTile.h"
+#include "tests/recovery/filesystems/optical/OpticalHarness.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+// The files saved below a folder: path → bytes.
+QMap<QString, QByteArray> SavedFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(path.mid(folder.size() + 1), file.readAll());
+    }
+    return files;
+}
+
+class DiscLoopDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        DiskFacts::SetImageFolder(QString());
+    }
+    void TearDown() override
+    {
+        delete pApp.m_pDriveListWindow;
+        for (const QString& device : qAsConst(m_devices))
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+    }
+    // Attaches an image read-only; empty when this machine lets no loop device be made.
+    QString Attach(const QString& image)
+    {
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"), {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), image});
+        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+            return QString();
+        const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+        m_devices << device;
+        return device;
+    }
+    // The disc tile whose name starts with `label`, clicked and scanned;
+    // the track of the disc in the results tree, or null.
+    QTreeWidgetItem* ScanDisc(DriveListWindow* page, const QString& label)
+    {
+        CustomDriveWidget* disc = nullptr;
+        QStringList names;
+        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles)) {
+            names << tile->m_pNameBox->text();
+            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")) && tile->m_pNameBox->text().startsWith(label))
+                disc = tile;
+        }
+        EXPECT_NE(disc, nullptr) << names.join(QLatin1String(" | ")).toStdString();
+        if (!disc)
+            return nullptr;
+        disc->m_pDriveButton->click();
+        EXPECT_EQ(pApp.m_bCDMode, 1);
+        page->m_pScanButton->click();
+        ScanResults* results = pApp.m_pResultsWindow;
+        if (!results || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+        return ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
+    }
+    // Marks one view of the track with a click and saves it through Recover.
+    QMap<QString, QByteArray> SaveView(QTreeWidgetItem* view, const QString& into)
+    {
+        ScanResults* results = pApp.m_pResultsWindow;
+        for (QTreeWidgetItem* up = view->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        QApplication::processEvents();
+        ClickCheckBox(results->m_treeLeft, view);
+        Person person;
+        person.destination = into;
+        person.Watch();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
+        results->m_threadSaving.wait();
+        EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
+            << person.messages.join(QLatin1Char('|')).toStdString();
+        QDirIterator folder(into, {view->text(0)}, QDir::Dirs, QDirIterator::Subdirectories);
+        return folder.hasNext() ? SavedFiles(folder.next()) : QMap<QString, QByteArray>();
+    }
+
+    WidgetTestState m_state;
+    QStringList m_devices;
+};
+
+} // namespace
+
+TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
+{
+    const QString iso = OpticalImage(QStringLiteral("xorriso-jr.iso"));
+    if (Attach(iso).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    pApp.m_nEdition = 16;
+    BuildDriveList();
+    auto* page = new DriveListWindow;
+    pApp.m_pDriveListWindow = page;
+    page->show();
+    Shot(QStringLiteral("hW-disc-loop-devices"));
+
+    // xorriso's -J -R disc: its first view, every file as isoinfo extracts
+    // it through that view (Rock Ridge names, or ISO 9660 ones with their
+    // version).
+    QTreeWidgetItem* track = ScanDisc(page, QStringLiteral("XORRISO"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_GE(track->childCount(), 2);
+    Shot(QStringLiteral("hW-disc-loop-results"));
+    QTemporaryDir isoInto;
+    const QMap<QString, QByteArray> isoSaved = SaveView(track->child(0), isoInto.path());
+    const bool rockRidge = isoSaved.contains(QStringLiteral("big.bin"));
+    const QStringList view = rockRidge ? QStringList{QStringLiteral("-R")} : QStringList();
+    QStringList listed;
+    for (const QString& path : ListWithIsoinfo(iso, view + QStringList{QStringLiteral("-l")}).keys())
+        if (!path.endsWith(QLatin1Char('/')))
+            listed << path;
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(QStringList(isoSaved.keys()), listed);
+    for (auto it = isoSaved.cbegin(); it != isoSaved.cend(); ++it) {
+        const QString inside = QLatin1Char('/') + it.key() + (rockRidge ? QString() : QStringLiteral(";1"));
+        EXPECT_TRUE(it.value() == Output(QStringLiteral("isoinfo"), view + QStringList{QStringLiteral("-i"), iso,
+                                                                                       QStringLiteral("-x"), inside}))
+            << it.key().toStdString();
+    }
+
+    pApp.m_pResultsWindow->hide();
+    page->hide();
+}

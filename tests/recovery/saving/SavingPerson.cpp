@@ -1,0 +1,48 @@
+#include "SavingPerson.h"
+
+#include "recovery/saving/QFileExistDlg.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+void Shoot(const QString& name)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("SAVING_SHOTS"));
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
+
+void Person::Watch()
+{
+    QTimer::singleShot(20, [this] { Look(); });
+}
+
+void Person::Look()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+        QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
+        QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+        Shoot(QStringLiteral("destination-dialog"));
+        QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+    } else if (auto* clash = qobject_cast<QFileExistDlg*>(modal)) {
+        ++clashes;
+        Shoot(QStringLiteral("file-exists-dialog"));
+        QTest::mouseClick(renameAll ? clash->RenAllBtn : clash->SkipBtn, Qt::LeftButton);
+    } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+        messages << message->textEdit->toPlainText();
+        message->accept();
+        finished = true;
+        return;
+    }
+    Watch();
+}
