@@ -22,7 +22,7 @@ bool Chain(RawSource& source, uint64_t type, std::initializer_list<const char*> 
 
 } // namespace
 
-Order Check(RawSource& source, const volatile unsigned char& stop)
+Order Check(RawSource& source, const std::atomic<unsigned char>& stop)
 {
     const uint64_t size = source.Size();
     uint64_t p = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class RawSource;
@@ -14,6 +15,6 @@ enum Order { None, Iphone, Android };
 
 // The order the file's boxes stand in, read from the first "ftyp" on;
 // None for any other order or when `stop` is set during the search.
-Order Check(RawSource& source, const volatile unsigned char& stop);
+Order Check(RawSource& source, const std::atomic<unsigned char>& stop);
 
 } // namespace HeicBoxOrder

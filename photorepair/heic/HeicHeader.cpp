@@ -85,7 +85,7 @@ void PutBytes(QByteArray& out, const unsigned char* bytes, int count)
 // The first position from `from` where the four letters stand; the search
 // does not walk the box tree. False at the end of the file or on a stop.
 bool Find(RawSource& source, uint64_t from, const char* type, uint64_t& at,
-          const volatile unsigned char& stop)
+          const std::atomic<unsigned char>& stop)
 {
     for (uint64_t p = from; p + 4 <= source.Size(); ++p) {
         if (stop)
@@ -129,7 +129,7 @@ bool HasRowFor(const HeicState& tiles, Order order)
 } // namespace
 
 QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
-                 const volatile unsigned char& stop)
+                 const std::atomic<unsigned char>& stop)
 {
     const uint64_t size = boxes.Size();
     if (order == Order::None || size == 0 || stop || !HasRowFor(tiles, order))

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 class RawSource;
 
 // The new header of a rebuilt HEIC: a stored "ftyp", the "meta" size field of
@@ -18,6 +20,6 @@ namespace HeicHeader {
 // stop request came. Boxes are searched from the start of `boxes` in the
 // iPhone order and from its "meta" box in the Android order.
 QByteArray Build(RawSource& boxes, const HeicState& tiles, HeicBoxOrder::Order order,
-                 const volatile unsigned char& stop);
+                 const std::atomic<unsigned char>& stop);
 
 } // namespace HeicHeader

@@ -28,7 +28,7 @@ bool CopyRange(RawSource& source, uint64_t from, uint64_t count, FILE* out)
 
 } // namespace
 
-uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const volatile unsigned char& stop)
+uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const std::atomic<unsigned char>& stop)
 {
     const uint64_t size = damaged.Size();
     state.m_nFileSize = uint32_t(std::min<uint64_t>(size, UINT32_MAX));

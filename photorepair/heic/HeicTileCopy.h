@@ -2,6 +2,7 @@
 
 #include "photorepair/heic/HeicState.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,6 +17,6 @@ namespace HeicTileCopy {
 // prefix, ending at the end of the file with the tiles already copied.
 // Clears tileCount and the order flag it used. Returns the bytes appended.
 uint64_t Append(RawSource& damaged, HeicState& state, FILE* out,
-                const volatile unsigned char& stop);
+                const std::atomic<unsigned char>& stop);
 
 } // namespace HeicTileCopy

@@ -56,7 +56,7 @@ bool SliceStartAt(RawSource& source, uint64_t at, bool copyable)
     return source.Read(at, bytes, 4) && IsSliceStart(bytes, copyable);
 }
 
-void Census(RawSource& source, HeicState& state, const volatile unsigned char& stop)
+void Census(RawSource& source, HeicState& state, const std::atomic<unsigned char>& stop)
 {
     const uint64_t size = state.m_nFileSize;
     state.tileCount = 0;

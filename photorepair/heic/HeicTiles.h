@@ -2,6 +2,7 @@
 
 #include "photorepair/heic/HeicState.h"
 
+#include <atomic>
 #include <cstdint>
 
 class RawSource;
@@ -18,7 +19,7 @@ bool SliceStartAt(RawSource& source, uint64_t at, bool copyable = false);
 
 // Counts the tiles of the file and records their sizes: tileCount, the first
 // (up to 435) entries of m_nTileSize, m_nOffset past the walk.
-void Census(RawSource& source, HeicState& state, const volatile unsigned char& stop);
+void Census(RawSource& source, HeicState& state, const std::atomic<unsigned char>& stop);
 
 // Sets the category flag or flags of state.tileCount; false for a count that
 // no category lists.

@@ -26,7 +26,7 @@ struct ScanRule
     unsigned startRoom = 0;        // bytes that must lie from a start on (0: none)
 };
 
-using Stop = const volatile unsigned char&;
+using Stop = const std::atomic<unsigned char>&;
 
 class TiffWalk
 {

@@ -78,7 +78,7 @@ std::vector<Image> ExtractFramed(Format format, RawSource& s, Stop stop)
 
 } // namespace
 
-Extraction Extract(Format format, const QString& path, const volatile unsigned char& stop)
+Extraction Extract(Format format, const QString& path, const std::atomic<unsigned char>& stop)
 {
     Extraction result;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,6 @@ struct Extraction
 };
 
 // `stop` is the run's stop request, polled by the walks and scans.
-Extraction Extract(Format format, const QString& path, const volatile unsigned char& stop);
+Extraction Extract(Format format, const QString& path, const std::atomic<unsigned char>& stop);
 
 } // namespace RawPreview

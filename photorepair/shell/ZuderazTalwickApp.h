@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -106,7 +107,8 @@ public:
     long long m_CurrentFileSize = 0;  // size of the file the walks read
 
     // Run flags
-    unsigned char bStopFlag = 0;
+    // Raised by the GUI thread while the repair thread polls it.
+    std::atomic<unsigned char> bStopFlag{0};
     unsigned char bReopenTempJpeg = 0;    // the rebuild reads m_TempJpegPath
     unsigned char bThumbFound = 0;        // an embedded image with both ends was recorded
     unsigned char bStandardQuantTables = 1; // 1 = no stored quantisation table chosen
