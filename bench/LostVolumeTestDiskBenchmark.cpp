@@ -175,7 +175,7 @@ BENCHMARK(TestDisk)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    const int result = RunBenchmarks(argc, argv);
+    const int result = RunBenchmarks(argc, argv, {});
     if (g_theirsMs > 0)
         std::printf("ratio search/testdisk time: %.2f (%.0f ms / %.0f ms)\n", g_oursMs / g_theirsMs, g_oursMs, g_theirsMs);
     return result;
