@@ -12,6 +12,7 @@
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/recovery/DiskManager/DiskImages.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/VolumeRecord.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -526,6 +528,51 @@ INSTANTIATE_TEST_SUITE_P(
     Volumes, OutsideReaderScanWindow,
     ::testing::Values(Volume{"NTFS2M", "ntfs-sweep/s512-c2097152.img", 4, 1, 5, {}},
                       Volume{"NTFS128K4KON512", "ntfs-sweep/s4096-c131072.img", 4, 1, 5, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Whole disks as the drive list shows them.
+class WholeDiskScanWindow : public VolumeScanWindow
+{
+};
+
+// A whole disk whose NTFS boot sector is wiped, deep-scanned from the record
+// the drive list makes of it: the counters the window reports are what its
+// tree holds and what Recover saves, and no count stands beside an empty tree.
+TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
+{
+    tagDriveInfo* disk = NewDiskRecord(m_image, QStringLiteral("disk46"), GetParam().multiplier);
+    QList<tagDriveInfo*> volumes = SearchVolumes(disk);
+    ASSERT_EQ(volumes.size(), 1);
+    std::memcpy(&m_drive, volumes.first(), sizeof m_drive);
+    m_drive.pNext = nullptr;
+    FreeVolumes(volumes);
+    std::free(disk);
+
+    ASSERT_TRUE(m_window->OnDeepScanFromDriveWindow());
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    const QList<FoundItem> files = FoundFiles(GetParam().rootId);
+    long long bytes = 0;
+    for (const FoundItem& item : files)
+        bytes += item.size;
+    EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(files.size()));
+    EXPECT_EQ(pApp.m_nBytesFound, static_cast<unsigned long long>(bytes));
+    if (m_window->m_treeLeft->topLevelItemCount() == 0) {
+        EXPECT_EQ(m_person.outcome, QStringLiteral("No Data Found !"));
+        EXPECT_EQ(pApp.m_nFilesFound, 0u);
+        return;
+    }
+    CloseCompletionDialogs();
+    QTemporaryDir destination;
+    int savedCount = 0;
+    const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, files.size());
+    EXPECT_EQ(saved.size(), files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, WholeDiskScanWindow,
+    ::testing::Values(Volume{"NTFSWIPEDDISK", "ntfs/noboot.img", 4, 1, 5, {}, "ntfs/ntfs512.img"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
