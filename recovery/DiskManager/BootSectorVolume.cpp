@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QVector>
 
@@ -33,13 +34,24 @@ uint64_t FatTotalSectors(const unsigned char* boot)
 
 constexpr uint32_t kVolumeNameAttribute = 0x60;
 
-// The name in the $Volume record (MFT record 3, two 512-byte sectors each).
-QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftSector)
+// Bytes of one FILE record (byte 64: clusters per record, or, negative, the
+// record size as a power of two).
+unsigned int NtfsRecordBytes(const unsigned char* boot, unsigned int sectorBytes)
 {
-    const unsigned int unit = SectorUnit(disk);
+    const auto perRecord = static_cast<int8_t>(boot[64]);
+    if (perRecord < 0 && perRecord > -32)
+        return 1u << (-perRecord);
+    const unsigned long long bytes = static_cast<unsigned long long>(perRecord) * Ntfs::BootClusterSectors(boot[13]) * sectorBytes;
+    return bytes >= 512 && bytes <= 65536 ? static_cast<unsigned int>(bytes) : 1024;
+}
+
+// The name in the $Volume record (MFT record 3), read at the MFT's byte `mftByte`.
+QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftByte, unsigned int recordBytes)
+{
+    const unsigned int unit = 1024;
     QVector<unsigned char> record(static_cast<int>(unit), 0);
     QString path = DevicePathOf(disk);
-    const int got = _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(mftSector + 6),
+    const int got = _ReadDisk(1, path.data(), static_cast<long long>((mftByte + 3ull * recordBytes) / 512),
                               record.data(), unit);
     if (got < 24)
         return QString();
@@ -88,7 +100,8 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
         }
         return;
     }
-    if (!IsClusterSize(boot[13]))
+    const bool ntfs = memcmp(boot + 3, "NTFS", 4) == 0;
+    if (ntfs ? Ntfs::BootClusterSectors(boot[13]) == 0 : !IsClusterSize(boot[13]))
         return;
     tagFoundVolume* volume = AppendFoundVolume();
     if (!volume)
@@ -103,12 +116,12 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
         volume->bPartitionType = boot[58] == '6' ? 0x04 : 0x01;
         // The label's padding blanks are not part of the name.
         SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11).trimmed());
-    } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
-        volume->dwEndSector = LoadLE64(boot + 40) + 1;
-        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
-        volume->bSectorsPerCluster = boot[13];
-        volume->dwMftSector = LoadLE64(boot + 48) * boot[13];
-        const QString name = NtfsVolumeName(disk, volume->dwMftSector);
+    } else if (ntfs) {
+        // The boot sector counts the volume's own sectors, which need not be the device's.
+        const unsigned int sectorBytes = Ntfs::BootSectorBytes(boot) ? Ntfs::BootSectorBytes(boot) : SectorUnit(disk);
+        volume->dwEndSector = (LoadLE64(boot + 40) + 1) * sectorBytes / SectorUnit(disk);
+        TakeNtfsBootSector(volume, boot);
+        const QString name = NtfsVolumeName(disk, volume->dwMftSector * sectorBytes, NtfsRecordBytes(boot, sectorBytes));
         SetFoundVolumeName(volume, name.isEmpty() ? QStringLiteral("Untitled-NT") : name);
     } else {
         volume->dwEndSector = FatTotalSectors(boot);

@@ -1,6 +1,8 @@
 #include "recovery/DiskManager/FoundVolume.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,4 +36,11 @@ QString FoundVolumeName(const tagFoundVolume* volume)
     while (units < 64 && volume->szName[units] != 0)
         ++units;
     return QString::fromUtf16(volume->szName, units);
+}
+
+void TakeNtfsBootSector(tagFoundVolume* volume, const unsigned char* boot)
+{
+    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
+    volume->bSectorsPerCluster = boot[13];
+    volume->dwMftSector = LoadLE64(boot + 48) * Ntfs::BootClusterSectors(boot[13]);
 }

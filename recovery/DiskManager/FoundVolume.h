@@ -10,14 +10,14 @@
 struct tagFoundVolume
 {
     tagFoundVolume* pNext;
-    uint64_t dwMftSector;     // NTFS: MFT cluster x sectors per cluster, relative
+    uint64_t dwMftSector;     // NTFS: MFT cluster x sectors per cluster, relative, in the volume's own sectors
     uint64_t dwStartSector;   // absolute on the disk
     uint64_t dwEndSector;     // first sector after the volume; GPT: its last sector
     uint64_t dwByteLength;    // used instead of the end for free space
     uint8_t bApfsEntry;       // GPT entry of the APFS container type
     uint8_t bFsKind;          // see FoundFsKind
     uint8_t bPartitionType;   // MBR type byte; 3 exFAT; 0x0B / 0x04 outside the MBR
-    uint8_t bSectorsPerCluster;
+    uint8_t bSectorsPerCluster;   // NTFS: the boot sector's byte 13 as it stands
     uint8_t bFreeSpace;
     uint8_t bMapKind;         // 3 MBR, 2 GPT, 0 none
     uint8_t bApfsContainer;
@@ -41,3 +41,5 @@ void FreeFoundVolumes();
 // Sets szName, cut to its 64 units.
 void SetFoundVolumeName(tagFoundVolume* volume, const QString& name);
 QString FoundVolumeName(const tagFoundVolume* volume);
+// Marks `volume` as NTFS and takes its cluster and MFT place from its boot sector.
+void TakeNtfsBootSector(tagFoundVolume* volume, const unsigned char* boot);

@@ -113,7 +113,7 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
             if (memcmp(boot + 3, "EXFAT", 5) == 0) {
                 volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
             } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
-                volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
+                TakeNtfsBootSector(volume, boot);
             } else if (boot[1] >= 6) {
                 // The jump skips the parameter block; the bytes before its
                 // target hold the start of the file-system type text.

@@ -70,9 +70,7 @@ void ProbeNtfsOrExfat(unsigned int multiplier, QChar* path, tagFoundVolume* volu
         volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
         return;
     }
-    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Ntfs);
-    volume->bSectorsPerCluster = bytes[13];
-    volume->dwMftSector = LoadLE64(bytes + 48) * bytes[13];
+    TakeNtfsBootSector(volume, bytes);
 }
 
 void FollowExtended(unsigned int multiplier, QChar* path, uint64_t first)

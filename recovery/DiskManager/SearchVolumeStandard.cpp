@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/MbrWalk.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QObject>
 #include <QVector>
@@ -104,7 +105,7 @@ void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
         case FoundFsKind::Ntfs:
             SetFileSystemName(record, "NTFS");
             record->bFileSystem = 4;
-            record->wSectorsPerCluster = found->bSectorsPerCluster;
+            record->wSectorsPerCluster = static_cast<uint16_t>(Ntfs::BootClusterSectors(found->bSectorsPerCluster));
             record->llMFTSector = found->dwMftSector;
             break;
         case FoundFsKind::Hfsx:

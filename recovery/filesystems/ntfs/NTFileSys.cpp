@@ -77,16 +77,17 @@ void NTFileSys::SetParameters(long long start, long long end, QString path, unsi
 {
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     m_nSectorMultiplier = drive && drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
-    m_nRecordBytes = m_nSectorMultiplier < 2 ? 1024 : m_nSectorMultiplier * 512;
     m_nVolumeStart = m_nOrigStart = start;
     m_nVolumeEnd = m_nOrigEnd = end;
     m_nVolumeSectors = end - start;
     m_nDriveFsKind = drive ? drive->bFileSystem : 0;
     pApp.m_strSourcePath = path;
     pApp.m_strSaveSourcePath = path;
+    m_bFromImage = fromImage;
+    AdoptBootSectorSize();
+    m_nRecordBytes = m_nSectorMultiplier < 2 ? 1024 : m_nSectorMultiplier * 512;
     m_nHfsBlockSectors = 8;
     m_bLostFoldersAdded = 0;
-    m_bFromImage = fromImage;
     delete m_pRawFileSys;
     m_pRawFileSys = new RawFileSys;
     m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, false);
@@ -162,6 +163,7 @@ void NTFileSys::CleanUp()
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     FreeForeignRecords();
+    m_deferredRecords.clear();
     CleanUpTempDirs();
 }
 

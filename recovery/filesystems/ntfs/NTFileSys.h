@@ -47,8 +47,9 @@ struct tagExtensionRef
 // volume (deep scan), and serves the saver and the preview with the run
 // lists and data of found files. Its FILE-record operations are the
 // program's one NTFS record parser; other engines call them on records they
-// meet. Sector numbers are volume-relative device sectors of
-// m_nSectorMultiplier x 512 bytes unless said otherwise. The source is only
+// meet. Sector numbers are volume-relative sectors of m_nSectorMultiplier x
+// 512 bytes (the volume's own sector size when its boot sector gives one,
+// else the device's) unless said otherwise. The source is only
 // ever read.
 class NTFileSys : public QObject
 {
@@ -114,6 +115,9 @@ public:
     void GetSizeInSpecialCase(unsigned char* record, long long* size);
 
     // Boot sector, cluster size and master MFT.
+    // The volume's boot sector rules its reads whatever the device's sector
+    // is: from here on the engine counts sectors of the size it gives.
+    void AdoptBootSectorSize();
     bool GetSpcAndMftPos();
     unsigned long FindSpc(unsigned long margin);
     bool GetMasterMftHandle();
@@ -223,6 +227,8 @@ public:
     unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
     unsigned int UnitSectors() const;
     unsigned int UnitBytes() const { return UnitSectors() * SectorBytes(); }
+    // A cluster of `sectors` of this engine's sectors that a volume may have.
+    bool ValidClusterSize(unsigned int sectors) const { return Ntfs::ValidClusterSectors(sectors, SectorBytes()); }
     // Bytes of a record buffer that the parsers may look at.
     unsigned int RecordLimit() const { return m_nRecordBytes; }
     // Reads the FILE record `record` through the MFT's run table (or the
@@ -273,6 +279,17 @@ private:
     void TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot);
     // The deep scan's intake of one FILE record.
     void TakeInRecord(unsigned char* rec, long long unitSector, unsigned int slot, bool volumeSearch);
+    // Base records with an attribute list met where the MFT is not held:
+    // taken in once the walk has met their extension records.
+    struct DeferredRecord
+    {
+        long long unitSector;
+        unsigned int slot;
+        bool volumeSearch;
+    };
+    std::vector<DeferredRecord> m_deferredRecords;
+    bool m_bTakingDeferred = false;
+    void TakeDeferredRecords();
     // Walks the records of a buffer read at `sector`, calling `take` per slot.
     void WalkRecordUnits(unsigned char* buffer, unsigned long sectors, long long sector, bool volumeSearch);
     // Size of a file record's data as the scans report it.

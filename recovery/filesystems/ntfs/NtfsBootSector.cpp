@@ -11,12 +11,7 @@
 
 namespace {
 
-constexpr unsigned int kSizes = 10;   // 1, 2, 4, ... 512 sectors per cluster
-
-bool ValidClusterSize(unsigned int spc)
-{
-    return spc != 0 && spc <= 512 && (spc & (spc - 1)) == 0;
-}
+constexpr unsigned int kSizes = 13;   // 1, 2, 4, ... 4096 sectors per cluster (2 MiB of 512-byte sectors)
 
 bool IsNtfsBootSector(const unsigned char* sector)
 {
@@ -33,13 +28,30 @@ unsigned int RecordBytesOf(const unsigned char* record)
 
 }  // namespace
 
+void NTFileSys::AdoptBootSectorSize()
+{
+    const unsigned int device = SectorBytes();
+    std::vector<unsigned char> boot(device, 0);
+    if (!ReadVolume(0, 1, boot.data()) || !IsNtfsBootSector(boot.data()))
+        return;
+    const unsigned int bytes = Ntfs::BootSectorBytes(boot.data());
+    const unsigned long long first = static_cast<unsigned long long>(m_nVolumeStart) * device;
+    const unsigned long long end = static_cast<unsigned long long>(m_nVolumeEnd) * device;
+    if (bytes == 0 || bytes == device || first % bytes != 0)
+        return;
+    m_nSectorMultiplier = bytes / 512;
+    m_nVolumeStart = static_cast<long long>(first / bytes);
+    m_nVolumeEnd = static_cast<long long>(end / bytes);
+    m_nVolumeSectors = m_nVolumeEnd - m_nVolumeStart;
+}
+
 bool NTFileSys::GetSpcAndMftPos()
 {
     std::vector<unsigned char> sector(SectorBytes(), 0);
     auto take = [&](bool judge) {
         if (!IsNtfsBootSector(sector.data()))
             return false;
-        const unsigned int spc = sector[13];
+        const unsigned int spc = Ntfs::BootClusterSectors(sector[13]);
         m_nSectorsPerCluster = static_cast<unsigned short>(spc);
         m_nMftSector = static_cast<long long>(LoadLE64(sector.data() + 48) * spc);
         m_nMftMirrSector = static_cast<long long>(LoadLE64(sector.data() + 56) * spc);
@@ -49,18 +61,18 @@ bool NTFileSys::GetSpcAndMftPos()
                                          : perRecord < 0 && perRecord > -32 ? 1ULL << (-perRecord) : 0;
         if (bytes == 1024 || bytes == 2048 || bytes == 4096)
             m_nRecordBytes = static_cast<unsigned int>(bytes);
-        return !judge || (spc <= 128 && ValidClusterSize(spc));
+        return !judge || ValidClusterSize(spc);
     };
     ReadVolume(0, 1, sector.data());
     if (take(true))
         return true;
     ReadVolume(m_nVolumeSectors, 1, sector.data());
     take(false);
-    if (m_nSectorsPerCluster <= 128 && ValidClusterSize(m_nSectorsPerCluster))
+    if (ValidClusterSize(m_nSectorsPerCluster))
         return true;
     ReadVolume(m_nVolumeSectors - 1, 1, sector.data());
     take(false);
-    return m_nSectorsPerCluster <= 128 && ValidClusterSize(m_nSectorsPerCluster);
+    return ValidClusterSize(m_nSectorsPerCluster);
 }
 
 unsigned long NTFileSys::FindSpc(unsigned long margin)
@@ -102,7 +114,7 @@ unsigned long NTFileSys::FindSpc(unsigned long margin)
             if (allocated == 0)
                 continue;
             int match = -1;
-            for (unsigned int k = 0; k < kSizes && match < 0; ++k)
+            for (unsigned int k = 0; k < kSizes && match < 0 && ValidClusterSize(1u << k); ++k)
                 if (static_cast<long long>(clusters) * sectorBytes * (1LL << k) == allocated)
                     match = static_cast<int>(k);
             if (match < 0)

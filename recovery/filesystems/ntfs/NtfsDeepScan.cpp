@@ -12,11 +12,6 @@ namespace {
 
 constexpr unsigned long long kMiB = 1ull << 20;
 
-bool ValidClusterSize(unsigned int spc)
-{
-    return spc != 0 && spc <= 512 && (spc & (spc - 1)) == 0;
-}
-
 }  // namespace
 
 void NTFileSys::_SearchDirsAdvance()

@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -215,14 +216,19 @@ bool NTFileSys::AttributeListData(unsigned char* record, std::vector<uint8_t>& d
         tagNTRun* runs = InterpretFatReturnList(record, &r, &sectors);
         int64_t start = 0;
         const uint64_t clusterBytes = static_cast<uint64_t>(m_nSectorsPerCluster) * SectorBytes();
-        // An attribute list of more than 256 KiB is not a real one.
-        for (tagNTRun* run = runs; run && clusterBytes && data.size() < 0x40000; run = run->pNext) {
+        // An attribute list of more than 256 KiB is not a real one. Only the
+        // clusters that hold the list are read: one cluster may be 2 MiB.
+        for (tagNTRun* run = runs; run && clusterBytes && listBytes <= 0x40000 && data.size() < listBytes;
+             run = run->pNext) {
             start = Ntfs::RunStart(start, run->dwOffset, run->bOffsetWidth, run->bMarker);
-            if (run->bOffsetWidth == 0 || static_cast<uint64_t>(run->dwLength) * clusterBytes > 0x40000)
+            if (run->bOffsetWidth == 0)
                 break;
+            const uint64_t clusters =
+                std::min<uint64_t>(run->dwLength, (listBytes - data.size() + clusterBytes - 1) / clusterBytes);
             const size_t at = data.size();
-            data.resize(at + run->dwLength * clusterBytes);
-            ReadVolume(start * m_nSectorsPerCluster, run->dwLength * m_nSectorsPerCluster, data.data() + at);
+            data.resize(at + clusters * clusterBytes);
+            ReadVolume(start * m_nSectorsPerCluster, static_cast<unsigned long>(clusters * m_nSectorsPerCluster),
+                       data.data() + at);
         }
         FreeChain(runs);
         if (listBytes < data.size())

@@ -12,15 +12,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-bool ValidClusterSize(unsigned int spc)
-{
-    return spc != 0 && spc <= 512 && (spc & (spc - 1)) == 0;
-}
-
-}  // namespace
-
 void NTFileSys::FlagsFromCompression(uint8_t state, uint8_t& flags) const
 {
     if (state == 2)

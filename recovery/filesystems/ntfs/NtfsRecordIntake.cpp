@@ -29,6 +29,16 @@ struct RecordFacts
     unsigned int slot = 0;
 };
 
+bool HasAttributeList(const unsigned char* rec, uint32_t limit)
+{
+    NtfsRecord::AttributeWalker walker(rec, NtfsRecord::Limit(rec, limit));
+    NtfsRecord::Attribute a;
+    while (walker.Next(a))
+        if (a.type == Ntfs::kAttributeList)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 unsigned long NTFileSys::_FindInNewDirList(unsigned long key, unsigned char kind) const
@@ -134,6 +144,12 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
     facts.slot = slot;
     if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0 && (!volumeSearch || !m_pMftRunTable))
         m_nSearchedFirstRecord = facts.record;
+    if (!m_pMftRunTable && !m_bTakingDeferred && HasAttributeList(rec, RecordLimit())) {
+        // Without the MFT its extension records are found only among the
+        // rows, and those after this record are not met yet.
+        m_deferredRecords.push_back({unitSector, slot, volumeSearch});
+        return;
+    }
     const bool named = RecordNameAndParent(rec, &facts.name, &facts.parent);
     const unsigned long long id = NextFreeId();
     const uint8_t f = rec[0x16];
@@ -163,6 +179,20 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
             return;   // a file without a name leaves no trace
     }
     TakeFacts(*this, facts, id, volumeSearch);
+}
+
+void NTFileSys::TakeDeferredRecords()
+{
+    std::vector<unsigned char> unit(UnitBytes());
+    m_bTakingDeferred = true;
+    // Also after a stop: a stopped search still shows what it met.
+    for (const DeferredRecord& d : m_deferredRecords) {
+        const size_t at = static_cast<size_t>(d.slot) * m_nRecordBytes;
+        if (at + m_nRecordBytes <= unit.size() && ReadVolume(d.unitSector, UnitSectors(), unit.data()))
+            TakeInRecord(unit.data() + at, d.unitSector, d.slot, d.volumeSearch);
+    }
+    m_bTakingDeferred = false;
+    m_deferredRecords.clear();
 }
 
 void NTFileSys::WalkRecordUnits(unsigned char* buffer, unsigned long sectors, long long sector, bool volumeSearch)

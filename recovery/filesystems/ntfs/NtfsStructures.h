@@ -121,6 +121,33 @@ inline bool IsVolumeMetadata(unsigned long record, unsigned long parent)
 constexpr unsigned int kCompressionUnit = 16;     // clusters
 constexpr uint64_t kRunBufferBytes = 0x800000;    // 8 MiB
 
+constexpr uint64_t kMaxClusterBytes = 2u << 20;   // the largest cluster a volume may have
+
+// Bytes per sector of a boot sector (its bytes 11-12): 512 to 4096, 0 for
+// any other value.
+inline unsigned int BootSectorBytes(const unsigned char* boot)
+{
+    const unsigned int bytes = boot[11] | (boot[12] << 8);
+    return bytes >= 512 && bytes <= 4096 && (bytes & (bytes - 1)) == 0 ? bytes : 0;
+}
+
+// Sectors per cluster of a boot sector's byte 13. Clusters above 128 sectors
+// do not fit the byte: it then holds -n for 2^n sectors. 0 when invalid.
+inline unsigned int BootClusterSectors(uint8_t byte)
+{
+    if (byte <= 0x80)
+        return byte == 0x80 || (byte & (byte - 1)) == 0 ? byte : 0;
+    const unsigned int shift = 256u - byte;
+    return shift <= 12 ? 1u << shift : 0;
+}
+
+// A cluster of `sectors` sectors of `sectorBytes` that a volume may have.
+inline bool ValidClusterSectors(unsigned int sectors, unsigned int sectorBytes)
+{
+    return sectors != 0 && (sectors & (sectors - 1)) == 0
+           && static_cast<uint64_t>(sectors) * sectorBytes <= kMaxClusterBytes;
+}
+
 // The signed start offset of a run's offset field of `width` bytes.
 inline int64_t SignedOffset(uint32_t field, uint8_t width)
 {

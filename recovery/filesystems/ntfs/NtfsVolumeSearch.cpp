@@ -105,6 +105,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     emit SetMaxProgressValue(100);
     if (haveBitmap)
         WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
+    TakeDeferredRecords();
     if (!m_fatDirs.empty())
         FindFATSpc();
 }
@@ -116,6 +117,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
     WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, false, nullptr);
+    TakeDeferredRecords();
     if (!m_fatDirs.empty())
         FindFATSpc();
 }

@@ -12,6 +12,7 @@
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/recovery/DiskManager/DiskImages.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/VolumeRecord.h"
@@ -24,12 +25,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -169,6 +173,47 @@ protected:
                 listed.insert(Comparable(item.path, item.deleted), item);
         }
         return listed;
+    }
+
+    // Every top-level row of the tree marked with a click, then Recover: the
+    // saved files by their path under the destination, and the count the
+    // closing notice gives.
+    QMap<QString, QString> RecoverEverything(const QString& destination, int* savedCount)
+    {
+        QMap<QString, QString> saved;
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return saved;
+        for (int i = 0; i < m_window->m_treeLeft->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(i);
+            if (top->checkState(0) != Qt::Checked)
+                ClickCheckBox(m_window->m_treeLeft, top);
+        }
+        m_person.destination = destination;
+        m_person.notices.clear();
+        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+        if (!WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
+                     300000))
+            return saved;
+        const QRegularExpression count(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+        const QRegularExpressionMatch match = count.match(m_person.notices.last());
+        *savedCount = match.hasMatch() ? match.captured(1).toInt() : -1;
+        QDirIterator walk(destination, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            saved.insert(QDir(destination).relativeFilePath(path), path);
+        }
+        return saved;
+    }
+
+    // The files the counters report, as the tree holds them.
+    QList<FoundItem> FoundFiles(unsigned long long rootId) const
+    {
+        QList<FoundItem> files;
+        for (const FoundItem& item : FoundItems(rootId)) {
+            if (!item.folder)
+                files << item;
+        }
+        return files;
     }
 
     QString m_image;
@@ -375,15 +420,160 @@ TEST_P(DamagedVolumeScanWindow, QuickScanSwitchesToTheDeepScanByItself)
     for (const ListedItem& item : Listed()) {
         if (item.deleted || item.folder || item.path == QLatin1String("empty.txt"))
             continue;
-        // Known gap: without a readable MFT start, a file whose attributes
-        // spill into extension records (an attribute list) is not listed.
-        if (v.fileSystem == 4 && item.path == QLatin1String("attrlist.bin"))
-            continue;
         EXPECT_TRUE(names.contains(item.path.section(QLatin1Char('/'), -1))) << item.path.toStdString();
         ++live;
     }
     EXPECT_GT(live, 10);
 }
+
+// The deep scan of an NTFS volume that lost its boot sectors and the start
+// of its MFT: everything marked and recovered, every live file of the intact
+// twin is saved with the bytes the sleuth kit reads of it there (the file
+// fragmented into hundreds of runs, its runs in extension records, too), and
+// the counters are what the tree holds and what is saved.
+TEST_P(DamagedVolumeScanWindow, DeepScanSavesEveryLiveFileOfTheIntactTwin)
+{
+    const Volume& v = GetParam();
+    if (v.fileSystem != 4)
+        GTEST_SKIP() << "the NTFS case";
+    ASSERT_TRUE(m_window->OnDeepScanFromDriveWindow());
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    const QList<FoundItem> files = FoundFiles(v.rootId);
+    long long bytes = 0;
+    for (const FoundItem& item : files)
+        bytes += item.size;
+    EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(files.size()));
+    EXPECT_EQ(pApp.m_nBytesFound, static_cast<unsigned long long>(bytes));
+
+    QTemporaryDir theirs;
+    QProcess recover;
+    recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-a"), m_reference, theirs.path()});
+    ASSERT_TRUE(recover.waitForFinished(120000) && recover.exitCode() == 0);
+    QTemporaryDir destination;
+    int savedCount = 0;
+    const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, files.size()) << "Recover saves what the counters report";
+    QMultiMap<QString, QString> byName;
+    for (const QString& path : saved)
+        byName.insert(QFileInfo(path).fileName(), path);
+    int live = 0;
+    QDirIterator walk(theirs.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QByteArray bytesTheyRead = FileBytes(path);
+        if (bytesTheyRead.isEmpty())
+            continue;   // an empty file is not reported
+        bool same = false;
+        for (const QString& ours : byName.values(QFileInfo(path).fileName()))
+            same = same || FileBytes(ours) == bytesTheyRead;
+        EXPECT_TRUE(same) << QDir(theirs.path()).relativeFilePath(path).toStdString();
+        ++live;
+    }
+    EXPECT_GT(live, 2000);
+}
+
+// Volumes only ntfs-3g reads (clusters above 64 KiB), beside the files its
+// ntfscat read of them.
+class OutsideReaderScanWindow : public VolumeScanWindow
+{
+};
+
+// The quick scan's counters are what the tree holds; everything marked and
+// recovered, every file is saved at its path with ntfscat's bytes.
+TEST_P(OutsideReaderScanWindow, QuickScanSavesEveryFileAsNtfscatReadsIt)
+{
+    const Volume& v = GetParam();
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(pApp.m_bQuickScan, 1) << "the quick scan stayed a quick scan";
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    const QList<FoundItem> files = FoundFiles(v.rootId);
+    EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(files.size()));
+
+    const QDir theirs(m_reference + QStringLiteral(".files"));
+    QMap<QString, QByteArray> expected;
+    QDirIterator walk(theirs.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        expected.insert(theirs.relativeFilePath(path), FileBytes(path));
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    QTemporaryDir destination;
+    int savedCount = 0;
+    const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, files.size()) << "Recover saves what the counters report";
+    // ntfsls leaves out the volume's own files ($ObjId and the like), which
+    // the scan lists under "Lost Folders".
+    int userFiles = 0;
+    for (const QString& path : saved.keys())
+        userFiles += path.contains(QStringLiteral("/$")) ? 0 : 1;
+    EXPECT_EQ(userFiles, expected.size()) << QStringList(saved.keys()).join(QLatin1Char(' ')).toStdString();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        QString ours;
+        for (auto s = saved.constBegin(); s != saved.constEnd() && ours.isEmpty(); ++s) {
+            if (s.key().endsWith(QLatin1Char('/') + it.key()))
+                ours = s.value();
+        }
+        ASSERT_FALSE(ours.isEmpty()) << it.key().toStdString();
+        EXPECT_TRUE(FileBytes(ours) == it.value()) << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, OutsideReaderScanWindow,
+    ::testing::Values(Volume{"NTFS2M", "ntfs-sweep/s512-c2097152.img", 4, 1, 5, {}},
+                      Volume{"NTFS128K4KON512", "ntfs-sweep/s4096-c131072.img", 4, 1, 5, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Whole disks as the drive list shows them.
+class WholeDiskScanWindow : public VolumeScanWindow
+{
+};
+
+// A whole disk whose NTFS boot sector is wiped, deep-scanned from the record
+// the drive list makes of it: the counters the window reports are what its
+// tree holds and what Recover saves, and no count stands beside an empty tree.
+TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
+{
+    tagDriveInfo* disk = NewDiskRecord(m_image, QStringLiteral("disk46"), GetParam().multiplier);
+    QList<tagDriveInfo*> volumes = SearchVolumes(disk);
+    ASSERT_EQ(volumes.size(), 1);
+    std::memcpy(&m_drive, volumes.first(), sizeof m_drive);
+    m_drive.pNext = nullptr;
+    FreeVolumes(volumes);
+    std::free(disk);
+
+    ASSERT_TRUE(m_window->OnDeepScanFromDriveWindow());
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    const QList<FoundItem> files = FoundFiles(GetParam().rootId);
+    long long bytes = 0;
+    for (const FoundItem& item : files)
+        bytes += item.size;
+    EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(files.size()));
+    EXPECT_EQ(pApp.m_nBytesFound, static_cast<unsigned long long>(bytes));
+    if (m_window->m_treeLeft->topLevelItemCount() == 0) {
+        EXPECT_EQ(m_person.outcome, QStringLiteral("No Data Found !"));
+        EXPECT_EQ(pApp.m_nFilesFound, 0u);
+        return;
+    }
+    CloseCompletionDialogs();
+    QTemporaryDir destination;
+    int savedCount = 0;
+    const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, files.size());
+    EXPECT_EQ(saved.size(), files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, WholeDiskScanWindow,
+    ::testing::Values(Volume{"NTFSWIPEDDISK", "ntfs/noboot.img", 4, 1, 5, {}, "ntfs/ntfs512.img"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, DamagedVolumeScanWindow,
@@ -395,6 +585,9 @@ INSTANTIATE_TEST_SUITE_P(
     Volumes, VolumeScanWindow,
     ::testing::Values(Volume{"NTFSVOL", "ntfs/ntfs512.img", 4, 1, 5, kNtfsPicks},
                       Volume{"NTFS4K", "ntfs/ntfs4096.img", 4, 8, 5, kNtfsPicks},
+                      // The volume's own sector size rules, whatever the device's is.
+                      Volume{"NTFS4KON512", "ntfs/ntfs4096.img", 4, 1, 5, kNtfsPicks},
+                      Volume{"NTFS512ON4K", "ntfs/ntfs512.img", 4, 8, 5, kNtfsPicks},
                       Volume{"EXCARD", "exfat/exfat-4k.img", 3, 1, 1, kExFatPicks}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -41,8 +41,22 @@ NtfsScanHarness::~NtfsScanHarness()
 
 QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned int multiplier)
 {
+    drive->dwSectorMultiplier = multiplier;
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 4);
+    return Run(deep);
+}
+
+QList<NtfsItem> NtfsScanHarness::ScanVolume(const tagDriveInfo& record, bool deep)
+{
+    std::memcpy(drive, &record, sizeof(tagDriveInfo));
+    drive->pNext = nullptr;
+    return Run(deep);
+}
+
+QList<NtfsItem> NtfsScanHarness::Run(bool deep)
+{
     // What the results window does before a scan: its list and the engine's
-    // tables go, then the NTFS scan thread runs the job on the image's record.
+    // tables go, then the NTFS scan thread runs the job on the drive record.
     m_results->CleanList();
     engine.CleanUp();
     engine.CleanHandle();
@@ -51,8 +65,6 @@ QList<NtfsItem> NtfsScanHarness::Scan(const QString& image, bool deep, unsigned 
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
-    drive->dwSectorMultiplier = multiplier;
-    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / (512LL * multiplier), 4);
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
     NTFileSys* previous = pApp.m_pNTFileSys;

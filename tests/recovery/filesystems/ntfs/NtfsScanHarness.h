@@ -39,6 +39,8 @@ public:
     ~NtfsScanHarness();
 
     QList<NtfsItem> Scan(const QString& image, bool deep, unsigned int multiplier = 1);
+    // Scans the volume of a record as the drive list made it.
+    QList<NtfsItem> ScanVolume(const tagDriveInfo& record, bool deep);
     // The bytes of a found file through GetClusterList and ReadCluster, as a saver reads them.
     QByteArray Read(const NtfsItem& item);
     // The first bytes of a found file as the preview gets them (GetClusterBuffer).
@@ -48,6 +50,8 @@ public:
     tagDriveInfo* drive = nullptr;
 
 private:
+    QList<NtfsItem> Run(bool deep);
+
     std::unique_ptr<ScanResults> m_results;
 };
 
