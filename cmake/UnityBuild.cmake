@@ -1,7 +1,8 @@
 # Unity builds: the sources of a target are compiled sixteen at a time, so the
 # Qt headers are read once per batch instead of once per file (four times
 # faster to build). Files whose file-local names clash with a neighbour's are
-# listed in cmake/UnityExclusions.txt and compiled on their own.
+# listed in cmake/UnityExclusions.txt and compiled on their own, as are the
+# targets listed there as "target NAME".
 option(SUITE_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(CMAKE_UNITY_BUILD ${SUITE_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
@@ -15,7 +16,11 @@ function(suite_unity_exclusions)
   file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/UnityExclusions.txt" lines REGEX "^[^#]")
   set(files)
   foreach(line ${lines})
-    list(APPEND files "${CMAKE_SOURCE_DIR}/${line}")
+    if(line MATCHES "^target (.+)$")
+      set_target_properties(${CMAKE_MATCH_1} PROPERTIES UNITY_BUILD OFF)
+    else()
+      list(APPEND files "${CMAKE_SOURCE_DIR}/${line}")
+    endif()
   endforeach()
   set(folders "${CMAKE_SOURCE_DIR}")
   set(pending "${CMAKE_SOURCE_DIR}")
