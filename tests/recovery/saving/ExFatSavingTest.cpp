@@ -208,8 +208,8 @@ TEST_F(ExFatSavingRun, SavedFilesCarryTheirModificationTimes)
             continue;
         const long long modified = listed.value(key).modified;
         ASSERT_GT(modified, 0) << item.path.toStdString();
-        const QDateTime want = QDateTime::fromSecsSinceEpoch(modified - modified % 60, Qt::UTC);
-        EXPECT_EQ(QFileInfo(Saved(item.path)).lastModified().toUTC(), want) << item.path.toStdString();
+        const long long want = modified;   // saved to the second and below, as stored
+        EXPECT_EQ(QFileInfo(Saved(item.path)).lastModified().toSecsSinceEpoch(), want) << item.path.toStdString();
         ++compared;
     }
     EXPECT_GT(compared, 100);

@@ -60,8 +60,8 @@ Comparison CompareWithOriginal(const QList<FoundItem>& found, const QString& ori
         const QFileInfo info(saved);
         EXPECT_TRUE(info.isFile()) << item.path.toStdString();
         EXPECT_EQ(info.size(), listed.size) << item.path.toStdString();
-        const QDateTime want = QDateTime::fromSecsSinceEpoch(listed.modified - listed.modified % 60, Qt::UTC);
-        EXPECT_EQ(info.lastModified().toUTC(), want) << item.path.toStdString();
+        const long long want = listed.modified;   // saved to the second and below, as stored
+        EXPECT_EQ(info.lastModified().toSecsSinceEpoch(), want) << item.path.toStdString();
         if (listed.size > 4096 || result.files % sample == 0) {
             EXPECT_TRUE(FileBytes(saved) == ReadWithIcat(original, listed.inode)) << item.path.toStdString();
             ++result.bytesCompared;

@@ -168,8 +168,8 @@ TEST_P(NtfsSavingVolumes, SavesEveryKindOfFileWithTheBytesAndDatesTheSleuthKitRe
         const QString path = Saved(item.path);
         if (item.folder || item.deleted || !QFileInfo(path).isFile())
             continue;
-        const QDateTime want = QDateTime::fromSecsSinceEpoch(item.modified - item.modified % 60, Qt::UTC);
-        EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), want) << item.path.toStdString();
+        const long long want = item.modified;   // saved to the second and below, as stored
+        EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), want) << item.path.toStdString();
         ++dated;
     }
     EXPECT_GT(dated, 2000);
