@@ -205,3 +205,16 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
     }
     return 0;
 }
+
+void TimeScans(benchmark::State& state, const std::function<bool()>& make,
+               const std::function<unsigned long long()>& scan, const char* unmade)
+{
+    if (!make()) {
+        state.SkipWithError(unmade);
+        return;
+    }
+    unsigned long long files = 0;
+    for (auto _ : state)
+        files = scan();
+    state.counters["files"] = static_cast<double>(files);
+}

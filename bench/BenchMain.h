@@ -45,6 +45,12 @@ long long OwnPeakKiB(const QString& name);
 // -1 when it cannot run or fails.
 long long PeakKiB(const QString& program, const QStringList& arguments);
 
+// Times `scan` in this process over the image `make` prepares (a failed
+// preparation skips the benchmark with `unmade`); the counter "files" holds
+// what the last scan found.
+void TimeScans(benchmark::State& state, const std::function<bool()>& make,
+               const std::function<unsigned long long()>& scan, const char* unmade);
+
 // The main of a benchmark program: an offscreen application; with
 // "--once <name>" the registered work, else every benchmark and then the
 // ratio lines, the last one being the program's main figure.

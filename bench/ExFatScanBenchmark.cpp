@@ -66,14 +66,7 @@ unsigned long long RunScan(bool deep)
 
 void Scan(benchmark::State& state, bool deep)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    unsigned long long files = 0;
-    for (auto _ : state)
-        files = RunScan(deep);
-    state.counters["files"] = static_cast<double>(files);
+    TimeScans(state, MakeImage, [deep] { return RunScan(deep); }, "the benchmark image could not be made");
 }
 
 void ExFatQuickScan(benchmark::State& state)
