@@ -1,5 +1,5 @@
-// Archive detectors: RAR block chains, BinHex 4.0 text, ZIP local and central
-// records, and the StuffIt header's archive length.
+// Archive detectors: RAR block chains (1.5-4.x and 5), BinHex 4.0 text, ZIP
+// local and central records, and the StuffIt header's archive length.
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
@@ -13,13 +13,112 @@ namespace {
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kRarWindow = 1048576;
 constexpr uint64_t kZipWindow = 8388608;
-// The fixed part of a RAR block header read by the walk.
-constexpr uint64_t kRarBlockHead = 16;
+// The marker blocks of RAR 1.5-4.x and of RAR 5.
+constexpr char kRar4Marker[] = "Rar!\x1a\x07\x00";
+constexpr char kRar5Marker[] = "Rar!\x1a\x07\x01\x00";
+// The part of a RAR 1.5-4.x block header the walk reads: the common 7 bytes,
+// the data size and, for file and service blocks, the high half of it at +32.
+constexpr uint64_t kRar4BlockHead = 40;
+// A RAR 5 block's CRC, its header size and the numbers the walk reads, each
+// at most 10 bytes long.
+constexpr uint64_t kRar5BlockHead = 4 + 10 * 5;
+// RAR 5 headers are at most 2 MiB long.
+constexpr uint64_t kRar5MaxHeader = 2 * 1024 * 1024;
 
 // Moves the window to `v` when `width` bytes there are not all in it.
 bool Reach(SourceWindow& w, uint64_t v, uint64_t width)
 {
     return w.Contains(v, width) || w.Load(v);
+}
+
+// Walks the blocks of a RAR 1.5-4.x archive from behind the marker block to
+// the end-of-archive block, which is part of the archive. A block that is no
+// block (an unknown type, a header shorter than its fixed part) ends the
+// archive in front of it: an archive without an end block (RAR 2 and older
+// may leave it out) ends behind its last block. False on a failed read or a
+// stop request.
+bool WalkRar4Blocks(SourceWindow& w, uint64_t& end)
+{
+    uint64_t v = 7;
+    for (;;) {
+        if (StopRequested() || !Reach(w, v, kRar4BlockHead))
+            return false;
+        const uint8_t type = w.U8(v + 2);
+        const uint16_t flags = w.U16(v + 3, false);
+        const uint64_t headerSize = w.U16(v + 5, false);
+        // Archive header 0x73 up to end of archive 0x7B.
+        if (type < 0x73 || type > 0x7B || headerSize < 7)
+            break;
+        uint64_t dataSize = 0;
+        // The data behind the header is counted only when the header says so.
+        if (flags & 0x8000) {
+            if (headerSize < 11)
+                break;
+            dataSize = w.U32(v + 7, false);
+        }
+        // File and service blocks of 4 GiB and more keep the high half.
+        if ((type == 0x74 || type == 0x7A) && (flags & 0x100)) {
+            if (headerSize < 36)
+                break;
+            dataSize |= uint64_t(w.U32(v + 32, false)) << 32;
+        }
+        v += headerSize + dataSize;
+        if (type == 0x7B)
+            break;
+    }
+    end = v;
+    return true;
+}
+
+// A RAR 5 variable-length number at `at`: 7 bits a byte, low bits first, the
+// top bit set on every byte but the last. False when it runs past 10 bytes.
+bool ReadRar5Number(const SourceWindow& w, uint64_t& at, uint64_t& value)
+{
+    value = 0;
+    for (int shift = 0; shift < 70; shift += 7) {
+        const uint8_t byte = w.U8(at++);
+        value |= uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Walks the blocks of a RAR 5 archive: each is a CRC, the header size, the
+// header (type, flags, optional extra-area and data sizes) and the data. The
+// end-of-archive block (type 5) is the last one counted; anything that is no
+// block ends the archive in front of it, and so does an encryption header,
+// behind which the headers can't be read. False on a failed read or a stop
+// request.
+bool WalkRar5Blocks(SourceWindow& w, uint64_t& end)
+{
+    uint64_t v = 8;
+    for (;;) {
+        if (StopRequested() || !Reach(w, v, kRar5BlockHead))
+            return false;
+        uint64_t at = v + 4;
+        uint64_t headerSize = 0;
+        uint64_t type = 0;
+        uint64_t flags = 0;
+        uint64_t extraSize = 0;
+        uint64_t dataSize = 0;
+        if (!ReadRar5Number(w, at, headerSize) || headerSize < 2 || headerSize > kRar5MaxHeader)
+            break;
+        const uint64_t headerEnd = at + headerSize;
+        if (!ReadRar5Number(w, at, type) || type < 1 || type > 5 || !ReadRar5Number(w, at, flags))
+            break;
+        if ((flags & 1) && !ReadRar5Number(w, at, extraSize))
+            break;
+        if ((flags & 2) && !ReadRar5Number(w, at, dataSize))
+            break;
+        if (at > headerEnd || extraSize > headerEnd - at || type == 4)
+            break;
+        v = headerEnd + dataSize;
+        if (type == 5)
+            break;
+    }
+    end = v;
+    return true;
 }
 
 } // namespace
@@ -30,29 +129,18 @@ bool RawFileSys::RAR(void* record, QString sourcePath, long long startSector)
     if (StopRequested())
         return false;
     SourceWindow w(*this, sourcePath, startSector, SectorMultiplier() * kSector);
-    if (!w.Load(0) || !w.Matches(0, "Rar!", 4))
+    if (!w.Load(0))
+        return false;
+    const bool rar5 = w.Matches(0, kRar5Marker, sizeof kRar5Marker - 1);
+    if (!rar5 && !w.Matches(0, kRar4Marker, sizeof kRar4Marker - 1))
         return false;
     w.Resize(kRarWindow, false);
     if (!w.Load(0))
         return false;
-    // Behind the 7-byte marker block and the 13-byte archive header.
-    uint64_t v = 20;
-    for (;;) {
-        if (StopRequested())
-            return false;
-        if (!Reach(w, v, kRarBlockHead))
-            return false;
-        const bool fileBlock = w.U8(v + 2) == 0x74;
-        if (!fileBlock && w.U8(v + 15) != 2)
-            break;
-        const uint64_t headerSize = w.U16(v + 5, false);
-        // A header shorter than the fixed part of every block is no block:
-        // the archive ends in front of it.
-        if (headerSize < 7)
-            break;
-        v += headerSize + w.U32(v + 7, false);
-    }
-    result.SetSize(v);
+    uint64_t end = 0;
+    if (!(rar5 ? WalkRar5Blocks(w, end) : WalkRar4Blocks(w, end)))
+        return false;
+    result.SetSize(end);
     return true;
 }
 

@@ -40,7 +40,7 @@ TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
             EXPECT_EQ(c.extent.dwPreviewOffset, 0u);
         }
     }
-    EXPECT_EQ(archives, 10);
+    EXPECT_EQ(archives, 11);
     // An Open XML document is left to the Office detector with its flags.
     EXPECT_EQ(pApp.m_bOfficeWord, 1);
     EXPECT_EQ(pApp.m_bPlainZip, 0);
@@ -65,19 +65,50 @@ TEST_F(ArchiveDetectorTest, OutsideReadersAcceptTheArchives)
     }
 }
 
-TEST_F(ArchiveDetectorTest, RarBlocksThatDoNotAdvanceEndTheArchive)
+TEST_F(ArchiveDetectorTest, RarArchivesEndAtTheirEndBlockOrBehindTheirLastBlock)
 {
-    QByteArray rar = DocumentFile(QStringLiteral("archive.rar"));
-    ASSERT_FALSE(rar.isEmpty());
+    const QByteArray rar4 = DocumentFile(QStringLiteral("archive.rar"));
+    const QByteArray rar5 = DocumentFile(QStringLiteral("archive5.rar"));
+    ASSERT_FALSE(rar4.isEmpty());
+    ASSERT_FALSE(rar5.isEmpty());
+    // RAR 5: the main header is 4 + 1 + 3 bytes behind the 8-byte marker; the
+    // end-of-archive block is 4 + 1 + 3 bytes too.
+    const int rar5Main = 8 + 8;
+    QByteArray rar4ShortHeader = rar4;
     // The first file block's header size becomes 3: no block is that short.
-    rar[20 + 5] = 3;
-    rar[20 + 6] = 0;
-    CandidateRecord c;
-    ASSERT_TRUE(m_fs.RAR(&c.entry, Place(rar), 8));
-    EXPECT_EQ(c.entry.llFileSize, 20);
+    rar4ShortHeader[20 + 5] = 3;
+    rar4ShortHeader[20 + 6] = 0;
+    QByteArray rar5UnknownType = rar5;
+    // The first file header's type, behind its CRC and one-byte header size, becomes 9.
+    ASSERT_EQ(static_cast<unsigned char>(rar5[rar5Main + 4]) & 0x80, 0);
+    ASSERT_EQ(rar5[rar5Main + 5], 2);
+    rar5UnknownType[rar5Main + 5] = 9;
+    const struct
+    {
+        const char* what;
+        QByteArray archive;
+        long long size;
+    } cases[] = {
+        {"RAR 4 whole", rar4, rar4.size()},
+        {"RAR 5 whole", rar5, rar5.size()},
+        // Without an end block the archive ends behind its last block.
+        {"RAR 4 without end block", rar4.left(rar4.size() - 7), rar4.size() - 7},
+        {"RAR 5 without end block", rar5.left(rar5.size() - 8), rar5.size() - 8},
+        {"RAR 4 block too short", rar4ShortHeader, 20},
+        {"RAR 5 unknown block type", rar5UnknownType, rar5Main},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const unsigned int multiplier : {1u, 8u}) {
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord r;
+            ASSERT_TRUE(m_fs.RAR(&r.entry, Place(c.archive), 8 / multiplier));
+            EXPECT_EQ(r.entry.llFileSize, c.size);
+        }
+    }
     // Not a RAR marker.
     CandidateRecord d;
-    EXPECT_FALSE(m_fs.RAR(&d.entry, Place(QByteArray("Rax!") + rar.mid(4)), 8));
+    EXPECT_FALSE(m_fs.RAR(&d.entry, Place(QByteArray("Rax!") + rar4.mid(4)), 8));
 }
 
 TEST_F(ArchiveDetectorTest, ZipRulesForDescriptorsCutArchivesAndOfficeParts)
