@@ -5,21 +5,92 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Storage larger than this goes back to the system with its window.
+constexpr uint64_t kKeptWindowStorage = 32ull * 1024 * 1024;
+// Windows alive at once on one thread: a detector holds a few.
+constexpr size_t kKeptWindowStorages = 8;
+
+std::vector<WindowStorage>& FreeWindowStorage()
+{
+    thread_local std::vector<WindowStorage> free;
+    return free;
+}
+
+// The smallest kept storage of at least `bytes`, or a new zeroed one.
+WindowStorage TakeWindowStorage(uint64_t bytes)
+{
+    std::vector<WindowStorage>& free = FreeWindowStorage();
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if (it->capacity >= bytes && (best == free.end() || it->capacity < best->capacity))
+            best = it;
+    if (best != free.end()) {
+        WindowStorage taken = std::move(*best);
+        free.erase(best);
+        return taken;
+    }
+    WindowStorage fresh;
+    fresh.bytes.reset(new unsigned char[bytes == 0 ? 1 : bytes]());
+    fresh.capacity = bytes;
+    return fresh;
+}
+
+void KeepWindowStorage(WindowStorage&& storage)
+{
+    std::vector<WindowStorage>& free = FreeWindowStorage();
+    if (storage.bytes && storage.capacity <= kKeptWindowStorage && free.size() < kKeptWindowStorages)
+        free.push_back(std::move(storage));
+}
+
+} // namespace
 
 SourceWindow::SourceWindow(const RawFileSys& owner, const QString& path, long long startSector, uint64_t bytes)
     : m_owner(owner)
     , m_path(path)
     , m_startSector(startSector)
     , m_sectorBytes(static_cast<uint64_t>(owner.SectorMultiplier()) * 512u)
-    , m_buffer(bytes, 0)
+    , m_size(bytes)
+    , m_storage(TakeWindowStorage(bytes))
 {
+    m_stale = m_storage.dirty > 0;
+}
+
+SourceWindow::~SourceWindow()
+{
+    KeepWindowStorage(std::move(m_storage));
 }
 
 void SourceWindow::Resize(uint64_t bytes, bool wholeSectors)
 {
-    m_buffer.assign(wholeSectors ? RoundUpToSectors(bytes, m_sectorBytes) : bytes, 0);
+    m_size = wholeSectors ? RoundUpToSectors(bytes, m_sectorBytes) : bytes;
+    if (m_size > m_storage.capacity) {
+        KeepWindowStorage(std::move(m_storage));
+        m_storage = TakeWindowStorage(m_size);
+    }
+    m_stale = m_storage.dirty > 0;
     m_loaded = false;
     m_valid = 0;
+}
+
+void SourceWindow::ClearStale() const
+{
+    ZeroFrom(0);
+    m_stale = false;
+}
+
+void SourceWindow::ZeroFrom(uint64_t from) const
+{
+    const uint64_t end = std::min(m_storage.dirty, m_size);
+    if (from >= end)
+        return;
+    std::memset(m_storage.bytes.get() + from, 0, end - from);
+    if (m_storage.dirty <= m_size)
+        m_storage.dirty = from;
 }
 
 bool SourceWindow::Load(uint64_t offset)
@@ -28,22 +99,27 @@ bool SourceWindow::Load(uint64_t offset)
     m_loaded = false;
     m_valid = 0;
     m_reach = 0;
-    if (m_buffer.empty() || m_buffer.size() > static_cast<uint64_t>(INT_MAX))
+    m_stale = false;
+    if (m_size == 0 || m_size > static_cast<uint64_t>(INT_MAX))
         return false;
     const uint64_t sector = static_cast<uint64_t>(m_startSector) + offset / m_sectorBytes;
     if (sector > static_cast<uint64_t>(LLONG_MAX)) {
-        std::fill(m_buffer.begin(), m_buffer.end(), 0);
+        ZeroFrom(0);
         return false;
     }
     const int got = _ReadDisk(m_owner.SectorMultiplier(), m_owner.DecryptRead(), m_path, static_cast<long long>(sector),
-                              m_buffer.data(), static_cast<unsigned int>(m_buffer.size()), 0);
+                              m_storage.bytes.get(), static_cast<unsigned int>(m_size), 0);
     if (got <= 0) {
-        // A failed read may have left bytes behind; the window must hold no data then.
-        std::fill(m_buffer.begin(), m_buffer.end(), 0);
+        // A failed read may have left bytes anywhere in the window; it must hold no data then.
+        m_storage.dirty = std::max(m_storage.dirty, m_size);
+        ZeroFrom(0);
         return false;
     }
-    // Only what the read left untouched needs clearing: a short read leaves zeros behind it.
-    std::fill(m_buffer.begin() + std::min<int64_t>(got, static_cast<int64_t>(m_buffer.size())), m_buffer.end(), 0);
+    // A read writes only what it returns: behind a short one, only what an
+    // earlier window left needs clearing.
+    const uint64_t read = std::min<uint64_t>(static_cast<uint64_t>(got), m_size);
+    ZeroFrom(read);
+    m_storage.dirty = std::max(m_storage.dirty, read);
     m_loaded = true;
     m_valid = static_cast<uint64_t>(got);
     return true;

@@ -3,9 +3,19 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class RawFileSys;
+
+// Storage of a window, kept by the scanning thread between candidates: most
+// candidates of a scan are no file, and allocating and zeroing megabytes for
+// each of them cost more than the scan's reads. Bytes from `dirty` on are zero.
+struct WindowStorage
+{
+    std::unique_ptr<unsigned char[]> bytes;
+    uint64_t capacity = 0;
+    uint64_t dirty = 0;
+};
 
 // A zero-filled window of a carved file, read from the sector that holds a
 // given file offset. Every field a detector looks at is tested against the
@@ -15,12 +25,15 @@ class SourceWindow
 {
 public:
     SourceWindow(const RawFileSys& owner, const QString& path, long long startSector, uint64_t bytes);
+    ~SourceWindow();
+    SourceWindow(const SourceWindow&) = delete;
+    SourceWindow& operator=(const SourceWindow&) = delete;
 
     uint64_t SectorBytes() const { return m_sectorBytes; }
-    uint64_t Size() const { return m_buffer.size(); }
+    uint64_t Size() const { return m_size; }
     // File offset of the window's first byte.
     uint64_t Base() const { return m_base; }
-    uint64_t End() const { return m_base + m_buffer.size(); }
+    uint64_t End() const { return m_base + m_size; }
     bool Loaded() const { return m_loaded; }
     // Bytes the last Load really read; the rest of the window is zeros.
     uint64_t Valid() const { return m_valid; }
@@ -35,16 +48,20 @@ public:
     bool Contains(uint64_t offset, uint64_t width) const
     {
         NoteReach(offset, width);
-        return offset >= m_base && width <= m_buffer.size() && offset - m_base <= m_buffer.size() - width;
+        return offset >= m_base && width <= m_size && offset - m_base <= m_size - width;
     }
     // Pointer to `width` bytes at a file offset, or null when they are not all inside.
     const unsigned char* At(uint64_t offset, uint64_t width) const
     {
-        return Contains(offset, width) ? m_buffer.data() + (offset - m_base) : nullptr;
+        if (!Contains(offset, width))
+            return nullptr;
+        if (m_stale)
+            ClearStale();
+        return m_storage.bytes.get() + (offset - m_base);
     }
     unsigned char* MutableAt(uint64_t offset, uint64_t width)
     {
-        return Contains(offset, width) ? m_buffer.data() + (offset - m_base) : nullptr;
+        return const_cast<unsigned char*>(At(offset, width));
     }
     uint8_t U8(uint64_t offset) const;
     uint16_t U16(uint64_t offset, bool bigEndian) const;
@@ -65,6 +82,12 @@ public:
     }
 
 private:
+    // Zeroes what the storage still holds from an earlier window, for a look
+    // before the first Load.
+    void ClearStale() const;
+    // Zeroes the window's bytes from `from` on and notes what stays dirty.
+    void ZeroFrom(uint64_t from) const;
+
     const RawFileSys& m_owner;
     QString m_path;
     long long m_startSector;
@@ -73,7 +96,10 @@ private:
     bool m_loaded = false;
     uint64_t m_valid = 0;
     mutable uint64_t m_reach = 0;
-    std::vector<unsigned char> m_buffer;
+    uint64_t m_size = 0;
+    // Set while the window's bytes may still be an earlier window's.
+    mutable bool m_stale = false;
+    mutable WindowStorage m_storage;
 };
 
 // Rounds a byte count up to whole sectors.

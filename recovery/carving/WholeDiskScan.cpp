@@ -59,7 +59,6 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
 
         // A chunk that comes back short is tested only as far as it holds
         // data; the rest is counted as unread, never tested as stale bytes.
-        std::fill(buffer.begin(), buffer.end(), 0);
         const int got = m_carver.m_bFromImage
                             ? ReadFromFile(multiplier, position, buffer.data(), static_cast<unsigned int>(chunkSectors))
                             : _ReadDisk(multiplier, pApp.m_strSourcePath, position, buffer.data(),
@@ -68,6 +67,10 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
         const long long readable = got > 0 ? std::min<long long>(inRange, (got + sectorBytes - 1) / sectorBytes) : 0;
         if (readable < inRange)
             pApp.m_nBadSectorCount += static_cast<unsigned long long>(inRange - readable);
+        // The last sector read in part is tested with zeros behind its data.
+        const long long tested = readable * static_cast<long long>(sectorBytes);
+        if (readable > 0 && got < tested)
+            std::fill(buffer.begin() + got, buffer.begin() + tested, 0);
 
         long long next = position + chunkSectors;
         for (long long i = 0; i < readable;) {
