@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,8 +37,8 @@ WindowStorage TakeWindowStorage(uint64_t bytes)
         return taken;
     }
     WindowStorage fresh;
-    fresh.bytes.reset(new unsigned char[bytes == 0 ? 1 : bytes]());
-    fresh.capacity = bytes;
+    fresh.bytes = AllocateZeroedBytes(bytes);
+    fresh.capacity = fresh.bytes ? bytes : 0;
     return fresh;
 }
 
@@ -49,14 +51,27 @@ void KeepWindowStorage(WindowStorage&& storage)
 
 } // namespace
 
+void ZeroedBytesFree::operator()(unsigned char* bytes) const
+{
+    std::free(bytes);
+}
+
+ZeroedBytes AllocateZeroedBytes(uint64_t count)
+{
+    if (count > SIZE_MAX)
+        return ZeroedBytes();
+    return ZeroedBytes(static_cast<unsigned char*>(std::calloc(count == 0 ? 1 : static_cast<size_t>(count), 1)));
+}
+
 SourceWindow::SourceWindow(const RawFileSys& owner, const QString& path, long long startSector, uint64_t bytes)
     : m_owner(owner)
     , m_path(path)
     , m_startSector(startSector)
     , m_sectorBytes(static_cast<uint64_t>(owner.SectorMultiplier()) * 512u)
-    , m_size(bytes)
     , m_storage(TakeWindowStorage(bytes))
 {
+    // Without memory the window is empty: every look misses and no read is made.
+    m_size = m_storage.bytes ? bytes : 0;
     m_stale = m_storage.dirty > 0;
 }
 
@@ -71,6 +86,8 @@ void SourceWindow::Resize(uint64_t bytes, bool wholeSectors)
     if (m_size > m_storage.capacity) {
         KeepWindowStorage(std::move(m_storage));
         m_storage = TakeWindowStorage(m_size);
+        if (!m_storage.bytes)
+            m_size = 0;
     }
     m_stale = m_storage.dirty > 0;
     m_loaded = false;

@@ -7,12 +7,23 @@
 
 class RawFileSys;
 
+// Zeroed bytes from calloc: large blocks come as fresh pages that the system
+// zeroes only when first touched, so the part of a window or scan chunk that
+// no read reaches costs nothing.
+struct ZeroedBytesFree
+{
+    void operator()(unsigned char* bytes) const;
+};
+using ZeroedBytes = std::unique_ptr<unsigned char[], ZeroedBytesFree>;
+// Null when there is no memory.
+ZeroedBytes AllocateZeroedBytes(uint64_t count);
+
 // Storage of a window, kept by the scanning thread between candidates: most
 // candidates of a scan are no file, and allocating and zeroing megabytes for
 // each of them cost more than the scan's reads. Bytes from `dirty` on are zero.
 struct WindowStorage
 {
-    std::unique_ptr<unsigned char[]> bytes;
+    ZeroedBytes bytes;
     uint64_t capacity = 0;
     uint64_t dirty = 0;
 };

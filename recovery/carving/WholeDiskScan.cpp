@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -27,7 +28,12 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
     const unsigned int multiplier = m_carver.m_nSectorMultiplier == 0 ? 1 : m_carver.m_nSectorMultiplier;
     const unsigned long long sectorBytes = multiplier * 512ull;
     const long long chunkSectors = multiplier == 1 ? kChunkSectors : kChunkSectors / multiplier;
-    std::vector<unsigned char> buffer(static_cast<size_t>(chunkSectors * sectorBytes), 0);
+    // Not zeroed: only the sectors a read filled are tested, the last one
+    // with zeros behind its data.
+    const std::unique_ptr<unsigned char[]> buffer(
+        new (std::nothrow) unsigned char[static_cast<size_t>(chunkSectors) * sectorBytes]);
+    if (!buffer)
+        return;
     tagExtentInfo extra{};
     const int fd = OpenDisk(pApp.m_strSourcePath);
 
@@ -60,9 +66,9 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
         // A chunk that comes back short is tested only as far as it holds
         // data; the rest is counted as unread, never tested as stale bytes.
         const int got = m_carver.m_bFromImage
-                            ? ReadFromFile(multiplier, position, buffer.data(), static_cast<unsigned int>(chunkSectors))
-                            : _ReadDisk(multiplier, pApp.m_strSourcePath, position, buffer.data(),
-                                        static_cast<unsigned int>(buffer.size()), fd);
+                            ? ReadFromFile(multiplier, position, buffer.get(), static_cast<unsigned int>(chunkSectors))
+                            : _ReadDisk(multiplier, pApp.m_strSourcePath, position, buffer.get(),
+                                        static_cast<unsigned int>(chunkSectors * sectorBytes), fd);
         const long long inRange = std::min<long long>(chunkSectors, end - position);
         const long long readable = got > 0 ? std::min<long long>(inRange, (got + sectorBytes - 1) / sectorBytes) : 0;
         if (readable < inRange)
@@ -70,7 +76,7 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
         // The last sector read in part is tested with zeros behind its data.
         const long long tested = readable * static_cast<long long>(sectorBytes);
         if (readable > 0 && got < tested)
-            std::fill(buffer.begin() + got, buffer.begin() + tested, 0);
+            std::fill(buffer.get() + got, buffer.get() + tested, 0);
 
         long long next = position + chunkSectors;
         for (long long i = 0; i < readable;) {
@@ -82,7 +88,7 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
             QChar typeName[260] = {};
             bool exact = false;
             int measuring = 0;
-            unsigned char* sector = buffer.data() + i * sectorBytes;
+            unsigned char* sector = buffer.get() + i * sectorBytes;
             if (!m_carver.CompareFilesList(sector, typeName, fd, &measuring, &record, position + i, 0, &exact)) {
                 ++i;
                 continue;
