@@ -236,11 +236,6 @@ std::vector<SweptVolume> SweptVolumes()
     for (const char* type : {"12", "16", "32"}) {
         for (const unsigned int sector : {512u, 4096u}) {
             for (const char* cluster : {"1", "2", "4", "8", "16", "32", "64", "128"}) {
-                // FAT16 with 4096-byte sectors and clusters of 256 KiB or
-                // more: the scan saves the root's files under a lost folder
-                // ("Folder 2"); left out until that is mended.
-                if (type == std::string("16") && sector == 4096 && (cluster == std::string("64") || cluster == std::string("128")))
-                    continue;
                 volumes.push_back({std::string("fat") + type + "-s" + std::to_string(sector) + "-c" + cluster, {},
                                    sector / 512});
             }
