@@ -88,7 +88,10 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
     if (areaBytes < 512)
         return;
     const unsigned char* boot = area;
-    const bool fatLike = boot[17] == 0 && (boot[18] == 0 || boot[18] == 2) && (boot[21] == 0xF0 || boot[21] == 0xF8);
+    // FAT12/16 root folders hold whole sectors of entries: 512 is usual, but
+    // mkfs.fat gives a root of 32 KiB or larger clusters a whole cluster.
+    // FAT32 and NTFS keep the count at 0.
+    const bool fatLike = LoadLE16(boot + 17) % 16 == 0 && (boot[21] == 0xF0 || boot[21] == 0xF8);
     if (!fatLike) {
         if (memcmp(boot + 3, "EXFAT", 5) == 0) {
             tagFoundVolume* volume = AppendFoundVolume();

@@ -9,8 +9,13 @@ QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
     fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-o"),
                                       QString::number(sectorOffset), image});
     fls.waitForFinished(60000);
+    return ParseFlsListing(QString::fromUtf8(fls.readAllStandardOutput()));
+}
+
+QList<ListedItem> ParseFlsListing(const QString& listing)
+{
     QList<ListedItem> items;
-    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = listing.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const int tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)

@@ -17,6 +17,8 @@ struct ListedItem
 
 // fls -r -p of an image (without the volume's own metadata entries).
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
+// The entries of a listing fls -r -p wrote, as ListWithFls gives them.
+QList<ListedItem> ParseFlsListing(const QString& listing);
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // A deleted entry's name compared without its first character, which the

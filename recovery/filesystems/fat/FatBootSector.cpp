@@ -11,6 +11,13 @@ bool ValidClusterSize(unsigned int sectorsPerCluster)
     return sectorsPerCluster >= 1 && sectorsPerCluster <= 128 && (sectorsPerCluster & (sectorsPerCluster - 1)) == 0;
 }
 
+// A FAT16 FAT holds at most 65,536 entries, under 266 sectors of 512 bytes;
+// mkfs.fat pads it to a whole cluster where clusters are larger than that.
+bool Fat16FatTooLarge(unsigned long long fatSectors, unsigned int multiplier, unsigned int sectorsPerCluster)
+{
+    return fatSectors >= 266 / multiplier && fatSectors > sectorsPerCluster;
+}
+
 }  // namespace
 
 // The kind follows the standard rule: a 16-bit FAT size of 0 means FAT32,
@@ -59,7 +66,7 @@ bool FillBPB(unsigned char* b, void* bpbInfo)
         bpb->EndOfChain = 0xFF8;
         return true;
     }
-    return fat16 < 266 / m;
+    return !Fat16FatTooLarge(fat16, m, bpb->SectorsPerCluster);
 }
 
 bool CDosPartition::ReadBootSector(long long sector)
@@ -81,7 +88,7 @@ bool CDosPartition::BootSectorRejected()
         return true;
     if (m_nFatType == 2 && (m_nFatSectors <= 266 / m || m_nRootCluster < 2))
         return true;
-    if (m_nFatType == 1 && m_nFatSectors >= 266 / m)
+    if (m_nFatType == 1 && Fat16FatTooLarge(m_nFatSectors, m, m_nSectorsPerCluster))
         return true;
     if (m_nFatSectors == 0 || m_nReservedSectors <= 0)
         return true;

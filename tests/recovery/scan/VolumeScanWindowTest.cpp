@@ -572,7 +572,10 @@ TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, WholeDiskScanWindow,
-    ::testing::Values(Volume{"NTFSWIPEDDISK", "ntfs/noboot.img", 4, 1, 5, {}, "ntfs/ntfs512.img"}),
+    ::testing::Values(Volume{"NTFSWIPEDDISK", "ntfs/noboot.img", 4, 1, 5, {}, "ntfs/ntfs512.img"},
+                      // The same damage inside an MBR partition.
+                      Volume{"NTFSWIPEDMBR", "ntfs-sweep/s512-c4096-wiped-mbr512.img", 4, 1, 5, {},
+                             "ntfs-sweep/s512-c4096.img"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,7 +13,7 @@
 namespace {
 
 std::vector<unsigned char> BootSector(unsigned int spc, unsigned int reserved, unsigned int fats, unsigned int rootEntries,
-                                      unsigned int total16, unsigned int fat16, unsigned int fat32 = 0,
+                                      unsigned int total, unsigned int fat16, unsigned int fat32 = 0,
                                       unsigned int bytesPerSector = 512)
 {
     std::vector<unsigned char> b(512, 0);
@@ -25,8 +25,13 @@ std::vector<unsigned char> BootSector(unsigned int spc, unsigned int reserved, u
     b[16] = static_cast<unsigned char>(fats);
     b[17] = rootEntries & 0xFF;
     b[18] = rootEntries >> 8;
-    b[19] = total16 & 0xFF;
-    b[20] = total16 >> 8;
+    // The 16-bit count where it fits, otherwise the 32-bit one.
+    if (total < 0x10000) {
+        b[19] = total & 0xFF;
+        b[20] = static_cast<unsigned char>(total >> 8);
+    } else {
+        std::memcpy(&b[32], &total, 4);
+    }
     b[22] = fat16 & 0xFF;
     b[23] = fat16 >> 8;
     std::memcpy(&b[36], &fat32, 4);
@@ -53,6 +58,8 @@ TEST(FillBPB, DecidesTheKindByTheStandardRule)
         {BootSector(3, 1, 2, 512, 20000, 20), false, 1, 0},     // 3 sectors per cluster
         {BootSector(1, 1, 0, 512, 20000, 20), false, 1, 32},    // no FAT copy
         {BootSector(1, 1, 2, 512, 65000, 33, 0, 4096), false, 1, 4},   // 4096-byte sectors: root of 4 sectors
+        // mkfs.fat pads a FAT16 FAT and the root to a 256 KiB cluster.
+        {BootSector(64, 64, 2, 8192, 268992, 64, 0, 4096), true, 1, 64},
     };
     for (const Case& c : cases) {
         BpbInfo bpb{};

@@ -1,0 +1,271 @@
+// FAT12, FAT16, FAT32 and exFAT volumes of every cluster size their formatter
+// makes, with 512- and 4096-byte sectors, served as disks on their own and at
+// 1 MiB of an MBR or GPT disk of 512- and 4096-byte sectors: the drive list
+// shows the one volume, the results window scans it, a click marks it all,
+// Recover saves it, and every file the sleuth kit lists (the deleted one too)
+// is saved with the bytes tsk_recover copies out.
+#include "platform/DeviceNames.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/SleuthKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct SweptVolume
+{
+    std::string volume;        // made by make_fat_sweep.sh: fat<type>-s<sector>-c<sectors> or exfat-s<sector>-c<bytes>
+    std::string table;         // "mbr" or "gpt" at 1 MiB; empty: the whole device
+    unsigned int multiplier;   // the device's sector, in 512-byte units
+};
+
+void PrintTo(const SweptVolume& v, std::ostream* out)
+{
+    *out << v.volume << " on " << v.multiplier * 512 << ' ' << (v.table.empty() ? "whole" : v.table);
+}
+
+QString SweepPath(const std::string& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/fat-sweep/") + QString::fromStdString(name);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FatSweepScanWindow : public ::testing::TestWithParam<SweptVolume>
+{
+protected:
+    void SetUp() override
+    {
+        const SweptVolume& v = GetParam();
+        m_image = SweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
+                            + ".img");
+        ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
+        m_imageSize = QFileInfo(m_image).size();
+        m_imageModified = QFileInfo(m_image).lastModified();
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 0;
+        pApp.m_bThreadBusy = 0;
+        pApp.m_bFileFilterMode = 0;
+        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+        pApp.m_bRecoverType[0] = 1;
+        if (!pApp.m_pDosPartition)
+            pApp.m_pDosPartition = new CDosPartition;
+        if (!pApp.m_pExFAT)
+            pApp.m_pExFAT = new CexFAT;
+    }
+
+    void TearDown() override
+    {
+        CloseCompletionDialogs();
+        if (m_window)
+            m_window->CleanList();
+        m_window.reset();
+        pApp.m_pCurrentDrive = nullptr;
+        DeviceNames::Clear();
+        const QFileInfo after(m_image);
+        EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
+        EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
+    }
+
+    // The drive list's volumes of the image served as disk "disk6".
+    QList<tagDriveInfo> ListVolumes()
+    {
+        DeviceNames::Register(QStringLiteral("disk6"), m_image);
+        tagDriveInfo disk;
+        std::memset(&disk, 0, sizeof disk);
+        const QString devicePath = QStringLiteral("/dev/rdisk6");
+        std::memcpy(disk.wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
+        disk.dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
+        disk.llDiskSize = m_imageSize;
+        disk.dwSectorMultiplier = GetParam().multiplier;
+        disk.dwDiskType = 1;
+        disk.dwId = 1;
+        std::strcpy(disk.szSerialNumber, "SERIAL-6");
+        GetVol vol;
+        vol.SearchVolumeStandard(&disk);
+        QList<tagDriveInfo> volumes;
+        for (tagDriveInfo* record = vol.pVolumeListStart; record;) {
+            tagDriveInfo* next = record->pNext;
+            if (!record->bSystemArea && !record->bHidden)
+                volumes << *record;
+            std::free(record);
+            record = next;
+        }
+        return volumes;
+    }
+
+    bool WaitForEnd()
+    {
+        return WaitFor([this] {
+            return !m_window->m_threadFileSys.isRunning() && !m_window->m_threadExFat.isRunning()
+                   && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
+                   && (CompletionDialog() || !m_person.outcome.isEmpty());
+        }, 180000);
+    }
+
+    QString m_image;
+    long long m_imageSize = 0;
+    QDateTime m_imageModified;
+    tagDriveInfo m_drive;
+    std::unique_ptr<ScanResults> m_window;
+    WindowPerson m_person;
+};
+
+TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
+{
+    const SweptVolume& v = GetParam();
+    // The sleuth kit's listing; the largest FAT volumes mtools copied out alone.
+    const QString listing = SweepPath(v.volume + ".fls");
+
+    const QList<tagDriveInfo> volumes = ListVolumes();
+    ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+    m_drive = volumes.first();
+    m_drive.pNext = nullptr;
+    EXPECT_EQ(m_drive.bFileSystem, v.volume.rfind("exfat", 0) == 0 ? 3 : 2);
+    pApp.m_pCurrentDrive = &m_drive;
+
+    m_window = std::make_unique<ScanResults>();
+    m_window->OnInitializeScan();
+    pApp.m_pCurrentDrive = &m_drive;
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    m_window->show();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
+        << CompletionDialog()->DataFoundLabel->text().toStdString();
+    CloseCompletionDialogs();
+
+    // Everything starts marked: a click on the volume unmarks it, a second
+    // marks it all again.
+    ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+    QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ClickCheckBox(m_window->m_treeLeft, top);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+    ClickCheckBox(m_window->m_treeLeft, top);
+    const unsigned long long marked = pApp.m_nMarkedFiles;
+    ASSERT_GT(marked, 0u);
+
+    QTemporaryDir destination;
+    m_person.destination = destination.path();
+    QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
+                        120000))
+        << "the save did not end";
+    EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
+        << m_person.notices.last().toStdString();
+
+    // The saved files by comparable path below "#Root"; a deleted file's
+    // first letter is compared loosely.
+    QMap<QString, QString> saved;
+    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+    const QString root = QStringLiteral("/#Root/");
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const int at = path.indexOf(root);
+        if (at >= 0) {
+            const QString relative = path.mid(at + root.size());
+            saved.insert(relative, path);
+            saved.insert(Comparable(relative, true), path);
+        }
+    }
+
+    // The files copied out; which of them the listing marks deleted.
+    QSet<QString> deleted;
+    for (const ListedItem& item : ParseFlsListing(QString::fromUtf8(FileBytes(listing)))) {
+        if (item.deleted)
+            deleted.insert(item.path);
+    }
+    const QString reference = SweepPath(v.volume + ".ref");
+    QDirIterator copied(reference, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (copied.hasNext()) {
+        const QString path = copied.next();
+        const QString relative = path.mid(reference.size() + 1);
+        // The volume's own files ("$UPCASE_TABLE", ...) are not user files.
+        if (relative.startsWith(QLatin1Char('$')))
+            continue;
+        SCOPED_TRACE(relative.toStdString());
+        ++files;
+        const QString key = Comparable(relative, deleted.contains(relative));
+        ASSERT_TRUE(saved.contains(key)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(FileBytes(saved.value(key)) == FileBytes(path)) << "bytes differ";
+    }
+    // The sleuth kit copies the deleted file out too; mtools lists live ones.
+    EXPECT_EQ(files, QFile::exists(listing) ? 5 : 4);
+    EXPECT_EQ(deleted.size(), QFile::exists(listing) ? 1 : 0);
+}
+
+// Devices have the volume's own sector size.
+std::vector<SweptVolume> SweptVolumes()
+{
+    std::vector<SweptVolume> volumes;
+    for (const char* type : {"12", "16", "32"}) {
+        for (const unsigned int sector : {512u, 4096u}) {
+            for (const char* cluster : {"1", "2", "4", "8", "16", "32", "64", "128"}) {
+                volumes.push_back({std::string("fat") + type + "-s" + std::to_string(sector) + "-c" + cluster, {},
+                                   sector / 512});
+            }
+        }
+    }
+    for (const long long cluster : {512LL, 1024LL, 2048LL, 4096LL, 8192LL, 16384LL, 32768LL, 65536LL, 131072LL,
+                                    262144LL, 524288LL, 1048576LL, 2097152LL, 4194304LL, 8388608LL, 16777216LL,
+                                    33554432LL}) {
+        for (const unsigned int sector : {512u, 4096u}) {
+            if (cluster >= sector)
+                volumes.push_back({"exfat-s" + std::to_string(sector) + "-c" + std::to_string(cluster), {}, sector / 512});
+        }
+    }
+    for (const auto& [volume, multiplier] : std::vector<std::pair<const char*, unsigned int>>{
+             {"fat12-s512-c1", 1}, {"fat12-s4096-c128", 8}, {"fat16-s512-c1", 1}, {"fat16-s4096-c4", 8},
+             {"fat32-s512-c1", 1}, {"fat32-s4096-c1", 8}, {"exfat-s512-c4096", 1}, {"exfat-s4096-c65536", 8}}) {
+        for (const char* table : {"mbr", "gpt"})
+            volumes.push_back({volume, table, multiplier});
+    }
+    return volumes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FatSweepScanWindow, ::testing::ValuesIn(SweptVolumes()), [](const auto& info) {
+    const SweptVolume& v = info.param;
+    std::string name = v.volume + "_on" + std::to_string(v.multiplier * 512) + (v.table.empty() ? "" : "_" + v.table);
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+});
+
+}  // namespace
