@@ -119,7 +119,7 @@ unsigned long long NTFileSys::InterpretFatPreview(unsigned char* buffer, unsigne
     const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
     if (r.wPosition == 0 || r.wPosition >= limit || record[r.wPosition] == 0)
         return 0;
-    std::unique_ptr<unsigned char[]> own;
+    RunScratch own;
     if (!buffer) {
         own = NewRunScratch();
         buffer = own.get();

@@ -171,11 +171,15 @@ inline int64_t RunStart(int64_t previous, uint32_t field, uint8_t width, uint8_t
 }  // namespace Ntfs
 
 // A work table of decoded runs: room for kRunBufferBytes, left unfilled so
-// that only the pages a decoder writes are ever touched.
-inline std::unique_ptr<unsigned char[]> NewRunScratch()
+// that only the pages a decoder writes are ever touched. A released table
+// goes back to its thread's pool: a save or scan of thousands of files would
+// otherwise map and unmap 8 MiB for each of them.
+struct RunScratchRelease
 {
-    return std::unique_ptr<unsigned char[]>(new unsigned char[Ntfs::kRunBufferBytes]);
-}
+    void operator()(unsigned char* table) const;
+};
+using RunScratch = std::unique_ptr<unsigned char[], RunScratchRelease>;
+RunScratch NewRunScratch();
 
 // Frees a chain of calloc'd nodes linked through pNext.
 template <typename Node>

@@ -1,0 +1,47 @@
+// Headers most of the suite's sources read, compiled once per target instead
+// of once per compile unit. Each group is taken only where the target can
+// reach it, so a target without the widgets or the test framework pays
+// nothing for them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#if __has_include(<QString>)
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#endif
+
+#if __has_include(<QWidget>)
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QWidget>
+#endif
+
+// Test programs and their helpers: the only targets given the fixture folder.
+#if defined(SUITE_FIXTURE_DIR)
+#include <gtest/gtest.h>
+#if __has_include(<QTest>)
+#include <QTest>
+#endif
+#endif
