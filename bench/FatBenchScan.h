@@ -26,6 +26,8 @@ public:
     unsigned long long Run(const QString& image, bool deep);
 
     CDosPartition engine;
+    // The results window the scans fill.
+    ScanResults* Window() const { return m_results.get(); }
 
 private:
     std::unique_ptr<ScanResults> m_results;

@@ -1,17 +1,26 @@
 // Saving the whole tree of the FAT scan benchmark's image (20,480 files)
 // through the saving thread, in this process and as a whole process (scan and
-// save) of its own, against the sleuth kit's tsk_recover -a on the same image. The image is made once by tests/fixtures/make_fat_bench_image.sh.
+// save) of its own, and through the results window's Recover command with its
+// dialogs and progress, against the sleuth kit's tsk_recover -a on the same
+// image. The image is made once by tests/fixtures/make_fat_bench_image.sh.
 
 #include "FatBenchScan.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +75,74 @@ void SaveWholeTree(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(report.failed);
 }
 
+// Marks every found entry as the check box of the root folder does.
+void MarkEverything()
+{
+    unsigned long long files = 0, folders = 0, bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (r->bAttributes & 0x10) {
+            ++folders;
+        } else {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedFolders = folders;
+    pApp.m_nMarkedBytes = bytes;
+}
+
+// Recover in the results window, the destination dialog answered with a
+// folder and Start, and the closing message taken as the end: what a person
+// waits for, dialogs and progress included.
+void SaveThroughWindow(benchmark::State& state)
+{
+    if (!MakeImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    FatBenchScan scan;
+    const unsigned long long found = scan.Run(kImage, false);
+    PrepareSave(scan);
+    ScanResults* window = scan.Window();
+    window->show();
+    window->RecoverButton->setEnabled(true);
+    pApp.m_bThreadBusy = 0;
+    MarkEverything();
+    QString destinationPath;
+    bool finished = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([&destinationPath](QWidget*, const QString&) { return destinationPath; });
+            dialog->BrowseButton->click();
+            dialog->StartRecoveryButton->click();
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            message->accept();
+            finished = true;
+        }
+    });
+    person.start(5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir destination(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
+        destinationPath = destination.path();
+        finished = false;
+        state.ResumeTiming();
+        window->RecoverButton->click();
+        while (!finished)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->m_threadSaving.wait();
+    }
+    person.stop();
+    window->hide();
+    pApp.m_pDosPartition = nullptr;
+    state.counters["files"] = static_cast<double>(found);
+}
+
 // Folders the whole-process saves write into, emptied between runs.
 const QString kProcessSave = QStringLiteral(FAT_BENCH_DIR "/save-process");
 const QString kToolSave = QStringLiteral(FAT_BENCH_DIR "/save-tsk");
@@ -110,6 +187,7 @@ void TskRecoverAll(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SaveWholeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
@@ -121,6 +199,8 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
                            QStringLiteral("TskRecoverAll")},
+                          {QStringLiteral("save through the window / tsk_recover -a"),
+                           QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")},
                           {QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"),
                            QStringLiteral("TskRecoverAll")}});
 }

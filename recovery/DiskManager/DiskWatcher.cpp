@@ -45,9 +45,18 @@ void DriveInsertEjectInfo::OnDeviceInsertEjectInfo(const QString&)
 {
     if (HoldsLostVolume())
         return;
+    // A change met while the results or the image page hold the list is
+    // remembered, so that it is taken in once they let go of it.
+    pApp.m_bDriveChangePending = pApp.m_bScanSessionOpen || pApp.m_bImagePageOpen || pApp.m_bThreadBusy;
     if (pApp.m_bScanSessionOpen || pApp.m_bImagePageOpen || pApp.m_bCDReadStarted || pApp.m_bThreadBusy)
         return;
     emit OnDriveRefresh();
+}
+
+void TakePendingDriveChange()
+{
+    if (pApp.m_bDriveChangePending)
+        m_driveInsertEjectInfo.OnDeviceInsertEjectInfo(QString());
 }
 
 void OnDiskInserted(const QString& bsdName)

@@ -25,6 +25,10 @@ extern DriveInsertEjectInfo m_driveInsertEjectInfo;
 void OnDiskInserted(const QString& bsdName);
 void OnDiskEjected(const QString& bsdName);
 
+// Asks for the rebuild that a disk change met while the list was held back
+// still waits for; nothing when none waits or the moment is still unsafe.
+void TakePendingDriveChange();
+
 // The watcher thread: it reports every whole disk present when it starts,
 // then every disk that appears or disappears. On the system's disks it
 // compares the kernel's block devices once a second; with an image folder

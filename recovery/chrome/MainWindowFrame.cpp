@@ -85,6 +85,7 @@ void MainWindowFrame::OnMaximized()
 
 void MainWindowFrame::Quit()
 {
+    m_bQuitting = true;
     close();
     QCoreApplication::exit(0);
 }

@@ -162,6 +162,8 @@ protected:
 
     PageKind m_kind;
     QPoint m_ptDragOffset;
+    // Set by Quit(): the close it makes has been decided already.
+    bool m_bQuitting = false;
 };
 
 // The border images of a title-bar or tool-bar button: ":/images/<folder>/img_<name>.png"

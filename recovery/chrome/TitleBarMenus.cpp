@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/SystemProbes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/SmallWidgets.h"
 #include "recovery/widgets/UrlOpener.h"
 
@@ -200,5 +201,13 @@ void MainWindowFrame::OnKnowledgeBase()
 
 void MainWindowFrame::OnCompareEditionWindow()
 {
-    OpenLinkText(SupportLink("CompareEditionLink_"));
+    const QString link = SupportLink("CompareEditionLink_");
+    if (OpenLinkText(link))
+        return;
+    // Without a link, or without a program for web pages, the person still
+    // learns why nothing opened, and where the page is.
+    QString text = tr("The page that compares the editions could not be opened.");
+    if (!link.isEmpty())
+        text += QLatin1Char('\n') + tr("Open this address in a web browser:") + QLatin1Char('\n') + link;
+    ShowSmallMessage(3, text, 1);
 }

@@ -14,7 +14,11 @@
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/LabServiceDialogs.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -326,6 +331,43 @@ void ScanPhysicalDisk::OnBack()
     SaveWindowGeometry(this);
     hide();
     emit OnGoBack();
+}
+
+void ScanPhysicalDisk::OnClose()
+{
+    close();
+}
+
+void ScanPhysicalDisk::closeEvent(QCloseEvent* event)
+{
+    // Leaving for a sibling program ends the page without a question.
+    if (m_bQuitting) {
+        event->accept();
+        return;
+    }
+    if (IsBusy() || pApp.m_bThreadBusy || m_KextRefreshThread.isRunning()) {
+        event->ignore();
+        return;
+    }
+    ExtendedMessageDlg question(1, this);
+    question.textEdit->clear();
+    WriteHeadedMessage(question.textEdit, QString(), tr("Do you want to close Zuderaz Photo Recovery ?"));
+    ShowOnlyButtons(question, {question.YesButton, question.NoButton});
+    // Only Yes closes: a question dismissed without an answer keeps the page,
+    // as a closed page would leave the program running without a window.
+    if (question.exec() != QDialog::Accepted || !question.YesButton->isChecked()) {
+        event->ignore();
+        return;
+    }
+    if (AppPlistFlag(QStringLiteral("LabConsultation"))) {
+        LabConsultDlg consultation(this);
+        if (consultation.exec() != QDialog::Accepted || !consultation.CloseButton->isChecked()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    QCoreApplication::exit(0);
 }
 
 void ScanPhysicalDisk::OnInitScanResults()

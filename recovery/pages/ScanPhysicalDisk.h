@@ -54,10 +54,13 @@ public slots:
     void OnDriveSelection(QTreeWidgetItem* item, int column);
     void OnScanPhysicalDisk();
     void OnKEXTStepsFinished();
+    // Closing asks first, through closeEvent, as every close request of the page does.
+    void OnClose() override;
 
 protected:
     bool IsBusy() const override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateOptionWidget();

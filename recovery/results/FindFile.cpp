@@ -9,10 +9,14 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/ResultViews.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -61,6 +65,32 @@ void FindFile::TakeSnapshot()
         m_candidates.append({it.key(), e->qwEntryId, e->qwParentId, e->qwExtensionId, e->bFileSystem, e->bTypeFlags,
                              FoundEntryNameUpTo(e->pName, kLongestSearchedName)});
     }
+    lock.unlock();
+    PutInListOrder();
+}
+
+void FindFile::PutInListOrder()
+{
+    // The walk meets the matches as a person reads the lists: folder by folder
+    // down the left tree, and within a folder by name as the right list sorts
+    // it. Entries of folders without a row come last; they are passed over.
+    QHash<unsigned long long, int> folderRow;
+    if (ScanResults* w = pApp.m_pScanResults) {
+        int row = 0;
+        for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it, ++row) {
+            const unsigned long long id = (*it)->text(LeftColumn::Id).toULongLong();
+            if (!folderRow.contains(id))
+                folderRow.insert(id, row);
+        }
+    }
+    auto place = [&folderRow](const Candidate& c) { return folderRow.value(c.key, std::numeric_limits<int>::max()); };
+    for (Candidate& c : m_candidates)
+        c.sortName = c.name.toLower();
+    std::stable_sort(m_candidates.begin(), m_candidates.end(), [&place](const Candidate& a, const Candidate& b) {
+        const int aPlace = place(a);
+        const int bPlace = place(b);
+        return aPlace != bPlace ? aPlace < bPlace : a.sortName < b.sortName;
+    });
 }
 
 void FindFile::FindInFile(const QString& text)

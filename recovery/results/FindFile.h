@@ -43,8 +43,10 @@ private:
         unsigned char fileSystem;
         unsigned char listFlags;
         QString name;
+        QString sortName;
     };
     void TakeSnapshot();
+    void PutInListOrder();
 
     QVector<Candidate> m_candidates;
     QString m_strText;

@@ -1,4 +1,5 @@
 #include "recovery/results/ScanResults.h"
+#include "recovery/DiskManager/DiskWatcher.h"
 
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/chrome/MainWindowFrame.h"
@@ -134,6 +135,8 @@ void ScanResults::LeaveToStartPage()
     pApp.m_bScanSessionOpen = 0;
     hide();
     emit OnGoBack();
+    // Disks attached or removed while the results were shown reach the page now.
+    TakePendingDriveChange();
 }
 
 void ScanResults::closeEvent(QCloseEvent* event)

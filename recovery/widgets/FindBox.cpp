@@ -162,8 +162,12 @@ void CustomSearchWidget::StartSearch(bool next)
 
 void CustomSearchWidget::SearchNow()
 {
+    // The first Return after an edit starts the search; each further one goes
+    // on to the next match, as Find Next does.
     if (pApp.m_nFindCounter == 0)
         StartSearch(false);
+    else if (!pApp.m_bShowingItems && !m_pFindNextButton->isHidden())
+        StartSearch(true);
 }
 
 void CustomSearchWidget::OnFindText()

@@ -15,6 +15,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,50 @@ TEST(PageChrome, MoreToolsOffersTheEntriesOfTheEdition)
     EXPECT_FALSE(data.m_pSaveScanAction->isEnabled());
     EXPECT_EQ(VisibleEntries(data.m_pSettingsMenu), (QStringList{"Settings...", "-", "Update...", "-"}));
     EXPECT_EQ(data.m_pAboutAction->text(), QStringLiteral("&About ZuderazDovaRevezazi"));
+    pApp.m_strAppPlistPath.clear();
+}
+
+// Compare Editions opens its page through the desktop; where that cannot be
+// done (no link, or no program for web pages) it says so, with the address.
+TEST(PageChrome, CompareEditionsSaysWhenItCannotOpenItsPage)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    const QByteArray link = "https://example.com/compare";
+    struct Case
+    {
+        QByteArray plist;
+        const char* scheme;   // caught by the test: a program that opens it
+        bool message;
+        bool withAddress;
+    };
+    const Case cases[] = {{"<key>CompareEditionLink_EN</key><string>" + link + "</string>", "https", false, false},
+                          {"<key>CompareEditionLink_EN</key><string>" + link + "</string>", "", true, true},
+                          {"", "", true, false}};
+    for (const Case& c : cases) {
+        pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"), Plist(c.plist));
+        MainWindow page;
+        std::unique_ptr<UrlCatcher> catcher;
+        if (*c.scheme)
+            catcher = std::make_unique<UrlCatcher>(std::initializer_list<const char*>{c.scheme});
+        QString text;
+        if (c.message) {
+            AnswerNextModal([&text](QDialog* shown) {
+                for (const QTextEdit* edit : shown->findChildren<QTextEdit*>())
+                    text += edit->toPlainText();
+                shown->accept();
+            });
+        }
+        page.m_pCompareEditionsAction->trigger();
+        QApplication::processEvents();
+        SCOPED_TRACE(c.plist.toStdString());
+        if (catcher) {
+            EXPECT_EQ(catcher->urls, QList<QUrl>{QUrl(QString::fromLatin1(link))});
+        }
+        EXPECT_EQ(text.contains(QStringLiteral("could not be opened")), c.message) << text.toStdString();
+        EXPECT_EQ(text.contains(QString::fromLatin1(link)), c.withAddress) << text.toStdString();
+    }
     pApp.m_strAppPlistPath.clear();
 }
 

@@ -2,9 +2,12 @@
 // the drive page, a scan in the results window, a deep scan stopped halfway,
 // NTFS, exFAT and APFS volumes and the whole-disk page.
 #include "platform/DiskFacts.h"
+#include "platform/PlistFormat.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
@@ -12,13 +15,16 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/LabServiceDialogs.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
+#include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/support/TestTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +34,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -362,6 +369,115 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
                                      QStringLiteral("Photos/JPEG/6144.JPEG")}));
     pApp.m_pResultsWindow->hide();
     first.hide();
+}
+
+// The whole-disk page's close button asks first, as the other main pages do:
+// No and a question closed without an answer keep the page; with the
+// laboratory offer on, Yes leads to it and only its Close ends the program.
+TEST(WholeDiskPage, AsksBeforeItCloses)
+{
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    pApp.m_nEdition = 32;
+    ScanPhysicalDisk page;
+    page.show();
+    QString asked;
+    struct Step
+    {
+        const char* button;   // the answer; empty: the dialog is closed unanswered
+        bool consultation;    // LabConsultation in the property list
+        const char* offer;    // the answer to the laboratory offer, when it comes
+        bool stays;
+    };
+    const Step steps[] = {{"NoButton", false, "", true},
+                          {"", false, "", true},
+                          {"YesButton", true, "", true},
+                          {"YesButton", true, "CloseButton", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button) + "/" + step.offer);
+        {
+            QSettings plist(pApp.m_strAppPlistPath, PlistFormat());
+            plist.setValue(QStringLiteral("LabConsultation"), step.consultation);
+        }
+        asked.clear();
+        bool offered = false;
+        AnswerNextModal([&](QDialog* question) {
+            for (const QTextEdit* edit : question->findChildren<QTextEdit*>())
+                asked += edit->toPlainText();
+            if (&step == steps)
+                Shot(QStringLiteral("hW-whole-disk-close-question"));
+            if (step.consultation && *step.button) {
+                AnswerNextModal([&](QDialog* offer) {
+                    offered = qobject_cast<LabConsultDlg*>(offer) != nullptr;
+                    if (auto* close = *step.offer ? offer->findChild<QPushButton*>(QLatin1String(step.offer)) : nullptr)
+                        close->click();
+                    else
+                        offer->reject();
+                });
+            }
+            if (auto* button = *step.button ? question->findChild<QPushButton*>(QLatin1String(step.button)) : nullptr)
+                button->click();
+            else
+                question->reject();
+        });
+        QTest::mouseClick(page.m_pCloseButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Do you want to close Zuderaz Photo Recovery ?"))) << asked.toStdString();
+        EXPECT_EQ(offered, step.consultation);
+        EXPECT_EQ(page.isVisible(), step.stays);
+    }
+}
+
+// A disk attached while the results window is shown is not taken into the
+// drive list then (the results hold it), but reaches the drive page as soon
+// as the person goes back to it.
+TEST(ScanFlowDriveChange, ADiskAttachedDuringTheResultsIsListedAfterBack)
+{
+    WidgetTestState state;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    // The folder's volumes are empty; a scan that finds nothing ends its
+    // session at once, so the one scanned here holds a file.
+    const QString filled = folder + QStringLiteral("/f-filled.img");
+    const QString note = tree.Write(QStringLiteral("note.txt"), "a note\n");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), filled}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-n"),
+                                                           QStringLiteral("FILLED"), QStringLiteral("-s"), QStringLiteral("1"), filled}),
+              0);
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mcopy"), {QStringLiteral("-i"), filled, note, QStringLiteral("::")}), 0);
+    DiskFacts::SetImageFolder(folder);
+    QThreadDevicesLoad::SetStartDelay(0);
+    pApp.m_strAppPlistPath = tree.Path(QStringLiteral("App.plist"));
+    pApp.m_nEdition = 16;
+    auto* splash = new QWaitClass(nullptr);
+    splash->show();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 30000));
+    DriveListWindow* page = pApp.m_pFirstDriveListWindow;
+    // The watcher's first reports may start more than one build; let them end.
+    WaitFor([] { return false; }, 1500);
+    const int tiles = page->m_listDriveTiles.size();
+
+    ASSERT_TRUE(ScanTile(page, "FILLED"));
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    const unsigned long long before = DriveListGeneration();
+    const QString staged = tree.Path(QStringLiteral("added.img"));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/c-plain.img"), staged));
+    ASSERT_TRUE(QFile::rename(staged, folder + QStringLiteral("/e-added.img")));
+    WaitFor([] { return false; }, 2500);
+    EXPECT_EQ(DriveListGeneration(), before);
+
+    BackWithoutSavingTheScan(pApp.m_pResultsWindow);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([page, tiles] { return page->m_listDriveTiles.size() == tiles + 1; }, 15000))
+        << page->m_listDriveTiles.size() << " tiles, " << tiles << " before";
+    Shot(QStringLiteral("hW-drive-page-after-back"));
+    page->hide();
+    delete page;
+    delete splash;
+    DiskFacts::SetImageFolder(QString());
 }
 
 // Checked by hand on this machine's own disks: a loop device holding a FAT32

@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -354,6 +355,73 @@ TEST_F(PreviewFindWindow, FindWalksASnapshotAndPassesOverHiddenMatches)
     EXPECT_EQ(found, QStringList({QStringLiteral("picture.gif"), QStringLiteral("picture.png"),
                                   QStringLiteral("picture.tif")}));
     EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found.")));
+}
+
+// Eighteen photos IMG_1 to IMG_18 in the root folder: Return starts the
+// search on "IMG_1" and goes on with every further press, as Ctrl+G does; the
+// matches come in the order the details list shows them, each once.
+TEST_F(PreviewFindWindow, ReturnAndCtrlGWalkTheMatchesInListOrder)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    QTreeWidgetItem* photo = RightRow(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo);
+    const unsigned long long rootId = photo->text(RightColumn::Parent).toULongLong();
+    const tagNTDIR* real = nullptr;
+    for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(rootId)))
+        if (e && e->qwEntryId == photo->text(RightColumn::Id).toULongLong())
+            real = e;
+    ASSERT_TRUE(real);
+    std::vector<std::u16string> names;
+    names.reserve(18);
+    std::vector<std::unique_ptr<tagNTDIR>> made;
+    for (int n = 1; n <= 18; ++n) {
+        auto record = std::make_unique<tagNTDIR>(*real);
+        names.push_back(QStringLiteral("IMG_%1.JPG").arg(n).toStdU16String());
+        record->pName = names.back().data();
+        record->qwEntryId = 5000 + static_cast<unsigned long long>(n);
+        MultiInsert(pApp.m_hashFoundByExt, static_cast<unsigned long>(rootId), record.get());
+        made.push_back(std::move(record));
+    }
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+    QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        message += MessageText(dialog);
+        dialog->accept();
+    });
+    box->m_pLineEdit->setText(QStringLiteral("IMG_1"));
+    QStringList found;
+    for (int step = 0; step < 12 && message.isEmpty(); ++step) {
+        if (step % 2 == 0)
+            QTest::keyClick(box->m_pLineEdit, Qt::Key_Return);
+        else
+            QTest::keyClick(w, Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        QTreeWidgetItem* row = w->m_treeRight->currentItem();
+        if (message.isEmpty() && row && row->isSelected())
+            found << row->text(RightColumn::Name);
+    }
+    QStringList listed;
+    for (int row = 0; row < w->m_treeRight->topLevelItemCount(); ++row) {
+        const QString name = w->m_treeRight->topLevelItem(row)->text(RightColumn::Name);
+        if (name.startsWith(QLatin1String("IMG_1")))
+            listed << name;
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();) {
+        const bool ours = std::any_of(made.cbegin(), made.cend(), [&it](const auto& m) { return m.get() == it.value(); });
+        it = ours ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(listed.size(), 10);
+    EXPECT_EQ(found, listed);
+    EXPECT_EQ(found.value(0), QStringLiteral("IMG_1.JPG"));
+    EXPECT_EQ(found.value(1), QStringLiteral("IMG_10.JPG"));
+    EXPECT_EQ(found.value(9), QStringLiteral("IMG_18.JPG"));
+    EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found."))) << message.toStdString();
 }
 
 // Case is ignored, the text is plain, and nothing found says so at once.
