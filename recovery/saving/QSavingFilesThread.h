@@ -2,6 +2,7 @@
 
 #include "recovery/saving/DestinationFolder.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
+#include "recovery/saving/LocalSeconds.h"
 
 #include <QMutex>
 #include <QString>
@@ -189,6 +190,7 @@ private:
     bool Marked(const tagNTDIR* entry, bool folder) const;
 
     std::vector<DestinationFolder> m_folders;
+    LocalSeconds m_localSeconds;   // the dates given to saved files
     SavingReport m_report;
     ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run
     bool m_bNtfsViewGiven = false;

@@ -46,6 +46,13 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bo
     pApp.m_bSkipFile = 0;
     pApp.m_bRenameFile = 0;
     pApp.m_bOverwriteFile = 0;
+    // Most names are free: the exclusive creation tests and takes the name in
+    // one step, and only a name already taken goes the way of the clash.
+    const int created = CurrentFolder().CreateFile(name);
+    if (created >= 0 || errno != EEXIST) {
+        *finalName = name;
+        return created;
+    }
     QString resolved;
     const int taken = Handle_FileAlreadyExist(&resolved, name);
     const bool overwrite = taken && (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile);
@@ -140,11 +147,11 @@ void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const Q
     // Read back as a local time, to the second and the part of a second the
     // volume keeps; Linux keeps no creation date that a program could set.
     const _SYSTEMTIME& st = times.modified;
-    const QDateTime when(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond), Qt::LocalTime);
-    if (!when.isValid())
+    int64_t seconds = 0;
+    if (!m_localSeconds.Convert(st, &seconds))
         return;
     timespec modified{};
-    modified.tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
+    modified.tv_sec = static_cast<time_t>(seconds);
     modified.tv_nsec = static_cast<long>(st.wMilliseconds % 1000) * 1000000L;
     CurrentFolder().SetTimes(name, modified);
 }

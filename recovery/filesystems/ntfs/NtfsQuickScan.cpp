@@ -8,9 +8,16 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+constexpr unsigned long kMftPoolWindowBytes = 1024 * 1024;
+
+} // namespace
 
 void NTFileSys::FlagsFromCompression(uint8_t state, uint8_t& flags) const
 {
@@ -167,7 +174,9 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
 bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 {
     const unsigned int sectorBytes = SectorBytes();
-    const unsigned long chunk = ChunkSectors();
+    // The table is read through a window of 1 MiB: a window of the engine's
+    // whole chunk would be fresh memory that costs more to map than to refill.
+    const unsigned long chunk = std::min<unsigned long>(ChunkSectors(), kMftPoolWindowBytes / sectorBytes);
     const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     emit SetMaxProgressValue(static_cast<unsigned long>(records));

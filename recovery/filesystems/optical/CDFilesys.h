@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/filesystems/optical/IsoRecords.h"
+#include "recovery/filesystems/optical/IsoRecordingDates.h"
 
 #include <QList>
 #include <QObject>
@@ -120,6 +121,7 @@ private:
     uint64_t m_nSessionUcsDirs = 0;
     uint64_t m_nDirectoryCounter = 0;
     QList<uint64_t> m_badSectors;
+    IsoRecordingDates m_recordingDates;
     QByteArray m_sourcePath;
     bool m_bOpenedDevice = false;
 };

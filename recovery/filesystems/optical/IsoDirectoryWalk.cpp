@@ -6,7 +6,6 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
-#include <QDateTime>
 #include <QTextCodec>
 
 #include <cstdlib>
@@ -314,17 +313,10 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         entry.bDiscFileSystem = type;
         FillEntry(entry);
         // The recording date, shown in local time.
-        const unsigned char* d = r + 18;
-        const QDateTime recorded(QDate(1900 + d[0], d[1], d[2]), QTime(d[3], d[4], d[5]), Qt::OffsetFromUTC,
-                                 int(static_cast<signed char>(d[6])) * 900);
-        if (recorded.isValid()) {
-            const QDateTime local = recorded.toLocalTime();
-            entry.qwModifyDate = uint64_t(local.date().day()) * 1000000 + uint64_t(local.date().month()) * 10000
-                                 + uint64_t(local.date().year());
-            entry.qwModifyTime = uint64_t(local.time().hour()) * 10000 + uint64_t(local.time().minute()) * 100
-                                 + uint64_t(local.time().second());
-            entry.qwCreateDate = entry.qwModifyDate;
-            entry.qwCreateTime = entry.qwModifyTime;
+        const IsoRecordingDates::Local local = m_recordingDates.Convert(r + 18);
+        if (local.valid) {
+            entry.qwModifyDate = entry.qwCreateDate = local.date;
+            entry.qwModifyTime = entry.qwCreateTime = local.time;
         }
         ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
         ++pApp.m_nEntriesFound;

@@ -98,7 +98,9 @@ bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, u
     };
 
     const uint64_t group = oneByOne ? 1 : kGroup;
-    std::vector<unsigned char> frames(size_t(group * block));
+    // Sized for what this call reads: most are one directory sector, and a
+    // whole group's buffer would be zeroed for each of them.
+    std::vector<unsigned char> frames(size_t(std::min(group, count) * block));
     uint64_t written = 0;
     for (uint64_t done = 0; done < count;) {
         const uint64_t n = std::min(group, count - done);
