@@ -4,8 +4,9 @@
 // ThreadSanitizer build each test program defines those exported functions itself, calls Qt's own through the
 // dynamic linker and tells the sanitizer what ordering each call made: release before a mutex is given up,
 // acquire once held; a thread releases when it finishes, wait() acquires; a signal or posted event releases
-// before Qt queues it, the delivery of an event on the GUI thread acquires. Calls inside Qt stay inside Qt; only
-// the suite's own calls go through here, which is what the check is for.
+// before Qt queues it, the delivery of an event on the GUI thread acquires, and the end of a slot called across
+// threads is ordered before the emitter goes on. Calls inside Qt stay inside Qt; only the suite's own calls go
+// through here, which is what the check is for.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
@@ -26,7 +27,7 @@ Function QtOwn(const char* symbol)
 {
     void* found = dlsym(RTLD_NEXT, symbol);
     if (!found) {
-        std::fprintf(stderr, "ThreadSanitizer lock annotations: %s not found in Qt\n", symbol);
+        std::fprintf(stderr, "ThreadSanitizer annotations: %s not found in Qt\n", symbol);
         std::abort();
     }
     return reinterpret_cast<Function>(found);
@@ -34,27 +35,36 @@ Function QtOwn(const char* symbol)
 
 // What every signal and posted event releases and every event delivered on the GUI thread acquires.
 char g_queuedHandOver;
+// What the GUI thread releases once a slot called across threads has returned, which the emitting thread
+// acquires once the signal has returned: a blocking queued signal reads and writes the emitter's arguments.
+char g_slotReturned;
 
-class DeliveryAcquires : public QObject
+class DeliveryOrdering : public QObject
 {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent*) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
         __tsan_acquire(&g_queuedHandOver);
-        return false;
+        if (event->type() != QEvent::MetaCall)
+            return false;
+        // The slot runs here so that its end is ordered before Qt frees the event and lets a blocked
+        // emitter go on.
+        receiver->event(event);
+        __tsan_release(&g_slotReturned);
+        return true;
     }
 };
 
 // The application's event filter sees every event of the GUI thread before its receiver.
-void InstallDeliveryAcquires()
+void InstallDeliveryOrdering()
 {
-    QCoreApplication::instance()->installEventFilter(new DeliveryAcquires(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(new DeliveryOrdering(QCoreApplication::instance()));
 }
 
 }   // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(InstallDeliveryAcquires)
+Q_COREAPP_STARTUP_FUNCTION(InstallDeliveryOrdering)
 
 void QMetaObject::activate(QObject* sender, const QMetaObject* signalOwner, int localSignalIndex, void** arguments)
 {
@@ -62,6 +72,7 @@ void QMetaObject::activate(QObject* sender, const QMetaObject* signalOwner, int 
         "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
     __tsan_release(&g_queuedHandOver);
     own(sender, signalOwner, localSignalIndex, arguments);
+    __tsan_acquire(&g_slotReturned);
 }
 
 void QMetaObject::activate(QObject* sender, int signalOffset, int localSignalIndex, void** arguments)
@@ -69,6 +80,18 @@ void QMetaObject::activate(QObject* sender, int signalOffset, int localSignalInd
     static const auto own = QtOwn<void (*)(QObject*, int, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
     __tsan_release(&g_queuedHandOver);
     own(sender, signalOffset, localSignalIndex, arguments);
+    __tsan_acquire(&g_slotReturned);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject* receiver, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
+                                   void* result)
+{
+    static const auto own = QtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(&g_queuedHandOver);
+    const bool invoked = own(receiver, slot, type, result);
+    __tsan_acquire(&g_slotReturned);
+    return invoked;
 }
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
