@@ -63,6 +63,9 @@ function(suite_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${helpers} ${ARG_LIBS} GTest::gtest GTest::gmock test_support)
   suite_test_definitions(${target})
+  if(TARGET tsan_qt_sync)
+    target_link_libraries(${target} PRIVATE tsan_qt_sync)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT

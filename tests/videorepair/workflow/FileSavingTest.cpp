@@ -82,8 +82,9 @@ TEST(FileSaving, CopyCases)
         QSignalSpy failed(&thread, &ThreadFileSaving::CopyFailed);
         QSignalSpy finished(&thread, &ThreadFileSaving::ProgressFinish);
         thread.SetInitialSettings(files, dest);
-        ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
-        thread.wait();
+        // The spies record on the saving thread: read them only once it has ended.
+        ASSERT_TRUE(thread.wait(5000));
+        ASSERT_EQ(finished.count(), 1);
         ASSERT_EQ(progress.count(), files.size());
         for (int i = 0; i < progress.count(); ++i)
             EXPECT_EQ(progress[i][0].toUInt(), unsigned(i));
