@@ -101,31 +101,7 @@ protected:
     }
 
     // The drive list's volumes of the image served as disk "disk6".
-    QList<tagDriveInfo> ListVolumes()
-    {
-        DeviceNames::Register(QStringLiteral("disk6"), m_image);
-        tagDriveInfo disk;
-        std::memset(&disk, 0, sizeof disk);
-        const QString devicePath = QStringLiteral("/dev/rdisk6");
-        std::memcpy(disk.wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
-        disk.dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
-        disk.llDiskSize = m_imageSize;
-        disk.dwSectorMultiplier = GetParam().multiplier;
-        disk.dwDiskType = 1;
-        disk.dwId = 1;
-        std::strcpy(disk.szSerialNumber, "SERIAL-6");
-        GetVol vol;
-        vol.SearchVolumeStandard(&disk);
-        QList<tagDriveInfo> volumes;
-        for (tagDriveInfo* record = vol.pVolumeListStart; record;) {
-            tagDriveInfo* next = record->pNext;
-            if (!record->bSystemArea && !record->bHidden)
-                volumes << *record;
-            std::free(record);
-            record = next;
-        }
-        return volumes;
-    }
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 6, GetParam().multiplier); }
 
     bool WaitForEnd()
     {

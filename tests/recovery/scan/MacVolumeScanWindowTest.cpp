@@ -168,32 +168,7 @@ protected:
     }
 
     // The drive list's volumes of the image served as disk "disk5".
-    QList<tagDriveInfo> ListVolumes()
-    {
-        const MacVolume& v = GetParam();
-        DeviceNames::Register(QStringLiteral("disk5"), m_image);
-        tagDriveInfo disk;
-        std::memset(&disk, 0, sizeof disk);
-        const QString devicePath = QStringLiteral("/dev/rdisk5");
-        std::memcpy(disk.wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
-        disk.dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
-        disk.llDiskSize = m_imageSize;
-        disk.dwSectorMultiplier = v.multiplier;
-        disk.dwDiskType = 1;
-        disk.dwId = 1;
-        std::strcpy(disk.szSerialNumber, "SERIAL-5");
-        GetVol vol;
-        vol.SearchVolumeStandard(&disk);
-        QList<tagDriveInfo> volumes;
-        for (tagDriveInfo* record = vol.pVolumeListStart; record;) {
-            tagDriveInfo* next = record->pNext;
-            if (!record->bSystemArea && !record->bHidden)
-                volumes << *record;
-            std::free(record);
-            record = next;
-        }
-        return volumes;
-    }
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 5, GetParam().multiplier); }
 
     bool WaitForEnd()
     {

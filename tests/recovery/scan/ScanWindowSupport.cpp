@@ -1,15 +1,21 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
+#include "platform/DeviceNames.h"
+#include "recovery/DiskManager/GetVol.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QThread>
+
+#include <cstdlib>
+#include <cstring>
 
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
@@ -20,6 +26,34 @@ bool WaitFor(const std::function<bool()>& done, int ms)
         QThread::msleep(2);
     }
     return done();
+}
+
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier)
+{
+    const QString name = QStringLiteral("disk%1").arg(diskNumber);
+    DeviceNames::Register(name, image);
+    tagDriveInfo disk;
+    std::memset(&disk, 0, sizeof disk);
+    const QString devicePath = QStringLiteral("/dev/r") + name;
+    std::memcpy(disk.wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
+    disk.dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
+    disk.llDiskSize = QFileInfo(image).size();
+    disk.dwSectorMultiplier = multiplier;
+    disk.dwDiskType = 1;
+    disk.dwId = 1;
+    const QByteArray serial = QStringLiteral("SERIAL-%1").arg(diskNumber).toLatin1();
+    std::strncpy(disk.szSerialNumber, serial.constData(), sizeof disk.szSerialNumber - 1);
+    GetVol vol;
+    vol.SearchVolumeStandard(&disk);
+    QList<tagDriveInfo> volumes;
+    for (tagDriveInfo* record = vol.pVolumeListStart; record;) {
+        tagDriveInfo* next = record->pNext;
+        if (!record->bSystemArea && !record->bHidden)
+            volumes << *record;
+        std::free(record);
+        record = next;
+    }
+    return volumes;
 }
 
 void CloseCompletionDialogs()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,12 +8,17 @@
 
 #include <functional>
 
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
 
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
+
+// The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN")
+// with sectors of `multiplier` x 512 bytes; system areas and hidden rows left out.
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier);
 
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as
 // <name>.png; run under xvfb-run for that.
