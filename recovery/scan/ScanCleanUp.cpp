@@ -45,6 +45,14 @@ void ScanResults::ReleaseResults(bool finishSignal)
     // A running preview holds only copies, but ends before the list goes.
     if (m_threadPreview)
         m_threadPreview->StopAndWait();
+    // A save reads the entries to its last file: it is stopped and waited
+    // for before they go, its questions still answered meanwhile.
+    if (m_threadSaving.isRunning()) {
+        pApp.m_bStopProcess = 1;
+        m_threadSaving.m_wait.wakeAll();
+        while (!m_threadSaving.wait(20))
+            QCoreApplication::processEvents();
+    }
     const unsigned long count = static_cast<unsigned long>(pApp.m_hashNTDirById.size());
     emit CleanListStarted(count + 7);
     for (unsigned long i = 0; i < count; i += 50) {

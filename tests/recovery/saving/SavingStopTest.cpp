@@ -262,3 +262,74 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
 }
 
+
+// The list given up while a save still runs (a new scan, the window closed):
+// the save is stopped and has ended before the found entries are freed, its
+// questions answered meanwhile.
+TEST_F(SavingImage, ListGivenUpDuringASaveEndsTheSaveBeforeTheEntriesGo)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+
+    // The saving thread waits in the middle of the large file until the
+    // list is given up.
+    QSemaphore held;
+    std::atomic<int> pieces{0};
+    std::atomic<bool> halfway{false};
+    QObject::connect(&w->m_threadSaving, &QSavingFilesThread::StepPrgTemp, &w->m_threadSaving, [&] {
+        if (w->m_threadSaving.m_strCurrentFile != QLatin1String("large recording.bin") || ++pieces != 50)
+            return;
+        halfway = true;
+        held.acquire();
+    }, Qt::DirectConnection);
+
+    QTemporaryDir destination;
+    bool released = false;
+    bool savingAfterRelease = true;
+    bool done = false;
+    std::function<void()> look;
+    auto watch = [&] { QTimer::singleShot(20, look); };
+    look = [&] {
+        if (done)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (halfway && !released) {
+            released = true;
+            watch();   // answers what the stopped save asks inside the release
+            held.release();
+            w->CleanList();
+            savingAfterRelease = w->m_threadSaving.isRunning();
+            return;
+        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
+            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
+            QTest::mouseClick(question->YesButton, Qt::LeftButton);
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            message->accept();
+        }
+        if (!released || w->m_threadSaving.isRunning() || modal)
+            watch();
+    };
+    watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    QElapsedTimer timer;
+    timer.start();
+    while (!(released && !w->m_threadSaving.isRunning()) && timer.elapsed() < 120000)
+        QTest::qWait(20);
+    QTest::qWait(300);   // the end notice, answered
+    done = true;
+    QTest::qWait(100);   // no answer is pending once the locals go
+    QSavingMainWindow::SetChooser(nullptr);
+    ASSERT_TRUE(released);
+    EXPECT_FALSE(savingAfterRelease) << "the entries went while the save still read them";
+    EXPECT_EQ(pApp.m_pNTDirHead, nullptr);
+}
