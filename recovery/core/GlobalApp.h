@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "recovery/core/LockedText.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
 
 class QTreeWidgetItem;
@@ -308,10 +309,11 @@ public:
     unsigned char m_bScanStopped{};
     unsigned char m_bProcessEvents{};
     unsigned char m_bDriveChangePending{};
-    unsigned long long m_nFilesFound{};
-    unsigned long long m_nFoldersFound{};
-    unsigned long long m_nEntriesFound{};
-    unsigned long long m_nBytesFound{};
+    // Counted by the scan engines, shown by the results window while they run.
+    std::atomic<unsigned long long> m_nFilesFound{};
+    std::atomic<unsigned long long> m_nFoldersFound{};
+    std::atomic<unsigned long long> m_nEntriesFound{};
+    std::atomic<unsigned long long> m_nBytesFound{};
     unsigned long long m_nVolumeSearchSetting{};
     unsigned long long m_nFilesAdded{};
     unsigned long long m_nRawFilesAdded{};
@@ -326,9 +328,9 @@ public:
     tagWantedExt* m_pWantedExtTail{};
     tagNTDIR* m_pNTDirHead{};
     tagNTDIR* m_pNTDirTail{};
-    QString m_strPhaseText;
+    LockedText m_strPhaseText;              // written by the scan engines, shown by the results window
     QString m_strScrollBarStyle;
-    unsigned int m_nPhaseCode{};
+    std::atomic<unsigned int> m_nPhaseCode{};
     unsigned long long m_nCDReadLength{};
 
     // Selection totals of the results window.

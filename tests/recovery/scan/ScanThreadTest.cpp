@@ -1,4 +1,5 @@
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/scan/ScanThread.h"
@@ -8,6 +9,9 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -66,3 +70,30 @@ TEST(ScanThreadJob, ReadsTheSettingsAtItsStartAndItsSourceThroughOneKeptDescript
 }
 
 } // namespace
+
+// An engine sets the phase on its scan thread while the results window still
+// shows the previous one: the window reads a whole text and a known code.
+TEST(ScanPhase, ReadWholeWhileAnEngineChangesIt)
+{
+    const QString first = QStringLiteral("Phase 1 of 7");
+    const QString second = QStringLiteral("Phase 2 of 7, a text long enough to need a new allocation");
+    std::atomic<bool> done{false};
+    std::thread engine([&] {
+        for (int i = 0; i < 20000; ++i) {
+            pApp.m_strPhaseText = (i % 2) ? second : first;
+            pApp.m_nPhaseCode = (i % 2) ? 2u : 1u;
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const QString shown = pApp.m_strPhaseText;
+        const unsigned int code = pApp.m_nPhaseCode;
+        if (!(shown.isEmpty() || shown == first || shown == second) || code > 2u)
+            ++torn;
+    }
+    engine.join();
+    EXPECT_EQ(torn, 0);
+    pApp.m_strPhaseText = QString();
+    pApp.m_nPhaseCode = 0;
+}
