@@ -389,8 +389,8 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         }
         // The compression header (and the data of a small file) that the
         // savers decode the file's bytes with.
-        if (AttributeNamed(key, keyLength, kDecmpfsName) && (flags & kAttributeEmbedded) && !target->pDecmpfs && dataLength >= 16
-            && 4u + dataLength <= valueLength) {
+        if (AttributeNamed(key, keyLength, kDecmpfsName) && (flags & kAttributeEmbedded) && !target->pDecmpfs
+            && dataLength >= 16 && 4u + dataLength <= valueLength) {
             target->pDecmpfs = static_cast<unsigned char*>(malloc(dataLength));
             if (target->pDecmpfs) {
                 memcpy(target->pDecmpfs, value + 4, dataLength);
