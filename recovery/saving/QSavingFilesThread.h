@@ -185,6 +185,12 @@ private:
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.
     bool SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data);
+    // Replaces the empty file `target` by a symbolic link to `path`; false
+    // for a path no link can hold (empty, too long, or with a zero byte).
+    bool PlaceLink(const tagNTDIR* entry, const QString& target, const QByteArray& path);
+    // Saves the entry `name` as a symbolic link to `path`, under the name
+    // OpenTarget gives it.
+    bool SaveLink(const tagNTDIR* entry, const QString& name, const QByteArray& path);
     void UncheckSaved(tagNTDIR* entry);
     void UncheckAllSelectedItems();
     bool Marked(const tagNTDIR* entry, bool folder) const;

@@ -1,6 +1,8 @@
 // The saver of files found by the APFS engine: the file's bytes in the order
-// of the extents the engine kept for it; carved files go to the raw saver.
+// of the extents the engine kept for it, a symbolic link as a link; carved
+// files go to the raw saver.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/ApfsFileReader.h"
@@ -65,6 +67,11 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     bool answer = false;
     if (!BeginVolumeFile(entry, engine != nullptr, &name, &answer))
         return answer;
+
+    // A symbolic link is saved as a link to the path it keeps.
+    const _APFSExtentsOfFile* kept = pApp.m_hashExtentsById.value(static_cast<uint32_t>(entry->qwEntryId), nullptr);
+    if (kept && kept->pLinkTarget)
+        return SaveLink(entry, name, QByteArray(kept->pLinkTarget, static_cast<int>(kept->dwLinkTargetLength)));
 
     const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
     ApfsFileReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);

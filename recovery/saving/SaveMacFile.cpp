@@ -133,8 +133,7 @@ bool QSavingFilesThread::IsMacSymbolicLink(const tagNTDIR* entry)
 
 bool QSavingFilesThread::SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data)
 {
-    // The empty file OpenTarget made holds the name the link takes.
-    if (data.ForkSize() == 0 || data.ForkSize() >= kMaxLinkBytes || !CurrentFolder().RemoveFile(target))
+    if (data.ForkSize() == 0 || data.ForkSize() >= kMaxLinkBytes)
         return false;
     QByteArray path;
     const unsigned char* piece = nullptr;
@@ -143,11 +142,32 @@ bool QSavingFilesThread::SaveMacLink(const tagNTDIR* entry, const QString& targe
         path.append(reinterpret_cast<const char*>(piece), static_cast<int>(length));
     m_report.unreadableSectors += data.UnreadableSectors();
     path.truncate(static_cast<int>(data.ForkSize()));
-    // A path with a zero byte cannot be a link's target.
-    if (data.BytesLeft() != 0 || path.contains('\0') || !CurrentFolder().CreateLink(target, path))
+    // A fork that cannot be read whole leads nowhere.
+    return PlaceLink(entry, target, data.BytesLeft() == 0 ? path : QByteArray());
+}
+
+bool QSavingFilesThread::PlaceLink(const tagNTDIR* entry, const QString& target, const QByteArray& path)
+{
+    // The empty file OpenTarget made holds the name the link takes; an empty
+    // path or one with a zero byte cannot be a link's target.
+    const bool usable = !path.isEmpty() && path.size() < static_cast<int>(kMaxLinkBytes) && !path.contains('\0');
+    if (!CurrentFolder().RemoveFile(target) || !usable || !CurrentFolder().CreateLink(target, path))
         return false;
     ChageDateTimeOfSavedFile(entry, target);
     return true;
+}
+
+bool QSavingFilesThread::SaveLink(const tagNTDIR* entry, const QString& name, const QByteArray& path)
+{
+    QString target;
+    bool skipped = false;
+    const int fd = OpenTarget(name, &target, &skipped);
+    if (fd < 0) {
+        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+        return false;
+    }
+    ::close(fd);
+    return PlaceLink(entry, target, path);
 }
 
 bool QSavingFilesThread::WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer)

@@ -17,13 +17,13 @@ inline void FreeExtentChain(_APFSFileExtent* extent)
     FreeList(extent, tail);
 }
 
-// Keeps the extents and the compression attribute of `record` under the
-// found entry's id; nothing when the record has neither.
+// Keeps the extents, the compression attribute and the link target of
+// `record` under the found entry's id; nothing when the record has none.
 template <class Extents>
 void KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
                        QHash<unsigned int, Extents*>& byId)
 {
-    if (!record.pExtents && !record.pDecmpfs)
+    if (!record.pExtents && !record.pDecmpfs && !record.pLinkTarget)
         return;
     auto* file = NewListRecord<Extents>();
     if (!file)
@@ -35,6 +35,13 @@ void KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& h
         if (file->pDecmpfs) {
             memcpy(file->pDecmpfs, record.pDecmpfs, record.wDecmpfsLength);
             file->dwDecmpfsLength = record.wDecmpfsLength;
+        }
+    }
+    if (record.pLinkTarget) {
+        file->pLinkTarget = static_cast<char*>(malloc(record.wLinkTargetLength));
+        if (file->pLinkTarget) {
+            memcpy(file->pLinkTarget, record.pLinkTarget, record.wLinkTargetLength);
+            file->dwLinkTargetLength = record.wLinkTargetLength;
         }
     }
     AppendListRecord(head, tail, file);
@@ -49,6 +56,7 @@ void FreeExtentsOfFiles(Extents*& head, Extents*& tail, QHash<unsigned int, Exte
         auto* next = static_cast<Extents*>(file->pNext);
         FreeExtentChain(file->pExtents);
         free(file->pDecmpfs);
+        free(file->pLinkTarget);
         free(file);
         file = next;
     }

@@ -203,7 +203,8 @@ void QAPFS::AddFilesFoldersFoundInList()
             r->bMarked = 0;
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
-        } else if (r->wKind == kFile && r->llParent != kLostFolders && r->qwSize != 0 && !r->bPlaceholder) {
+        } else if ((r->wKind == kFile || (r->wKind == kLink && r->pLinkTarget)) && r->llParent != kLostFolders
+                   && r->qwSize != 0 && !r->bPlaceholder) {
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;

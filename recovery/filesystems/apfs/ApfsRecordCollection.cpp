@@ -22,7 +22,6 @@ constexpr int kTypeDataStream = 6;
 constexpr int kTypeCryptoState = 7;
 constexpr int kTypeExtent = 8;
 constexpr int kTypeDirRecord = 9;
-constexpr uint16_t kLink = 10;
 constexpr uint16_t kSizeValid = 4;
 constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
 constexpr int kNameBuffer = 261;
@@ -30,6 +29,15 @@ constexpr int kNameBuffer = 261;
 constexpr uint16_t kAttributeStream = 1;
 constexpr uint16_t kAttributeEmbedded = 2;
 constexpr std::string_view kDecmpfsName("com.apple.decmpfs", 18);
+// The attribute in which a symbolic link keeps the path it leads to.
+constexpr std::string_view kSymlinkName("com.apple.fs.symlink", 21);
+
+// True when the attribute key names `name` (its NUL included).
+bool AttributeNamed(const unsigned char* key, uint16_t keyLength, std::string_view name)
+{
+    return keyLength >= 10 + name.size() && LoadLE16(key + 8) == name.size()
+           && memcmp(key + 10, name.data(), name.size()) == 0;
+}
 
 // File type bits of an inode's mode, as a directory record's type.
 uint16_t KindOfMode(uint16_t mode)
@@ -365,6 +373,10 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         if (!known)
             continue;
         _APFSTempList* target = m_hashTempById.value(known->llId);
+        if (target && target->wKind == kLink) {
+            KeepLinkTarget(target, key, keyLength, value, valueLength);
+            return;
+        }
         if (!target || target->wKind != kFile || target->wFlags != kSizeValid)
             return;
         // Only an attribute kept in a data stream names one: the bytes of an
@@ -377,11 +389,8 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         }
         // The compression header (and the data of a small file) that the
         // savers decode the file's bytes with.
-        const bool decmpfs = keyLength >= 10 + kDecmpfsName.size()
-                             && LoadLE16(key + 8) == kDecmpfsName.size()
-                             && memcmp(key + 10, kDecmpfsName.data(), kDecmpfsName.size()) == 0;
-        if (decmpfs && (flags & kAttributeEmbedded) && !target->pDecmpfs && dataLength >= 16
-            && 4u + dataLength <= valueLength) {
+        if (AttributeNamed(key, keyLength, kDecmpfsName) && (flags & kAttributeEmbedded) && !target->pDecmpfs
+            && dataLength >= 16 && 4u + dataLength <= valueLength) {
             target->pDecmpfs = static_cast<unsigned char*>(malloc(dataLength));
             if (target->pDecmpfs) {
                 memcpy(target->pDecmpfs, value + 4, dataLength);
@@ -390,6 +399,28 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         }
         return;
     }
+}
+
+void QAPFS::KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength,
+                           const unsigned char* value, uint16_t valueLength)
+{
+    const uint16_t flags = LoadLE16(value);
+    const uint16_t dataLength = LoadLE16(value + 2);
+    // The path lies in the record, ended by its NUL; a link keeps one path.
+    if (link->pLinkTarget || !(flags & kAttributeEmbedded) || !AttributeNamed(key, keyLength, kSymlinkName)
+        || dataLength == 0 || 4u + dataLength > valueLength)
+        return;
+    const auto* path = reinterpret_cast<const char*>(value + 4);
+    const auto length = static_cast<uint16_t>(strnlen(path, dataLength));
+    if (length == 0)
+        return;
+    link->pLinkTarget = static_cast<char*>(malloc(length));
+    if (!link->pLinkTarget)
+        return;
+    memcpy(link->pLinkTarget, path, length);
+    link->wLinkTargetLength = length;
+    // The link's size is its path's, as for a link of HFS+.
+    link->qwSize = length;
 }
 
 void QAPFS::FillExtentsOfCloneData()

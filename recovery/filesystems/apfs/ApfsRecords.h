@@ -8,6 +8,7 @@ constexpr long long kRoot = 2;
 constexpr long long kLostFolders = 2147483647;   // "Lost Folders"
 constexpr uint16_t kFolder = 4;
 constexpr uint16_t kFile = 8;
+constexpr uint16_t kLink = 10;
 constexpr uint8_t kFileSystemCode = 6;
 } // namespace ApfsIds
 
@@ -48,6 +49,8 @@ struct _APFSTempList
     _APFSFileExtent* pExtents;
     unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
     uint16_t wDecmpfsLength;
+    char* pLinkTarget;          // a symbolic link's target path, without its NUL
+    uint16_t wLinkTargetLength;
 };
 
 // The extents of one found file, for the savers and the preview.
@@ -59,6 +62,8 @@ struct _APFSExtentsOfFile
                                 // file: its resource fork
     unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
     uint32_t dwDecmpfsLength;
+    char* pLinkTarget;          // a symbolic link's target path, without its NUL
+    uint32_t dwLinkTargetLength;
 };
 
 // A copy of an extent chain in logical order, without the repeats that

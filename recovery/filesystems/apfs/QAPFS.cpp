@@ -60,6 +60,7 @@ void QAPFS::ReleaseTempRecords()
         _APFSTempList* next = record->pNext;
         free(record->pName);
         free(record->pDecmpfs);
+        free(record->pLinkTarget);
         FreeExtentChain(record->pExtents);
         free(record);
         record = next;

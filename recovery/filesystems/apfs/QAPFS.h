@@ -197,6 +197,8 @@ private:
     void HandleExtent(const unsigned char* key, const unsigned char* value, long long streamId);
     void HandleAttribute(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                          uint16_t valueLength, long long oid);
+    void KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength, const unsigned char* value,
+                        uint16_t valueLength);
     void AddExtent(_APFSTempList* record, uint64_t block, uint64_t lengthAndFlags, uint64_t offset);
 
     // Tree building.

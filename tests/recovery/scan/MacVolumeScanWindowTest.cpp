@@ -261,10 +261,6 @@ TEST_P(MacVolumeScanWindow, DriveListShowsTheVolumeAndRecoverSavesWhatTheOutside
     ASSERT_FALSE(reference.isEmpty());
     for (auto it = reference.constBegin(); it != reference.constEnd(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        // The APFS engine lists no symbolic links: their target lies in an
-        // extended attribute, not in a data stream.
-        if (it->link && QLatin1String(v.fileSystem) == QLatin1String("APFS"))
-            continue;
         ASSERT_TRUE(m_saved.contains(it.key())) << "not saved";
         const QString saved = m_saved.value(it.key());
         // A link is saved as a link; tsk_recover copies one out as a file

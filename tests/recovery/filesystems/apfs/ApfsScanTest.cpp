@@ -232,6 +232,20 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
             EXPECT_TRUE(harness.Read(item) == theirs) << path.toStdString();
         }
     }
+    // A symbolic link is listed with the path its attribute keeps, which the
+    // saver makes the saved link's target.
+    const QJsonArray links = manifest.value(QStringLiteral("links")).toArray();
+    EXPECT_FALSE(links.isEmpty());
+    for (const QJsonValue& value : links) {
+        const QString path = value.toObject().value(QStringLiteral("path")).toString();
+        const QByteArray target = value.toObject().value(QStringLiteral("target")).toString().toUtf8();
+        ASSERT_TRUE(found.contains(path)) << path.toStdString();
+        EXPECT_EQ(found.value(path).size, target.size()) << path.toStdString();
+        const _APFSExtentsOfFile* kept =
+            pApp.m_hashExtentsById.value(static_cast<unsigned int>(found.value(path).record->qwEntryId), nullptr);
+        ASSERT_NE(kept, nullptr) << path.toStdString();
+        EXPECT_EQ(QByteArray(kept->pLinkTarget, static_cast<int>(kept->dwLinkTargetLength)), target);
+    }
 }
 
 // A tree of three levels over an object map of two: the quick scan lists
@@ -331,6 +345,15 @@ TEST(ApfsVariants, WithTheObjectMapZeroedTheDeepScanFindsFilesAndThePhoto)
     EXPECT_TRUE(found.contains(QStringLiteral("Documents/Ünïcode Földer/café.txt")))
         << QStringList(found.keys()).join('\n').toStdString();
     EXPECT_TRUE(found.contains(QStringLiteral("Photos/fragmented.dat")));
+    // The leaves the deep scan finds hold the link with the path it keeps.
+    const QJsonObject link = manifest.value(QStringLiteral("links")).toArray().first().toObject();
+    const QString linkPath = link.value(QStringLiteral("path")).toString();
+    ASSERT_TRUE(found.contains(linkPath));
+    const _APFSExtentsOfFile* kept =
+        pApp.m_hashExtentsById.value(static_cast<unsigned int>(found.value(linkPath).record->qwEntryId), nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(QByteArray(kept->pLinkTarget, static_cast<int>(kept->dwLinkTargetLength)),
+              link.value(QStringLiteral("target")).toString().toUtf8());
     const QJsonObject jpeg = manifest.value(QStringLiteral("jpeg")).toObject();
     const QString carved = QStringLiteral("Raw Data/JPEG/%1.JPEG").arg(jpeg.value(QStringLiteral("block")).toInt() * 8);
     bool photo = false;
