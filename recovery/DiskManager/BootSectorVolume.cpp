@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/common/VolumeSectorSize.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QVector>
@@ -24,12 +25,23 @@ bool IsClusterSize(unsigned char sectors)
     return sectors != 0 && (sectors & (sectors - 1)) == 0;
 }
 
-// Total sectors of a FAT boot sector: the 32-bit count, or the 16-bit one at
-// 19 that small volumes use instead (the 32-bit one is then 0).
-uint64_t FatTotalSectors(const unsigned char* boot)
+// `count` sectors of the volume's own `volumeBytes` (0: unknown, taken as the
+// device's) in the device's sectors, a last part-filled one counted.
+uint64_t InDeviceSectors(const tagDriveInfo* disk, uint64_t count, unsigned int volumeBytes)
+{
+    const unsigned int unit = SectorUnit(disk);
+    if (volumeBytes == 0 || volumeBytes == unit)
+        return count;
+    return (count * volumeBytes + unit - 1) / unit;
+}
+
+// Total sectors of a FAT boot sector, in the device's sectors: the 32-bit
+// count, or the 16-bit one at 19 that small volumes use instead (the 32-bit
+// one is then 0), of the boot sector's own sector size.
+uint64_t FatTotalSectors(const tagDriveInfo* disk, const unsigned char* boot)
 {
     const uint32_t large = LoadLE32(boot + 32);
-    return large != 0 ? large : LoadLE16(boot + 19);
+    return InDeviceSectors(disk, large != 0 ? large : LoadLE16(boot + 19), Ntfs::BootSectorBytes(boot));
 }
 
 constexpr uint32_t kVolumeNameAttribute = 0x60;
@@ -97,7 +109,7 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
             tagFoundVolume* volume = AppendFoundVolume();
             if (!volume)
                 return;
-            volume->dwEndSector = LoadLE64(boot + 72);
+            volume->dwEndSector = InDeviceSectors(disk, LoadLE64(boot + 72), ExFatBootSectorBytes(boot));
             volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
             SetFoundVolumeName(volume, QStringLiteral("Untitled-ExFAT"));
         }
@@ -111,11 +123,11 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
         return;
     volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
     if (memcmp(boot + 82, "FAT32", 5) == 0) {
-        volume->dwEndSector = FatTotalSectors(boot);
+        volume->dwEndSector = FatTotalSectors(disk, boot);
         volume->bPartitionType = 0x0B;
         SetFoundVolumeName(volume, Latin1UpToZero(boot + 71, 11).trimmed());
     } else if (memcmp(boot + 54, "FAT16", 5) == 0 || memcmp(boot + 54, "FAT12", 5) == 0) {
-        volume->dwEndSector = FatTotalSectors(boot);
+        volume->dwEndSector = FatTotalSectors(disk, boot);
         volume->bPartitionType = boot[58] == '6' ? 0x04 : 0x01;
         // The label's padding blanks are not part of the name.
         SetFoundVolumeName(volume, Latin1UpToZero(boot + 43, 11).trimmed());
@@ -127,7 +139,7 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
         const QString name = NtfsVolumeName(disk, volume->dwMftSector * sectorBytes, NtfsRecordBytes(boot, sectorBytes));
         SetFoundVolumeName(volume, name.isEmpty() ? QStringLiteral("Untitled-NT") : name);
     } else {
-        volume->dwEndSector = FatTotalSectors(boot);
+        volume->dwEndSector = FatTotalSectors(disk, boot);
         volume->bPartitionType = 0x0B;
     }
 }

@@ -94,9 +94,8 @@ void CexFAT::CleanUpDelTempDirs()
 
 void CexFAT::SetParameters(long long start, long long end, QString path, unsigned char fromImage)
 {
-    m_nStartSector = m_nSavedStartSector = start;
-    m_nEndSector = m_nSavedEndSector = end;
-    m_nTotalSectors = end - start;
+    m_nStartSector = start;
+    m_nEndSector = end;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     m_nSectorMultiplier = drive && drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
     m_nBootKind = 3;
@@ -104,6 +103,10 @@ void CexFAT::SetParameters(long long start, long long end, QString path, unsigne
     pApp.m_strSaveSourcePath = path;
     m_nBitmapCluster = 2;
     m_bFromImage = fromImage;
+    AdoptBootSectorSize();
+    m_nSavedStartSector = m_nStartSector;
+    m_nSavedEndSector = m_nEndSector;
+    m_nTotalSectors = m_nEndSector - m_nStartSector;
     m_nHFSSectorsPerBlock = 8;
     MakeCarver();
 }

@@ -53,6 +53,9 @@ public:
 
     // Boot region and FAT.
     bool FillClassValues(const unsigned char* bootSector);
+    // The volume's boot sector rules its reads whatever the device's sector
+    // is: from here on the engine counts sectors of the size it gives.
+    void AdoptBootSectorSize();
     bool GetInitialInfoAndValidate();
     void SelectInitialLinkingMode();
     unsigned long FindErrorsInFat();

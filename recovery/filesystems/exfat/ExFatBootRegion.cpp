@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/VolumeSectorSize.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 
 #include <algorithm>
@@ -11,6 +12,14 @@ namespace {
 constexpr long long kBackupBootSector = 12;   // in sectors of the volume
 
 }  // namespace
+
+void CexFAT::AdoptBootSectorSize()
+{
+    std::vector<unsigned char> boot(SectorBytes(), 0);
+    if (!ReadSectors(0, 1, boot.data(), 0) || std::memcmp(boot.data() + 3, "EXFAT   ", 8) != 0)
+        return;
+    AdoptVolumeSectorBytes(ExFatBootSectorBytes(boot.data()), m_nSectorMultiplier, m_nStartSector, m_nEndSector);
+}
 
 // Takes the geometry of a boot sector. Values on the volume count sectors of
 // 2^BytesPerSectorShift bytes; they are turned into sectors of the source.

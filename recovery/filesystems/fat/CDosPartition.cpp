@@ -151,10 +151,13 @@ void CDosPartition::SetParameters(long long start, long long end, QString path, 
         m_nSectorMultiplier = drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
     }
     m_nNextId = 2;
-    m_nStartSector = m_nSavedStartSector = start;
-    m_nEndSector = m_nSavedEndSector = end;
-    m_nTotalSectors = end - start;
+    m_nStartSector = start;
+    m_nEndSector = end;
     m_bFromImage = fromImage;
+    AdoptBootSectorSize();
+    m_nSavedStartSector = m_nStartSector;
+    m_nSavedEndSector = m_nEndSector;
+    m_nTotalSectors = m_nEndSector - m_nStartSector;
     delete m_pRawFileSys;
     m_pRawFileSys = new RawFileSys;
     m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, false);

@@ -198,6 +198,9 @@ private:
     bool FatEntry(unsigned long long cluster, unsigned long long& value) const;
     unsigned long long EndOfChain() const;
     bool ReadBootSector(long long sector);
+    // The volume's boot sector rules its reads whatever the device's sector
+    // is: from here on the engine counts sectors of the size it gives.
+    void AdoptBootSectorSize();
     bool BootSectorRejected();
     void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);
     void RestartAsDeepScan();

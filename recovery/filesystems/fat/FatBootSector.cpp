@@ -1,6 +1,8 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/fat/FatRecords.h"
+#include "recovery/filesystems/common/VolumeSectorSize.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <vector>
 
@@ -67,6 +69,17 @@ bool FillBPB(unsigned char* b, void* bpbInfo)
         return true;
     }
     return !Fat16FatTooLarge(fat16, m, bpb->SectorsPerCluster);
+}
+
+void CDosPartition::AdoptBootSectorSize()
+{
+    std::vector<unsigned char> boot(SectorBytes(), 0);
+    BpbInfo bpb{};
+    if (!ReadSectors(0, 1, boot.data(), 0) || (boot[0] != 0xEB && boot[0] != 0xE9) || boot[510] != 0x55
+        || boot[511] != 0xAA || !FillBPB(boot.data(), &bpb))
+        return;
+    // The BPB's bytes per sector, where FAT and NTFS keep it alike.
+    AdoptVolumeSectorBytes(Ntfs::BootSectorBytes(boot.data()), m_nSectorMultiplier, m_nStartSector, m_nEndSector);
 }
 
 bool CDosPartition::ReadBootSector(long long sector)

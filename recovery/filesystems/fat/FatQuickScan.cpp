@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/VolumeSectorSize.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/results/ScanResults.h"
@@ -86,8 +87,11 @@ void CDosPartition::RestartAsDeepScan()
     }
     const QString path = pApp.m_strSourcePath;
     const unsigned char fromImage = m_bFromImage;
-    const long long start = m_nSavedStartSector;
-    const long long end = m_nSavedEndSector;
+    // The engine counts the volume's own sectors; SetParameters takes the device's.
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    const unsigned int device = drive && drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
+    const long long start = RescaleSectors(m_nSavedStartSector, m_nSectorMultiplier, device);
+    const long long end = RescaleSectors(m_nSavedEndSector, m_nSectorMultiplier, device);
     CleanUp();
     OnInitialize();
     SetParameters(start, end, path, fromImage);

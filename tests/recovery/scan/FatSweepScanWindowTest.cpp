@@ -1,6 +1,7 @@
 // FAT12, FAT16, FAT32 and exFAT volumes of every cluster size their formatter
 // makes, with 512- and 4096-byte sectors, served as disks on their own and at
-// 1 MiB of an MBR or GPT disk of 512- and 4096-byte sectors: the drive list
+// 1 MiB of an MBR or GPT disk of 512- and 4096-byte sectors (some of them on
+// a device of the other sector size): the drive list
 // shows the one volume, the results window scans it, a click marks it all,
 // Recover saves it, and every file the sleuth kit lists (the deleted one too)
 // is saved with the bytes tsk_recover copies out.
@@ -35,6 +36,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -205,7 +207,6 @@ TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
     EXPECT_EQ(deleted.size(), QFile::exists(listing) ? 1 : 0);
 }
 
-// Devices have the volume's own sector size.
 std::vector<SweptVolume> SweptVolumes()
 {
     std::vector<SweptVolume> volumes;
@@ -230,6 +231,15 @@ std::vector<SweptVolume> SweptVolumes()
              {"fat32-s512-c1", 1}, {"fat32-s4096-c1", 8}, {"exfat-s512-c4096", 1}, {"exfat-s4096-c65536", 8}}) {
         for (const char* table : {"mbr", "gpt"})
             volumes.push_back({volume, table, multiplier});
+    }
+    // Devices of the other sector size: the volume's boot sector rules its
+    // reads, on the whole device and in a table counting the device's sectors.
+    for (const auto& [volume, table, multiplier] : std::vector<std::tuple<const char*, const char*, unsigned int>>{
+             {"fat12-s512-c1", "mbr", 8}, {"fat12-s4096-c128", "gpt", 1}, {"fat16-s512-c1", "gpt", 8},
+             {"fat16-s4096-c4", "mbr", 1}, {"fat32-s512-c1", "mbr", 8}, {"fat32-s4096-c1", "gpt", 1},
+             {"exfat-s512-c4096", "gpt", 8}, {"exfat-s4096-c65536", "mbr", 1}}) {
+        volumes.push_back({volume, {}, multiplier});
+        volumes.push_back({volume, table, multiplier});
     }
     return volumes;
 }

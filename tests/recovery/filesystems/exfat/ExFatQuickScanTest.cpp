@@ -2,7 +2,10 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,46 @@ TEST(ExFatQuickScanGeometry, ATruncatedImageIsBoundedByItsSize)
         if (item.path == QLatin1String("README.TXT"))
             readme = harness.Read(item) == WrittenContent(QStringLiteral("README.TXT"), 700);
     EXPECT_TRUE(readme);
+}
+
+// A 512-byte-sector volume read through a 4096-byte device whose root folder
+// is wiped: the quick scan finds nothing and goes deep over the same range of
+// the volume's own sectors, not a range scaled twice.
+TEST(ExFatQuickScanGeometry, GoingDeepKeepsTheVolumesOwnSectorsOnADeviceOfAnotherSize)
+{
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("exfat-emptyroot.img"));
+    ASSERT_TRUE(QFile::copy(ExFatImage(QStringLiteral("exfat-512.img")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray boot = file.read(512);
+    const auto dword = [&boot](int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<uint8_t>(boot[at + i]);
+        return value;
+    };
+    ASSERT_EQ(boot[108], 9);
+    // The root folder's whole cluster chain, followed through the FAT.
+    const qint64 clusterBytes = 512LL << static_cast<uint8_t>(boot[109]);
+    for (quint32 cluster = dword(96), steps = 0; cluster >= 2 && cluster < 0xFFFFFFF7 && steps < 1024; ++steps) {
+        ASSERT_TRUE(file.seek(dword(88) * 512LL + (cluster - 2) * clusterBytes));
+        file.write(QByteArray(static_cast<int>(clusterBytes), '\0'));
+        ASSERT_TRUE(file.seek(dword(80) * 512LL + cluster * 4LL));
+        const QByteArray next = file.read(4);
+        cluster = 0;
+        for (int i = 3; i >= 0; --i)
+            cluster = cluster << 8 | static_cast<uint8_t>(next[i]);
+    }
+    file.close();
+
+    ExFatScanHarness harness;
+    const long long deviceSectors = QFileInfo(image).size() / 4096;
+    harness.Scan(image, false, 8);
+    EXPECT_EQ(pApp.m_bDeepScan, 1) << "the quick scan went deep";
+    EXPECT_EQ(harness.engine.m_nSectorMultiplier, 1u);
+    EXPECT_EQ(harness.engine.m_nSavedStartSector, 0);
+    EXPECT_EQ(harness.engine.m_nSavedEndSector, deviceSectors * 8);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,34 @@ TEST(FatQuickScanRestart, RejectedBootSectorEndsAnAbortedScanAndElseGoesDeep)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("switch 0"), QStringLiteral("close")}));
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_EQ(harness.engine.m_bDeepSearch, 1);
+    EXPECT_FALSE(found.isEmpty());
+}
+
+// A 512-byte-sector volume read through a 4096-byte device whose root folder
+// is wiped: the quick scan finds nothing and goes deep over the same range of
+// the volume's own sectors, not a range scaled twice.
+TEST(FatQuickScanRestart, KeepsTheVolumesOwnSectorsOnADeviceOfAnotherSize)
+{
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("fat16-emptyroot.img"));
+    ASSERT_TRUE(QFile::copy(FatImage(QStringLiteral("fat16.img")), image));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray boot = file.read(512);
+    const auto word = [&boot](int at) { return static_cast<uint8_t>(boot[at]) | static_cast<uint8_t>(boot[at + 1]) << 8; };
+    ASSERT_EQ(word(11), 512);
+    const qint64 root = (word(14) + static_cast<uint8_t>(boot[16]) * word(22)) * 512LL;
+    ASSERT_TRUE(file.seek(root));
+    file.write(QByteArray(word(17) * 32, '\0'));
+    file.close();
+
+    FatScanHarness harness;
+    const long long deviceSectors = QFileInfo(image).size() / 4096;
+    const QList<FoundItem> found = harness.Scan(image, false, 8);
+    EXPECT_EQ(harness.engine.m_bDeepSearch, 1) << "the quick scan went deep";
+    EXPECT_EQ(harness.engine.m_nSectorMultiplier, 1u);
+    EXPECT_EQ(harness.engine.m_nSavedStartSector, 0);
+    EXPECT_EQ(harness.engine.m_nSavedEndSector, deviceSectors * 8);
     EXPECT_FALSE(found.isEmpty());
 }
 
