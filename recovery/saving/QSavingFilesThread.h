@@ -146,8 +146,8 @@ private:
     // without a reader), then its dates and thumbnails.
     bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
     // The name-clash step and the creation of the target; -1 when the file
-    // is skipped (`skipped` set) or cannot be created.
-    int OpenTarget(const QString& wanted, QString* finalName, bool* skipped);
+    // is skipped or cannot be created, with that noted as its outcome.
+    int OpenTarget(const QString& wanted, QString* finalName);
     // The abort question at a poll; false when the copy must end now.
     bool PollAbort(const QString& name, int* lastAnswer);
     void FinishAbortAnswer(int lastAnswer);

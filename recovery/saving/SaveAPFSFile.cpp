@@ -38,12 +38,9 @@ bool QSavingFilesThread::CopyVolumeFile(tagNTDIR* entry, const QString& name, ui
                                         const std::function<uint64_t()>& bytesLeft)
 {
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
         return false;
-    }
 
     emit SetProgressTemp(100);
     const CopyResult copy = CopyPieces(fd, target, next, [this, &bytesLeft, size](size_t) {

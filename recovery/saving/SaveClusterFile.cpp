@@ -14,10 +14,8 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     };
 
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
+    const int fd = OpenTarget(name, &target);
     if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
         if (placed)
             SaveThumbnail(entry, name, readBytes);
         return false;

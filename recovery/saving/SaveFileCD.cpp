@@ -43,12 +43,9 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
     emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
     // The name asked about is the one written, extension included.
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(audio ? name + QStringLiteral(".aiff") : name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(audio ? name + QStringLiteral(".aiff") : name, &target);
+    if (fd < 0)
         return false;
-    }
 
     // A bad sector is asked about unless an answer for all files stands:
     // Ignore (20, 21) ends the file, Continue (10, 11) keeps what was read.

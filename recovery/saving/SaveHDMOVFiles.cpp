@@ -33,12 +33,9 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
         return false;
 
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
         return false;
-    }
 
     int lastAnswer = -1;
     bool aborted = false;

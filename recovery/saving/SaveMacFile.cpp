@@ -87,12 +87,9 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         return false;
 
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
         return false;
-    }
     if (IsMacSymbolicLink(entry)) {
         ::close(fd);
         return SaveMacLink(entry, target, data);
@@ -160,12 +157,9 @@ bool QSavingFilesThread::PlaceLink(const tagNTDIR* entry, const QString& target,
 bool QSavingFilesThread::SaveLink(const tagNTDIR* entry, const QString& name, const QByteArray& path)
 {
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
         return false;
-    }
     ::close(fd);
     return PlaceLink(entry, target, path);
 }

@@ -47,10 +47,8 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
     };
 
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
+    const int fd = OpenTarget(name, &target);
     if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
         if (entry->bEntryFlags & EntryFlag::SecondarySource)
             SaveThumbnail(entry, name, readBytes);
         return false;

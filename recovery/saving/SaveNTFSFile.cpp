@@ -34,12 +34,9 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
 
     QString target;
-    bool skipped = false;
-    const int fd = OpenTarget(name, &target, &skipped);
-    if (fd < 0) {
-        m_lastOutcome = skipped ? Outcome::Skipped : Outcome::Failed;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
         return false;
-    }
 
     NtfsDataReader reader(*engine, *entry, SavingEntries::Size(*entry));
     emit ShowHideProgressTemp(true);

@@ -39,9 +39,8 @@ int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString&
     return 1;
 }
 
-int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bool* skipped)
+int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName)
 {
-    *skipped = false;
     const QString name = SafeName(wanted);
     pApp.m_bSkipFile = 0;
     pApp.m_bRenameFile = 0;
@@ -51,6 +50,8 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bo
     const int created = CurrentFolder().CreateFile(name);
     if (created >= 0 || errno != EEXIST) {
         *finalName = name;
+        if (created < 0)
+            m_lastOutcome = Outcome::Failed;
         return created;
     }
     QString resolved;
@@ -59,13 +60,16 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bo
     const bool answered = pApp.m_bOverwriteAll || pApp.m_bOverwriteFile || pApp.m_bRenameAll || pApp.m_bRenameFile;
     // A clash the user did not settle is never written over.
     if (pApp.m_bSkipFile || (taken && pApp.m_bSkipAll) || (taken && !answered)) {
-        *skipped = true;
+        m_lastOutcome = Outcome::Skipped;
         return -1;
     }
     if (overwrite)
         CurrentFolder().RemoveFile(resolved);
     *finalName = resolved;
-    return CurrentFolder().CreateFile(resolved);
+    const int fd = CurrentFolder().CreateFile(resolved);
+    if (fd < 0)
+        m_lastOutcome = Outcome::Failed;
+    return fd;
 }
 
 bool QSavingFilesThread::WriteAll(int fd, const unsigned char* data, size_t size)
