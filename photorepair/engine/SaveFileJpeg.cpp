@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 using namespace JpegMarker;
 
@@ -22,9 +23,17 @@ FILE* OpenWrite(const QString& path)
     return std::fopen(QFile::encodeName(path).constData(), "wb+");
 }
 
+// Pictures larger than this are not decoded for the check: a damaged header
+// may claim gigapixels, and the decoder would allocate them whole.
+constexpr long long kMostCheckedPixels = 1LL << 28;
+
 bool Decodes(const QString& path)
 {
-    return QImage().load(path);
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMostCheckedPixels)
+        return false;
+    return !reader.read().isNull();
 }
 
 } // namespace
