@@ -86,8 +86,13 @@ uint64_t RawFileSys::GetAI_EPSFileSize(uint64_t offset, QString sourcePath, long
     // stepped over by their byte counts, as they may hold any bytes, and an
     // "%%EOF" inside the program text (a prolog may search its own input
     // for one) is no comment line.
+    // Behind the bytes the read returned the window holds zeros, where no
+    // comment starts: the walk ends at the window's end at once.
+    const uint64_t read = w.Base() + w.Valid();
     uint64_t p = offset + 14;
     for (; w.Contains(p, 5) && !StopRequested(); ++p) {
+        if (p > read)
+            return w.End() - 4;
         const bool lineStart = w.U8(p - 1) == '\n' || w.U8(p - 1) == '\r';
         if (lineStart && w.Matches(p, "%%BeginData", 11)) {
             p += 34 + Decimal(w, p + 12);
@@ -134,7 +139,8 @@ bool RawFileSys::EPS_AI(void* record, QString sourcePath, long long startSector)
             SourceWindow body(*this, sourcePath, startSector, kPostScriptWindow);
             body.Load(0);
             size = kPostScriptWindow;
-            for (uint64_t p = 15; body.Contains(p, 8); ++p) {
+            const uint64_t read = body.Base() + body.Valid();
+            for (uint64_t p = 15; body.Contains(p, 8) && p < read; ++p) {
                 if (body.Matches(p, "showpage", 8)) {
                     size = p + 11;
                     break;
