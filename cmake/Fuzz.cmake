@@ -12,18 +12,24 @@ set(SUITE_FUZZ_COVERAGE -fsanitize=fuzzer-no-link
 file(WRITE "${SUITE_FUZZ_DIR}/targets.txt" "")
 add_custom_target(fuzz_all)
 
-# suite_fuzz_fixtures(<set> <script> [TOOLS <executable targets...>] [REUSE <target>])
-# Runs tests/fixtures/<script> once into the set's folder, then each tool with
-# that folder; the target fuzz_fixtures_<set> stands for the result. With
-# REUSE, the tests' own target makes the same set with the same script into
-# fixtures/<set>, and the seeds are cut from there.
+# suite_fuzz_fixtures(<set> <script> [TOOLS <executable targets...>] [REUSE <target>]
+#                     [ARGS <further script arguments...>])
+# Runs tests/fixtures/<script> once into the set's folder (with ARGS after
+# it), then each tool with that folder; the target fuzz_fixtures_<set> stands
+# for the result. With REUSE, the tests' own target makes the same set with
+# the same script into fixtures/<set>, and the seeds are cut from there (from
+# a copy of it, where TOOLS add to it).
 function(suite_fuzz_fixtures set script)
-  cmake_parse_arguments(ARG "" "REUSE" "TOOLS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REUSE" "TOOLS;ARGS" ${ARGN})
+  set(reused)
   if(ARG_REUSE AND TARGET ${ARG_REUSE})
-    set_property(GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set} "${CMAKE_BINARY_DIR}/fixtures/${set}")
-    add_custom_target(fuzz_fixtures_${set})
-    add_dependencies(fuzz_fixtures_${set} ${ARG_REUSE})
-    return()
+    set(reused "${CMAKE_BINARY_DIR}/fixtures/${set}")
+    if(NOT ARG_TOOLS)
+      set_property(GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set} "${reused}")
+      add_custom_target(fuzz_fixtures_${set})
+      add_dependencies(fuzz_fixtures_${set} ${ARG_REUSE})
+      return()
+    endif()
   endif()
   set(dir "${SUITE_FUZZ_FIXTURES}/${set}")
   set_property(GLOBAL PROPERTY SUITE_FUZZ_FIXTURES_${set} "${dir}")
@@ -31,12 +37,21 @@ function(suite_fuzz_fixtures set script)
   foreach(tool ${ARG_TOOLS})
     list(APPEND tools COMMAND ${tool} "${dir}")
   endforeach()
+  # Tools add to a set the tests made: a copy of it takes them, so the
+  # tests' own folder holds only what they expect.
+  if(reused)
+    set(make COMMAND ${CMAKE_COMMAND} -E copy_directory "${reused}" "${dir}")
+    set(after ${ARG_REUSE})
+  else()
+    set(make COMMAND "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" "${dir}" ${ARG_ARGS})
+    set(after)
+  endif()
   add_custom_command(
     OUTPUT "${dir}/.made"
-    COMMAND "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" "${dir}"
+    ${make}
     ${tools}
     COMMAND ${CMAKE_COMMAND} -E touch "${dir}/.made"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" ${ARG_TOOLS}
+    DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/${script}" ${ARG_TOOLS} ${after}
     COMMENT "Making the ${set} fixtures for the fuzz seeds"
     VERBATIM)
   add_custom_target(fuzz_fixtures_${set} DEPENDS "${dir}/.made")
