@@ -22,10 +22,13 @@ MacForkReader::MacForkReader(MacFileSys& engine, uint64_t fileId, uint64_t dataS
     if (m_nSize > 0 && engine.m_nSectorsPerBlock > 0)
         m_runs = engine.ForkExtents(fileId, dataSize, info, fork);
     // Pieces are counted in sectors, so that a block size from a damaged
-    // header never sizes the buffer.
+    // header never sizes the buffer; a small fork takes no more than it needs
+    // (most files are small, and each saved file has its own reader).
     const unsigned int sectorBytes = engine.SectorBytes();
+    const uint64_t forkSectors = (m_nSize + sectorBytes - 1) / sectorBytes;
     if (!m_runs.empty())
-        m_buffer.resize(static_cast<size_t>(std::max<uint64_t>(kPieceBytes / sectorBytes, 1) * sectorBytes));
+        m_buffer.resize(static_cast<size_t>(
+            std::max<uint64_t>(std::min<uint64_t>(kPieceBytes / sectorBytes, forkSectors), 1) * sectorBytes));
 }
 
 bool MacForkReader::Next(const unsigned char** data, size_t* size)
@@ -44,9 +47,11 @@ bool MacForkReader::Next(const unsigned char** data, size_t* size)
     const uint64_t sectors =
         std::min({static_cast<uint64_t>(m_buffer.size() / sectorBytes), run.count * sectorsPerBlock - m_nSectorInRun, needed});
     const long long first = m_engine.SectorOfBlock(run.start) + static_cast<long long>(m_nSectorInRun);
-    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    // A short read leaves zeros behind it; only the span read is cleared.
+    const size_t span = static_cast<size_t>(sectors * sectorBytes);
+    std::fill_n(m_buffer.begin(), span, 0);
     if (!m_engine.ReadSectors(first, static_cast<unsigned long>(sectors), m_buffer.data())) {
-        std::fill(m_buffer.begin(), m_buffer.end(), 0);
+        std::fill_n(m_buffer.begin(), span, 0);
         for (uint64_t i = 0; i < sectors; ++i) {
             unsigned char* at = m_buffer.data() + i * sectorBytes;
             if (!m_engine.ReadSectors(first + static_cast<long long>(i), 1, at)) {
