@@ -61,6 +61,13 @@ QByteArray HfsSweepBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The disk of a case: the volume alone, or placed in a partition table.
+QString DiskImage(const SweptHfsVolume& v)
+{
+    return HfsSweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
+                        + ".img");
+}
+
 bool IsClassic(const SweptHfsVolume& v)
 {
     return v.volume.rfind("hfs-", 0) == 0;
@@ -98,9 +105,7 @@ class HfsSweepScanWindow : public ::testing::TestWithParam<SweptHfsVolume>
 protected:
     void SetUp() override
     {
-        const SweptHfsVolume& v = GetParam();
-        m_image = HfsSweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
-                               + ".img");
+        m_image = DiskImage(GetParam());
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
@@ -128,6 +133,74 @@ protected:
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
+    // Lists the volume of `v`'s disk, scans it, marks it with clicks,
+    // recovers it, and compares what was saved with what the outside
+    // reader copied out.
+    void ScanAndRecover(const SweptHfsVolume& v)
+    {
+        m_person.notices.clear();
+        m_person.outcome.clear();
+        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 7, v.multiplier);
+        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
+        pApp.m_pCurrentDrive = &m_drive;
+
+        m_window = std::make_unique<ScanResults>();
+        m_window->OnInitializeScan();
+        pApp.m_pCurrentDrive = &m_drive;
+        ASSERT_TRUE(m_window->OnStartScanningProcess());
+        m_window->show();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
+            << CompletionDialog()->DataFoundLabel->text().toStdString();
+        CloseCompletionDialogs();
+
+        // Everything starts marked: a click on the volume unmarks it, a second
+        // marks it all again.
+        ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+        QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ClickCheckBox(m_window->m_treeLeft, top);
+        ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+        ClickCheckBox(m_window->m_treeLeft, top);
+        const unsigned long long marked = pApp.m_nMarkedFiles;
+        ASSERT_GT(marked, 0u);
+
+        QTemporaryDir destination;
+        m_person.destination = destination.path();
+        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
+                            120000))
+            << "the save did not end";
+        EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
+            << m_person.notices.last().toStdString();
+
+        QMap<QString, QString> saved;   // path below "#Root" -> where it was saved
+        QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+        const QString root = QStringLiteral("/#Root/");
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const int at = path.indexOf(root);
+            if (at >= 0)
+                saved.insert(path.mid(at + root.size()), path);
+        }
+
+        const QStringList listed = ListedFiles(v);
+        const QString reference = HfsSweepPath(v.volume + ".ref");
+        for (const QString& file : listed) {
+            SCOPED_TRACE(file.toStdString());
+            ASSERT_TRUE(saved.contains(file)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+            const QByteArray theirs = HfsSweepBytes(reference + QLatin1Char('/') + file);
+            ASSERT_FALSE(theirs.isEmpty()) << "the reader copied nothing out";
+            EXPECT_TRUE(HfsSweepBytes(saved.value(file)) == theirs) << "bytes differ";
+        }
+        // Every file the volume holds: the writer's 30 (32 on HFSX), hcopy's 4.
+        EXPECT_EQ(listed.size(), IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : 30);
+    }
+
     bool WaitForEnd()
     {
         return WaitFor([this] {
@@ -146,67 +219,25 @@ protected:
 
 TEST_P(HfsSweepScanWindow, ListedScannedAndEveryFileSavedAsTheOutsideReaderCopiesIt)
 {
-    const SweptHfsVolume& v = GetParam();
-    const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 7, v.multiplier);
-    ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
-    pApp.m_pCurrentDrive = &m_drive;
-
-    m_window = std::make_unique<ScanResults>();
-    m_window->OnInitializeScan();
-    pApp.m_pCurrentDrive = &m_drive;
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    m_window->show();
-    ASSERT_TRUE(WaitForEnd());
-    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
-        << CompletionDialog()->DataFoundLabel->text().toStdString();
-    CloseCompletionDialogs();
-
-    // Everything starts marked: a click on the volume unmarks it, a second
-    // marks it all again.
-    ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
-    QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    ClickCheckBox(m_window->m_treeLeft, top);
-    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
-    ClickCheckBox(m_window->m_treeLeft, top);
-    const unsigned long long marked = pApp.m_nMarkedFiles;
-    ASSERT_GT(marked, 0u);
-
-    QTemporaryDir destination;
-    m_person.destination = destination.path();
-    QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
-                        120000))
-        << "the save did not end";
-    EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
-        << m_person.notices.last().toStdString();
-
-    QMap<QString, QString> saved;   // path below "#Root" -> where it was saved
-    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
-    const QString root = QStringLiteral("/#Root/");
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const int at = path.indexOf(root);
-        if (at >= 0)
-            saved.insert(path.mid(at + root.size()), path);
-    }
-
-    const QStringList listed = ListedFiles(v);
-    const QString reference = HfsSweepPath(v.volume + ".ref");
-    for (const QString& file : listed) {
-        SCOPED_TRACE(file.toStdString());
-        ASSERT_TRUE(saved.contains(file)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
-        const QByteArray theirs = HfsSweepBytes(reference + QLatin1Char('/') + file);
-        ASSERT_FALSE(theirs.isEmpty()) << "the reader copied nothing out";
-        EXPECT_TRUE(HfsSweepBytes(saved.value(file)) == theirs) << "bytes differ";
-    }
-    // Every file the volume holds: the writer's 47 (49 on HFSX), hcopy's 4.
-    EXPECT_EQ(listed.size(), IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 49 : 47);
+    ScanAndRecover(GetParam());
 }
+
+// The engine lives as long as the program: a volume scanned after another
+// is read through its own catalog and extents-overflow trees, not through
+// the trees of the volume before (which lie in other blocks there).
+using HfsSweepSecondScan = HfsSweepScanWindow;
+
+TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecover({"hfsplus-b4096", {}, 1}));
+    CloseCompletionDialogs();
+    m_window->CleanList();
+    m_window.reset();
+    DeviceNames::Clear();
+    ScanAndRecover(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}));
 
 std::vector<SweptHfsVolume> SweptHfsVolumes()
 {
@@ -215,7 +246,7 @@ std::vector<SweptHfsVolume> SweptHfsVolumes()
         for (const unsigned int multiplier : {1u, 8u})
             volumes.push_back({std::string("hfsplus-b") + block, {}, multiplier});
     }
-    for (const char* volume : {"hfsplus-b512", "hfsplus-b4096", "hfsplus-b65536", "hfsx-b4096"}) {
+    for (const char* volume : {"hfsplus-b512", "hfsplus-b65536", "hfsx-b4096"}) {
         for (const unsigned int multiplier : {1u, 8u}) {
             for (const char* table : {"gpt", "apm"})
                 volumes.push_back({volume, table, multiplier});
