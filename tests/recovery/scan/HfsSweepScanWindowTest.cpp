@@ -237,8 +237,6 @@ TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
     ScanAndRecover(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}));
-
 std::vector<SweptHfsVolume> SweptHfsVolumes()
 {
     std::vector<SweptHfsVolume> volumes;
@@ -262,7 +260,9 @@ std::vector<SweptHfsVolume> SweptHfsVolumes()
     return volumes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), [](const auto& info) {
+// "hfsplus_b512_on4096_gpt"
+std::string CaseName(const ::testing::TestParamInfo<SweptHfsVolume>& info)
+{
     const SweptHfsVolume& v = info.param;
     std::string name = v.volume + "_on" + std::to_string(v.multiplier * 512) + (v.table.empty() ? "" : "_" + v.table);
     for (char& c : name) {
@@ -270,6 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptH
             c = '_';
     }
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
+                         CaseName);
 
 }  // namespace
