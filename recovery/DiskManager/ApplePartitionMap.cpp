@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
 #include <QObject>
 #include <QVector>
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr long long kHfsHeaderOffset = 1024;
 
 // Entry layout (big-endian): "PM" at 0, entry count at 4, first block at 8,
 // block count at 12, name at 16 and type at 48 (32 bytes each).

@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
 #include <QVector>
 
@@ -99,9 +100,13 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
 
         QVector<unsigned char> sector(static_cast<int>(unit), 0);
         if (Is(entry, kHfsPlus, 8)) {
-            _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector) + 2,
-                      sector.data(), unit);
-            volume->bFsKind = (sector[0] == 'H' && sector[1] == 'X') ? 1 : 0;
+            // The volume header lies at byte 1024 of the volume, whatever
+            // the disk's sector size.
+            _ReadDisk(disk->dwSectorMultiplier, path.data(),
+                      static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, sector.data(), unit);
+            const unsigned char* header = sector.constData() + kHfsHeaderOffset % unit;
+            volume->bFsKind = static_cast<uint8_t>(header[0] == 'H' && header[1] == 'X' ? FoundFsKind::Hfsx
+                                                                                        : FoundFsKind::HfsPlus);
         } else if (apfs) {
             volume->bApfsContainer = 1;
             volume->bApfsEntry = 1;

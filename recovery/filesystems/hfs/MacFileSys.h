@@ -189,6 +189,7 @@ signals:
     void HFS_PLUSRunningPreview(void* entry, QString name);
 
 private:
+    void AdoptFormatSectors(uint64_t blockSize, uint64_t firstBlockBytes);
     bool FillClassicStructures();
     bool FillHfsPlusStructures();
     bool FindAlternateHeader();

@@ -240,10 +240,31 @@ uint16_t MacFileSys::GetCatalogFileNodeSize_BadHeader()
     return m_nCatalogNodeSize;
 }
 
+// HFS counts in 512-byte sectors: its allocation blocks are multiples of
+// 512 bytes, and classic HFS gives its first block in 512-byte sectors. On a
+// device of larger sectors a volume whose blocks do not fall on them (blocks
+// of 512 to 2048 bytes on a 4096-byte device, a first block in mid-sector)
+// is read in 512-byte sectors from here on, as the outside readers read it.
+void MacFileSys::AdoptFormatSectors(uint64_t blockSize, uint64_t firstBlockBytes)
+{
+    const unsigned int bytes = SectorBytes();
+    if (m_nSectorMultiplier == 1 || (blockSize % bytes == 0 && firstBlockBytes % bytes == 0))
+        return;
+    m_nStartSector *= m_nSectorMultiplier;
+    m_nTotalSectors *= m_nSectorMultiplier;
+    m_nSourceSectors *= m_nSectorMultiplier;
+    m_nSectorMultiplier = 1;
+    MakeCarver();
+}
+
 bool MacFileSys::FillClassicStructures()
 {
+    // The lists are this volume's alone, whatever an earlier scan left.
+    m_extentsFile.Free();
+    m_catalogFile.Free();
     if (!FillMDB(static_cast<long long>(m_nStartSector)))
         return false;
+    AdoptFormatSectors(m_mdb.blockSize, static_cast<uint64_t>(m_mdb.firstBlockSector) * 512);
     const unsigned int bytes = SectorBytes();
     m_nBlockSize = m_mdb.blockSize;
     m_nSectorsPerBlock = m_nBlockSize / bytes;
@@ -275,8 +296,11 @@ bool MacFileSys::FillClassicStructures()
 
 bool MacFileSys::FillHfsPlusStructures()
 {
+    m_extentsFile.Free();
+    m_catalogFile.Free();
     if (!FillVIB(static_cast<long long>(m_nStartSector)) && !FindAlternateHeader())
         return false;
+    AdoptFormatSectors(m_header.blockSize, 0);
     const unsigned int bytes = SectorBytes();
     m_nBlockSize = m_header.blockSize;
     m_nSectorsPerBlock = m_nBlockSize / bytes;

@@ -1,0 +1,279 @@
+// HFS+ volumes of every allocation block size from 512 bytes to 64 KiB, an
+// HFSX volume, and classic HFS volumes of three allocation block sizes,
+// served as disks of 512- and 4096-byte sectors on their own and at 1 MiB of
+// a GPT disk or an Apple partition map counting the device's blocks: the
+// drive list shows the one volume, the results window scans it, a click
+// marks it all, Recover saves it, and every file the outside reader lists
+// (the sleuth kit for HFS+, hls for HFS) is saved with the bytes it copies
+// out (tsk_recover, hcopy).
+#include "platform/DeviceNames.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/SleuthKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SweptHfsVolume
+{
+    std::string volume;        // made by make_hfs_sweep.sh: hfsplus-b<block>, hfsx-b4096 or hfs-<MiB>
+    std::string table;         // "gpt" or "apm" at 1 MiB; empty: the whole device
+    unsigned int multiplier;   // the device's sector, in 512-byte units
+};
+
+void PrintTo(const SweptHfsVolume& v, std::ostream* out)
+{
+    *out << v.volume << " on " << v.multiplier * 512 << ' ' << (v.table.empty() ? "whole" : v.table);
+}
+
+QString HfsSweepPath(const std::string& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/hfs-sweep/") + QString::fromStdString(name);
+}
+
+QByteArray HfsSweepBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The disk of a case: the volume alone, or placed in a partition table.
+QString DiskImage(const SweptHfsVolume& v)
+{
+    return HfsSweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
+                        + ".img");
+}
+
+bool IsClassic(const SweptHfsVolume& v)
+{
+    return v.volume.rfind("hfs-", 0) == 0;
+}
+
+// The files the outside reader lists, by path below the volume root: fls's
+// regular files but the volume's own ("$CatalogFile", ...), or the files of
+// hls -laR ("f  TEXT/ttxt   0   5000 Dec 15 15:47 Letter" below ":Folder:").
+QStringList ListedFiles(const SweptHfsVolume& v)
+{
+    QStringList files;
+    if (!IsClassic(v)) {
+        for (const ListedItem& item : ParseFlsListing(QString::fromUtf8(HfsSweepBytes(HfsSweepPath(v.volume + ".fls"))))) {
+            if (!item.folder && !item.path.startsWith(QLatin1Char('$')))
+                files << item.path;
+        }
+        return files;
+    }
+    static const QRegularExpression file(QStringLiteral("^f\\s+\\S+\\s+\\d+\\s+\\d+\\s+\\w+\\s+\\d+\\s+\\S+\\s(.*)$"));
+    QString folder;
+    for (const QString& line : QString::fromLatin1(HfsSweepBytes(HfsSweepPath(v.volume + ".hls"))).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(':'))) {
+            folder = line.mid(1).replace(QLatin1Char(':'), QLatin1Char('/'));
+            continue;
+        }
+        const QRegularExpressionMatch match = file.match(line);
+        if (match.hasMatch())
+            files << folder + match.captured(1);
+    }
+    return files;
+}
+
+class HfsSweepScanWindow : public ::testing::TestWithParam<SweptHfsVolume>
+{
+protected:
+    void SetUp() override
+    {
+        m_image = DiskImage(GetParam());
+        ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
+        m_imageSize = QFileInfo(m_image).size();
+        m_imageModified = QFileInfo(m_image).lastModified();
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 0;
+        pApp.m_bThreadBusy = 0;
+        pApp.m_bFileFilterMode = 0;
+        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+        pApp.m_bRecoverType[0] = 1;
+        if (!pApp.m_pMacFileSys)
+            pApp.m_pMacFileSys = new MacFileSys;
+    }
+
+    void TearDown() override
+    {
+        CloseCompletionDialogs();
+        if (m_window)
+            m_window->CleanList();
+        m_window.reset();
+        pApp.m_pCurrentDrive = nullptr;
+        DeviceNames::Clear();
+        const QFileInfo after(m_image);
+        EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
+        EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
+    }
+
+    // Lists the volume of `v`'s disk, scans it, marks it with clicks,
+    // recovers it, and compares what was saved with what the outside
+    // reader copied out.
+    void ScanAndRecover(const SweptHfsVolume& v)
+    {
+        m_person.notices.clear();
+        m_person.outcome.clear();
+        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 7, v.multiplier);
+        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
+        pApp.m_pCurrentDrive = &m_drive;
+
+        m_window = std::make_unique<ScanResults>();
+        m_window->OnInitializeScan();
+        pApp.m_pCurrentDrive = &m_drive;
+        ASSERT_TRUE(m_window->OnStartScanningProcess());
+        m_window->show();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
+            << CompletionDialog()->DataFoundLabel->text().toStdString();
+        CloseCompletionDialogs();
+
+        // Everything starts marked: a click on the volume unmarks it, a second
+        // marks it all again.
+        ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+        QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ClickCheckBox(m_window->m_treeLeft, top);
+        ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+        ClickCheckBox(m_window->m_treeLeft, top);
+        const unsigned long long marked = pApp.m_nMarkedFiles;
+        ASSERT_GT(marked, 0u);
+
+        QTemporaryDir destination;
+        m_person.destination = destination.path();
+        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
+                            120000))
+            << "the save did not end";
+        EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
+            << m_person.notices.last().toStdString();
+
+        QMap<QString, QString> saved;   // path below "#Root" -> where it was saved
+        QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+        const QString root = QStringLiteral("/#Root/");
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const int at = path.indexOf(root);
+            if (at >= 0)
+                saved.insert(path.mid(at + root.size()), path);
+        }
+
+        const QStringList listed = ListedFiles(v);
+        const QString reference = HfsSweepPath(v.volume + ".ref");
+        for (const QString& file : listed) {
+            SCOPED_TRACE(file.toStdString());
+            ASSERT_TRUE(saved.contains(file)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+            const QByteArray theirs = HfsSweepBytes(reference + QLatin1Char('/') + file);
+            ASSERT_FALSE(theirs.isEmpty()) << "the reader copied nothing out";
+            EXPECT_TRUE(HfsSweepBytes(saved.value(file)) == theirs) << "bytes differ";
+        }
+        // Every file the volume holds: the writer's 30 (32 on HFSX), hcopy's 4.
+        EXPECT_EQ(listed.size(), IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : 30);
+    }
+
+    bool WaitForEnd()
+    {
+        return WaitFor([this] {
+            return !m_window->m_threadMacFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
+                   && (CompletionDialog() || !m_person.outcome.isEmpty());
+        }, 180000);
+    }
+
+    QString m_image;
+    long long m_imageSize = 0;
+    QDateTime m_imageModified;
+    tagDriveInfo m_drive;
+    std::unique_ptr<ScanResults> m_window;
+    WindowPerson m_person;
+};
+
+TEST_P(HfsSweepScanWindow, ListedScannedAndEveryFileSavedAsTheOutsideReaderCopiesIt)
+{
+    ScanAndRecover(GetParam());
+}
+
+// The engine lives as long as the program: a volume scanned after another
+// is read through its own catalog and extents-overflow trees, not through
+// the trees of the volume before (which lie in other blocks there).
+using HfsSweepSecondScan = HfsSweepScanWindow;
+
+TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecover({"hfsplus-b4096", {}, 1}));
+    CloseCompletionDialogs();
+    m_window->CleanList();
+    m_window.reset();
+    DeviceNames::Clear();
+    ScanAndRecover(GetParam());
+}
+
+std::vector<SweptHfsVolume> SweptHfsVolumes()
+{
+    std::vector<SweptHfsVolume> volumes;
+    for (const char* block : {"512", "1024", "2048", "4096", "8192", "16384", "32768", "65536"}) {
+        for (const unsigned int multiplier : {1u, 8u})
+            volumes.push_back({std::string("hfsplus-b") + block, {}, multiplier});
+    }
+    for (const char* volume : {"hfsplus-b512", "hfsplus-b65536", "hfsx-b4096"}) {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            for (const char* table : {"gpt", "apm"})
+                volumes.push_back({volume, table, multiplier});
+        }
+    }
+    volumes.push_back({"hfsx-b4096", {}, 1});
+    // Classic HFS on 4096-byte devices; on 512-byte ones the Mac volume
+    // test sweeps it.
+    for (const char* size : {"1", "100", "300"}) {
+        volumes.push_back({std::string("hfs-") + size, {}, 8});
+        volumes.push_back({std::string("hfs-") + size, "apm", 8});
+    }
+    return volumes;
+}
+
+// "hfsplus_b512_on4096_gpt"
+std::string CaseName(const ::testing::TestParamInfo<SweptHfsVolume>& info)
+{
+    const SweptHfsVolume& v = info.param;
+    std::string name = v.volume + "_on" + std::to_string(v.multiplier * 512) + (v.table.empty() ? "" : "_" + v.table);
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
+                         CaseName);
+
+}  // namespace
