@@ -19,7 +19,7 @@ for pattern in "$@"; do
     if [[ "$pattern" == blocks:* ]]; then
         IFS=: read -r _ size glob <<< "$pattern"
         for file in "$from"/$glob; do
-            python3 - "$file" "$size" "$bytes" > "$out/$(basename "$file")" <<'PY'
+            /usr/bin/python3 - "$file" "$size" "$bytes" > "$out/$(basename "$file")" <<'PY'
 import struct, sys
 path, size, limit = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 out = bytearray()

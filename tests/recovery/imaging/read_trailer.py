@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Prints the fields of a disk image's 565-byte trailer, one "name=value" a line.
 
 Written from the published layout, independent of the program's own reader.

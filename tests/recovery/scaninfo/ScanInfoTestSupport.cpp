@@ -56,7 +56,7 @@ void DescribeImage(tagDriveInfo* drive, const QString& image)
 QJsonObject DecodeWithPython(const QString& file)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(SUITE_SOURCE_DIR "/tests/recovery/scaninfo/decode_scan_info.py"), file});
     python.waitForFinished(-1);
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

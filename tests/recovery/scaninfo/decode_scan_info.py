@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Decodes a scan-information file on its own, from the published layout:
 header, drive record, details block, engine lists, tree nodes. Prints one
 JSON object with the identity texts, engine code, counts and every node."""

@@ -159,14 +159,14 @@ TEST(UpdateInstall, BadArchivesAreRefusedAndTheBundleStaysAsItWas)
 
     // Archives that would write outside the staging folder, properly signed.
     fixture.tree.Write(QStringLiteral("escape/DazuzevDodezirorer.app/x"), "x");
-    RunTool(QStringLiteral("python3"),
+    RunTool(QStringLiteral("/usr/bin/python3"),
         {"-c", "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\nz.writestr('../evil.txt','evil')\n"
                "z.writestr('DazuzevDodezirorer.app/x','x')\nz.close()",
          fixture.tree.Path("dotdot.zip")});
     QFile::link(QStringLiteral("/etc"), fixture.tree.Path("escape/DazuzevDodezirorer.app/link"));
     RunTool(QStringLiteral("zip"), {"-q", "-r", "-y", fixture.tree.Path("link.zip"), "DazuzevDodezirorer.app"},
         fixture.tree.Path("escape"));
-    RunTool(QStringLiteral("python3"),
+    RunTool(QStringLiteral("/usr/bin/python3"),
         {"-c", "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\ni=zipfile.ZipInfo('a')\n"
                "i.create_system=3\ni.external_attr=0o120777<<16\nz.writestr(i,'/tmp')\n"
                "z.writestr('a/evil','evil')\nz.close()",
