@@ -176,7 +176,10 @@ bool RawFileSys::HQX(void* record, QString sourcePath, long long startSector)
     while (k != 0) {
         if (StopRequested())
             return false;
-        w.Load(q);
+        // Lines end where the source does: zeros past it are no separator,
+        // whatever bytes the note put between its parenthesis and colon.
+        if (!w.Load(q) || q + k > w.Base() + w.Valid())
+            break;
         const unsigned char* at = w.At(q, k);
         if (!at || at[0] != static_cast<unsigned char>(separator[0]))
             break;

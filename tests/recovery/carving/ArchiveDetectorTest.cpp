@@ -176,6 +176,12 @@ TEST_F(ArchiveDetectorTest, BinHexLineEndsThatChangeKeepTheWalkGoing)
     CandidateRecord d;
     ASSERT_TRUE(m_fs.HQX(&d.entry, Place(open + QByteArray(4096, 'A')), 8));
     EXPECT_GT(d.entry.llFileSize, open.size());
+    // Zero bytes between the note and its colon match the zeros past the end
+    // of the source: the walk stops there instead of stepping on for ever.
+    const QByteArray zeros = QByteArray("(This file must be converted)") + QByteArray(2, '\0') + ':' + QByteArray(3, 'A');
+    CandidateRecord z;
+    ASSERT_TRUE(m_fs.HQX(&z.entry, m_tree.Write(QStringLiteral("short.img"), QByteArray(4096, '\x5A') + zeros), 8));
+    EXPECT_GE(z.entry.llFileSize, zeros.size());
     // Not the note of a BinHex file.
     CandidateRecord e;
     EXPECT_FALSE(m_fs.HQX(&e.entry, Place(QByteArray(crlf).replace("be converted", "be reversed!")), 8));
