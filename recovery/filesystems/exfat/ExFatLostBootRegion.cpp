@@ -74,7 +74,10 @@ bool CexFAT::SearchLostBootRegion()
     // largest cluster size whose heap fits the volume and whose bitmap marks
     // the table and the root in use.
     const unsigned int sectorBytes = SectorBytes();
-    const long long total = m_nTotalSectors;
+    // A boot sector that failed its checks leaves the length it claims
+    // behind; the search covers no more than the source holds.
+    const long long source = m_nSavedEndSector - m_nSavedStartSector;
+    const long long total = source > 0 ? std::min(m_nTotalSectors, source) : m_nTotalSectors;
     const long long first = (kBootRegions * 512 + sectorBytes - 1) / sectorBytes;
     if (total <= first)
         return false;

@@ -2,7 +2,9 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,29 @@ TEST(ExFatDeepScan, FindsTheTreeWithBothBootRegionsLost)
         ++compared;
     }
     EXPECT_GT(compared, 10);
+}
+
+// A main boot sector that fails its checks but claims a volume far larger
+// than the source, on a source without any root directory: the search for
+// the lost geometry ends at the end of the source, not of the length claimed
+// (past the source every read fails, for ever).
+TEST(ExFatDeepScan, ABrokenBootSectorsLengthDoesNotStretchTheSearch)
+{
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("exfat-longboot.img"));
+    QByteArray disk(1 << 20, '\0');
+    disk.replace(3, 8, "EXFAT   ");
+    disk[75] = 1;  // about 2^40 sectors; no FAT, so the checks fail
+    disk[77] = 1;
+    disk[108] = 9;
+    disk[109] = 3;
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(disk), disk.size());
+    file.close();
+    ExFatScanHarness harness;
+    EXPECT_TRUE(harness.Scan(image, true).isEmpty());
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 1u) << "no geometry is made up";
 }
 
 }  // namespace
