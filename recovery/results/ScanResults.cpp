@@ -470,6 +470,8 @@ void ScanResults::CreateTreeWidget()
     QFont link = HelveticaNeue(12);
     link.setUnderline(true);
     m_btnRunDeepScan->setFont(link);
+    FitWidthToText(m_lblRun);
+    FitWidthToText(m_btnRunDeepScan);
     m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
     m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
     m_btnRunDeepScan->setMouseTracking(true);
@@ -619,6 +621,7 @@ void ScanResults::CreateHeaderWidget()
         button->setFixedSize(list.wide ? 90 : 80, 19);
         button->setFont(HelveticaNeue(italian ? 11 : 12));
         button->setStyleSheet(style);
+        FitWidthToText(button);
         button->hide();
         m_layListButtons->addWidget(button, 0, column++, Qt::AlignVCenter);
         if (column < 6)
@@ -667,6 +670,7 @@ void ScanResults::CreateStatusWidget()
                                  : language == LanguageJapanese                           ? 85
                                                                                           : 70,
                                  32);
+    FitWidthToText(DeepScanButton);
 
     // The Deep Scan prompt is centred: the gap before Stop matches the status text.
     QGridLayout* prompt = BareGrid();

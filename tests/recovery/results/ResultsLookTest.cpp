@@ -113,6 +113,16 @@ TEST(ResultsLook, TextsWholeInEveryLanguage)
         EXPECT_GE(w.m_treeRight->columnWidth(RightColumn::Modified),
                   QFontMetrics(header->font(RightColumn::Modified)).horizontalAdvance(header->text(RightColumn::Modified)));
 
+        // Buttons and labels of the panes.
+        for (const QWidget* widget : {static_cast<const QWidget*>(w.m_btnClassicList),
+                                      static_cast<const QWidget*>(w.m_btnFileList),
+                                      static_cast<const QWidget*>(w.m_btnDeletedList),
+                                      static_cast<const QWidget*>(w.m_btnRunDeepScan),
+                                      static_cast<const QWidget*>(w.DeepScanButton)}) {
+            const QString text = qobject_cast<const QPushButton*>(widget)->text();
+            EXPECT_TRUE(ShowsWhole(widget, text)) << text.toStdString();
+        }
+        EXPECT_TRUE(ShowsWhole(w.m_lblRun, w.m_lblRun->text()));
         // The heading's lines all show.
         EXPECT_GE(w.m_lblHeading->height(), w.m_lblHeading->heightForWidth(w.m_lblHeading->width()));
         EXPECT_TRUE(ShowsWhole(w.m_lblTurnOnPreview, w.m_lblTurnOnPreview->text()))

@@ -204,14 +204,15 @@ TEST(ResultsWindow, SizesFollowTheLanguage)
         SetLanguage(c.language);
         const auto window = ShownWindow();
         const ScanResults& w = *window;
-        EXPECT_EQ(w.m_btnClassicList->width(), c.classic);
-        EXPECT_EQ(w.m_btnFileList->width(), c.files);
-        EXPECT_EQ(w.m_btnDeletedList->width(), c.deleted);
+        // At least the laid-out widths; wider where the texts need it.
+        EXPECT_GE(w.m_btnClassicList->width(), c.classic);
+        EXPECT_GE(w.m_btnFileList->width(), c.files);
+        EXPECT_GE(w.m_btnDeletedList->width(), c.deleted);
         EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(2), c.gap);
         EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(4), c.gap);
-        EXPECT_EQ(w.m_lblRun->width(), c.run);
-        EXPECT_EQ(w.m_btnRunDeepScan->width(), c.runDeepScan);
-        EXPECT_EQ(w.DeepScanButton->width(), c.deepScanLink);
+        EXPECT_GE(w.m_lblRun->width(), c.run);
+        EXPECT_GE(w.m_btnRunDeepScan->width(), c.runDeepScan);
+        EXPECT_GE(w.DeepScanButton->width(), c.deepScanLink);
         // At least the laid-out width; wider where the text needs it.
         if (c.turnOnPreview.width() > 0) {
             EXPECT_GE(w.m_lblTurnOnPreview->width(), c.turnOnPreview.width());
