@@ -346,12 +346,7 @@ void BrowseRepair::DressButtons()
 
 void BrowseRepair::SetAddFilesPicture()
 {
-    // The name under the plus is never cut: the picture widens about its centre.
     m_AddFilesImageButton->setText(tr("Add File"));
-    const int before = m_AddFilesImageButton->width();
-    FitWidthToText(m_AddFilesImageButton);
-    m_AddFilesImageButton->move(m_AddFilesImageButton->x() - (m_AddFilesImageButton->width() - before) / 2,
-                                m_AddFilesImageButton->y());
     const std::pair<bool, const char*> flags[] = {
         {m_app.bEnLocale, "EN"}, {m_app.bGermanLocale, "GR"}, {m_app.bFrenchLocale, "FR"}, {m_app.bItalian, "IT"},
         {m_app.bSpanish, "ES"},  {m_app.bChinese, "CN"},      {m_app.bJapanese, "JA"}};
@@ -363,8 +358,13 @@ void BrowseRepair::SetAddFilesPicture()
         m_AddFilesImageButton->setStyleSheet(
             QStringLiteral("QPushButton:enabled {border-image: url(%1);}QPushButton:hover { border-image: url(%2);}"
                            "QPushButton:pressed {border-image: url(%3)}"
-                           "QPushButton{padding-top: 64px; color: #2f7fd8;}")
+                           "QPushButton{padding-top: 64px; color: #2f7fd8; font-size: 13pt;}")
                 .arg(face("Add file"), face("Add file hot"), face("Add filepress")));
+        // The name under the plus is never cut: the picture widens about its centre.
+        const int before = m_AddFilesImageButton->width();
+        FitWidthToText(m_AddFilesImageButton);
+        m_AddFilesImageButton->move(m_AddFilesImageButton->x() - (m_AddFilesImageButton->width() - before) / 2,
+                                    m_AddFilesImageButton->y());
         return;
     }
     m_AddFilesImageButton->setStyleSheet(QString());
