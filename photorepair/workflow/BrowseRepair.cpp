@@ -12,6 +12,7 @@
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -345,6 +346,7 @@ void BrowseRepair::DressButtons()
 
 void BrowseRepair::SetAddFilesPicture()
 {
+    m_AddFilesImageButton->setText(tr("Add File"));
     const std::pair<bool, const char*> flags[] = {
         {m_app.bEnLocale, "EN"}, {m_app.bGermanLocale, "GR"}, {m_app.bFrenchLocale, "FR"}, {m_app.bItalian, "IT"},
         {m_app.bSpanish, "ES"},  {m_app.bChinese, "CN"},      {m_app.bJapanese, "JA"}};
@@ -355,8 +357,14 @@ void BrowseRepair::SetAddFilesPicture()
         const auto face = [&code](const char* name) { return QStringLiteral(":/res/") + name + code + ".png"; };
         m_AddFilesImageButton->setStyleSheet(
             QStringLiteral("QPushButton:enabled {border-image: url(%1);}QPushButton:hover { border-image: url(%2);}"
-                           "QPushButton:pressed {border-image: url(%3)}")
+                           "QPushButton:pressed {border-image: url(%3)}"
+                           "QPushButton{padding-top: 64px; color: #2f7fd8; font-size: 13pt;}")
                 .arg(face("Add file"), face("Add file hot"), face("Add filepress")));
+        // The name under the plus is never cut: the picture widens about its centre.
+        const int before = m_AddFilesImageButton->width();
+        FitWidthToText(m_AddFilesImageButton);
+        m_AddFilesImageButton->move(m_AddFilesImageButton->x() - (m_AddFilesImageButton->width() - before) / 2,
+                                    m_AddFilesImageButton->y());
         return;
     }
     m_AddFilesImageButton->setStyleSheet(QString());
@@ -369,6 +377,12 @@ void BrowseRepair::ShowHomeScreen()
     // Until the first photos come the list shows only the add-files picture;
     // from then on the Add button, the Select All box and Repair.
     const bool rows = m_treeFileList->topLevelItemCount() > 0;
+    if (rows) {
+        // Dates whole; the path as far as the list's width allows.
+        for (int column : {7, 8})
+            FitColumnToRows(m_treeFileList, column);
+        FitColumnToRows(m_treeFileList, 1, ColumnRoom::TreeWidth);
+    }
     m_treeFileList->m_pDragWidget->setVisible(!bFileListReady);
     AddFilesBtn->setVisible(bFileListReady);
     RemovFileBtn->hide();

@@ -11,6 +11,7 @@
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 #include "photorepair/workflow/RepairStatus.h"
+#include "platform/TextFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -244,6 +245,7 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
     const bool notRepaired = status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
                              status == RepairStatus::NothingWritten;
     row->setText(1, notRepaired ? tr("Not repaired") : QString());
+    FitColumnToRows(m_treeRepairList, 1);
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {

@@ -3,6 +3,7 @@
 #include "platform/CoreStorageSupport.h"
 #include "platform/DestinationFacts.h"
 #include "platform/DeviceNames.h"
+#include "platform/TextFit.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
@@ -125,6 +126,7 @@ void CreateImage::RetranslatePage()
     // The button is as wide as its text needs in each language.
     static const int kAdvancedWidth[LanguageCount] = {150, 220, 160, 170, 180, 100, 88};
     m_pAdvancedButton->setFixedWidth(kAdvancedWidth[GeometryLanguage()]);
+    FitWidthToText(m_pAdvancedButton);
     m_pCreateButton->setText(tr("Next"));
     m_pRefreshOverlay->Retranslate();
 }

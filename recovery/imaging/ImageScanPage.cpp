@@ -28,16 +28,21 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
 
     m_pDeepScanFrame = new QFrame;
     m_pDeepScanFrame->setObjectName(QStringLiteral("m_pDeepScanFrame"));
-    m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanFrame);
+    // The switch lies on its base picture, as on the drive page.
+    m_pDeepScanBase = new QLabel(m_pDeepScanFrame);
+    m_pDeepScanBase->setFixedSize(29, 16);
+    m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanBase);
     m_pDeepScanSwitch->setObjectName(QStringLiteral("m_pDeepScanSwitch"));
     m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
     m_pDeepScanSwitch->setRange(0, 100);
-    m_pDeepScanSwitch->setFixedSize(50, 22);
+    m_pDeepScanSwitch->setFixedSize(29, 16);
+    DressSwitch(m_pDeepScanBase, m_pDeepScanSwitch, false);
     m_pDeepScanLabel = new QLabel(m_pDeepScanFrame);
     DressWhiteText(m_pDeepScanLabel, 13);
     auto* deepRow = new QHBoxLayout(m_pDeepScanFrame);
     deepRow->addStretch(1);
-    deepRow->addWidget(m_pDeepScanSwitch);
+    deepRow->addWidget(m_pDeepScanBase);
+    deepRow->addSpacing(5);
     deepRow->addWidget(m_pDeepScanLabel);
 
     m_pImageTree = ImagingTree(QStringLiteral("m_pImageTree"), {QString(), QString(), QString(), QString()});
@@ -66,6 +71,7 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
 
     connect(m_pImageTree, &QTreeWidget::itemClicked, this, &ImageScanPage::OnRowClicked);
     connect(m_pScanButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
+    connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &ImageScanPage::OnSetSliderImage);
     connect(m_pForwardButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
     m_pForwardButton->setEnabled(false);
     ImageScanPage::RetranslatePage();
@@ -109,7 +115,9 @@ void ImageScanPage::OnSetSliderInit()
 void ImageScanPage::OnSetSliderImage()
 {
     // The caption is lit while the toggle stands on.
-    m_pDeepScanLabel->setEnabled(m_pDeepScanSwitch->value() >= 50);
+    const bool on = m_pDeepScanSwitch->value() >= 50;
+    m_pDeepScanLabel->setEnabled(on);
+    DressSwitch(m_pDeepScanBase, m_pDeepScanSwitch, on);
 }
 
 void ImageScanPage::OnSliderFrameInit()

@@ -31,6 +31,7 @@ public:
 
     QTreeWidget* m_pImageTree = nullptr;
     QFrame* m_pDeepScanFrame = nullptr;
+    QLabel* m_pDeepScanBase = nullptr;
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanLabel = nullptr;
     QPushButton* m_pScanButton = nullptr;

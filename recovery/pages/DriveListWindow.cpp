@@ -29,14 +29,6 @@ const char kNextSheet[] = "QPushButton{border-image: url(:/images/Resources/img_
                           "QPushButton:hover { border-image: url(:/images/Resources/img_Next.png)}"
                           "QPushButton:pressed { border-image: url(:/images/Resources/img_Next.png);}";
 
-QString SwitchSheet(const char* handle)
-{
-    return QStringLiteral("QSlider::groove:horizontal {border: 1px;height: 16px;}"
-                          "QSlider::handle:horizontal {image: url(:/images/Resources/%1);width: 17px;height:16px;"
-                          "margin: -5px 0;border-radius: 0px;}")
-        .arg(QLatin1String(handle));
-}
-
 void SetWhiteText(QWidget* widget, QPalette::ColorRole role, const QColor& disabled = Qt::white)
 {
     QPalette palette = widget->palette();
@@ -181,7 +173,6 @@ void DriveListWindow::CreateDeepScanSlider()
         return;
     m_pDeepScanImage = new QLabel;
     m_pDeepScanImage->setFixedSize(29, 16);
-    m_pDeepScanImage->setPixmap(QPixmap(QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
     m_pDeepScanLabel = new QLabel(tr("Deep Scan"));
     m_pDeepScanLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 13));
     SetWhiteText(m_pDeepScanLabel, QPalette::WindowText);
@@ -193,7 +184,7 @@ void DriveListWindow::CreateDeepScanSlider()
     m_pDeepScanSwitch->setFixedSize(29, 16);
     m_pDeepScanSwitch->setValue(0);
     pApp.m_bDeepScanDrivePage = 0;
-    m_pDeepScanSwitch->setStyleSheet(SwitchSheet("img_SliderOn.png"));
+    DressSwitch(m_pDeepScanImage, m_pDeepScanSwitch, false);
     connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &DriveListWindow::OnSetSliderImage);
     m_pDeepScanFrame = new QFrame;
     m_pDeepScanFrame->setObjectName(QStringLiteral("DeepScanFrame"));
@@ -227,9 +218,7 @@ void DriveListWindow::OnSetSliderImage()
         return;
     m_pDeepScanLabel->setText(tr("Deep Scan"));
     const bool on = m_pDeepScanSwitch->value() >= 50;
-    m_pDeepScanImage->setPixmap(QPixmap(on ? QStringLiteral(":/images/Resources/img_TurnoffPreview.png")
-                                           : QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
-    m_pDeepScanSwitch->setStyleSheet(SwitchSheet(on ? "img_SliderOff.png" : "img_SliderOn.png"));
+    DressSwitch(m_pDeepScanImage, m_pDeepScanSwitch, on);
     m_pDeepScanSwitch->setValue(on ? 100 : 0);
     pApp.m_bDeepScanDrivePage = on ? 1 : 0;
     m_pDeepScanLayout->setColumnStretch(0, 0);

@@ -1,5 +1,6 @@
 #include "recovery/preferences/QPreferencesMainWindow.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/AdvancePreference.h"
 #include "recovery/preferences/FileListSettings.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -48,13 +51,14 @@ QPushButton* PageButton(QWidget* parent, const char* name, const QString& pictur
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(40, 22);
+    button->setFont(QFont(QStringLiteral("Helvetica Neue"), 11));
     button->setCheckable(true);
     button->setAutoExclusive(true);
     button->setFocusPolicy(Qt::NoFocus);
     const QString base = QStringLiteral(":/images/Preferences/") + picture;
     button->setStyleSheet(QStringLiteral("QPushButton{border-image: url(%1.png)}QPushButton:hover { border-image: "
                                          "url(%1Hover.png)}QPushButton:pressed { border-image: url(%1Pressed.png)}"
-                                         "QPushButton:checked { border-image: url(%1Pressed.png)}")
+                                         "QPushButton:checked { border-image: url(%1Pressed.png)}QPushButton{color: white; padding: 0px 8px;}")
                               .arg(base));
     return button;
 }
@@ -117,9 +121,15 @@ void QPreferencesMainWindow::mousePressEvent(QMouseEvent* event)
 
 void QPreferencesMainWindow::retranslateUi()
 {
-    m_pGeneralButton->setToolTip(Translated("Preview"));
-    m_pFileListButton->setToolTip(Translated("Supported File Types"));
-    m_pAdvanceButton->setToolTip(Translated("Advance Options"));
+    // The page buttons carry their names, whole, beside the tool tips.
+    const std::pair<QPushButton*, const char*> pages[] = {{m_pGeneralButton, "Preview"},
+                                                          {m_pFileListButton, "Supported File Types"},
+                                                          {m_pAdvanceButton, "Advance Options"}};
+    for (const auto& page : pages) {
+        page.first->setText(Translated(page.second));
+        page.first->setToolTip(Translated(page.second));
+        FitWidthToText(page.first);
+    }
     CloseButton->setText(Translated("Close"));
     AddNewHeaderButton->setText(Translated("Add File Type"));
     SetFilterButton->setText(Translated("Set Filter"));

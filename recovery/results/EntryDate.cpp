@@ -122,4 +122,14 @@ QString Text(const QDateTime& date, bool japanese)
                                                  : QStringLiteral("MMM dd, yyyy hh:mm AP"));
 }
 
+QStringList SampleTexts(bool japanese)
+{
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month) {
+        for (int hour : {10, 22})
+            texts << Text(QDateTime(QDate(2026, month, 28), QTime(hour, 58)), japanese);
+    }
+    return texts;
+}
+
 }  // namespace EntryDate

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 struct tagNTDIR;
 
@@ -24,6 +25,10 @@ Dates Of(const tagNTDIR& entry, bool opticalSource);
 
 // "MMM dd, yyyy hh:mm AP", or "yyyy MMM dd AP hh:mm" in the Japanese interface.
 QString Text(const QDateTime& date, bool japanese);
+
+// The text of a late day of every month, morning and afternoon: what a date
+// column must have room for.
+QStringList SampleTexts(bool japanese);
 
 // A Windows file time (100 ns since 1601, UTC) as a date-time of its own
 // calendar fields, time of day included.

@@ -41,6 +41,11 @@ QString TypeText(const tagNTDIR& e)
     return deleted ? Translated("Deleted File") : Translated("File");
 }
 
+QStringList TypeTexts()
+{
+    return {Translated("Folder"), Translated("Deleted Folder"), Translated("File"), Translated("Deleted File")};
+}
+
 bool IsFileType(const QString& typeText)
 {
     const QString t = typeText.trimmed();
@@ -53,9 +58,14 @@ bool IsFolderType(const QString& typeText)
     return t == Translated("Folder") || t == Translated("Deleted Folder");
 }
 
+QFont Font()
+{
+    return QFont(QStringLiteral("Helvetica Neue"), 13);
+}
+
 void Dress(QTreeWidgetItem* row)
 {
-    const QFont font(QStringLiteral("Helvetica Neue"), 13);
+    const QFont font = Font();
     for (int column = 0; column <= RightColumn::Bytes; ++column) {
         row->setForeground(column, QBrush(Qt::white, Qt::SolidPattern));
         row->setFont(column, font);

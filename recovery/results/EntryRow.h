@@ -1,7 +1,9 @@
 #pragma once
 
 #include <Qt>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QTreeWidgetItem;
 struct tagNTDIR;
@@ -19,6 +21,7 @@ void Fill(QTreeWidgetItem* row, const tagNTDIR& entry, unsigned long long parent
 
 // White "Helvetica Neue" 13 text and the 22 x 22 size hint of every shown column.
 void Dress(QTreeWidgetItem* row);
+QFont Font();
 
 // The check box and the check code column ("0", "1", "2") of a row.
 void SetCheck(QTreeWidgetItem* row, Qt::CheckState state);
@@ -36,6 +39,7 @@ Qt::CheckState StateOfCode(int code);
 
 // "Folder", "Deleted Folder", "File" or "Deleted File", translated.
 QString TypeText(const tagNTDIR& entry);
+QStringList TypeTexts();
 bool IsFileType(const QString& typeText);
 bool IsFolderType(const QString& typeText);
 

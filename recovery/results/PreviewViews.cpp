@@ -91,7 +91,7 @@ void ScanResults::OnThumbSliderValueUpdate(int value)
     pApp.m_nThumbWidth = value + 62;
     pApp.m_nThumbHeight = value + 62;
     for (int i = 0; i < m_listThumbs->count(); ++i)
-        m_listThumbs->item(i)->setSizeHint(QSize(value + 100, value + 90));
+        m_listThumbs->item(i)->setSizeHint(QSize(qMax(value + 100, m_nThumbCaptionWidth), value + 90));
     ScheduleThumbnailPass();
 }
 

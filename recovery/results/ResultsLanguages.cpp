@@ -4,6 +4,7 @@
 // builds a new window.
 #include "recovery/results/ScanResults.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/widgets/InterfaceLanguage.h"
@@ -61,6 +62,7 @@ void ScanResults::retranslateUi()
     // button in the status row.
     RecoverButton->setText(QCoreApplication::translate("ScanResultsWin", "Recover"));
     DeepScanButton->setText(QCoreApplication::translate("ScanResultsWin", "Click here"));
+    FitWidthToText(DeepScanButton);
 }
 
 void ScanResults::changeEvent(QEvent* event)

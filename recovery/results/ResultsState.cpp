@@ -1,5 +1,6 @@
 #include "recovery/results/ScanResults.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QLabel>
@@ -69,6 +70,7 @@ void ScanResults::SetHeadingText(QString title, QString subTitle)
                        "</body></html>")
             .arg(title.toHtmlEscaped(), subTitle.toHtmlEscaped());
     m_lblHeading->setText(html);
+    FitHeightToText(m_lblHeading);
 }
 
 void ScanResults::CleanWidget()

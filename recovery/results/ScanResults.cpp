@@ -1,9 +1,13 @@
 #include "recovery/results/ScanResults.h"
 
+#include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
+#include "recovery/results/EntryDate.h"
+#include "recovery/results/EntryRow.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/permissions/KextStager.h"
 #include "recovery/preferences/PreferenceStyles.h"
 #include "recovery/scan/FittedText.h"
@@ -466,6 +470,8 @@ void ScanResults::CreateTreeWidget()
     QFont link = HelveticaNeue(12);
     link.setUnderline(true);
     m_btnRunDeepScan->setFont(link);
+    FitWidthToText(m_lblRun);
+    FitWidthToText(m_btnRunDeepScan);
     m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
     m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
     m_btnRunDeepScan->setMouseTracking(true);
@@ -526,6 +532,11 @@ void ScanResults::CreateTreeWidget()
         headerItem->setTextAlignment(column, column == 4 ? Qt::AlignRight | Qt::AlignVCenter
                                                          : Qt::AlignLeft | Qt::AlignVCenter);
     }
+    // Types and dates are never cut: their columns hold the widest of them.
+    const QFont rowFont = EntryRow::Font();
+    FitColumnToTexts(m_treeRight, RightColumn::Type, EntryRow::TypeTexts(), rowFont);
+    for (int column : {RightColumn::Created, RightColumn::Modified})
+        FitColumnToTexts(m_treeRight, column, EntryDate::SampleTexts(pApp.m_bJapanese), rowFont);
     {
         QPalette palette = m_treeRight->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -558,6 +569,8 @@ void ScanResults::CreateTreeWidget()
     m_listThumbs->setFocusPolicy(Qt::StrongFocus);
     m_listThumbs->setResizeMode(QListView::Adjust);
     m_listThumbs->setUniformItemSizes(true);
+    // Captions are shortened in the middle, where names of one camera differ least.
+    m_listThumbs->setTextElideMode(Qt::ElideMiddle);
     m_listThumbs->setSelectionRectVisible(true);
     m_listThumbs->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listThumbs->setMovement(QListView::Static);
@@ -608,6 +621,7 @@ void ScanResults::CreateHeaderWidget()
         button->setFixedSize(list.wide ? 90 : 80, 19);
         button->setFont(HelveticaNeue(italian ? 11 : 12));
         button->setStyleSheet(style);
+        FitWidthToText(button);
         button->hide();
         m_layListButtons->addWidget(button, 0, column++, Qt::AlignVCenter);
         if (column < 6)
@@ -656,6 +670,7 @@ void ScanResults::CreateStatusWidget()
                                  : language == LanguageJapanese                           ? 85
                                                                                           : 70,
                                  32);
+    FitWidthToText(DeepScanButton);
 
     // The Deep Scan prompt is centred: the gap before Stop matches the status text.
     QGridLayout* prompt = BareGrid();
@@ -734,6 +749,7 @@ void ScanResults::CreateRightLayout()
     case LanguageItalian: m_lblTurnOnPreview->setFixedSize(m_lblTurnOnPreview->sizeHint().width(), 20); break;
     default: m_lblTurnOnPreview->setFixedSize(120, 16); break;
     }
+    FitWidthToText(m_lblTurnOnPreview);
 
     m_sldThumbSize = new QSlider(Qt::Horizontal);
     m_sldThumbSize->setObjectName(QStringLiteral("m_sldThumbSize"));
@@ -747,18 +763,21 @@ void ScanResults::CreateRightLayout()
     QGridLayout* slider = BareGrid();
     slider->setRowMinimumHeight(0, 3);
     slider->addWidget(m_sldThumbSize, 1, 2);
+    // The thumbnail view shows the slider beside the preview switch, not under it.
+    slider->setContentsMargins(0, 0, 10, 0);
 
     m_frmPreviewBar = new QFrame;
     m_frmPreviewBar->setObjectName(QStringLiteral("m_frmPreviewBar"));
     m_frmPreviewBar->setFixedHeight(50);
     m_layPreviewBar = BareGrid(m_frmPreviewBar);
     Gap(m_layPreviewBar, 0, 15);
-    m_layPreviewBar->addLayout(slider, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    m_layPreviewBar->addLayout(slider, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     m_layPreviewBar->addWidget(m_lblPreviewSwitchBase, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     Gap(m_layPreviewBar, 3, 5);
     m_layPreviewBar->addWidget(m_lblTurnOnPreview, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
     Gap(m_layPreviewBar, 5, 8);
-    m_nPreviewBarWidth = 15 + m_lblPreviewSwitchBase->width() + 5 + m_lblTurnOnPreview->width() + 8;
+    m_nPreviewBarWidth = 15 + slider->contentsMargins().right() + m_lblPreviewSwitchBase->width() + 5
+                         + m_lblTurnOnPreview->width() + 8;
 
     m_frmPreviewArea = new QFrame;
     m_frmPreviewArea->setObjectName(QStringLiteral("m_frmPreviewArea"));

@@ -181,6 +181,7 @@ public:
     QLabel* m_lblTimeLeftCaption = nullptr;
     ExtendedMediumMessageDlg* m_dlgExitRefused = nullptr;
     int m_nPreviewBarWidth = 0;
+    int m_nThumbCaptionWidth = 100;  // width of the thumbnail cells, set by their longest caption
     QTreeWidget* m_treeLeft = nullptr;     // folders; 9 columns, only column 0 shown
     QTreeWidget* m_treeRight = nullptr;    // files of the chosen folder; 16 columns
     QTreeWidget* m_treeClassicDup = nullptr;

@@ -35,6 +35,9 @@ unsigned char CheckByteOfList(const tagNTDIR& e)
     }
 }
 
+// Room beside a thumbnail caption inside its cell.
+constexpr int kThumbCaptionMargin = 10;
+
 }  // namespace
 
 void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
@@ -55,10 +58,20 @@ void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
     const int iconSide = thumbs ? 62 : 16;
     if (thumbs || pApp.m_bColumnView)
         m_listThumbs->setIconSize(QSize(iconSide, iconSide));
-    const int elideWidth = thumbs ? 100 : 300;
-    const QSize itemSize = thumbs ? QSize(100, 90) : QSize(300, 22);
     const QFont font(QStringLiteral("Helvetica Neue"), 13);
     const QFontMetrics metrics(font);
+    // Thumbnail cells are as wide as the longest caption needs (up to three
+    // cells), so captions that differ only inside stay apart.
+    if (thumbs) {
+        int widest = 0;
+        for (const tagNTDIR* e : children) {
+            if (e && ChildShown(*e, folderId, folderCode, level))
+                widest = qMax(widest, metrics.horizontalAdvance(EntryRow::Name(*e)) + kThumbCaptionMargin);
+        }
+        m_nThumbCaptionWidth = qBound(100, widest, 300);
+    }
+    const int elideWidth = thumbs ? m_nThumbCaptionWidth : 300;
+    const QSize itemSize = thumbs ? QSize(m_nThumbCaptionWidth, 90) : QSize(300, 22);
     pApp.m_bStopShowingItems = 0;
     m_sldThumbSize->hide();
     m_barShowingItems->reset();

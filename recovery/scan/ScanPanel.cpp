@@ -2,6 +2,7 @@
 // and the running preview.
 #include "recovery/results/ScanResults.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
@@ -21,15 +22,6 @@
 namespace {
 
 const char kPreviewKey[] = "ShowPreviewDuringScanning";
-
-QString SliderStyle(bool previewOn)
-{
-    // The switch at 100 (preview on) wears the "off" handle, and the other way round.
-    return QStringLiteral("QSlider::groove:horizontal {border: 1px;height: 16px;}QSlider::handle:horizontal "
-                          "{image: url(:/images/Resources/%1);width: 17px;height:16px;margin: -5px 0;"
-                          "border-radius: 0px;}")
-        .arg(previewOn ? QStringLiteral("img_SliderOff.png") : QStringLiteral("img_SliderOn.png"));
-}
 
 QString NoPreviewPicture()
 {
@@ -56,10 +48,9 @@ void SetFont(QLabel* label, int points, int weight = QFont::Normal)
 static void ApplySwitchState(ScanResults* w, bool on)
 {
     w->m_lblTurnOnPreview->setText(on ? ScanResults::tr("Turn Off Preview") : ScanResults::tr("Turn On Preview"));
-    w->m_lblPreviewSwitchBase->setPixmap(QPixmap(on ? QStringLiteral(":/images/Resources/img_TurnoffPreview.png")
-                                                    : QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
+    FitWidthToText(w->m_lblTurnOnPreview);
+    DressSwitch(w->m_lblPreviewSwitchBase, w->m_swPreview, on);
     w->m_swPreview->setValue(on ? 100 : 0);
-    w->m_swPreview->setStyleSheet(SliderStyle(on));
     pApp.m_bPreviewSwitchOn = on ? 1 : 0;
 }
 

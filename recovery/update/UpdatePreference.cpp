@@ -1,5 +1,6 @@
 #include "recovery/update/UpdatePreference.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/update/QCheckUpdate.h"
@@ -15,6 +16,8 @@ namespace {
 const QString kCheckForUpdate = QStringLiteral("CheckForUpdate");
 const QString kUpdateInterval = QStringLiteral("UpdateInterval");
 const QString kLastUpdateCheck = QStringLiteral("LastUpdateCheck");
+// Room between the check box's text and the interval list.
+constexpr int kUpdateListGap = 8;
 
 }  // namespace
 
@@ -82,6 +85,15 @@ QList<QWidget*> UpdatePreference::PlacedWidgets() const
 {
     return {m_pTitleLabel, m_pBackgroundFrame, CheckForUpdateCheckBox, comboBoxUpdates,
             UpdateDescLabel, CheckUpdateButton, CloseButton};
+}
+
+void UpdatePreference::PlaceExtras()
+{
+    // The texts are never cut, and the interval list stands clear of the check box's text.
+    FitWidthToText(CheckForUpdateCheckBox);
+    FitWidthToText(CheckUpdateButton);
+    const int textEnd = CheckForUpdateCheckBox->x() + TextFitWidth(CheckForUpdateCheckBox);
+    comboBoxUpdates->move(qMax(comboBoxUpdates->x(), textEnd + kUpdateListGap), comboBoxUpdates->y());
 }
 
 void UpdatePreference::retranslateUi()

@@ -46,6 +46,7 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void PlaceExtras() override;
 
 private:
     void FillIntervals();

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 
 GlidingSwitch::GlidingSwitch(unsigned char* state, int low, int high, int step, int intervalMs, QWidget* parent)
@@ -91,4 +92,14 @@ void RecoverSwitch::autotimercall()
 void RecoverSwitch::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
+}
+
+void DressSwitch(QLabel* base, QSlider* handle, bool on)
+{
+    base->setPixmap(QPixmap(on ? QStringLiteral(":/images/Resources/img_TurnoffPreview.png")
+                               : QStringLiteral(":/images/Resources/img_TurnonPreview.png")));
+    handle->setStyleSheet(QStringLiteral("QSlider::groove:horizontal {border: 1px;height: 16px;}"
+                                         "QSlider::handle:horizontal {image: url(:/images/Resources/%1);width: 17px;"
+                                         "height:16px;margin: -5px 0;border-radius: 0px;}")
+                              .arg(on ? QStringLiteral("img_SliderOff.png") : QStringLiteral("img_SliderOn.png")));
 }

@@ -37,6 +37,13 @@ protected:
     int m_nInterval;
 };
 
+class QLabel;
+
+// The face of an on/off switch lying on its base picture: the base and the
+// handle pictures for the end it stands at. A switch at the high end (on) wears
+// the "off" handle, and the other way round.
+void DressSwitch(QLabel* base, QSlider* handle, bool on);
+
 // The "Turn On Preview" switch of the scanning panel (rest at 0 and 100).
 class PreviewSwitch : public GlidingSwitch
 {

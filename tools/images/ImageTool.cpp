@@ -7,7 +7,8 @@
 //          of fill into edge), line (a one-pixel rule of fill on transparency)
 //   fill, edge: #rrggbb, or "-" for none
 //   mark: a short text drawn centred in the edge colour ("_" stands for a
-//         blank, "|" for a line break), or "-" for none
+//         blank, "|" for a line break, "%7C" for a bar), or "-" for none; a
+//         text wider than the picture is drawn smaller until it fits
 // "%20" in a path stands for a blank, as in a URL, since blanks part the columns.
 // "@LANG@" in a path gives one picture per interface language (EN DE FR IT ES JA CN),
 // each marked with its language code under the mark.
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -70,12 +72,17 @@ QImage Draw(const Picture& picture)
     QString text = picture.mark == QLatin1String("-") ? QString() : picture.mark;
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    text.replace(QLatin1String("%7C"), QLatin1String("|"));
     if (!picture.language.isEmpty())
         text = text.isEmpty() ? picture.language : text + QLatin1Char('\n') + picture.language;
     if (!text.isEmpty()) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setBold(true);
-        font.setPixelSize(qMax(6, qMin(picture.height, picture.width) / (text.contains(QLatin1Char('\n')) ? 4 : 2)));
+        int pixels = qMax(6, qMin(picture.height, picture.width) / (text.contains(QLatin1Char('\n')) ? 4 : 2));
+        font.setPixelSize(pixels);
+        while (pixels > 6 && QFontMetrics(font).boundingRect(image.rect(), Qt::AlignCenter, text).width() > picture.width - 8) {
+            font.setPixelSize(--pixels);
+        }
         painter.setFont(font);
         painter.setPen(picture.edge.isValid() ? picture.edge : QColor(Qt::white));
         painter.drawText(image.rect(), Qt::AlignCenter, text);

@@ -1,4 +1,5 @@
 // The add-file list, the check rules of both lists and the size text.
+#include "platform/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
@@ -125,6 +126,10 @@ void VideoRepairWindow::OnAddMOVFile()
         for (int column = 0; column <= 6; ++column)
             row->setFont(column, rowFont);
     }
+    // Dates whole; the path as far as the list's width allows.
+    for (int column : {7, 8})
+        FitColumnToRows(m_AddFileTree, column);
+    FitColumnToRows(m_AddFileTree, 1, ColumnRoom::TreeWidth);
     for (int i = 0; i < m_AddFileTree->topLevelItemCount(); ++i)
         if (m_AddFileTree->topLevelItem(i)->checkState(0) == Qt::Checked)
             ui.RepairBtn->setEnabled(true);

@@ -1,5 +1,6 @@
 // The start and the stop of a repair run.
 #include "photorepair/dialogs/StopDlg.h"
+#include "platform/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -95,6 +96,10 @@ void VideoRepairWindow::OnRepairMOVFiles()
         m_RepairPathList.append(sourcePath);
         rows.append(m_RepairTree->indexOfTopLevelItem(row));
     }
+    // Dates whole; the path as far as the list's width allows.
+    for (int column : {int(ColModified), int(ColCreated)})
+        FitColumnToRows(m_RepairTree, column);
+    FitColumnToRows(m_RepairTree, ColPath, ColumnRoom::TreeWidth);
     ui.PreviewBtn->hide();
     ui.saveBtn->hide();
     m_RepairTree->setEnabled(false);

@@ -236,3 +236,40 @@ TEST(MainWindowLayout, ShippedCataloguesTranslateTheWindow)
         EXPECT_EQ(window.CompletionMsgObj->label_3->text(), QString::fromUtf8(c.completion)) << c.languageType;
     }
 }
+
+// In every language the add-files picture carries the translated "Add File"
+// under its plus, and the file list shows the added photos' dates whole.
+TEST(MainWindowLayout, AddPictureAndFileListTextsWhole)
+{
+    InitPhotoImages();
+    ZuderazTalwickApp app;
+    app.m_ResourcePath =
+        QStringLiteral(SUITE_BUNDLE_DIR "/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources");
+    Window w(app);
+    BrowseRepair& window = w.window;
+    TestTree tree;
+    const QStringList photos = {tree.Write(QStringLiteral("IMG_0001.jpg"), QByteArray(64, 'a')),
+                                tree.Write(QStringLiteral("IMG_0002.jpg"), QByteArray(64, 'b'))};
+    QPushButton* add = window.m_AddFilesImageButton;
+    for (int languageType = 0; languageType < 7; ++languageType) {
+        SetPhotoLanguageFlags(app, languageType);
+        window.LoadCatalogues(languageType);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(add->text(), QCoreApplication::translate("BrowseRepair", "Add File")) << languageType;
+        EXPECT_GE(add->width(), add->fontMetrics().horizontalAdvance(add->text())) << languageType;
+    }
+    window.m_chooseFiles = [&](QWidget*) { return photos; };
+    window.show();
+    add->click();
+    QCoreApplication::processEvents();
+    QTreeWidget* list = window.m_treeFileList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column : {7, 8}) {
+            const QFontMetrics metrics(item->data(column, Qt::FontRole).isValid() ? item->font(column) : list->font());
+            EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(item->text(column)))
+                << column << " " << item->text(column).toStdString();
+        }
+    }
+}

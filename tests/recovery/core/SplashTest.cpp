@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
@@ -173,6 +174,30 @@ TEST_F(Splash, FadeInStopsAtNinetyPercent)
     splash.OnTimerLoadSlot();
     EXPECT_NEAR(splash.windowOpacity(), 0.9, 0.01);
     EXPECT_NE(splash.ProgressLabel->movie(), nullptr);
+}
+
+// Each edition's splash shows its picture with the product name, and the
+// white copyright line stands out from what lies behind it.
+TEST_F(Splash, PictureWithNameAndLegibleCopyright)
+{
+    DiskFacts::SetImageFolder(folder);
+    for (unsigned char edition : {16, 32}) {
+        pApp.m_nEdition = edition;
+        QWaitClass splash(nullptr);
+        const QImage picture = splash.ImageLabel->pixmap(Qt::ReturnByValue).toImage();
+        ASSERT_FALSE(picture.isNull()) << int(edition);
+        EXPECT_EQ(picture.size(), QSize(500, 300));
+        // The name is drawn in light pixels over the dark face, above the progress picture.
+        int light = 0;
+        for (int y = 0; y < splash.ProgressLabel->y(); ++y)
+            for (int x = 4; x < picture.width() - 4; ++x)
+                light += qGray(picture.pixel(x, y)) > 160;
+        EXPECT_GT(light, 500) << int(edition);
+        const QRect copyright = splash.CopyrightLabel->geometry();
+        const int behind = qGray(picture.pixel(copyright.right() - 2, copyright.center().y()));
+        const int text = qGray(splash.CopyrightLabel->palette().color(QPalette::WindowText).rgb());
+        EXPECT_GT(text - behind, 128) << int(edition);
+    }
 }
 
 TEST(DriveLoaders, WindowLoaderAnnouncesTheBuildAndReportsItsEnd)

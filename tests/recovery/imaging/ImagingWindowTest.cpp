@@ -17,9 +17,12 @@
 #include "recovery/imaging/QCreateImageGraph.h"
 #include "recovery/imaging/SelectRegionDlg.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
+#include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -432,4 +435,73 @@ TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)
               QStringLiteral("~Select the image file listed under the drive below and click on button below to "
                              "start recovering your data from this image."));
     QCoreApplication::removeTranslator(&marks);
+}
+
+// The imaging pages as a person reads them in every language with the
+// program's own catalogues: Advanced Settings whole, the Deep Scan switch
+// drawn on its base as on the drive page, following its state.
+TEST_F(ImagingWindows, AdvancedSettingsAndDeepScanSwitchInEveryLanguage)
+{
+    for (LanguageType language : {LanguageEnglish, LanguageGerman, LanguageFrench, LanguageItalian, LanguageSpanish,
+                                  LanguageJapanese, LanguageChinese}) {
+        const QString code = LanguageCode(language);
+        SCOPED_TRACE(code.toStdString());
+        CatalogueLanguage catalogue(language);
+        CreateImage create;
+        create.show();
+        QApplication::processEvents();
+        EXPECT_GE(create.m_pAdvancedButton->width(),
+                  create.m_pAdvancedButton->fontMetrics().horizontalAdvance(create.m_pAdvancedButton->text()));
+        Shot(QStringLiteral("look-create-image-") + code);
+        create.hide();
+
+        LoadImageWindow load;
+        load.show();
+        QApplication::processEvents();
+        Shot(QStringLiteral("look-load-image-") + code);
+        // The switch covers its base picture, whose grey face is most of what shows.
+        auto* base = qobject_cast<QLabel*>(load.m_pDeepScanSwitch->parentWidget());
+        ASSERT_TRUE(base);
+        EXPECT_EQ(load.m_pDeepScanSwitch->geometry(), base->rect());
+        const auto faceShare = [base] {
+            const QImage face = base->grab().toImage();
+            const QImage picture = base->pixmap(Qt::ReturnByValue).toImage();
+            const QRgb grey = picture.pixel(picture.width() / 2, 2);
+            int same = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    same += face.pixel(x, y) == grey;
+            return double(same) / (face.width() * face.height());
+        };
+        EXPECT_GT(faceShare(), 0.2);
+        // A click glides the switch on: the face and the caption follow.
+        QTest::mouseClick(load.m_pDeepScanSwitch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return load.m_pDeepScanSwitch->value() == 100; }, 3000));
+        QApplication::processEvents();
+        EXPECT_TRUE(load.m_pDeepScanLabel->isEnabled());
+        EXPECT_TRUE(load.m_pDeepScanSwitch->styleSheet().contains(QStringLiteral("img_SliderOff.png")));
+        EXPECT_GT(faceShare(), 0.2);
+        EXPECT_TRUE(ShowsWhole(load.m_pDeepScanLabel, load.m_pDeepScanLabel->text()));
+        QTest::mouseClick(load.m_pDeepScanSwitch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return load.m_pDeepScanSwitch->value() == 0; }, 3000));
+        pApp.m_bDeepScanDrivePage = 0;
+    }
+}
+
+// The drive page's Scan button reads as the action it is: white text on a
+// coloured face with nothing drawn behind the text, not grey on grey.
+TEST_F(ImagingWindows, DrivePageScanButtonReadsAsAnAction)
+{
+    DriveListWindow page;
+    page.show();
+    QApplication::processEvents();
+    Shot(QStringLiteral("look-drive-page"));
+    const QImage face = page.m_pScanButton->grab().toImage();
+    const QColor beside = face.pixelColor(8, face.height() / 2);
+    EXPECT_GT(beside.hsvSaturation(), 80);
+    EXPECT_GT(255 - qGray(beside.rgb()), 80);
+    EXPECT_EQ(page.m_pScanButton->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    // One face colour from the left edge to the text, and from the text to the right edge.
+    for (int x : {8, face.width() / 8, face.width() - face.width() / 8, face.width() - 9})
+        EXPECT_EQ(face.pixelColor(x, face.height() / 2), beside) << x;
 }

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTextEdit>
@@ -189,6 +190,26 @@ TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
 
 // The thumbnail view replaces the icons of the visible photos by their
 // pictures; the cover flow and the details rows follow each other.
+// Captions of names that differ only near their end ("spacer-a.bin",
+// "spacer-b.bin") are shown whole, so they can be told apart.
+TEST_F(PreviewFindWindow, ThumbnailCaptionsWholeAndApart)
+{
+    QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+    QApplication::processEvents();
+    const int count = w->m_listThumbs->count();
+    ASSERT_GT(count, 5);
+    QSet<QString> captions;
+    for (int i = 0; i < count; ++i) {
+        auto* item = static_cast<ImageItem*>(w->m_listThumbs->item(i));
+        EXPECT_EQ(item->text(), item->ListItemName());
+        EXPECT_GE(w->m_listThumbs->visualItemRect(item).width(),
+                  QFontMetrics(item->font()).horizontalAdvance(item->ListItemName()))
+            << item->ListItemName().toStdString();
+        captions.insert(item->text());
+    }
+    EXPECT_EQ(captions.size(), count);
+}
+
 TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
 {
     OpenOptionsStore()->setValue(QStringLiteral("ShowThumbPreview"), true);

@@ -170,7 +170,9 @@ TEST(ResultsWindow, PlacesAsShown)
     EXPECT_NEAR(scanning.center().x(), pane.center().x(), 2);
     EXPECT_EQ(InWindow(w.m_frmGraph, &w).size(), QSize(210, 210));
     EXPECT_LT(InWindow(w.m_frmGraph, &w).right(), InWindow(w.m_frmScanDetails, &w).left());
-    EXPECT_EQ(InWindow(w.m_lblHeading, &w).size(), QSize(580, 40));
+    // As wide as laid out; as high as its lines need, at least as laid out.
+    EXPECT_EQ(InWindow(w.m_lblHeading, &w).width(), 580);
+    EXPECT_GE(InWindow(w.m_lblHeading, &w).height(), 40);
     EXPECT_LT(InWindow(w.m_lblHeading, &w).bottom(), InWindow(w.m_frmScanProgress, &w).top());
 }
 
@@ -202,19 +204,22 @@ TEST(ResultsWindow, SizesFollowTheLanguage)
         SetLanguage(c.language);
         const auto window = ShownWindow();
         const ScanResults& w = *window;
-        EXPECT_EQ(w.m_btnClassicList->width(), c.classic);
-        EXPECT_EQ(w.m_btnFileList->width(), c.files);
-        EXPECT_EQ(w.m_btnDeletedList->width(), c.deleted);
+        // At least the laid-out widths; wider where the texts need it.
+        EXPECT_GE(w.m_btnClassicList->width(), c.classic);
+        EXPECT_GE(w.m_btnFileList->width(), c.files);
+        EXPECT_GE(w.m_btnDeletedList->width(), c.deleted);
         EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(2), c.gap);
         EXPECT_EQ(w.m_layListButtons->columnMinimumWidth(4), c.gap);
-        EXPECT_EQ(w.m_lblRun->width(), c.run);
-        EXPECT_EQ(w.m_btnRunDeepScan->width(), c.runDeepScan);
-        EXPECT_EQ(w.DeepScanButton->width(), c.deepScanLink);
+        EXPECT_GE(w.m_lblRun->width(), c.run);
+        EXPECT_GE(w.m_btnRunDeepScan->width(), c.runDeepScan);
+        EXPECT_GE(w.DeepScanButton->width(), c.deepScanLink);
+        // At least the laid-out width; wider where the text needs it.
         if (c.turnOnPreview.width() > 0) {
-            EXPECT_EQ(w.m_lblTurnOnPreview->width(), c.turnOnPreview.width());
+            EXPECT_GE(w.m_lblTurnOnPreview->width(), c.turnOnPreview.width());
         }
         EXPECT_EQ(w.m_lblTurnOnPreview->height(), c.turnOnPreview.height());
-        EXPECT_EQ(w.m_lblHeading->size(), c.heading);
+        EXPECT_EQ(w.m_lblHeading->width(), c.heading.width());
+        EXPECT_GE(w.m_lblHeading->height(), c.heading.height());
         EXPECT_EQ(w.RecoverButton->font().pointSize(), c.recoverPoints);
         EXPECT_EQ(w.m_btnClassicList->font().pointSize(), c.language == LanguageItalian ? 11 : 12);
         // Help is left out of the tool bar in Chinese; Settings stays 36 from the view buttons.

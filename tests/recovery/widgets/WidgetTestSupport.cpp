@@ -2,6 +2,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "recovery/core/StartUp.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 void SetLanguage(LanguageType language)
 {
@@ -33,6 +36,29 @@ WidgetTestState::~WidgetTestState()
                                &pApp.m_bSpanish, &pApp.m_bJapanese, &pApp.m_bChinese};
     for (int i = 0; i < 6; ++i)
         *bytes[i] = m_languages[i];
+}
+
+CatalogueLanguage::CatalogueLanguage(LanguageType language)
+{
+    const QString code = LanguageCode(language);
+    const QString catalogue = QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources/Vuvazove.app/Contents/"
+                                             "Resources/Translation/%1/LANG_%1.qm")
+                                  .arg(code);
+    if (language != LanguageEnglish && !m_translator.load(catalogue))
+        ADD_FAILURE() << "no catalogue " << catalogue.toStdString();
+    QCoreApplication::installTranslator(&m_translator);
+    SetLanguage(language);
+}
+
+CatalogueLanguage::~CatalogueLanguage()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    SetLanguage(LanguageEnglish);
+}
+
+bool ShowsWhole(const QWidget* widget, const QString& text)
+{
+    return widget->width() >= widget->fontMetrics().horizontalAdvance(text);
 }
 
 void AnswerNextModal(std::function<void(QDialog*)> answer)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 
 #include <functional>
@@ -29,6 +30,23 @@ private:
     unsigned char m_edition;
     unsigned char m_languages[6];
 };
+
+// The program's own catalogue of one language installed and its language
+// bytes set, as the language menu leaves them; English again afterwards.
+class CatalogueLanguage
+{
+public:
+    explicit CatalogueLanguage(LanguageType language);
+    ~CatalogueLanguage();
+    CatalogueLanguage(const CatalogueLanguage&) = delete;
+    CatalogueLanguage& operator=(const CatalogueLanguage&) = delete;
+
+private:
+    QTranslator m_translator;
+};
+
+// Whether `widget` shows its one-line `text` whole: as wide as the text at its font.
+bool ShowsWhole(const QWidget* widget, const QString& text);
 
 // Runs `answer` on the next modal dialog once it is shown.
 void AnswerNextModal(std::function<void(QDialog*)> answer);

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(FileList, SizeTextIsAlwaysMegabytes)
 {
@@ -141,4 +144,38 @@ TEST(FileList, ClickOnAFailedRowExplainsAndUnchecks)
     EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->checkState(0), Qt::Checked);
     EXPECT_EQ(failed->checkState(0), Qt::Unchecked);
     EXPECT_TRUE(window.ui.saveBtn->isEnabled());
+}
+
+// Dates are shown whole, and the path takes the room the other columns leave:
+// it is cut only once the list is full, not to "/tmp/…t.mp4" beside empty space.
+TEST(FileList, DatesWholeAndPathsCutOnlyWhenTheListIsFull)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    const QString path = MakeFile(dir.path() + "/damaged-clip.mp4", 2048);
+    AddFiles(window, {path, MakeFile(dir.path() + "/b.mov", 2048)});
+    QTreeWidget* list = window.m_AddFileTree;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const auto textWidth = [list](const QTreeWidgetItem* item, int column) {
+        const QVariant own = item->data(column, Qt::FontRole);
+        return QFontMetrics(own.isValid() ? own.value<QFont>() : list->font()).horizontalAdvance(item->text(column));
+    };
+    int widestPath = 0;
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        widestPath = std::max(widestPath, textWidth(item, 1));
+        for (int column : {7, 8})
+            EXPECT_GE(list->columnWidth(column), textWidth(item, column))
+                << column << " " << item->text(column).toStdString();
+    }
+    // The last column is as wide as its dates; the others fill the rest.
+    int shown = 0;
+    for (int column = 0; column < 8; ++column)
+        shown += list->isColumnHidden(column) ? 0 : list->columnWidth(column);
+    shown += textWidth(list->topLevelItem(0), 8);
+    EXPECT_LE(shown, list->width());
+    EXPECT_TRUE(list->columnWidth(1) >= widestPath || shown >= list->width() - 20)
+        << list->columnWidth(1) << " " << shown << " " << list->width();
 }

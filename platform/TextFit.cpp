@@ -1,0 +1,119 @@
+#include "platform/TextFit.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <climits>
+
+namespace {
+
+// Room left of and right of a button's text: a picture button's style sheet
+// gives it no padding of its own.
+constexpr int kButtonTextMargin = 8;
+
+} // namespace
+
+int TextFitWidth(QWidget* widget)
+{
+    widget->ensurePolished();
+    int width = widget->sizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        width = qMax(width, button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonTextMargin);
+    return width;
+}
+
+void FitWidthToText(QWidget* widget)
+{
+    const int needed = TextFitWidth(widget);
+    if (widget->minimumWidth() == widget->maximumWidth()) {
+        if (needed > widget->maximumWidth())
+            widget->setFixedWidth(needed);
+    } else if (needed > widget->minimumWidth()) {
+        widget->setMinimumWidth(needed);
+    }
+    if (widget->width() < needed)
+        widget->resize(needed, widget->height());
+}
+
+void FitHeightToText(QLabel* label)
+{
+    const int needed = label->heightForWidth(label->width());
+    if (needed <= label->height())
+        return;
+    if (label->minimumHeight() == label->maximumHeight())
+        label->setFixedHeight(needed);
+    else
+        label->setMinimumHeight(needed);
+    label->resize(label->width(), needed);
+}
+
+namespace {
+
+// The item delegate keeps a focus-frame margin and one pixel on each side of the text.
+int CellMargin(const QTreeView* tree)
+{
+    return 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+}
+
+// Widens the column to a text `textWidth` wide, within `limit`.
+void WidenColumn(QTreeView* tree, int column, int textWidth, int limit)
+{
+    const int needed = qMin(limit, qMax(textWidth + CellMargin(tree), tree->header()->sectionSizeHint(column)));
+    if (tree->columnWidth(column) < needed)
+        tree->setColumnWidth(column, needed);
+}
+
+// The widest text the top-level rows hold in `column`, their icons included.
+int WidestRowText(const QTreeWidget* tree, int column)
+{
+    int widest = 0;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = tree->topLevelItem(row);
+        const QVariant own = item->data(column, Qt::FontRole);
+        int width = QFontMetrics(own.isValid() ? own.value<QFont>() : tree->font()).horizontalAdvance(item->text(column));
+        if (!item->icon(column).isNull())
+            width += tree->iconSize().width() + 4;
+        widest = qMax(widest, width);
+    }
+    return widest;
+}
+
+} // namespace
+
+void FitColumnToTexts(QTreeView* tree, int column, const QStringList& texts, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    WidenColumn(tree, column, widest, INT_MAX);
+}
+
+void FitColumnToRows(QTreeWidget* tree, int column, ColumnRoom room)
+{
+    int limit = INT_MAX;
+    if (room == ColumnRoom::TreeWidth) {
+        // A stretching last column is counted at what its own texts need, not at the room it fills.
+        const QHeaderView* header = tree->header();
+        int last = -1;
+        for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual) {
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                last = header->logicalIndex(visual);
+        }
+        limit = tree->width() - 2 * tree->frameWidth();
+        for (int other = 0; other < tree->columnCount(); ++other) {
+            if (other == column || tree->isColumnHidden(other))
+                continue;
+            limit -= other == last && header->stretchLastSection()
+                         ? qMax(WidestRowText(tree, other) + CellMargin(tree), header->sectionSizeHint(other))
+                         : tree->columnWidth(other);
+        }
+    }
+    WidenColumn(tree, column, WidestRowText(tree, column), limit);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+class QFont;
+class QLabel;
+class QStringList;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+
+// The windows were laid out for a narrower face at a finer font resolution
+// than a Linux desktop gives, so fixed widths cut texts that have room beside
+// them. These widen a widget or a column to what its text needs at the font it
+// is shown in; they never narrow anything.
+
+// The width a label, button or check box needs for its whole one-line text.
+int TextFitWidth(QWidget* widget);
+
+// Widens `widget` to TextFitWidth: a fixed width grows, a laid-out widget
+// gets it as its minimum, a placed one is resized.
+void FitWidthToText(QWidget* widget);
+
+// Grows a word-wrapped label to the height its text needs at its width.
+void FitHeightToText(QLabel* label);
+
+// Widens `column` of `tree` to the widest of `texts` drawn in `font`, and to
+// what the column's header text needs.
+void FitColumnToTexts(QTreeView* tree, int column, const QStringList& texts, const QFont& font);
+
+// How far a column may grow: to its whole text, or only into the room the
+// tree's other shown columns leave in its width (a path is cut in the middle
+// rather than pushing the dates out of sight).
+enum class ColumnRoom { Unbounded, TreeWidth };
+
+// Widens `column` of `tree` to the texts its top-level rows hold there (in
+// their own fonts) and to its header text.
+void FitColumnToRows(QTreeWidget* tree, int column, ColumnRoom room = ColumnRoom::Unbounded);

@@ -1,0 +1,174 @@
+// The results window as a person reads it, in every language with the
+// program's own catalogues: dates, types and captions whole, the tool bar's
+// pictures marked, the search field and the title legible, the thumbnail
+// slider beside the preview switch rather than under it.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/EntryDate.h"
+#include "recovery/results/EntryRow.h"
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const LanguageType kLanguages[] = {LanguageEnglish, LanguageGerman,   LanguageFrench, LanguageItalian,
+                                   LanguageSpanish, LanguageJapanese, LanguageChinese};
+
+std::unique_ptr<ScanResults> ShownWindow()
+{
+    auto window = std::make_unique<ScanResults>();
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+QRect InWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+double Luminance(QColor colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+// The contrast ratio of two colours (1 for equal, 21 for black on white).
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels inside the picture (two pixels in from its edge) that stand apart
+// from its most common colour: the drawn mark.
+int MarkPixels(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb fill = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(fill))
+            fill = it.key();
+    int mark = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qGray(p) - qGray(fill)) > 40)
+                ++mark;
+        }
+    return mark;
+}
+
+} // namespace
+
+TEST(ResultsLook, TextsWholeInEveryLanguage)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    for (LanguageType language : kLanguages) {
+        SCOPED_TRACE(LanguageCode(language).toStdString());
+        CatalogueLanguage catalogue(language);
+        const auto window = ShownWindow();
+        const ScanResults& w = *window;
+
+        // Every date a row can hold, late in the month and in the afternoon.
+        const QFontMetrics rows(EntryRow::Font());
+        for (int month = 1; month <= 12; ++month) {
+            const QString date = EntryDate::Text(QDateTime(QDate(2026, month, 28), QTime(23, 59)),
+                                                 language == LanguageJapanese);
+            for (int column : {RightColumn::Created, RightColumn::Modified})
+                EXPECT_GE(w.m_treeRight->columnWidth(column), rows.horizontalAdvance(date)) << date.toStdString();
+        }
+        for (const QString& type : EntryRow::TypeTexts())
+            EXPECT_GE(w.m_treeRight->columnWidth(RightColumn::Type), rows.horizontalAdvance(type))
+                << type.toStdString();
+        // Header texts whole; the last column stretches over what is left, which
+        // may leave no room for the sort arrow beside its text.
+        for (int column : {RightColumn::Type, RightColumn::Created})
+            EXPECT_GE(w.m_treeRight->columnWidth(column), w.m_treeRight->header()->sectionSizeHint(column)) << column;
+        const QTreeWidgetItem* header = w.m_treeRight->headerItem();
+        EXPECT_GE(w.m_treeRight->columnWidth(RightColumn::Modified),
+                  QFontMetrics(header->font(RightColumn::Modified)).horizontalAdvance(header->text(RightColumn::Modified)));
+
+        // Buttons and labels of the panes.
+        for (const QWidget* widget : {static_cast<const QWidget*>(w.m_btnClassicList),
+                                      static_cast<const QWidget*>(w.m_btnFileList),
+                                      static_cast<const QWidget*>(w.m_btnDeletedList),
+                                      static_cast<const QWidget*>(w.m_btnRunDeepScan),
+                                      static_cast<const QWidget*>(w.DeepScanButton)}) {
+            const QString text = qobject_cast<const QPushButton*>(widget)->text();
+            EXPECT_TRUE(ShowsWhole(widget, text)) << text.toStdString();
+        }
+        EXPECT_TRUE(ShowsWhole(w.m_lblRun, w.m_lblRun->text()));
+        // The heading's lines all show.
+        EXPECT_GE(w.m_lblHeading->height(), w.m_lblHeading->heightForWidth(w.m_lblHeading->width()));
+        EXPECT_TRUE(ShowsWhole(w.m_lblTurnOnPreview, w.m_lblTurnOnPreview->text()))
+            << w.m_lblTurnOnPreview->text().toStdString();
+    }
+}
+
+TEST(ResultsLook, ToolBarAndTitleLegible)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 32;
+    const auto window = ShownWindow();
+    const ScanResults& w = *window;
+
+    // Each view button shows its mark.
+    for (QPushButton* button : {w.m_btnIconView, w.m_btnDetailsView, w.m_btnListView, w.m_btnCoverFlowView})
+        EXPECT_GE(MarkPixels(button->grab().toImage()), 6) << button->objectName().toStdString();
+
+    // The search field is dark throughout, as its text box is, with no white box beside the text.
+    const QImage search = w.m_searchBox->grab().toImage();
+    int light = 0, inner = 0;
+    for (int y = 3; y < search.height() - 3; ++y)
+        for (int x = 3; x < search.width() - 3; ++x, ++inner)
+            light += qGray(search.pixel(x, y)) > 200;
+    EXPECT_LT(light, inner / 20);
+
+    // The title stands out from its strip.
+    const QImage strip = w.m_lblTitleStrip->grab().toImage();
+    const QColor behind = strip.pixelColor(4, InWindow(w.m_lblTitle, w.m_lblTitleStrip).center().y());
+    EXPECT_GE(Contrast(w.m_lblTitle->palette().color(QPalette::WindowText), behind), 3.0);
+}
+
+TEST(ResultsLook, ThumbnailSliderBesideThePreviewSwitch)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    for (LanguageType language : {LanguageEnglish, LanguageGerman}) {
+        CatalogueLanguage catalogue(language);
+        const auto window = ShownWindow();
+        const ScanResults& w = *window;
+        // The thumbnail view shows its slider.
+        w.m_sldThumbSize->show();
+        QApplication::processEvents();
+        const QRect slider = InWindow(w.m_sldThumbSize, &w);
+        EXPECT_FALSE(slider.intersects(InWindow(w.m_lblPreviewSwitchBase, &w)));
+        EXPECT_FALSE(slider.intersects(InWindow(w.m_lblTurnOnPreview, &w)));
+        EXPECT_TRUE(InWindow(w.m_frmPreviewBar, &w).contains(slider));
+    }
+}
