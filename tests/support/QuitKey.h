@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
+
+// Presses the platform's Quit key (Ctrl+Q) on a window as a person does: the
+// window shown and active, the key sent to whatever has the focus in it.
+inline void PressQuitKey(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QTest::qWaitForWindowActive(window, 2000);
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                          ? QApplication::focusWidget()
+                          : window;
+    QTest::keySequence(target, QKeySequence(QKeySequence::Quit));
+}
