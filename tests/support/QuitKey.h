@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 // Presses the platform's Quit key (Ctrl+Q) on a window as a person does: the
 // window shown and active, the key sent to whatever has the focus in it.
 inline void PressQuitKey(QWidget* window)
@@ -12,7 +14,7 @@ inline void PressQuitKey(QWidget* window)
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window, 2000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000)) << "the window did not become active";
     QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
                           ? QApplication::focusWidget()
                           : window;
