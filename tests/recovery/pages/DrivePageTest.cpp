@@ -213,6 +213,8 @@ TEST_F(DrivePage, VolumesOfOneNameShowTheirDeviceAndSize)
     DiskFacts::SetImageFolder(folder);
     BuildDriveList();
     DriveListWindow page;
+    page.show();
+    Shot(QStringLiteral("hW-drive-page-same-names"));
     QStringList names;
     for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
         names << tile->m_pNameBox->text();
