@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTextEdit>
 
@@ -134,6 +135,9 @@ TEST(DriveInformation, UnmountedVolumeNamesItsNodeAndDrawsNoEmptyBar)
     DriveInformationDlg dialog;
     dialog.show();
     dialog.GetDriveDetails(&volume);
+    dialog.tabWidget->setCurrentIndex(1);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/hW-drive-information-unmounted.png"));
     const QString other = dialog.textEdit2->toPlainText();
     EXPECT_TRUE(other.contains(QStringLiteral("Device Node : ") + image + QLatin1Char('\n'))) << other.toStdString();
     EXPECT_FALSE(other.contains(QStringLiteral("/dev/disk0"))) << other.toStdString();

@@ -130,6 +130,8 @@ TEST_F(LicenceTest, ShippedAgreementIsHeadedAsTheTitleStrip)
     pApp.m_strProductResourcesPath = QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources");
     QLicenseAgreement dialog;
     dialog.show();
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/hW-licence-agreement.png"));
     const QString heading = dialog.AgreementTextEdit->toPlainText().section(QLatin1Char('\n'), 0, 0);
     ASSERT_NE(dialog.m_pCaptionLabel, nullptr);
     EXPECT_EQ(dialog.m_pCaptionLabel->text(), QStringLiteral("License Agreement"));

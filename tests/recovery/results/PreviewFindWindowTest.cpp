@@ -169,6 +169,8 @@ TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
     AnswerNextModal([&](QDialog* dialog) {
         if (auto* panel = qobject_cast<PreviewPanel*>(dialog)) {
             title = panel->windowTitle();
+            if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+                panel->grab().save(shots + QStringLiteral("/hW-preview-panel.png"));
             for (QLabel* label : panel->findChildren<QLabel*>())
                 if (!label->pixmap(Qt::ReturnByValue).isNull())
                     shown = label->pixmap(Qt::ReturnByValue).toImage();
