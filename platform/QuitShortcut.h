@@ -5,7 +5,7 @@
 class QShortcut;
 class QWidget;
 
-// The platform's Quit key (Ctrl+Q here, Command-Q on a Mac) on a window runs
+// The Quit key (Ctrl+Q, Command-Q on a Mac) on a window runs
 // what the window's own close control runs, questions included. It acts while
 // the window or one of its children has the focus; an open modal dialog keeps
 // it from the window below.

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-// Presses the platform's Quit key (Ctrl+Q) on a window as a person does: the
+// Presses the Quit key (Ctrl+Q) on a window as a person does: the
 // window shown and active, the key sent to whatever has the focus in it.
 inline void PressQuitKey(QWidget* window)
 {
@@ -18,5 +17,5 @@ inline void PressQuitKey(QWidget* window)
     QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
                           ? QApplication::focusWidget()
                           : window;
-    QTest::keySequence(target, QKeySequence(QKeySequence::Quit));
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
 }

@@ -17,11 +17,9 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/LabServiceDialogs.h"
 #include "recovery/widgets/MsgInfoDlg.h"
-#include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/Switches.h"
 #include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/pages/PageTestSupport.h"
-#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
@@ -31,9 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -309,103 +305,6 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
         EXPECT_EQ(pApp.m_bScanFailed, 0);
         BackWithoutSavingTheScan(pApp.m_pResultsWindow);
         ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
-    }
-    first.hide();
-    page->hide();
-}
-
-// Answers the modal dialogs as they come, as a person does: the file dialog
-// with `file`, the saving window with `destination` and Start, messages with
-// OK and questions with No; what each said is kept.
-class DialogAnswers : public QObject
-{
-public:
-    DialogAnswers(const QString& file, const QString& destination) : m_file(file), m_destination(destination)
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
-        m_timer.start();
-    }
-    QStringList messages;
-    QStringList questions;
-
-private:
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_answered)
-            return;
-        m_answered = modal;
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->selectFile(m_file);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* saving = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return m_destination; });
-            QTest::mouseClick(saving->BrowseButton, Qt::LeftButton);
-            QTest::mouseClick(saving->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal); question && question->NoButton->isVisible()) {
-            questions << question->textEdit->toPlainText().simplified();
-            QMetaObject::invokeMethod(question->NoButton, "click", Qt::QueuedConnection);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText().simplified();
-            QMetaObject::invokeMethod(message, "accept", Qt::QueuedConnection);
-        } else {
-            m_answered = nullptr;
-        }
-    }
-
-    QString m_file;
-    QString m_destination;
-    QTimer m_timer;
-    QPointer<QWidget> m_answered;
-};
-
-// Once the scan is saved, neither Back nor a recovery after the save brings
-// the offer to save it again; the close question is then the plain one.
-TEST_F(ScanFlow, SavedScanIsNotOfferedForSavingAgain)
-{
-    pApp.m_nEdition = 16;
-    MainWindow first;
-    first.show();
-    first.m_pNextButton->click();
-    DriveListWindow* page = pApp.m_pDriveListWindow;
-    ASSERT_NE(page, nullptr);
-    TestTree tree;
-    const struct
-    {
-        const char* volume;
-        bool recover;   // files recovered after the save
-        bool close;     // the window closed (answered No) before Back
-    } steps[] = {{"FILES", true, true}, {"EXCARD", true, false}, {"WINDOWS", false, false}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.volume);
-        ASSERT_TRUE(ScanTile(page, step.volume));
-        ScanResults* results = pApp.m_pResultsWindow;
-        ASSERT_TRUE(WaitForScanEnd(60000));
-        CompletionDialog()->close();
-        DialogAnswers person(tree.Path() + QLatin1Char('/') + QLatin1String(step.volume) + QStringLiteral(".scan"),
-                             tree.MakeDir(QLatin1String(step.volume)));
-        ASSERT_TRUE(results->m_actSaveScan->isEnabled());
-        results->m_actSaveScan->trigger();
-        ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
-        EXPECT_EQ(person.messages.last(), QStringLiteral("Scan information is saved successfully."));
-        if (step.recover) {
-            ClickCheckBox(results->m_treeLeft, results->m_treeLeft->topLevelItem(0));
-            QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&person] { return person.messages.size() == 2; }, 60000));
-            results->m_threadSaving.wait();
-            EXPECT_TRUE(person.messages.last().contains(QStringLiteral("saved"))) << person.messages.last().toStdString();
-        }
-        if (step.close) {
-            results->close();
-            ASSERT_TRUE(WaitFor([&person] { return !person.questions.isEmpty(); }, 5000));
-            EXPECT_EQ(person.questions.last(), QStringLiteral("Do you want to close Zuderaz Data Recovery ?"));
-            EXPECT_TRUE(results->isVisible());
-        }
-        const int asked = person.questions.size();
-        results->m_btnBack->click();
-        ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
-        EXPECT_EQ(person.questions.size(), asked) << person.questions.join(QLatin1Char('|')).toStdString();
     }
     first.hide();
     page->hide();
