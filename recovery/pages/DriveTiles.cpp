@@ -119,7 +119,7 @@ void DriveListWindow::LoadDriveListInSlidingStack()
                                                                       Latin1Text(record->szSizeText, 32).simplified());
         CustomDriveWidget* tile = NewTile(shown, TileSheet(removable ? "img_ExternalDrive" : "img_Drive"),
                                           QString::number(record->dwId));
-        // The tile shows the name only; its size and file system are one look away.
+        // Its size and file system are one look away.
         tile->setToolTip(QStringLiteral("%1\n%2 %3").arg(name, Latin1Text(record->szSizeText, 32).simplified(),
                                                          Latin1Text(record->szFileSystemName, 16)));
     }
