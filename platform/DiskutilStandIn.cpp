@@ -154,7 +154,9 @@ ToolOutput Info(const QString& what)
 
     QString text;
     text += Row(QStringLiteral("Device Identifier"), fact.bsdName);
-    text += Row(QStringLiteral("Device Node"), QStringLiteral("/dev/") + fact.bsdName);
+    // The node the reads open (/dev/loop0, /dev/sdb1 or the image file), not
+    // the BSD-style name the drive list calls it by.
+    text += Row(QStringLiteral("Device Node"), fact.node);
     text += Row(QStringLiteral("Whole"), fact.whole ? QStringLiteral("Yes") : QStringLiteral("No"));
     text += Row(QStringLiteral("Part of Whole"), wholeName);
     if (fact.whole)

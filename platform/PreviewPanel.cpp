@@ -22,15 +22,17 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     resize(640, 480);
 }
 
-void PreviewPanel::ShowFile(const QString& path)
+void PreviewPanel::ShowFile(const QString& path, const QString& title)
 {
-    setWindowTitle(QFileInfo(path).fileName());
+    setWindowTitle(title.isEmpty() ? QFileInfo(path).fileName() : title);
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (!image.isNull()) {
-        m_picture->setPixmap(QPixmap::fromImage(
-            image.scaled(QSize(1024, 768), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // A small picture blown up only shows its pixels larger.
+        if (image.width() > kMaxPictureWidth || image.height() > kMaxPictureHeight)
+            image = image.scaled(QSize(kMaxPictureWidth, kMaxPictureHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_picture->setPixmap(QPixmap::fromImage(image));
         m_picture->show();
         m_text->hide();
         return;

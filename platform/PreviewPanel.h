@@ -13,8 +13,14 @@ class PreviewPanel : public QDialog
 public:
     explicit PreviewPanel(QWidget* parent = nullptr);
 
-    // Loads what the window shows; the file may be removed afterwards.
-    void ShowFile(const QString& path);
+    // Loads what the window shows; the file may be removed afterwards. The
+    // title is the name the user knows the file by (the file's own name when
+    // empty). Pictures larger than the bound are shown smaller, never larger
+    // than they are.
+    void ShowFile(const QString& path, const QString& title = QString());
+
+    static constexpr int kMaxPictureWidth = 1024;
+    static constexpr int kMaxPictureHeight = 768;
 
 private:
     QLabel* m_picture;

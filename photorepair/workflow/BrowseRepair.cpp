@@ -12,6 +12,7 @@
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/QuitShortcut.h"
 #include "platform/TextFit.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                                             ReferenceFileDlg::FilterOf(m_pReferenceFileDlg->CurrentMode()));
     };
     m_app.m_CloseButtonName.clear();
+    AddQuitShortcut(this, [this] { close(); });
 
     const RepairLanguageSource language = [this] { return PhotoLanguage(m_app); };
     stopDlgObj = new StopDlg(this, RepairProgram::Photo, language);

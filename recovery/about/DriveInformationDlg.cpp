@@ -255,8 +255,6 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
     const auto* drive = static_cast<const tagDriveInfo*>(record);
     const QString name = Utf16(drive->wszDisplayName, 128);
     DriveNameLabel->setText(name + QStringLiteral("\n(") + QString::fromLatin1(drive->szSizeText) + QLatin1Char(')'));
-    for (QWidget* w : {Label1, Label2, Label3, Label4, GraphLabel})
-        w->show();
     DriveImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/DriveWindow/img_Volume.png")));
 
     const QString info = DiskutilInfo(drive);
@@ -312,9 +310,16 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
             break;
         }
     }
+    // Only a mounted file system tells its free space; without that figure the
+    // bar and its legend stay away rather than show an empty volume.
+    const bool freeKnown = info.contains(QLatin1String("Free Space:")) || info.contains(QLatin1String("Available Space:"));
+    for (QWidget* w : {Label1, Label2, Label3, Label4, GraphLabel})
+        w->setVisible(freeKnown);
+    if (!freeKnown)
+        return;
     const long long free = GetFreeSpaceInVolume(info);
     const long long capacity = drive->llSectorCount * 512LL * qMax<uint32_t>(1, uint32_t(drive->dwSectorMultiplier));
-    const long long used = free == 0 ? 0 : capacity - free;
+    const long long used = capacity - free;
     if (used >= 0)
         DrawUsage(capacity > 0 ? int(used * 100 / capacity) : 0);
 }

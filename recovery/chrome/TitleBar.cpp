@@ -1,5 +1,6 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
+#include "platform/QuitShortcut.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"
@@ -89,6 +90,7 @@ void MainWindowFrame::CreateTitlebarLayout()
     connect(m_pMinimizeButton, &QPushButton::clicked, this, &MainWindowFrame::OnMinimized);
     connect(m_pMaximizeButton, &QPushButton::clicked, this, &MainWindowFrame::OnMaximized);
     connect(m_pCloseButton, &QPushButton::clicked, this, &MainWindowFrame::OnClose);
+    AddQuitShortcut(this, [this] { OnClose(); });
 
     // Title with the edition's small logo.
     m_pWindowTitleLabel = new QLabel(pApp.m_strProductTitle);

@@ -47,11 +47,11 @@ double QuickLookRemoveDelay(qint64 fileSize)
     return 25.0;
 }
 
-int SetWindowLevel(QWidget*, int, char**)
+int SetWindowLevel(QWidget*, int, char**, const QString& title)
 {
     const QString path = pApp.m_strQuickLookFilePath;
     PreviewPanel panel;
-    panel.ShowFile(path);
+    panel.ShowFile(path, title);
 
     // The panel keeps what it loaded; the temporary file goes one interval later.
     QTimer timer;

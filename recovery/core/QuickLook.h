@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 class QWidget;
 
@@ -8,8 +8,10 @@ class QWidget;
 void AllowMinimizeForFramelessWindow(QWidget* window);
 
 // Shows the file at pApp.m_strQuickLookFilePath in the preview window and
-// returns when the window is closed (0). The arguments are not used.
-int SetWindowLevel(QWidget* window, int argc, char** argv);
+// returns when the window is closed (0). The window is titled with `title`,
+// the name the results list shows (the temporary file's own name is not one
+// the user knows). The other arguments are not used.
+int SetWindowLevel(QWidget* window, int argc, char** argv, const QString& title = QString());
 
 // Seconds after which the previewed temporary file is removed, by its size.
 double QuickLookRemoveDelay(qint64 fileSize);

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -91,6 +92,8 @@ void DriveListWindow::LoadDriveListInSlidingStack()
 {
     m_nRemovableTileCount = 0;
     m_pCurrentTile = nullptr;
+    QList<const tagDriveInfo*> listed;
+    QHash<QString, int> nameCounts;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId == 0 || record->bHidden)
             continue;
@@ -100,12 +103,23 @@ void DriveListWindow::LoadDriveListInSlidingStack()
         const QString name = Utf16Text(record->wszDisplayName, record->dwNameLength, 128);
         if (name.compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0)
             continue;
+        listed << record;
+        ++nameCounts[name];
+    }
+    for (const tagDriveInfo* record : qAsConst(listed)) {
+        const QString name = Utf16Text(record->wszDisplayName, record->dwNameLength, 128);
         const bool removable = record->bRemovable == 1;
         if (removable)
             ++m_nRemovableTileCount;
-        CustomDriveWidget* tile = NewTile(name, TileSheet(removable ? "img_ExternalDrive" : "img_Drive"),
+        // Volumes of one name (two "Untitled" sticks) are told apart by their
+        // device and size.
+        const QString shown = nameCounts.value(name) < 2
+                                  ? name
+                                  : QStringLiteral("%1 (%2, %3)").arg(name, DevicePathText(record).remove(QStringLiteral("/dev/r")),
+                                                                      Latin1Text(record->szSizeText, 32).simplified());
+        CustomDriveWidget* tile = NewTile(shown, TileSheet(removable ? "img_ExternalDrive" : "img_Drive"),
                                           QString::number(record->dwId));
-        // The tile shows the name only; its size and file system are one look away.
+        // Its size and file system are one look away.
         tile->setToolTip(QStringLiteral("%1\n%2 %3").arg(name, Latin1Text(record->szSizeText, 32).simplified(),
                                                          Latin1Text(record->szFileSystemName, 16)));
     }

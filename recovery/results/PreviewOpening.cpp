@@ -121,7 +121,8 @@ void ScanResults::FilePreview(QString path)
 // The file road of both double-click slots. On a recovery system the file
 // goes to the preview window; otherwise to the preview panel, which removes
 // the file once it is closed.
-static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, const std::function<void()>& select)
+static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, const QString& listedName,
+                     const std::function<void()>& select)
 {
     const QString path = w->SaveFilePreview(id, 0x20, fileSystem);
     if (pApp.m_nBootMode == 32) {
@@ -132,7 +133,7 @@ static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, 
     pApp.m_strQuickLookFilePath = path;
     select();
     if (!path.isEmpty())
-        SetWindowLevel(nullptr, 0, nullptr);
+        SetWindowLevel(nullptr, 0, nullptr, listedName);
 }
 
 void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int)
@@ -143,7 +144,7 @@ void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int)
     const unsigned long id = row->text(RightColumn::Id).toULong();
     const unsigned int fileSystem = row->text(RightColumn::FileSystem).toUInt();
     if (EntryRow::IsFileType(type)) {
-        OpenFile(this, id, fileSystem, [this, row] {
+        OpenFile(this, id, fileSystem, row->text(RightColumn::Name), [this, row] {
             m_treeRight->clearSelection();
             row->setSelected(true);
             m_treeRight->setCurrentItem(row);
@@ -183,7 +184,7 @@ void ScanResults::OpenFolderContentsInColumnView(QListWidgetItem* listItem)
         return;
     const auto id = static_cast<unsigned long>(item->fId());
     if (item->GetAttribute() & 0x20) {
-        OpenFile(this, id, item->GetFileSystemType(), [this, item] {
+        OpenFile(this, id, item->GetFileSystemType(), item->ListItemName(), [this, item] {
             m_listThumbs->clearSelection();
             item->setSelected(true);
             m_listThumbs->setCurrentItem(item);

@@ -1,5 +1,6 @@
 #include "recovery/results/ScanResults.h"
 
+#include "platform/QuitShortcut.h"
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
@@ -244,6 +245,7 @@ void ScanResults::CreateTitlebarLayout()
     connect(m_btnMinimize, &QPushButton::clicked, this, &ScanResults::OnMinimized);
     connect(m_btnMaximize, &QPushButton::clicked, this, &ScanResults::OnMaximized);
     connect(m_btnClose, &QPushButton::clicked, this, &ScanResults::OnClose);
+    AddQuitShortcut(this, [this] { OnClose(); });
 
     m_lblTitle = new QLabel(pApp.m_strProductTitle);
     m_lblTitle->setObjectName(QStringLiteral("m_lblTitle"));

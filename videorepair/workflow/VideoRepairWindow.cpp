@@ -4,6 +4,7 @@
 #include "photorepair/dialogs/CloseApplicationDlg.h"
 #include "photorepair/dialogs/StopDlg.h"
 #include "platform/BundleLauncher.h"
+#include "platform/QuitShortcut.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AboutDlg.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
@@ -66,6 +67,7 @@ void VideoRepairWindow::OnInit()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ui.setupUi(this);
     setFixedSize(850, 640);
+    AddQuitShortcut(this, [this] { close(); });
 
     m_AddFileTree = new MyTreeWidget(ui.AddFile_frame);
     m_AddFileTree->setObjectName(QStringLiteral("m_AddFileTree"));

@@ -8,6 +8,7 @@
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
 #include "platform/ToolRunner.h"
+#include "tests/support/QuitKey.h"
 #include "tests/support/RawFixtureBuilder.h"
 
 #include <QCheckBox>
@@ -230,6 +231,19 @@ TEST(RepairWindow, ExitQuestionNoAndEscapeKeepTheWindow)
         f.answers.insert("CloseDlg", answer);
         EXPECT_FALSE(f.window->close()) << answer;
         EXPECT_TRUE(f.window->isVisible());
+    }
+}
+
+TEST(RepairWindow, QuitKeyAsksTheExitQuestion)
+{
+    for (const char* answer : {"NoBtn", "YesBtn"}) {
+        SCOPED_TRACE(answer);
+        WindowFixture f;
+        f.answers.insert("CloseDlg", answer);
+        PressQuitKey(f.window.get());
+        QApplication::processEvents();
+        EXPECT_EQ(f.shown, QStringList{"CloseDlg"});
+        EXPECT_EQ(f.window->isVisible(), QLatin1String(answer) == QLatin1String("NoBtn"));
     }
 }
 

@@ -1,12 +1,17 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "platform/DeviceNames.h"
+#include "platform/DiskFacts.h"
 #include "platform/DiskToolStandIns.h"
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInformationDlg.h"
+#include "tests/support/TestTree.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTextEdit>
 
@@ -92,6 +97,7 @@ TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
     EXPECT_TRUE(other.contains(QStringLiteral("Device Node : /dev/disk4s1")));
     EXPECT_TRUE(other.contains(QStringLiteral("Mounted : Yes")));
     EXPECT_EQ(dialog.UsedStops(), 160);
+    EXPECT_FALSE(dialog.GraphLabel->isHidden());
 
     // Unmounted: no available space; a disk that is the last record opens empty.
     volume.bMounted = 0;
@@ -103,6 +109,41 @@ TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
     empty.GetDriveDetails(&disk);
     EXPECT_TRUE(empty.textEdit1->toPlainText().isEmpty());
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
+}
+
+// A volume nobody mounted, as a person attaches an image: the details name
+// the file the reads open, not the BSD-style name of the drive list, and the
+// usage bar stays away since no free figure is known.
+TEST(DriveInformation, UnmountedVolumeNamesItsNodeAndDrawsNoEmptyBar)
+{
+    WidgetTestState state;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    const QString image = folder + QStringLiteral("/stick.img");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
+    DiskFacts::SetImageFolder(folder);
+    DiskFacts::Rescan();
+    tagDriveInfo disk = Record(u"Stick", 0);
+    tagDriveInfo volume = Record(u"STICK", 1);
+    disk.pNext = &volume;
+    std::strcpy(volume.szVolumeIdentifier, "disk0");
+    volume.llSectorCount = (8 << 20) / 512;
+    DriveInformationDlg dialog;
+    dialog.show();
+    dialog.GetDriveDetails(&volume);
+    dialog.tabWidget->setCurrentIndex(1);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/hW-drive-information-unmounted.png"));
+    const QString other = dialog.textEdit2->toPlainText();
+    EXPECT_TRUE(other.contains(QStringLiteral("Device Node : ") + image + QLatin1Char('\n'))) << other.toStdString();
+    EXPECT_FALSE(other.contains(QStringLiteral("/dev/disk0"))) << other.toStdString();
+    for (QLabel* part : {dialog.GraphLabel, dialog.Label1, dialog.Label2, dialog.Label3, dialog.Label4})
+        EXPECT_FALSE(part->isVisible()) << part->objectName().toStdString();
+    DiskFacts::SetImageFolder(QString());
 }
 
 TEST(DriveInformation, RootVolumeAgreesWithDfAndFindmnt)

@@ -6,6 +6,7 @@
 #include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
@@ -120,4 +121,20 @@ TEST_F(LicenceTest, AgreementFileOfTheInterfaceLanguage)
     EXPECT_EQ(german.size(), QSize(627, 423));
     EXPECT_EQ(german.AgreementTextEdit->geometry(), QRect(115, 10, 501, 339));
     EXPECT_TRUE(german.AgreementTextEdit->isReadOnly());
+}
+
+// The agreement the program ships is headed as the dialog's title strip reads
+// ("License Agreement"), not in another spelling below it.
+TEST_F(LicenceTest, ShippedAgreementIsHeadedAsTheTitleStrip)
+{
+    pApp.m_strProductResourcesPath = QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources");
+    QLicenseAgreement dialog;
+    dialog.show();
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/hW-licence-agreement.png"));
+    const QString heading = dialog.AgreementTextEdit->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    ASSERT_NE(dialog.m_pCaptionLabel, nullptr);
+    EXPECT_EQ(dialog.m_pCaptionLabel->text(), QStringLiteral("License Agreement"));
+    EXPECT_TRUE(heading.contains(dialog.m_pCaptionLabel->text(), Qt::CaseInsensitive)) << heading.toStdString();
+    EXPECT_FALSE(dialog.AgreementTextEdit->toPlainText().contains(QStringLiteral("licence"), Qt::CaseInsensitive));
 }

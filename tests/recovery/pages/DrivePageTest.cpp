@@ -1,5 +1,6 @@
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
@@ -9,10 +10,13 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestTree.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -184,6 +188,40 @@ TEST_F(DrivePage, OpticalTilesHaveTheirOwnIdsAndAreFoundByDriveAndSize)
     }
     pApp.m_pCDInfo = saved;
     delete info;
+}
+
+// Two sticks formatted alike carry one name; their tiles tell them apart by
+// device and size.
+TEST_F(DrivePage, VolumesOfOneNameShowTheirDeviceAndSize)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("sticks"));
+    const struct
+    {
+        const char* file;
+        int megabytes;
+    } sticks[] = {{"a.img", 8}, {"b.img", 12}, {"c.img", 9}};
+    for (const auto& stick : sticks) {
+        const QString image = folder + QLatin1Char('/') + QLatin1String(stick.file);
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(stick.megabytes) << 20));
+        }
+        const QString label = &stick == &sticks[2] ? QStringLiteral("OTHER") : QStringLiteral("UNTITLED");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), label, image}), 0);
+    }
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    Shot(QStringLiteral("hW-drive-page-same-names"));
+    QStringList names;
+    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        names << tile->m_pNameBox->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("UNTITLED (disk0, 8 MB)"))) << names.join('|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("UNTITLED (disk1, 12 MB)"))) << names.join('|').toStdString();
+    // A name of its own stays as it is.
+    EXPECT_TRUE(names.contains(QStringLiteral("OTHER"))) << names.join('|').toStdString();
 }
 
 TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)

@@ -170,22 +170,27 @@ TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
     AnswerNextModal([&](QDialog* dialog) {
         if (auto* panel = qobject_cast<PreviewPanel*>(dialog)) {
             title = panel->windowTitle();
+            if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+                panel->grab().save(shots + QStringLiteral("/hW-preview-panel.png"));
             for (QLabel* label : panel->findChildren<QLabel*>())
                 if (!label->pixmap(Qt::ReturnByValue).isNull())
                     shown = label->pixmap(Qt::ReturnByValue).toImage();
         }
         dialog->reject();
     });
-    DoubleClick(RightRow(QStringLiteral("photo.jpg")));
-    // The panel shows the 320 x 240 photo fitted to its own 1024 x 768 box.
-    EXPECT_EQ(title, QStringLiteral("photo.jpg"));
-    EXPECT_EQ(shown.size(), QSize(1024, 768));
+    // The title is the name the list shows, whatever name the file written
+    // for the preview was given (blanks and "_" become "-" there).
+    QTreeWidgetItem* row = RightRow(QStringLiteral("photo.jpg"));
+    row->setText(RightColumn::Name, QStringLiteral("IMG_1 photo.jpg"));
+    DoubleClick(row);
+    EXPECT_EQ(title, QStringLiteral("IMG_1 photo.jpg"));
+    // The 320 x 240 photo fits the panel's 1024 x 768 box: shown as it is,
+    // not blown up.
+    EXPECT_EQ(shown.size(), QSize(320, 240));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
-              QImage(PreviewFixture(QStringLiteral("pictures/photo.jpg")))
-                  .scaled(1024, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                  .convertToFormat(QImage::Format_RGB32));
+              QImage(PreviewFixture(QStringLiteral("pictures/photo.jpg"))).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
-    EXPECT_TRUE(RightRow(QStringLiteral("photo.jpg"))->isSelected());
+    EXPECT_TRUE(row->isSelected());
 }
 
 // The thumbnail view replaces the icons of the visible photos by their

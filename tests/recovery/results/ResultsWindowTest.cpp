@@ -14,18 +14,21 @@
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/SmallWidgets.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -416,4 +419,42 @@ TEST(ResultsWindow, LanguageEntriesSwitchTheProgram)
     for (QString* path : {&pApp.m_strAppPlistPath, &pApp.m_strPhotoRepairPlistPath, &pApp.m_strVideoRepairPlistPath,
                           &pApp.m_strDriveMonitorPlistPath})
         path->clear();
+}
+
+// Ctrl+Q on the results window runs its close: refused while a worker runs,
+// else the close question of the edition.
+TEST(ResultsWindow, QuitKeyRunsTheCloseOfTheWindow)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_strAppPlistPath = tree.Path() + QStringLiteral("/App.plist");
+    const auto window = ShownWindow();
+    const struct
+    {
+        unsigned char edition;
+        bool busy;
+        const char* said;
+    } cases[] = {{16, true, "Please halt the current process to Exit."},
+                 {16, false, "Do you want to close Zuderaz Data Recovery ?"},
+                 {32, false, "Do you want to close Zuderaz Photo Recovery ?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        pApp.m_nEdition = c.edition;
+        pApp.m_bThreadBusy = c.busy ? 1 : 0;
+        QString said;
+        AnswerNextModal([&said](QDialog* dialog) {
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                said += edit->toPlainText();
+            if (auto* no = dialog->findChild<QPushButton*>(QStringLiteral("NoButton")); no && no->isVisible())
+                no->click();
+            else
+                dialog->reject();
+        });
+        PressQuitKey(window.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_TRUE(window->isVisible());
+    }
+    pApp.m_bThreadBusy = 0;
+    pApp.m_strAppPlistPath.clear();
 }

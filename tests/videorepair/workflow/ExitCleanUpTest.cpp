@@ -5,6 +5,7 @@
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
+#include "tests/support/QuitKey.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -146,4 +147,21 @@ TEST(ExitCleanUp, QuestionsAndTheirAnswers)
 
     EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Repaired"));
+}
+
+// Ctrl+Q asks the exit question as the close button does.
+TEST(ExitCleanUp, QuitKeyAsksTheExitQuestion)
+{
+    ModalScript modals;
+    TestWindow window;
+    for (const char* answer : {"NoBtn", "YesBtn"}) {
+        SCOPED_TRACE(answer);
+        const int asked = modals.texts.size();
+        modals.Click(answer);
+        PressQuitKey(&window);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(modals.texts.size(), asked + 1);
+        EXPECT_EQ(modals.texts.last(), "Are you sure you want to exit?");
+        EXPECT_EQ(window.isVisible(), QLatin1String(answer) == QLatin1String("NoBtn"));
+    }
 }
