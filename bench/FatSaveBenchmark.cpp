@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace {
 
 const QString kImage = QStringLiteral(FAT_BENCH_DIR "/fat32-20k.img");
@@ -64,12 +66,16 @@ void SaveWholeTree(benchmark::State& state)
     scan.Run(kImage, false);
     PrepareSave(scan);
     SavingReport report;
+    // The saved files of a run are removed outside the timed part.
+    std::optional<QTemporaryDir> destination;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir destination(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
+        destination.reset();
+        destination.emplace(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
         state.ResumeTiming();
-        report = SaveInto(destination.path());
+        report = SaveInto(destination->path());
     }
+    destination.reset();
     pApp.m_pDosPartition = nullptr;
     state.counters["saved"] = static_cast<double>(report.saved);
     state.counters["failed"] = static_cast<double>(report.failed);
@@ -126,10 +132,13 @@ void SaveThroughWindow(benchmark::State& state)
         }
     });
     person.start(5);
+    // The saved files of a run are removed outside the timed part.
+    std::optional<QTemporaryDir> destination;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir destination(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
-        destinationPath = destination.path();
+        destination.reset();
+        destination.emplace(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
+        destinationPath = destination->path();
         finished = false;
         state.ResumeTiming();
         window->RecoverButton->click();
@@ -137,6 +146,7 @@ void SaveThroughWindow(benchmark::State& state)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         window->m_threadSaving.wait();
     }
+    destination.reset();
     person.stop();
     window->hide();
     pApp.m_pDosPartition = nullptr;
@@ -187,7 +197,7 @@ void TskRecoverAll(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SaveWholeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)

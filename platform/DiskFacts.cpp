@@ -19,6 +19,7 @@ struct State
 {
     QMutex mutex;
     bool scanned = false;
+    QString scannedToken; // the presence token when the facts were read
     QList<DiskFact> facts;
     QStringList registeredNames;
     QString imageFolder;
@@ -63,6 +64,7 @@ namespace DiskFacts {
 QList<DiskFact> Rescan()
 {
     State& state = TheState();
+    const QString token = PresenceToken();
     QString folder;
     {
         QMutexLocker lock(&state.mutex);
@@ -84,6 +86,7 @@ QList<DiskFact> Rescan()
         state.registeredNames << fact.bsdName;
     }
     state.facts = facts;
+    state.scannedToken = token;
     state.scanned = true;
     return facts;
 }
@@ -94,6 +97,18 @@ QList<DiskFact> Current()
         State& state = TheState();
         QMutexLocker lock(&state.mutex);
         if (state.scanned)
+            return state.facts;
+    }
+    return Rescan();
+}
+
+QList<DiskFact> CurrentWhileUnchanged()
+{
+    const QString token = PresenceToken();
+    {
+        State& state = TheState();
+        QMutexLocker lock(&state.mutex);
+        if (state.scanned && state.scannedToken == token)
             return state.facts;
     }
     return Rescan();

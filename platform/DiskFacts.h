@@ -45,6 +45,10 @@ QList<DiskFact> Rescan();
 // The facts of the last scan (a first scan when none ran yet).
 QList<DiskFact> Current();
 
+// The facts of the last scan while the disks present are still those it saw
+// (the presence token is unchanged); otherwise a new scan.
+QList<DiskFact> CurrentWhileUnchanged();
+
 // The fact of a BSD name ("disk2s1", also "/dev/disk2s1" or "/dev/rdisk2s1"),
 // or of a mount point (for "/"); false when none matches.
 bool Find(const QString& what, DiskFact* fact);

@@ -3,6 +3,7 @@
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DiskSizeText.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/ToolQuery.h"
 #include "recovery/core/GlobalApp.h"
@@ -195,7 +196,11 @@ void GetDisk()
     FreeDriveList();
     dwGlobalId = 1;
 
-    const QList<DiskFact> facts = DiskFacts::Rescan();
+    // The first list of the program takes the facts that the start-up probes
+    // gathered a moment before, as long as the same disks are present: each
+    // scan runs the outside probes once per disk. Every later build reads the
+    // disks again, since a medium may have been reformatted in between.
+    const QList<DiskFact> facts = DriveListGeneration() == 0 ? DiskFacts::CurrentWhileUnchanged() : DiskFacts::Rescan();
     QStringList removablePaths;
     for (const DiskFact& fact : facts) {
         if (fact.whole && fact.removable && GetDiskType(&fact) == 1)

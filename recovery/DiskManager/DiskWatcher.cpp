@@ -83,13 +83,11 @@ QAutoRefreshDriveThread::~QAutoRefreshDriveThread()
 void QAutoRefreshDriveThread::run()
 {
     QMutexLocker lock(&m_mutex);
+    // The disks present at start are reported together: one request builds
+    // the first list with all of them (a machine without any disk gets its
+    // list all the same, so that the splash moves on to the first window).
     QSet<QString> present = PresentDisks();
-    for (const QString& entry : qAsConst(present))
-        Report(entry);
-    // A machine without any disk still gets its first drive list, so that
-    // the splash moves on to the first window.
-    if (present.isEmpty())
-        OnDiskInserted(QString());
+    OnDiskInserted(QString());
 
     auto compare = [&present] {
         const QSet<QString> now = PresentDisks();

@@ -49,18 +49,22 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
 
     const long long end = m_nStartSector + m_nSectorCount;
     long long position = m_nStartSector;
-    unsigned long long chunkCounter = 0;
+    // The bar follows every percent read, counted from the first sector of
+    // the range: a disk smaller than a few hundred chunks would otherwise sit
+    // at 0 % while the tree is being made.
+    unsigned long shownPercent = ~0ul;
     while (m_nSectorCount > 0) {
         ++pApp.m_nProgressCount;
         if (Stopped())
             break;
-        if (chunkCounter == 0 || chunkCounter == 128ull * multiplier) {
+        const auto percent = static_cast<unsigned long>((position - m_nStartSector) * 100 / m_nSectorCount);
+        if (percent != shownPercent) {
+            shownPercent = percent;
             m_sink.ProcessInfo(QCoreApplication::translate("CDosPartition", "Reading Sector  ")
                                + QString::number(position)
                                + QCoreApplication::translate("CDosPartition", " of  ")
                                + QString::number(m_nSectorCount));
-            m_sink.SetProgressValue(static_cast<unsigned long>(position * 100 / m_nSectorCount));
-            chunkCounter = 0;
+            m_sink.SetProgressValue(percent);
         }
 
         // A chunk that comes back short is tested only as far as it holds
@@ -108,7 +112,6 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
                 break;
             }
         }
-        ++chunkCounter;
         if (Stopped() || next >= end)
             break;
         position = next;

@@ -27,7 +27,10 @@ void QThreadDevicesLoad::SetStartDelay(int milliseconds)
 void QThreadDevicesLoad::run()
 {
     QMutexLocker lock(&m_mutex);
-    msleep(static_cast<unsigned long>(g_startDelayMs.loadRelaxed()));
+    // The pause lets a medium that has just been attached settle. The first
+    // list, which the splash waits for at start, has nothing arriving.
+    if (DriveListGeneration() > 0)
+        msleep(static_cast<unsigned long>(g_startDelayMs.loadRelaxed()));
     BuildDriveList();
     emit OnLoadingDevices();
 }

@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
-// The splash's loader: after a short pause it rebuilds the drive list and
-// reports the end of the build.
+// The splash's loader: after a short pause (none before the program's first
+// list) it rebuilds the drive list and reports the end of the build.
 class QThreadDevicesLoad : public QThread
 {
     Q_OBJECT
@@ -13,7 +13,7 @@ public:
     explicit QThreadDevicesLoad(QObject* parent = nullptr);
     ~QThreadDevicesLoad() override;
 
-    // The pause before each build (two seconds); tests shorten it.
+    // The pause before each build but the first (two seconds); tests change it.
     static void SetStartDelay(int milliseconds);
 
 signals:

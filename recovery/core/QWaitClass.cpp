@@ -23,6 +23,14 @@ QVariant AppSetting(const char* key, const QVariant& fallback)
     return settings.value(QLatin1String(key), fallback);
 }
 
+// Shows the first page with the keyboard focus, asked for once the page has
+// a window on the screen to take it.
+void ShowActive(QWidget* page)
+{
+    page->show();
+    page->activateWindow();
+}
+
 } // namespace
 
 QWaitClass::QWaitClass(QWidget* parent) : QDialog(parent)
@@ -147,9 +155,8 @@ void QWaitClass::OpenFirstWindow()
     if (AppSetting("EnablePage", false).toBool()) {
         auto* page = new MainWindow(nullptr);
         pApp.m_pFirstMainWindow = page;
-        page->activateWindow();
         pApp.m_bFirstWindowCreated = 1;
-        page->show();
+        ShowActive(page);
         return;
     }
     pApp.m_bFirstWindowCreated = 1;
@@ -159,13 +166,12 @@ void QWaitClass::OpenFirstWindow()
     memcpy(pApp.m_bRecoverType, pApp.m_nEdition == 16 ? data : photo, sizeof(pApp.m_bRecoverType));
     auto* page = new DriveListWindow(nullptr);
     pApp.m_pFirstDriveListWindow = page;
-    page->activateWindow();
     if (AppSetting("DeepScanSlider", false).toBool()) {
         page->OnSetSliderInit();
         page->OnSetSliderImage();
         page->OnSliderFrameInit();
     }
-    page->show();
+    ShowActive(page);
     if (pApp.m_nEdition == 32)
         page->OnSingleRemovableMedia();
 }

@@ -3,6 +3,7 @@
 #include "StartMarker.h"
 #include "platform/FontResolution.h"
 #include "platform/PlistFormat.h"
+#include "platform/RasterWindows.h"
 #include "platform/SystemArchitecture.h"
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
@@ -222,6 +223,7 @@ int VuvazoveMain(int& argc, char** argv, const StartOptions& options)
 {
     QCoreApplication::setSetuidAllowed(true);
     UseLayoutFontResolution();
+    SkipOpenGlIntegration();
     QApplication application(argc, argv);
     nArgc = argc;
     cArgv = argv;

@@ -1,6 +1,7 @@
 #include "recovery/preview/CoverFlowImage.h"
 
 #include "recovery/preview/ImageConversion.h"
+#include "recovery/preview/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -28,8 +29,7 @@ QImage DecodeExtracted(QString path, const QString& name, bool convert)
         return QImage();
     if (convert && CheckFormatToConvert(name))
         path = ConvertIntoOtherExtension(path);
-    QImage image;
-    image.load(path);
+    const QImage image = ReadPictureFile(path);
     QFile::remove(path);
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "recovery/core/SettingsStores.h"
 #include "recovery/preview/ImageConversion.h"
+#include "recovery/preview/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -124,8 +125,8 @@ void QPreviewThread::Job(const PreviewEntry& entry, unsigned int fileSystem, con
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
 
-    QImage image;
-    if (image.load(path) && !image.isNull())
-        emit SetPixmap(image.copy());
+    const QImage image = ReadPictureFile(path);
+    if (!image.isNull())
+        emit SetPixmap(image);
     QFile::remove(path);
 }

@@ -1,6 +1,7 @@
 #include "recovery/preview/QPreviewWindow.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/preview/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 
 #include <QBitmap>
@@ -184,8 +185,8 @@ void FilePreview(QPreviewWindow& window, const QString& path)
         return;
     }
 
-    QImage image;
-    if (GraphicsType(path) && image.load(path)) {
+    QImage image = GraphicsType(path) ? ReadPictureFile(path) : QImage();
+    if (!image.isNull()) {
         if (image.width() > kBoxWidth || image.height() > kBoxHeight)
             image = image.scaled(370, 318, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         window.textEdit->hide();

@@ -36,6 +36,31 @@ SavingReport& PendingReport()
     return report;
 }
 
+// What the saving thread last said of the folder and the file it writes and
+// of the file's pieces. It speaks once or more per file; the dialog shows the
+// latest at the pace of its refresh, so a save of many small files is not
+// held back by a label laid out and a bar reset for every one of them.
+struct SavingLines
+{
+    QString folder;
+    QString file;
+    int pieces = 0;
+    bool folderDue = false;
+    bool fileDue = false;
+    bool piecesDue = false;
+};
+
+SavingLines& PendingLines()
+{
+    static SavingLines lines;
+    return lines;
+}
+
+void ShowElided(QLabel* label, const QString& text)
+{
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+}
+
 Qt::CheckState StateOf(uint8_t value)
 {
     return value == kChecked ? Qt::Checked : value == kPartlyChecked ? Qt::PartiallyChecked : Qt::Unchecked;
@@ -257,6 +282,7 @@ void ScanResults::OnSavingProcessStart()
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarTemp->reset();
     m_nSavingMainValue = m_nSavingTempValue = 0;
+    PendingLines() = SavingLines();
     m_dlgSavingProgress->stopBtn->setEnabled(true);
     m_dlgSavingProgress->prgBarTemp->hide();
     m_dlgSavingProgress->show();
@@ -302,6 +328,7 @@ void ScanResults::OnUncheckAllSelectedItems(unsigned long count)
 {
     if (!m_dlgSavingProgress)
         return;
+    PendingLines().fileDue = PendingLines().piecesDue = false;
     m_dlgSavingProgress->prgMsg3->setText(tr("Updating list..."));
     m_nSavingTempValue = 0;
     m_dlgSavingProgress->prgBarTemp->reset();
@@ -324,6 +351,14 @@ void ScanResults::RefreshSavingBarsSoon()
         m_bSavingRefreshDue = false;
         if (!m_dlgSavingProgress)
             return;
+        SavingLines& lines = PendingLines();
+        if (lines.folderDue)
+            ShowElided(m_dlgSavingProgress->prgMsg2, lines.folder);
+        if (lines.fileDue)
+            ShowElided(m_dlgSavingProgress->prgMsg3, lines.file);
+        if (lines.piecesDue)
+            m_dlgSavingProgress->prgBarTemp->setRange(0, lines.pieces);
+        lines.folderDue = lines.fileDue = lines.piecesDue = false;
         m_dlgSavingProgress->prgBarMain->setValue(m_nSavingMainValue);
         m_dlgSavingProgress->prgBarTemp->setValue(m_nSavingTempValue);
     });
@@ -352,18 +387,18 @@ void ScanResults::onSavingSetProgressMsg1(QString text)
 
 void ScanResults::onSavingSetProgressMsg2(QString text)
 {
-    if (!m_dlgSavingProgress)
-        return;
-    QLabel* label = m_dlgSavingProgress->prgMsg2;
-    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+    SavingLines& lines = PendingLines();
+    lines.folder = text;
+    lines.folderDue = true;
+    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingSetProgressMsg3(QString text)
 {
-    if (!m_dlgSavingProgress)
-        return;
-    QLabel* label = m_dlgSavingProgress->prgMsg3;
-    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+    SavingLines& lines = PendingLines();
+    lines.file = text;
+    lines.fileDue = true;
+    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingStepPrgTemp()
@@ -375,15 +410,15 @@ void ScanResults::onSavingStepPrgTemp()
 void ScanResults::onSavingSetProgressTemp(unsigned long range)
 {
     m_nSavingTempValue = 0;
-    if (!m_dlgSavingProgress)
-        return;
-    m_dlgSavingProgress->prgBarTemp->reset();
-    m_dlgSavingProgress->prgBarTemp->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+    SavingLines& lines = PendingLines();
+    lines.pieces = static_cast<int>(qMin<unsigned long>(range, INT_MAX));
+    lines.piecesDue = true;
+    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingShowHideProgressTemp(bool show)
 {
-    if (m_dlgSavingProgress)
+    if (m_dlgSavingProgress && m_dlgSavingProgress->prgBarTemp->isVisibleTo(m_dlgSavingProgress) != show)
         m_dlgSavingProgress->prgBarTemp->setVisible(show);
 }
 

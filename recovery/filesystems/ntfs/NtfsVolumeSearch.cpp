@@ -133,17 +133,21 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
     m_hfsFragments.RestartWalk(sectorBytes, static_cast<uint64_t>(m_nVolumeStart), static_cast<uint64_t>(m_nVolumeSectors),
                                m_nHfsBlockSectors);
     unsigned long long skipTo = 0;
-    unsigned long points = 0;
+    // The bar follows every percent walked: a volume smaller than a few
+    // hundred chunks would otherwise sit at 0 % for the whole phase.
+    unsigned long shownPercent = ~0ul;
     for (long long b = from; b < to && !pApp.m_bStopProcess; b += static_cast<long long>(chunkClusters)) {
         const auto n = static_cast<unsigned long>(std::min<long long>(chunkClusters, to - b));
         bool anyFree = false;
         for (unsigned long k = 0; k < n && !anyFree; ++k)
             anyFree = !Allocated(used, static_cast<unsigned long long>(b) + k)
                       && static_cast<unsigned long long>(b) + k >= skipTo;
-        if (points++ % (64 * m_nSectorMultiplier) == 0) {
+        const auto percent = static_cast<unsigned long>(b * spc * 100 / std::max<long long>(1, m_nVolumeSectors));
+        if (percent != shownPercent) {
+            shownPercent = percent;
             emit ProcessInfo(tr("Reading Cluster ") + QString::number(b * spc) + tr(" of ")
                              + QString::number(m_nVolumeSectors));
-            emit SetProgressValue(static_cast<unsigned long>(b * spc * 100 / std::max<long long>(1, m_nVolumeSectors)));
+            emit SetProgressValue(percent);
         }
         if (!anyFree)
             continue;

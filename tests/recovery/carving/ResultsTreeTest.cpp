@@ -9,14 +9,17 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/widgets/ScanningGraph.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -128,6 +131,47 @@ TEST_F(ResultsTreeTest, CarvedFilesAppearUnderTheirTypeFoldersInThePhotosCategor
         EXPECT_EQ(folder->parent(), photos);
         EXPECT_TRUE(folder->text(0).startsWith(p.type));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Once the first find has made the tree ("Creating Tree" in a deep scan), the
+// bar keeps following the sectors read up to the end of a disk of a few
+// chunks, and the window's graph shows the last value.
+TEST_F(ResultsTreeTest, TheBarFollowsTheReadWhileTheTreeIsMade)
+{
+    const QString image = FixtureFile(QStringLiteral("fat32.img"));
+    pApp.m_strSourcePath = image;
+    RawFileSys detectors;
+    detectors.SetPhysicalSectorSize(1, false);
+    SignatureCarver carver;
+    carver.m_pRawFileSys = &detectors;
+    carver.m_bFromImage = true;
+    carver.m_kindRule = SignatureCarver::KindRule::WholeDisk;
+    ResultsRawTreeSink sink;
+    QObject::connect(&sink, &ResultsRawTreeSink::OnSetMaxProgressValue, m_window.get(),
+                     &ScanResults::SetMaxProgress_NTFS);
+    QObject::connect(&sink, &ResultsRawTreeSink::OnSetProgressValue, m_window.get(),
+                     &ScanResults::SetSearchFoldersProgress_NTFS);
+    QList<unsigned long> whileMakingTheTree;
+    QObject::connect(&sink, &ResultsRawTreeSink::OnSetProgressValue, [&whileMakingTheTree](unsigned long value) {
+        if (pApp.m_bCreatingTreePhase)
+            whileMakingTheTree << value;
+    });
+    pApp.m_bCreatingTreePhase = 0;
+    WholeDiskScan scan(carver, sink);
+    scan.m_nSectorCount = QFile(image).size() / 512;
+    ASSERT_GE(scan.m_nSectorCount, 4 * WholeDiskScan::kChunkSectors);
+    scan.SearchPhysicalDiskForKnownFileTypes();
+    m_window->ApplyPendingTreeChanges();
+
+    EXPECT_EQ(m_window->m_lblScanProgress->text(), QStringLiteral("Creating Tree"));
+    ASSERT_GE(whileMakingTheTree.size(), 3) << "the bar stood still while the tree was made";
+    EXPECT_TRUE(std::is_sorted(whileMakingTheTree.cbegin(), whileMakingTheTree.cend()));
+    EXPECT_GE(whileMakingTheTree.last(), 75u);
+    EXPECT_EQ(m_window->m_graphScan->value(), static_cast<double>(whileMakingTheTree.last()));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/TestTree.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -139,9 +140,36 @@ TEST_F(Splash, EnablePageOpensTheFirstPageWithoutTouchingTheRecoverTypes)
     delete splash;
 }
 
+// The disks present at start make one request; the first list is built at
+// once, without the pause that lets a newly attached medium settle, and
+// only once.
+TEST_F(Splash, TheFirstListIsBuiltOnceWithoutThePause)
+{
+    MakeDisks();
+    ASSERT_GE(QDir(folder).entryList(QDir::Files).size(), 2);
+    DiskFacts::SetImageFolder(folder);
+    QThreadDevicesLoad::SetStartDelay(120000);
+    pApp.m_nEdition = 16;
+    const unsigned long long before = DriveListGeneration();
+    ASSERT_EQ(before, 0u) << "the program's first list";
+    auto* splash = new QWaitClass(nullptr);
+    int requests = 0;
+    QObject::connect(splash, &QWaitClass::WidgetDisable, [&requests] { ++requests; });
+    splash->show();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 60000));
+    Settle(1500);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(DriveListGeneration(), before + 1);
+    EXPECT_EQ(pApp.m_pFirstDriveListWindow->m_listDriveTiles.size(), ListedVolumes() + 1);
+    delete pApp.m_pFirstDriveListWindow;
+    delete splash;
+}
+
 TEST_F(Splash, ARequestWhileTheLoaderRunsStartsNothing)
 {
     DiskFacts::SetImageFolder(folder);
+    // Every build but the program's first pauses: one is made first.
+    BuildDriveList();
     QThreadDevicesLoad::SetStartDelay(1500);
     pApp.m_nEdition = 16;
     auto* splash = new QWaitClass(nullptr);

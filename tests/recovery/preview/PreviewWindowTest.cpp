@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,65 @@ TEST(QPreviewWindow, ShowsTextPicturesOrNoPreviewAndRemovesTheFile)
     // An empty path changes nothing.
     FilePreview(window, QString());
     EXPECT_EQ(window.FileNameLabel->text(), QStringLiteral("archive.zip"));
+}
+
+QStringList g_printed;
+
+void KeepPrinted(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_printed << text;
+}
+
+// Found photos are often damaged: cut short, or with stray bytes before their
+// end marker. They are shown as far as they decode, a photo whose data cannot
+// be decoded gets the "no preview" picture, and nothing is printed on the
+// program's output, where Qt's own reader prints libjpeg's warnings.
+TEST(QPreviewWindow, DamagedPhotosArePreviewedWithoutAWordOnTheOutput)
+{
+    WidgetTestState state;
+    QTemporaryDir dir;
+    QPreviewWindow window;
+    const QString original = PreviewFixture(QStringLiteral("pictures/photo.jpg"));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray photo = file.readAll();
+    ASSERT_TRUE(photo.endsWith("\xff\xd9"));
+
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"whole.jpg", photo, true},
+        {"cut.jpg", photo.left(photo.size() * 3 / 5), true},
+        {"stray.jpg", photo.left(photo.size() - 2) + QByteArray(7, '\x5a') + "\xff\xd9", true},
+        // A scan before any frame header: libjpeg gives up on it.
+        {"garbled.jpg", photo.left(2) + QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10) + photo.mid(2),
+         false},
+    };
+    // The window is on the screen before the cases: showing it is no part of them.
+    FilePreview(window, WriteFile(dir.path(), QStringLiteral("first.jpg"), photo));
+    ASSERT_TRUE(window.isVisible());
+    for (const Case& c : cases) {
+        const QString path = WriteFile(dir.path(), QString::fromLatin1(c.name), c.bytes);
+        const QtMessageHandler previous = qInstallMessageHandler(KeepPrinted);
+        g_printed.clear();
+        const bool qtPrints = !QImage(path).isNull() && !g_printed.isEmpty();
+        g_printed.clear();
+        FilePreview(window, path);
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(g_printed.isEmpty()) << c.name << ": " << g_printed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(window.PreviewLabel->isVisible(), c.shown) << c.name;
+        EXPECT_EQ(window.NoPreviewLabel->isVisible(), !c.shown) << c.name;
+        if (c.shown)
+            EXPECT_EQ(window.PreviewLabel->pixmap(Qt::ReturnByValue).size(), QSize(320, 240)) << c.name;
+        if (QLatin1String(c.name) == QLatin1String("whole.jpg"))
+            EXPECT_EQ(PixelsDifferingFromImageMagick(window.PreviewLabel->pixmap(Qt::ReturnByValue).toImage(), original), 0);
+        if (QLatin1String(c.name) == QLatin1String("cut.jpg"))
+            EXPECT_TRUE(qtPrints) << "the cut photo is not damaged as the case needs";
+    }
 }
 
 TEST(QPreviewWindow, FramelessRoundedAndDraggedWithTheLeftButton)

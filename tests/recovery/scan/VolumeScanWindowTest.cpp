@@ -9,6 +9,7 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/ScanningGraph.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -338,11 +340,27 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
     ASSERT_TRUE(WaitForEnd());
     CloseCompletionDialogs();
 
+    // The graph as it stands after each progress report of the NTFS search
+    // for lost records (phase 3 of 5), which walks the whole volume.
+    QList<double> searchShown;
+    QMetaObject::Connection watcher = QObject::connect(
+        &m_window->m_threadNTFS, &RangeScanThread::SetProgressValueForSearching, m_window.get(),
+        [this, &searchShown] {
+            if (m_window->m_lblPhase->text() == QLatin1String("Phase 3 of 5"))
+                searchShown << m_window->m_graphScan->value();
+        },
+        Qt::QueuedConnection);
     m_window->DeepScanButton->click();
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_FALSE(m_window->DeepScanButton->isEnabled());
     ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(watcher);
     EXPECT_TRUE(m_person.outcome.isEmpty()) << m_person.outcome.toStdString();
+    if (v.fileSystem == 4) {
+        ASSERT_GE(searchShown.size(), 3) << "the bar stood still through phase 3";
+        EXPECT_TRUE(std::is_sorted(searchShown.cbegin(), searchShown.cend()));
+        EXPECT_GE(searchShown.last(), 75.0);
+    }
     ASSERT_TRUE(CompletionDialog());
     EXPECT_EQ(CompletionDialog()->DeepScanInfoLabel->text(),
               QStringLiteral("Deep Scan results will report all data found."));
