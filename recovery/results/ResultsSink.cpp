@@ -14,10 +14,10 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMutex>
-#include <QSet>
 #include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -1057,11 +1057,16 @@ void ResultsSink::ReleaseFoundEntries()
 
     // Records of an earlier list that a new root replaced are reachable only
     // through the id index, and roots made without an item only through the list.
-    QSet<tagNTDIR*> records;
+    // Gathered into a sorted vector rather than a set: one allocation instead
+    // of a node per record, which showed in the clean-up of large scans.
+    std::vector<tagNTDIR*> records;
+    records.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()) * 2 + 1);
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        records.insert(r);
+        records.push_back(r);
     for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
-        records.insert(r);
+        records.push_back(r);
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
 
     pApp.m_hashNTDirById.clear();
     pApp.m_hashFoundByExt.clear();

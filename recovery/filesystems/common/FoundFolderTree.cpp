@@ -118,6 +118,11 @@ void FoundFolderTree::IndexFolders()
 void FoundFolderTree::IndexEntries()
 {
     QMutexLocker locker(&FoundEntryLock());
+    // Every entry adds one pair to each index: growing them step by step
+    // rehashed them a dozen times on large volumes.
+    const int added = pApp.m_hashNTDirById.size();
+    pApp.m_hashParentById.reserve(pApp.m_hashParentById.size() + added);
+    pApp.m_hashFoundByExt.reserve(pApp.m_hashFoundByExt.size() + added);
     for (auto it = pApp.m_hashNTDirById.constBegin(); it != pApp.m_hashNTDirById.constEnd() && !pApp.m_bStopProcess;
          ++it) {
         tagNTDIR* e = it.value();
