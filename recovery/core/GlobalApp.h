@@ -303,7 +303,7 @@ public:
     unsigned char m_bQuickScan{};           // quick and deep are written together
     unsigned char m_bDeepScan{};
     unsigned char m_bLostFoldersAdded{};
-    unsigned char m_bCreatingTreePhase{};
+    std::atomic<bool> m_bCreatingTreePhase{};  // set by the scan thread, read by the scanning graph
     unsigned char m_bScanInfoLoaded{};
     unsigned char m_bScanInfoSaved{};
     unsigned char m_bScanFailed{};
