@@ -236,7 +236,7 @@ public:
     int m_nCloseState{};
     int m_nFindPosition{};
     int m_nFindCounter{};
-    unsigned char m_bCDReadStarted{};
+    std::atomic<bool> m_bCDReadStarted{};   // read by the disk watcher thread
     unsigned char m_bImageSource{};
 
     QString m_strConsoleUser;
@@ -295,20 +295,21 @@ public:
     unsigned char m_bCarveSpare{};
 
     // Scan control.
-    unsigned char m_bScanSessionOpen{};
-    unsigned char m_bImagePageOpen{};
+    // Set by the GUI and scan threads, read by the disk watcher thread.
+    std::atomic<bool> m_bScanSessionOpen{};
+    std::atomic<bool> m_bImagePageOpen{};
     unsigned char m_bDeepSearchRunning{};
     std::atomic<unsigned char> m_bStopProcess{};   // read by every engine loop
     unsigned char m_bQuickScan{};           // quick and deep are written together
     unsigned char m_bDeepScan{};
     unsigned char m_bLostFoldersAdded{};
-    unsigned char m_bCreatingTreePhase{};
+    std::atomic<bool> m_bCreatingTreePhase{};  // set by the scan thread, read by the scanning graph
     unsigned char m_bScanInfoLoaded{};
     unsigned char m_bScanInfoSaved{};
     unsigned char m_bScanFailed{};
     unsigned char m_bScanStopped{};
     unsigned char m_bProcessEvents{};
-    unsigned char m_bDriveChangePending{};
+    std::atomic<bool> m_bDriveChangePending{};  // set by the disk watcher thread
     // Counted by the scan engines, shown by the results window while they run.
     std::atomic<unsigned long long> m_nFilesFound{};
     std::atomic<unsigned long long> m_nFoldersFound{};

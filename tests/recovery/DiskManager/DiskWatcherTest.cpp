@@ -26,11 +26,11 @@ TEST(DiskWatcher, RefreshIsRefusedWhileTheListIsInUse)
     OnDiskInserted(QStringLiteral("disk(null)"));
     EXPECT_EQ(requests.count(), 2);
 
-    unsigned char* const flags[] = {&pApp.m_bScanSessionOpen, &pApp.m_bImagePageOpen, &pApp.m_bCDReadStarted};
-    for (unsigned char* flag : flags) {
-        *flag = 1;
+    std::atomic<bool>* const flags[] = {&pApp.m_bScanSessionOpen, &pApp.m_bImagePageOpen, &pApp.m_bCDReadStarted};
+    for (std::atomic<bool>* flag : flags) {
+        *flag = true;
         OnDiskInserted(QStringLiteral("disk2"));
-        *flag = 0;
+        *flag = false;
     }
     pApp.m_bThreadBusy = 1;
     OnDiskInserted(QStringLiteral("disk2"));

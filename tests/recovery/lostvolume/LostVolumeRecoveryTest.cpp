@@ -247,9 +247,10 @@ TEST_P(DamagedDisks, EveryVolumeIsOneRowAndItsFilesAreSavedAsIcatReadsThem)
     ClickRow(m_window->m_pDriveTree, picked);
     ASSERT_TRUE(m_window->m_pScanButton->isEnabled());
     QTest::mouseClick(m_window->m_pScanButton, Qt::LeftButton);
+    // The scan's engine sets the window it fills: read it once the scan has ended.
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
     ScanResults* results = pApp.m_pResultsWindow;
     ASSERT_NE(results, nullptr);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
     CompletionDialog()->close();
     for (const FoundItem& item : FoundItems()) {
         // The volume's own files are no lost files.

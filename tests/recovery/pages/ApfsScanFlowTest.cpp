@@ -203,8 +203,9 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
     ASSERT_TRUE(results->m_threadAPFS.SetInitialSettings(false));
     ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 60000));
     EXPECT_TRUE(message.contains(QStringLiteral("Failed to scan encrypted drive."))) << message.toStdString();
+    // The scan thread sets the flag: read it once the thread has ended.
+    ASSERT_TRUE(results->m_threadAPFS.wait(60000));
     EXPECT_EQ(pApp.m_bScanFailed, 1);
-    results->m_threadAPFS.wait();
     EXPECT_EQ(pApp.m_nFilesFound, 0u) << "nothing was read";
     EXPECT_EQ(pApp.m_nFoldersFound, 0u);
     results->CleanList();

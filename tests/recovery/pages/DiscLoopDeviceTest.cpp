@@ -107,10 +107,13 @@ protected:
         disc->m_pDriveButton->click();
         EXPECT_EQ(pApp.m_bCDMode, 1);
         page->m_pScanButton->click();
-        ScanResults* results = pApp.m_pResultsWindow;
-        if (!results || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+        // The scan's engine sets the window it fills: read it once the scan has ended.
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
             return nullptr;
         CompletionDialog()->close();
+        ScanResults* results = pApp.m_pResultsWindow;
+        if (!results)
+            return nullptr;
         QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
         return ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
     }

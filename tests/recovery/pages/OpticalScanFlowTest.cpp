@@ -206,7 +206,8 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
             return nullptr;
         disc->m_pDriveButton->click();
         page->m_pScanButton->click();
-        if (!pApp.m_pResultsWindow || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+        // The scan's engine sets the window it fills: read it once the scan has ended.
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
             return nullptr;
         CompletionDialog()->close();
         return pApp.m_pResultsWindow;

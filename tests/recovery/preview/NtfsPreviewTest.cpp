@@ -8,11 +8,11 @@
 #include "recovery/preview/QPreviewWindow.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/QueuedSpy.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMap>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST_F(NtfsPreview, AFoundPhotoOpensInThePreviewWindowAndThePreviewThread)
     thread.SetExtractor([&extractor](const PreviewEntry& e, unsigned int code, const QString& name) {
         return code == 2 ? extractor.GetNTFileSaving(e, e.fileSize, name, true) : QString();
     });
-    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    QueuedSpy pictures(&thread, &QPreviewThread::SetPixmap);
     thread.GetDosDir(const_cast<tagNTDIR*>(files[QStringLiteral("Photos/camera.jpg")].record), 2,
                      QStringLiteral("camera.jpg"));
     ASSERT_TRUE(pictures.wait(20000));

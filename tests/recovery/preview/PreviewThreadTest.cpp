@@ -1,11 +1,11 @@
 #include "recovery/preview/QPreviewThread.h"
 
 #include "PreviewTestSupport.h"
+#include "tests/support/QueuedSpy.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,7 +65,7 @@ TEST(QPreviewThread, RequestCarriesACopyOfTheEntry)
     QTemporaryDir dir;
     QPreviewThread thread;
     auto extractor = Attach(thread, dir.path());
-    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    QueuedSpy pictures(&thread, &QPreviewThread::SetPixmap);
     {
         auto entry = std::make_unique<MadeEntry>(QStringLiteral("photo.jpg"), 22053);
         thread.GetDosDir(&entry->entry, 1, QStringLiteral("photo.jpg"));
@@ -85,7 +85,7 @@ TEST(QPreviewThread, ExistingFileRequestsCarryTheFullPath)
     QTemporaryDir dir;
     QPreviewThread thread;
     auto extractor = Attach(thread, dir.path());
-    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    QueuedSpy pictures(&thread, &QPreviewThread::SetPixmap);
     MadeEntry entry(QStringLiteral("photo.jpg"), 22053);
     const QString full = QStringLiteral("/Volumes/Data/Ünïcode Földer/photo.jpg");
     thread.GetPreviewT2M1ExistingFiles(&entry.entry, 7, full);
@@ -103,7 +103,7 @@ TEST(QPreviewThread, FailedExtractionAndUnknownCodesGiveNothing)
     QTemporaryDir dir;
     QPreviewThread thread;
     auto extractor = Attach(thread, dir.path());
-    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    QueuedSpy pictures(&thread, &QPreviewThread::SetPixmap);
     MadeEntry failing(QStringLiteral("photo.jpg"), -1);
     thread.GetDosDir(&failing.entry, 1, QStringLiteral("photo.jpg"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractor->calls == 1; }, 10000));
@@ -114,6 +114,7 @@ TEST(QPreviewThread, FailedExtractionAndUnknownCodesGiveNothing)
         thread.StopAndWait();
     }
     EXPECT_EQ(extractor->calls, 1);
+    QCoreApplication::sendPostedEvents();   // a picture handed over would be received now
     EXPECT_EQ(pictures.count(), 0);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -124,7 +125,7 @@ TEST(QPreviewThread, ScanThreadNeverWaitsForAJob)
     QSemaphore gate;
     QPreviewThread thread;
     auto extractor = Attach(thread, dir.path(), &gate);
-    QSignalSpy pictures(&thread, &QPreviewThread::SetPixmap);
+    QueuedSpy pictures(&thread, &QPreviewThread::SetPixmap);
     MadeEntry first(QStringLiteral("first.jpg"), 1);
     MadeEntry second(QStringLiteral("second.jpg"), 2);
     MadeEntry third(QStringLiteral("third.jpg"), 3);

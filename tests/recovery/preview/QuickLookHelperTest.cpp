@@ -1,6 +1,7 @@
 #include "recovery/preview/ThreadQuickLookPreview.h"
 
 #include "PreviewTestSupport.h"
+#include "tests/support/QueuedSpy.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ TEST(QuickLookHelper, FileReachesTheHelperAsOneArgumentAndOnlyItsProcessEnds)
 
     QuickLookHelper helper;
     QTimer* timer = helper.Timer();
-    QSignalSpy started(&helper.Thread(), &ThreadQuickLookPreview::HelperStarted);
+    QueuedSpy started(&helper.Thread(), &ThreadQuickLookPreview::HelperStarted);
     helper.Show(helperPath, file);
     ASSERT_TRUE(started.wait(10000));
     const qint64 pid = started.takeFirst().at(0).toLongLong();

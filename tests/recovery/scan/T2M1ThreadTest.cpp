@@ -1,4 +1,5 @@
 #include "tests/support/FoundItems.h"
+#include "tests/support/QueuedSpy.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -47,8 +47,8 @@ TEST(T2M1Thread, ScansThroughTheThreadListTheWalkAndEndWithTheEndSignals)
         pApp.m_bQuickScan = deep ? 0 : 1;
         pApp.m_bDeepScan = deep ? 1 : 0;
         T2M1ChipThread thread;
-        QSignalSpy ended(&thread, &ScanThread::ShowRootChildItems);
-        QSignalSpy expanded(&thread, &T2M1ChipThread::OnSetExpandedCreatingTree);
+        QueuedSpy ended(&thread, &ScanThread::ShowRootChildItems);
+        QueuedSpy expanded(&thread, &T2M1ChipThread::OnSetExpandedCreatingTree);
         ASSERT_TRUE(thread.SetInitialSettings(dir.path(), deep));
         ASSERT_TRUE(ended.wait(120000));
         thread.wait();
@@ -56,9 +56,9 @@ TEST(T2M1Thread, ScansThroughTheThreadListTheWalkAndEndWithTheEndSignals)
         for (const FoundItem& item : FoundItems(2))
             paths.insert(item.path);
         EXPECT_EQ(paths, (QSet<QString>{QStringLiteral("a.txt"), QStringLiteral("sub"), QStringLiteral("sub/b.txt")}));
-        EXPECT_EQ(ended.first().first().toBool(), true);
+        EXPECT_EQ(ended[0][0].toBool(), true);
         // The deep scan reports the end of its walk and of its raw pass.
-        EXPECT_EQ(expanded.size(), deep ? 2 : 0);
+        EXPECT_EQ(expanded.count(), deep ? 2 : 0);
         engine.CleanUp();
         results.CleanList();
     }
