@@ -3,6 +3,7 @@
 // sector allocation table, and Office Open XML archives, measured by their
 // ZIP records. The part flags they set give the carved file its extension.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "recovery/carving/CarvedResult.h"
@@ -22,7 +23,6 @@ constexpr uint64_t kNoFatPattern = 20971520;
 constexpr uint64_t kLargestDocument = 1073741824;
 constexpr uint64_t kOpenXmlWindow = 4194304;
 constexpr uint32_t kFreeSector = 0xFFFFFFFFu;
-constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
 constexpr uint32_t kFirstSpecial = 0xFFFFFFFCu;
 
 // Stream names as a directory entry stores them (UTF-16LE); the high byte of
@@ -192,9 +192,13 @@ bool RawFileSys::MSOffice2004(void* record, QString sourcePath, long long startS
         uint64_t at = (uint64_t(difat) + 1) * sectorBytes;
         if (!chain.Load(at))
             return false;
+        // A chain that comes back to a sector it passed (damage, or zeros
+        // past the end of the source) ends there: the count in the header
+        // may be billions.
+        std::unordered_set<uint32_t> passed{difat};
         for (uint32_t n = 1; n < difatSectors && !StopRequested(); ++n) {
             const uint32_t next = chain.U32(at + sectorBytes - 4, false);
-            if (next >= kFirstSpecial)
+            if (next >= kFirstSpecial || !passed.insert(next).second)
                 break;
             difat = next;
             at = (uint64_t(difat) + 1) * sectorBytes;

@@ -125,6 +125,21 @@ TEST_F(OfficeDetectorTest, EachDocumentIsLeftToItsOwnDetector)
     EXPECT_FALSE(exact);
 }
 
+// A compound file whose DIFAT chain counts four billion sectors and whose
+// first DIFAT sector names itself as the next: the walk ends at the sector
+// it comes back to instead of reading it four billion times.
+TEST_F(OfficeDetectorTest, ADifatChainThatComesBackEndsThere)
+{
+    QByteArray file(1024, '\0');
+    file.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    file[26] = 3;
+    file[30] = 9;
+    file[72] = file[73] = file[74] = file[75] = '\xFF';
+    CandidateRecord c;
+    m_fs.MSOffice2004(&c.entry, Place(file), 8);
+    EXPECT_LE(c.entry.llFileSize, 4096 + file.size() + 65536);
+}
+
 TEST_F(OfficeDetectorTest, PhotoshopImageDataOfDeepAndLargeDocuments)
 {
     // 40000 x 40000 pixels, three channels of 16 bits, raw: the image data
