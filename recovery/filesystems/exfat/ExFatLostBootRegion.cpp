@@ -75,9 +75,9 @@ bool CexFAT::SearchLostBootRegion()
     // the table and the root in use.
     const unsigned int sectorBytes = SectorBytes();
     // A boot sector that failed its checks leaves the length it claims
-    // behind; the search covers no more than the source holds.
-    const long long source = m_nSavedEndSector - m_nSavedStartSector;
-    const long long total = source > 0 ? std::min(m_nTotalSectors, source) : m_nTotalSectors;
+    // behind; the search covers no more than the source holds (nothing, when
+    // the source is shorter than one of the volume's sectors).
+    const long long total = std::min(m_nTotalSectors, m_nSavedEndSector - m_nSavedStartSector);
     const long long first = (kBootRegions * 512 + sectorBytes - 1) / sectorBytes;
     if (total <= first)
         return false;
