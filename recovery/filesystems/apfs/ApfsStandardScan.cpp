@@ -9,19 +9,19 @@
 
 namespace {
 
-constexpr uint32_t kNodeBytes = 4096;
 constexpr uint32_t kNodeHeader = 56;
-constexpr uint32_t kRootValueEnd = 4056;
+// A root node's values end where its tree information begins.
+constexpr uint32_t kTreeInfoSize = 40;
 constexpr uint16_t kRootNode = 0x0001;
 // Object-map and file-system trees of real volumes are a few levels deep.
 constexpr int kMaxLevel = 16;
 constexpr uint16_t kBackupRole = 0x0180;
 
 // Entries whose table-of-contents slot lies inside the node's data area.
-uint32_t BoundedKeyCount(const unsigned char* node, uint32_t entryBytes)
+uint32_t BoundedKeyCount(const unsigned char* node, uint32_t nodeBytes, uint32_t entryBytes)
 {
     const uint32_t keys = LoadLE32(node + 36);
-    const uint32_t room = (kNodeBytes - kNodeHeader) / entryBytes;
+    const uint32_t room = (nodeBytes - kNodeHeader) / entryBytes;
     return keys < room ? keys : room;
 }
 
@@ -29,12 +29,12 @@ uint32_t BoundedKeyCount(const unsigned char* node, uint32_t entryBytes)
 
 bool QAPFS::ValidateIntermediateBlock(long long block)
 {
-    unsigned char node[kNodeBytes];
-    if (block <= 0 || ReadBlock(static_cast<uint64_t>(block), node, kNodeBytes) <= 0
-        || static_cast<long long>(LoadLE64(node + 8)) != block)
+    std::vector<unsigned char> node(NodeBytes(), 0);
+    if (block <= 0 || ReadBlock(static_cast<uint64_t>(block), node.data(), NodeBytes()) <= 0
+        || static_cast<long long>(LoadLE64(node.data() + 8)) != block)
         return false;
     QSet<long long> visited;
-    CreateObjMapNodeList(static_cast<long long>(LoadLE64(node + 48)), true, -1, visited);
+    CreateObjMapNodeList(static_cast<long long>(LoadLE64(node.data() + 48)), true, -1, visited);
     return true;
 }
 
@@ -45,17 +45,18 @@ void QAPFS::CreateObjMapNodeList(long long block, bool root, int expectedLevel, 
     if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
         return;
     visited.insert(block);
-    std::vector<unsigned char> node(kNodeBytes, 0);
-    if (ReadBlock(static_cast<uint64_t>(block), node.data(), kNodeBytes) <= 0
+    const uint32_t nodeBytes = NodeBytes();
+    std::vector<unsigned char> node(nodeBytes, 0);
+    if (ReadBlock(static_cast<uint64_t>(block), node.data(), nodeBytes) <= 0
         || static_cast<long long>(LoadLE64(node.data() + 8)) != block)
         return;
     const unsigned char* n = node.data();
     const int level = LoadLE16(n + 34);
     if (level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
         return;
-    const uint32_t valueEnd = root ? kRootValueEnd : kNodeBytes;
+    const uint32_t valueEnd = root ? nodeBytes - kTreeInfoSize : nodeBytes;
     const uint32_t keyStart = kNodeHeader + LoadLE16(n + 42);
-    const uint32_t keys = BoundedKeyCount(n, 4);
+    const uint32_t keys = BoundedKeyCount(n, nodeBytes, 4);
     for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
         const uint8_t* toc = n + kNodeHeader + 4 * i;
         const uint32_t keyAt = keyStart + LoadLE16(toc);
@@ -64,13 +65,13 @@ void QAPFS::CreateObjMapNodeList(long long block, bool root, int expectedLevel, 
             continue;
         const uint32_t valueAt = valueEnd - valueOffset;
         if (level != 0) {
-            if (valueAt + 8 <= kNodeBytes)
+            if (valueAt + 8 <= nodeBytes)
                 CreateObjMapNodeList(static_cast<long long>(LoadLE64(n + valueAt)), false, level - 1, visited);
             continue;
         }
-        if (keyAt + 16 > kNodeBytes)
+        if (keyAt + 16 > nodeBytes)
             continue;
-        if (valueAt + 16 > kNodeBytes)
+        if (valueAt + 16 > nodeBytes)
             continue;
         auto* entry = NewListRecord<_ObjectMapNode>();
         if (!entry)
@@ -122,8 +123,9 @@ void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int 
     if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
         return;
     visited.insert(block);
-    std::vector<unsigned char> node(kNodeBytes, 0);
-    if (ReadBlock(static_cast<uint64_t>(block), node.data(), kNodeBytes, true) <= 0
+    const uint32_t nodeBytes = NodeBytes();
+    std::vector<unsigned char> node(nodeBytes, 0);
+    if (ReadBlock(static_cast<uint64_t>(block), node.data(), nodeBytes, true) <= 0
         || static_cast<long long>(LoadLE64(node.data() + 8)) != oid)
         return;
     const unsigned char* n = node.data();
@@ -141,8 +143,8 @@ void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int 
     }
     if (level == 0 || level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
         return;
-    const uint32_t valueEnd = root ? kRootValueEnd : kNodeBytes;
-    const uint32_t keys = BoundedKeyCount(n, 8);
+    const uint32_t valueEnd = root ? nodeBytes - kTreeInfoSize : nodeBytes;
+    const uint32_t keys = BoundedKeyCount(n, nodeBytes, 8);
     for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
         const uint8_t* toc = n + kNodeHeader + 8 * i;
         const uint32_t valueOffset = LoadLE16(toc + 4);
@@ -150,7 +152,7 @@ void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int 
         const uint64_t sequence = m_nLeafSeq;
         if (level == 1)
             ++m_nLeafSeq;
-        if (valueLength != 8 || valueOffset > valueEnd || valueEnd - valueOffset + 8 > kNodeBytes)
+        if (valueLength != 8 || valueOffset > valueEnd || valueEnd - valueOffset + 8 > nodeBytes)
             continue;
         const long long child = static_cast<long long>(LoadLE64(n + valueEnd - valueOffset));
         if (level == 1) {
@@ -182,8 +184,7 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
     _KeyValueLocation* tail = nullptr;
     const uint32_t keys = LoadLE32(block + 36);
     const uint32_t keyStart = kNodeHeader + LoadLE16(block + 42);
-    // A root node's values end where its tree information begins.
-    const uint32_t valueEnd = (LoadLE16(block + 32) & kRootNode) ? kRootValueEnd : kNodeBytes;
+    const uint32_t valueEnd = (LoadLE16(block + 32) & kRootNode) ? blockSize - kTreeInfoSize : blockSize;
     for (uint32_t j = 0; j < keys; ++j) {
         // The table of contents ends inside the block.
         if (kNodeHeader + 8 * j + 8 > blockSize)
@@ -229,16 +230,16 @@ void QAPFS::ScanDataInLeafNode()
     for (const _LeafNodeSequence* r = m_pLeafSeqHead; r; r = r->pNext)
         ++count;
     emit SetMaxProgress(count);
-    std::vector<unsigned char> block(kNodeBytes, 0);
+    std::vector<unsigned char> block(NodeBytes(), 0);
     unsigned long index = 0;
     for (const _LeafNodeSequence* r = m_pLeafSeqHead; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
         emit SetProgress(index);
         std::fill(block.begin(), block.end(), 0);
-        if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block.data(), kNodeBytes, true) < 1)
+        if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block.data(), NodeBytes(), true) < 1)
             continue;
         if (LoadLE16(block.data() + 34) != 0 || static_cast<long long>(LoadLE64(block.data() + 8)) != r->llObjectId)
             continue;
-        CollectLeaf(block.data(), kNodeBytes);
+        CollectLeaf(block.data(), NodeBytes());
     }
     if (pApp.m_bStopProcess) {
         pApp.m_bScanStopped = 1;

@@ -208,9 +208,14 @@ bool QAPFS::SetParameters(unsigned char imageSource)
     unsigned char block[4096];
     if (ReadAtSector(m_nStartSector, block, sizeof block) > 0 && memcmp(block + 32, "NXSB", 4) == 0) {
         m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
+        // Block sizes are powers of two from 4 KiB to 64 KiB.
+        const uint32_t blockSize = LoadLE32(block + 36);
+        if (blockSize >= 4096 && blockSize <= 65536 && (blockSize & (blockSize - 1)) == 0
+            && blockSize % (m_nSectorMultiplier * 512u) == 0)
+            m_nBlockSize = blockSize;
         // An image is scanned to the container's end, but a damaged block
         // count never takes the scan past the end of the volume it sits in.
-        const long long perBlock = 4096 / (m_nSectorMultiplier * 512);
+        const long long perBlock = static_cast<long long>(m_nBlockSize) / (m_nSectorMultiplier * 512);
         if (m_bImageSource && m_nContainerBlocks > 0 && perBlock > 0) {
             const long long sectors = m_nContainerBlocks > LLONG_MAX / perBlock
                                           ? LLONG_MAX

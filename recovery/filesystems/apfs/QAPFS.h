@@ -169,6 +169,8 @@ signals:
 private:
     // Reads `size` bytes at container block `block`; the count read (> 0 on success).
     int ReadBlock(uint64_t block, unsigned char* buffer, unsigned int size, bool decrypt = false);
+    // B-tree nodes fill a block of the container.
+    uint32_t NodeBytes() const { return static_cast<uint32_t>(m_nBlockSize); }
     int ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt = false);
     bool SoftwareEncrypted() const;
     // Unlocks the current software-encrypted volume with the given password.

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -251,18 +252,14 @@ protected:
 
 // Every file the outside reader copies out is saved with its bytes; links
 // the reader keeps as links are saved as links to the same path.
-TEST_P(MacVolumeScanWindow, DriveListShowsTheVolumeAndRecoverSavesWhatTheOutsideReaderReads)
+void ExpectSavedAsTheReference(const MacVolume& v, const QMap<QString, QString>& savedFiles)
 {
-    const MacVolume& v = GetParam();
-    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll());
-    EXPECT_TRUE(m_saveNotice.contains(QStringLiteral("%1 file(s) saved.").arg(m_marked))) << m_saveNotice.toStdString();
-
     const QMap<QString, ReferenceFile> reference = ReferenceFiles(Fixture(v.reference));
     ASSERT_FALSE(reference.isEmpty());
     for (auto it = reference.constBegin(); it != reference.constEnd(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(m_saved.contains(it.key())) << "not saved";
-        const QString saved = m_saved.value(it.key());
+        ASSERT_TRUE(savedFiles.contains(it.key())) << "not saved";
+        const QString saved = savedFiles.value(it.key());
         // A link is saved as a link; tsk_recover copies one out as a file
         // holding the path it leads to.
         if (QFileInfo(saved).isSymLink() || it->link) {
@@ -279,11 +276,47 @@ TEST_P(MacVolumeScanWindow, DriveListShowsTheVolumeAndRecoverSavesWhatTheOutside
         const QMap<QString, long long> listed = HlsFiles(Fixture(v.listing));
         ASSERT_FALSE(listed.isEmpty());
         for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
-            ASSERT_TRUE(m_saved.contains(it.key())) << it.key().toStdString();
-            EXPECT_EQ(QFileInfo(m_saved.value(it.key())).size(), it.value()) << it.key().toStdString();
+            ASSERT_TRUE(savedFiles.contains(it.key())) << it.key().toStdString();
+            EXPECT_EQ(QFileInfo(savedFiles.value(it.key())).size(), it.value()) << it.key().toStdString();
         }
     }
 }
+
+TEST_P(MacVolumeScanWindow, DriveListShowsTheVolumeAndRecoverSavesWhatTheOutsideReaderReads)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll());
+    EXPECT_TRUE(m_saveNotice.contains(QStringLiteral("%1 file(s) saved.").arg(m_marked))) << m_saveNotice.toStdString();
+    ExpectSavedAsTheReference(GetParam(), m_saved);
+}
+
+// Containers of 8 to 64 KiB blocks, which neither mkapfs nor macOS writes:
+// the test writer's tree, which apfsck finds clean (fsapfsinfo and the sleuth
+// kit open only 4 KiB blocks), is saved with the bytes written.
+using ApfsBlockSizeScanWindow = MacVolumeScanWindow;
+
+TEST_P(ApfsBlockSizeScanWindow, ApfsckFindsTheContainerCleanAndRecoverSavesEveryFile)
+{
+    QProcess apfsck;
+    apfsck.start(QStringLiteral("apfsck"), {m_image});
+    ASSERT_TRUE(apfsck.waitForFinished(120000));
+    ASSERT_EQ(apfsck.exitCode(), 0) << apfsck.readAllStandardOutput().constData()
+                                    << apfsck.readAllStandardError().constData();
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll());
+    EXPECT_TRUE(m_saveNotice.contains(QStringLiteral("%1 file(s) saved.").arg(m_marked))) << m_saveNotice.toStdString();
+    ExpectSavedAsTheReference(GetParam(), m_saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ApfsBlockSizeScanWindow,
+    ::testing::Values(MacVolume{"Apfs8K", "apfs-sizes/bs8192.img", 1, "APFS", "apfs-sizes/bs8192.ref", "Sizes"},
+                      MacVolume{"Apfs8K4K", "apfs-sizes/bs8192.img", 8, "APFS", "apfs-sizes/bs8192.ref", "Sizes"},
+                      MacVolume{"Apfs16K", "apfs-sizes/bs16384.img", 1, "APFS", "apfs-sizes/bs16384.ref", "Sizes"},
+                      MacVolume{"Apfs16K4K", "apfs-sizes/bs16384.img", 8, "APFS", "apfs-sizes/bs16384.ref", "Sizes"},
+                      MacVolume{"Apfs32K", "apfs-sizes/bs32768.img", 1, "APFS", "apfs-sizes/bs32768.ref", "Sizes"},
+                      MacVolume{"Apfs32K4K", "apfs-sizes/bs32768.img", 8, "APFS", "apfs-sizes/bs32768.ref", "Sizes"},
+                      MacVolume{"Apfs64K", "apfs-sizes/bs65536.img", 1, "APFS", "apfs-sizes/bs65536.ref", "Sizes"},
+                      MacVolume{"Apfs64K4K", "apfs-sizes/bs65536.img", 8, "APFS", "apfs-sizes/bs65536.ref", "Sizes"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The HFS+ volume a Mac made shows what the Mac shows: its own name, the
 // private folders as fls names them, the file whose content is its resource
