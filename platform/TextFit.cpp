@@ -115,5 +115,14 @@ void FitColumnToRows(QTreeWidget* tree, int column, ColumnRoom room)
                          : tree->columnWidth(other);
         }
     }
+    if (room == ColumnRoom::TreeWidth) {
+        // The room left is the column's whole width, narrower than it was if
+        // the other columns grew (dates of two-digit hours): no column is
+        // pushed past the list's edge.
+        const int needed = qMin(limit, qMax(WidestRowText(tree, column) + CellMargin(tree),
+                                            tree->header()->sectionSizeHint(column)));
+        tree->setColumnWidth(column, qMax(needed, tree->header()->minimumSectionSize()));
+        return;
+    }
     WidenColumn(tree, column, WidestRowText(tree, column), limit);
 }

@@ -32,5 +32,6 @@ void FitColumnToTexts(QTreeView* tree, int column, const QStringList& texts, con
 enum class ColumnRoom { Unbounded, TreeWidth };
 
 // Widens `column` of `tree` to the texts its top-level rows hold there (in
-// their own fonts) and to its header text.
+// their own fonts) and to its header text; within TreeWidth the column is
+// set to that room, narrowing it where the other columns have grown.
 void FitColumnToRows(QTreeWidget* tree, int column, ColumnRoom room = ColumnRoom::Unbounded);
