@@ -176,6 +176,10 @@ bool RawFileSys::MP3(void* record, QString sourcePath, long long startSector, bo
         if (at == UINT64_MAX) {
             if (walked ? c > E + S + E % S : c >= searchLimit)
                 break;
+            // Behind the end of the source the window holds zeros, where no
+            // frame starts: the byte-by-byte search ends there.
+            if (w.Valid() < w.Size() && c >= w.Base() + w.Valid())
+                break;
             ++c;
             continue;
         }
