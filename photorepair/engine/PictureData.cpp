@@ -1,5 +1,7 @@
 #include "photorepair/engine/PictureData.h"
 
+#include "platform/QuietJpegErrors.h"
+
 #include <QFile>
 
 #include <csetjmp>
@@ -10,29 +12,12 @@
 
 namespace {
 
-// libjpeg reports a fatal error through error_exit, which must not return;
-// warnings (corrupt or missing scan data) are counted in num_warnings.
-struct ErrorTrap
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void LeaveDecode(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
-}
-
-void Quiet(j_common_ptr) {}
-
 // Plain C state only between setjmp and longjmp: no destructor is skipped.
 bool DecodesWithoutWarning(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
 {
     jpeg_decompress_struct info;
-    ErrorTrap trap;
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = LeaveDecode;
-    trap.manager.output_message = Quiet;
+    QuietJpegErrors trap;
+    info.err = UseQuietJpegErrors(trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -1,5 +1,7 @@
 #include "recovery/preview/PictureFile.h"
 
+#include "platform/QuietJpegErrors.h"
+
 #include <QFile>
 
 #include <csetjmp>
@@ -8,21 +10,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-// libjpeg's fatal errors leave through error_exit, which must not return;
-// its warnings are counted and never printed.
-struct QuietJpegErrors
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void LeaveJpegDecode(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<QuietJpegErrors*>(info->err)->jump, 1);
-}
-
-void SkipJpegMessage(j_common_ptr) {}
 
 bool IsJpeg(const QByteArray& data)
 {
@@ -55,9 +42,7 @@ bool DecodeJpegInto(const QByteArray& data, QImage& picture, QByteArray& lineBuf
 {
     jpeg_decompress_struct info;
     QuietJpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = LeaveJpegDecode;
-    errors.manager.output_message = SkipJpegMessage;
+    info.err = UseQuietJpegErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
