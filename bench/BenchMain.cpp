@@ -1,5 +1,7 @@
 #include "BenchMain.h"
 
+#include "platform/LocalTimeZone.h"
+
 #include <QApplication>
 #include <QMap>
 #include <QProcess>
@@ -179,6 +181,8 @@ long long PeakKiB(const QString& program, const QStringList& arguments)
 int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Started as the program starts.
+    PinLocalTimeZone();
     QApplication app(argc, argv);
     OwnProgram() = QCoreApplication::applicationFilePath();
     if (argc == 3 && QByteArray(argv[1]) == "--once") {
