@@ -166,7 +166,11 @@ void ScanResults::RecountMarkedFiles()
     *live.bytes = 0;
     // A record may stand under several ids and counts once: the sorted
     // pointers show the repeats side by side, without a set node per record.
-    std::vector<tagNTDIR*> records(pApp.m_hashNTDirById.cbegin(), pApp.m_hashNTDirById.cend());
+    // One walk of the index (a range constructor would walk it twice).
+    std::vector<tagNTDIR*> records;
+    records.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()));
+    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+        records.push_back(r);
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     for (tagNTDIR* r : records) {
