@@ -1,5 +1,7 @@
 #include "BenchMain.h"
 
+#include "platform/LocalTimeZone.h"
+
 #include <QApplication>
 #include <QMap>
 #include <QProcess>
@@ -31,6 +33,21 @@ QString& OwnProgram()
     return program;
 }
 
+// The environment the benchmark was started with: every child gets it, so an
+// outside tool runs as the user runs it, not with what this program set for
+// itself at its start (the children of this program set that again).
+std::vector<std::string>& StartEnvironment()
+{
+    static std::vector<std::string> variables;
+    return variables;
+}
+
+void KeepStartEnvironment()
+{
+    for (char** variable = environ; *variable; ++variable)
+        StartEnvironment().emplace_back(*variable);
+}
+
 struct ChildRun
 {
     bool ok = false;
@@ -49,13 +66,17 @@ ChildRun RunChild(const QString& program, const QStringList& arguments)
     for (std::string& s : strings)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : StartEnvironment())
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return run;
@@ -179,6 +200,9 @@ long long PeakKiB(const QString& program, const QStringList& arguments)
 int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepStartEnvironment();
+    // Started as the program starts.
+    PinLocalTimeZone();
     QApplication app(argc, argv);
     OwnProgram() = QCoreApplication::applicationFilePath();
     if (argc == 3 && QByteArray(argv[1]) == "--once") {

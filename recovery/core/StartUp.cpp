@@ -2,6 +2,7 @@
 
 #include "StartMarker.h"
 #include "platform/FontResolution.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/PlistFormat.h"
 #include "platform/RasterWindows.h"
 #include "platform/SystemArchitecture.h"
@@ -224,6 +225,7 @@ int VuvazoveMain(int& argc, char** argv, const StartOptions& options)
     QCoreApplication::setSetuidAllowed(true);
     UseLayoutFontResolution();
     SkipOpenGlIntegration();
+    PinLocalTimeZone();
     QApplication application(argc, argv);
     nArgc = argc;
     cArgv = argv;

@@ -16,11 +16,13 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
-#include <QSet>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -162,11 +164,18 @@ void ScanResults::RecountMarkedFiles()
         return;
     *live.files = 0;
     *live.bytes = 0;
-    QSet<tagNTDIR*> seen;
-    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById)) {
-        if (!r || seen.contains(r))
+    // A record may stand under several ids and counts once: the sorted
+    // pointers show the repeats side by side, without a set node per record.
+    // One walk of the index (a range constructor would walk it twice).
+    std::vector<tagNTDIR*> records;
+    records.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()));
+    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+        records.push_back(r);
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    for (tagNTDIR* r : records) {
+        if (!r)
             continue;
-        seen.insert(r);
         if (CountsIn(*r, list) && CheckByte(*r, list) == 2) {
             *live.files += 1;
             *live.bytes += static_cast<unsigned long long>(r->llFileSize > 0 ? r->llFileSize : 0);

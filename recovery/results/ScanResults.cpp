@@ -126,7 +126,6 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2 - 25);
     pApp.m_listFoundExtIds.clear();
 
-    m_dlgSwitchToDeepScan = new SwitchToDeepScanDialog(this);
     CreateTitlebarLayout();
     CreateOptionWidget();
     StyleSheet();

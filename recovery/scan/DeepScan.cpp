@@ -121,6 +121,9 @@ void ScanResults::OnDeepScanInit()
 
 void ScanResults::OnSwitchToDeepScanMode(bool show)
 {
+    // Built at the first switch: most scans never show it.
+    if (!m_dlgSwitchToDeepScan)
+        m_dlgSwitchToDeepScan = new SwitchToDeepScanDialog(this);
     m_dlgSwitchToDeepScan->DetailsLabel->setText(
         show ? tr("Switching to deep scan...")
              : tr("No data found in quick scan!") + QStringLiteral("\n")
@@ -131,6 +134,8 @@ void ScanResults::OnSwitchToDeepScanMode(bool show)
 
 void ScanResults::OnSwitchToDeepScanModeClose()
 {
+    if (!m_dlgSwitchToDeepScan)
+        return;
     m_dlgSwitchToDeepScan->OnScanningFinish();
     m_dlgSwitchToDeepScan->close();
 }
