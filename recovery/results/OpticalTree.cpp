@@ -250,8 +250,10 @@ void ResultsSink::AddDirsToTree(void* entry, const QChar* name)
     IndexAll(r);
     if (item)
         PostOpticalChild(item, parent, *r);
-    if (!folder && r->bTypeFlags & 0x60 && GetGraphicsFiles(text) == 0x800F3B09ULL && r->llFileSize <= 0x200000
-        && PreviewDuringScanning()) {
+    // The setting and the size first: the picture check cuts and compares the
+    // name's extension, for every file of the disc.
+    if (!folder && PreviewDuringScanning() && r->bTypeFlags & 0x60 && r->llFileSize <= 0x200000
+        && GetGraphicsFiles(text) == 0x800F3B09ULL) {
         const long ms = static_cast<long>(pApp.m_timeScan.msecsTo(QTime::currentTime()));
         if (ms <= -1000 || ms >= 1000) {
             const long seconds = ms / 1000;

@@ -310,4 +310,6 @@ void CDFilesys::CleanUp()
     m_oldTables.clear();
     m_visited.clear();
     m_badSectors.clear();
+    m_frames = {};
+    m_directoryBuffers.clear();
 }

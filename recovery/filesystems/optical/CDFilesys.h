@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 struct tagNTDIR;
 
@@ -121,6 +123,8 @@ private:
     uint64_t m_nSessionUcsDirs = 0;
     uint64_t m_nDirectoryCounter = 0;
     QList<uint64_t> m_badSectors;
+    std::vector<unsigned char> m_frames;                     // the frames of one group read
+    std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth
     IsoRecordingDates m_recordingDates;
     QByteArray m_sourcePath;
     bool m_bOpenedDevice = false;

@@ -111,8 +111,9 @@ QString IsoUcs2Name(const unsigned char* p, int bytes)
 
 QString IsoEightBitName(const char* p, int bytes)
 {
+    static QTextCodec* const codec = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
-    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(p, bytes, &state);
+    const QString utf8 = codec->toUnicode(p, bytes, &state);
     return state.invalidChars ? QString::fromLatin1(p, bytes) : utf8;
 }
 
@@ -258,6 +259,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
 {
     if (!record)
         return;
+    const QString entriesFound = QLatin1Char(' ') + tr("Entries Found");
     int index = 0;
     for (uint64_t at = 0; at < length && !Stopped();) {
         const unsigned char* r = buffer + at;
@@ -325,7 +327,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit SetStatusMsg(false);
-        emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
+        emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + entriesFound);
         if (folder)
             GenerateDirTree(node, type, rockRidge, depth + 1);
         at += uint64_t(size);
@@ -339,22 +341,27 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     // any real disc holds is not walked again.
     if (depth > kDeepest || m_visited.contains(extent) || Stopped())
         return;
-    std::vector<unsigned char> first(2352);
-    if (!ReadIso(extent, 1, first.data())) {
+    // The directories being listed at the same time lie one a depth: each
+    // depth keeps its buffer for the next directory there, rather than the
+    // heap handing out (and faulting in) a new one for every directory.
+    while (m_directoryBuffers.size() <= size_t(depth))
+        m_directoryBuffers.emplace_back();
+    std::vector<unsigned char>& buffer = m_directoryBuffers[size_t(depth)];
+    buffer.assign(2352, 0);
+    if (!ReadIso(extent, 1, buffer.data())) {
         ReportReadError(QStringLiteral("Directory "), extent);
         ++m_nDirectoryCounter;
         return;
     }
     uint64_t length = 0;
     unsigned char nameType = 0;
-    if (!VerifyDir(first.data(), extent, length, nameType)) {
+    if (!VerifyDir(buffer.data(), extent, length, nameType)) {
         ++m_nDirectoryCounter;
         return;
     }
     length = std::min(std::max<uint64_t>(length, kSector), kLargestDirectory);
     const uint64_t sectors = (length + kSector - 1) / kSector;
-    std::vector<unsigned char> buffer(size_t(sectors * 2352));
-    std::memcpy(buffer.data(), first.data(), kSector);
+    buffer.resize(size_t(sectors * 2352));
     if (sectors > 1 && !ReadIso(extent + 1, sectors - 1, buffer.data() + kSector)) {
         ReportReadError(QStringLiteral("Directory "), extent + 1);
         ++m_nDirectoryCounter;

@@ -98,19 +98,23 @@ bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, u
     };
 
     const uint64_t group = oneByOne ? 1 : kGroup;
-    // Sized for what this call reads: most are one directory sector, and a
-    // whole group's buffer would be zeroed for each of them.
-    std::vector<unsigned char> frames(size_t(std::min(group, count) * block));
+    // One buffer for every read of the disc, grown to the largest group read
+    // so far: a new one for each directory read made the heap give its top
+    // back and fault it in again, which showed in the scan of large discs.
+    const size_t frameBytes = size_t(std::min(group, count) * block);
+    if (m_frames.size() < frameBytes)
+        m_frames.resize(frameBytes);
+    unsigned char* const frames = m_frames.data();
     uint64_t written = 0;
     for (uint64_t done = 0; done < count;) {
         const uint64_t n = std::min(group, count - done);
         std::vector<bool> good(size_t(n), true);
-        if (!readFrames(sector + done, n, frames.data())) {
+        if (!readFrames(sector + done, n, frames)) {
             for (uint64_t i = 0; i < n; ++i)
-                good[size_t(i)] = readFrames(sector + done + i, 1, frames.data() + i * block);
+                good[size_t(i)] = readFrames(sector + done + i, 1, frames + i * block);
         }
         for (uint64_t i = 0; i < n; ++i) {
-            const unsigned char* frame = frames.data() + i * block;
+            const unsigned char* frame = frames + i * block;
             static const unsigned char blank[kRaw] = {};
             UserData data = Locate(good[size_t(i)] ? frame : blank, block, kind);
             if (m_nPlainImage && fromFile)
