@@ -6,6 +6,7 @@
 #include "platform/TextFit.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DrivePageFilter.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
@@ -164,7 +165,8 @@ void CreateImage::ShowDriveList()
     m_pForwardButton->setEnabled(false);
     for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
         // Disks of the machine only: images and lost volumes are not sources here.
-        if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage))
+        if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage)
+            || HiddenFromDrivePage(*disk))
             continue;
         auto* diskRow = new QTreeWidgetItem(m_pDriveTree);
         diskRow->setText(NameColumn, NameOf(*disk));
