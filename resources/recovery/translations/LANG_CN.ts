@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>扫描已中止。</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>个文件，位于</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>个文件夹中</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>数据可恢复。</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>深度扫描结果将列出找到的所有数据。</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>如果找不到所需内容，请单击结果窗口底部的“深度扫描”以获得更好的结果。</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>恢复</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>扫描已成功完成！</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 </TS>

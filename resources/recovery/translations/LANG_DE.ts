@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>Scan abgebrochen.</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien gefunden in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>an Daten wiederherstellbar.</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>Die Ergebnisse des Tiefenscans zeigen alle gefundenen Daten.</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>Wenn Sie nicht finden, was Sie suchen, klicken Sie unten im Ergebnisfenster auf „Tiefenscan“, um bessere Ergebnisse zu erhalten.</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>Wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>Scan erfolgreich abgeschlossen!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>Escaneo cancelado.</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>archivos encontrados en</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>carpetas</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>de datos recuperables.</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>Los resultados del escaneo profundo muestran todos los datos encontrados.</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>Si no encuentra lo que busca, haga clic en &apos;Escaneo profundo&apos; en la parte inferior de la ventana de resultados para obtener mejores resultados.</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>Recuperar</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>¡Escaneo completado correctamente!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
     </message>
 </context>
 </TS>

@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>Analyse interrompue.</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>fichiers trouvés dans</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>dossiers</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>de données récupérables.</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>Les résultats de l&apos;analyse approfondie présentent toutes les données trouvées.</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>Si vous ne trouvez pas ce que vous cherchez, cliquez sur « Analyse approfondie » en bas de la fenêtre des résultats pour de meilleurs résultats.</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>Récupérer</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>Analyse terminée avec succès !</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

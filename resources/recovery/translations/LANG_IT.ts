@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>Scansione interrotta.</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>file trovati in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>cartelle</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>di dati recuperabili.</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>I risultati della scansione approfondita riportano tutti i dati trovati.</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>Se non trovate ciò che cercate, fate clic su &apos;Scansione approfondita&apos; in fondo alla finestra dei risultati per ottenere risultati migliori.</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>Recupera</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>Scansione completata correttamente!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

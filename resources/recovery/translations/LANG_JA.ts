@@ -238,6 +238,26 @@
         <source>Scan aborted.</source>
         <translation>スキャンは中止されました。</translation>
     </message>
+    <message>
+        <source>files found in</source>
+        <translation>個のファイル（フォルダー</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>個）が見つかりました</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>のデータを復元できます。</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>ディープスキャンの結果には、見つかったすべてのデータが表示されます。</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>目的のファイルが見つからない場合は、結果ウィンドウ下部の「ディープスキャン」をクリックすると、より良い結果が得られます。</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultsWin</name>
@@ -248,6 +268,17 @@
     <message>
         <source>Recover</source>
         <translation>復元</translation>
+    </message>
+</context>
+<context>
+    <name>MsgDlg</name>
+    <message>
+        <source>Scanning Completed Successfully!</source>
+        <translation>スキャンが正常に完了しました！</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>
