@@ -73,7 +73,8 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
                           "Select the drive or volume to create a sector by sector image. This is useful in case your "
                           "drive or volume has bad sectors. Once the image has been created successfully, it will be "
                           "listed automatically in the list and can be used for data recovery."));
-    m_pNoticeLabel->setFixedHeight(60);
+    // At least two lines high, more where the language needs them.
+    m_pNoticeLabel->setMinimumHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
 
