@@ -723,7 +723,7 @@
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation>Rechercher automatiquement les mises à jour</translation>
+        <translation>Mises à jour automatiques</translation>
     </message>
     <message>
         <source>Click on &apos;Check for Updates&apos; below to check for new updates for Zuderaz Photo Recovery. An active internet connection is required.</source>
