@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/DiskSizeText.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DrivePageFilter.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/ToolQuery.h"
@@ -130,8 +131,7 @@ void AddRouteVolume(GetVol* vol, tagDriveInfo* disk, const QString& identifier, 
 
 void GetVol::GetLogicalVolumes()
 {
-    QString bootWhole = CutMarker(DiskutilInfoFirstLine(QStringLiteral("/"), QStringLiteral("Part of Whole:")),
-                                  QStringLiteral("Part of Whole:"));
+    QString bootWhole = RunningSystemWholeDisk();
     RefreshBooterDisk();
     pVolumeListStart = nullptr;
     pVolumeListEnd = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/TextFit.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DrivePageFilter.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
@@ -72,7 +73,8 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
                           "Select the drive or volume to create a sector by sector image. This is useful in case your "
                           "drive or volume has bad sectors. Once the image has been created successfully, it will be "
                           "listed automatically in the list and can be used for data recovery."));
-    m_pNoticeLabel->setFixedHeight(60);
+    // At least two lines high, more where the language needs them.
+    m_pNoticeLabel->setMinimumHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
 
@@ -164,7 +166,8 @@ void CreateImage::ShowDriveList()
     m_pForwardButton->setEnabled(false);
     for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
         // Disks of the machine only: images and lost volumes are not sources here.
-        if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage))
+        if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage)
+            || HiddenFromDrivePage(*disk))
             continue;
         auto* diskRow = new QTreeWidgetItem(m_pDriveTree);
         diskRow->setText(NameColumn, NameOf(*disk));

@@ -39,7 +39,8 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
         "Creating exact replica of the selected hard drive or volume. After the process has been completed, this "
         "image will appear in the drive list. Running the scan on this image will increase the scanning speed and "
         "allow you to recover data even if the drive is not connected to the system."));
-    m_pNoticeLabel->setFixedHeight(60);
+    // At least two lines high, more where the language needs them.
+    m_pNoticeLabel->setMinimumHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
 

@@ -23,7 +23,8 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     : TaskWindowFrame(context, formName, heading, parent)
 {
     SetDescription(description);
-    m_pNoticeLabel->setFixedHeight(60);
+    // At least two lines high, more where the language needs them.
+    m_pNoticeLabel->setMinimumHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
 
     m_pDeepScanFrame = new QFrame;

@@ -3,6 +3,7 @@
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/DrivePageFilter.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
@@ -95,14 +96,9 @@ void DriveListWindow::LoadDriveListInSlidingStack()
     QList<const tagDriveInfo*> listed;
     QHash<QString, int> nameCounts;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwParentId == 0 || record->bHidden)
-            continue;
-        const bool lockedCoreStorage = record->bCoreStorage == 1 && record->bLogicalVolumeAttached == 0;
-        if (record->bSystemArea && !lockedCoreStorage)
+        if (!ShownOnDrivePage(*record))
             continue;
         const QString name = Utf16Text(record->wszDisplayName, record->dwNameLength, 128);
-        if (name.compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0)
-            continue;
         listed << record;
         ++nameCounts[name];
     }

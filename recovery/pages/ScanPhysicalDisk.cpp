@@ -3,6 +3,7 @@
 
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DrivePageFilter.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/core/FsCodes.h"
@@ -264,7 +265,7 @@ void ScanPhysicalDisk::ShowDriveList()
         // Opened disk images are listed too: the scan of a whole image is what
         // a person does with a card image.
         const bool image = record->dwDiskType == 5;
-        if (record->dwDiskType != 1 && !image)
+        if ((record->dwDiskType != 1 && !image) || HiddenFromDrivePage(*record))
             continue;
         int kind;
         if (record->bRemovable == 1) {

@@ -187,8 +187,10 @@ void FileListSettings::CreateWidget()
 
 void FileListSettings::RetranslateHeadings()
 {
-    for (GroupKind g : EditionGroups())
-        GroupLabel[g]->setText(QString(15, QLatin1Char(' ')) + HeadingOf(g));
+    for (GroupKind g : EditionGroups()) {
+        if (GroupLabel[g])
+            GroupLabel[g]->setText(QString(15, QLatin1Char(' ')) + HeadingOf(g));
+    }
 }
 
 void FileListSettings::SetHeaderLabels(QTableWidget* table)
@@ -411,7 +413,10 @@ void FileListSettings::changeEvent(QEvent* event)
                         "be recovered (applicable in 'Deep Scan' only).")));
         RetranslateHeadings();
         for (GroupKind g : EditionGroups()) {
+            // The groups of the edition the page was built for are the ones it has.
             QTableWidget* table = GroupTable[g];
+            if (!table)
+                continue;
             SetHeaderLabels(table);
             for (int row = 0; table->item(row, 3); ++row)
                 if (IsExactSize(int(table->item(row, 3)->text().toUInt())))

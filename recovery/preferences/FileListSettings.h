@@ -36,7 +36,7 @@ public:
     QLabel* InformationLabel;
     QFrame* GroupFrame[GroupCount];
     QLabel* GroupPixmapLabel[GroupCount];
-    QLabel* GroupLabel[GroupCount];
+    QLabel* GroupLabel[GroupCount] = {};
     QCheckBox* GroupCheckBox[GroupCount];
     QPushButton* GroupButton[GroupCount];
     QTableWidget* GroupTable[GroupCount] = {};

@@ -161,6 +161,7 @@ void ScanResults::OnCompleteProcess()
                                     + QStringLiteral(". ") + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound))
                                     + QLatin1Char(' ') + tr("of Data Recoverable."));
     SetDefaultSelectedData(static_cast<unsigned long>(folders));
+    dialog->FitToTexts();
     dialog->show();
 }
 

@@ -1,5 +1,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 
+#include "platform/TextFit.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -59,4 +61,42 @@ void MsgInfoDlg::retranslateUi()
     ScanCompleteLabel->setText(QStringLiteral("<p align=\"justify\"><span style=\"font-size:20pt; color:#ffffff;\">%1</span></p>")
                                    .arg(Translated("Scanning Completed Successfully!").toHtmlEscaped()));
     CloseButton->setText(Translated("OK"));
+}
+
+void MsgInfoDlg::FitToTexts()
+{
+    const int wider = TextFitWidth(ScanCompleteLabel) - ScanCompleteLabel->width();
+    if (wider > 0) {
+        setFixedWidth(width() + wider);
+        for (QWidget* widget : {static_cast<QWidget*>(m_pBackgroundFrame), static_cast<QWidget*>(m_pTitleLabel),
+                                static_cast<QWidget*>(ScanCompleteLabel), static_cast<QWidget*>(DataFoundLabel),
+                                static_cast<QWidget*>(DeepScanInfoLabel)})
+            widget->resize(widget->width() + wider, widget->height());
+        CloseButton->move(CloseButton->x() + wider / 2, CloseButton->y());
+    }
+    // A label that needs more lines pushes what lies below it down.
+    for (QLabel* label : {DataFoundLabel, DeepScanInfoLabel}) {
+        const int needed = label->heightForWidth(label->width());
+        const int taller = needed - label->height();
+        if (taller <= 0)
+            continue;
+        label->resize(label->width(), needed);
+        QList<QWidget*> below;
+        int top = height();
+        for (QWidget* widget : {static_cast<QWidget*>(CloseButton), static_cast<QWidget*>(BulbLabel),
+                                static_cast<QWidget*>(DeepScanInfoLabel)}) {
+            if (widget != label && widget->y() > label->y()) {
+                below << widget;
+                top = qMin(top, widget->y());
+            }
+        }
+        // The last one takes room from the dialog's foot.
+        const int down = below.isEmpty() ? taller : label->y() + needed - top;
+        if (down <= 0)
+            continue;
+        for (QWidget* widget : qAsConst(below))
+            widget->move(widget->x(), widget->y() + down);
+        setFixedHeight(height() + down);
+        m_pBackgroundFrame->resize(m_pBackgroundFrame->width(), m_pBackgroundFrame->height() + down);
+    }
 }

@@ -13,6 +13,10 @@ class MsgInfoDlg : public FramelessDialog
 public:
     explicit MsgInfoDlg(QWidget* parent = nullptr);
 
+    // Sized to the texts it holds once the caller has set them: the title on
+    // one line, every line of the summary and the advice shown.
+    void FitToTexts();
+
     QLabel* ImageLabel;
     QLabel* ScanCompleteLabel;
     QLabel* DataFoundLabel;

@@ -8,6 +8,8 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -128,6 +132,55 @@ TEST(ResultsLook, TextsWholeInEveryLanguage)
         EXPECT_TRUE(ShowsWhole(w.m_lblTurnOnPreview, w.m_lblTurnOnPreview->text()))
             << w.m_lblTurnOnPreview->text().toStdString();
     }
+}
+
+// The summary a finished scan shows, in every language: its title on one
+// line, the counts and the advice whole, however long the numbers grow.
+TEST(ResultsLook, CompletionSummaryWholeInEveryLanguage)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    for (LanguageType language : kLanguages) {
+        SCOPED_TRACE(LanguageCode(language).toStdString());
+        CatalogueLanguage catalogue(language);
+        const auto window = ShownWindow();
+        new QTreeWidgetItem(window->m_treeLeft, QStringList{QStringLiteral("Untitled Volume With A Long Name")});
+        pApp.m_nFilesFound = 1234567;
+        pApp.m_nBytesFound = 987654321098ULL;
+        pApp.m_bScanInfoLoaded = 0;
+        pApp.m_bDeepScan = 0;
+        window->OnCompleteProcess();
+        MsgInfoDlg* summary = CompletionDialog();
+        ASSERT_NE(summary, nullptr);
+        QApplication::processEvents();
+        const QRect inside = summary->rect();
+        const QString title = summary->ScanCompleteLabel->text();
+        EXPECT_EQ(title.contains(QStringLiteral("Scanning Completed Successfully!")), language == LanguageEnglish)
+            << title.toStdString();
+        EXPECT_GE(summary->ScanCompleteLabel->width(), summary->ScanCompleteLabel->sizeHint().width());
+        for (const QLabel* label : {summary->DataFoundLabel, summary->DeepScanInfoLabel}) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        // Nothing reaches past the dialog or over another text.
+        for (const QWidget* widget : {static_cast<const QWidget*>(summary->ScanCompleteLabel),
+                                      static_cast<const QWidget*>(summary->DataFoundLabel),
+                                      static_cast<const QWidget*>(summary->DeepScanInfoLabel),
+                                      static_cast<const QWidget*>(summary->CloseButton)})
+            EXPECT_TRUE(inside.contains(QRect(widget->mapTo(summary, QPoint(0, 0)), widget->size()))) << widget->objectName().toStdString();
+        const QLabel* found = summary->DataFoundLabel;
+        EXPECT_LE(found->y() + found->heightForWidth(found->width()), summary->CloseButton->y());
+        EXPECT_LE(summary->CloseButton->geometry().bottom(), summary->DeepScanInfoLabel->y());
+        const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR");
+        if (!shots.isEmpty() && (language == LanguageGerman || language == LanguageJapanese || language == LanguageEnglish)) {
+            QTest::qWait(500);
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                         shots + QStringLiteral("/hW-completion-") + LanguageCode(language) + QStringLiteral(".png")});
+        }
+        summary->close();
+    }
+    pApp.m_nFilesFound = 0;
+    pApp.m_nBytesFound = 0;
 }
 
 TEST(ResultsLook, ToolBarAndTitleLegible)

@@ -1,0 +1,232 @@
+// "Save Scan Information?" is asked only of results that are neither stored
+// nor empty: after Save Scan, or after a recovery that followed it, no way
+// out of the results window asks again; a recovery alone stores nothing, so
+// the offer stays.
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/QuitKey.h"
+#include "tests/support/TestTree.h"
+
+#include "platform/DiskFacts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Answers every question the results window asks while it is alive, the
+// closing question with No; the save offer with Cancel where the window is
+// to stay, else with No. Each question's text is kept.
+class Questions
+{
+public:
+    explicit Questions(bool stay)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, stay] {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible())
+                return;
+            const QString text = question->textEdit->toPlainText();
+            asked << text;
+            if (text.contains(QStringLiteral("Save Scan Information?")))
+                (stay ? question->CancelButton : question->NoButton)->click();
+            else
+                question->NoButton->click();
+        });
+        m_timer.start();
+    }
+    QStringList asked;
+
+private:
+    QTimer m_timer;
+};
+
+// Reads and closes the next modal dialog that shows a text holding `part`.
+void CloseMessageWith(const QString& part, QString* text)
+{
+    QTimer::singleShot(20, [part, text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const QTextEdit* edit = dialog && dialog->isVisible() ? dialog->findChild<QTextEdit*>() : nullptr;
+        if (!edit || !edit->toPlainText().contains(part))
+            return CloseMessageWith(part, text);
+        *text = edit->toPlainText();
+        dialog->done(QDialog::Rejected);
+    });
+}
+
+// Save Scan as a person does: the file dialog chooses `path`, and the
+// message that the save ends with is read and closed.
+void SaveScanTo(ScanResults* results, const QString& path)
+{
+    QString message;
+    AnswerNextModal([path, &message](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(path);
+        CloseMessageWith(QStringLiteral("Scan information"), &message);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    results->m_actSaveScan->trigger();
+    ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 30000)) << "the save did not end";
+    EXPECT_TRUE(message.contains(QStringLiteral("Scan information is saved successfully."))) << message.toStdString();
+    results->m_threadScanInfo.wait();
+    QCoreApplication::processEvents();
+}
+
+// Recover with every found entry marked, the destination answered as a
+// person does.
+void RecoverEverything(ScanResults* results, const QString& destination)
+{
+    unsigned long long files = 0;
+    unsigned long long bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (!(r->bAttributes & 0x10)) {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedBytes = bytes;
+    pApp.m_nMarkedFolders = 1;
+    results->RecoverButton->setEnabled(true);
+    Person person;
+    person.destination = destination;
+    person.Watch();
+    results->RecoverButton->click();
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the recovery did not end";
+    results->m_threadSaving.wait();
+    ASSERT_FALSE(person.messages.isEmpty());
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("file(s) saved"))) << person.messages.last().toStdString();
+}
+
+enum class Before { SaveScan, SaveScanThenRecover, RecoverOnly };
+enum class Leave { Back, Close, QuitKey, DeepScan };
+
+} // namespace
+
+TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    UseDiskFolder();
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
+    DriveListWindow& page = *pApp.m_pDriveListWindow;
+    const tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
+    ASSERT_NE(files, nullptr);
+    CustomDriveWidget* tile = nullptr;
+    for (CustomDriveWidget* each : qAsConst(page.m_listDriveTiles)) {
+        if (each->GetCustomDriveID() == QString::number(files->dwId))
+            tile = each;
+    }
+    ASSERT_NE(tile, nullptr);
+
+    const struct
+    {
+        const char* what;
+        Before before;
+        Leave leave;
+    } cases[] = {
+        {"Save Scan, Back", Before::SaveScan, Leave::Back},
+        {"Save Scan, close", Before::SaveScan, Leave::Close},
+        {"Save Scan, Ctrl+Q", Before::SaveScan, Leave::QuitKey},
+        {"Save Scan, Deep Scan", Before::SaveScan, Leave::DeepScan},
+        {"Save Scan, Recover, Back", Before::SaveScanThenRecover, Leave::Back},
+        {"Save Scan, Recover, close", Before::SaveScanThenRecover, Leave::Close},
+        {"Save Scan, Recover, Ctrl+Q", Before::SaveScanThenRecover, Leave::QuitKey},
+        // A recovery does not store the scan: the offer stays.
+        {"Recover, Back", Before::RecoverOnly, Leave::Back},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        tile->m_pDriveButton->click();
+        page.m_pScanButton->click();
+        ScanResults* results = pApp.m_pResultsWindow;
+        ASSERT_TRUE(results && results->isVisible());
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+        CompletionDialog()->close();
+
+        if (c.before != Before::RecoverOnly)
+            SaveScanTo(results, tree.Path(QStringLiteral("scan-%1.info").arg(round)));
+        if (c.before != Before::SaveScan) {
+            QTemporaryDir destination;
+            RecoverEverything(results, destination.path());
+        }
+
+        QStringList asked;
+        {
+            Questions questions(true);
+            switch (c.leave) {
+            case Leave::Back: QTest::mouseClick(results->m_btnBack, Qt::LeftButton); break;
+            case Leave::Close: results->close(); break;
+            case Leave::QuitKey: PressQuitKey(results); break;
+            case Leave::DeepScan:
+                results->DeepScanButton->click();
+                EXPECT_TRUE(WaitFor([] { return pApp.m_bThreadBusy != 0; }, 10000));
+                EXPECT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+                if (CompletionDialog())
+                    CompletionDialog()->close();
+                break;
+            }
+            QTest::qWait(300);
+            asked = questions.asked;
+        }
+        if (&c == cases)
+            Shot(QStringLiteral("hW-back-after-save-scan"));
+        const bool offered = std::any_of(asked.cbegin(), asked.cend(), [](const QString& text) {
+            return text.contains(QStringLiteral("Save Scan Information?"));
+        });
+        EXPECT_EQ(offered, c.before == Before::RecoverOnly) << asked.join(" | ").toStdString();
+        if (c.leave == Leave::Back && !offered) {
+            EXPECT_TRUE(page.isVisible());
+        } else {
+            // Closing asks only whether to end the program; No keeps the window.
+            if (c.leave == Leave::Close || c.leave == Leave::QuitKey)
+                EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+            // Back to the drive page for the next round; Back is refused
+            // while the views are still being filled.
+            Questions leaving(false);
+            ASSERT_TRUE(WaitFor(
+                [&page, results] {
+                    if (!page.isVisible() && !QApplication::activeModalWidget())
+                        results->m_btnBack->click();
+                    return page.isVisible();
+                },
+                20000));
+        }
+    }
+    first.hide();
+    page.hide();
+    // The drive page lives as long as the process; a test that follows gets its own.
+    delete pApp.m_pDriveListWindow;
+    DiskFacts::SetImageFolder(QString());
+}
