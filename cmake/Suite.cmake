@@ -44,6 +44,16 @@ function(suite_test_helpers target)
   endforeach()
 endfunction()
 
+# The sanitizer build optimises the suite's code a little (-O1) so that the
+# engines run at a bearable pace under ASan; a test program's own code only
+# drives them, and optimising its expanded test and Qt templates doubled the
+# time the build spends on it.
+function(suite_test_optimisation target)
+  if(SUITE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # suite_test(<target> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per test folder, run headless by ctest.
 function(suite_test target)
@@ -63,11 +73,10 @@ function(suite_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${helpers} ${ARG_LIBS} GTest::gtest GTest::gmock test_support)
   suite_test_definitions(${target})
+  suite_test_optimisation(${target})
   if(TARGET tsan_qt_sync)
     target_link_libraries(${target} PRIVATE tsan_qt_sync)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  suite_run_by_suite(${target} ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
