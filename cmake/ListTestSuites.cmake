@@ -1,6 +1,7 @@
 # Lists the test suites of one GoogleTest program into the ctest file that runs
 # each suite as one test. Called after the program is built:
 #   cmake -D HOW=<target>_suites_how.cmake -P ListTestSuites.cmake
+cmake_minimum_required(VERSION 3.16)
 include("${HOW}")
 
 # The listing runs as the tests do (no display, the sanitizers' options).
@@ -32,18 +33,28 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
     list(APPEND suites "${suite}")
-    set(cases_${suite} 0)
-  elseif(line MATCHES "^  " AND DEFINED suite)
-    math(EXPR cases_${suite} "${cases_${suite}} + 1")
+    set(cases_${suite})
+  elseif(line MATCHES "^  ([A-Za-z0-9_/]+)" AND DEFINED suite)
+    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
 
 # ctest starts the suites with the most cases first, so that a long one does
 # not run alone at the end of a parallel run.
 set(content "")
-foreach(suite IN LISTS suites)
+macro(add_listed_test test filter cost)
   string(APPEND content
-    "add_test([==[${name}:${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==] --gtest_also_run_disabled_tests)\n"
-    "set_tests_properties([==[${name}:${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${folder}]==] ENVIRONMENT [==[${environment}]==] COST ${cases_${suite}})\n")
+    "add_test([==[${name}:${test}]==] [==[${program}]==] [==[--gtest_filter=${filter}]==] --gtest_also_run_disabled_tests)\n"
+    "set_tests_properties([==[${name}:${test}]==] PROPERTIES WORKING_DIRECTORY [==[${folder}]==] ENVIRONMENT [==[${environment}]==] COST ${cost})\n")
+endmacro()
+foreach(suite IN LISTS suites)
+  if(suite IN_LIST case_by_case)
+    foreach(case IN LISTS cases_${suite})
+      add_listed_test("${suite}.${case}" "${suite}.${case}" 1)
+    endforeach()
+  else()
+    list(LENGTH cases_${suite} cases)
+    add_listed_test("${suite}" "${suite}.*" ${cases})
+  endif()
 endforeach()
 file(WRITE "${listed}" "${content}")

@@ -54,10 +54,10 @@ function(suite_test_optimisation target)
   endif()
 endfunction()
 
-# suite_test(<target> SOURCES <files...> LIBS <targets...>)
+# suite_test(<target> SOURCES <files...> LIBS <targets...> [CASE_BY_CASE <suites...>])
 # One GoogleTest executable per test folder, run headless by ctest.
 function(suite_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CASE_BY_CASE" ${ARGN})
   set(sources)
   set(helpers)
   foreach(source ${ARG_SOURCES})
@@ -77,6 +77,6 @@ function(suite_test target)
   if(TARGET tsan_qt_sync)
     target_link_libraries(${target} PRIVATE tsan_qt_sync)
   endif()
-  suite_run_by_suite(${target} ENVIRONMENT
+  suite_run_by_suite(${target} CASE_BY_CASE ${ARG_CASE_BY_CASE} ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

@@ -3,17 +3,20 @@
 # most of a second of CPU to start under the sanitizers, which over a thousand
 # cases made a quarter of the whole test run. The suites are listed from the
 # program after each build; a test is named <program>:<suite>, and one case
-# still runs alone with the program's --gtest_filter.
+# still runs alone with the program's --gtest_filter. The suites listed under
+# CASE_BY_CASE drive the program's one-time start (the splash, the first
+# window) and run each case in a process of its own, <program>:<suite>.<case>.
 
-# suite_run_by_suite(<target> ENVIRONMENT <NAME=value...>)
+# suite_run_by_suite(<target> ENVIRONMENT <NAME=value...> [CASE_BY_CASE <suites...>])
 function(suite_run_by_suite target)
-  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT;CASE_BY_CASE" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   file(GENERATE OUTPUT "${base}_suites_how.cmake" CONTENT
 "set(name [==[${target}]==])
 set(program [==[$<TARGET_FILE:${target}>]==])
 set(folder [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(environment [==[${ARG_ENVIRONMENT}]==])
+set(case_by_case [==[${ARG_CASE_BY_CASE}]==])
 set(listed [==[${base}_suites.cmake]==])
 ")
   add_custom_command(TARGET ${target} POST_BUILD
