@@ -44,10 +44,20 @@ function(suite_test_helpers target)
   endforeach()
 endfunction()
 
-# suite_test(<target> SOURCES <files...> LIBS <targets...>)
+# The sanitizer build optimises the suite's code a little (-O1) so that the
+# engines run at a bearable pace under ASan; a test program's own code only
+# drives them, and optimising its expanded test and Qt templates doubled the
+# time the build spends on it.
+function(suite_test_optimisation target)
+  if(SUITE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# suite_test(<target> SOURCES <files...> LIBS <targets...> [CASE_BY_CASE <suites...>])
 # One GoogleTest executable per test folder, run headless by ctest.
 function(suite_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CASE_BY_CASE" ${ARGN})
   set(sources)
   set(helpers)
   foreach(source ${ARG_SOURCES})
@@ -63,11 +73,10 @@ function(suite_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${helpers} ${ARG_LIBS} GTest::gtest GTest::gmock test_support)
   suite_test_definitions(${target})
+  suite_test_optimisation(${target})
   if(TARGET tsan_qt_sync)
     target_link_libraries(${target} PRIVATE tsan_qt_sync)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  suite_run_by_suite(${target} CASE_BY_CASE ${ARG_CASE_BY_CASE} ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
