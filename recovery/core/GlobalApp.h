@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "recovery/core/CrossThreadPointer.h"
 #include "recovery/core/LockedText.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
 
@@ -170,14 +171,14 @@ public:
 
     // Windows (not owned).
     QWaitClass* m_pWaitDlg{};
-    ScanResults* m_pScanResults{};
+    CrossThreadPointer<ScanResults> m_pScanResults;   // handed over by the scan engines on the scan thread
     DriveListWindow* m_pDriveListWindow{};
     MainWindow* m_pMainWindow{};
     DriveListWindow* m_pBackPageDrive{};
     QWaitClass* m_pRefreshSource{};
     MainWindow* m_pFirstMainWindow{};
     MainWindow* m_pBackPageMain{};
-    ScanResults* m_pResultsWindow{};
+    CrossThreadPointer<ScanResults> m_pResultsWindow;
     CreateImage* m_pCreateImage{};
     SearchLostVolume* m_pSearchLostVolume{};
     UpdatePreference* m_pUpdatePreference{};
