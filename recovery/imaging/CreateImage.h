@@ -55,7 +55,7 @@ public:
     // unlocks it, so that a rebuilt list offers the unlocked volume.
     void UnlockEFSDrive(const QString& identifier);
     // Clears the tree's selection; the choice itself is left as it is.
-    void OnNoSelection();
+    void OnNoSelection() override;
 
     // The source again after the drive list was rebuilt, found by the copy
     // taken before: a volume by its node and name, a whole block-storage disk
