@@ -301,8 +301,10 @@ public:
     std::atomic<bool> m_bImagePageOpen{};
     unsigned char m_bDeepSearchRunning{};
     std::atomic<unsigned char> m_bStopProcess{};   // read by every engine loop
-    unsigned char m_bQuickScan{};           // quick and deep are written together
-    unsigned char m_bDeepScan{};
+    // Written together; a quick scan that finds nothing switches to the deep scan on the scan thread while
+    // the scanning graph reads them.
+    std::atomic<unsigned char> m_bQuickScan{};
+    std::atomic<unsigned char> m_bDeepScan{};
     unsigned char m_bLostFoldersAdded{};
     std::atomic<bool> m_bCreatingTreePhase{};  // set by the scan thread, read by the scanning graph
     unsigned char m_bScanInfoLoaded{};
