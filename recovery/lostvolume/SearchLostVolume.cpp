@@ -345,7 +345,7 @@ void SearchLostVolume::RetranslatePage()
     m_pDriveTree->headerItem()->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
     m_pDriveTree->headerItem()->setTextAlignment(StartColumn, Qt::AlignRight | Qt::AlignVCenter);
     m_pRefreshLabel->setText(QStringLiteral("   ") + tr("Refreshing Drive List, Please wait...") + QStringLiteral("   "));
-    ForEachRow(m_pDriveTree, [this](QTreeWidgetItem* row) {
+    ForEachRow(m_pDriveTree, [](QTreeWidgetItem* row) {
         switch (row->text(IdTypeColumn).toInt()) {
         case PhysicalDrive: row->setText(KindColumn, tr("Physical Drive")); break;
         case LogicalVolume: row->setText(KindColumn, tr("Logical Volume")); break;

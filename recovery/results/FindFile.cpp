@@ -63,7 +63,7 @@ void FindFile::TakeSnapshot()
         if (!e)
             continue;
         m_candidates.append({it.key(), e->qwEntryId, e->qwParentId, e->qwExtensionId, e->bFileSystem, e->bTypeFlags,
-                             FoundEntryNameUpTo(e->pName, kLongestSearchedName)});
+                             FoundEntryNameUpTo(e->pName, kLongestSearchedName), QString()});
     }
     lock.unlock();
     PutInListOrder();

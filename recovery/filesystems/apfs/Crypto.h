@@ -51,7 +51,6 @@ private:
     int m_ivPos = 0;
     int m_nk = 4;
     int m_nr = 10;
-    int m_nb = 4;
 };
 
 // XTS-AES-128 (IEEE 1619) over one data unit, without ciphertext stealing.
