@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "recovery/core/CrossThreadPointer.h"
 #include "recovery/core/LockedText.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
 
@@ -170,14 +171,14 @@ public:
 
     // Windows (not owned).
     QWaitClass* m_pWaitDlg{};
-    ScanResults* m_pScanResults{};
+    CrossThreadPointer<ScanResults> m_pScanResults;   // handed over by the scan engines on the scan thread
     DriveListWindow* m_pDriveListWindow{};
     MainWindow* m_pMainWindow{};
     DriveListWindow* m_pBackPageDrive{};
     QWaitClass* m_pRefreshSource{};
     MainWindow* m_pFirstMainWindow{};
     MainWindow* m_pBackPageMain{};
-    ScanResults* m_pResultsWindow{};
+    CrossThreadPointer<ScanResults> m_pResultsWindow;
     CreateImage* m_pCreateImage{};
     SearchLostVolume* m_pSearchLostVolume{};
     UpdatePreference* m_pUpdatePreference{};
@@ -300,8 +301,10 @@ public:
     std::atomic<bool> m_bImagePageOpen{};
     unsigned char m_bDeepSearchRunning{};
     std::atomic<unsigned char> m_bStopProcess{};   // read by every engine loop
-    unsigned char m_bQuickScan{};           // quick and deep are written together
-    unsigned char m_bDeepScan{};
+    // Written together; a quick scan that finds nothing switches to the deep scan on the scan thread while
+    // the scanning graph reads them.
+    std::atomic<unsigned char> m_bQuickScan{};
+    std::atomic<unsigned char> m_bDeepScan{};
     unsigned char m_bLostFoldersAdded{};
     std::atomic<bool> m_bCreatingTreePhase{};  // set by the scan thread, read by the scanning graph
     unsigned char m_bScanInfoLoaded{};

@@ -16,11 +16,13 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/update/UpdatePreference.h"
 
-template <typename T>
-static void MakeOnce(T*& member)
+#include <type_traits>
+
+template <typename Pointer>
+static void MakeOnce(Pointer& member)
 {
     if (!member)
-        member = new T(nullptr);
+        member = new std::remove_reference_t<decltype(*member)>(nullptr);
 }
 
 void AllocSharedWindows(bool withDrivePage)

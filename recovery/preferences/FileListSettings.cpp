@@ -31,11 +31,11 @@ QString Tr(const char* text)
 const char* const kObjectNames[FileListSettings::GroupCount] = {"Photo", "Audio", "Video", "Document",
                                                                 "Archive", "Application", "Text"};
 
-QString HeadingOf(FileListSettings::GroupKind group)
+QString HeadingOf(FileListSettings::GroupKind group, unsigned char edition)
 {
     switch (group) {
     case FileListSettings::Photo:
-        return pApp.m_nEdition == 16 ? Tr("Photo, Audio & Video formats") : Tr("Photo formats");
+        return edition == 16 ? Tr("Photo, Audio & Video formats") : Tr("Photo formats");
     case FileListSettings::Audio: return Tr("Audio formats");
     case FileListSettings::Video: return Tr("Video formats");
     case FileListSettings::Document: return Tr("Document formats");
@@ -67,7 +67,8 @@ FileListSettings::FileListSettings(QWidget* parent)
       InformationLabel(new QLabel(InformationFrame)),
       m_pScrollArea(new QScrollArea(this)),
       m_pFrameWidget(nullptr),
-      m_nTableWidgetHeight(pApp.m_nEdition == 32 ? 252 : 190)
+      m_nTableWidgetHeight(pApp.m_nEdition == 32 ? 252 : 190),
+      m_nEdition(pApp.m_nEdition)
 {
     setObjectName(QStringLiteral("FileListSettings"));
     setFixedSize(462, 471);
@@ -108,9 +109,9 @@ FileListSettings::FileListSettings(QWidget* parent)
 
 QList<FileListSettings::GroupKind> FileListSettings::EditionGroups() const
 {
-    if (pApp.m_nEdition == 32)
+    if (m_nEdition == 32)
         return {Photo, Audio, Video};
-    if (pApp.m_nEdition == 16)
+    if (m_nEdition == 16)
         return {Photo, Document, Archive, Application, Text};
     return {};
 }
@@ -118,7 +119,7 @@ QList<FileListSettings::GroupKind> FileListSettings::EditionGroups() const
 QList<int> FileListSettings::CategoriesOf(GroupKind group) const
 {
     switch (group) {
-    case Photo: return pApp.m_nEdition == 16 ? QList<int>{3, 5, 6} : QList<int>{6};
+    case Photo: return m_nEdition == 16 ? QList<int>{3, 5, 6} : QList<int>{6};
     case Audio: return {5};
     case Video: return {3};
     case Document: return {2};
@@ -187,10 +188,8 @@ void FileListSettings::CreateWidget()
 
 void FileListSettings::RetranslateHeadings()
 {
-    for (GroupKind g : EditionGroups()) {
-        if (GroupLabel[g])
-            GroupLabel[g]->setText(QString(15, QLatin1Char(' ')) + HeadingOf(g));
-    }
+    for (GroupKind g : EditionGroups())
+        GroupLabel[g]->setText(QString(15, QLatin1Char(' ')) + HeadingOf(g, m_nEdition));
 }
 
 void FileListSettings::SetHeaderLabels(QTableWidget* table)
@@ -413,10 +412,7 @@ void FileListSettings::changeEvent(QEvent* event)
                         "be recovered (applicable in 'Deep Scan' only).")));
         RetranslateHeadings();
         for (GroupKind g : EditionGroups()) {
-            // The groups of the edition the page was built for are the ones it has.
             QTableWidget* table = GroupTable[g];
-            if (!table)
-                continue;
             SetHeaderLabels(table);
             for (int row = 0; table->item(row, 3); ++row)
                 if (IsExactSize(int(table->item(row, 3)->text().toUInt())))

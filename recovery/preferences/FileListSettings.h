@@ -48,7 +48,7 @@ public:
     int m_nFrameWidth = 440;
     int m_nFrameHeight = 0;
 
-    // The edition's groups in page order.
+    // The groups of the edition the page was built for, in page order.
     QList<GroupKind> EditionGroups() const;
     // The record categories a group lists.
     QList<int> CategoriesOf(GroupKind group) const;
@@ -57,6 +57,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Kept from construction: the tables exist only for this edition's groups,
+    // whatever edition is current later.
+    const unsigned char m_nEdition;
+
     void CreateWidget();
     void CreateFileFormatList();
     void DisplayGroupList(GroupKind group);

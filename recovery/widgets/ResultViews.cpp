@@ -11,7 +11,7 @@ namespace {
 // The results window answers by slot name, so the views need not know its class.
 void AskResultsWindow(const char* slot)
 {
-    if (auto* window = reinterpret_cast<QObject*>(pApp.m_pScanResults))
+    if (auto* window = reinterpret_cast<QObject*>(pApp.m_pScanResults.get()))
         QMetaObject::invokeMethod(window, slot);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -126,4 +127,23 @@ TEST(PreferencesWindow, ARunningScanKeepsTheWorkingList)
     pApp.m_bDeepSearchRunning = 0;
     EXPECT_TRUE(message.contains(QStringLiteral("running scan"))) << message.toStdString();
     EXPECT_EQ(SignatureFixture::Working().size(), 2);
+}
+
+TEST(PreferencesWindow, ALanguageChangeRetranslatesThePageForTheEditionItWasBuiltFor)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {4, 2, 1, 1, "PDF Document", "pdf"}});
+    FileListSettings page;
+    // Another window of the run made for the photo edition; the data page has no Audio or Video table.
+    pApp.m_nEdition = 32;
+    // The language menu installs the catalogue; every window is told of the change.
+    CatalogueLanguage german(LanguageGerman);
+    EXPECT_EQ(page.GroupTable[FileListSettings::Audio], nullptr);
+    for (const auto group : {FileListSettings::Photo, FileListSettings::Document, FileListSettings::Text}) {
+        EXPECT_EQ(page.GroupTable[group]->horizontalHeaderItem(0)->text(),
+                  QCoreApplication::translate("FileListSettings", "File Type"))
+            << group;
+    }
+    EXPECT_EQ(page.GroupLabel[FileListSettings::Photo]->text().trimmed(),
+              QCoreApplication::translate("FileListSettings", "Photo, Audio & Video formats"));
 }

@@ -422,7 +422,6 @@ TEST_P(DamagedVolumeScanWindow, QuickScanSwitchesToTheDeepScanByItself)
     QObject::connect(m_window.get(), &ScanResults::ShowSwitchToDeepScanMode, m_window.get(),
                      [&switchNotices](bool show) { switchNotices << (show ? QStringLiteral("show") : QStringLiteral("none found")); });
     ASSERT_TRUE(m_window->OnStartScanningProcess());
-    EXPECT_EQ(pApp.m_bQuickScan, 1);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(switchNotices, QStringList{QStringLiteral("none found")});
     EXPECT_EQ(pApp.m_bDeepScan, 1);
@@ -584,7 +583,7 @@ TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
     QTemporaryDir destination;
     int savedCount = 0;
     const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
-    EXPECT_EQ(savedCount, files.size());
+    EXPECT_EQ(savedCount, files.size()) << m_person.notices.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(saved.size(), files.size());
 }
 
