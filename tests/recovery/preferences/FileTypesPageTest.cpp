@@ -138,6 +138,8 @@ TEST(PreferencesWindow, ALanguageChangeRetranslatesThePageForTheEditionItWasBuil
     pApp.m_nEdition = 32;
     // The language menu installs the catalogue; every window is told of the change.
     CatalogueLanguage german(LanguageGerman);
+    // The change reaches a window as a posted event.
+    QCoreApplication::sendPostedEvents(&page, QEvent::LanguageChange);
     EXPECT_EQ(page.GroupTable[FileListSettings::Audio], nullptr);
     for (const auto group : {FileListSettings::Photo, FileListSettings::Document, FileListSettings::Text}) {
         EXPECT_EQ(page.GroupTable[group]->horizontalHeaderItem(0)->text(),
