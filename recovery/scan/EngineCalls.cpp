@@ -307,7 +307,13 @@ void QNTFSThread::Job()
         m_bRelaysMade = true;
     }
     if (m_bDeep) {
+        // The MFT a quick scan read serves the deep scan of the same volume
+        // only: another volume's records would be read at this one's sectors.
+        const bool sameVolume = engine->m_nOrigStart == m_nStartSector && engine->m_nOrigEnd == m_nEndSector
+                                && pApp.m_strSourcePath == m_strDevicePath;
         engine->CleanUp();
+        if (!sameVolume)
+            engine->CleanHandle();
         engine->OnInit();
         engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
         // After OnInit, which clears it.

@@ -583,7 +583,9 @@ TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
     QTemporaryDir destination;
     int savedCount = 0;
     const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
-    EXPECT_EQ(savedCount, files.size()) << m_person.notices.join(QLatin1Char('|')).toStdString();
+    const QString notices = m_person.notices.join(QLatin1Char('|'));
+    EXPECT_EQ(savedCount, files.size()) << notices.toStdString();
+    EXPECT_FALSE(notices.contains(QStringLiteral("could not be saved"))) << notices.toStdString();
     EXPECT_EQ(saved.size(), files.size());
 }
 
