@@ -22,9 +22,9 @@ QString RunningSystemWholeDisk()
                      QStringLiteral("Part of Whole:"));
 }
 
-bool HiddenFromDrivePage(const tagDriveInfo& disk)
+bool HiddenFromDrivePage(const tagDriveInfo& disk, const QString& systemDisk)
 {
-    if (disk.dwParentId != 0 || BsdNameOfRecord(&disk) != RunningSystemWholeDisk())
+    if (disk.dwParentId != 0 || systemDisk.isEmpty() || BsdNameOfRecord(&disk) != systemDisk)
         return false;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId == disk.dwId && ShownOnDrivePage(*record))

@@ -17,6 +17,7 @@ bool ShownOnDrivePage(const tagDriveInfo& volume);
 // the disk tool does not say.
 QString RunningSystemWholeDisk();
 
-// The running system's disk when the drive page shows none of its volumes:
-// the pages of whole disks leave it out too.
-bool HiddenFromDrivePage(const tagDriveInfo& disk);
+// The running system's disk (`systemDisk`, from RunningSystemWholeDisk once
+// per list) when the drive page shows none of its volumes: the pages of whole
+// disks leave it out too.
+bool HiddenFromDrivePage(const tagDriveInfo& disk, const QString& systemDisk);

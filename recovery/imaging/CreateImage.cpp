@@ -164,10 +164,11 @@ void CreateImage::ShowDriveList()
     m_pAdvancedButton->setEnabled(false);
     m_pCreateButton->setEnabled(false);
     m_pForwardButton->setEnabled(false);
+    const QString systemDisk = RunningSystemWholeDisk();
     for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
         // Disks of the machine only: images and lost volumes are not sources here.
         if (disk->dwParentId != 0 || disk->dwDiskType != static_cast<uint32_t>(DiskType::BlockStorage)
-            || HiddenFromDrivePage(*disk))
+            || HiddenFromDrivePage(*disk, systemDisk))
             continue;
         auto* diskRow = new QTreeWidgetItem(m_pDriveTree);
         diskRow->setText(NameColumn, NameOf(*disk));

@@ -258,6 +258,7 @@ void ScanPhysicalDisk::ShowDriveList()
     m_pDiskTree->setIconSize(QSize(40, 40));
     m_pDiskTree->clearSelection();
     const QFont rowFont(QStringLiteral("Helvetica Neue"), 13);
+    const QString systemDisk = RunningSystemWholeDisk();
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId != 0)
             continue;
@@ -265,7 +266,7 @@ void ScanPhysicalDisk::ShowDriveList()
         // Opened disk images are listed too: the scan of a whole image is what
         // a person does with a card image.
         const bool image = record->dwDiskType == 5;
-        if ((record->dwDiskType != 1 && !image) || HiddenFromDrivePage(*record))
+        if ((record->dwDiskType != 1 && !image) || HiddenFromDrivePage(*record, systemDisk))
             continue;
         int kind;
         if (record->bRemovable == 1) {
