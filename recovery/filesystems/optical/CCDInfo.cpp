@@ -541,6 +541,7 @@ void CCDInfo::BuildDataSessions()
         m_probing.remove(session->dwProbeStart);
         ProbeSector(session->dwProbeStart);
         ProbeSector(session->dwProbeStart + 256);
+        ProbeUdfBlocks(session);
         NameFileSystem(session);
     }
 }
@@ -748,18 +749,23 @@ void CCDInfo::ProbeDescriptors(uint32_t sector, const unsigned char* raw)
         drive->nOldFileSystem = 1;
     if (sector == s->dwProbeStart + 256)
         ProbeSector(Le32(u + 20));
-    if (Le32(u + 12) == sector && u[0] == 1 && u[1] == 0) {
-        std::memset(s->szVolumeName, 0, sizeof s->szVolumeName);
-        if (u[24] == 8) {
-            const QByteArray name(reinterpret_cast<const char*>(u + 25), 30);
-            CopyText(s->szVolumeName, 64, name.left(name.indexOf('\0')));
-        } else if (u[24] == 16) {
-            std::memcpy(s->szVolumeName, u + 26, 29);
-        }
-        s->nUdfSeen = 1;
-    }
+    if (Le32(u + 12) == sector && u[0] == 1 && u[1] == 0)
+        TakeUdfVolumeName(u);
     if (sector == s->dwProbeStart)
         s->nHfsSeen = CheckForHFS(const_cast<unsigned char*>(u));
+}
+
+void CCDInfo::TakeUdfVolumeName(const unsigned char* u)
+{
+    _CD_SESSION_INFO* s = m_pCurrentSession;
+    std::memset(s->szVolumeName, 0, sizeof s->szVolumeName);
+    if (u[24] == 8) {
+        const QByteArray name(reinterpret_cast<const char*>(u + 25), 30);
+        CopyText(s->szVolumeName, 64, name.left(name.indexOf('\0')));
+    } else if (u[24] == 16) {
+        std::memcpy(s->szVolumeName, u + 26, 29);
+    }
+    s->nUdfSeen = 1;
 }
 
 int CCDInfo::CheckForHFS(unsigned char* u)

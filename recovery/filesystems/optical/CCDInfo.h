@@ -71,6 +71,9 @@ private:
     void BuildAudioSession();
     void ProbeSector(uint32_t sector);
     void ProbeDescriptors(uint32_t sector, const unsigned char* raw);
+    void ProbeUdfBlocks(_CD_SESSION_INFO* session);
+    // The volume identifier of a UDF primary volume descriptor, as the session's name.
+    void TakeUdfVolumeName(const unsigned char* descriptor);
     void NameFileSystem(_CD_SESSION_INFO* session);
     unsigned char VolumeKindFromToc(OpticalDevice* device);
 

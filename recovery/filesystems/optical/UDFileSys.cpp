@@ -4,16 +4,18 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/UdfBlockSizes.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr int kAnchorProbes = 259;
-constexpr uint32_t kLongestSequence = 64;   // sectors of a volume descriptor sequence read
+constexpr uint32_t kLongestSequence = 64;   // blocks of a volume descriptor sequence read
 constexpr int kIdentifierBytes = 128;
 
 uint16_t TagOf(const unsigned char* s)
@@ -23,7 +25,7 @@ uint16_t TagOf(const unsigned char* s)
 
 } // namespace
 
-UDFileSys::UDFileSys(QObject* parent) : QObject(parent)
+UDFileSys::UDFileSys(QObject* parent) : QObject(parent), m_anchor(kSectorBytes, 0)
 {
     pApp.m_nProgressCount = 0;
 }
@@ -69,20 +71,60 @@ bool UDFileSys::ReadSector(uint64_t sector, unsigned char* out)
     return m_pReader->ReadFromDisc(sector, 1, out, 1, 1);
 }
 
+bool UDFileSys::ReadBlock(uint64_t block, std::vector<unsigned char>* out)
+{
+    // Blocks smaller than a sector share one; larger ones span several.
+    out->assign(m_nBlockSize, 0);
+    unsigned char sector[2352];
+    const uint64_t first = block * m_nBlockSize;
+    for (uint32_t done = 0; done < m_nBlockSize;) {
+        const uint64_t at = first + done;
+        if (!ReadSector(at / kSectorBytes, sector))
+            return false;
+        const uint32_t from = uint32_t(at % kSectorBytes);
+        const uint32_t take = std::min(kSectorBytes - from, m_nBlockSize - done);
+        std::memcpy(out->data() + done, sector + from, take);
+        done += take;
+    }
+    return true;
+}
+
+bool UDFileSys::FindBlockSize(uint64_t* anchor)
+{
+    // Another block size: the anchor at block 256 of that size names its
+    // own block.
+    const uint64_t start = uint64_t(m_pReader->CurrentSession()->session.dwStart) * kSectorBytes;
+    for (uint32_t size : kUdfOtherBlockSizes) {
+        if (start % size)
+            continue;
+        m_nBlockSize = size;
+        m_nBase = start / size;
+        *anchor = m_nBase + 256;
+        if (ReadBlock(*anchor, &m_anchor) && TagOf(m_anchor.data()) == 2 && IsoLe32(m_anchor.data() + 12) == *anchor)
+            return true;
+    }
+    m_nBlockSize = kSectorBytes;
+    m_nBase = start / kSectorBytes;
+    return false;
+}
+
 bool UDFileSys::FillAnchorToLVD()
 {
     const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
+    m_nBlockSize = kSectorBytes;
     m_nBase = s.dwStart;
-    const uint64_t anchor = s.dwAnchorSector ? s.dwAnchorSector : m_nBase + 256;
-    bool found = ReadSector(anchor, m_anchor) && TagOf(m_anchor) == 2;
+    uint64_t anchor = s.dwAnchorSector ? s.dwAnchorSector : m_nBase + 256;
+    bool found = ReadBlock(anchor, &m_anchor) && TagOf(m_anchor.data()) == 2;
+    if (!found && !s.dwAnchorSector)
+        found = FindBlockSize(&anchor);
     if (!found) {
         const uint64_t from = s.dwAnchorSector ? anchor : s.dwEnd;
         for (int i = 1; i <= kAnchorProbes && !found && !pApp.m_bStopProcess; ++i) {
             const uint64_t back = uint64_t(i) * uint64_t(i + 1) / 2;
             if (back > from)
                 break;
-            const uint64_t sector = from - back;
-            found = ReadSector(sector, m_anchor) && TagOf(m_anchor) == 2 && IsoLe32(m_anchor + 12) == sector;
+            const uint64_t block = from - back;
+            found = ReadBlock(block, &m_anchor) && TagOf(m_anchor.data()) == 2 && IsoLe32(m_anchor.data() + 12) == block;
         }
     }
     if (!found || !(ReadValidPVDLVD(1) || ReadValidPVDLVD(2)))
@@ -93,25 +135,26 @@ bool UDFileSys::FillAnchorToLVD()
 
 bool UDFileSys::ReadValidPVDLVD(int which)
 {
-    const uint32_t length = IsoLe32(m_anchor + (which == 1 ? 16 : 24));
-    const uint32_t location = IsoLe32(m_anchor + (which == 1 ? 20 : 28));
-    const uint32_t sectors = std::min<uint32_t>(length / 2048, kLongestSequence);
-    if (!location || !sectors)
+    const uint32_t length = IsoLe32(m_anchor.data() + (which == 1 ? 16 : 24));
+    const uint32_t location = IsoLe32(m_anchor.data() + (which == 1 ? 20 : 28));
+    const uint32_t blocks = std::min<uint32_t>(length / m_nBlockSize, kLongestSequence);
+    if (!location || !blocks)
         return false;
     m_nSequenceSector = location;
     bool partition = false, logical = false;
-    unsigned char s[2352];
-    for (uint32_t i = 0; i < sectors && !pApp.m_bStopProcess; ++i) {
-        const uint64_t sector = uint64_t(location) + i;
-        if (!ReadSector(sector, s))
+    std::vector<unsigned char> block;
+    for (uint32_t i = 0; i < blocks && !pApp.m_bStopProcess; ++i) {
+        const uint64_t at = uint64_t(location) + i;
+        if (!ReadBlock(at, &block))
             continue;
+        const unsigned char* s = block.data();
         const uint16_t tag = TagOf(s);
         if (tag == 8)
             break;   // terminating descriptor
         if (tag == 5) {
             m_nPartitionStart = IsoLe32(s + 188);
             m_nPartitionLength = IsoLe32(s + 192);
-            partition = partition || IsoLe32(s + 12) == sector;
+            partition = partition || IsoLe32(s + 12) == at;
         } else if (tag == 6) {
             m_nVirtualMap = m_nSparableMap = m_nMetadataMap = 0;
             m_maps.clear();
@@ -121,16 +164,16 @@ bool UDFileSys::ReadValidPVDLVD(int which)
             m_strVolumeIdentifier = GetVolIdentifier(s + 84, kIdentifierBytes);
             const uint32_t tableLength = IsoLe32(s + 264);
             const uint32_t maps = IsoLe32(s + 268);
-            if (tableLength + 440 > 2048)
+            if (tableLength + 440 > m_nBlockSize)
                 return false;
-            uint32_t at = 440;
-            for (uint32_t m = 0; m < maps && at + 2 <= 440 + tableLength; ++m) {
-                const uint8_t mapLength = s[at + 1];
-                if (mapLength == 0 || at + mapLength > 2048)
+            uint32_t where = 440;
+            for (uint32_t m = 0; m < maps && where + 2 <= 440 + tableLength; ++m) {
+                const uint8_t mapLength = s[where + 1];
+                if (mapLength == 0 || where + mapLength > m_nBlockSize)
                     break;
                 MapKind kind = MapKind::Physical;
                 if (mapLength > 30) {
-                    const char* id = reinterpret_cast<const char*>(s + at + 5);
+                    const char* id = reinterpret_cast<const char*>(s + where + 5);
                     if (std::memcmp(id, "*UDF Virtual Partition", 23) == 0) {
                         m_nVirtualMap = 1;
                         kind = MapKind::Virtual;
@@ -140,14 +183,14 @@ bool UDFileSys::ReadValidPVDLVD(int which)
                     } else if (std::memcmp(id, "*UDF Metadata Partition", 23) == 0 && mapLength >= 48) {
                         m_nMetadataMap = 1;
                         kind = MapKind::Metadata;
-                        m_nMetadataFile = IsoLe32(s + at + 40);
-                        m_nMetadataMirror = IsoLe32(s + at + 44);
+                        m_nMetadataFile = IsoLe32(s + where + 40);
+                        m_nMetadataMirror = IsoLe32(s + where + 44);
                     }
                 }
                 m_maps.push_back(kind);
-                at += mapLength;
+                where += mapLength;
             }
-            logical = logical || IsoLe32(s + 12) == sector;
+            logical = logical || IsoLe32(s + 12) == at;
         }
         if (partition && logical)
             return true;
@@ -175,17 +218,17 @@ void UDFileSys::ReadMedia(void* reader)
     results->AddSessionTrackFileToTree(&entry, 201, 0, name.constData());
     emit SetStatusMsg(false);
 
-    uint64_t rootSector = 0;
+    uint64_t rootBlock = 0;
     uint16_t rootReference = 0;
-    uint32_t rootBlock = 0;
-    const bool root = ReadFSDandRootDir(&rootSector, &rootReference, &rootBlock);
+    uint32_t rootInPartition = 0;
+    const bool root = ReadFSDandRootDir(&rootBlock, &rootReference, &rootInPartition);
     _CD_SESSION_INFO& s = scan->session;
     s.dwUdfVirtualMap = m_nVirtualMap;
     s.dwUdfMetadataMap = m_nMetadataMap;
     s.dwUdfSequenceSector = uint32_t(m_nSequenceSector);
     s.dwUdfPartitionStart = uint32_t(m_nPartitionStart);
     s.dwUdfFileSetSector = uint32_t(m_nFileSetSector);
-    s.dwUdfRootIcb = uint32_t(rootSector);
+    s.dwUdfRootIcb = uint32_t(rootBlock);
     s.dwUdfVatEntry = uint32_t(m_nVatEntry);
     s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
     const QByteArray revision = m_strRevision.toLatin1().left(5);
@@ -193,5 +236,5 @@ void UDFileSys::ReadMedia(void* reader)
     std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
 
     if (root)
-        ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootBlock);
+        ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootInPartition);
 }

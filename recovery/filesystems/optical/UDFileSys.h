@@ -43,23 +43,28 @@ signals:
     void StopProcess(int state);
 
 private:
+    // Bytes of a disc sector, the unit of every read and of the savers'
+    // positions; a volume's logical blocks may be smaller or larger.
+    static constexpr uint32_t kSectorBytes = 2048;
+
     struct Extent
     {
-        uint64_t sector;
-        uint64_t length;   // bytes
+        uint64_t position;   // bytes from the disc's start
+        uint64_t length;     // bytes
     };
     // A file entry: where it is, what it is, where its data lies.
     struct FileEntry
     {
-        uint64_t sector = 0;
-        uint8_t type = 0;   // the ICB's file type
+        uint64_t block = 0;   // the entry's own logical block, from the disc's start
+        uint8_t type = 0;     // the ICB's file type
         bool folder = false;
-        bool embedded = false;
+        bool embedded = false;   // data recorded inside the entry
         uint64_t size = 0;
         uint64_t time = 0;   // hhmmss
         uint64_t date = 0;   // ddmmyyyy
+        // The data, in the volume's order; data recorded inside the entry
+        // is one extent within the entry's own block.
         std::vector<Extent> extents;
-        QByteArray inside;   // embedded data
     };
 
     // How the blocks of one partition map (a partition reference) are found
@@ -70,14 +75,15 @@ private:
     bool FillAnchorToLVD();
     void FindVAT_FSD();
     uint64_t FindVATEntry();
-    bool ReadVirtualTable(uint64_t sector);
+    bool ReadVirtualTable(uint64_t block);
     bool ReadMetadataFragments();
-    bool MapBlock(uint16_t reference, uint32_t block, uint64_t* sector) const;
+    bool MapBlock(uint16_t reference, uint32_t block, uint64_t* onDisc) const;
+    bool FindBlockSize(uint64_t* anchor);
     uint16_t DataReference(uint16_t icbReference) const;
-    bool ReadFSDandRootDir(uint64_t* rootSector, uint16_t* rootReference, uint32_t* rootBlock);
+    bool ReadFSDandRootDir(uint64_t* rootBlock, uint16_t* rootReference, uint32_t* rootInPartition);
     void ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t block);
     bool ReadFileEntry(uint16_t reference, uint32_t block, FileEntry* entry);
-    bool ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t reference, uint32_t block,
+    bool ParseFileEntry(const unsigned char* s, uint64_t at, uint16_t reference, uint32_t block,
                         FileEntry* entry) const;
     void ReadEntryData(const unsigned char* s, uint32_t from, uint32_t length, int kind, uint16_t reference,
                        FileEntry* entry) const;
@@ -88,10 +94,13 @@ private:
     void KeepExtents(const FileEntry& file, tagNTDIR* entry);
     bool ReadValidPVDLVD(int which);
     bool ReadSector(uint64_t sector, unsigned char* out);
+    // One logical block of the volume (m_nBlockSize bytes) into `out`.
+    bool ReadBlock(uint64_t block, std::vector<unsigned char>* out);
 
     CDFilesys* m_pReader = nullptr;
     unsigned char m_bImageMode = 0;
-    unsigned char m_anchor[2352] = {};
+    std::vector<unsigned char> m_anchor;
+    uint32_t m_nBlockSize = 2048;   // bytes of a logical block; block numbers count these
     uint64_t m_nBase = 0;
     uint64_t m_nSequenceSector = 0;
     uint64_t m_nPartitionStart = 0;
@@ -106,8 +115,8 @@ private:
     std::vector<MapKind> m_maps;              // by partition reference
     std::vector<uint32_t> m_vat;              // virtual block -> block of the physical partition
     std::vector<Extent> m_metadataExtents;    // the metadata partition's blocks, in order
-    uint64_t m_nVatEntry = 0;                 // sector of the VAT's file entry
+    uint64_t m_nVatEntry = 0;                 // block of the VAT's file entry
     bool m_bVatMissing = false;
     uint64_t m_nFileSetSector = 0;
-    QSet<uint64_t> m_visited;   // sectors of file entries already listed
+    QSet<uint64_t> m_visited;   // blocks of file entries already listed
 };

@@ -45,13 +45,12 @@ QString Identifier(const unsigned char* p, int bytes)
 
 bool UDFileSys::ReadFileEntry(uint16_t reference, uint32_t block, FileEntry* entry)
 {
-    uint64_t sector = 0;
-    unsigned char s[2352];
-    return MapBlock(reference, block, &sector) && ReadSector(sector, s)
-           && ParseFileEntry(s, sector, reference, block, entry);
+    uint64_t at = 0;
+    std::vector<unsigned char> s;
+    return MapBlock(reference, block, &at) && ReadBlock(at, &s) && ParseFileEntry(s.data(), at, reference, block, entry);
 }
 
-bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t reference, uint32_t block,
+bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t at, uint16_t reference, uint32_t block,
                                FileEntry* entry) const
 {
     const uint16_t tag = IsoLe16(s);
@@ -60,16 +59,16 @@ bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t
     // The entry's own address: in its partition, or (as some writers put
     // it) in the physical one.
     const uint32_t location = IsoLe32(s + 12);
-    if (location != block && uint64_t(location) + m_nPartitionStart != sector)
+    if (location != block && uint64_t(location) + m_nPartitionStart != at)
         return false;
     const bool extended = tag == kExtendedFileEntryTag;
     const uint32_t attributes = IsoLe32(s + (extended ? 208 : 168));
     const uint32_t descriptors = IsoLe32(s + (extended ? 212 : 172));
     const uint32_t from = (extended ? 216 : 176) + attributes;
-    if (from > 2048 || descriptors > 2048 - from)
+    if (from > m_nBlockSize || descriptors > m_nBlockSize - from)
         return false;
     *entry = FileEntry();
-    entry->sector = sector;
+    entry->block = at;
     entry->type = s[16 + 11];   // the ICB tag's file type
     entry->folder = entry->type == 4;
     entry->size = Le64(s + 56);
@@ -78,9 +77,11 @@ bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t sector, uint16_t
     entry->date = uint64_t(stamp[5]) * 1000000 + uint64_t(stamp[4]) * 10000 + IsoLe16(stamp + 2);
     const int kind = IsoLe16(s + 16 + 18) & 7;
     if (kind == 3) {
-        // The data is recorded inside the entry itself.
+        // The data is recorded inside the entry itself: the bytes after its
+        // extended attributes.
         entry->embedded = true;
-        entry->inside = QByteArray(reinterpret_cast<const char*>(s + from), int(descriptors));
+        if (descriptors)
+            entry->extents.push_back({at * m_nBlockSize + from, descriptors});
         return true;
     }
     if (kind != 0 && kind != 1)
@@ -113,34 +114,37 @@ void UDFileSys::AppendExtent(uint16_t reference, uint32_t block, uint32_t length
 {
     // Block by block, for partitions whose blocks need not lie in a row;
     // neighbouring blocks join one extent.
-    const uint32_t blocks = (length + 2047) / 2048;
+    const uint32_t blocks = (length + m_nBlockSize - 1) / m_nBlockSize;
     for (uint32_t i = 0; i < blocks && entry->extents.size() < kMostExtents; ++i) {
-        uint64_t sector = 0;
-        if (!MapBlock(reference, block + i, &sector))
+        uint64_t at = 0;
+        if (!MapBlock(reference, block + i, &at))
             return;
-        const uint64_t bytes = std::min<uint64_t>(2048, length - uint64_t(i) * 2048);
-        Extent& last = entry->extents.empty() ? entry->extents.emplace_back(Extent{sector, 0}) : entry->extents.back();
-        if (last.sector + (last.length + 2047) / 2048 == sector && last.length % 2048 == 0)
+        const uint64_t position = at * m_nBlockSize;
+        const uint64_t bytes = std::min<uint64_t>(m_nBlockSize, length - uint64_t(i) * m_nBlockSize);
+        Extent& last = entry->extents.empty() ? entry->extents.emplace_back(Extent{position, 0}) : entry->extents.back();
+        if (last.position + last.length == position && last.length % m_nBlockSize == 0)
             last.length += bytes;
         else
-            entry->extents.push_back({sector, bytes});
+            entry->extents.push_back({position, bytes});
     }
 }
 
 QByteArray UDFileSys::ReadWhole(const FileEntry& file, uint64_t most)
 {
-    if (file.embedded)
-        return file.inside.left(int(std::min<uint64_t>({file.size, uint64_t(file.inside.size()), most})));
     QByteArray bytes;
     unsigned char s[2352];
     uint64_t left = std::min(file.size, most);
     for (const Extent& extent : file.extents) {
-        for (uint64_t i = 0; i * 2048 < extent.length && left > 0 && !pApp.m_bStopProcess; ++i) {
-            if (!ReadSector(extent.sector + i, s))
+        // Sector by sector: an extent need not start at a sector's start.
+        for (uint64_t done = 0; done < extent.length && left > 0 && !pApp.m_bStopProcess;) {
+            const uint64_t at = extent.position + done;
+            if (!ReadSector(at / kSectorBytes, s))
                 return bytes;   // an unreadable sector ends what is read
-            const uint64_t take = std::min<uint64_t>({2048, left, extent.length - i * 2048});
-            bytes.append(reinterpret_cast<const char*>(s), int(take));
+            const uint64_t from = at % kSectorBytes;
+            const uint64_t take = std::min<uint64_t>({kSectorBytes - from, left, extent.length - done});
+            bytes.append(reinterpret_cast<const char*>(s + from), int(take));
             left -= take;
+            done += take;
         }
     }
     return bytes;
@@ -152,7 +156,7 @@ void UDFileSys::ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t bl
     if (!ReadFileEntry(reference, block, &root) || !root.folder)
         return;
     m_visited.clear();
-    m_visited.insert(root.sector);
+    m_visited.insert(root.block);
     WalkFolder(root, rootId, 0);
 }
 
@@ -177,10 +181,15 @@ void UDFileSys::WalkFolder(const FileEntry& folder, uint64_t parentId, int depth
         // The parent's own entry, and names deleted from the folder.
         if ((characteristics & 0x08) || (characteristics & 0x04) || name.isEmpty())
             continue;
-        FileEntry child;
-        if (!ReadFileEntry(reference, block, &child) || m_visited.contains(child.sector))
+        // Revision 1.50's hidden root file that covers the blocks no file
+        // may use (a rewritable disc's spare area): the volume's bookkeeping,
+        // not a file of its owner.
+        if (depth == 0 && (characteristics & 0x01) && name == QLatin1String("Non-Allocatable Space"))
             continue;
-        m_visited.insert(child.sector);
+        FileEntry child;
+        if (!ReadFileEntry(reference, block, &child) || m_visited.contains(child.block))
+            continue;
+        m_visited.insert(child.block);
         const uint64_t id = AddEntry(child, name, parentId);
         if (child.folder && depth < kDeepestFolder)
             WalkFolder(child, id, depth + 1);
@@ -200,12 +209,14 @@ uint64_t UDFileSys::AddEntry(const FileEntry& file, const QString& name, uint64_
     entry.bRecordSlot = session.bSessionNumber;
     entry.qwModifyTime = file.time;
     entry.qwModifyDate = file.date;
-    if (file.embedded) {
-        // The savers read the entry's sector and take the data from it.
-        entry.qwStartLocation = file.sector;
-        entry.bTypeFlags |= 0x08;
-    } else if (!file.extents.empty()) {
-        entry.qwStartLocation = file.extents.front().sector;
+    if (!file.extents.empty()) {
+        // The sector the data starts in and where in it: a block smaller
+        // than a sector, or data inside its file entry, starts within one.
+        const Extent& first = file.extents.front();
+        entry.qwStartLocation = first.position / kSectorBytes;
+        entry.dwReserved60 = uint32_t(first.position % kSectorBytes);
+        if (file.embedded && !file.folder)
+            entry.llFileSize = int64_t(std::min<uint64_t>(file.size, first.length));
         if (file.extents.size() > 1 && !file.folder)
             KeepExtents(file, &entry);
     }
@@ -241,7 +252,7 @@ void UDFileSys::KeepExtents(const FileEntry& file, tagNTDIR* entry)
         return;
     }
     for (size_t i = 0; i < count; ++i) {
-        fragment->pStarts[i] = file.extents[i].sector;
+        fragment->pStarts[i] = file.extents[i].position / kSectorBytes;
         fragment->pLengths[i] = file.extents[i].length;
     }
     (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;

@@ -11,6 +11,7 @@
 #include "recovery/filesystems/optical/IsoBytes.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,15 +19,15 @@ constexpr uint16_t kFileSetTag = 256;
 constexpr uint16_t kFileEntryTag = 261;
 constexpr uint16_t kExtendedFileEntryTag = 266;
 constexpr uint8_t kVatType = 248;
-constexpr uint64_t kVatSearch = 51;             // sectors looked at before the session end first
-constexpr uint32_t kFileSetSearch = 100;        // sectors after the expected file set
+constexpr uint64_t kVatSearch = 51;             // blocks looked at before the session end first
+constexpr uint32_t kFileSetSearch = 100;        // blocks after the expected file set
 constexpr uint64_t kLargestTable = 64u << 20;   // bytes of a VAT or metadata file read at most
 constexpr uint16_t kPhysical = 0xFFFF;          // the physical partition itself
 constexpr size_t kOldVatTrailer = 36;           // identifier and previous VAT of a 1.50 table
 
 } // namespace
 
-bool UDFileSys::MapBlock(uint16_t reference, uint32_t block, uint64_t* sector) const
+bool UDFileSys::MapBlock(uint16_t reference, uint32_t block, uint64_t* onDisc) const
 {
     MapKind kind = MapKind::Physical;
     if (reference != kPhysical && !m_maps.empty()) {
@@ -37,27 +38,27 @@ bool UDFileSys::MapBlock(uint16_t reference, uint32_t block, uint64_t* sector) c
     switch (kind) {
     case MapKind::Physical:
     case MapKind::Sparable:
-        *sector = m_nPartitionStart + block;
+        *onDisc = m_nPartitionStart + block;
         return true;
     case MapKind::Virtual:
         // Without its table the partition is read as the physical one.
         if (m_bVatMissing) {
-            *sector = m_nPartitionStart + block;
+            *onDisc = m_nPartitionStart + block;
             return true;
         }
         if (block >= m_vat.size() || m_vat[block] == 0xFFFFFFFFu)
             return false;
-        *sector = m_nPartitionStart + m_vat[block];
+        *onDisc = m_nPartitionStart + m_vat[block];
         return true;
     case MapKind::Metadata: {
-        uint64_t offset = uint64_t(block) * 2048;
+        uint64_t offset = uint64_t(block) * m_nBlockSize;
         for (const Extent& extent : m_metadataExtents) {
-            const uint64_t blocks = (extent.length + 2047) / 2048 * 2048;
-            if (offset < blocks) {
-                *sector = extent.sector + offset / 2048;
+            const uint64_t bytes = (extent.length + m_nBlockSize - 1) / m_nBlockSize * m_nBlockSize;
+            if (offset < bytes) {
+                *onDisc = (extent.position + offset) / m_nBlockSize;
                 return true;
             }
-            offset -= blocks;
+            offset -= bytes;
         }
         return false;
     }
@@ -77,18 +78,22 @@ uint16_t UDFileSys::DataReference(uint16_t icbReference) const
 uint64_t UDFileSys::FindVATEntry()
 {
     const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
-    uint64_t from = s.dwEnd ? s.dwEnd - 1 : 0;
+    // The session's sectors in the volume's blocks.
+    const uint64_t perBlock = m_nBlockSize;
+    const uint64_t end = uint64_t(s.dwEnd) * kSectorBytes / perBlock;
+    const uint64_t start = uint64_t(s.dwStart) * kSectorBytes / perBlock;
+    uint64_t from = end ? end - 1 : 0;
     // The table is written last, but an open track's size reaches past what
-    // was written: beyond the sectors next to the end, the search goes back
+    // was written: beyond the blocks next to the end, the search goes back
     // five times the last recorded address (the next writable one when none
     // is known), never past the session's start.
-    const uint64_t recorded = s.dwLastRecorded ? s.dwLastRecorded : s.dwNextWritable;
+    const uint64_t recorded = (s.dwLastRecorded ? s.dwLastRecorded : s.dwNextWritable) * kSectorBytes / perBlock;
     const uint64_t limit = kVatSearch + 5 * recorded;
-    unsigned char sector[2352];
-    for (uint64_t i = 0; i < limit && from >= s.dwStart && !pApp.m_bStopProcess; ++i, --from) {
-        if (ReadSector(from, sector)) {
-            const uint16_t tag = IsoLe16(sector);
-            const uint8_t type = sector[16 + 11];
+    std::vector<unsigned char> block;
+    for (uint64_t i = 0; i < limit && from >= start && !pApp.m_bStopProcess; ++i, --from) {
+        if (ReadBlock(from, &block)) {
+            const uint16_t tag = IsoLe16(block.data());
+            const uint8_t type = block[16 + 11];
             if ((tag == kFileEntryTag || tag == kExtendedFileEntryTag) && (type == 0 || type == kVatType))
                 return from;
         }
@@ -98,12 +103,12 @@ uint64_t UDFileSys::FindVATEntry()
     return 0;
 }
 
-bool UDFileSys::ReadVirtualTable(uint64_t sector)
+bool UDFileSys::ReadVirtualTable(uint64_t block)
 {
-    unsigned char s[2352];
+    std::vector<unsigned char> s;
     FileEntry table;
-    if (!ReadSector(sector, s) || sector < m_nPartitionStart
-        || !ParseFileEntry(s, sector, kPhysical, uint32_t(sector - m_nPartitionStart), &table))
+    if (!ReadBlock(block, &s) || block < m_nPartitionStart
+        || !ParseFileEntry(s.data(), block, kPhysical, uint32_t(block - m_nPartitionStart), &table))
         return false;
     const QByteArray bytes = ReadWhole(table, kLargestTable);
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -132,9 +137,10 @@ bool UDFileSys::ReadMetadataFragments()
     m_metadataExtents.clear();
     for (uint64_t location : {m_nMetadataFile, m_nMetadataMirror}) {
         FileEntry file;
-        unsigned char s[2352];
-        const uint64_t sector = m_nPartitionStart + location;
-        if (!ReadSector(sector, s) || !ParseFileEntry(s, sector, kPhysical, uint32_t(location), &file) || file.embedded)
+        std::vector<unsigned char> s;
+        const uint64_t block = m_nPartitionStart + location;
+        if (!ReadBlock(block, &s) || !ParseFileEntry(s.data(), block, kPhysical, uint32_t(location), &file)
+            || file.embedded)
             continue;
         m_metadataExtents = file.extents;
         if (!m_metadataExtents.empty())
@@ -160,23 +166,23 @@ void UDFileSys::FindVAT_FSD()
         m_nMetadataMap = 0;
 }
 
-bool UDFileSys::ReadFSDandRootDir(uint64_t* rootSector, uint16_t* rootReference, uint32_t* rootBlock)
+bool UDFileSys::ReadFSDandRootDir(uint64_t* rootBlock, uint16_t* rootReference, uint32_t* rootInPartition)
 {
-    unsigned char s[2352];
+    std::vector<unsigned char> s;
     uint64_t fileSet = 0;
     if (!MapBlock(m_nFileSetReference, uint32_t(m_nFileSetBlock), &fileSet))
         return false;
-    bool found = ReadSector(fileSet, s) && IsoLe16(s) == kFileSetTag;
-    // A file set that is not where the volume says: the sectors after it.
+    bool found = ReadBlock(fileSet, &s) && IsoLe16(s.data()) == kFileSetTag;
+    // A file set that is not where the volume says: the blocks after it.
     for (uint32_t i = 1; !found && i <= kFileSetSearch && !pApp.m_bStopProcess; ++i)
-        if (ReadSector(fileSet + i, s) && IsoLe16(s) == kFileSetTag) {
+        if (ReadBlock(fileSet + i, &s) && IsoLe16(s.data()) == kFileSetTag) {
             fileSet += i;
             found = true;
         }
     if (!found)
         return false;
     m_nFileSetSector = fileSet;
-    *rootBlock = IsoLe32(s + 404);
-    *rootReference = IsoLe16(s + 408);
-    return MapBlock(*rootReference, *rootBlock, rootSector);
+    *rootInPartition = IsoLe32(s.data() + 404);
+    *rootReference = IsoLe16(s.data() + 408);
+    return MapBlock(*rootReference, *rootInPartition, rootBlock);
 }

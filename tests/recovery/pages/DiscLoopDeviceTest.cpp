@@ -1,6 +1,8 @@
 // A disc image attached as a loop device (losetup -r), as a person attaches
 // it: it is a disc on the drive page, its scan shows the disc's views,
 // and Recover saves a view's files with the bytes the outside readers give.
+// UDF volumes of every revision, block size and medium mkudffs formats save
+// whole, as udfclient reads them back.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
@@ -28,6 +30,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -66,6 +72,7 @@ QMap<QString, QByteArray> SavedFiles(const QString& folder)
 
 class DiscLoopDevice : public ::testing::Test
 {
+public:
 protected:
     void SetUp() override
     {
@@ -141,6 +148,30 @@ protected:
     QStringList m_devices;
 };
 
+// A UDF image, the label its tile shows, and the folder holding what an
+// outside reader gets from it.
+struct UdfImage
+{
+    std::string image;
+    std::string label;
+    std::string expected;
+};
+
+// An image mkudffs formatted and udfclient filled.
+UdfImage Filled(const std::string& stem, const std::string& label)
+{
+    return {stem + ".img", label, stem + ".img.files"};
+}
+
+void PrintTo(const UdfImage& image, std::ostream* os)
+{
+    *os << image.image;
+}
+
+class DiscLoopDeviceUdf : public DiscLoopDevice, public ::testing::WithParamInterface<UdfImage>
+{
+};
+
 } // namespace
 
 TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
@@ -182,3 +213,64 @@ TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
     pApp.m_pResultsWindow->hide();
     page->hide();
 }
+
+// Each UDF volume: its view marked and recovered, every file the outside
+// reader gets is saved under its name with its bytes, and nothing else is.
+TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
+{
+    const UdfImage& udf = GetParam();
+    if (Attach(OpticalImage(QString::fromStdString(udf.image))).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    pApp.m_nEdition = 16;
+    BuildDriveList();
+    auto* page = new DriveListWindow;
+    pApp.m_pDriveListWindow = page;
+    page->show();
+    const bool shown = udf.image == "udf-hd-201-4096-long.img";
+    if (shown)
+        Shot(QStringLiteral("hW-disc-loop-udf-devices"));
+
+    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(udf.label));
+    ASSERT_NE(track, nullptr);
+    if (shown)
+        Shot(QStringLiteral("hW-disc-loop-udf-results"));
+    // The UDF view: the one with the tree's lower-case names (a bridge's
+    // ISO 9660 view has them in upper case).
+    QTreeWidgetItem* view = nullptr;
+    for (int i = 0; i < track->childCount(); ++i)
+        if (ChildNamed(track->child(i), QStringLiteral("docs")))
+            view = track->child(i);
+    ASSERT_NE(view, nullptr);
+    // Everything found starts marked: the drive's box clears the marks, the
+    // view's marks that view alone.
+    QTreeWidgetItem* drive = track->parent()->parent();
+    ClickCheckBox(pApp.m_pResultsWindow->m_treeLeft, drive);
+    ASSERT_EQ(view->checkState(0), Qt::Unchecked);
+    QTemporaryDir into;
+    const QMap<QString, QByteArray> saved = SaveView(view, into.path());
+    const QMap<QString, QByteArray> expected = SavedFiles(OpticalImage(QString::fromStdString(udf.expected)));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
+
+    pApp.m_pResultsWindow->hide();
+    page->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, DiscLoopDeviceUdf,
+    ::testing::Values(Filled("udf-hd-201-512-inicb", "H201B512"), Filled("udf-hd-201-2048-short", "H201B2K"),
+                      Filled("udf-hd-201-4096-long", "H201B4K"), Filled("udf-hd-150-512-short", "H150B512"),
+                      Filled("udf-hd-150-2048-long", "H150B2K"), Filled("udf-cdrw-201-2048-inicb", "CRW201"),
+                      Filled("udf-cdrw-150-2048-inicb", "CRW150"), Filled("udf-dvdrw-201-2048-short", "DRW201"),
+                      Filled("udf-dvdram-201-2048-long", "RAM201"),
+                      // genisoimage's bridge: UDF beside ISO 9660, with a Greek name.
+                      UdfImage{"udftree.iso", "UDFTREE", "tree"}),
+    [](const ::testing::TestParamInfo<UdfImage>& info) {
+        std::string name = info.param.image;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
