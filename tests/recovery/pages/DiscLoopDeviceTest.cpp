@@ -72,7 +72,6 @@ QMap<QString, QByteArray> SavedFiles(const QString& folder)
 
 class DiscLoopDevice : public ::testing::Test
 {
-public:
 protected:
     void SetUp() override
     {
