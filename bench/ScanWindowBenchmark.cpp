@@ -1,19 +1,24 @@
 // A quick scan of a FAT32 image of 20,480 files driven through the results
-// window (offscreen): scan start, worker thread, progress, scan end and the
-// root listing, against the FAT engine alone and the sleuth kit's fls -r -p.
+// window (offscreen) the way the drive page starts it: scan start, the window
+// shown, worker thread, progress, scan end, the root listing and the
+// completion summary, run by the event loop; against the FAT engine alone and
+// the sleuth kit's fls -r -p. Neither side times the release of the previous
+// scan's results, and the window is built before its scan is timed (its build
+// time is the counter "window build ms").
 
 #include "FatBenchScan.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scan/ScanThread.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
-#include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -60,19 +65,29 @@ void WindowQuickScan(benchmark::State& state)
     drive.dwDevicePathLength = static_cast<uint32_t>(kImage.size() * 2);
     unsigned long long files = 0;
     int rows = 0;
+    double buildMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         pApp.m_pCurrentDrive = &drive;
+        QElapsedTimer build;
+        build.start();
         auto window = std::make_unique<ScanResults>();
+        buildMs = static_cast<double>(build.nsecsElapsed()) / 1e6;
+        // Queued after the window's own slot: the loop ends once the window
+        // has listed the root and shown how the scan ended.
+        QEventLoop loop;
+        QObject::connect(&window->m_threadFileSys, &ScanThread::ShowRootChildItems, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        state.ResumeTiming();
         window->OnInitializeScan();
         if (!window->OnStartScanningProcess()) {
             state.SkipWithError("the scan did not start");
             return;
         }
-        // The scan has ended when the window has turned to its results.
-        while (window->m_threadFileSys.isRunning() || pApp.m_bThreadBusy || window->m_btnStop->isVisible()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::usleep(200);
-        }
+        window->show();
+        loop.exec();
+        // What the end of the scan changed is painted.
+        QApplication::processEvents();
         files = pApp.m_nFilesFound;
         rows = window->m_treeRight->topLevelItemCount();
         state.PauseTiming();
@@ -84,6 +99,7 @@ void WindowQuickScan(benchmark::State& state)
     }
     state.counters["files"] = static_cast<double>(files);
     state.counters["root rows"] = rows;
+    state.counters["window build ms"] = buildMs;
 }
 
 void EngineQuickScan(benchmark::State& state)
@@ -94,8 +110,13 @@ void EngineQuickScan(benchmark::State& state)
     }
     FatBenchScan scan;
     unsigned long long files = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        scan.Window()->CleanList();
+        scan.engine.CleanUp();
+        state.ResumeTiming();
         files = scan.Run(kImage, false);
+    }
     state.counters["files"] = static_cast<double>(files);
 }
 
@@ -106,8 +127,8 @@ void FlsRecursivePaths(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(WindowQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(EngineQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(WindowQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(EngineQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(FlsRecursivePaths)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
 
