@@ -175,8 +175,10 @@ void MacFileSys::WalkNode(const unsigned char* node, std::vector<CatalogRecord>&
 
 void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& raw)
 {
-    for (MyNTDirList* known : MultiValues(m_hashFoundDirById, static_cast<unsigned long>(id)))
-        if (known->bKind == 5)
+    const auto key = static_cast<unsigned long>(id);
+    for (auto known = m_hashFoundDirById.constFind(key); known != m_hashFoundDirById.cend() && known.key() == key;
+         ++known)
+        if (known.value()->bKind == 5)
             return;
     // The private folders of HFS+ begin with zero units or end in a carriage
     // return; each control unit shows as "^", as fls shows it.
