@@ -21,8 +21,10 @@ namespace {
 // few hundred reads, not tens of thousands.
 constexpr uint32_t kCatalogRunBytes = 1u << 20;
 // The smallest folder or file record with its key and offset, HFS or HFS+:
-// no catalog holds more records than its bytes allow for these.
+// no catalog holds more records than its bytes allow for these. The table
+// of files met is sized for at most so many up front; a larger volume grows it.
 constexpr uint64_t kSmallestCatalogRecordBytes = 64;
+constexpr uint64_t kMostFilesSizedFor = 1u << 21;
 constexpr uint32_t kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kStatusEvery = 8192;
 
@@ -59,17 +61,16 @@ void MacFileSys::SearchForFoldersSequentially()
     const uint32_t nodeSize = m_nCatalogNodeSize;
     // A node smaller than a sector cannot be stepped through.
     const uint64_t step = nodeSize / bytes;
-    unsigned long maximum = 0;
-    uint64_t catalogBytes = 0;
-    for (const ExtentInfo* e = m_catalogFile.head; e && step; e = e->pNext) {
-        maximum += static_cast<unsigned long>(SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes) / step);
-        catalogBytes += ExtentBytes(*e);
-    }
-    emit SetMaxProgress(maximum);
+    uint64_t nodesOnSource = 0;
+    for (const ExtentInfo* e = m_catalogFile.head; e && step; e = e->pNext)
+        nodesOnSource += SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes) / step;
+    emit SetMaxProgress(static_cast<unsigned long>(nodesOnSource));
     // Every HFS+ file and folder also has a thread record; a classic file
-    // mostly has none. The count is the header's word, bounded by the file.
+    // mostly has none. The count is the header's word, bounded by the
+    // catalog's bytes on the source.
     const uint64_t leafRecords = m_byVolumeKind == 1 ? m_catalogTree.leafRecords : m_catalogTree.leafRecords / 2;
-    m_seenFiles.Reserve(static_cast<size_t>(std::min(leafRecords, catalogBytes / kSmallestCatalogRecordBytes)));
+    const uint64_t recordsFit = nodesOnSource * nodeSize / kSmallestCatalogRecordBytes;
+    m_seenFiles.Reserve(static_cast<size_t>(std::min({leafRecords, recordsFit, kMostFilesSizedFor})));
 
     std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
