@@ -17,9 +17,10 @@
 
 namespace {
 
-// The catalog is read in runs of a megabyte: a large catalog then costs a
-// few hundred reads, not tens of thousands.
-constexpr uint32_t kCatalogRunBytes = 1u << 20;
+// The catalog is read in runs of 128 KiB: a large catalog then costs a few
+// thousand reads, not tens of thousands, and each run is walked while it is
+// still in the processor's cache.
+constexpr uint32_t kCatalogRunBytes = 128u << 10;
 // The smallest folder or file record with its key and offset, HFS or HFS+:
 // no catalog holds more records than its bytes allow for these. The table
 // of files met is sized for at most so many up front; a larger volume grows it.
