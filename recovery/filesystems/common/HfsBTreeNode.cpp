@@ -37,6 +37,7 @@ bool ReadBTreeHeaderRecord(const unsigned char* node, size_t size, BTreeHeaderRe
     h.backwardLink = LoadBE32(node + 4);
     h.records = LoadBE16(node + 10);
     h.rootNode = LoadBE32(node + 16);
+    h.leafRecords = LoadBE32(node + 20);
     h.firstLeaf = LoadBE32(node + 24);
     h.lastLeaf = LoadBE32(node + 28);
     h.nodeSize = LoadBE16(node + 32);

@@ -26,6 +26,7 @@ struct BTreeHeaderRecord
     uint32_t backwardLink = 0;   // of the header node
     uint16_t records = 0;        // of the header node
     uint32_t rootNode = 0;
+    uint32_t leafRecords = 0;
     uint32_t firstLeaf = 0;
     uint32_t lastLeaf = 0;
     uint16_t nodeSize = 0;

@@ -27,10 +27,10 @@ QString ClassicName(const unsigned char* bytes, uint32_t length)
 
 QString UnicodeName(const unsigned char* bytes, uint32_t units)
 {
-    QString name;
-    name.reserve(static_cast<int>(units));
+    QString name(static_cast<int>(units), Qt::Uninitialized);
+    QChar* unit = name.data();
     for (uint32_t i = 0; i < units; ++i)
-        name.append(QChar(LoadBE16(bytes + 2 * i)));
+        unit[i] = QChar(LoadBE16(bytes + 2 * i));
     return name;
 }
 

@@ -17,7 +17,15 @@
 
 namespace {
 
-constexpr unsigned int kNodesPerRead = 8;
+// The catalog is read in runs of 128 KiB: a large catalog then costs a few
+// thousand reads, not tens of thousands, and each run is walked while it is
+// still in the processor's cache.
+constexpr uint32_t kCatalogRunBytes = 128u << 10;
+// The smallest folder or file record with its key and offset, HFS or HFS+:
+// no catalog holds more records than its bytes allow for these. The table
+// of files met is sized for at most so many up front; a larger volume grows it.
+constexpr uint64_t kSmallestCatalogRecordBytes = 64;
+constexpr uint64_t kMostFilesSizedFor = 1u << 21;
 constexpr uint32_t kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kStatusEvery = 8192;
 
@@ -49,36 +57,29 @@ void MacFileSys::SearchForFoldersSequentially()
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     pApp.m_hashFileLinkInode.clear();
     pApp.m_hashDirLinkInode.clear();
-    pApp.m_mapFoundIds.clear();
 
     const unsigned int bytes = SectorBytes();
     const uint32_t nodeSize = m_nCatalogNodeSize;
     // A node smaller than a sector cannot be stepped through.
     const uint64_t step = nodeSize / bytes;
-    unsigned long maximum = 0;
+    uint64_t nodesOnSource = 0;
     for (const ExtentInfo* e = m_catalogFile.head; e && step; e = e->pNext)
-        maximum += static_cast<unsigned long>(SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes) / step);
-    emit SetMaxProgress(maximum);
+        nodesOnSource += SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes) / step;
+    emit SetMaxProgress(static_cast<unsigned long>(nodesOnSource));
+    // Every HFS+ file and folder also has a thread record; a classic file
+    // mostly has none. The count is the header's word, bounded by the
+    // catalog's bytes on the source.
+    const uint64_t leafRecords = m_byVolumeKind == 1 ? m_catalogTree.leafRecords : m_catalogTree.leafRecords / 2;
+    const uint64_t recordsFit = nodesOnSource * nodeSize / kSmallestCatalogRecordBytes;
+    m_seenFiles.Reserve(static_cast<size_t>(std::min({leafRecords, recordsFit, kMostFilesSizedFor})));
 
     std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
     unsigned long done = 0;
     if (step != 0 && nodeSize % bytes == 0) {
-        buffer.resize(static_cast<size_t>(kNodesPerRead) * nodeSize);
         for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
             const uint64_t first = ExtentSector(*e);
-            const uint64_t nodes = SectorsOnSource(first, ExtentBytes(*e) / bytes) / step;
-            for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += kNodesPerRead) {
-                emit SetProgress(done);
-                const auto chunk = static_cast<unsigned int>(std::min<uint64_t>(kNodesPerRead, nodes - n));
-                std::fill(buffer.begin(), buffer.end(), 0);
-                if (ReadSectors(static_cast<long long>(first + n * step), static_cast<unsigned long>(chunk * step),
-                                buffer.data())) {
-                    for (unsigned int k = 0; k < chunk && !pApp.m_bStopProcess; ++k)
-                        WalkNode(buffer.data() + static_cast<size_t>(k) * nodeSize, records);
-                }
-                done += chunk;
-            }
+            WalkCatalogNodes(first, SectorsOnSource(first, ExtentBytes(*e) / bytes) / step, buffer, records, &done);
         }
     }
 
@@ -101,19 +102,41 @@ void MacFileSys::WalkForeignFragments()
     const uint64_t step = nodeSize / bytes;
     if (step == 0 || nodeSize % bytes != 0)
         return;
-    std::vector<unsigned char> buffer(static_cast<size_t>(kNodesPerRead) * nodeSize);
+    std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
-    for (const ExtentInfo* e = m_catalogFragments.head; e && !pApp.m_bStopProcess; e = e->pNext) {
-        const uint64_t nodes = SectorsOnSource(e->qwStart, e->dwCount) / step;
-        for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += kNodesPerRead) {
-            const auto chunk = static_cast<unsigned int>(std::min<uint64_t>(kNodesPerRead, nodes - n));
-            std::fill(buffer.begin(), buffer.end(), 0);
-            if (!ReadSectors(static_cast<long long>(e->qwStart + n * step), static_cast<unsigned long>(chunk * step),
-                             buffer.data()))
+    for (const ExtentInfo* e = m_catalogFragments.head; e && !pApp.m_bStopProcess; e = e->pNext)
+        WalkCatalogNodes(e->qwStart, SectorsOnSource(e->qwStart, e->dwCount) / step, buffer, records, nullptr);
+}
+
+void MacFileSys::WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<unsigned char>& buffer,
+                                  std::vector<CatalogRecord>& records, unsigned long* walked)
+{
+    const uint32_t nodeSize = m_nCatalogNodeSize;
+    const uint64_t step = nodeSize / SectorBytes();
+    const uint64_t perRun = std::max<uint64_t>(1, kCatalogRunBytes / nodeSize);
+    for (uint64_t n = 0; n < nodes && !pApp.m_bStopProcess; n += perRun) {
+        if (walked)
+            emit SetProgress(*walked);
+        const uint64_t chunk = std::min(perRun, nodes - n);
+        const size_t runBytes = static_cast<size_t>(chunk) * nodeSize;
+        if (buffer.size() < runBytes)
+            buffer.resize(runBytes);
+        std::fill_n(buffer.begin(), runBytes, 0);
+        const uint64_t sector = first + n * step;
+        const bool whole = ReadSectors(static_cast<long long>(sector), static_cast<unsigned long>(chunk * step),
+                                       buffer.data());
+        for (uint64_t k = 0; k < chunk && !pApp.m_bStopProcess; ++k) {
+            unsigned char* node = buffer.data() + static_cast<size_t>(k) * nodeSize;
+            // A run that cannot be read is read node by node: one bad
+            // sector then costs only its node.
+            if (!whole
+                && (chunk == 1
+                    || !ReadSectors(static_cast<long long>(sector + k * step), static_cast<unsigned long>(step), node)))
                 continue;
-            for (unsigned int k = 0; k < chunk && !pApp.m_bStopProcess; ++k)
-                WalkNode(buffer.data() + static_cast<size_t>(k) * nodeSize, records);
+            WalkNode(node, records);
         }
+        if (walked)
+            *walked += static_cast<unsigned long>(chunk);
     }
 }
 
@@ -154,8 +177,10 @@ void MacFileSys::WalkNode(const unsigned char* node, std::vector<CatalogRecord>&
 
 void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& raw)
 {
-    for (MyNTDirList* known : MultiValues(m_hashFoundDirById, static_cast<unsigned long>(id)))
-        if (known->bKind == 5)
+    const auto key = static_cast<unsigned long>(id);
+    for (auto known = m_hashFoundDirById.constFind(key); known != m_hashFoundDirById.cend() && known.key() == key;
+         ++known)
+        if (known.value()->bKind == 5)
             return;
     // The private folders of HFS+ begin with zero units or end in a carriage
     // return; each control unit shows as "^", as fls shows it.
@@ -174,7 +199,6 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
             return;
         m_pForeign->addFolder(folder);
         MultiInsert(m_hashFoundDirById, static_cast<unsigned long>(id), folder);
-        pApp.m_mapFoundIds.insert(static_cast<unsigned long>(folder->qwId), static_cast<unsigned long>(folder->qwId));
         return;
     }
     MyNTDirList* folder = NewFolderRecord(id, 0, parentId, dates, 0, name, 5);
@@ -183,24 +207,15 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
     m_tree.AddFolder(folder);
     ++m_nDirCount;
     MultiInsert(m_hashFoundDirById, static_cast<unsigned long>(id), folder);
-    pApp.m_mapFoundIds.insert(id, id);
 }
 
 bool MacFileSys::IsDuplicate(uint32_t id, uint64_t size, uint32_t date, uint64_t& entryId)
 {
     entryId = id;
-    const auto key = static_cast<unsigned long>(id);
-    bool duplicate = false;
-    if (id == 0 || m_hashSeenFileIds.contains(key)) {
-        const QList<long long> sizes = MultiValues(pApp.m_hashSizeById, key);
-        const QList<unsigned long> dates = MultiValues(pApp.m_hashModDateById, key);
-        duplicate = sizes.contains(static_cast<long long>(size)) && dates.contains(date);
-        if (!duplicate)
-            entryId = --pApp.m_nDuplicateIdCounter;
-    }
-    MultiInsert(pApp.m_hashSizeById, key, static_cast<long long>(size));
-    MultiInsert(pApp.m_hashModDateById, key, static_cast<unsigned long>(date));
-    return duplicate;
+    const HfsSeenFiles::Verdict verdict = m_seenFiles.Meet(id, size, date);
+    if (verdict == HfsSeenFiles::Verdict::OtherFile)
+        entryId = --pApp.m_nDuplicateIdCounter;
+    return verdict == HfsSeenFiles::Verdict::SameFile;
 }
 
 uint64_t MacFileSys::ResourceForkSize(const CatalogRecord& r) const
@@ -271,22 +286,20 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
         || (r.dataSize == 0 && r.resourceSize == 0 && r.name.startsWith(QLatin1String("iNode"))))
         return;
 
-    const QString name = FileName(r, classic);
-    std::vector<QChar> text(name.begin(), name.end());
-    text.push_back(QChar(0));
+    // A QString keeps a zero after its units: it is handed over as it is.
+    QString name = FileName(r, classic);
     if (m_pForeign) {
-        HandToForeignEngine(entry, info, r, text.data());
+        HandToForeignEngine(entry, info, r, name.data());
         return;
     }
-    const HandOverResult result = HandOverFoundEntry(FoundEntryRules(), &entry, text.data());
+    const HandOverResult result = HandOverFoundEntry(FoundEntryRules(), &entry, name.constData());
     if (result.record) {
         result.record->bTreeCheck = 2;
         result.record->qwModifyDate = result.record->qwModifyTime;
         result.record->pHfsExtra = static_cast<HFSCatalogInfo*>(std::malloc(sizeof(HFSCatalogInfo)));
         if (result.record->pHfsExtra)
             std::memcpy(result.record->pHfsExtra, &info, sizeof info);
-        pApp.m_mapFoundIds.insert(static_cast<unsigned long>(id), static_cast<unsigned long>(id));
-        MultiInsert(m_hashSeenFileIds, static_cast<unsigned long>(r.id), static_cast<unsigned long>(r.id));
+        m_seenFiles.MarkHandedOver(r.id);
         if (result.previewDue)
             emit HFS_PLUSRunningPreview(result.record, result.name);
     }
@@ -316,6 +329,5 @@ void MacFileSys::HandToForeignEngine(tagNTDIR& entry, const HFSCatalogInfo& info
         std::free(extra);
         return;
     }
-    pApp.m_mapFoundIds.insert(static_cast<unsigned long>(entry.qwEntryId), static_cast<unsigned long>(entry.qwEntryId));
-    MultiInsert(m_hashSeenFileIds, static_cast<unsigned long>(r.id), static_cast<unsigned long>(r.id));
+    m_seenFiles.MarkHandedOver(r.id);
 }

@@ -68,7 +68,7 @@ void MacFileSys::CleanList()
 void MacFileSys::CleanUpTempDirs()
 {
     m_tree.Clear();
-    m_hashSeenFileIds.clear();
+    m_seenFiles.Clear();
     m_hashFoundDirById.clear();
 }
 

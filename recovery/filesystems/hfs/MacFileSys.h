@@ -7,6 +7,7 @@
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
+#include "recovery/filesystems/hfs/HfsSeenFiles.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
 #include <QHash>
@@ -34,6 +35,7 @@ struct BTreeGeometry
     uint64_t lastLeaf = 0;
     uint64_t backwardLink = 0;
     uint64_t totalNodes = 0;
+    uint32_t leafRecords = 0;
     uint16_t maxKeyLength = 0;
     uint16_t records = 0;
 };
@@ -202,6 +204,10 @@ private:
     uint64_t ExtentBytes(const ExtentInfo& extent) const;
     uint64_t SectorsOnSource(uint64_t first, uint64_t sectors) const;
 
+    // Walks `nodes` catalog nodes from an absolute sector, reading them in
+    // runs; `walked`, when given, counts them for the progress bar.
+    void WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<unsigned char>& buffer,
+                          std::vector<CatalogRecord>& records, unsigned long* walked);
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);
@@ -232,7 +238,7 @@ private:
 
     FoundFolderTree m_tree;
     const ForeignTarget* m_pForeign = nullptr;   // set while another engine's fragments are walked
-    QHash<unsigned long, unsigned long> m_hashSeenFileIds;
+    HfsSeenFiles m_seenFiles;
     QHash<unsigned long, MyNTDirList*> m_hashFoundDirById;
     unsigned long m_nDirCount = 0;
     unsigned long m_nStatusCount = 0;

@@ -67,7 +67,6 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
 
     pApp.m_hashFileLinkInode.clear();
     pApp.m_hashDirLinkInode.clear();
-    pApp.m_mapFoundIds.clear();
     for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
         if (leaf.startSector < end)
             m_extentsLeaves.push_back(leaf);

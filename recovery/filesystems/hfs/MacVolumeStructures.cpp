@@ -121,6 +121,7 @@ void MacFileSys::ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uin
     tree.backwardLink = h.backwardLink;
     tree.records = h.records;
     tree.rootNode = h.rootNode;
+    tree.leafRecords = h.leafRecords;
     tree.firstLeaf = h.firstLeaf;
     tree.lastLeaf = h.lastLeaf;
     tree.maxKeyLength = h.maxKeyLength;
