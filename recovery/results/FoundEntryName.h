@@ -3,8 +3,9 @@
 #include <QChar>
 #include <QString>
 
-// Names of found entries: UTF-16, zero-terminated, at most 255 units, each in
-// a heap block of its own (2 x length + 2 bytes, so the terminator is whole).
+// Names of found entries: UTF-16, zero-terminated, at most 255 units, in a
+// block of 2 x length + 2 bytes, so the terminator is whole (a heap block of
+// its own here; the records of the list take theirs from FoundEntryBlocks).
 
 // Units before the first zero, at most 255 (0 for a null name).
 int GetUnicodeFileNameLen(const QChar* name);

@@ -8,6 +8,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/RecoverOptions.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/results/FoundEntryBlocks.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
@@ -33,29 +34,30 @@ QString Tr(const char* text)
     return QCoreApplication::translate("ScanResults", text);
 }
 
-QIcon OpticalIcon(const tagNTDIR& r)
+// The resource of a record's icon; null for none.
+const char* OpticalIconPath(const tagNTDIR& r)
 {
     const unsigned long long id = r.qwEntryId;
     if (id == 0)
-        return QIcon();
+        return nullptr;
     if (id < 100)
-        return QIcon(QStringLiteral(":/images/CDDVD/session.png"));
+        return ":/images/CDDVD/session.png";
     if (id < 200)
-        return QIcon(QStringLiteral(":/images/CDDVD/track.png"));
+        return ":/images/CDDVD/track.png";
     if (id < 500) {
         switch (r.bDiscFileSystem) {
-        case 0: return QIcon(QStringLiteral(":/images/CDDVD/boot.png"));
-        case 1: case 4: return QIcon(QStringLiteral(":/images/CDDVD/iso.png"));   // 4: Rock Ridge
-        case 2: return QIcon(QStringLiteral(":/images/CDDVD/jol.png"));
-        case 3: return QIcon(QStringLiteral(":/images/CDDVD/udf.png"));
-        case 5: return QIcon(QStringLiteral(":/images/CDDVD/hfs.png"));
-        default: return QIcon();
+        case 0: return ":/images/CDDVD/boot.png";
+        case 1: case 4: return ":/images/CDDVD/iso.png";   // 4: Rock Ridge
+        case 2: return ":/images/CDDVD/jol.png";
+        case 3: return ":/images/CDDVD/udf.png";
+        case 5: return ":/images/CDDVD/hfs.png";
+        default: return nullptr;
         }
     }
     if (r.bAttributes >= kAudioTrack)
-        return QIcon(QStringLiteral(":/images/CDDVD/audiotrack.png"));
-    return QIcon(r.bEntryFlags & EntryFlag::Deleted ? QStringLiteral(":/images/Resources/img_FolderDeleted.png")
-                                                    : QStringLiteral(":/images/Resources/img_Folder.png"));
+        return ":/images/CDDVD/audiotrack.png";
+    return r.bEntryFlags & EntryFlag::Deleted ? ":/images/Resources/img_FolderDeleted.png"
+                                              : ":/images/Resources/img_Folder.png";
 }
 
 void IndexAll(tagNTDIR* r)
@@ -91,7 +93,12 @@ QTreeWidgetItem* ResultsSink::NewOpticalItem(const tagNTDIR& r, const QString& t
     item->setSizeHint(0, QSize(22, 22));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     item->setCheckState(0, Qt::Checked);
-    item->setIcon(0, OpticalIcon(r));
+    // Each picture is decoded once, not once for every folder of the disc.
+    const char* path = OpticalIconPath(r);
+    QIcon& icon = m_opticalIcons[path];
+    if (path && icon.isNull())
+        icon = QIcon(QString::fromLatin1(path));
+    item->setIcon(0, icon);
     return item;
 }
 
@@ -140,7 +147,7 @@ void ResultsSink::AddDirTreeRootItem()
     root->bAttributes = kFolder;
     root->bEntryFlags = EntryFlag::SecondarySource;
     root->bTreeCheck = 2;
-    root->pName = FoundEntryName::NewBlock(title);
+    root->pName = FoundEntryStorage().TakeName(title);
     pApp.m_pNTDirHead = root;
     pApp.m_pNTDirTail = root;
 
@@ -200,7 +207,7 @@ void ResultsSink::AddSessionTrackFileToTree(void* entry, unsigned char kind, uns
         delete item;
         return;
     }
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
     r->pTreeItem = item;
     e->pListCopy = r;
     IndexAll(r);
@@ -238,7 +245,7 @@ void ResultsSink::AddDirsToTree(void* entry, const QChar* name)
             pApp.m_timeScan = QTime::currentTime();
         ClassifyFile(r, text);
     }
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
     r->pTreeItem = item ? item : (!folder && parent ? parent : nullptr);
     e->pListCopy = r;
     if (r->bTypeFlags & 0x60 && r->qwExtensionId) {

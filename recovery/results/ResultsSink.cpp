@@ -6,6 +6,7 @@
 #include "recovery/filetypes/ExtensionCatalogue.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
+#include "recovery/results/FoundEntryBlocks.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +85,9 @@ void SetCount(QTreeWidgetItem* item, unsigned long long count)
     item->setText(9, QString::number(count));
     item->setText(kColumnName, CountedText(item->text(kColumnName), count));
 }
+
+// Times the dynamic extension tables were emptied, by any sink.
+unsigned long long g_nOtherExtTablesCleared = 0;
 
 template <typename F>
 void WalkPreOrder(QTreeWidgetItem* item, F&& visit)
@@ -257,7 +262,7 @@ tagNTDIR* ResultsSink::AppendCopy(const tagNTDIR& working)
 {
     if (!pApp.m_pNTDirTail)
         return nullptr;
-    auto* record = static_cast<tagNTDIR*>(std::calloc(1, sizeof(tagNTDIR)));
+    auto* record = static_cast<tagNTDIR*>(FoundEntryStorage().Take(sizeof(tagNTDIR), alignof(uint64_t)));
     if (!record)
         return nullptr;
     std::memcpy(record, &working, sizeof *record);
@@ -279,8 +284,26 @@ void ResultsSink::IndexParent(tagNTDIR* r)
 
 void ResultsSink::ClassifyFile(tagNTDIR* r, const QString& name)
 {
-    const unsigned long long category = GetCategory_ID(name);
-    const unsigned long long extension = GetExt_ID(name, r->bFileSystem);
+    // The ids follow from the text after the name's last dot (the catalogue
+    // trims and upper-cases it), the file system and the kind of scan; the
+    // files of a folder mostly share it, so the last answer is kept.
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringRef suffix = dot < 0 ? QStringRef() : name.midRef(dot + 1);
+    const bool baseIds = pApp.m_bQuickScan || pApp.m_bCDMode;
+    LastType& last = m_lastType;
+    if (!last.known || last.tablesCleared != g_nOtherExtTablesCleared || last.dotted != (dot >= 0)
+        || last.fileSystem != r->bFileSystem || last.baseIds != baseIds || suffix != last.suffix) {
+        last.known = true;
+        last.tablesCleared = g_nOtherExtTablesCleared;
+        last.dotted = dot >= 0;
+        last.fileSystem = r->bFileSystem;
+        last.baseIds = baseIds;
+        last.suffix = suffix.toString();
+        last.category = GetCategory_ID(name);
+        last.extension = GetExt_ID(name, r->bFileSystem);
+    }
+    const unsigned long long category = last.category;
+    const unsigned long long extension = last.extension;
     if (category == 0 || extension == 0)
         return;
     r->bTypeFlags |= 0x60;
@@ -372,7 +395,7 @@ tagNTDIR* ResultsSink::AppendFoundEntry(void* entry, const QChar* name, bool par
     if (!r)
         return nullptr;
     const QString text = FoundEntryName::Text(name, r->qwEntryId);
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
     if (working->bExtraKind == 8 && working->pCarveExtra) {
         r->pCarveExtra = static_cast<tagExtentInfo*>(std::malloc(sizeof(tagExtentInfo)));
         if (r->pCarveExtra)
@@ -442,8 +465,8 @@ void ResultsSink::RemoveFromRootList(void* entry, QChar* name)
         folder->qwModifyDate = e->qwModifyDate;
         folder->qwModifyTime = e->qwModifyTime;
         const QString text = FoundEntryName::Text(name, 0, false);
-        std::free(folder->pName);
-        folder->pName = FoundEntryName::NewBlock(text);
+        FoundEntryStorage().Drop(folder->pName);
+        folder->pName = FoundEntryStorage().TakeName(text);
         if (folder->qwEntryId != 0) {
             TreeChange change{TreeChange::RenameById};
             change.id = folder->qwEntryId;
@@ -471,8 +494,8 @@ void ResultsSink::BuildRootItem(tagNTDIR* head)
         item->setToolTip(kColumnName, driveName);
     pApp.m_pCurrentTreeItem = item;
     head->pTreeItem = item;
-    std::free(head->pName);
-    head->pName = FoundEntryName::NewBlock(driveName);
+    FoundEntryStorage().Drop(head->pName);
+    head->pName = FoundEntryStorage().TakeName(driveName);
     MultiInsert(pApp.m_hashNTDirById, static_cast<unsigned long>(head->qwEntryId), head);
     IndexParent(head);
 
@@ -550,7 +573,7 @@ QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, boo
 
     const QString text = FoundEntryName::Text(name.isNull() ? nullptr : name.constData(), 0, false);
     QTreeWidgetItem* item = NewFolderItem(*r, text.isEmpty() ? QString::number(r->qwEntryId) : text);
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
 
     const QList<tagNTDIR*> parents = MultiValues(pApp.m_hashNTDirById, static_cast<unsigned long>(r->qwParentId));
     if (parents.size() == 1) {
@@ -639,7 +662,7 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
             stand.bFileSystem = static_cast<uint8_t>(code);
             if (tagNTDIR* madeUp = AppendCopy(stand)) {
                 const QString text = Tr("Folder") + QLatin1Char(' ') + QString::number(e->qwParentId);
-                madeUp->pName = FoundEntryName::NewBlock(text);
+                madeUp->pName = FoundEntryStorage().TakeName(text);
                 ++m_nAddedSinceExpand;
                 MultiInsert(pApp.m_hashNTDirById, static_cast<unsigned long>(madeUp->qwEntryId), madeUp);
                 IndexParent(madeUp);
@@ -699,7 +722,7 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
     if (!r)
         return;
     ++m_nAddedSinceExpand;
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
 
     if (folder) {
         if (parentItem) {
@@ -808,7 +831,7 @@ void ResultsSink::AddRawDirToTree(void* entry, QChar* name, unsigned int, bool t
     if (!r)
         return;
     const QString text = FoundEntryName::Text(name, r->qwEntryId);
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
     QTreeWidgetItem* item = NewFolderItem(*r, text);
     r->pTreeItem = item;
     MultiInsert(pApp.m_hashNTDirById, static_cast<unsigned long>(r->qwEntryId), r);
@@ -845,7 +868,7 @@ void ResultsSink::SetDirTreeItem(char kind, long long id, bool t2)
     if (!r)
         return;
     const QString text = RawCategoryName(kind, t2);
-    r->pName = FoundEntryName::NewBlock(text);
+    r->pName = FoundEntryStorage().TakeName(text);
     QTreeWidgetItem* item = NewFolderItem(*r, text);
     r->pTreeItem = item;
     MultiInsert(pApp.m_hashNTDirById, static_cast<unsigned long>(r->qwEntryId), r);
@@ -1042,12 +1065,28 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_pCurrentTreeItem = nullptr;
     pApp.m_pCDRootItem = nullptr;
     m_nAddedSinceExpand = 0;
+    m_lastType.known = false;   // the dynamic ids start again
     m_nUnknownExtIdFloor = ExtensionCatalogue::kDynamicFloor;
     for (int slot = 0; slot < 6; ++slot) {
         m_nNextUnknownExtId[slot] = ExtensionCatalogue::kDynamicTop[slot];
         m_nUnknownExtIdBound[slot] = ExtensionCatalogue::kDynamicTop[slot];
     }
     LoadScanSettings();
+}
+
+void ResultsSink::ReserveFoundEntries(unsigned long long records)
+{
+    QMutexLocker locker(&FoundEntryLock());
+    // A file of a known type is filed twice in some indexes: by parent and by type.
+    const auto room = [records](auto& index, unsigned long long perRecord) {
+        const unsigned long long wanted = static_cast<unsigned long long>(index.size()) + records * perRecord;
+        index.reserve(static_cast<int>(std::min<unsigned long long>(wanted, INT_MAX / 2)));
+    };
+    room(pApp.m_hashNTDirById, 1);
+    room(pApp.m_hashFoundByExt, 2);
+    room(pApp.m_hashFileListByExt, 1);
+    room(pApp.m_hashParentById, 2);
+    room(pApp.m_hashParentByStart, 1);
 }
 
 void ResultsSink::ReleaseFoundEntries()
@@ -1057,16 +1096,20 @@ void ResultsSink::ReleaseFoundEntries()
 
     // Records of an earlier list that a new root replaced are reachable only
     // through the id index, and roots made without an item only through the list.
-    // Gathered into a sorted vector rather than a set: one allocation instead
-    // of a node per record, which showed in the clean-up of large scans.
-    std::vector<tagNTDIR*> records;
-    records.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()) * 2 + 1);
+    // Records carved from the store's chunks go with the chunks; the few made
+    // on the heap (roots, the loader's, some engines') are sorted out of the
+    // duplicates, so that each is freed once.
+    FoundEntryBlocks& storage = FoundEntryStorage();
+    std::vector<tagNTDIR*> carved;
+    std::vector<tagNTDIR*> onHeap;
+    carved.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()) * 2 + 1);
+    const auto gather = [&](tagNTDIR* r) { (storage.Owns(r) ? carved : onHeap).push_back(r); };
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        records.push_back(r);
+        gather(r);
     for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
-        records.push_back(r);
-    std::sort(records.begin(), records.end());
-    records.erase(std::unique(records.begin(), records.end()), records.end());
+        gather(r);
+    std::sort(onHeap.begin(), onHeap.end());
+    onHeap.erase(std::unique(onHeap.begin(), onHeap.end()), onHeap.end());
 
     pApp.m_hashNTDirById.clear();
     pApp.m_hashFoundByExt.clear();
@@ -1082,6 +1125,7 @@ void ResultsSink::ReleaseFoundEntries()
     pApp.m_listFoundExtIds.clear();
     for (auto& table : pApp.m_hashOtherExt)
         table.clear();
+    ++g_nOtherExtTablesCleared;   // a kept dynamic id may have been in them
     pApp.m_hashFilteredIds.clear();
     pApp.m_listFilteredParentIds.clear();
     pApp.m_hashIconCache.clear();
@@ -1089,12 +1133,22 @@ void ResultsSink::ReleaseFoundEntries()
     pApp.m_hashListRowIds.clear();
     // The indexes are emptied before the records go, so that nothing can
     // reach a freed record through them; every block a record owns goes with it.
-    for (tagNTDIR* r : qAsConst(records)) {
-        std::free(r->pName);
+    // A carved record met twice finds its blocks already gone.
+    const auto releaseBlocks = [&storage](tagNTDIR* r) {
+        storage.Drop(r->pName);
         std::free(r->pCarveExtra);
         std::free(r->pHfsExtra);
+        r->pName = nullptr;
+        r->pCarveExtra = nullptr;
+        r->pHfsExtra = nullptr;
+    };
+    for (tagNTDIR* r : carved)
+        releaseBlocks(r);
+    for (tagNTDIR* r : onHeap) {
+        releaseBlocks(r);
         std::free(r);
     }
+    storage.Release();
     pApp.m_pNTDirHead = nullptr;
     pApp.m_pNTDirTail = nullptr;
     while (tagRawFolderCount* node = pApp.m_pRawCountHead) {

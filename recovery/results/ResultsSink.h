@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -88,6 +89,10 @@ public:
     // GUI thread: expands and shows the first item whose id column equals id.
     void ExpandItemById(unsigned long id);
 
+    // Room in the indexes for about this many more records, when an engine
+    // knows how many it is about to hand over.
+    void ReserveFoundEntries(unsigned long long records);
+
     // Start of a scan: found counters, list ends and dynamic extension ids.
     void ResetFoundEntryState();
     // Reads the settings a scan consults again (after the user changed them).
@@ -133,6 +138,19 @@ private:
     void RunningPreview(tagNTDIR* record, const QString& name);
     void RequestExpansion(unsigned long long parentId);
 
+    // The type of the file classified last, by the text after its last dot.
+    struct LastType
+    {
+        bool known = false;
+        bool dotted = false;
+        bool baseIds = false;
+        unsigned int fileSystem = 0;
+        unsigned long long tablesCleared = 0;   // the dynamic tables' emptying it belongs to
+        QString suffix;
+        unsigned long long category = 0;
+        unsigned long long extension = 0;
+    };
+
     std::unique_ptr<QObject> m_pPoster;       // lives on the GUI thread
     QTreeWidget* m_pTree = nullptr;
     std::vector<TreeChange> m_pending;
@@ -140,4 +158,6 @@ private:
     QList<QTreeWidgetItem*> m_orphanItems;    // category folders without a parent
     QIcon m_iconFolder;
     QIcon m_iconFolderDeleted;
+    LastType m_lastType;
+    mutable QHash<const char*, QIcon> m_opticalIcons;   // by resource path
 };

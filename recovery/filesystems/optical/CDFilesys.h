@@ -122,6 +122,7 @@ private:
     uint64_t m_nSessionIsoDirs = 0;
     uint64_t m_nSessionUcsDirs = 0;
     uint64_t m_nDirectoryCounter = 0;
+    uint64_t m_nEntriesAtViewStart = 0;   // found when the last view began
     QList<uint64_t> m_badSectors;
     std::vector<unsigned char> m_frames;                     // the frames of one group read
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth

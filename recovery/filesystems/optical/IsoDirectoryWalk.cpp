@@ -99,13 +99,19 @@ unsigned char NameTypeOf(const unsigned char* b)
 
 QString IsoUcs2Name(const unsigned char* p, int bytes)
 {
-    QString name;
+    // Sized once and written in place, not grown a unit at a time.
+    QString name(bytes / 2, Qt::Uninitialized);
+    QChar* out = name.data();
+    int units = 0;
     for (int i = 0; i + 1 < bytes; i += 2) {
         const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
         if (!unit)
             break;
-        name.append(QChar(unit));
+        out[units++] = QChar(unit);
     }
+    if (units == 0)
+        return QString();
+    name.truncate(units);
     return name;
 }
 
@@ -185,6 +191,13 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
     m_nDirectoryCounter = 0;
     m_visited.clear();   // every view walks the directories once
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    // A further view of the disc (Rock Ridge, Joliet) lists about as many
+    // entries as the view before it: the indexes make room for them at once
+    // instead of growing step by step.
+    const uint64_t found = pApp.m_nEntriesFound;
+    if (found > m_nEntriesAtViewStart)
+        pApp.m_pResultsWindow->ReserveFoundEntries(found - m_nEntriesAtViewStart);
+    m_nEntriesAtViewStart = found;
     const unsigned char type = rockRidge ? 4 : record->bType;
 
     bool pathTable = false;
@@ -260,6 +273,9 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
     if (!record)
         return;
     const QString entriesFound = QLatin1Char(' ') + tr("Entries Found");
+    // The progress text of every entry is written into this one string: no
+    // new heap block for the count and another for the whole text each time.
+    QString progressText;
     int index = 0;
     for (uint64_t at = 0; at < length && !Stopped();) {
         const unsigned char* r = buffer + at;
@@ -327,7 +343,16 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit SetStatusMsg(false);
-        emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + entriesFound);
+        char digits[24];
+        char* first = digits + sizeof digits;
+        for (unsigned long long n = pApp.m_nEntriesFound;; n /= 10) {
+            *--first = char('0' + n % 10);
+            if (n < 10)
+                break;
+        }
+        progressText.resize(0);
+        progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
+        emit ProcessInfo(progressText);
         if (folder)
             GenerateDirTree(node, type, rockRidge, depth + 1);
         at += uint64_t(size);

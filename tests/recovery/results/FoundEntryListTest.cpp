@@ -1,6 +1,7 @@
 #include "ResultsFixture.h"
 
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/FoundEntryBlocks.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/OpenFileDesc.h"
 #include "tests/support/TestTree.h"
@@ -8,6 +9,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +99,42 @@ TEST_F(FoundEntryList, TypeIndexesAndDuplicateIds)
     EXPECT_EQ(MultiValues(pApp.m_hashFoundByExt, 1UL).size(), 4);
 }
 
+// Files of one type in a row share the catalogue's answer; an unknown
+// extension keeps its id per file system until the tables of those ids are
+// emptied, by this sink or another, and then gets a new one.
+TEST_F(FoundEntryList, ExtensionIdsInARowAndAfterTheTablesGo)
+{
+    pApp.m_bQuickScan = 0;
+    pApp.m_bDeepScan = 1;
+    m_sink.CreateRootItemEntry(1, 1);
+    unsigned long long id = 10;
+    const auto type = [&](const char* name, uint8_t code) {
+        tagNTDIR file = Entry(id++, 1, false, code);
+        const QString text = QString::fromLatin1(name);
+        return +m_sink.AppendFoundEntry(&file, text.constData(), true)->qwExtensionId;
+    };
+    const unsigned long long unknown = type("a.qqq", 1);
+    EXPECT_NE(unknown, 0u);
+    EXPECT_EQ(unknown, pApp.m_hashOtherExt[1].value(QStringLiteral("QQQ")));
+    EXPECT_EQ(type("b.qqq", 1), unknown);
+    EXPECT_EQ(type("c.QQQ ", 1), unknown);
+    const unsigned long long exfat = type("d.qqq", 3);
+    EXPECT_NE(exfat, unknown);
+    EXPECT_EQ(type("e.qqq", 3), exfat);
+    const unsigned long long other = type("f.rrr", 1);
+    EXPECT_NE(other, unknown);
+    EXPECT_EQ(type("h.jpg", 1), type("i.jpg", 1));
+    EXPECT_EQ(type("j.", 1), type("k.", 1));
+    EXPECT_EQ(type("noextension", 1), type("other", 1));
+    EXPECT_EQ(type("g.qqq", 1), unknown);
+
+    ResultsSink().ReleaseFoundEntries();
+    m_sink.CreateRootItemEntry(1, 1);
+    const unsigned long long again = type("l.qqq", 1);
+    EXPECT_NE(again, unknown);
+    EXPECT_EQ(again, pApp.m_hashOtherExt[1].value(QStringLiteral("QQQ")));
+}
+
 TEST_F(FoundEntryList, NothingIsAppendedWithoutAList)
 {
     tagNTDIR file = Entry(10, 1, false, 1);
@@ -123,6 +165,71 @@ TEST_F(FoundEntryList, CarvedBlockTravelsAsACopy)
     tagNTDIR plain = Entry(11, 1, false, 1);
     plain.pCarveExtra = &extra;
     EXPECT_EQ(+m_sink.AppendFoundEntry(&plain, nullptr, true)->pCarveExtra, nullptr);
+}
+
+// Thousands of records fill several chunks of the store; records and names
+// that others made on the heap share the list with them. Every one reads back
+// whole, and the release frees each block the right way (the sanitizer build
+// reports a heap free of a carved block, and any block left behind).
+TEST_F(FoundEntryList, CarvedAndHeapRecordsLiveAndGoTogether)
+{
+    m_sink.CreateRootItemEntry(1, 1);
+    m_sink.ReserveFoundEntries(6000);
+    std::vector<tagNTDIR*> records;
+    for (unsigned long long id = 10; id < 6010; ++id) {
+        tagNTDIR file = Entry(id, 1, false, 1);
+        const QString name = QStringLiteral("file-%1.jpg").arg(id);
+        records.push_back(m_sink.AppendFoundEntry(&file, name.constData(), true));
+    }
+    // A record and its name the way an engine or the loader links them itself.
+    auto* heap = static_cast<tagNTDIR*>(std::calloc(1, sizeof(tagNTDIR)));
+    heap->qwEntryId = 9000;
+    heap->pName = FoundEntryName::NewBlock(QStringLiteral("heap.txt"));
+    pApp.m_pNTDirTail->pNext = heap;
+    pApp.m_pNTDirTail = heap;
+    MultiInsert(pApp.m_hashNTDirById, 9000UL, heap);
+
+    EXPECT_EQ(MultiValues(pApp.m_hashFoundByExt, 1UL).size(), 6000);
+    for (size_t i = 0; i < records.size(); i += 997) {
+        ASSERT_NE(records[i], nullptr);
+        EXPECT_EQ(+records[i]->qwEntryId, 10 + i);
+        EXPECT_EQ(NameOf(records[i]), QStringLiteral("file-%1.jpg").arg(10 + i));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(records[i]) % alignof(uint64_t), 0u);
+    }
+    EXPECT_EQ(NameOf(heap), QStringLiteral("heap.txt"));
+    m_sink.ReleaseFoundEntries();
+    EXPECT_TRUE(pApp.m_hashNTDirById.isEmpty());
+
+    // The next list carves new chunks.
+    m_sink.CreateRootItemEntry(1, 1);
+    tagNTDIR file = Entry(10, 1, false, 1);
+    EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&file, QStringLiteral("again.png").constData(), true)),
+              QStringLiteral("again.png"));
+}
+
+TEST(FoundEntryBlocks, ChunksAndTheHeap)
+{
+    FoundEntryBlocks blocks;
+    auto* name = blocks.TakeName(QStringLiteral("abc"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(blocks.Owns(name));
+    EXPECT_EQ(std::u16string(name), u"abc");
+    // Blocks follow one another at their alignment, zero-filled.
+    auto* odd = static_cast<unsigned char*>(blocks.Take(3, 1));
+    auto* wide = static_cast<uint64_t*>(blocks.Take(8, 8));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 8, 0u);
+    EXPECT_EQ(odd[0] | odd[1] | odd[2], 0);
+    EXPECT_EQ(*wide, 0u);
+    // A request larger than a chunk's share and a block never taken here are heap blocks.
+    void* large = blocks.Take(1 << 20, 8);
+    EXPECT_FALSE(blocks.Owns(large));
+    blocks.Drop(large);
+    int onStack = 0;
+    EXPECT_FALSE(blocks.Owns(&onStack));
+    blocks.Drop(name);   // stays until the release
+    EXPECT_EQ(std::u16string(name), u"abc");
+    blocks.Release();
+    EXPECT_FALSE(blocks.Owns(name));
 }
 
 }  // namespace
