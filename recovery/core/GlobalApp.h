@@ -120,7 +120,6 @@ public:
     QHash<QString, QIcon> m_hashIconCache;
     QHash<unsigned long, unsigned long> m_hashDirLinkInode;
     QHash<unsigned long, unsigned long> m_hashFileLinkInode;
-    QMap<unsigned long, unsigned long> m_mapFoundIds;
     QHash<unsigned long, _TMID*> m_hashTMIDById;
     QHash<unsigned long, unsigned long> m_hashListRowIds;
     QList<unsigned long> m_listFoundExtIds;
@@ -129,8 +128,6 @@ public:
     QHash<long long, _APFSTempList*> m_hashFoldersById;
     QHash<long long, long long> m_hashApfsAux;
     QHash<long long, _ObjectMapNode*> m_hashObjectMap;
-    QHash<unsigned long, long long> m_hashSizeById;
-    QHash<unsigned long, unsigned long> m_hashModDateById;
     QHash<long, long> m_hashPreviewSeconds;
     QMap<long long, long long> m_mapNXSBCopies;
     QHash<long long, QTreeWidgetItem*> m_hashRootItemById;

@@ -1129,7 +1129,6 @@ void ResultsSink::ReleaseFoundEntries()
     pApp.m_hashFilteredIds.clear();
     pApp.m_listFilteredParentIds.clear();
     pApp.m_hashIconCache.clear();
-    pApp.m_mapFoundIds.clear();
     pApp.m_hashListRowIds.clear();
     // The indexes are emptied before the records go, so that nothing can
     // reach a freed record through them; every block a record owns goes with it.
