@@ -174,11 +174,7 @@ void NTFileSys::CleanUpTempDirs()
 
 void NTFileSys::CleanHandle()
 {
-    for (unsigned long long i = 0; i < m_nMftHandleCount; ++i)
-        std::free(m_pMftHandleTable[i].pName);
-    std::free(m_pMftHandleTable);
-    m_pMftHandleTable = nullptr;
-    m_nMftHandleCount = 0;
+    std::vector<tagMftHandle>().swap(m_mftHandleTable);
     m_nMftHandleCapacity = 0;
 }
 

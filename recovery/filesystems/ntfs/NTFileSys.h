@@ -32,7 +32,7 @@ struct tagMftHandle
     uint64_t qwCreateLo;
     int64_t llSize;
     uint8_t bFlags;              // bit 0 deleted, bit 1 compressed, bit 3 encrypted
-    char16_t* pName;             // owned
+    QString name;                // the found entry's text, shared with it
 };
 
 // An extension record named by a record's $ATTRIBUTE_LIST.
@@ -85,6 +85,9 @@ public:
     bool CalculateRoffsetOfDir(unsigned char* record, void* roffset);
     QChar* GetShortFileName(unsigned char* record);
     QChar* GetLFN(unsigned char* record);
+    // The name GetLFN gives, else the one GetShortFileName gives, up to its
+    // first zero unit; false when neither gives one.
+    bool RecordName(unsigned char* record, QString* text);
     void GetParentId(unsigned char* record, unsigned long* parent);
     void FindDateTimeBytes(unsigned char* record, unsigned long* createHi, unsigned long* createLo,
                            unsigned long* modHi, unsigned long* modLo);
@@ -197,8 +200,7 @@ public:
     unsigned char m_bHasAttributeList = 0;
     unsigned short m_wDataAttrPos = 0;
     unsigned short m_wDataRunPos = 0;
-    tagMftHandle* m_pMftHandleTable = nullptr;
-    unsigned long long m_nMftHandleCount = 0;
+    std::vector<tagMftHandle> m_mftHandleTable;
     unsigned long long m_nMftHandleCapacity = 0;
     tagSearchedMft* m_pSearchedMftTable = nullptr;
     unsigned long long m_nSearchedMftCount = 0;

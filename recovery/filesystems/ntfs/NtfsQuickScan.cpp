@@ -4,18 +4,19 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
-#include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr unsigned long kMftPoolWindowBytes = 1024 * 1024;
+// Records the pool makes room for up front; a larger MFT grows it as it goes.
+constexpr unsigned long long kMftPoolReserve = 1ull << 20;
 
 } // namespace
 
@@ -90,14 +91,7 @@ bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned 
             GetParentId(source, parent);
         }
     }
-    QChar* text = GetLFN(source);
-    if (!text)
-        text = GetShortFileName(source);
-    name->clear();
-    if (text)
-        *name = QString(text, static_cast<int>(GetQCharLen(text)));
-    std::free(text);
-    return text && *name != QLatin1String(".");
+    return RecordName(source, name) && *name != QLatin1String(".");
 }
 
 void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot)
@@ -154,8 +148,9 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         entry.qwModifyTime = modLo;
         AddFilesEntry(&entry, text.data());
     }
-    if (m_nMftHandleCount < m_nMftHandleCapacity) {
-        tagMftHandle& h = m_pMftHandleTable[m_nMftHandleCount++];
+    if (m_mftHandleTable.size() < m_nMftHandleCapacity) {
+        m_mftHandleTable.emplace_back();
+        tagMftHandle& h = m_mftHandleTable.back();
         h.qwSector = static_cast<uint64_t>(unitSector);
         h.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
         h.qwParent = parent;
@@ -167,7 +162,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         h.qwCreateLo = createLo;
         h.llSize = folder ? 0 : size;
         h.bFlags = flags;
-        h.pName = FoundEntryName::NewBlock(text);
+        h.name = text;
     }
 }
 
@@ -184,11 +179,11 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     // The pool never holds more records than the volume has room for.
     const unsigned long long bound = static_cast<unsigned long long>(m_nVolumeSectors) * sectorBytes / m_nRecordBytes;
     m_nMftHandleCapacity = std::min(records, bound) + 100;
-    m_pMftHandleTable = static_cast<tagMftHandle*>(std::calloc(m_nMftHandleCapacity, sizeof(tagMftHandle)));
-    if (!m_pMftHandleTable)
-        m_nMftHandleCapacity = 0;
+    m_mftHandleTable.reserve(std::min<unsigned long long>(m_nMftHandleCapacity, kMftPoolReserve));
 
-    std::vector<unsigned char> buffer(static_cast<size_t>(chunk) * sectorBytes);
+    // Every read fills the window whole (zeros where it fails): no need to clear it first.
+    const std::unique_ptr<unsigned char[]> window(new unsigned char[static_cast<size_t>(chunk) * sectorBytes]);
+    unsigned char* buffer = window.get();
     std::vector<unsigned char> spill(UnitBytes());
     unsigned long long streamPos = 0;
     int64_t start = 0;
@@ -204,7 +199,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
         const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const unsigned long n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
-            ReadVolume(runSector + static_cast<long long>(off), n, buffer.data());
+            ReadVolume(runSector + static_cast<long long>(off), n, buffer);
             const unsigned long long chunkPos = streamPos + off * sectorBytes;
             const unsigned long long chunkEnd = chunkPos + static_cast<unsigned long long>(n) * sectorBytes;
             for (unsigned long long R = (chunkPos + m_nRecordBytes - 1) / m_nRecordBytes;
@@ -220,7 +215,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
                 const long long unitSector = runSector + static_cast<long long>(off + recPos / sectorBytes);
                 const auto slot = static_cast<unsigned int>((recPos % sectorBytes) / m_nRecordBytes);
                 if (recPos + m_nRecordBytes <= static_cast<unsigned long long>(n) * sectorBytes) {
-                    TakeQuickRecord(static_cast<unsigned long>(R), buffer.data() + recPos, unitSector, slot);
+                    TakeQuickRecord(static_cast<unsigned long>(R), buffer + recPos, unitSector, slot);
                 } else {
                     // A record split between two runs is read on its own.
                     unsigned int offset = 0;

@@ -2,7 +2,6 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
-#include "recovery/results/FoundEntryName.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <cstdlib>
@@ -257,8 +256,9 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
     emit ProcessInfo(tr("Searching MetaData"));
     emit SetMaxProgressValue(static_cast<unsigned long>(m_nMftSectors / UnitSectors()));
     emit StopProcess(1);
-    for (unsigned long long w = 0; w < m_nMftHandleCount && !pApp.m_bStopProcess; ++w) {
-        const tagMftHandle& h = m_pMftHandleTable[w];
+    for (const tagMftHandle& h : m_mftHandleTable) {
+        if (pApp.m_bStopProcess)
+            break;
         ++pApp.m_nProgressCount;
         RecordFacts facts;
         facts.record = static_cast<unsigned long>(h.qwRecord & 0xFFFFFFFF);
@@ -272,8 +272,7 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         facts.size = h.llSize;
         facts.unitSector = static_cast<long long>(h.qwSector);
         facts.slot = h.wOffset / m_nRecordBytes;
-        if (h.pName)
-            facts.name = QString::fromUtf16(h.pName);
+        facts.name = h.name;
         facts.named = facts.name != QLatin1String(".");
         if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0)
             m_nSearchedFirstRecord = facts.record;
