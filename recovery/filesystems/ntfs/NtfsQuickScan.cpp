@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned long kMftPoolWindowBytes = 64 * 1024;
+constexpr unsigned long kMftPoolWindowBytes = 1024 * 1024;
 // Records the pool makes room for up front; a larger MFT grows it as it goes.
 constexpr unsigned long long kMftPoolReserve = 1ull << 20;
 
@@ -169,9 +169,8 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
 bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 {
     const unsigned int sectorBytes = SectorBytes();
-    // The table is read through a window of 64 KiB, which stays in the cache and
-    // costs few pages to map: a larger one is fresh memory that costs more to
-    // map than the extra reads it saves.
+    // The table is read through a window of 1 MiB: a window of the engine's
+    // whole chunk would be fresh memory that costs more to map than to refill.
     const unsigned long chunk = std::min<unsigned long>(ChunkSectors(), kMftPoolWindowBytes / sectorBytes);
     const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
