@@ -174,7 +174,11 @@ void NTFileSys::CleanUpTempDirs()
 
 void NTFileSys::CleanHandle()
 {
-    std::vector<tagMftHandle>().swap(m_mftHandleTable);
+    for (unsigned long long i = 0; i < m_nMftHandleCount; ++i)
+        std::free(m_pMftHandleTable[i].pName);
+    std::free(m_pMftHandleTable);
+    m_pMftHandleTable = nullptr;
+    m_nMftHandleCount = 0;
     m_nMftHandleCapacity = 0;
 }
 

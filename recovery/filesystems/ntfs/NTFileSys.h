@@ -32,7 +32,7 @@ struct tagMftHandle
     uint64_t qwCreateLo;
     int64_t llSize;
     uint8_t bFlags;              // bit 0 deleted, bit 1 compressed, bit 3 encrypted
-    QString name;                // the found entry's text, shared with it
+    char16_t* pName;             // owned
 };
 
 // An extension record named by a record's $ATTRIBUTE_LIST.
@@ -200,7 +200,8 @@ public:
     unsigned char m_bHasAttributeList = 0;
     unsigned short m_wDataAttrPos = 0;
     unsigned short m_wDataRunPos = 0;
-    std::vector<tagMftHandle> m_mftHandleTable;
+    tagMftHandle* m_pMftHandleTable = nullptr;
+    unsigned long long m_nMftHandleCount = 0;
     unsigned long long m_nMftHandleCapacity = 0;
     tagSearchedMft* m_pSearchedMftTable = nullptr;
     unsigned long long m_nSearchedMftCount = 0;

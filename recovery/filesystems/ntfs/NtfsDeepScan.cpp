@@ -46,8 +46,8 @@ void NTFileSys::_SearchDirsAdvance()
 void NTFileSys::_SearchDriveForFilesAndFolder()
 {
     unsigned long capacity = 10;
-    if (!m_mftHandleTable.empty()) {
-        const unsigned long long q = m_mftHandleTable.size() * 84 / (2 * kMiB);
+    if (m_nMftHandleCount > 0) {
+        const unsigned long long q = m_nMftHandleCount * 84 / (2 * kMiB);
         capacity = static_cast<unsigned long>(10 + q + (q > 0 ? 1 : 0));
     }
     std::free(m_pSearchedMftTable);
@@ -66,7 +66,7 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         _SearchForMoreFilesAndFolders_NO_MFT(capacity);
         return;
     }
-    if (!m_mftHandleTable.empty())
+    if (m_nMftHandleCount > 0)
         ConvertMftTableToSearchedMftHandle();
     else
         _ConvertMftTableToSearchedMftHandle(&capacity);

@@ -4,10 +4,12 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
+#include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,8 +17,6 @@
 namespace {
 
 constexpr unsigned long kMftPoolWindowBytes = 1024 * 1024;
-// Records the pool makes room for up front; a larger MFT grows it as it goes.
-constexpr unsigned long long kMftPoolReserve = 1ull << 20;
 
 } // namespace
 
@@ -148,9 +148,8 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         entry.qwModifyTime = modLo;
         AddFilesEntry(&entry, text.data());
     }
-    if (m_mftHandleTable.size() < m_nMftHandleCapacity) {
-        m_mftHandleTable.emplace_back();
-        tagMftHandle& h = m_mftHandleTable.back();
+    if (m_nMftHandleCount < m_nMftHandleCapacity) {
+        tagMftHandle& h = m_pMftHandleTable[m_nMftHandleCount++];
         h.qwSector = static_cast<uint64_t>(unitSector);
         h.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
         h.qwParent = parent;
@@ -162,7 +161,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         h.qwCreateLo = createLo;
         h.llSize = folder ? 0 : size;
         h.bFlags = flags;
-        h.name = text;
+        h.pName = FoundEntryName::NewBlock(text);
     }
 }
 
@@ -179,7 +178,9 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     // The pool never holds more records than the volume has room for.
     const unsigned long long bound = static_cast<unsigned long long>(m_nVolumeSectors) * sectorBytes / m_nRecordBytes;
     m_nMftHandleCapacity = std::min(records, bound) + 100;
-    m_mftHandleTable.reserve(std::min<unsigned long long>(m_nMftHandleCapacity, kMftPoolReserve));
+    m_pMftHandleTable = static_cast<tagMftHandle*>(std::calloc(m_nMftHandleCapacity, sizeof(tagMftHandle)));
+    if (!m_pMftHandleTable)
+        m_nMftHandleCapacity = 0;
 
     // Every read fills the window whole (zeros where it fails): no need to clear it first.
     const std::unique_ptr<unsigned char[]> window(new unsigned char[static_cast<size_t>(chunk) * sectorBytes]);

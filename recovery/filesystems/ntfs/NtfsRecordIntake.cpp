@@ -256,9 +256,8 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
     emit ProcessInfo(tr("Searching MetaData"));
     emit SetMaxProgressValue(static_cast<unsigned long>(m_nMftSectors / UnitSectors()));
     emit StopProcess(1);
-    for (const tagMftHandle& h : m_mftHandleTable) {
-        if (pApp.m_bStopProcess)
-            break;
+    for (unsigned long long w = 0; w < m_nMftHandleCount && !pApp.m_bStopProcess; ++w) {
+        const tagMftHandle& h = m_pMftHandleTable[w];
         ++pApp.m_nProgressCount;
         RecordFacts facts;
         facts.record = static_cast<unsigned long>(h.qwRecord & 0xFFFFFFFF);
@@ -272,7 +271,8 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         facts.size = h.llSize;
         facts.unitSector = static_cast<long long>(h.qwSector);
         facts.slot = h.wOffset / m_nRecordBytes;
-        facts.name = h.name;
+        if (h.pName)
+            facts.name = QString::fromUtf16(h.pName);
         facts.named = facts.name != QLatin1String(".");
         if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0)
             m_nSearchedFirstRecord = facts.record;
