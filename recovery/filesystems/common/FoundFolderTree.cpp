@@ -97,12 +97,15 @@ void FoundFolderTree::UpdateInRootList(const tagNTDIR& entry, const QChar* name)
 unsigned long FoundFolderTree::NtfsParent(unsigned long record) const
 {
     // NTFS folders met by a deep scan name their parent by MFT record number;
-    // the folder filed first under that number gives the parent's id.
-    const QList<MyNTDirList*> folders = MultiValues(m_hashFoldersByCluster, record);
-    for (int i = folders.size() - 1; i >= 0; --i)
-        if (folders[i]->bKind == kNtfsKind)
-            return static_cast<unsigned long>(folders[i]->qwId);
-    return record;
+    // the folder filed first under that number gives the parent's id. The
+    // folders under one number are walked in place, newest first (no list is
+    // made per entry): the last NTFS one met is the one filed first.
+    unsigned long parent = record;
+    for (auto it = m_hashFoldersByCluster.constFind(record);
+         it != m_hashFoldersByCluster.cend() && it.key() == record; ++it)
+        if (it.value()->bKind == kNtfsKind)
+            parent = static_cast<unsigned long>(it.value()->qwId);
+    return parent;
 }
 
 void FoundFolderTree::IndexFolders()

@@ -85,6 +85,9 @@ public:
     bool CalculateRoffsetOfDir(unsigned char* record, void* roffset);
     QChar* GetShortFileName(unsigned char* record);
     QChar* GetLFN(unsigned char* record);
+    // The name GetLFN gives, else the one GetShortFileName gives, up to its
+    // first zero unit; false when neither gives one.
+    bool RecordName(unsigned char* record, QString* text);
     void GetParentId(unsigned char* record, unsigned long* parent);
     void FindDateTimeBytes(unsigned char* record, unsigned long* createHi, unsigned long* createLo,
                            unsigned long* modHi, unsigned long* modLo);

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -31,15 +30,11 @@ uint8_t RecordFlags(const unsigned char* record, const tagRoffset& r)
 }
 
 // The record's long name, else its short one; empty for none or ".".
-QString RecordName(NTFileSys& ntfs, unsigned char* record)
+QString ListedName(NTFileSys& ntfs, unsigned char* record)
 {
-    QChar* name = ntfs.GetLFN(record);
-    if (!name)
-        name = ntfs.GetShortFileName(record);
-    if (!name)
+    QString text;
+    if (!ntfs.RecordName(record, &text))
         return QString();
-    const QString text(name, static_cast<int>(NTFileSys::GetQCharLen(name)));
-    std::free(name);
     return text == QLatin1String(".") ? QString() : text;
 }
 
@@ -81,7 +76,7 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
         if (folder && own != kNtfsRoot && parent != 0) {
             if (target.Tree().FindInNewDirList(own, 2))
                 continue;
-            QString name = ntfs.CalculateRoffsetOfDir(record, &r) ? RecordName(ntfs, record) : QString::number(id);
+            QString name = ntfs.CalculateRoffsetOfDir(record, &r) ? ListedName(ntfs, record) : QString::number(id);
             if (name.isEmpty())
                 continue;
             if (name.size() > 259)
@@ -104,7 +99,7 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
             ntfs.GetSizeOfDeletedMetaData(record, &size, 0);
         if (size == 0 && r.wPosition != 0 && r.bResident != 1)
             ntfs.GetSizeFromRunInfo(record, &size, &r);
-        QString name = RecordName(ntfs, record);
+        QString name = ListedName(ntfs, record);
         if (size < 0 || static_cast<unsigned long long>(size) > volumeBytes || name.isEmpty())
             continue;
         if (name.size() > 259)

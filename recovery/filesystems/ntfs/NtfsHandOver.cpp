@@ -14,39 +14,43 @@ void NTFileSys::AddFilesEntry(void* entryPtr, QChar* name)
     rules.sectorMultiplier = m_nSectorMultiplier;
     rules.volumeSectors = m_nVolumeSectors;
     rules.ntfsClusterSizeKnown = m_nSectorsPerCluster != 0;
+    auto* entry = static_cast<tagNTDIR*>(entryPtr);
     // Deleted photos are probed at their first data sector, which their FILE
     // record names; FAT entries found on the volume at their first cluster.
-    rules.firstDataSector = [this](const tagNTDIR& e) -> long long {
-        if (e.bFileSystem == 1)
-            return static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation + e.qwDataAreaStart)
-                   + m_nVolumeStart;
-        if (e.bFileSystem != 2 || !(e.bEntryFlags & EntryFlag::Deleted))
-            return 0;
-        std::vector<unsigned char> unit(UnitBytes());
-        unsigned int offset = 0;
-        if (!ReadEntryRecord(e, unit.data(), &offset))
-            return 0;
-        tagRoffset r{};
-        const unsigned char list = m_bHasAttributeList;
-        const bool located = CalculateRoffset(unit.data() + offset, &r);
-        m_bHasAttributeList = list;
-        if (!located || r.bResident || r.wPosition == 0)
-            return 0;
-        const unsigned long cluster = GetStartCluster(unit.data() + offset, &r);
-        return cluster ? static_cast<long long>(cluster) * m_nSectorsPerCluster + m_nVolumeStart : 0;
-    };
-    rules.readSector = [this](long long sector, unsigned char* buffer) {
-        return ReadVolume(sector - m_nVolumeStart, 1, buffer);
-    };
-    rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* entry, long long sectorNumber) {
-        if (!m_pRawFileSys)
-            return;
-        QChar typeName[260] = {};
-        int measuring = 0;
-        bool exact = false;
-        m_carver.CompareFilesList(sector, typeName, 0, &measuring, entry, sectorNumber, 0, &exact);
-    };
-    const HandOverResult result = HandOverFoundEntry(rules, static_cast<tagNTDIR*>(entryPtr), name);
+    // Entries that are not probed skip the photo check altogether.
+    const bool fat = entry && entry->bFileSystem == 1;
+    const bool deletedRecord = entry && entry->bFileSystem == 2 && (entry->bEntryFlags & EntryFlag::Deleted);
+    if (fat || deletedRecord) {
+        rules.firstDataSector = [this](const tagNTDIR& e) -> long long {
+            if (e.bFileSystem == 1)
+                return static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation + e.qwDataAreaStart)
+                       + m_nVolumeStart;
+            std::vector<unsigned char> unit(UnitBytes());
+            unsigned int offset = 0;
+            if (!ReadEntryRecord(e, unit.data(), &offset))
+                return 0;
+            tagRoffset r{};
+            const unsigned char list = m_bHasAttributeList;
+            const bool located = CalculateRoffset(unit.data() + offset, &r);
+            m_bHasAttributeList = list;
+            if (!located || r.bResident || r.wPosition == 0)
+                return 0;
+            const unsigned long cluster = GetStartCluster(unit.data() + offset, &r);
+            return cluster ? static_cast<long long>(cluster) * m_nSectorsPerCluster + m_nVolumeStart : 0;
+        };
+        rules.readSector = [this](long long sector, unsigned char* buffer) {
+            return ReadVolume(sector - m_nVolumeStart, 1, buffer);
+        };
+        rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* found, long long sectorNumber) {
+            if (!m_pRawFileSys)
+                return;
+            QChar typeName[260] = {};
+            int measuring = 0;
+            bool exact = false;
+            m_carver.CompareFilesList(sector, typeName, 0, &measuring, found, sectorNumber, 0, &exact);
+        };
+    }
+    const HandOverResult result = HandOverFoundEntry(rules, entry, name);
     if (result.previewDue)
         emit NTFS_RunningPreview(result.record, result.name);
 }

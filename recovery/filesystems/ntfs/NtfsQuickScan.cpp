@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -90,14 +91,7 @@ bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned 
             GetParentId(source, parent);
         }
     }
-    QChar* text = GetLFN(source);
-    if (!text)
-        text = GetShortFileName(source);
-    name->clear();
-    if (text)
-        *name = QString(text, static_cast<int>(GetQCharLen(text)));
-    std::free(text);
-    return text && *name != QLatin1String(".");
+    return RecordName(source, name) && *name != QLatin1String(".");
 }
 
 void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot)
@@ -188,7 +182,9 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     if (!m_pMftHandleTable)
         m_nMftHandleCapacity = 0;
 
-    std::vector<unsigned char> buffer(static_cast<size_t>(chunk) * sectorBytes);
+    // Every read fills the window whole (zeros where it fails): no need to clear it first.
+    const std::unique_ptr<unsigned char[]> window(new unsigned char[static_cast<size_t>(chunk) * sectorBytes]);
+    unsigned char* buffer = window.get();
     std::vector<unsigned char> spill(UnitBytes());
     unsigned long long streamPos = 0;
     int64_t start = 0;
@@ -204,7 +200,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
         const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const unsigned long n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
-            ReadVolume(runSector + static_cast<long long>(off), n, buffer.data());
+            ReadVolume(runSector + static_cast<long long>(off), n, buffer);
             const unsigned long long chunkPos = streamPos + off * sectorBytes;
             const unsigned long long chunkEnd = chunkPos + static_cast<unsigned long long>(n) * sectorBytes;
             for (unsigned long long R = (chunkPos + m_nRecordBytes - 1) / m_nRecordBytes;
@@ -220,7 +216,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
                 const long long unitSector = runSector + static_cast<long long>(off + recPos / sectorBytes);
                 const auto slot = static_cast<unsigned int>((recPos % sectorBytes) / m_nRecordBytes);
                 if (recPos + m_nRecordBytes <= static_cast<unsigned long long>(n) * sectorBytes) {
-                    TakeQuickRecord(static_cast<unsigned long>(R), buffer.data() + recPos, unitSector, slot);
+                    TakeQuickRecord(static_cast<unsigned long>(R), buffer + recPos, unitSector, slot);
                 } else {
                     // A record split between two runs is read on its own.
                     unsigned int offset = 0;

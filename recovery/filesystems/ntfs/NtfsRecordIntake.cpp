@@ -2,7 +2,6 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
-#include "recovery/results/FoundEntryName.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <cstdlib>

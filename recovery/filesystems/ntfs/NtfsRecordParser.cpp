@@ -34,6 +34,23 @@ bool ReadFileName(const uint8_t* record, uint32_t limit, const Attribute& a, Fil
     return kFileNameFixed + 2 * name.units <= length;
 }
 
+// The name's units up to the first zero unit.
+QString FileNameText(const FileName& name)
+{
+    const auto* units = name.content + kFileNameFixed;
+    QString text(static_cast<int>(name.units), Qt::Uninitialized);
+    QChar* out = text.data();
+    uint32_t length = 0;
+    for (; length < name.units; ++length) {
+        const uint16_t unit = LoadLE16(units + 2 * length);
+        if (unit == 0)
+            break;
+        out[length] = QChar(unit);
+    }
+    text.truncate(static_cast<int>(length));
+    return text;
+}
+
 QChar* CopyName(const FileName& name)
 {
     if (name.units == 0)
@@ -173,11 +190,12 @@ bool NTFileSys::CalculateRoffsetOfDir(unsigned char* record, void* roffset)
     return LocateRunList(record, NtfsRecord::Limit(record, RecordLimit()), true, r, m_bHasAttributeList);
 }
 
-QChar* NTFileSys::GetShortFileName(unsigned char* record)
+namespace {
+
+// The $FILE_NAME GetShortFileName copies: the first one, or its short
+// partner when it is a long-only name.
+bool FindShortName(const uint8_t* record, uint32_t limit, FileName& found)
 {
-    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
-        return nullptr;
-    const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
     AttributeWalker walker(record, limit);
     Attribute a;
     while (walker.Next(a)) {
@@ -185,7 +203,7 @@ QChar* NTFileSys::GetShortFileName(unsigned char* record)
             continue;
         FileName name;
         if (!ReadFileName(record, limit, a, name))
-            return nullptr;
+            return false;
         if (name.space == 1) {
             // A long-only name is followed by its short partner.
             Attribute next;
@@ -193,16 +211,16 @@ QChar* NTFileSys::GetShortFileName(unsigned char* record)
             if (walker.Following(a, next) && next.type == Ntfs::kFileName && ReadFileName(record, limit, next, partner))
                 name = partner;
         }
-        return CopyName(name);
+        found = name;
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
-QChar* NTFileSys::GetLFN(unsigned char* record)
+// The $FILE_NAME GetLFN copies: the first that is not a short-only name,
+// else the short one when the walk reached the end.
+bool FindLongName(const uint8_t* record, uint32_t limit, FileName& found)
 {
-    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
-        return nullptr;
-    const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
     AttributeWalker walker(record, limit);
     Attribute a;
     FileName shortName;
@@ -216,11 +234,47 @@ QChar* NTFileSys::GetLFN(unsigned char* record)
             shortName = name;
             continue;
         }
-        return CopyName(name);
+        found = name;
+        return true;
     }
-    if (walker.AtEnd() && shortName.content)
-        return CopyName(shortName);
-    return nullptr;
+    if (walker.AtEnd() && shortName.content) {
+        found = shortName;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QChar* NTFileSys::GetShortFileName(unsigned char* record)
+{
+    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
+        return nullptr;
+    FileName name;
+    return FindShortName(record, NtfsRecord::Limit(record, RecordLimit()), name) ? CopyName(name) : nullptr;
+}
+
+QChar* NTFileSys::GetLFN(unsigned char* record)
+{
+    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
+        return nullptr;
+    FileName name;
+    return FindLongName(record, NtfsRecord::Limit(record, RecordLimit()), name) ? CopyName(name) : nullptr;
+}
+
+bool NTFileSys::RecordName(unsigned char* record, QString* text)
+{
+    text->clear();
+    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
+        return false;
+    // Straight into the text: no name block is made and freed per record.
+    const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
+    FileName name;
+    if ((!FindLongName(record, limit, name) || name.units == 0)
+        && (!FindShortName(record, limit, name) || name.units == 0))
+        return false;
+    *text = FileNameText(name);
+    return true;
 }
 
 void NTFileSys::GetParentId(unsigned char* record, unsigned long* parent)

@@ -193,6 +193,47 @@ TEST_F(NtfsRecordParsing, OneNameOfBothSpacesIsLongAndShort)
     EXPECT_EQ(Text(engine.GetShortFileName(r.data())), QStringLiteral("README.TXT"));
 }
 
+// RecordName gives the text of GetLFN, else of GetShortFileName, up to the
+// first zero unit, without making a name block.
+TEST_F(NtfsRecordParsing, RecordNameIsTheLongNameElseTheShortOne)
+{
+    struct Name
+    {
+        QString text;
+        uint8_t space;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Name> names;
+        bool named;
+        QString expected;
+    } cases[] = {
+        {"long and short", {{QStringLiteral("A long name.txt"), 1}, {QStringLiteral("ALONGN~1.TXT"), 2}}, true,
+         QStringLiteral("A long name.txt")},
+        {"short only", {{QStringLiteral("SHORT.TXT"), 2}}, true, QStringLiteral("SHORT.TXT")},
+        {"empty long name, short partner", {{QString(), 1}, {QStringLiteral("PARTNER.TXT"), 2}}, true,
+         QStringLiteral("PARTNER.TXT")},
+        {"zero unit inside", {{QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), 1}}, true,
+         QStringLiteral("ab")},
+        {"no name", {}, false, QString()},
+    };
+    for (const auto& c : cases) {
+        RecordBuilder b;
+        b.StandardInformation(1, 2);
+        for (const Name& n : c.names)
+            b.FileName(5, n.text, n.space);
+        std::vector<uint8_t>& r = b.Finish();
+        QString name = QStringLiteral("stale");
+        EXPECT_EQ(engine.RecordName(r.data(), &name), c.named) << c.what;
+        EXPECT_EQ(name, c.expected) << c.what;
+        QString reference = Text(engine.GetLFN(r.data()));
+        if (reference.isNull())
+            reference = Text(engine.GetShortFileName(r.data()));
+        EXPECT_EQ(name, reference) << c.what;
+    }
+}
+
 // The stride ends are repaired from the update-sequence array, also on a
 // second call; a stride that does not end in the sequence number is torn.
 TEST_F(NtfsRecordParsing, FixupRepairsEveryStrideAndRejectsTornRecords)
