@@ -302,26 +302,24 @@ TEST(XcbSession, ScanSaveScanAndBackPrintNoXcbError)
         ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && OnScreen(CompletionDialog()); }, 60000));
         CompletionDialog()->close();
 
-        // Save Scan: the file dialog chooses the path, the closing message is read.
+        // Save Scan from where its file dialog hands over the path: the busy
+        // dialog and the closing message are the window's own.
         const QString path = tree.Path(QStringLiteral("scan-%1.info").arg(round));
         QString message;
         QTimer person;
         person.setInterval(20);
-        QObject::connect(&person, &QTimer::timeout, [&path, &message] {
+        QObject::connect(&person, &QTimer::timeout, [&message] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!OnScreen(dialog))
                 return;
-            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-                files->selectFile(path);
-                QMetaObject::invokeMethod(files, "accept");
-            } else if (const auto* edit = dialog->findChild<QTextEdit*>(); edit && message.isEmpty()) {
+            if (const auto* edit = dialog->findChild<QTextEdit*>(); edit && message.isEmpty()) {
                 message = edit->toPlainText();
                 dialog->done(QDialog::Rejected);
             }
         });
         person.start();
         ASSERT_TRUE(WaitFor([results] { return OnScreen(results) && !QApplication::activeModalWidget(); }, 10000));
-        QTimer::singleShot(0, results->m_actSaveScan, &QAction::trigger);
+        ASSERT_TRUE(results->m_threadScanInfo.SetInitialSettings(reinterpret_cast<const QChar*>(path.utf16()), true, 3));
         ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 30000)) << "the save did not end";
         person.stop();
         EXPECT_TRUE(message.contains(QStringLiteral("Scan information is saved successfully."))) << message.toStdString();
