@@ -83,13 +83,11 @@ void ScanResults::OnSaveInHTMLWindow()
         if (m_dlgBusy->m_pCaptionLabel)
             m_dlgBusy->m_pCaptionLabel->setText(tr("Switching View"));
         m_dlgBusy->OnStart();
-        m_dlgBusy->show();
         m_dlgBusy->progressBar->setValue(90);
         OnNormalList();
         m_btnClassicList->setChecked(true);
         pApp.m_nActiveParentHash = 1;
         m_dlgBusy->OnFinish();
-        m_dlgBusy->hide();
     }
 
     m_dlgBusy->progressBar->reset();
@@ -98,7 +96,6 @@ void ScanResults::OnSaveInHTMLWindow()
     if (m_dlgBusy->m_pCaptionLabel)
         m_dlgBusy->m_pCaptionLabel->setText(tr("Saving Tree"));
     m_dlgBusy->OnStart();
-    m_dlgBusy->show();
     QCoreApplication::processEvents();
     const QString summary = QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
                             + QLatin1Char(' ') + QString::number(pApp.m_nFoldersFound) + QLatin1Char(' ')
@@ -109,7 +106,6 @@ void ScanResults::OnSaveInHTMLWindow()
     const bool written = HtmlFileList::Write(chosen, pApp.m_strHtmlHeadTemplatePath, pApp.m_strHtmlTailTemplatePath,
                                              pApp.m_pNTDirHead, summary, supportLink);
     m_dlgBusy->OnFinish();
-    m_dlgBusy->hide();
     if (!written) {
         pApp.ShowMessage(2, tr("The file list could not be written."), tr("Select a different location to proceed."));
         return;

@@ -100,7 +100,6 @@ void ScanResults::OnCleanListStarted(unsigned long maximum)
     if (m_dlgBusy->m_pCaptionLabel)
         m_dlgBusy->m_pCaptionLabel->setText(tr("Cleaning List"));
     m_dlgBusy->OnStart();
-    m_dlgBusy->show();
 }
 
 void ScanResults::OnCleanListProgress(unsigned long value)
@@ -111,5 +110,4 @@ void ScanResults::OnCleanListProgress(unsigned long value)
 void ScanResults::OnCleanListFinished()
 {
     m_dlgBusy->OnFinish();
-    m_dlgBusy->hide();
 }

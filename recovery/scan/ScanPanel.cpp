@@ -82,6 +82,8 @@ void ScanResults::ApplyPreviewLayout(bool on)
         m_lblHeading->setFixedSize(wideLanguage ? 620 : 580, wideLanguage ? 60 : 40);
     else
         m_lblHeading->setFixedSize(710, wideLanguage ? 60 : 40);
+    // The new width may wrap the heading into more lines than that height holds.
+    FitHeightToText(m_lblHeading);
     ApplySwitchState(this, on);
 }
 

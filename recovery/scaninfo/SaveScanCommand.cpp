@@ -82,7 +82,6 @@ void ScanResults::OnSaveScanMaxProgressValue(unsigned long max)
     if (m_dlgBusy->m_pCaptionLabel)
         m_dlgBusy->m_pCaptionLabel->setText(tr("Save Scan Information"));
     m_dlgBusy->OnStart();
-    m_dlgBusy->show();
 }
 
 void ScanResults::OnSaveScanProgressValue(unsigned long value)
@@ -93,7 +92,6 @@ void ScanResults::OnSaveScanProgressValue(unsigned long value)
 void ScanResults::OnCompleteProcess_SaveScan(unsigned int mode)
 {
     m_dlgBusy->OnFinish();
-    m_dlgBusy->hide();
     if (!pApp.m_bScanInfoSaved) {
         // The file is not whole on disk: the save failed, whatever ended it.
         QString text = tr("Scan information could not be saved.");
@@ -124,7 +122,6 @@ void ScanResults::OnCompleteProcess_SaveScan(unsigned int mode)
 void ScanResults::OnAbortProcess_SaveScan(unsigned int mode)
 {
     m_dlgBusy->OnFinish();
-    m_dlgBusy->hide();
     pApp.ShowMessage(2, QLatin1Char('\n') + tr("Scan information saving aborted."), 1);
     OnAbortProcess_SaveScanAction(mode);
 }

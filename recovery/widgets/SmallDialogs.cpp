@@ -12,9 +12,14 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QCoreApplication>
 
 namespace {
+
+// How long a finished busy dialog waits for the window system to show it.
+constexpr int kLongestExposeWaitMs = 1000;
 
 const char* const kProgressStyle =
     "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background-color:#242437;padding: 0px;}"
@@ -146,8 +151,12 @@ ProgressDlg::ProgressDlg(QWidget* parent)
     : FramelessDialog("CleanInfoDlg", "", parent),
       InfoLabel(new QLabel(m_pBackgroundFrame)),
       MovieLabel(new QLabel(m_pBackgroundFrame)),
-      progressBar(new QProgressBar(m_pBackgroundFrame))
+      progressBar(new QProgressBar(m_pBackgroundFrame)),
+      m_pExposeWait(new QTimer(this))
 {
+    m_pExposeWait->setSingleShot(true);
+    m_pExposeWait->setInterval(kLongestExposeWaitMs);
+    connect(m_pExposeWait, &QTimer::timeout, this, &ProgressDlg::HidePending);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->setFixedSize(265, 31);
     DressWhiteText(InfoLabel, 13);
@@ -175,13 +184,53 @@ ProgressDlg::~ProgressDlg()
 
 void ProgressDlg::OnStart()
 {
+    m_bHidePending = false;
+    m_pExposeWait->stop();
     StartScanAnimation(m_pMovie, MovieLabel);
+    show();
 }
 
 void ProgressDlg::OnFinish()
 {
     StopScanAnimation(m_pMovie, MovieLabel);
     InfoLabel->clear();
+    HideWhenExposed();
+}
+
+// Work that ends within milliseconds would hide the dialog before the X server
+// has mapped it; Qt activates a modal window when its map arrives, and the
+// server refuses the focus for a window no longer viewable (BadMatch). So the
+// dialog, modal meanwhile, goes only once it was exposed, or after a second
+// at most should the window system never show it (an iconified owner).
+void ProgressDlg::HideWhenExposed()
+{
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window || window->isExposed()) {
+        hide();
+        return;
+    }
+    m_bHidePending = true;
+    window->installEventFilter(this);
+    m_pExposeWait->start();
+}
+
+void ProgressDlg::HidePending()
+{
+    m_pExposeWait->stop();
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
+    if (!m_bHidePending)
+        return;
+    m_bHidePending = false;
+    hide();
+}
+
+bool ProgressDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the expose event Qt has handled the map and asked for the focus.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, &ProgressDlg::HidePending, Qt::QueuedConnection);
+    return FramelessDialog::eventFilter(watched, event);
 }
 
 DialogGeometry ProgressDlg::GeometryFor(LanguageType language) const

@@ -10,6 +10,7 @@ class QMovie;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 
 // The notice that ends the writing of a disk image: a "done" picture, the
 // caller's text and OK, which closes it.
@@ -69,7 +70,10 @@ public:
     explicit ProgressDlg(QWidget* parent = nullptr);
     ~ProgressDlg() override;
 
+    // Starts the animation and shows the dialog.
     void OnStart();
+    // Stops the animation and hides the dialog, once the window system has
+    // put it on the screen.
     void OnFinish();
 
     QLabel* InfoLabel;
@@ -80,7 +84,13 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void HideWhenExposed();
+    void HidePending();
+
     QMovie* m_pMovie = nullptr;
+    QTimer* m_pExposeWait;
+    bool m_bHidePending = false;
 };

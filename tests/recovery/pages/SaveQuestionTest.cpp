@@ -1,7 +1,8 @@
 // "Save Scan Information?" is asked only of results that are neither stored
 // nor empty: after Save Scan, or after a recovery that followed it, no way
 // out of the results window asks again; a recovery alone stores nothing, so
-// the offer stays.
+// the offer stays. Under an X server the same way through the window prints
+// no error of the X connection.
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -21,11 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,32 @@ void RecoverEverything(ScanResults* results, const QString& destination)
     results->m_threadSaving.wait();
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("file(s) saved"))) << person.messages.last().toStdString();
+}
+
+// Everything Qt prints while it lives, passed on to the handler before it.
+class PrintedMessages
+{
+public:
+    PrintedMessages() { s_previous = qInstallMessageHandler(&PrintedMessages::Keep); }
+    ~PrintedMessages() { qInstallMessageHandler(s_previous); }
+    static QStringList texts;
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        texts << text;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList PrintedMessages::texts;
+QtMessageHandler PrintedMessages::s_previous = nullptr;
+
+// Shown, and put on the screen by the window system.
+bool OnScreen(QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
 enum class Before { SaveScan, SaveScanThenRecover, RecoverOnly };
@@ -227,6 +256,88 @@ TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
     first.hide();
     page.hide();
     // The drive page lives as long as the process; a test that follows gets its own.
+    delete pApp.m_pDriveListWindow;
+    DiskFacts::SetImageFolder(QString());
+}
+
+// The busy dialogs of Save Scan and of the clean-up after Back may be done
+// with before the X server has mapped them: the session prints no "XCB
+// error" all the same. The person answers only what is on the screen, as
+// a dialog closed before it was mapped draws the same error from Qt itself.
+// Run by ctest under xvfb-run with the xcb platform.
+TEST(XcbSession, ScanSaveScanAndBackPrintNoXcbError)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform (xvfb-run)";
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    UseDiskFolder();
+    PrintedMessages printed;
+    MainWindow first;
+    first.show();
+    ASSERT_TRUE(WaitFor([&first] { return OnScreen(&first); }, 10000));
+    first.m_pNextButton->click();
+    ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
+    DriveListWindow& page = *pApp.m_pDriveListWindow;
+    const tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
+    ASSERT_NE(files, nullptr);
+    CustomDriveWidget* tile = nullptr;
+    for (CustomDriveWidget* each : qAsConst(page.m_listDriveTiles)) {
+        if (each->GetCustomDriveID() == QString::number(files->dwId))
+            tile = each;
+    }
+    ASSERT_NE(tile, nullptr);
+    // The dialogs come and go in a few milliseconds: a few rounds give the
+    // X server's late answers their chance.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitFor([&page] { return OnScreen(&page); }, 10000));
+        tile->m_pDriveButton->click();
+        page.m_pScanButton->click();
+        ScanResults* results = pApp.m_pResultsWindow;
+        ASSERT_TRUE(results && results->isVisible());
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && OnScreen(CompletionDialog()); }, 60000));
+        CompletionDialog()->close();
+
+        // Save Scan from where its file dialog hands over the path: the busy
+        // dialog and the closing message are the window's own.
+        const QString path = tree.Path(QStringLiteral("scan-%1.info").arg(round));
+        QString message;
+        QTimer person;
+        person.setInterval(20);
+        QObject::connect(&person, &QTimer::timeout, [&message] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!OnScreen(dialog))
+                return;
+            if (const auto* edit = dialog->findChild<QTextEdit*>(); edit && message.isEmpty()) {
+                message = edit->toPlainText();
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        person.start();
+        ASSERT_TRUE(WaitFor([results] { return OnScreen(results) && !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_TRUE(results->m_threadScanInfo.SetInitialSettings(reinterpret_cast<const QChar*>(path.utf16()), true, 3));
+        ASSERT_TRUE(WaitFor([&message] { return !message.isEmpty(); }, 30000)) << "the save did not end";
+        person.stop();
+        EXPECT_TRUE(message.contains(QStringLiteral("Scan information is saved successfully."))) << message.toStdString();
+
+        ASSERT_TRUE(WaitFor(
+            [&page, results] {
+                if (!page.isVisible() && !QApplication::activeModalWidget() && OnScreen(results))
+                    QTest::mouseClick(results->m_btnBack, Qt::LeftButton);
+                return page.isVisible();
+            },
+            20000));
+    }
+    // The X server's answers to the last requests arrive meanwhile.
+    QTest::qWait(300);
+    const QStringList errors = PrintedMessages::texts.filter(QStringLiteral("XCB error"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    first.hide();
+    page.hide();
     delete pApp.m_pDriveListWindow;
     DiskFacts::SetImageFolder(QString());
 }

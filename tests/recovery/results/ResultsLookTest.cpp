@@ -9,6 +9,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
@@ -131,6 +132,33 @@ TEST(ResultsLook, TextsWholeInEveryLanguage)
         EXPECT_GE(w.m_lblHeading->height(), w.m_lblHeading->heightForWidth(w.m_lblHeading->width()));
         EXPECT_TRUE(ShowsWhole(w.m_lblTurnOnPreview, w.m_lblTurnOnPreview->text()))
             << w.m_lblTurnOnPreview->text().toStdString();
+
+        // The heading through a scan, the preview switched off and on, with
+        // each of its texts: all its lines show, clear of the figures below.
+        ScanResults& scanning = *window;
+        const auto headingWhole = [&w](const char* state) {
+            SCOPED_TRACE(state);
+            QApplication::processEvents();
+            const QLabel* heading = w.m_lblHeading;
+            EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+            EXPECT_FALSE(InWindow(heading, &w).intersects(InWindow(w.m_frmScanProgress, &w)))
+                << "heading " << heading->height() << " high at " << InWindow(heading, &w).y() << ", figures at "
+                << InWindow(w.m_frmScanProgress, &w).y();
+        };
+        pApp.m_bThreadBusy = 1;
+        for (int preview : {0, 100}) {
+            const bool on = preview != 0;
+            scanning.m_swPreview->setValue(preview);
+            scanning.OnSetSliderImage();
+            headingWhole(on ? "preview on" : "preview off");
+            scanning.OnPhaseMsgStart(1);
+            headingWhole(on ? "preview on, phase 1" : "preview off, phase 1");
+            scanning.OnPhaseMsgStart(2);
+            headingWhole(on ? "preview on, phase 2" : "preview off, phase 2");
+            scanning.OnPhaseMsgEnd();
+            headingWhole(on ? "preview on, files" : "preview off, files");
+        }
+        pApp.m_bThreadBusy = 0;
     }
 }
 
