@@ -1,7 +1,9 @@
 // Peak memory of a whole quick-scan process over FAT32 images of 20,480 and
 // 204,800 files beyond that of the empty program (started, nothing scanned),
 // per found entry, beside the peak of the sleuth kit's fls -r -p on the same
-// image. The images are made once by tests/fixtures/make_fat_bench_image.sh
+// image. The figure is also given beyond the program with its results window
+// built and nothing scanned, which holds the fixed cost of the window (its
+// pictures, fonts and widgets) apart from what each entry costs. The images are made once by tests/fixtures/make_fat_bench_image.sh
 // and kept in the build folder (the smaller one is the scan benchmark's).
 
 #include "FatBenchScan.h"
@@ -42,12 +44,14 @@ void QuickScanPeak(benchmark::State& state)
         return;
     }
     long long empty = 0;
+    long long window = 0;
     long long peak = 0;
     for (auto _ : state) {
         empty = OwnPeakKiB(QStringLiteral("empty"));
+        window = OwnPeakKiB(QStringLiteral("window"));
         peak = OwnPeakKiB(QStringLiteral("scan-%1").arg(folders));
     }
-    if (empty < 0 || peak < 0) {
+    if (empty < 0 || window < 0 || peak < 0) {
         state.SkipWithError("the program did not finish its work");
         return;
     }
@@ -56,6 +60,8 @@ void QuickScanPeak(benchmark::State& state)
     state.counters["peak KiB"] = static_cast<double>(peak);
     state.counters["beyond empty KiB"] = static_cast<double>(peak - empty);
     state.counters["bytes per entry"] = static_cast<double>(peak - empty) * 1024.0 / entries;
+    state.counters["window KiB"] = static_cast<double>(window);
+    state.counters["bytes per entry beyond window"] = static_cast<double>(peak - window) * 1024.0 / entries;
 }
 
 void FlsPeak(benchmark::State& state)
@@ -84,6 +90,7 @@ BENCHMARK(FlsPeak)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv)
 {
     RegisterOnce(QStringLiteral("empty"), [] {});
+    RegisterOnce(QStringLiteral("window"), [] { FatBenchScan idle; });
     RegisterOnce(QStringLiteral("scan-40"), [] { ScanOnce(40); });
     RegisterOnce(QStringLiteral("scan-400"), [] { ScanOnce(400); });
     const QString counter = QStringLiteral("peak KiB");
