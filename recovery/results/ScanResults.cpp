@@ -77,6 +77,9 @@ QPushButton* ToolBarButton(const char* name, const char* image, QSize size, cons
     return button;
 }
 
+// The left pane's width, unless its row of list buttons needs more.
+constexpr int kLeftPaneWidth = 285;
+
 // An empty column of a grid row: a gap of `width`, or a stretch.
 void Gap(QGridLayout* grid, int column, int width)
 {
@@ -615,6 +618,7 @@ void ScanResults::CreateHeaderWidget()
     m_layListButtons = BareGrid();
     Gap(m_layListButtons, 0, 10);
     int column = 1;
+    int buttonsWidth = 0;
     for (const auto& list : lists) {
         auto* button = new QPushButton(tr(list.text));
         button->setObjectName(QLatin1String(list.name));
@@ -624,6 +628,7 @@ void ScanResults::CreateHeaderWidget()
         button->setStyleSheet(style);
         FitWidthToText(button);
         button->hide();
+        buttonsWidth += button->width();
         m_layListButtons->addWidget(button, 0, column++, Qt::AlignVCenter);
         if (column < 6)
             Gap(m_layListButtons, column++, gap);
@@ -632,6 +637,11 @@ void ScanResults::CreateHeaderWidget()
     Gap(m_layListButtons, 6, 10);
     m_layListButtons->setColumnStretch(7, 1);
     m_lblListButtonsBar = new QLabel;
+    // Buttons grown to their texts may need more than the left pane's width,
+    // which then widens (see SetLayout). They are hidden until there are
+    // results, and a layout counts no hidden widget: the bar holds their
+    // row's width itself.
+    m_lblListButtonsBar->setMinimumWidth(10 + buttonsWidth + 2 * gap + 10);
     m_lblListButtonsBar->setObjectName(QStringLiteral("m_lblListButtonsBar"));
     m_lblListButtonsBar->setFixedHeight(27);
     m_lblListButtonsBar->setScaledContents(true);
@@ -929,7 +939,14 @@ void ScanResults::SetLayout()
 {
     m_frmLeftPane = new QFrame(this);
     m_frmLeftPane->setObjectName(QStringLiteral("m_frmLeftPane"));
-    m_frmLeftPane->setMinimumWidth(285);
+    // A left pane widened for its list buttons widens the window by as much,
+    // so that the right pane keeps its room.
+    m_frmLeftPane->setMinimumWidth(std::max(kLeftPaneWidth, m_lblListButtonsBar->minimumWidth()));
+    if (const int wider = m_frmLeftPane->minimumWidth() - kLeftPaneWidth; wider > 0) {
+        const QRect place(x() - wider / 2, y(), width() + wider, height());
+        setMinimumWidth(minimumWidth() + wider);
+        setGeometry(place);
+    }
     m_frmLeftPane->setFrameShape(QFrame::NoFrame);
     QGridLayout* left = BareGrid(m_frmLeftPane);
     left->addWidget(m_lblListButtonsBar, 0, 0);

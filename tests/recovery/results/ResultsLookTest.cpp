@@ -159,6 +159,23 @@ TEST(ResultsLook, TextsWholeInEveryLanguage)
             headingWhole(on ? "preview on, files" : "preview off, files");
         }
         pApp.m_bThreadBusy = 0;
+
+        // The list buttons, as the results show them: side by side within the
+        // left pane, none over another, and the right pane as wide as ever.
+        scanning.m_frmLeftPane->show();
+        for (QPushButton* button : {scanning.m_btnClassicList, scanning.m_btnFileList, scanning.m_btnDeletedList})
+            button->show();
+        QApplication::processEvents();
+        const QRect pane = InWindow(w.m_frmLeftPane, &w);
+        QRect before;
+        for (const QPushButton* button : {w.m_btnClassicList, w.m_btnFileList, w.m_btnDeletedList}) {
+            const QRect place = InWindow(button, &w);
+            EXPECT_TRUE(pane.contains(place)) << button->text().toStdString() << " at " << place.x() << ".."
+                                              << place.right() << ", pane to " << pane.right();
+            EXPECT_FALSE(place.intersects(before)) << button->text().toStdString();
+            before = place;
+        }
+        EXPECT_GE(w.m_frmRightPane->width(), 960 - 285 - w.m_splitter->handleWidth());
     }
 }
 

@@ -84,7 +84,10 @@ TEST(ResultsWindow, FrameAndPanesAsBuilt)
     pApp.m_nEdition = 32;
     ScanResults window;
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.size(), QSize(960, 650));
+    // 960 x 650, wider by what the left pane needs beyond its 285 pixels for
+    // the list buttons' texts at the program's font.
+    EXPECT_EQ(window.size(), QSize(960 + window.m_frmLeftPane->minimumWidth() - 285, 650));
+    EXPECT_EQ(window.minimumSize(), window.size());
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(pApp.m_pScanResults, &window);
 
