@@ -73,20 +73,8 @@ bool UDFileSys::ReadSector(uint64_t sector, unsigned char* out)
 
 bool UDFileSys::ReadBlock(uint64_t block, std::vector<unsigned char>* out)
 {
-    // Blocks smaller than a sector share one; larger ones span several.
-    out->assign(m_nBlockSize, 0);
-    unsigned char sector[2352];
-    const uint64_t first = block * m_nBlockSize;
-    for (uint32_t done = 0; done < m_nBlockSize;) {
-        const uint64_t at = first + done;
-        if (!ReadSector(at / kSectorBytes, sector))
-            return false;
-        const uint32_t from = uint32_t(at % kSectorBytes);
-        const uint32_t take = std::min(kSectorBytes - from, m_nBlockSize - done);
-        std::memcpy(out->data() + done, sector + from, take);
-        done += take;
-    }
-    return true;
+    return ReadUdfBlockOfSize(
+        block, m_nBlockSize, [this](uint64_t sector, unsigned char* data) { return ReadSector(sector, data); }, out);
 }
 
 bool UDFileSys::FindBlockSize(uint64_t* anchor)

@@ -32,24 +32,6 @@ bool ReadUserData(OpticalDevice* device, uint64_t sector, unsigned char* out)
     return true;
 }
 
-// One block of `size` bytes, read through the device's sectors.
-bool ReadUdfBlock(OpticalDevice* device, uint64_t block, uint32_t size, std::vector<unsigned char>* out)
-{
-    out->assign(size, 0);
-    unsigned char sector[kProbeSectorBytes];
-    const uint64_t first = block * size;
-    for (uint32_t done = 0; done < size;) {
-        const uint64_t at = first + done;
-        if (!ReadUserData(device, at / kProbeSectorBytes, sector))
-            return false;
-        const uint32_t from = uint32_t(at % kProbeSectorBytes);
-        const uint32_t take = std::min(kProbeSectorBytes - from, size - done);
-        std::memcpy(out->data() + done, sector + from, take);
-        done += take;
-    }
-    return true;
-}
-
 } // namespace
 
 void CCDInfo::ProbeUdfBlocks(_CD_SESSION_INFO* s)
@@ -58,16 +40,17 @@ void CCDInfo::ProbeUdfBlocks(_CD_SESSION_INFO* s)
     if (!s->nUdfSeen || s->dwAnchorSector || !device)
         return;
     const uint64_t start = uint64_t(s->dwProbeStart) * kProbeSectorBytes;
+    const auto readSector = [device](uint64_t sector, unsigned char* out) { return ReadUserData(device, sector, out); };
     std::vector<unsigned char> block;
     for (uint32_t size : kUdfOtherBlockSizes) {
         const uint64_t anchor = start / size + 256;
-        if (start % size || !ReadUdfBlock(device, anchor, size, &block) || IsoLe16(block.data()) != 2
+        if (start % size || !ReadUdfBlockOfSize(anchor, size, readSector, &block) || IsoLe16(block.data()) != 2
             || IsoLe32(block.data() + 12) != anchor)
             continue;
         const uint32_t length = IsoLe32(block.data() + 16);
         const uint32_t location = IsoLe32(block.data() + 20);
         for (uint32_t i = 0; i < std::min(length / size, kProbedDescriptors); ++i) {
-            if (!ReadUdfBlock(device, uint64_t(location) + i, size, &block) || IsoLe16(block.data()) == 8)
+            if (!ReadUdfBlockOfSize(uint64_t(location) + i, size, readSector, &block) || IsoLe16(block.data()) == 8)
                 break;   // unreadable, or the terminating descriptor
             if (IsoLe16(block.data()) == 1 && IsoLe32(block.data() + 12) == location + i) {
                 TakeUdfVolumeName(block.data());

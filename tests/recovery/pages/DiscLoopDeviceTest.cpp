@@ -96,6 +96,16 @@ protected:
         m_devices << device;
         return device;
     }
+    // The photo edition's drive page, listing the disks attached now.
+    DriveListWindow* ShowDrivePage()
+    {
+        pApp.m_nEdition = 16;
+        BuildDriveList();
+        auto* page = new DriveListWindow;
+        pApp.m_pDriveListWindow = page;
+        page->show();
+        return page;
+    }
     // The disc tile whose name starts with `label`, clicked and scanned;
     // the track of the disc in the results tree, or null.
     QTreeWidgetItem* ScanDisc(DriveListWindow* page, const QString& label)
@@ -178,11 +188,7 @@ TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
     const QString iso = OpticalImage(QStringLiteral("xorriso-jr.iso"));
     if (Attach(iso).isEmpty())
         GTEST_SKIP() << "no loop device can be attached here";
-    pApp.m_nEdition = 16;
-    BuildDriveList();
-    auto* page = new DriveListWindow;
-    pApp.m_pDriveListWindow = page;
-    page->show();
+    DriveListWindow* page = ShowDrivePage();
     Shot(QStringLiteral("hW-disc-loop-devices"));
 
     // xorriso's -J -R disc: its first view, every file as isoinfo extracts
@@ -220,11 +226,7 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
     const UdfImage& udf = GetParam();
     if (Attach(OpticalImage(QString::fromStdString(udf.image))).isEmpty())
         GTEST_SKIP() << "no loop device can be attached here";
-    pApp.m_nEdition = 16;
-    BuildDriveList();
-    auto* page = new DriveListWindow;
-    pApp.m_pDriveListWindow = page;
-    page->show();
+    DriveListWindow* page = ShowDrivePage();
     const bool shown = udf.image == "udf-hd-201-4096-long.img";
     if (shown)
         Shot(QStringLiteral("hW-disc-loop-udf-devices"));

@@ -153,6 +153,18 @@ bool OnScreen(QWidget* widget)
 enum class Before { SaveScan, SaveScanThenRecover, RecoverOnly };
 enum class Leave { Back, Close, QuitKey, DeepScan };
 
+// The drive page's tile of the test disk's FILES volume; null when missing.
+CustomDriveWidget* FilesVolumeTile(const DriveListWindow& page)
+{
+    const tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
+    if (!files)
+        return nullptr;
+    for (CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        if (tile->GetCustomDriveID() == QString::number(files->dwId))
+            return tile;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
@@ -168,13 +180,7 @@ TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
     first.m_pNextButton->click();
     ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
     DriveListWindow& page = *pApp.m_pDriveListWindow;
-    const tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
-    ASSERT_NE(files, nullptr);
-    CustomDriveWidget* tile = nullptr;
-    for (CustomDriveWidget* each : qAsConst(page.m_listDriveTiles)) {
-        if (each->GetCustomDriveID() == QString::number(files->dwId))
-            tile = each;
-    }
+    CustomDriveWidget* tile = FilesVolumeTile(page);
     ASSERT_NE(tile, nullptr);
 
     const struct
@@ -282,13 +288,7 @@ TEST(XcbSession, ScanSaveScanAndBackPrintNoXcbError)
     first.m_pNextButton->click();
     ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
     DriveListWindow& page = *pApp.m_pDriveListWindow;
-    const tagDriveInfo* files = VolumeNamed(QStringLiteral("FILES"));
-    ASSERT_NE(files, nullptr);
-    CustomDriveWidget* tile = nullptr;
-    for (CustomDriveWidget* each : qAsConst(page.m_listDriveTiles)) {
-        if (each->GetCustomDriveID() == QString::number(files->dwId))
-            tile = each;
-    }
+    CustomDriveWidget* tile = FilesVolumeTile(page);
     ASSERT_NE(tile, nullptr);
     // The dialogs come and go in a few milliseconds: a few rounds give the
     // X server's late answers their chance.
