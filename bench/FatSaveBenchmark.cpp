@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -118,7 +119,9 @@ void SaveThroughWindow(benchmark::State& state)
     pApp.m_bThreadBusy = 0;
     MarkEverything();
     QString destinationPath;
-    bool finished = false;
+    // Waits as the program's own event loop does: asleep until something
+    // arrives, not turning over in a loop of its own beside the saving thread.
+    QEventLoop waiting;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -128,7 +131,7 @@ void SaveThroughWindow(benchmark::State& state)
             dialog->StartRecoveryButton->click();
         } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
             message->accept();
-            finished = true;
+            waiting.quit();
         }
     });
     person.start(5);
@@ -139,11 +142,9 @@ void SaveThroughWindow(benchmark::State& state)
         destination.reset();
         destination.emplace(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
         destinationPath = destination->path();
-        finished = false;
         state.ResumeTiming();
         window->RecoverButton->click();
-        while (!finished)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        waiting.exec();
         window->m_threadSaving.wait();
     }
     destination.reset();
