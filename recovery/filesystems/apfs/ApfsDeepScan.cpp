@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -229,20 +230,25 @@ void QAPFS::ScanDataOnAPFSBlocks()
     if (m_nContainerBlocks > 2048 && !pApp.m_bStopProcess && total > 0) {
         const unsigned int multiplier = m_nSectorMultiplier;
         const long long windowBytes = kWindowSectors * 512;
-        std::vector<unsigned char> buffer(static_cast<size_t>((kWindowSectors + kLookAheadSectors) * 512), 0);
+        // Left uninitialised: every read is followed by zeroing what it did not fill.
+        const size_t bufferBytes = static_cast<size_t>((kWindowSectors + kLookAheadSectors) * 512);
+        const std::unique_ptr<unsigned char[]> held(new unsigned char[bufferBytes]);
+        unsigned char* const buffer = held.get();
         const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
         long long firstSector = 0;
         long long window = 0;
         const bool decrypting = SoftwareEncrypted() && m_crypto.HasKey();
         unsigned char plain[512];
         while (window < total && !pApp.m_bStopProcess) {
-            // Zeroed whole before every read, so nothing of an earlier window
-            // is taken for data past a short read.
-            std::fill(buffer.begin(), buffer.end(), 0);
             const long long remaining = total - window;
             const long long wanted = std::min<long long>(remaining, kWindowSectors + kLookAheadSectors) * 512;
-            const int got = ReadAtSector(m_nStartSector + window / multiplier, buffer.data(),
+            const int got = ReadAtSector(m_nStartSector + window / multiplier, buffer,
                                          static_cast<unsigned int>(wanted));
+            // What the read did not fill is zeroed, so nothing of an earlier
+            // window is taken for data past a short read. Clearing the whole
+            // window before each read cost a tenth of the search.
+            const size_t filled = got > 0 ? std::min(static_cast<size_t>(got), bufferBytes) : 0;
+            std::memset(buffer + filled, 0, bufferBytes - filled);
             long long next = window + kWindowSectors;
             long long carried = 0;
             if (got > 0) {
@@ -255,7 +261,7 @@ void QAPFS::ScanDataOnAPFSBlocks()
                                          + QString::number(total));
                         emit SetProgress(static_cast<unsigned long>(at * 100 / total));
                     }
-                    unsigned char* sector = buffer.data() + k * 512;
+                    unsigned char* sector = buffer + k * 512;
                     // The nodes of an unlocked volume are enciphered on disk:
                     // a deciphered copy is tested first, the raw sector after.
                     if (decrypting) {
