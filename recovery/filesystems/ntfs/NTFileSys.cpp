@@ -7,6 +7,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ScanFilePath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -257,6 +258,12 @@ unsigned long NTFileSys::ChunkSectors() const
     if (m_nVolumeSectors > 0 && static_cast<unsigned long long>(m_nVolumeSectors) < chunk)
         return static_cast<unsigned long>(m_nVolumeSectors);
     return chunk;
+}
+
+unsigned long NTFileSys::WindowSectors() const
+{
+    constexpr unsigned long kWindowBytes = 1024 * 1024;
+    return std::max<unsigned long>(1, std::min<unsigned long>(ChunkSectors(), kWindowBytes / SectorBytes()));
 }
 
 unsigned long long NTFileSys::NextFreeId()

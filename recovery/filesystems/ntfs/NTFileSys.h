@@ -226,6 +226,10 @@ public:
 
     // Sectors of one chunk read of a walk: 8 MiB, or the whole volume when it is smaller.
     unsigned long ChunkSectors() const;
+    // Sectors of the window a walk over the table or the volume reads through:
+    // 1 MiB at most. A window of a whole chunk is fresh memory that costs more
+    // to map (and, cleared, to fill) than refilling a smaller one does.
+    unsigned long WindowSectors() const;
     // Read unit of a record walk: sectors, and bytes.
     unsigned int SectorBytes() const { return m_nSectorMultiplier * 512u; }
     unsigned int UnitSectors() const;

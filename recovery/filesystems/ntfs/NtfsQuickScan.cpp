@@ -14,12 +14,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-constexpr unsigned long kMftPoolWindowBytes = 1024 * 1024;
-
-} // namespace
-
 void NTFileSys::FlagsFromCompression(uint8_t state, uint8_t& flags) const
 {
     if (state == 2)
@@ -168,9 +162,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
 bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 {
     const unsigned int sectorBytes = SectorBytes();
-    // The table is read through a window of 1 MiB: a window of the engine's
-    // whole chunk would be fresh memory that costs more to map than to refill.
-    const unsigned long chunk = std::min<unsigned long>(ChunkSectors(), kMftPoolWindowBytes / sectorBytes);
+    const unsigned long chunk = WindowSectors();
     const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     emit SetMaxProgressValue(static_cast<unsigned long>(records));

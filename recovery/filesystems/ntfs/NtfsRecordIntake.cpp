@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -218,8 +219,10 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
     emit SetMaxProgressValue(static_cast<unsigned long>(units));
     emit StopProcess(1);
     const QString total = QString::number(units);
-    const unsigned long chunk = ChunkSectors();
-    std::vector<unsigned char> buffer(static_cast<size_t>(chunk) * SectorBytes());
+    const unsigned long chunk = WindowSectors();
+    // Every read fills the window whole (zeros where it fails): no need to clear it first.
+    const std::unique_ptr<unsigned char[]> window(new unsigned char[static_cast<size_t>(chunk) * SectorBytes()]);
+    unsigned char* const buffer = window.get();
     int64_t start = 0;
     for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
         const tagNTRun& run = m_pMftRunTable[i];
@@ -230,14 +233,14 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
         const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const auto n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
-            ReadVolume(runSector + static_cast<long long>(off), n, buffer.data());
+            ReadVolume(runSector + static_cast<long long>(off), n, buffer);
             for (unsigned long p = 0; p + h <= n && !pApp.m_bStopProcess; p += h) {
                 if (++pApp.m_nProgressCount % 512 == 0) {
                     emit SetProgressValue(static_cast<unsigned long>(pApp.m_nProgressCount));
                     emit ProcessInfo(tr("Processing existing files ") + QString::number(pApp.m_nProgressCount)
                                      + tr(" of ") + total);
                 }
-                unsigned char* unit = buffer.data() + static_cast<size_t>(p) * SectorBytes();
+                unsigned char* unit = buffer + static_cast<size_t>(p) * SectorBytes();
                 for (unsigned int slot = 0; slot < m_nRecordsPerSector; ++slot) {
                     unsigned char* rec = unit + static_cast<size_t>(slot) * m_nRecordBytes;
                     if (NtfsRecord::IsFileRecord(rec))

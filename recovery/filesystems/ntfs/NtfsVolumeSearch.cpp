@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -127,9 +128,11 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
     const unsigned int spc = m_nSectorsPerCluster ? m_nSectorsPerCluster : 1;
     const unsigned int sectorBytes = SectorBytes();
     const size_t clusterBytes = static_cast<size_t>(spc) * sectorBytes;
-    const unsigned long chunkClusters = std::max<unsigned long>(1, ChunkSectors() / spc);
+    const unsigned long chunkClusters = std::max<unsigned long>(1, WindowSectors() / spc);
     const std::vector<uint8_t>* used = freeOnly ? bitmap : nullptr;
-    std::vector<unsigned char> buffer(chunkClusters * clusterBytes);
+    // Every read fills the window whole (zeros where it fails): no need to clear it first.
+    const std::unique_ptr<unsigned char[]> window(new unsigned char[chunkClusters * clusterBytes]);
+    unsigned char* const buffer = window.get();
     m_hfsFragments.RestartWalk(sectorBytes, static_cast<uint64_t>(m_nVolumeStart), static_cast<uint64_t>(m_nVolumeSectors),
                                m_nHfsBlockSectors);
     unsigned long long skipTo = 0;
@@ -151,12 +154,12 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
         }
         if (!anyFree)
             continue;
-        ReadVolume(b * spc, n * spc, buffer.data());
+        ReadVolume(b * spc, n * spc, buffer);
         for (unsigned long k = 0; k < n && !pApp.m_bStopProcess; ++k) {
             const unsigned long long c = static_cast<unsigned long long>(b) + k;
             if (c < skipTo || Allocated(used, c))
                 continue;
-            unsigned char* data = buffer.data() + k * clusterBytes;
+            unsigned char* data = buffer + k * clusterBytes;
             if (NtfsRecord::IsFileRecord(data)) {
                 WalkRecordUnits(data, spc, static_cast<long long>(c * spc), true);
                 continue;
