@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,7 +92,9 @@ bool CDosPartition::SearchDisk()
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     const unsigned int m = m_nSectorMultiplier;
     const unsigned int chunkSectors = m < 2 ? 0x4000 : 0x4000 / m;
-    std::vector<unsigned char> buffer(static_cast<size_t>(chunkSectors) * SectorBytes());
+    // Left uninitialised: what a read does not fill is zeroed after it.
+    const std::unique_ptr<unsigned char[]> held(new unsigned char[static_cast<size_t>(chunkSectors) * SectorBytes()]);
+    unsigned char* const buffer = held.get();
     std::free(m_pDotHits);
     m_pDotHits = static_cast<unsigned char*>(std::calloc(1, kHitBufferBytes));
     m_nDotHitsLength = 0;
@@ -113,12 +116,16 @@ bool CDosPartition::SearchDisk()
         emit ProcessInfo(tr("Reading sector ") + QString::number(chunk) + tr(" of ") + QString::number(end));
         emit SetProgressValue(static_cast<unsigned long>((chunk - m_nStartSector) * 100 / m_nTotalSectors));
         const unsigned int count = static_cast<unsigned int>(qMin<long long>(chunkSectors, end - chunk));
-        std::fill(buffer.begin(), buffer.end(), 0);
-        const bool read = m_bFromImage ? ReadFromFile(m, chunk, buffer.data(), count) > 0
-                                       : _ReadDisk(m, fd, chunk, buffer.data(), count * SectorBytes()) > 0;
+        const size_t wanted = static_cast<size_t>(count) * SectorBytes();
+        const long long got = m_bFromImage ? ReadFromFile(m, chunk, buffer, count)
+                                           : _ReadDisk(m, fd, chunk, buffer, static_cast<unsigned int>(wanted));
+        const bool read = got > 0;
         if (read) {
+            // The rest of a short read holds nothing of an earlier chunk.
+            if (static_cast<unsigned long long>(got) < wanted)
+                std::memset(buffer + got, 0, wanted - static_cast<size_t>(got));
             for (unsigned int s = 0; s < count && !stop; ++s) {
-                const unsigned char* sector = buffer.data() + static_cast<size_t>(s) * SectorBytes();
+                const unsigned char* sector = buffer + static_cast<size_t>(s) * SectorBytes();
                 if (!DirectoryStart(sector))
                     continue;
                 DotEntryHit hit{};
