@@ -12,6 +12,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/SavingProgressRelay.h"
 #include "recovery/scan/HelperThreads.h"
 #include "recovery/scan/ScanThreads.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
@@ -301,6 +302,7 @@ public:
     ThreadMacFileSys m_threadMacFileSys;
     T2M1ChipThread m_threadT2M1;
     QTreeExpandThread m_threadTreeExpand;
+    SavingProgressRelay m_savingRelay;   // called in the saving thread: destroyed after it
     QSavingFilesThread m_threadSaving;
     ThreadForSavingScanInfo m_threadScanInfo;
 
@@ -317,13 +319,12 @@ public:
 
     // ---- saving (recovery/saving) ----
     QSavingProgress* m_dlgSavingProgress = nullptr;
-    // The bars' values as the saving thread last reported them. A bar paints
-    // at once on every visible step; the dialog takes the values at the pace
-    // of its refresh, so the thread never waits behind a queue of paints.
-    int m_nSavingMainValue = 0;
-    int m_nSavingTempValue = 0;
+    // A bar paints at once on every visible step; the dialog takes the
+    // relay's state at the pace of its refresh, so the thread never waits
+    // behind a queue of paints.
     bool m_bSavingRefreshDue = false;
     void RefreshSavingBarsSoon();
+    void ShowSavingProgress();
     long long m_nDestFreeSpace = 0;
     bool GetValidDestination(const QString& destination);
     bool GetFreeSpaceInSelectedDisk(const QString& destination, long long required);
@@ -447,14 +448,8 @@ public slots:
     void OnSavingProcessStart();
     void OnSavingProcessFinish();
     void OnUncheckAllSelectedItems(unsigned long count);
-    void OnSavingProgress(unsigned long value);
     void onSavingSetProgressRange(unsigned long range);
-    void onSavingStepPrgValue();
     void onSavingSetProgressMsg1(QString text);
-    void onSavingSetProgressMsg2(QString text);
-    void onSavingSetProgressMsg3(QString text);
-    void onSavingStepPrgTemp();
-    void onSavingSetProgressTemp(unsigned long range);
     void onSavingShowHideProgressTemp(bool show);
     void onCheckUNCHECKEDListAfterSave(void* key, int state);
     void onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code);

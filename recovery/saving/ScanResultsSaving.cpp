@@ -36,26 +36,6 @@ SavingReport& PendingReport()
     return report;
 }
 
-// What the saving thread last said of the folder and the file it writes and
-// of the file's pieces. It speaks once or more per file; the dialog shows the
-// latest at the pace of its refresh, so a save of many small files is not
-// held back by a label laid out and a bar reset for every one of them.
-struct SavingLines
-{
-    QString folder;
-    QString file;
-    int pieces = 0;
-    bool folderDue = false;
-    bool fileDue = false;
-    bool piecesDue = false;
-};
-
-SavingLines& PendingLines()
-{
-    static SavingLines lines;
-    return lines;
-}
-
 void ShowElided(QLabel* label, const QString& text)
 {
     label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
@@ -74,15 +54,15 @@ void ScanResults::ConnectSavingSignals()
     connect(t, &QSavingFilesThread::ProcessStart, this, &ScanResults::OnSavingProcessStart);
     connect(t, &QSavingFilesThread::ProcessFinish, this, &ScanResults::OnSavingProcessFinish);
     connect(t, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &ScanResults::OnUncheckAllSelectedItems);
-    connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress);
-    connect(t, &QSavingFilesThread::StepPrgValue, this, &ScanResults::onSavingStepPrgValue);
     connect(t, &QSavingFilesThread::SetProgressRange, this, &ScanResults::onSavingSetProgressRange);
     connect(t, &QSavingFilesThread::SetProgressMsg1, this, &ScanResults::onSavingSetProgressMsg1);
-    connect(t, &QSavingFilesThread::SetProgressMsg2, this, &ScanResults::onSavingSetProgressMsg2);
-    connect(t, &QSavingFilesThread::SetProgressMsg3, this, &ScanResults::onSavingSetProgressMsg3);
-    connect(t, &QSavingFilesThread::StepPrgTemp, this, &ScanResults::onSavingStepPrgTemp);
-    connect(t, &QSavingFilesThread::SetProgressTemp, this, &ScanResults::onSavingSetProgressTemp);
-    connect(t, &QSavingFilesThread::ShowHideProgressTemp, this, &ScanResults::onSavingShowHideProgressTemp);
+    // The signals sent per file or per piece reach the dialog through the
+    // relay, at the pace of its refresh.
+    m_savingRelay.Listen(t);
+    connect(&m_savingRelay, &SavingProgressRelay::RefreshDue, this, &ScanResults::RefreshSavingBarsSoon,
+            Qt::QueuedConnection);
+    connect(&m_savingRelay, &SavingProgressRelay::TempBarShown, this, &ScanResults::onSavingShowHideProgressTemp,
+            Qt::QueuedConnection);
     connect(t, &QSavingFilesThread::SavingFinished, this, &ScanResults::OnSavingFinished);
     // The thread waits for these: it passes pointers the slots write through.
     connect(t, &QSavingFilesThread::CheckUncheckListAfterSave, this, &ScanResults::onCheckUNCHECKEDListAfterSave,
@@ -281,8 +261,6 @@ void ScanResults::OnSavingProcessStart()
     m_dlgSavingProgress->prgMsg3->clear();
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarTemp->reset();
-    m_nSavingMainValue = m_nSavingTempValue = 0;
-    PendingLines() = SavingLines();
     m_dlgSavingProgress->stopBtn->setEnabled(true);
     m_dlgSavingProgress->prgBarTemp->hide();
     m_dlgSavingProgress->show();
@@ -293,6 +271,8 @@ void ScanResults::OnSavingProcessFinish()
     m_btnForward->setEnabled(true);
     RecoverButton->setEnabled(true);
     if (m_dlgSavingProgress) {
+        // The thread has said everything: the dialog closes on its last word.
+        ShowSavingProgress();
         m_dlgSavingProgress->close();
         m_dlgSavingProgress->deleteLater();
         m_dlgSavingProgress = nullptr;
@@ -328,16 +308,10 @@ void ScanResults::OnUncheckAllSelectedItems(unsigned long count)
 {
     if (!m_dlgSavingProgress)
         return;
-    PendingLines().fileDue = PendingLines().piecesDue = false;
     m_dlgSavingProgress->prgMsg3->setText(tr("Updating list..."));
-    m_nSavingTempValue = 0;
     m_dlgSavingProgress->prgBarTemp->reset();
     m_dlgSavingProgress->prgBarTemp->setMaximum(static_cast<int>(qMin<unsigned long>(count, INT_MAX)));
-}
-
-void ScanResults::OnSavingProgress(unsigned long value)
-{
-    m_nSavingTempValue = static_cast<int>(qMin<unsigned long>(value, INT_MAX));
+    // The relay's value for the bar may have been shown before the reset.
     RefreshSavingBarsSoon();
 }
 
@@ -349,19 +323,23 @@ void ScanResults::RefreshSavingBarsSoon()
     constexpr int kRefreshMs = 40;
     QTimer::singleShot(kRefreshMs, this, [this] {
         m_bSavingRefreshDue = false;
-        if (!m_dlgSavingProgress)
-            return;
-        SavingLines& lines = PendingLines();
-        if (lines.folderDue)
-            ShowElided(m_dlgSavingProgress->prgMsg2, lines.folder);
-        if (lines.fileDue)
-            ShowElided(m_dlgSavingProgress->prgMsg3, lines.file);
-        if (lines.piecesDue)
-            m_dlgSavingProgress->prgBarTemp->setRange(0, lines.pieces);
-        lines.folderDue = lines.fileDue = lines.piecesDue = false;
-        m_dlgSavingProgress->prgBarMain->setValue(m_nSavingMainValue);
-        m_dlgSavingProgress->prgBarTemp->setValue(m_nSavingTempValue);
+        ShowSavingProgress();
     });
+}
+
+void ScanResults::ShowSavingProgress()
+{
+    if (!m_dlgSavingProgress)
+        return;
+    const SavingProgressState state = m_savingRelay.Take();
+    if (state.folderDue)
+        ShowElided(m_dlgSavingProgress->prgMsg2, state.folder);
+    if (state.fileDue)
+        ShowElided(m_dlgSavingProgress->prgMsg3, state.file);
+    if (state.tempRangeDue)
+        m_dlgSavingProgress->prgBarTemp->setRange(0, state.tempRange);
+    m_dlgSavingProgress->prgBarMain->setValue(state.mainValue);
+    m_dlgSavingProgress->prgBarTemp->setValue(state.tempValue);
 }
 
 void ScanResults::onSavingSetProgressRange(unsigned long range)
@@ -370,50 +348,12 @@ void ScanResults::onSavingSetProgressRange(unsigned long range)
         return;
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
-    m_nSavingMainValue = 0;
-}
-
-void ScanResults::onSavingStepPrgValue()
-{
-    ++m_nSavingMainValue;
-    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingSetProgressMsg1(QString text)
 {
     if (m_dlgSavingProgress)
         m_dlgSavingProgress->prgMsg1->setText(text);
-}
-
-void ScanResults::onSavingSetProgressMsg2(QString text)
-{
-    SavingLines& lines = PendingLines();
-    lines.folder = text;
-    lines.folderDue = true;
-    RefreshSavingBarsSoon();
-}
-
-void ScanResults::onSavingSetProgressMsg3(QString text)
-{
-    SavingLines& lines = PendingLines();
-    lines.file = text;
-    lines.fileDue = true;
-    RefreshSavingBarsSoon();
-}
-
-void ScanResults::onSavingStepPrgTemp()
-{
-    ++m_nSavingTempValue;
-    RefreshSavingBarsSoon();
-}
-
-void ScanResults::onSavingSetProgressTemp(unsigned long range)
-{
-    m_nSavingTempValue = 0;
-    SavingLines& lines = PendingLines();
-    lines.pieces = static_cast<int>(qMin<unsigned long>(range, INT_MAX));
-    lines.piecesDue = true;
-    RefreshSavingBarsSoon();
 }
 
 void ScanResults::onSavingShowHideProgressTemp(bool show)

@@ -1,7 +1,8 @@
 // Saving from a FAT16 image made by mkfs.fat and mtools with a 20 MiB file,
 // a name made twice and deleted twice, and a deleted file whose clusters lie
-// around a live one: the saved bytes against icat, and a Stop pressed while
-// the large file is being written.
+// around a live one: the saved bytes against icat, the progress dialog
+// followed through a save, and a Stop pressed while the large file is being
+// written.
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
 #include "ViewClicks.h"
@@ -18,15 +19,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -144,6 +148,131 @@ TEST_F(SavingImage, LargeReusedAndFragmentedFilesSaveAsTheSleuthKitReadsThem)
     EXPECT_TRUE(saved.left(beforeLive) == Pattern("split notes.txt", 12000).left(beforeLive));
     EXPECT_TRUE(saved.left(beforeLive) == Icat(*split).left(beforeLive));
     EXPECT_EQ(split->record->bTreeCheck, 1);
+}
+
+// What the saving dialog shows when it is closed.
+struct ClosingLook : QObject
+{
+    bool seen = false;
+    int mainValue = -2, mainMaximum = -2, tempValue = -2, tempMaximum = -2;
+    QString fileLine, firstLine;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QSavingProgress*>(watched);
+        if (dialog && event->type() == QEvent::Close && !seen) {
+            seen = true;
+            mainValue = dialog->prgBarMain->value();
+            mainMaximum = dialog->prgBarMain->maximum();
+            tempValue = dialog->prgBarTemp->value();
+            tempMaximum = dialog->prgBarTemp->maximum();
+            fileLine = dialog->prgMsg3->text();
+            firstLine = dialog->prgMsg1->text();
+        }
+        return false;
+    }
+};
+
+// Everything saved through Recover with the dialog watched. Held at the 50th
+// piece of the large file, the dialog shows that file, its pieces written and
+// the files begun so far; when it closes both bars are full and the file line
+// reads "Updating list...": no update lost, none shown after a later one.
+TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const unsigned long long files = pApp.m_nMarkedFiles;   // everything starts marked
+    ASSERT_GE(files, 5u);
+    const FoundItem* large = Found(QStringLiteral("Archive/large recording.bin"), false);
+    const FoundItem* afterItem = Found(QStringLiteral("after.txt"), false);
+    ASSERT_TRUE(large && afterItem);
+
+    // Counted in the thread as it speaks; it waits at the 50th piece of the
+    // large file until the dialog has been looked at.
+    QSemaphore held;
+    std::atomic<int> begun{0}, pieces{0}, piecesOfLarge{0}, begunAtHold{0};
+    std::atomic<bool> halfway{false};
+    QSavingFilesThread* thread = &w->m_threadSaving;
+    QObject::connect(thread, &QSavingFilesThread::StepPrgValue, thread, [&] { ++begun; }, Qt::DirectConnection);
+    QObject::connect(thread, &QSavingFilesThread::SetProgressTemp, thread,
+                     [&](unsigned long range) { piecesOfLarge = static_cast<int>(range); }, Qt::DirectConnection);
+    QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, [&] {
+        if (thread->m_strCurrentFile != QLatin1String("large recording.bin") || ++pieces != 50)
+            return;
+        begunAtHold = begun.load();
+        halfway = true;
+        held.acquire();
+    }, Qt::DirectConnection);
+
+    QTemporaryDir destination;
+    QStringList messages;
+    bool finished = false;
+    std::function<void()> look;
+    auto watch = [&] { QTimer::singleShot(20, look); };
+    look = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            messages << message->textEdit->toPlainText();
+            message->accept();
+            finished = true;
+            return;
+        }
+        watch();
+    };
+    watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    QElapsedTimer timer;
+    timer.start();
+    while (!halfway && timer.elapsed() < 60000)
+        QTest::qWait(10);
+    ASSERT_TRUE(halfway);
+    QSavingProgress* progress = w->m_dlgSavingProgress;
+    ASSERT_TRUE(progress);
+    ClosingLook closing;
+    progress->installEventFilter(&closing);
+    const QString largeLine = QStringLiteral("File: large recording.bin");
+    auto showsHeldState = [&] {
+        return progress->prgMsg3->text() == largeLine && progress->prgBarTemp->maximum() == piecesOfLarge
+               && progress->prgBarTemp->value() == 50 && progress->prgBarMain->value() == begunAtHold;
+    };
+    timer.restart();
+    while (!showsHeldState() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    EXPECT_EQ(progress->prgMsg3->text(), largeLine);
+    EXPECT_EQ(progress->prgBarTemp->maximum(), piecesOfLarge.load());
+    EXPECT_EQ(progress->prgBarTemp->value(), 50);
+    EXPECT_TRUE(progress->prgBarTemp->isVisible());
+    EXPECT_EQ(progress->prgBarMain->value(), begunAtHold.load());
+    EXPECT_EQ(progress->prgBarMain->maximum(), static_cast<int>(files));
+    held.release();
+
+    timer.restart();
+    while (!finished && timer.elapsed() < 120000)
+        QTest::qWait(20);
+    ASSERT_TRUE(finished);
+    w->m_threadSaving.wait();
+    QSavingMainWindow::SetChooser(nullptr);
+
+    ASSERT_TRUE(closing.seen) << "the dialog was not closed";
+    EXPECT_EQ(closing.mainValue, static_cast<int>(files));
+    EXPECT_EQ(closing.mainMaximum, static_cast<int>(files));
+    EXPECT_EQ(begun.load(), static_cast<int>(files));
+    EXPECT_GT(closing.tempMaximum, 0);
+    EXPECT_EQ(closing.tempValue, closing.tempMaximum);
+    EXPECT_EQ(closing.fileLine, QStringLiteral("Updating list..."));
+    EXPECT_EQ(closing.firstLine, QStringLiteral("Saving Files..."));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files))) << messages.last().toStdString();
+    const QString root = destination.path() + QStringLiteral("/#Root/");
+    EXPECT_TRUE(FileBytes(root + large->path) == Icat(*large));
+    EXPECT_TRUE(FileBytes(root + afterItem->path) == Icat(*afterItem));
 }
 
 // Marks set by clicks on the check boxes of the details view; Stop pressed

@@ -30,6 +30,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -41,7 +42,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -222,6 +225,70 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         abort.show();
         Shoot(QStringLiteral("abort-dialog"));
     }
+}
+
+// The saving thread's progress as it reaches the dialog, the signals sent
+// from another thread in the order the savers send them while the window is
+// busy: the dialog shows the latest file, pieces and files begun, and a file
+// line or piece count sent before "Updating list..." never shows after it.
+TEST(SavingWindow, ProgressDialogShowsTheLatestStateAndNothingALaterSignalOverrode)
+{
+    FatScanHarness harness;
+    ScanResults* window = harness.Window();
+    QSavingFilesThread& saving = window->m_threadSaving;
+    auto fromThread = [](const std::function<void()>& speak) { std::thread(speak).join(); };
+    auto saveFile = [&saving](const QString& name, unsigned long pieces) {
+        emit saving.StepPrgValue();
+        emit saving.ShowHideProgressTemp(true);
+        emit saving.SetProgressMsg3(QStringLiteral("File: ") + name);
+        emit saving.SetProgressTemp(pieces);
+        for (unsigned long i = 0; i < pieces; ++i)
+            emit saving.StepPrgTemp();
+    };
+    fromThread([&] {
+        emit saving.ProcessStart();
+        emit saving.SetProgressMsg1(QStringLiteral("Saving Files..."));
+        emit saving.SetProgressRange(4);
+        emit saving.SetProgressMsg2(QStringLiteral("Folder: /saved/#Root/"));
+        saveFile(QStringLiteral("one.txt"), 2);
+        saveFile(QStringLiteral("two.txt"), 3);
+        emit saving.SavingProgress(1);   // a saver counting the file's position
+        saveFile(QStringLiteral("three.txt"), 5);
+    });
+    // Until the dialog shows what is expected, then a while more for any
+    // refresh still to come.
+    auto settle = [](const std::function<bool()>& shown) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!shown() && timer.elapsed() < 10000)
+            QTest::qWait(10);
+        QTest::qWait(150);
+    };
+    settle([&] {
+        return window->m_dlgSavingProgress && window->m_dlgSavingProgress->prgBarTemp->value() == 5;
+    });
+    QSavingProgress* dialog = window->m_dlgSavingProgress;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->prgMsg1->text(), QStringLiteral("Saving Files..."));
+    EXPECT_EQ(dialog->prgMsg2->text(), QStringLiteral("Folder: /saved/#Root/"));
+    EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("File: three.txt"));
+    EXPECT_EQ(dialog->prgBarMain->maximum(), 4);
+    EXPECT_EQ(dialog->prgBarMain->value(), 3);
+    EXPECT_TRUE(dialog->prgBarTemp->isVisible());
+    EXPECT_EQ(dialog->prgBarTemp->maximum(), 5);
+    EXPECT_EQ(dialog->prgBarTemp->value(), 5);
+
+    // The last file and the end follow before the window looks again.
+    fromThread([&] {
+        saveFile(QStringLiteral("four.txt"), 9);
+        emit saving.OnUncheckAllSelectedItem(7);
+        emit saving.SavingProgress(7);
+    });
+    settle([&] { return dialog->prgBarTemp->value() == 7; });
+    EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("Updating list..."));
+    EXPECT_EQ(dialog->prgBarMain->value(), 4);
+    EXPECT_EQ(dialog->prgBarTemp->maximum(), 7);
+    EXPECT_EQ(dialog->prgBarTemp->value(), 7);
 }
 
 // Marks set by clicks on the check boxes of the list view and of the

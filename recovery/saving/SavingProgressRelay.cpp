@@ -1,0 +1,137 @@
+#include "recovery/saving/SavingProgressRelay.h"
+
+#include "recovery/saving/QSavingFilesThread.h"
+
+#include <climits>
+
+namespace {
+
+int RelayedBarValue(unsigned long value)
+{
+    return static_cast<int>(qMin<unsigned long>(value, INT_MAX));
+}
+
+}
+
+SavingProgressRelay::SavingProgressRelay(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SavingProgressRelay::Listen(const QSavingFilesThread* thread)
+{
+    const auto direct = Qt::DirectConnection;
+    connect(thread, &QSavingFilesThread::ProcessStart, this, &SavingProgressRelay::OnStart, direct);
+    connect(thread, &QSavingFilesThread::SetProgressRange, this, &SavingProgressRelay::OnRange, direct);
+    connect(thread, &QSavingFilesThread::StepPrgValue, this, &SavingProgressRelay::OnStepMain, direct);
+    connect(thread, &QSavingFilesThread::SetProgressMsg2, this, &SavingProgressRelay::OnFolder, direct);
+    connect(thread, &QSavingFilesThread::SetProgressMsg3, this, &SavingProgressRelay::OnFile, direct);
+    connect(thread, &QSavingFilesThread::SetProgressTemp, this, &SavingProgressRelay::OnTempRange, direct);
+    connect(thread, &QSavingFilesThread::StepPrgTemp, this, &SavingProgressRelay::OnStepTemp, direct);
+    connect(thread, &QSavingFilesThread::SavingProgress, this, &SavingProgressRelay::OnTempValue, direct);
+    connect(thread, &QSavingFilesThread::ShowHideProgressTemp, this, &SavingProgressRelay::OnTempBarShown, direct);
+    connect(thread, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &SavingProgressRelay::OnListUpdate,
+            direct);
+}
+
+SavingProgressState SavingProgressRelay::Take()
+{
+    QMutexLocker lock(&m_mutex);
+    const SavingProgressState taken = m_state;
+    m_state.tempRangeDue = m_state.folderDue = m_state.fileDue = false;
+    m_refreshAsked = false;
+    return taken;
+}
+
+void SavingProgressRelay::Changed(QMutexLocker& lock)
+{
+    const bool ask = !m_refreshAsked;
+    m_refreshAsked = true;
+    lock.unlock();
+    if (ask)
+        emit RefreshDue();
+}
+
+void SavingProgressRelay::OnStart()
+{
+    // A new dialog starts empty, its per-file bar hidden; a refresh asked
+    // during the last save was for its dialog.
+    QMutexLocker lock(&m_mutex);
+    m_state = SavingProgressState();
+    m_refreshAsked = false;
+    m_tempBarShown = false;
+}
+
+void SavingProgressRelay::OnRange()
+{
+    // The window resets the overall bar when it sets the range.
+    QMutexLocker lock(&m_mutex);
+    m_state.mainValue = 0;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnStepMain()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_state.mainValue;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnFolder(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state.folder = text;
+    m_state.folderDue = true;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnFile(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state.file = text;
+    m_state.fileDue = true;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnTempRange(unsigned long range)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state.tempRange = RelayedBarValue(range);
+    m_state.tempRangeDue = true;
+    m_state.tempValue = 0;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnStepTemp()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_state.tempValue;
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnTempValue(unsigned long value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state.tempValue = RelayedBarValue(value);
+    Changed(lock);
+}
+
+void SavingProgressRelay::OnTempBarShown(bool shown)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_tempBarShown == shown)
+        return;
+    m_tempBarShown = shown;
+    lock.unlock();
+    emit TempBarShown(shown);
+}
+
+void SavingProgressRelay::OnListUpdate()
+{
+    // The window now shows "Updating list..." on an emptied per-file bar:
+    // the last file's line and range, not yet shown, are past.
+    QMutexLocker lock(&m_mutex);
+    m_state.fileDue = m_state.tempRangeDue = false;
+    m_state.tempValue = 0;
+    Changed(lock);
+}

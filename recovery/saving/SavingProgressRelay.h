@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QSavingFilesThread;
+
+// What the progress dialog shows of the saving thread's busy signals, as of
+// the latest of them. Values are whole; a text or range is due only once.
+struct SavingProgressState
+{
+    int mainValue = 0;   // files begun since the overall range was set
+    int tempValue = 0;   // pieces (or percent) of the current file written
+    int tempRange = 0;
+    QString folder;
+    QString file;
+    bool tempRangeDue = false;
+    bool folderDue = false;
+    bool fileDue = false;
+};
+
+// Stands between the saving thread and the results window for the signals
+// the thread emits several times per file. A queued signal per emit costs an
+// event, a lock and a wake-up of the window each, which held a save of many
+// small files back more than its reads and writes; the relay takes them in
+// the thread, keeps the latest state and asks the window for one refresh at
+// a time. The signals that reset the bars are noted here in the order the
+// thread emits them, so that a refresh never shows state they overrode.
+class SavingProgressRelay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SavingProgressRelay(QObject* parent = nullptr);
+
+    // Takes the thread's progress signals directly, in the thread.
+    void Listen(const QSavingFilesThread* thread);
+
+    // The state as of now, its texts and range marked given; the next
+    // change asks for a refresh again.
+    SavingProgressState Take();
+
+signals:
+    // The state changed since the last Take; sent once until then.
+    void RefreshDue();
+    // The per-file bar is to be shown or hidden; sent on a change only.
+    void TempBarShown(bool shown);
+
+private:
+    void OnStart();
+    void OnRange();
+    void OnStepMain();
+    void OnFolder(const QString& text);
+    void OnFile(const QString& text);
+    void OnTempRange(unsigned long range);
+    void OnStepTemp();
+    void OnTempValue(unsigned long value);
+    void OnTempBarShown(bool shown);
+    void OnListUpdate();
+    // Ends an update made under `lock`: asks for a refresh unless one is asked.
+    void Changed(QMutexLocker& lock);
+
+    QMutex m_mutex;
+    SavingProgressState m_state;
+    bool m_refreshAsked = false;
+    bool m_tempBarShown = false;
+};
