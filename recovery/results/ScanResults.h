@@ -450,6 +450,13 @@ public slots:
     void OnUncheckAllSelectedItems(unsigned long count);
     void onSavingSetProgressRange(unsigned long range);
     void onSavingSetProgressMsg1(QString text);
+    // Run in the saving thread: they hand the update to the relay.
+    void OnSavingProgress(unsigned long value);
+    void onSavingStepPrgValue();
+    void onSavingSetProgressMsg2(QString text);
+    void onSavingSetProgressMsg3(QString text);
+    void onSavingStepPrgTemp();
+    void onSavingSetProgressTemp(unsigned long range);
     void onSavingShowHideProgressTemp(bool show);
     void onCheckUNCHECKEDListAfterSave(void* key, int state);
     void onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code);

@@ -23,13 +23,6 @@ void SavingProgressRelay::Listen(const QSavingFilesThread* thread)
     const auto direct = Qt::DirectConnection;
     connect(thread, &QSavingFilesThread::ProcessStart, this, &SavingProgressRelay::OnStart, direct);
     connect(thread, &QSavingFilesThread::SetProgressRange, this, &SavingProgressRelay::OnRange, direct);
-    connect(thread, &QSavingFilesThread::StepPrgValue, this, &SavingProgressRelay::OnStepMain, direct);
-    connect(thread, &QSavingFilesThread::SetProgressMsg2, this, &SavingProgressRelay::OnFolder, direct);
-    connect(thread, &QSavingFilesThread::SetProgressMsg3, this, &SavingProgressRelay::OnFile, direct);
-    connect(thread, &QSavingFilesThread::SetProgressTemp, this, &SavingProgressRelay::OnTempRange, direct);
-    connect(thread, &QSavingFilesThread::StepPrgTemp, this, &SavingProgressRelay::OnStepTemp, direct);
-    connect(thread, &QSavingFilesThread::SavingProgress, this, &SavingProgressRelay::OnTempValue, direct);
-    connect(thread, &QSavingFilesThread::ShowHideProgressTemp, this, &SavingProgressRelay::OnTempBarShown, direct);
     connect(thread, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &SavingProgressRelay::OnListUpdate,
             direct);
 }

@@ -33,12 +33,23 @@ class SavingProgressRelay : public QObject
 public:
     explicit SavingProgressRelay(QObject* parent = nullptr);
 
-    // Takes the thread's progress signals directly, in the thread.
+    // Takes the thread's signals that reset the bars directly, in the
+    // thread, so that they fall in order with the updates below.
     void Listen(const QSavingFilesThread* thread);
 
     // The state as of now, its texts and range marked given; the next
     // change asks for a refresh again.
     SavingProgressState Take();
+
+    // Updates, called in the saving thread (the window's slots for the
+    // thread's busy signals forward here).
+    void OnStepMain();
+    void OnFolder(const QString& text);
+    void OnFile(const QString& text);
+    void OnTempRange(unsigned long range);
+    void OnStepTemp();
+    void OnTempValue(unsigned long value);
+    void OnTempBarShown(bool shown);
 
 signals:
     // The state changed since the last Take; sent once until then.
@@ -49,13 +60,6 @@ signals:
 private:
     void OnStart();
     void OnRange();
-    void OnStepMain();
-    void OnFolder(const QString& text);
-    void OnFile(const QString& text);
-    void OnTempRange(unsigned long range);
-    void OnStepTemp();
-    void OnTempValue(unsigned long value);
-    void OnTempBarShown(bool shown);
     void OnListUpdate();
     // Ends an update made under `lock`: asks for a refresh unless one is asked.
     void Changed(QMutexLocker& lock);

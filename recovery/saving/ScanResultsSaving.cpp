@@ -57,8 +57,18 @@ void ScanResults::ConnectSavingSignals()
     connect(t, &QSavingFilesThread::SetProgressRange, this, &ScanResults::onSavingSetProgressRange);
     connect(t, &QSavingFilesThread::SetProgressMsg1, this, &ScanResults::onSavingSetProgressMsg1);
     // The signals sent per file or per piece reach the dialog through the
-    // relay, at the pace of its refresh.
+    // relay, at the pace of its refresh: their slots run in the saving
+    // thread and touch nothing but the relay.
     m_savingRelay.Listen(t);
+    const auto inThread = Qt::DirectConnection;
+    connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress, inThread);
+    connect(t, &QSavingFilesThread::StepPrgValue, this, &ScanResults::onSavingStepPrgValue, inThread);
+    connect(t, &QSavingFilesThread::SetProgressMsg2, this, &ScanResults::onSavingSetProgressMsg2, inThread);
+    connect(t, &QSavingFilesThread::SetProgressMsg3, this, &ScanResults::onSavingSetProgressMsg3, inThread);
+    connect(t, &QSavingFilesThread::StepPrgTemp, this, &ScanResults::onSavingStepPrgTemp, inThread);
+    connect(t, &QSavingFilesThread::SetProgressTemp, this, &ScanResults::onSavingSetProgressTemp, inThread);
+    connect(t, &QSavingFilesThread::ShowHideProgressTemp, &m_savingRelay, &SavingProgressRelay::OnTempBarShown,
+            inThread);
     connect(&m_savingRelay, &SavingProgressRelay::RefreshDue, this, &ScanResults::RefreshSavingBarsSoon,
             Qt::QueuedConnection);
     connect(&m_savingRelay, &SavingProgressRelay::TempBarShown, this, &ScanResults::onSavingShowHideProgressTemp,
@@ -348,6 +358,36 @@ void ScanResults::onSavingSetProgressRange(unsigned long range)
         return;
     m_dlgSavingProgress->prgBarMain->reset();
     m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+}
+
+void ScanResults::OnSavingProgress(unsigned long value)
+{
+    m_savingRelay.OnTempValue(value);
+}
+
+void ScanResults::onSavingStepPrgValue()
+{
+    m_savingRelay.OnStepMain();
+}
+
+void ScanResults::onSavingSetProgressMsg2(QString text)
+{
+    m_savingRelay.OnFolder(text);
+}
+
+void ScanResults::onSavingSetProgressMsg3(QString text)
+{
+    m_savingRelay.OnFile(text);
+}
+
+void ScanResults::onSavingStepPrgTemp()
+{
+    m_savingRelay.OnStepTemp();
+}
+
+void ScanResults::onSavingSetProgressTemp(unsigned long range)
+{
+    m_savingRelay.OnTempRange(range);
 }
 
 void ScanResults::onSavingSetProgressMsg1(QString text)
