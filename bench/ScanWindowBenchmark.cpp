@@ -4,7 +4,9 @@
 // completion summary, run by the event loop; against the FAT engine alone and
 // the sleuth kit's fls -r -p. Neither side times the release of the previous
 // scan's results, and the window is built before its scan is timed (its build
-// time is the counter "window build ms").
+// time is the counter "window build ms"). The counter "after job ms" is the
+// part of the window's time that follows the end of the engine's job on the
+// scan thread: what the window adds that does not run beside the scan.
 
 #include "FatBenchScan.h"
 
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -66,6 +69,7 @@ void WindowQuickScan(benchmark::State& state)
     unsigned long long files = 0;
     int rows = 0;
     double buildMs = 0;
+    double afterJobMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         pApp.m_pCurrentDrive = &drive;
@@ -78,7 +82,13 @@ void WindowQuickScan(benchmark::State& state)
         QEventLoop loop;
         QObject::connect(&window->m_threadFileSys, &ScanThread::ShowRootChildItems, &loop, &QEventLoop::quit,
                          Qt::QueuedConnection);
+        // The first end signal leaves the scan thread once the job is done.
+        QElapsedTimer run;
+        std::atomic<qint64> jobEndNs{0};
+        QObject::connect(&window->m_threadFileSys, &ScanThread::HideMacFileSysWidget,
+                         [&] { jobEndNs = run.nsecsElapsed(); });
         state.ResumeTiming();
+        run.start();
         window->OnInitializeScan();
         if (!window->OnStartScanningProcess()) {
             state.SkipWithError("the scan did not start");
@@ -88,6 +98,7 @@ void WindowQuickScan(benchmark::State& state)
         loop.exec();
         // What the end of the scan changed is painted.
         QApplication::processEvents();
+        afterJobMs = static_cast<double>(run.nsecsElapsed() - jobEndNs) / 1e6;
         files = pApp.m_nFilesFound;
         rows = window->m_treeRight->topLevelItemCount();
         state.PauseTiming();
@@ -100,6 +111,7 @@ void WindowQuickScan(benchmark::State& state)
     state.counters["files"] = static_cast<double>(files);
     state.counters["root rows"] = rows;
     state.counters["window build ms"] = buildMs;
+    state.counters["after job ms"] = afterJobMs;
 }
 
 void EngineQuickScan(benchmark::State& state)

@@ -16,6 +16,57 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace {
+
+// QProgressBar paints itself at once (repaint()) on reset() and on a visible
+// value change, and such a paint flushes every pending change of the window
+// there and then, laid out or not. With its updates held while it changes,
+// the bar is painted by the event loop run that follows, with the rest.
+class HeldBarPaint
+{
+public:
+    explicit HeldBarPaint(QProgressBar* bar) : m_bar(bar) { m_bar->setUpdatesEnabled(false); }
+    ~HeldBarPaint() { m_bar->setUpdatesEnabled(true); }
+    HeldBarPaint(const HeldBarPaint&) = delete;
+    HeldBarPaint& operator=(const HeldBarPaint&) = delete;
+
+private:
+    QProgressBar* m_bar;
+};
+
+// Counts the layout requests delivered while it is installed.
+class LayoutRequestCount : public QObject
+{
+public:
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        delivered += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// Lays out now what waits for the event loop. Laying out one widget can ask
+// for another layout (a splitter sharing its room again, a wrapped label
+// taking another height), so rounds follow until one delivers no request.
+void SettleLayouts()
+{
+    constexpr int kMostRounds = 8;
+    LayoutRequestCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    for (int round = 0; round < kMostRounds; ++round) {
+        count.delivered = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (count.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&count);
+}
+
+}  // namespace
+
 void ScanResults::FillDetailsView(const QList<tagNTDIR*>& children,
                                   const std::function<bool(const tagNTDIR&)>& listed,
                                   const std::function<void(QTreeWidgetItem*, tagNTDIR&)>& finish, bool previewBusy)
@@ -28,11 +79,18 @@ void ScanResults::FillDetailsView(const QList<tagNTDIR*>& children,
     pApp.m_bStopShowingItems = 0;
     m_btnStopShowing->show();
     m_barShowingItems->show();
-    m_barShowingItems->reset();
-    m_barShowingItems->setMaximum(children.size());
+    {
+        const HeldBarPaint held(m_barShowingItems);
+        m_barShowingItems->reset();
+        m_barShowingItems->setMaximum(children.size());
+    }
     if (previewBusy)
         ShowPreviewBusy(true);
 
+    // What was shown or hidden above (and by a scan's end) is laid out before
+    // the first event loop run below, which would otherwise paint the window
+    // in its old layout and then all of it again.
+    SettleLayouts();
     for (int i = 0; i < children.size(); ++i) {
         if (pApp.m_bStopShowingItems)
             break;
@@ -40,7 +98,10 @@ void ScanResults::FillDetailsView(const QList<tagNTDIR*>& children,
         if (!child || !listed(*child))
             continue;
         if (i == 1 || i % 100 == 0) {
-            m_barShowingItems->setValue(i);
+            {
+                const HeldBarPaint held(m_barShowingItems);
+                m_barShowingItems->setValue(i);
+            }
             QCoreApplication::processEvents();
         }
         auto* row = new MyRightTreeWidgetItem(m_treeRight);

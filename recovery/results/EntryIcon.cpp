@@ -3,14 +3,23 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
 
+#include <QHash>
 #include <QMimeDatabase>
 
 namespace EntryIcon {
 namespace {
 
+// The program's own pictures, each read once for the life of the process: a
+// QIcon made from a file reads and decodes the whole image, and a listing asks
+// for the same few pictures on every row. GUI thread only, as every QIcon.
 QIcon Picture(const char* path)
 {
-    return QIcon(QString::fromLatin1(path));
+    static QHash<QString, QIcon> pictures;
+    const QString key = QString::fromLatin1(path);
+    auto known = pictures.constFind(key);
+    if (known == pictures.constEnd())
+        known = pictures.insert(key, QIcon(key));
+    return *known;
 }
 
 // The icon theme's icon of a MIME type, or of its generic kind, else the

@@ -191,12 +191,19 @@ void ScanResults::ExpandItemsInLeftTreeForFileList(unsigned long id)
 
 void ScanResults::SetDefaultSelectedData(unsigned long folders)
 {
-    const MarkedTotals live = LiveTotals(pApp.m_nActiveParentHash);
-    if (!live.files)
+    if (!LiveTotals(pApp.m_nActiveParentHash).files)
         return;
     // The records say what is marked: counting them keeps the totals equal to
     // the marked files whatever the engines counted while they scanned.
     RecountMarkedFiles();
+    RecordDefaultSelection(folders);
+}
+
+void ScanResults::RecordDefaultSelection(unsigned long folders)
+{
+    const MarkedTotals live = LiveTotals(pApp.m_nActiveParentHash);
+    if (!live.files)
+        return;
     *live.folders = folders;
     const MarkedTotals shown = PublishedTotals(pApp.m_nActiveParentHash);
     *shown.files = *live.files;

@@ -103,6 +103,8 @@ public:
     QIcon GetIcon(QString name, unsigned char attributes, unsigned char flags) const;
     void CreateNormalDupTree();
     void SetDefaultSelectedData(unsigned long folders);
+    // The same with the live marked counts as they stand, not counted again.
+    void RecordDefaultSelection(unsigned long folders);
     void SetStatusMsgForDrive();
 
     // ---- result views: the three lists, the views and the check marks ----

@@ -160,7 +160,10 @@ void ScanResults::OnCompleteProcess()
                                     + QLatin1Char(' ') + QString::number(folders) + QLatin1Char(' ') + tr("folders")
                                     + QStringLiteral(". ") + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound))
                                     + QLatin1Char(' ') + tr("of Data Recoverable."));
-    SetDefaultSelectedData(static_cast<unsigned long>(folders));
+    // The end-of-scan handler counted the marked records after the job had
+    // ended; since then only the user can have changed marks, and the live
+    // counts follow every change.
+    RecordDefaultSelection(static_cast<unsigned long>(folders));
     dialog->FitToTexts();
     dialog->show();
 }
