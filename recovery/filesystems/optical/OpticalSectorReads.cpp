@@ -204,7 +204,12 @@ uint32_t* CDFilesys::GetClusterList(uint64_t start, uint64_t& bytes, int64_t siz
     // Audio sectors are saved raw, whole mode 2 form 2 tracks with their 2324 bytes a sector.
     const uint64_t z = (flags & 0x40) ? kRaw : (flags & 0x80) ? kForm2 : kCooked;
     const uint64_t total = size > 0 ? uint64_t(size) : 0;
-    const uint64_t sectors = (total + z - 1) / z;
+    uint64_t sectors = (total + z - 1) / z;
+    // A file spans no more sectors than its disc holds: a damaged entry that
+    // claims more would have a list of that length allocated and filled.
+    const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
+    if (drive && drive->llDiscSectors > 0)
+        sectors = std::min(sectors, uint64_t(drive->llDiscSectors));
     auto* list = static_cast<uint32_t*>(std::calloc(size_t(std::max<uint64_t>(sectors, 1)), sizeof(uint32_t)));
     if (!list)
         return nullptr;
