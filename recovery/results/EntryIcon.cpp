@@ -11,7 +11,9 @@ namespace {
 
 // The program's own pictures, each read once for the life of the process: a
 // QIcon made from a file reads and decodes the whole image, and a listing asks
-// for the same few pictures on every row. GUI thread only, as every QIcon.
+// for the same few pictures on every row. Kept apart from the icon cache,
+// which holds one entry per extension text and is emptied with the results.
+// GUI thread only, as every QIcon.
 QIcon Picture(const char* path)
 {
     static QHash<QString, QIcon> pictures;

@@ -370,6 +370,12 @@ void ScanResults::onSavingStepPrgValue()
     m_savingRelay.OnStepMain();
 }
 
+void ScanResults::onSavingSetProgressMsg1(QString text)
+{
+    if (m_dlgSavingProgress)
+        m_dlgSavingProgress->prgMsg1->setText(text);
+}
+
 void ScanResults::onSavingSetProgressMsg2(QString text)
 {
     m_savingRelay.OnFolder(text);
@@ -388,12 +394,6 @@ void ScanResults::onSavingStepPrgTemp()
 void ScanResults::onSavingSetProgressTemp(unsigned long range)
 {
     m_savingRelay.OnTempRange(range);
-}
-
-void ScanResults::onSavingSetProgressMsg1(QString text)
-{
-    if (m_dlgSavingProgress)
-        m_dlgSavingProgress->prgMsg1->setText(text);
 }
 
 void ScanResults::onSavingShowHideProgressTemp(bool show)

@@ -5,6 +5,7 @@
 // written.
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
+#include "SavingPerson.h"
 #include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -19,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,7 +31,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -208,25 +208,9 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     }, Qt::DirectConnection);
 
     QTemporaryDir destination;
-    QStringList messages;
-    bool finished = false;
-    std::function<void()> look;
-    auto watch = [&] { QTimer::singleShot(20, look); };
-    look = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
-            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText();
-            message->accept();
-            finished = true;
-            return;
-        }
-        watch();
-    };
-    watch();
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
     QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
     QElapsedTimer timer;
     timer.start();
@@ -254,9 +238,9 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     held.release();
 
     timer.restart();
-    while (!finished && timer.elapsed() < 120000)
+    while (!person.finished && timer.elapsed() < 120000)
         QTest::qWait(20);
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(person.finished);
     w->m_threadSaving.wait();
     QSavingMainWindow::SetChooser(nullptr);
 
@@ -268,8 +252,9 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     EXPECT_EQ(closing.tempValue, closing.tempMaximum);
     EXPECT_EQ(closing.fileLine, QStringLiteral("Updating list..."));
     EXPECT_EQ(closing.firstLine, QStringLiteral("Saving Files..."));
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files))) << messages.last().toStdString();
+    ASSERT_FALSE(person.messages.isEmpty());
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+        << person.messages.last().toStdString();
     const QString root = destination.path() + QStringLiteral("/#Root/");
     EXPECT_TRUE(FileBytes(root + large->path) == Icat(*large));
     EXPECT_TRUE(FileBytes(root + afterItem->path) == Icat(*afterItem));
