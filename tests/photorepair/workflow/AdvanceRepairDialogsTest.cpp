@@ -394,6 +394,36 @@ TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
     EXPECT_TRUE(window.m_languageActions.isEmpty());
 }
 
+namespace {
+
+// What the help and support entries of a window did: the dialogs it showed
+// (closed at once), the texts of its message boxes, the addresses it opened.
+struct HelpWatch
+{
+    HelpWatch(BrowseRepair& window, ZuderazTalwickApp& app)
+    {
+        // The window's seams call back into this object, which stays put.
+        window.m_runModal = [this, &app](QDialog* dialog) {
+            shown << dialog->objectName();
+            if (auto* box = qobject_cast<MessageBox*>(dialog))
+                messages << box->label_2->text();
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
+        window.m_openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+    }
+    QStringList shown;
+    QStringList messages;
+    QList<QUrl> opened;
+    HelpWatch(const HelpWatch&) = delete;
+    HelpWatch& operator=(const HelpWatch&) = delete;
+};
+
+} // namespace
+
 // Help, support and update: links of the interface language from the links
 // list, opened only for web, mail and local help pages; Update contacts
 // nothing and says that it cannot check.
@@ -420,20 +450,10 @@ TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
         app.m_LinkPlistPath = links;
         app.m_ResourcePath = tree.Path("Resources");
         BrowseRepair window(app);
-        QStringList shown;
-        QStringList messages;
-        window.m_runModal = [&](QDialog* dialog) {
-            shown << dialog->objectName();
-            if (auto* box = qobject_cast<MessageBox*>(dialog))
-                messages << box->label_2->text();
-            app.m_CloseButtonName = "YesBtn";
-            dialog->close();
-        };
-        QList<QUrl> opened;
-        window.m_openUrl = [&](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        HelpWatch watch(window, app);
+        QStringList& shown = watch.shown;
+        QStringList& messages = watch.messages;
+        QList<QUrl>& opened = watch.opened;
         SetPhotoLanguageFlags(app, c.german ? 1 : 0);
         window.m_ViewKBAction->trigger();
         EXPECT_EQ(opened.value(0).toString(), c.kb);
@@ -538,20 +558,10 @@ TEST(HelpMenu, MenusStandInTheTitleStripAndTheHelpButtonsOpenThePage)
         app.m_ResourcePath = tree.Path("Resources");
         SetPhotoLanguageFlags(app, fixedChinese ? 6 : 0);
         BrowseRepair window(app);
-        QStringList shown;
-        QStringList messages;
-        window.m_runModal = [&](QDialog* dialog) {
-            shown << dialog->objectName();
-            if (auto* box = qobject_cast<MessageBox*>(dialog))
-                messages << box->label_2->text();
-            app.m_CloseButtonName = "YesBtn";
-            dialog->close();
-        };
-        QList<QUrl> opened;
-        window.m_openUrl = [&](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        HelpWatch watch(window, app);
+        QStringList& shown = watch.shown;
+        QStringList& messages = watch.messages;
+        QList<QUrl>& opened = watch.opened;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto* bar = window.frame->findChild<QMenuBar*>(QStringLiteral("MenuBarStandIn"));
