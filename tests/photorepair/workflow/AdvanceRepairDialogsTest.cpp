@@ -622,4 +622,9 @@ TEST(HelpMenu, RepairScreenHelpButtonOpensItsPage)
     QTest::mouseClick(f.window->HelpBtn_1, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), f.tree.Path("Resources") + "/HelpPhoto_EN/repair.html");
+    // Its Update button starts the update wizard too.
+    ASSERT_TRUE(f.window->UpdateBtn_2->isVisible());
+    QTest::mouseClick(f.window->UpdateBtn_2, Qt::LeftButton);
+    EXPECT_TRUE(f.messages.contains("Checking for updates is not available in this build."))
+        << f.messages.join(QLatin1Char('\n')).toStdString();
 }
