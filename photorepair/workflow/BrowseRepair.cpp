@@ -129,6 +129,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     DressButtons();
     FillGeometry(0);
     SetFixedSizeWidget();
+    // After the screens have their sizes: a menu bar measures its entries against its parent's width.
+    CreateMenu();
+    SetMenuItem();
 
     QRepairThread* worker = m_thread.get();
     connect(worker, &QRepairThread::ShowProgressLabel, this, &BrowseRepair::OnShowProgresslabel);
@@ -200,7 +203,6 @@ void BrowseRepair::BuildHomeScreen()
 
     m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect());
     CreateMoreToolsMenu();
-    CreateMenu();
     if (m_app.bRavelindLanguage)
         HelpBtn->hide();
     else
