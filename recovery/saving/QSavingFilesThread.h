@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct tagDriveInfo;
@@ -18,6 +19,8 @@ struct tagNTDIR;
 class CDosPartition;
 class FatClusterReader;
 class MacForkReader;
+class QAPFS;
+struct ApfsAttributeSet;
 
 typedef unsigned char BYTE;
 
@@ -171,7 +174,7 @@ private:
     // Creates the target and copies `next` into it with progress and dates;
     // true only when the copy ended whole (`bytesLeft` reaches zero).
     bool CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
-                        const std::function<uint64_t()>& bytesLeft);
+                        const std::function<uint64_t()>& bytesLeft, QString* savedAs = nullptr);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);
@@ -181,6 +184,19 @@ private:
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.
     bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);
+    // The AppleDouble file "._target": the type and creator of `finderInfo`
+    // (8 bytes) and `resourceSize` bytes of resource fork from `resource`;
+    // false when the fork could not be written whole. An existing "._" file
+    // is never written over.
+    bool WriteAppleDouble(const QString& target, const unsigned char* finderInfo, uint64_t resourceSize,
+                          const PieceSource& resource, int* lastAnswer);
+    // The extended attributes of a saved file, as "user." attributes where
+    // the destination keeps them.
+    void KeepAttributes(const QString& target, const std::vector<std::pair<QByteArray, QByteArray>>& attributes);
+    // The resource fork, Finder information and other attributes the APFS
+    // engine kept for a saved file; false when the resource fork could not
+    // be kept whole.
+    bool SaveApfsAttributes(const QAPFS& engine, const ApfsAttributeSet& set, const QString& target, int* lastAnswer);
     static bool IsMacSymbolicLink(const tagNTDIR* entry);
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.

@@ -27,6 +27,7 @@ struct HfsPlusVolumeHeader
     HfsFork allocationFile;
     HfsFork extentsFile;
     HfsFork catalogFile;
+    HfsFork attributesFile;
 };
 
 struct HfsMasterDirectoryBlock
