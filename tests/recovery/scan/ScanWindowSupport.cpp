@@ -2,6 +2,7 @@
 
 #include "platform/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
@@ -99,6 +100,9 @@ void WindowPerson::Look()
             small->OkButton->click();
         else
             dialog->accept();
+    } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
+        // Two files of one name in one folder: both are kept.
+        clash->RenAllBtn->click();
     } else if (auto* saving = qobject_cast<QSavingMainWindow*>(dialog)) {
         const QString folder = destination;
         QSavingMainWindow::SetChooser([folder](QWidget*, const QString&) { return folder; });

@@ -26,7 +26,8 @@ void Shoot(const QString& name);
 
 // Answers the results window's dialogs as a person does: Yes to the Stop
 // question, OK to a notice (its text kept as the outcome), the destination
-// folder and Start in the destination dialog. The completion dialog is left
+// folder and Start in the destination dialog, Rename All when a saved name
+// is taken. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
 class WindowPerson : public QObject
 {
