@@ -12,7 +12,6 @@
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/MsgInfoDlg.h"
-#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
@@ -22,16 +21,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMultiMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTreeWidget>
 
 #include <cstring>
 #include <memory>
@@ -90,13 +85,8 @@ protected:
         const QString twin = DamagePath(kind + QStringLiteral(".intact.img"));
         m_reference = QFile::exists(twin) ? twin : m_image;
         m_imageBytes = FileBytes(m_image);
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
+        PrepareWholeRecovery();
         pApp.m_bRenameAll = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
     }
@@ -115,10 +105,11 @@ protected:
 
     // The volume as the drive list shows the image served as a disk; a
     // volume without boot regions is not shown as exFAT and is scanned as an
-    // exFAT image.
+    // exFAT image. The disk number lies far above those the machine's own
+    // disks are given when the system's disks are listed again meanwhile.
     void ChooseVolume()
     {
-        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 7, 1);
+        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 60, 1);
         if (volumes.size() == 1 && volumes.first().bFileSystem == 3) {
             m_drive = volumes.first();
             m_drive.pNext = nullptr;
@@ -128,6 +119,9 @@ protected:
             m_drive.dwDiskType = 1;
             m_drive.dwSectorMultiplier = 1;
             MakeVolumeRecord(m_drive, m_image, QFileInfo(m_image).size() / 512, 3);
+            const QString label = QStringLiteral("DAMAGED");
+            std::memcpy(m_drive.wszDisplayName, label.utf16(), static_cast<size_t>(label.size()) * 2);
+            m_drive.dwNameLength = static_cast<uint32_t>(label.size() * 2);
             pApp.m_bImageSource = 1;
         }
         pApp.m_pCurrentDrive = &m_drive;
@@ -139,37 +133,6 @@ protected:
             return !m_window->m_threadExFat.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
                    && (CompletionDialog() || !m_person.outcome.isEmpty());
         }, 180000);
-    }
-
-    // Every top-level row marked with a click, then Recover: the saved files
-    // by their path below "#Root", and the count the closing notice gives.
-    QMap<QString, QString> RecoverEverything(const QString& destination, int* savedCount)
-    {
-        QMap<QString, QString> saved;
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return saved;
-        for (int i = 0; i < m_window->m_treeLeft->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(i);
-            if (top->checkState(0) != Qt::Checked)
-                ClickCheckBox(m_window->m_treeLeft, top);
-        }
-        m_person.destination = destination;
-        m_person.notices.clear();
-        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
-        if (!WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
-                     120000))
-            return saved;
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("(\\d+) file\\(s\\) saved\\.")).match(m_person.notices.last());
-        *savedCount = match.hasMatch() ? match.captured(1).toInt() : -1;
-        const QString root = QStringLiteral("/#Root/");
-        QDirIterator walk(destination, QDir::Files, QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString path = walk.next();
-            const int at = path.indexOf(root);
-            saved.insert(at >= 0 ? path.mid(at + root.size()) : QDir(destination).relativeFilePath(path), path);
-        }
-        return saved;
     }
 
     QString m_image;
@@ -191,14 +154,19 @@ TEST_P(ExFatDamageScanWindow, EveryFileInReachIsListedAndSavedWithItsBytes)
     m_window->show();
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    Shoot(QStringLiteral("exfat-%1-%2").arg(QLatin1String(d.kind), d.deep ? QStringLiteral("deep") : QStringLiteral("quick")));
     CloseCompletionDialogs();
     int listed = 0;
     for (const FoundItem& item : FoundItems(1))
         listed += item.folder ? 0 : 1;
 
+    // The saved files by their path below "#Root".
     QTemporaryDir destination;
     int savedCount = -1;
-    const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+    QMap<QString, QString> saved;
+    const QString root = QStringLiteral("#Root/");
+    for (const auto& [path, where] : RecoverEverything(*m_window, m_person, destination.path(), &savedCount).toStdMap())
+        saved.insert(path.mid(path.indexOf(root) >= 0 ? path.indexOf(root) + root.size() : 0), where);
     // Files whose streams point outside the heap are listed, and saved
     // only as far as their clusters lie in it.
     const QRegularExpressionMatch incomplete = QRegularExpression(QStringLiteral("(\\d+) file\\(s\\) could not be saved completely"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,20 @@ void Shoot(const QString& name);
 // folder and Start in the destination dialog, Rename All when a saved name
 // is taken. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
+class ScanResults;
+class WindowPerson;
+
+// The program state a scan-and-recover case starts from: the full edition,
+// no optical mode, no job running, no file filter, every kind of file wanted.
+void PrepareWholeRecovery();
+
+// Every top-level row of the window's tree marked with a click, then
+// Recover, the person choosing `destination`: the saved files by their path
+// relative to it, and in `savedCount` the count the closing notice gives
+// (-1 without one).
+QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
+                                         int* savedCount);
+
 class WindowPerson : public QObject
 {
 public:

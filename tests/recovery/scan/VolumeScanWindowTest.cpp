@@ -177,34 +177,9 @@ protected:
         return listed;
     }
 
-    // Every top-level row of the tree marked with a click, then Recover: the
-    // saved files by their path under the destination, and the count the
-    // closing notice gives.
     QMap<QString, QString> RecoverEverything(const QString& destination, int* savedCount)
     {
-        QMap<QString, QString> saved;
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return saved;
-        for (int i = 0; i < m_window->m_treeLeft->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(i);
-            if (top->checkState(0) != Qt::Checked)
-                ClickCheckBox(m_window->m_treeLeft, top);
-        }
-        m_person.destination = destination;
-        m_person.notices.clear();
-        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
-        if (!WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
-                     300000))
-            return saved;
-        const QRegularExpression count(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
-        const QRegularExpressionMatch match = count.match(m_person.notices.last());
-        *savedCount = match.hasMatch() ? match.captured(1).toInt() : -1;
-        QDirIterator walk(destination, QDir::Files, QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString path = walk.next();
-            saved.insert(QDir(destination).relativeFilePath(path), path);
-        }
-        return saved;
+        return ::RecoverEverything(*m_window, m_person, destination, savedCount);
     }
 
     // The files the counters report, as the tree holds them.
