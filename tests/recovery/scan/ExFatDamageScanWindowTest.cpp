@@ -93,11 +93,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseWindow(m_window);
         pApp.m_bRenameAll = 0;
         DeviceNames::Clear();
         EXPECT_TRUE(FileBytes(m_image) == m_imageBytes) << "the disk was written";

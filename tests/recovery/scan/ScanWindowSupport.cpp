@@ -65,6 +65,15 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     return volumes;
 }
 
+void CloseWindow(std::unique_ptr<ScanResults>& window)
+{
+    CloseCompletionDialogs();
+    if (window)
+        window->CleanList();
+    window.reset();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
 void PrepareWholeRecovery()
 {
     pApp.m_nEdition = 16;

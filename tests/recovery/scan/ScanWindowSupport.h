@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
@@ -16,6 +17,12 @@
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
+
+class ScanResults;
+
+// The end of a window case: its dialogs closed, its found list emptied, the
+// window gone and no drive chosen.
+void CloseWindow(std::unique_ptr<ScanResults>& window);
 
 // The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN")
 // with sectors of `multiplier` x 512 bytes; system areas and hidden rows left out.
@@ -30,7 +37,6 @@ void Shoot(const QString& name);
 // folder and Start in the destination dialog, Rename All when a saved name
 // is taken. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
-class ScanResults;
 class WindowPerson;
 
 // The program state a scan-and-recover case starts from: the full edition,

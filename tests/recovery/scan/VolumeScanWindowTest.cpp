@@ -115,12 +115,8 @@ protected:
         if (v.fileSystem == 4 && !QFile::exists(m_reference + QStringLiteral(".mounted")))
             GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
         m_imageHash = FileHash(m_image);
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
+        PrepareWholeRecovery();
         pApp.m_bImageSource = 1;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
         if (!pApp.m_pExFAT)
@@ -138,11 +134,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseWindow(m_window);
         if (!m_image.isEmpty() && !m_imageHash.isEmpty()) {
             EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
         }
