@@ -16,6 +16,19 @@ namespace {
 // volume's attributes file grows in practice.
 constexpr uint64_t kMaxValueBytes = 65536;
 constexpr uint64_t kMaxTreeBytes = 256ull << 20;
+// The attributes file's fork record in the volume header.
+constexpr int kAttributesForkAt = 352;
+
+// A fork record of the header as the engine keeps it, in host byte order.
+HfsFork ConvertedFork(const unsigned char* p)
+{
+    HfsFork fork;
+    fork.logicalSize = LoadLE64(p);
+    fork.totalBlocks = LoadLE32(p + 12);
+    for (int i = 0; i < 8; ++i)
+        fork.extents[i] = {LoadLE32(p + 16 + 8 * i), LoadLE32(p + 20 + 8 * i)};
+    return fork;
+}
 
 } // namespace
 
@@ -49,11 +62,12 @@ bool MacFileSys::ReadForkBytes(const HfsFork& fork, uint64_t offset, uint32_t le
 
 void MacFileSys::ReadAttributesTree()
 {
-    // The header as read by the scan or kept in a saved scan.
-    HfsPlusVolumeHeader volume;
-    if (m_byVolumeKind == 1 || !ParseHfsPlusVolumeHeader(m_abyVolumeHeader, sizeof m_abyVolumeHeader, volume))
+    // The header as read by the scan or kept in a saved scan, its fields
+    // turned to host byte order.
+    const unsigned char* volume = m_abyVolumeHeader;
+    if (m_byVolumeKind == 1 || volume[0] != 'H' || (volume[1] != '+' && volume[1] != 'X'))
         return;
-    const HfsFork& tree = volume.attributesFile;
+    const HfsFork tree = ConvertedFork(volume + kAttributesForkAt);
     if (tree.logicalSize == 0 || tree.logicalSize > kMaxTreeBytes)
         return;
     std::vector<unsigned char> node(512);

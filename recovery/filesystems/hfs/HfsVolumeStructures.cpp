@@ -35,7 +35,6 @@ bool ParseHfsPlusVolumeHeader(const unsigned char* bytes, size_t size, HfsPlusVo
     h.allocationFile = ReadFork(bytes + 112);
     h.extentsFile = ReadFork(bytes + 192);
     h.catalogFile = ReadFork(bytes + 272);
-    h.attributesFile = ReadFork(bytes + 352);
     if (!UsableBlockSize(h.blockSize))
         return false;
     header = h;

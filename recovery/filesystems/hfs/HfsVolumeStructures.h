@@ -27,7 +27,6 @@ struct HfsPlusVolumeHeader
     HfsFork allocationFile;
     HfsFork extentsFile;
     HfsFork catalogFile;
-    HfsFork attributesFile;
 };
 
 struct HfsMasterDirectoryBlock
