@@ -56,6 +56,10 @@ public:
                 Link(e, entry);
             else if (e[0] == 'T' && e[1] == 'F' && entry >= 5)
                 Times(e, entry);
+            else if (e[0] == 'C' && e[1] == 'L' && entry >= 12)
+                m_facts.childLink = IsoLe32(e + 4);
+            else if (e[0] == 'R' && e[1] == 'E')
+                m_facts.relocated = true;
             else if (e[0] == 'C' && e[1] == 'E' && entry >= 28) {
                 *sector = IsoLe32(e + 4);
                 *offset = IsoLe32(e + 12);

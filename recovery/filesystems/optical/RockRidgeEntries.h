@@ -6,8 +6,8 @@
 #include <functional>
 
 // What the Rock Ridge entries of one directory record say about its file:
-// the name (NM), the target of a symbolic link (SL) and the modification
-// time (TF). The entries are read from the record's System Use area and
+// the name (NM), the target of a symbolic link (SL), the modification
+// time (TF) and where a moved folder lies (CL, RE). The entries are read from the record's System Use area and
 // from the continuation areas (CE) it chains to, where writers put what
 // does not fit into the record: the rest of a long name, a long link.
 struct RockRidgeEntries
@@ -18,6 +18,10 @@ struct RockRidgeEntries
     bool isLink = false;
     unsigned char modified[7] = {};   // in the form of a directory record's date
     bool hasModified = false;
+    // A folder deeper than ISO 9660 allows is moved elsewhere (RE marks it
+    // there) and stands at its place as a file whose CL names its extent.
+    uint32_t childLink = 0;
+    bool relocated = false;
 };
 
 // Reads `length` bytes of a continuation area at byte `offset` of `sector`

@@ -195,8 +195,19 @@ TEST(OpticalScan, EveryViewListsWhatIsoinfoListsThroughIt)
 
         QMap<QString, QString> links;
         QMap<QString, OpticalItem> found;
-        EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)"), &found),
-                  ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}, &links));
+        // isoinfo lists a folder genisoimage moved (one deeper than eight
+        // levels) where it was moved to; the view lists it where it was, as
+        // osirrox extracts it (the window's sweep holds the view to that).
+        auto unmoved = [](QMap<QString, long long> listed) {
+            for (auto it = listed.begin(); it != listed.end();)
+                it = it.key().startsWith(QLatin1String("l1/l2/l3/l4/l5/l6/l7/")) || it.key().startsWith(QLatin1String("rr_moved/"))
+                         ? listed.erase(it)
+                         : it + 1;
+            return listed;
+        };
+        EXPECT_EQ(unmoved(View(items, 4, root + QStringLiteral(" (Rock Ridge)"), &found)),
+                  unmoved(ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}, &links)));
+        EXPECT_TRUE(found.contains(QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/bottom.txt")));
         for (auto it = links.cbegin(); it != links.cend(); ++it) {
             ASSERT_TRUE(found.contains(it.key())) << it.key().toStdString();
             EXPECT_EQ(QString::fromUtf8(harness.reader->LinkTarget(found[it.key()].record->qwEntryId)), it.value());
