@@ -303,20 +303,30 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
             at += uint64_t(size);
             continue;
         }
-        const uint32_t extent = Extent(r);
+        uint32_t extent = Extent(r);
         const uint32_t dataLength = DataLength(r);
         if (extent == ownExtent) {
             at += uint64_t(size);
             continue;
         }
 
-        const bool folder = (r[25] & 0x02) != 0;
+        bool folder = (r[25] & 0x02) != 0;
         QString name;
         RockRidgeEntries rr;
         if (rockRidge) {
             rr = ReadRockRidgeEntries(r, size, [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
                 return ReadContinuation(sector, offset, bytes, out);
             });
+            // A moved folder is listed at the place it was moved from, where
+            // a file stands for it, and not where it was moved to.
+            if (rr.relocated && folder) {
+                at += uint64_t(size);
+                continue;
+            }
+            if (rr.childLink && !folder) {
+                folder = true;
+                extent = rr.childLink;
+            }
             if (!rr.name.isEmpty())
                 name = IsoEightBitName(rr.name.constData(), rr.name.size());
         }
