@@ -393,6 +393,10 @@ TEST_P(DiscLoopDeviceViews, EveryViewSavesIntoItsOwnFolderAsItsReaderExtractsIt)
     ASSERT_NE(track, nullptr);
     QTreeWidgetItem* drive = track->parent()->parent();
     ASSERT_EQ(drive->checkState(0), Qt::Checked);
+    if (disc.image == "multi-chained.iso") {
+        pApp.m_pResultsWindow->m_treeLeft->expandAll();
+        Shot(QStringLiteral("hW-disc-loop-sessions"));
+    }
 
     QTemporaryDir into;
     Person person;
