@@ -423,9 +423,9 @@ void HFSFileSys::AddHFSFileSystem()
     ++pApp.m_nEntriesFound;
     // A volume whose catalogue names it is titled with its kind too; the lost
     // one's title says what it is.
-    const QString title = m_bLostVolume ? m_strVolumeName
-                                        : OpticalViewTitle(m_strVolumeName, m_bPlus ? QStringLiteral("HFS+") : QStringLiteral("HFS"),
-                                                           QStringLiteral("HFS Volume"));
+    const QString kind = m_bPlus ? QStringLiteral("HFS+") : QStringLiteral("HFS");
+    const QString title =
+        m_bLostVolume ? m_strVolumeName : OpticalViewTitle(m_strVolumeName, kind, QStringLiteral("HFS Volume"));
     pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, title.constData());
     emit SetStatusMsg(false);
 }

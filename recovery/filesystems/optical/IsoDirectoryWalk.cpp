@@ -20,7 +20,8 @@ constexpr uint64_t kLargestDirectory = 16ull * 1024 * 1024;   // no real directo
 constexpr uint64_t kLargestPathTable = 4ull * 1024 * 1024;
 constexpr int kDeepest = 1024;
 constexpr int kMinRecord = 34;
-constexpr uint64_t kContinuationSectors = 4;   // a continuation area fits one sector
+// Sectors a continuation area may span (writers keep it in one).
+constexpr uint64_t kContinuationSectors = 4;
 
 uint32_t Extent(const unsigned char* r)
 {
@@ -314,9 +315,10 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         QString name;
         RockRidgeEntries rr;
         if (rockRidge) {
-            rr = ReadRockRidgeEntries(r, size, [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
-                return ReadContinuation(sector, offset, bytes, out);
-            });
+            rr = ReadRockRidgeEntries(r, size,
+                                      [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                          return ReadContinuation(sector, offset, bytes, out);
+                                      });
             // A moved folder is listed at the place it was moved from, where
             // a file stands for it, and not where it was moved to.
             if (rr.relocated && folder) {

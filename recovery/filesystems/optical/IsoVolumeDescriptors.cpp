@@ -93,7 +93,8 @@ void CDFilesys::FillAllPVDSVD()
                 FillRootDirAndPathTables(&scan->pvd, 0);
                 if (!Stopped() && CheckForRockRidge(&scan->pvd)) {
                     CopyDescriptor(sector.data(), &scan->pvd);
-                    AddRoot(OpticalViewTitle(volume, QStringLiteral("Rock Ridge"), QStringLiteral("RockRidge Volume")), 4, at);
+                    AddRoot(OpticalViewTitle(volume, QStringLiteral("Rock Ridge"), QStringLiteral("RockRidge Volume")), 4,
+                            at);
                     FillRootDirAndPathTables(&scan->pvd, 1);
                 }
             }

@@ -278,6 +278,17 @@ class DiscLoopDeviceViews : public DiscLoopDevice, public ::testing::WithParamIn
 {
 };
 
+// A case's name: its image's, letters and digits kept.
+template <typename Disc>
+std::string ImageTestName(const ::testing::TestParamInfo<Disc>& info)
+{
+    std::string name = info.param.image;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 } // namespace
 
 TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
@@ -369,13 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Filled("udf-dvdram-201-2048-long", "RAM201"),
                       // genisoimage's bridge: UDF beside ISO 9660, with a Greek name.
                       UdfImage{"udftree.iso", "UDFTREE", "tree"}),
-    [](const ::testing::TestParamInfo<UdfImage>& info) {
-        std::string name = info.param.image;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    ImageTestName<UdfImage>);
 
 // A disc with everything found marked, as the scan leaves it, saved
 // through Recover: every view lands in a folder of its own without a
@@ -464,10 +469,4 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Session 2/Track 2/SECOND (Rock Ridge)", "rockridge"},
                    {"Session 2/Track 2/SECOND (Joliet)", "joliet"},
                    {"Session 2/Track 2/SECOND (ISO 9660)", "iso"}}}),
-    [](const ::testing::TestParamInfo<DiscViews>& info) {
-        std::string name = info.param.image;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    ImageTestName<DiscViews>);
