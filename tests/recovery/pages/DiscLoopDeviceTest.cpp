@@ -35,6 +35,7 @@
 
 #include <cctype>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,7 +224,7 @@ protected:
         return ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
     }
     // Marks one view of the track with a click and saves it through Recover.
-    QMap<QString, QByteArray> SaveView(QTreeWidgetItem* view, const QString& into)
+    QMap<QString, QByteArray> SaveView(QTreeWidgetItem* view, const QString& into, QString* savedInto = nullptr)
     {
         ScanResults* results = pApp.m_pResultsWindow;
         for (QTreeWidgetItem* up = view->parent(); up; up = up->parent())
@@ -241,8 +242,11 @@ protected:
         // The view's folder by its whole name (a view's title can hold
         // characters a name filter reads otherwise).
         for (QDirIterator folder(into, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); folder.hasNext();)
-            if (QFileInfo(folder.next()).fileName() == view->text(0))
+            if (QFileInfo(folder.next()).fileName() == view->text(0)) {
+                if (savedInto)
+                    *savedInto = folder.filePath();
                 return SavedFiles(folder.filePath());
+            }
         return QMap<QString, QByteArray>();
     }
 
@@ -360,12 +364,30 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
     ClickCheckBox(pApp.m_pResultsWindow->m_treeLeft, drive);
     ASSERT_EQ(view->checkState(0), Qt::Unchecked);
     QTemporaryDir into;
-    const QMap<QString, QByteArray> saved = SaveView(view, into.path());
+    QString folder;
+    const QMap<QString, QByteArray> saved = SaveView(view, into.path(), &folder);
     const QMap<QString, QByteArray> expected = SavedFiles(OpticalImage(QString::fromStdString(udf.expected)));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
+    // Each file takes the modification time its entry records, as 7z
+    // extracts it (udfclient leaves the time of extraction; 7z reads no
+    // volume of 4096-byte blocks nor of a packet-written medium).
+    const std::set<std::string> unreadBy7z{"udf-hd-201-4096-long.img", "udf-cdrw-201-2048-inicb.img",
+                                           "udf-cdrw-150-2048-inicb.img", "udf-dvdrw-201-2048-short.img"};
+    QTemporaryDir timed;
+    if (!unreadBy7z.count(udf.image)) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tudf"),
+                                                          QStringLiteral("-y"), QStringLiteral("-o") + timed.path(),
+                                                          OpticalImage(QString::fromStdString(udf.image))}),
+                  0);
+        const QMap<QString, Landed> landed = LandedFiles(folder);
+        const QMap<QString, Landed> extracted = LandedFiles(timed.path());
+        ASSERT_EQ(QStringList(landed.keys()), QStringList(extracted.keys()));
+        for (auto it = extracted.cbegin(); it != extracted.cend(); ++it)
+            EXPECT_EQ(landed.value(it.key()).modified, it->modified) << it.key().toStdString();
+    }
 
     pApp.m_pResultsWindow->hide();
     page->hide();
