@@ -145,7 +145,7 @@ void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const Q
 {
     if (!entry)
         return;
-    const EntryTimes times = SelectEntryTimes(*entry);
+    const EntryTimes times = pApp.m_bCDMode ? SelectOpticalEntryTimes(*entry) : SelectEntryTimes(*entry);
     if (!times.hasModified)
         return;
     // Read back as a local time, to the second and the part of a second the
