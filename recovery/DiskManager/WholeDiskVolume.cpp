@@ -85,8 +85,10 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
             if (ValueOf(line, QStringLiteral("Read-Only Volume:")) == QLatin1String("Yes"))
                 facts.useDeviceName = true;
         } else if (line.contains(QLatin1String("Volume Read-Only:"))) {
-            const QString value = ValueOf(line, QStringLiteral("Volume Read-Only:"));
-            if (value == QLatin1String("Not applicable (not mounted)") || value.contains(QLatin1String("Yes"), Qt::CaseInsensitive))
+            // A volume the system left unmounted keeps the name it gives
+            // itself: here no volume is mounted for the program, and a
+            // person knows an HFS disk by its name, not by its device.
+            if (ValueOf(line, QStringLiteral("Volume Read-Only:")).contains(QLatin1String("Yes"), Qt::CaseInsensitive))
                 facts.useDeviceName = true;
         } else if (line.contains(QLatin1String("Partition Type:"))) {
             if (field.contains(QLatin1String("Apple_Boot"), Qt::CaseInsensitive))
@@ -147,10 +149,11 @@ void GetVol::AddWholeDiskVolume(tagDriveInfo* disk)
 
     // Where the tool knows nothing of the disk, an HFS-family volume names
     // itself.
-    if (!facts.kindTold && facts.name.isEmpty() && !facts.useDeviceName) {
+    if (facts.name.isEmpty() && !facts.useDeviceName) {
         const QString ownName = HfsVolumeNameAt(disk, 0);
         if (!ownName.isEmpty()) {
-            facts.kind = FoundFsKind::HfsPlus;
+            if (!facts.kindTold)
+                facts.kind = FoundFsKind::HfsPlus;
             facts.name = ownName;
         }
     }

@@ -292,6 +292,47 @@ TEST_F(DrivePage, AReloadKeepsTheChosenVolumeAndItsPage)
     BuildDriveList();
 }
 
+// Disks holding one HFS or HFS+ volume over the whole device, not mounted:
+// each tile and its information show the volume's own name.
+TEST_F(DrivePage, HfsVolumesShowTheirOwnNames)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("mac"));
+    const QString classic = folder + QStringLiteral("/a-classic.img");
+    const QString plus = folder + QStringLiteral("/b-plus.img");
+    for (const QString& image : {classic, plus}) {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(8) << 20));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("CLASSIC"), classic}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/hfsplus_writer.py"),
+                                {plus, QStringLiteral("4096")}),
+              0);
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Shot(QStringLiteral("hW-drive-page-hfs-names"));
+    QStringList names;
+    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        names << tile->m_pNameBox->text();
+    // The writer names its volume "Sweep".
+    for (const QString& name : {QStringLiteral("CLASSIC"), QStringLiteral("Sweep")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int index = names.indexOf(name);
+        ASSERT_GE(index, 0) << names.join('|').toStdString();
+        CustomDriveWidget* tile = page.m_listDriveTiles.at(index);
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        QString information;
+        CatchNextMessage(&information);
+        QTest::mouseClick(tile->m_pInfoButton, Qt::LeftButton);
+        EXPECT_TRUE(information.contains(QStringLiteral("Volume Name : ") + name)) << information.toStdString();
+    }
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
+}
+
 TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)
 {
     const struct
