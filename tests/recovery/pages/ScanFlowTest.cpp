@@ -8,6 +8,7 @@
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
+#include "recovery/imaging/CreateImage.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -368,6 +371,74 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     EXPECT_EQ(pictures, QStringList({QStringLiteral("Photos/JPEG/2048.JPEG"), QStringLiteral("Photos/JPEG/4096.JPEG"),
                                      QStringLiteral("Photos/JPEG/6144.JPEG")}));
     pApp.m_pResultsWindow->hide();
+    first.hide();
+}
+
+// A disk of random bytes with a photo in it holds no file system: its tile
+// and Create Image name none, and the deep scan's carved photo is not
+// labelled HFS+ in the File List.
+TEST_F(ScanFlow, ADiskOfRandomBytesIsNotCalledHfsPlus)
+{
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.m_nEdition = 32;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("random"));
+    const QString photo = tree.Path(QStringLiteral("p.jpg"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-seed"), QStringLiteral("1"), QStringLiteral("-size"),
+                                                            QStringLiteral("160x120"), QStringLiteral("plasma:fractal"),
+                                                            QStringLiteral("-quality"), QStringLiteral("85"), photo}),
+              0);
+    QFile jpeg(photo);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    QByteArray bytes(4 << 20, '\0');
+    QRandomGenerator(58).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    bytes.replace(2048 * 512, static_cast<int>(jpeg.size()), jpeg.readAll());
+    {
+        QFile disk(folder + QStringLiteral("/random.img"));
+        ASSERT_TRUE(disk.open(QIODevice::WriteOnly) && disk.write(bytes) == bytes.size());
+    }
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(page && page->isVisible());
+    ASSERT_EQ(page->m_listDriveTiles.size(), 2);
+    CustomDriveWidget* tile = page->m_listDriveTiles.first();
+    EXPECT_EQ(tile->m_pNameBox->text(), QStringLiteral("disk0"));
+    EXPECT_FALSE(tile->toolTip().contains(QStringLiteral("HFS"))) << tile->toolTip().toStdString();
+    QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+    page->m_pDeepScanSwitch->setValue(100);
+    page->OnSetSliderImage();
+    QTest::mouseClick(page->m_pScanButton, Qt::LeftButton);
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(results && results->isVisible());
+    ASSERT_TRUE(WaitForScanEnd(120000));
+    CompletionDialog()->close();
+    QTest::mouseClick(results->m_btnFileList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    Shot(QStringLiteral("hW-random-disk-file-list"));
+    QStringList texts;
+    for (QTreeWidget* view : {results->m_treeLeft, results->m_treeRight}) {
+        for (int row = 0; row < view->topLevelItemCount(); ++row)
+            texts += TreeTexts(view->topLevelItem(row));
+    }
+    EXPECT_FALSE(texts.filter(QStringLiteral("JPEG")).isEmpty()) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("(HFS+)")).isEmpty()) << texts.join('|').toStdString();
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+
+    CreateImage create;
+    create.OnInitRange();
+    create.show();
+    create.ShowDriveList();
+    ASSERT_EQ(create.m_pDriveTree->topLevelItemCount(), 1);
+    ASSERT_EQ(create.m_pDriveTree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(create.m_pDriveTree->topLevelItem(0)->child(0)->text(2), QString());
+    create.hide();
+    page->hide();
     first.hide();
 }
 
