@@ -14,6 +14,7 @@
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/LabServiceDialogs.h"
@@ -438,6 +439,48 @@ TEST_F(ScanFlow, ADiskOfRandomBytesIsNotCalledHfsPlus)
     ASSERT_EQ(create.m_pDriveTree->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(create.m_pDriveTree->topLevelItem(0)->child(0)->text(2), QString());
     create.hide();
+    page->hide();
+    first.hide();
+}
+
+// The empty Deleted List offers a deep scan; once it has run, its results
+// show in the Classic List without the Deleted List's notice over them.
+TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(ScanTile(page, "CAMERA"));
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    // The filter's progress closes by itself; then comes the question.
+    bool offered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* question = qobject_cast<DeepScanInfoDlg*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            offered = true;
+            Shot(QStringLiteral("hW-deleted-list-offers-deep-scan"));
+            QTest::mouseClick(question->YesButton, Qt::LeftButton);
+        }
+    });
+    answer.start(50);
+    QTest::mouseClick(results->m_btnDeletedList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&offered] { return offered; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return pApp.m_bDeepScan == 1; }, 10000));
+    ASSERT_TRUE(WaitForScanEnd(120000));
+    CompletionDialog()->close();
+    QApplication::processEvents();
+    Shot(QStringLiteral("hW-classic-list-after-deep-scan"));
+    EXPECT_TRUE(results->m_btnClassicList->isChecked());
+    EXPECT_FALSE(results->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_FALSE(results->m_lblNoDeletedData->isVisible());
+    EXPECT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     page->hide();
     first.hide();
 }
