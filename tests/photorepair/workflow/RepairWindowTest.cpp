@@ -209,6 +209,7 @@ TEST(RepairWindow, BackAndCloseDuringARunEndTheWorkerAndWipeTheRunFolder)
             f.answers.insert("BackDlg", "YesBtn");
             f.window->BackBtn_2->setEnabled(true);
             f.window->BackBtn_2->click();
+            EXPECT_EQ(f.titles.value(QStringLiteral("BackDlg")), QStringLiteral("Zuderaz Repair for Photo"));
             EXPECT_TRUE(f.window->frame->isVisible());
             EXPECT_EQ(f.window->m_treeRepairList->topLevelItemCount(), 0);
         } else {

@@ -13,6 +13,7 @@
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/DriveTile.h"
@@ -428,6 +429,25 @@ TEST_F(ScanFlow, ADiskOfRandomBytesIsNotCalledHfsPlus)
     }
     EXPECT_FALSE(texts.filter(QStringLiteral("JPEG")).isEmpty()) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.filter(QStringLiteral("(HFS+)")).isEmpty()) << texts.join('|').toStdString();
+
+    // In the Classic List the "Raw Data" folder the deep scan made carries
+    // no date, not the first day of 1904.
+    QTest::mouseClick(results->m_btnClassicList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    QTreeWidgetItem* volumeRow = results->m_treeLeft->topLevelItem(0);
+    QTest::mouseClick(results->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      results->m_treeLeft->visualItemRect(volumeRow).center());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    QTreeWidgetItem* rawData = nullptr;
+    for (int row = 0; row < results->m_treeRight->topLevelItemCount(); ++row) {
+        if (results->m_treeRight->topLevelItem(row)->text(RightColumn::Name) == QLatin1String("Raw Data"))
+            rawData = results->m_treeRight->topLevelItem(row);
+    }
+    ASSERT_NE(rawData, nullptr);
+    Shot(QStringLiteral("hW-random-disk-raw-data"));
+    for (int column : {RightColumn::Created, RightColumn::Modified})
+        EXPECT_FALSE(rawData->text(column).contains(QStringLiteral("1904"))) << rawData->text(column).toStdString();
     BackWithoutSavingTheScan(results);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
 
