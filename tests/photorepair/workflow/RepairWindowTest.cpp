@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -195,6 +196,30 @@ TEST(RepairWindow, StopAnsweredNoLetsTheRunFinish)
     f.window->StopRepairProcessBtn_2->click();
     ASSERT_TRUE(f.WaitForCompletion());
     EXPECT_EQ(CountStatus(f, 5), 3);
+}
+
+// A list scrolled sideways to read a long name is shown from its start again
+// when the person comes back from the repair screen.
+TEST(RepairWindow, BackShowsTheFileListFromItsStart)
+{
+    WindowFixture f;
+    const QByteArray bytes = DamageTables(ReadFile(JpegFixture("q75t.jpg")));
+    f.AddByDialog({f.tree.Write(QStringLiteral("batch/%1.jpg").arg(QString(160, QLatin1Char('n'))), bytes)});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    QScrollBar* sideways = f.window->m_treeFileList->horizontalScrollBar();
+    f.answers.insert("BackDlg", "YesBtn");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        // The dates stand beyond the list's right edge: the person scrolls there.
+        ASSERT_TRUE(QTest::qWaitFor([sideways] { return sideways->maximum() > 0; }, 5000)) << "nothing to scroll";
+        sideways->setValue(sideways->maximum());
+        f.window->StartRepairFilesBtn->click();
+        ASSERT_TRUE(f.WaitForCompletion(run + 1));
+        f.window->BackBtn_2->click();
+        QCoreApplication::processEvents();
+        f.Shot(f.window.get(), QStringLiteral("back-to-the-file-list"));
+        EXPECT_EQ(sideways->value(), 0);
+    }
 }
 
 TEST(RepairWindow, BackAndCloseDuringARunEndTheWorkerAndWipeTheRunFolder)
