@@ -205,7 +205,7 @@ void BrowseRepair::BuildHomeScreen()
     CreateMoreToolsMenu();
     if (m_app.bRavelindLanguage)
         HelpBtn->hide();
-    else
+    else if (m_app.bLanguageMenu)
         CreateMenuBar();
     connect(m_AddFilesImageButton, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);

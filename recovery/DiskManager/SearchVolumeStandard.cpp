@@ -108,6 +108,12 @@ void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
             record->wSectorsPerCluster = static_cast<uint16_t>(Ntfs::BootClusterSectors(found->bSectorsPerCluster));
             record->llMFTSector = found->dwMftSector;
             break;
+        case FoundFsKind::None:
+            // The HFS+ engine's deep scan carves it; no file system is named.
+            SetFileSystemName(record, "");
+            record->bFileSystem = 0;
+            record->bPartitionType = 0;
+            break;
         case FoundFsKind::Hfsx:
             SetFileSystemName(record, "HFSX");
             record->bFileSystem = 0;

@@ -6,6 +6,7 @@
 #include "platform/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/EntryRow.h"
 #include "recovery/saving/DestinationCheck.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
@@ -529,5 +530,15 @@ void ScanResults::UpdateWidgetAfterSaving()
     follow(m_treeFileListDup, 1, 5);
     follow(m_treeDeletedDup, 1, 5);
     follow(m_treeRight, 2, 11);
+    // The thumbnails show the same entries' boxes.
+    for (int i = 0; m_listThumbs && i < m_listThumbs->count(); ++i) {
+        auto* item = static_cast<ImageItem*>(m_listThumbs->item(i));
+        tagNTDIR* e = pApp.m_hashNTDirById.value(static_cast<unsigned long>(item->fId()));
+        const uint8_t* mark = e ? CheckByte(*e, list) : nullptr;
+        if (!mark)
+            continue;
+        item->setCheckState(StateOf(*mark));
+        item->m_nCheckCode = EntryRow::CodeOfState(StateOf(*mark));
+    }
     SetStatusMsg(false);
 }

@@ -386,7 +386,7 @@ Click Next to add a ' sample HEIC </source>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz 照片修复</translation>
     </message>
     <message>

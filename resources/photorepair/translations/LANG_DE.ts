@@ -387,7 +387,7 @@ zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-HEIC '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Reparatur für Fotos</translation>
     </message>
     <message>

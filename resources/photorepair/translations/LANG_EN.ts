@@ -387,8 +387,8 @@ Click Next to add a ' sample HEIC </translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
-        <translation>ZuderazRepairforPhoto</translation>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Repair for Photo</translation>
     </message>
     <message>
         <source>Back</source>

@@ -387,7 +387,7 @@ Haga clic en Siguiente para añadir un HEIC de muestra '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Reparación de fotos</translation>
     </message>
     <message>

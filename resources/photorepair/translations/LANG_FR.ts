@@ -387,7 +387,7 @@ endommagés. Cliquez sur Suivant pour ajouter un HEIC exemple '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Réparation de photos</translation>
     </message>
     <message>

@@ -387,7 +387,7 @@ danneggiati. Fate clic su Avanti per aggiungere un HEIC di esempio '</translatio
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Riparazione foto</translation>
     </message>
     <message>

@@ -386,7 +386,7 @@ Click Next to add a ' sample HEIC </source>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz 写真修復</translation>
     </message>
     <message>

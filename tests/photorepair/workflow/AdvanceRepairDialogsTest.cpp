@@ -394,6 +394,24 @@ TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
     EXPECT_TRUE(window.m_languageActions.isEmpty());
 }
 
+// A release build has no language menu: no button for it on the home
+// screen, where it would stand as a blank first button.
+TEST(LanguageMenu, NoneInAReleaseBuild)
+{
+    ZuderazTalwickApp app;
+    app.bLanguageMenu = false;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    window.show();
+    EXPECT_EQ(window.m_LanguageButton, nullptr);
+    EXPECT_TRUE(window.m_languageActions.isEmpty());
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible() && button->styleSheet().contains("Lang ")) << button->objectName().toStdString();
+}
+
 namespace {
 
 // What the help and support entries of a window did: the dialogs it showed

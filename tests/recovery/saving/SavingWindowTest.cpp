@@ -380,6 +380,18 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
         EXPECT_EQ((*it)->checkState(0), picked ? Qt::Checked : Qt::Unchecked) << (*it)->text(RightColumn::Name).toStdString();
     }
 
+    // The save starts from the thumbnails of Photos.
+    QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+    ClickText(w->m_treeLeft, Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Photos")));
+    QElapsedTimer shown;
+    shown.start();
+    while ((pApp.m_bThumbnailsLoading || pApp.m_bShowingItems) && shown.elapsed() < 30000)
+        QTest::qWait(20);
+    int checkedThumbs = 0;
+    for (int i = 0; i < w->m_listThumbs->count(); ++i)
+        checkedThumbs += w->m_listThumbs->item(i)->checkState() == Qt::Checked;
+    ASSERT_EQ(checkedThumbs, 2);
+
     QTemporaryDir destination;
     Person person;
     person.destination = destination.path();
@@ -390,6 +402,11 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked.size())))
         << person.messages.last().toStdString();
+    // The saved pictures' boxes are cleared with the tree's.
+    QApplication::processEvents();
+    for (int i = 0; i < w->m_listThumbs->count(); ++i)
+        EXPECT_EQ(w->m_listThumbs->item(i)->checkState(), Qt::Unchecked)
+            << static_cast<ImageItem*>(w->m_listThumbs->item(i))->ListItemName().toStdString();
 
     QMap<QString, ListedItem> byPath;
     for (const ListedItem& item : ListWithFls(image))
