@@ -74,17 +74,6 @@ TEST(FatLongNames, EntriesRunningPastAClusterKeepTheirFolder)
 
 namespace {
 
-// The first sector of an entry's data as istat lists it.
-long long FirstSector(const QString& image, const QString& inode)
-{
-    QProcess istat;
-    istat.start(QStringLiteral("istat"), {image, inode});
-    istat.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(istat.readAllStandardOutput()).split(QLatin1Char('\n'));
-    const int at = lines.indexOf(QStringLiteral("Sectors:"));
-    return at >= 0 && at + 1 < lines.size() ? lines[at + 1].section(QLatin1Char(' '), 0, 0).toLongLong() : -1;
-}
-
 // One unreadable sector in the root (300 files) and one in a folder (50
 // files), on a source that fails any read touching them: every entry of the
 // other sectors is found, and both folders are named as read in part.
@@ -100,7 +89,7 @@ TEST(FatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
     const QByteArray boot = file.read(512);
     const auto u16 = [&](int at) { return static_cast<long long>(uchar(boot[at]) | uchar(boot[at + 1]) << 8); };
     const long long rootSector = u16(14) + uchar(boot[16]) * u16(22);
-    const long long manySector = FirstSector(image, inodes.value(QStringLiteral("MANY")));
+    const long long manySector = FirstSectorWithIstat(image, inodes.value(QStringLiteral("MANY")));
     ASSERT_GT(manySector, rootSector);
     // The root's fourth sector holds entries 48 to 63 (the folder first);
     // the folder's second those of its files 15 to 30 ("." and ".." first).
