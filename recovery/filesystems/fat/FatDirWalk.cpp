@@ -2,8 +2,8 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <vector>
