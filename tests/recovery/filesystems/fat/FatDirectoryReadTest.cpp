@@ -114,4 +114,24 @@ TEST(FatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
     }
 }
 
+// The boot sector, the FS-info sector and the first FAT's first sector
+// unreadable: the scan takes the boot sector's copy at 6 and the second FAT,
+// and lists every entry mdir lists.
+TEST(FatUnreadableDirectorySectors, BootSectorAndFirstFatFromTheirCopies)
+{
+    const QString image = FatImage(QStringLiteral("fat32-longnames-s1.img"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray boot = file.read(512);
+    const long long firstFat = uchar(boot[14]) | uchar(boot[15]) << 8;
+    const QSet<QString> expected = ListWithMdir(image);
+    SetUnreadableSectors(image, {0, 1, firstFat}, UnreadableRead::FailsWhole);
+    FatScanHarness harness;
+    const QSet<QString> found = Paths(harness.Scan(image, false));
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    for (const QString& wanted : expected)
+        EXPECT_TRUE(found.contains(wanted)) << wanted.toStdString();
+}
+
 }  // namespace
