@@ -70,6 +70,7 @@ struct UnreadableSectors
     std::atomic<bool> active{false};
     QString path;
     QVector<long long> sectors; // ascending
+    UnreadableRead how = UnreadableRead::StopsShort;
 };
 
 UnreadableSectors& Unreadable()
@@ -79,7 +80,8 @@ UnreadableSectors& Unreadable()
 }
 
 // The bytes of a read that a listed unreadable sector leaves: -1 when the
-// read starts on one, the bytes before the first one it meets, else `size`.
+// read starts on one or fails whole, the bytes before the first one it
+// meets, else `size`.
 long long ReadableBytes(const QString& path, unsigned long long offset, unsigned int size)
 {
     UnreadableSectors& list = Unreadable();
@@ -93,7 +95,7 @@ long long ReadableBytes(const QString& path, unsigned long long offset, unsigned
     const auto hit = std::lower_bound(list.sectors.cbegin(), list.sectors.cend(), first);
     if (hit == list.sectors.cend() || *hit > last)
         return size;
-    if (*hit == first)
+    if (*hit == first || list.how == UnreadableRead::FailsWhole)
         return -1;
     return static_cast<long long>(static_cast<unsigned long long>(*hit) * 512 - offset);
 }
@@ -216,7 +218,11 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
     const int fd = SourceDescriptor(pApp.m_strSourcePath, ownDescriptor);
     if (fd == -1)
         return -1;
-    const long long got = DirectRead(fd, ByteOffset(multiplier, sector), buffer, static_cast<unsigned int>(bytes));
+    const long long readable = ReadableBytes(pApp.m_strSourcePath, ByteOffset(multiplier, sector),
+                                             static_cast<unsigned int>(bytes));
+    const long long got = readable < 0 ? -1
+                                       : DirectRead(fd, ByteOffset(multiplier, sector), buffer,
+                                                    static_cast<unsigned int>(readable));
     if (ownDescriptor)
         close(fd);
     return static_cast<int>(got);
@@ -243,11 +249,12 @@ bool CloseDisk(int fd)
     return true;
 }
 
-void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors)
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors, UnreadableRead how)
 {
     UnreadableSectors& list = Unreadable();
     QMutexLocker locker(&list.lock);
     list.path = path;
+    list.how = how;
     list.sectors = sectors;
     std::sort(list.sectors.begin(), list.sectors.end());
     list.active.store(!sectors.isEmpty(), std::memory_order_release);

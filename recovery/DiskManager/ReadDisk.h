@@ -49,8 +49,15 @@ bool CloseDisk(int fd);
 // Largest request handed to the disk-reader library.
 constexpr int kMaxFallbackRead = 62914560;
 
-// Reads of `path` by the path members that touch one of the listed 512-byte
-// sectors behave as on a damaged medium: a read that starts on one fails, a
-// read that starts before one stops short of it. Lets callers' bad-sector
-// handling be exercised without a failing device; an empty list clears it.
-void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors);
+// How a read that touches an unreadable sector ends: a disk hands over what
+// came before the sector (a read that starts on it fails); a device that
+// fails the request whole, as a file system over a damaged medium does,
+// gives nothing.
+enum class UnreadableRead { StopsShort, FailsWhole };
+
+// Reads of `path` by the path members and by ReadFromFile (when `path` is the
+// current source) that touch one of the listed 512-byte sectors behave as on
+// a damaged medium, as `how` says. Lets callers' bad-sector handling be
+// exercised without a failing device; an empty list clears it.
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors,
+                          UnreadableRead how = UnreadableRead::StopsShort);

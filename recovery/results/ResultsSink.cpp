@@ -1057,6 +1057,7 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_nFoldersFound = 0;
     pApp.m_nEntriesFound = 0;
     pApp.m_nBytesFound = 0;
+    pApp.m_unreadableFolders.clear();
     pApp.m_nProgressCount = 0;
     pApp.m_nFilesAdded = 0;
     pApp.m_nRawFilesAdded = 0;

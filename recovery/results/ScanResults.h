@@ -158,6 +158,8 @@ public:
     void DisplayRootChild();
     void OnCompleteProcess();
     void OnAbortProcess();
+    // The end notice's lines on folders read in part; empty when none was.
+    QString UnreadableFoldersNotice() const;
 
     // Widgets (built by the constructor). Caption row and body.
     QLabel* m_lblTitleStrip = nullptr;

@@ -163,6 +163,7 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
                                   unsigned char parentDeleted)
 {
     const unsigned char code = folder ? folder->bFileSystem : 0;
+    const FolderPath::Step onPath(m_folderPath, folderId);
     const std::vector<tagNTDIR*> children = folder ? OnFillDirEntriesForParentID(folderId, code)
                                                    : std::vector<tagNTDIR*>();
     const bool rootCall = pApp.m_bCreateRootFolder;
@@ -200,6 +201,9 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
         if (pApp.m_nActiveParentHash == 1 && child->qwEntryId == 0 && child->qwParentId == 0)
             continue;
         if (pApp.m_nActiveParentHash == 3 && !InDeletedList(*child))
+            continue;
+        // A folder that is its own ancestor was saved on the way here.
+        if (m_folderPath.Holds(child->qwEntryId))
             continue;
         complete &= SaveTree(child, nullptr, child->qwEntryId, Name(*child),
                              (child->bEntryFlags & EntryFlag::Deleted) ? 1 : 0);

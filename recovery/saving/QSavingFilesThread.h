@@ -3,6 +3,7 @@
 #include "recovery/saving/DestinationFolder.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/LocalSeconds.h"
+#include "recovery/results/FolderPath.h"
 
 #include <QMutex>
 #include <QString>
@@ -212,6 +213,7 @@ private:
     bool Marked(const tagNTDIR* entry, bool folder) const;
 
     std::vector<DestinationFolder> m_folders;
+    FolderPath m_folderPath;   // the ids of the folders m_folders stands for
     LocalSeconds m_localSeconds;   // the dates given to saved files
     SavingReport m_report;
     ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run

@@ -1,6 +1,7 @@
 // Scans of a FAT32 volume made by mkfs.fat and mtools, driven through the
 // results window as a person does: quick scan, the deep scan from the window,
 // Stop during the deep scan, and sources that cannot be scanned.
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -110,6 +111,36 @@ protected:
     WindowPerson m_person;
     QString& m_outcome = m_person.outcome;
 };
+
+// A folder whose directory sector cannot be read, on a source that fails any
+// read touching it: the scan goes on with the other folders, and its end
+// notice names the folder.
+TEST_F(ScanWindow, FolderThatCannotBeReadIsNamedAtTheEnd)
+{
+    QString letters;
+    for (const ListedItem& item : ListWithFls(ScanImage()))
+        if (item.path == QLatin1String("Letters"))
+            letters = item.inode;
+    const long long sector = FirstSectorWithIstat(ScanImage(), letters);
+    ASSERT_GT(sector, 0);
+    SetUnreadableSectors(ScanImage(), {sector}, UnreadableRead::FailsWhole);
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    const bool ended = WaitForEnd();
+    SetUnreadableSectors(QString(), {});
+    ASSERT_TRUE(ended);
+    const QMap<QString, FoundItem> found = Found();
+    EXPECT_TRUE(found.contains(QStringLiteral("Projects/Garden Plans 2025/Spring Beds/bed-layout.svg")));
+    EXPECT_TRUE(found.contains(QStringLiteral("Read me first.txt")));
+    EXPECT_FALSE(found.contains(QStringLiteral("Letters/To the neighbours about the fence.txt")));
+    MsgInfoDlg* dialog = CompletionDialog();
+    ASSERT_TRUE(dialog);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/scan-end-unreadable-folder.png"));
+    const QString text = dialog->DataFoundLabel->text();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(
+        "\n\nSome sectors of these folders could not be read; files in them may be missing:\n/Letters")))
+        << text.toStdString();
+}
 
 // The quick scan through the window finds what fls finds, lists the root as
 // mdir does with istat's dates, and ends with the completion dialog.
