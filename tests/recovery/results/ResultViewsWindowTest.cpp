@@ -7,6 +7,7 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -149,6 +151,32 @@ protected:
     {
         ASSERT_TRUE(row);
         emit w->m_treeLeft->itemClicked(row, 0);
+    }
+
+    // A mouse click on the name of a left-tree row, past its box and icon.
+    void MouseClickLeft(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        w->m_treeLeft->scrollToItem(row);
+        const QRect rect = w->m_treeLeft->visualItemRect(row);
+        QTest::mouseClick(w->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() + 48, rect.center().y()));
+    }
+
+    // The names of the slides and of the details rows below them.
+    QStringList SlideNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < w->m_coverFlow->slideCount(); ++i)
+            names.append(w->m_coverFlow->GetFileName(i));
+        return names;
+    }
+    QStringList RowNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i)
+            names.append(w->m_treeRight->topLevelItem(i)->text(RightColumn::Name));
+        return names;
     }
 
     std::unique_ptr<FatScanHarness> m_harness;
@@ -383,6 +411,53 @@ TEST_F(ResultViews, DeletedListHasTheDeletedFilesOfFls)
     w->m_btnDeletedList->click();
     ExpectTotalsFollowTheRecords("kept Deleted List");
     EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size() - 1));
+}
+
+// The cover flow stays the active view while a person clicks folders and
+// switches lists: each time the slides are the entries the rows below list.
+TEST_F(ResultViews, CoverFlowFollowsFolderClicksAndListSwitches)
+{
+    w->show();
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(pApp.m_bCoverFlowView);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    ASSERT_TRUE(SlideNames().contains(QStringLiteral("README.TXT")));
+
+    MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+    const QStringList photos = SlideNames();
+    EXPECT_TRUE(photos.contains(QStringLiteral("holiday.jpg"))) << photos.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(photos.contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(photos, RowNames());
+    EXPECT_EQ(w->m_lblCoverFlowCaption->text(), photos.value(0));
+
+    // The File List opens on its categories, in the flow as in the rows.
+    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Photos")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+
+    // The Deleted List opens on its root, which holds the deleted files of
+    // the root folder.
+    QTest::mouseClick(w->m_btnDeletedList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Notes for the team.txt")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+    MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Portrait Of A Cat.png")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("holiday.jpg")));
+    EXPECT_EQ(SlideNames(), RowNames());
+
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 1);
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/walk17-coverflow-classic.png"));
+    w->hide();
 }
 
 // A deep scan may hand over one deleted file twice (same id, same file
