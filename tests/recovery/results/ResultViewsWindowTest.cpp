@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -457,6 +458,37 @@ TEST_F(ResultViews, CoverFlowFollowsFolderClicksAndListSwitches)
     EXPECT_EQ(SlideNames(), RowNames());
     if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
         w->grab().save(shots + QStringLiteral("/walk17-coverflow-classic.png"));
+    w->hide();
+}
+
+// While a view fills, a person sees all four view buttons disabled; they are
+// enabled again once the view is full.
+TEST_F(ResultViews, ViewButtonsLockedWhileAViewFills)
+{
+    w->show();
+    QPushButton* const views[] = {w->m_btnIconView, w->m_btnListView, w->m_btnCoverFlowView, w->m_btnDetailsView};
+    const char* const names[] = {"icon", "list", "cover flow", "details"};
+    QSet<QString> enabledWhileFilling;
+    int samples = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!pApp.m_bShowingItems)
+            return;
+        ++samples;
+        for (int i = 0; i < 4; ++i)
+            if (views[i]->isEnabled())
+                enabledWhileFilling.insert(QString::fromLatin1(names[i]));
+    });
+    sampler.start(0);
+    for (int i = 0; i < 4; ++i) {
+        const int before = samples;
+        QTest::mouseClick(views[i], Qt::LeftButton);
+        EXPECT_GT(samples, before) << names[i];
+        for (QPushButton* view : views)
+            EXPECT_TRUE(view->isEnabled()) << "after the " << names[i] << " view filled";
+    }
+    sampler.stop();
+    EXPECT_TRUE(enabledWhileFilling.isEmpty()) << QStringList(enabledWhileFilling.values()).join(QLatin1Char(',')).toStdString();
     w->hide();
 }
 
