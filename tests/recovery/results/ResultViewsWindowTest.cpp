@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -489,6 +490,85 @@ TEST_F(ResultViews, ViewButtonsLockedWhileAViewFills)
     }
     sampler.stop();
     EXPECT_TRUE(enabledWhileFilling.isEmpty()) << QStringList(enabledWhileFilling.values()).join(QLatin1Char(',')).toStdString();
+    w->hide();
+}
+
+// The space key marks and unmarks as the mouse does: on the selected row of
+// the details view, on the selected folder of the left tree (which is listed
+// too) and on the selected item of the list view.
+TEST_F(ResultViews, SpaceKeyTogglesTheSelectedMark)
+{
+    w->show();
+    const unsigned long long all = pApp.m_nMarkedFiles;
+    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    w->m_treeRight->setFocus();
+    w->m_treeRight->setCurrentItem(readme);
+    QTest::keyClick(w->m_treeRight, Qt::Key_Space);
+    EXPECT_EQ(readme->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+    ExpectTotalsFollowTheRecords("README unmarked by space");
+    QTest::keyClick(w->m_treeRight, Qt::Key_Space);
+    EXPECT_EQ(readme->checkState(0), Qt::Checked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all);
+
+    QTreeWidgetItem* photos = LeftRow(QStringLiteral("Photos"));
+    w->m_treeLeft->setFocus();
+    w->m_treeLeft->setCurrentItem(photos);
+    QTest::keyClick(w->m_treeLeft, Qt::Key_Space);
+    EXPECT_EQ(photos->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(RightRow(QStringLiteral("holiday.jpg")));
+    ExpectTotalsFollowTheRecords("Photos unmarked by space");
+    QTest::keyClick(w->m_treeLeft, Qt::Key_Space);
+    EXPECT_EQ(photos->checkState(0), Qt::Checked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all);
+
+    QTest::mouseClick(w->m_btnListView, Qt::LeftButton);
+    ASSERT_GT(w->m_listThumbs->count(), 0);
+    QListWidgetItem* item = w->m_listThumbs->currentItem();
+    ASSERT_TRUE(item);
+    w->m_listThumbs->setFocus();
+    QTest::keyClick(w->m_listThumbs, Qt::Key_Space);
+    EXPECT_EQ(item->checkState(), Qt::Unchecked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+    ExpectTotalsFollowTheRecords("list item unmarked by space");
+    w->hide();
+}
+
+// "Stop showing items" pressed while a folder fills ends the fill at once in
+// every view: the rows made so far stay, the stop button and the progress bar
+// go away and the toolbar is usable again.
+TEST_F(ResultViews, StopShowingItemsEndsTheFill)
+{
+    w->show();
+    QTreeWidgetItem* root = LeftRow(QStringLiteral("FATVOL"));
+    const int whole = w->m_treeRight->topLevelItemCount();
+    ASSERT_GT(whole, 4);
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pApp.m_bShowingItems && w->m_btnStopShowing->isVisible())
+            QTest::mouseClick(w->m_btnStopShowing, Qt::LeftButton);
+    });
+    presser.start(0);
+    const std::function<int()> shown[] = {[&] { return w->m_treeRight->topLevelItemCount(); },
+                                          [&] { return w->m_listThumbs->count(); },
+                                          [&] { return w->m_coverFlow->slideCount(); }};
+    QPushButton* const views[] = {w->m_btnDetailsView, w->m_btnIconView, w->m_btnCoverFlowView};
+    for (int i = 0; i < 3; ++i) {
+        presser.stop();
+        QTest::mouseClick(views[i], Qt::LeftButton);
+        presser.start(0);
+        MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+        MouseClickLeft(root);
+        EXPECT_GT(shown[i](), 0) << i;
+        EXPECT_LT(shown[i](), whole) << i;
+        EXPECT_FALSE(w->m_btnStopShowing->isVisible()) << i;
+        EXPECT_FALSE(w->m_barShowingItems->isVisible()) << i;
+        EXPECT_TRUE(w->m_btnDetailsView->isEnabled()) << i;
+        EXPECT_TRUE(w->RecoverButton->isEnabled()) << i;
+        EXPECT_FALSE(pApp.m_bShowingItems) << i;
+    }
+    presser.stop();
     w->hide();
 }
 
