@@ -9,8 +9,10 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +98,7 @@ protected:
         const QString name = QStringLiteral("FATVOL");
         std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
         drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-        m_found = m_harness->Scan(Image(), false);
+        m_found = m_harness->Scan(ScannedImage(), false);
         w = m_harness->Window();
         w->OnHideMacFileSysWidget(QString());
         w->DisplayRootChild();
@@ -106,6 +108,8 @@ protected:
     {
         m_harness.reset();
     }
+
+    virtual QString ScannedImage() const { return Image(); }
 
     // The published totals equal what the records of the current list mark.
     void ExpectTotalsFollowTheRecords(const char* step)
@@ -569,6 +573,75 @@ TEST_F(ResultViews, StopShowingItemsEndsTheFill)
         EXPECT_FALSE(pApp.m_bShowingItems) << i;
     }
     presser.stop();
+    w->hide();
+}
+
+// A volume without deleted files, scanned quickly.
+class EmptyDeletedList : public ResultViews
+{
+protected:
+    QString ScannedImage() const override { return FatImage(QStringLiteral("nodeleted.img")); }
+
+    // The Deleted List button pressed, with `answer` for the deep-scan
+    // question (the filter's progress mask, modal too, comes first).
+    void ShowDeletedList(const std::function<void(DeepScanInfoDlg*)>& answer)
+    {
+        std::function<void(QDialog*)> answerQuestion = [&answer, &answerQuestion](QDialog* dialog) {
+            if (auto* question = qobject_cast<DeepScanInfoDlg*>(dialog))
+                answer(question);
+            else
+                AnswerNextModal(answerQuestion);
+        };
+        if (answer)
+            AnswerNextModal(answerQuestion);
+        QTest::mouseClick(w->m_btnDeletedList, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+        QApplication::processEvents();
+    }
+};
+
+// After a quick scan the empty Deleted List reads "To list deleted data, Run
+// Deep Scan" and asks whether to run one; No leaves the sentence and its
+// button. Results reloaded from a saved scan only say there is nothing.
+TEST_F(EmptyDeletedList, SaysSoAndOffersADeepScanAfterAQuickScan)
+{
+    w->show();
+    pApp.m_bQuickScan = 1;
+    bool asked = false;
+    ShowDeletedList([&](DeepScanInfoDlg* deepScan) {
+        asked = true;
+        QTest::mouseClick(deepScan->NoButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->m_treeLeft->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_EQ(w->m_lblNoDeletedData->text(), QStringLiteral("To list deleted data,"));
+    EXPECT_TRUE(w->m_lblRun->isVisible());
+    EXPECT_TRUE(w->m_btnRunDeepScan->isVisible());
+    EXPECT_FALSE(pApp.m_bThreadBusy);
+    // "Deep Scan" reads as a blue link on the dark panel.
+    const QImage link = w->m_btnRunDeepScan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int blue = 0;
+    for (int y = 0; y < link.height(); ++y)
+        for (int x = 0; x < link.width(); ++x) {
+            const QColor c = link.pixelColor(x, y);
+            blue += c.blue() > 160 && c.blue() > c.red() + 60;
+        }
+    EXPECT_GE(blue, 20);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/walk17-deleted-empty.png"));
+
+    // The Classic List comes back whole; a later press filters again.
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    EXPECT_FALSE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_GT(w->m_treeLeft->topLevelItemCount(), 0);
+    pApp.m_bScanInfoLoaded = 1;
+    ShowDeletedList(nullptr);
+    EXPECT_EQ(w->m_lblNoDeletedData->text(), QStringLiteral("No deleted data found..."));
+    EXPECT_TRUE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_FALSE(w->m_lblRun->isVisible());
+    EXPECT_FALSE(w->m_btnRunDeepScan->isVisible());
+    pApp.m_bScanInfoLoaded = 0;
     w->hide();
 }
 
