@@ -476,10 +476,13 @@ void ScanResults::CreateTreeWidget()
     m_btnRunDeepScan->setFont(link);
     FitWidthToText(m_lblRun);
     FitWidthToText(m_btnRunDeepScan);
-    m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
+    // The panel's style sheet decides the text colour over the palette: the
+    // link colours are given here.
+    m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton{color: rgb(60, 154, 255);}"
+                                                   "QPushButton:disabled{color: rgb(120, 120, 120);}"
+                                                   "QPushButton:pressed{border:none;}"));
     m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
     m_btnRunDeepScan->setMouseTracking(true);
-    SetTextColour(m_btnRunDeepScan, QPalette::ButtonText, QColor(60, 154, 255), QColor(120, 120, 120));
     for (QLabel* label : {m_lblLeftTreeOverlay, m_lblNoDeletedData, m_lblRun})
         SetTextColour(label, QPalette::WindowText, Qt::white, QColor(69, 69, 109));
     QGridLayout* overlay = BareGrid(m_lblLeftTreeOverlay);
