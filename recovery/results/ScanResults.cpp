@@ -4,6 +4,7 @@
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
 #include "recovery/results/EntryDate.h"
@@ -1021,6 +1022,7 @@ void ScanResults::ConnectSignals()
     connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
     connect(m_btnBack, &QPushButton::clicked, this, &ScanResults::OnBack);
     connect(m_btnStop, &QPushButton::clicked, this, &ScanResults::OnStop);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &ScanResults::AskStopScan, Qt::QueuedConnection);
     connect(m_btnHelp, &QPushButton::clicked, this, &ScanResults::OpenHelp);
     connect(m_btnLabService, &QPushButton::clicked, this, &ScanResults::OnLabServices);
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);

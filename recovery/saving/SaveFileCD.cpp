@@ -2,6 +2,7 @@
 // Joliet, Rock Ridge, UDF and HFS files, whole tracks, and audio tracks,
 // which are written as AIFF sound files.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
@@ -55,6 +56,7 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
                                     + tr("Error reading sector: ") + QString::number(sector) + QLatin1Char('\n')
                                     + tr("Click 'Continue' to ignore bad sector and save file.") + QLatin1Char(' ')
                                     + tr("Click 'Ignore' to skip this file.");
+            JobPause::Instance().Point();
             emit ErrorInfoMsg(&m_nReadErrorAnswer, &m_nReadErrorForAll, message);
         }
         return m_nReadErrorAnswer != 20 && m_nReadErrorAnswer != 21;

@@ -87,6 +87,7 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
         const size_t usable = std::min(wanted, static_cast<size_t>(got));
         if (usable > 0 && !WriteAll(fd, buffer.data(), usable)) {
             complete = false;
+            m_bTargetCut = true;
             break;
         }
         remaining -= static_cast<long long>(usable);
