@@ -1047,6 +1047,10 @@ void ScanResults::ConnectSignals()
     }
     RangeScanThread* ranged[] = {&m_threadNTFS, &m_threadFileSys, &m_threadExFat};
     for (RangeScanThread* thread : ranged) {
+        // A scan that reports its progress may stand still there for the
+        // Stop question, also where it works on what it has read.
+        connect(thread, &RangeScanThread::SetProgressValueForSearching, thread,
+                [] { JobPause::Instance().Point(); }, Qt::DirectConnection);
         connect(thread, &RangeScanThread::SetProgressValueForSearching, this,
                 &ScanResults::SetSearchFoldersProgress_NTFS);
         connect(thread, &RangeScanThread::SetProgressMaxValueForFile, this, &ScanResults::SetMaxProgress_NTFS);
