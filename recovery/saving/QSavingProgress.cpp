@@ -101,7 +101,11 @@ void QSavingProgress::AskStop(QObject* asker)
     question.NoButton->show();
     question.CancelButton->hide();
     question.ProceedButton->hide();
-    if (question.exec() == QDialog::Accepted && question.YesButton->isChecked())
+    // The question is the one thing on the screen while it is open.
+    hide();
+    const bool yes = question.exec() == QDialog::Accepted && question.YesButton->isChecked();
+    show();
+    if (yes)
         pApp.m_bStopProcess = 1;
     JobPause::Instance().Release();
 }

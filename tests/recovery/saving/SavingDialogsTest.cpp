@@ -304,6 +304,7 @@ TEST(SavingDialogs, StopAsksOnceTheSaveStandsStillAndOnlyWhileItRuns)
     pApp.m_bThreadBusy = 1;
     for (bool yes : {false, true}) {
         bool asked = false;
+        bool progressWithQuestion = true;
         long atQuestion = -1;
         long afterAWhile = -2;
         // The question, when it comes, is answered from the event loop.
@@ -314,6 +315,7 @@ TEST(SavingDialogs, StopAsksOnceTheSaveStandsStillAndOnlyWhileItRuns)
                 return;
             }
             asked = true;
+            progressWithQuestion = progress.isVisible();
             EXPECT_TRUE(question->textEdit->toPlainText().contains(QStringLiteral("Do you wish to abort the recovery?")));
             atQuestion = steps;
             QTest::qWait(200);
@@ -335,6 +337,7 @@ TEST(SavingDialogs, StopAsksOnceTheSaveStandsStillAndOnlyWhileItRuns)
         EXPECT_GT(steps, answered) << "the save stayed held after the answer";
         EXPECT_EQ(pApp.m_bStopProcess, yes ? 1 : 0);
         EXPECT_TRUE(progress.isVisible()) << "only the results window closes the progress";
+        EXPECT_FALSE(progressWithQuestion) << "the progress dialog stayed up with the question";
         EXPECT_TRUE(progress.stopBtn->isEnabled());
     }
     end = true;

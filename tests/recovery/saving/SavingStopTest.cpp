@@ -515,6 +515,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
         QTemporaryDir destination;
         QStringList messages;
         bool finished = false, stopClicked = false, asked = false, abortAsked = false;
+        bool progressShownWithQuestion = true;
         int piecesAtQuestion = -1, piecesAfterAWhile = -2;
         int mainValue = -1, mainMaximum = -1, tempValue = -1, tempMaximum = -1;
         std::function<void()> look;
@@ -532,6 +533,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
                 }
             } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
                 asked = true;
+                progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
                 piecesAtQuestion = pieces;
                 QTest::qWait(300);
                 piecesAfterAWhile = pieces;
@@ -568,6 +570,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
 
         EXPECT_TRUE(stopClicked);
         EXPECT_TRUE(asked) << "the first Stop was not asked about";
+        EXPECT_FALSE(progressShownWithQuestion) << "the progress dialog stayed up with the Stop question";
         EXPECT_EQ(piecesAtQuestion, piecesAfterAWhile) << "the save went on behind the question";
         EXPECT_GT(tempMaximum, 0);
         EXPECT_LT(tempValue, tempMaximum);
