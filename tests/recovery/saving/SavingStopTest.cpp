@@ -268,6 +268,89 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     EXPECT_TRUE(FileBytes(root + afterItem->path) == Icat(*afterItem));
 }
 
+namespace {
+
+// Answers the dialogs of one Recover command as a person does: the
+// destination, then what the case hands it for the progress dialog, the
+// Stop question, the name clash and the abort question; the end notice
+// closes the run.
+struct SavingClicks
+{
+    QString destination;
+    std::function<void(QSavingProgress*)> onProgress;
+    std::function<void(ExtendedMessageDlg*)> onStopQuestion;
+    std::function<void(QFileExistDlg*)> onClash;
+    std::function<void(QAbortSaving*)> onAbort;
+    QStringList messages;
+    bool finished = false;
+
+    // Clicks Recover and waits for the end notice and the thread's end.
+    bool Run(ScanResults* w)
+    {
+        Watch();
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        QElapsedTimer timer;
+        timer.start();
+        while (!finished && timer.elapsed() < 180000)
+            QTest::qWait(20);
+        w->m_threadSaving.wait();
+        QSavingMainWindow::SetChooser(nullptr);
+        return finished;
+    }
+    void Watch()
+    {
+        QTimer::singleShot(20, [this] { Look(); });
+    }
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
+            if (onProgress)
+                onProgress(progress);
+        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
+            if (onStopQuestion)
+                onStopQuestion(question);
+        } else if (auto* clash = qobject_cast<QFileExistDlg*>(modal)) {
+            if (onClash)
+                onClash(clash);
+        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
+            if (onAbort)
+                onAbort(abort);
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            messages << message->textEdit->toPlainText().trimmed();
+            message->accept();
+            finished = true;
+            return;
+        }
+        Watch();
+    }
+};
+
+// Clears every mark through the volume's box, then marks the named files of
+// the details view by their boxes, folder by folder.
+void MarkOnly(ScanResults* w, const QList<QPair<QString, QString>>& files)
+{
+    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(volume);
+    ClickCheckBox(w->m_treeLeft, volume);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+    for (const auto& [folder, name] : files) {
+        QTreeWidgetItem* folderRow = folder.isEmpty() ? volume : Row(w->m_treeLeft, LeftColumn::Name, folder);
+        ASSERT_TRUE(folderRow);
+        ClickText(w->m_treeLeft, folderRow);
+        QTreeWidgetItem* row = Row(w->m_treeRight, RightColumn::Name, name);
+        ASSERT_TRUE(row);
+        ClickCheckBox(w->m_treeRight, row);
+        ASSERT_EQ(row->checkState(0), Qt::Checked);
+    }
+}
+
+}
+
 // Marks set by clicks on the check boxes of the details view; Stop pressed
 // and confirmed while the large file is half written, then "Abort
 // Immediately": the part written stays, is the start of the file, is counted
@@ -323,48 +406,26 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     }, Qt::DirectConnection);
 
     QTemporaryDir destination;
-    QStringList messages;
-    bool finished = false;
     bool stopAsked = false;
     bool abortAsked = false;
-    std::function<void()> look;
-    auto watch = [&] { QTimer::singleShot(20, look); };
-    look = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
-            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
-            if (halfway && !stopAsked) {
-                stopAsked = true;
-                watch();   // answers the question inside the click
-                QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-                stopped.release();
-            }
-        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
-            QTest::mouseClick(question->YesButton, Qt::LeftButton);
-            return;
-        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
-            abortAsked = true;
-            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText();
-            message->accept();
-            finished = true;
-            return;
+    SavingClicks person;
+    person.destination = destination.path();
+    person.onProgress = [&](QSavingProgress* progress) {
+        if (halfway && !stopAsked) {
+            stopAsked = true;
+            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+            stopped.release();
         }
-        watch();
     };
-    watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    while (!finished && timer.elapsed() < 120000)
-        QTest::qWait(20);
-    ASSERT_TRUE(finished);
-    w->m_threadSaving.wait();
-    QSavingMainWindow::SetChooser(nullptr);
+    person.onStopQuestion = [](ExtendedMessageDlg* question) {
+        QTest::mouseClick(question->YesButton, Qt::LeftButton);
+    };
+    person.onAbort = [&](QAbortSaving* abort) {
+        abortAsked = true;
+        QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+    };
+    ASSERT_TRUE(person.Run(w));
+    const QStringList& messages = person.messages;
     EXPECT_TRUE(stopAsked);
     EXPECT_TRUE(abortAsked);
 
@@ -456,29 +517,6 @@ TEST_F(SavingImage, ListGivenUpDuringASaveEndsTheSaveBeforeTheEntriesGo)
     EXPECT_EQ(pApp.m_pNTDirHead, nullptr);
 }
 
-namespace {
-
-// Clears every mark through the volume's box, then marks the named files of
-// the details view by their boxes, folder by folder.
-void MarkOnly(ScanResults* w, const QList<QPair<QString, QString>>& files)
-{
-    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(volume);
-    ClickCheckBox(w->m_treeLeft, volume);
-    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
-    for (const auto& [folder, name] : files) {
-        QTreeWidgetItem* folderRow = folder.isEmpty() ? volume : Row(w->m_treeLeft, LeftColumn::Name, folder);
-        ASSERT_TRUE(folderRow);
-        ClickText(w->m_treeLeft, folderRow);
-        QTreeWidgetItem* row = Row(w->m_treeRight, RightColumn::Name, name);
-        ASSERT_TRUE(row);
-        ClickCheckBox(w->m_treeRight, row);
-        ASSERT_EQ(row->checkState(0), Qt::Checked);
-    }
-}
-
-}
-
 // The only file marked is the large one. Stop is clicked while it is being
 // written; the save stands still while the question is open (no piece is
 // written, the save cannot end behind it), and the overall bar shows the
@@ -513,60 +551,40 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
             Qt::DirectConnection);
 
         QTemporaryDir destination;
-        QStringList messages;
-        bool finished = false, stopClicked = false, asked = false, abortAsked = false;
+        bool stopClicked = false, asked = false, abortAsked = false;
         bool progressShownWithQuestion = true;
         int piecesAtQuestion = -1, piecesAfterAWhile = -2;
         int mainValue = -1, mainMaximum = -1, tempValue = -1, tempMaximum = -1;
-        std::function<void()> look;
-        auto watch = [&] { QTimer::singleShot(20, look); };
-        look = [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-                QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
-                QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-                QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-            } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
-                if (pieces >= 200 && !stopClicked) {
-                    stopClicked = true;
-                    QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-                }
-            } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
-                asked = true;
-                progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
-                piecesAtQuestion = pieces;
-                QTest::qWait(300);
-                piecesAfterAWhile = pieces;
-                QSavingProgress* progress = w->m_dlgSavingProgress;
-                if (progress) {
-                    mainValue = progress->prgBarMain->value();
-                    mainMaximum = progress->prgBarMain->maximum();
-                    tempValue = progress->prgBarTemp->value();
-                    tempMaximum = progress->prgBarTemp->maximum();
-                }
-                Shoot(QStringLiteral("stop-question"));
-                QTest::mouseClick(yes ? question->YesButton : question->NoButton, Qt::LeftButton);
-            } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
-                abortAsked = true;
-                QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
-            } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-                messages << message->textEdit->toPlainText();
-                message->accept();
-                finished = true;
-                return;
+        SavingClicks person;
+        person.destination = destination.path();
+        person.onProgress = [&](QSavingProgress* progress) {
+            if (pieces >= 200 && !stopClicked) {
+                stopClicked = true;
+                QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
             }
-            watch();
         };
-        watch();
-        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-        QElapsedTimer timer;
-        timer.start();
-        while (!finished && timer.elapsed() < 180000)
-            QTest::qWait(20);
-        ASSERT_TRUE(finished);
-        w->m_threadSaving.wait();
+        person.onStopQuestion = [&](ExtendedMessageDlg* question) {
+            asked = true;
+            progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
+            piecesAtQuestion = pieces;
+            QTest::qWait(300);
+            piecesAfterAWhile = pieces;
+            if (QSavingProgress* progress = w->m_dlgSavingProgress) {
+                mainValue = progress->prgBarMain->value();
+                mainMaximum = progress->prgBarMain->maximum();
+                tempValue = progress->prgBarTemp->value();
+                tempMaximum = progress->prgBarTemp->maximum();
+            }
+            Shoot(QStringLiteral("stop-question"));
+            QTest::mouseClick(yes ? question->YesButton : question->NoButton, Qt::LeftButton);
+        };
+        person.onAbort = [&](QAbortSaving* abort) {
+            abortAsked = true;
+            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+        };
+        ASSERT_TRUE(person.Run(w));
         QObject::disconnect(slow);
-        QSavingMainWindow::SetChooser(nullptr);
+        const QStringList& messages = person.messages;
 
         EXPECT_TRUE(stopClicked);
         EXPECT_TRUE(asked) << "the first Stop was not asked about";
@@ -578,7 +596,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
         EXPECT_EQ(mainValue, tempValue * SavingProgressRelay::MainSteps(1) / tempMaximum);
         EXPECT_EQ(abortAsked, yes);
         ASSERT_FALSE(messages.isEmpty());
-        const QString notice = messages.last().trimmed();
+        const QString notice = messages.last();
         const QString saved = destination.path() + QStringLiteral("/#Root/") + large->path;
         if (yes) {
             EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving stopped."))) << notice.toStdString();
@@ -613,7 +631,7 @@ TEST_F(SavingImage, RenameQuestionIsTheOnlyDialogShown)
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
 
-    bool finished = false, asked = false, progressShownWithQuestion = true;
+    bool asked = false, progressShownWithQuestion = true;
     // Notes the progress dialog shown again once the question is answered.
     struct ShowWatch : QObject
     {
@@ -624,39 +642,18 @@ TEST_F(SavingImage, RenameQuestionIsTheOnlyDialogShown)
             return false;
         }
     } shown;
-    QStringList messages;
-    std::function<void()> look;
-    auto watch = [&] { QTimer::singleShot(20, look); };
-    look = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
-            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* clash = qobject_cast<QFileExistDlg*>(modal)) {
-            asked = true;
-            progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
-            if (w->m_dlgSavingProgress)
-                w->m_dlgSavingProgress->installEventFilter(&shown);
-            Shoot(QStringLiteral("rename-question"));
-            QTest::mouseClick(clash->RenameBtn, Qt::LeftButton);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText();
-            message->accept();
-            finished = true;
-            return;
-        }
-        watch();
+    SavingClicks person;
+    person.destination = destination.path();
+    person.onClash = [&](QFileExistDlg* clash) {
+        asked = true;
+        progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
+        if (w->m_dlgSavingProgress)
+            w->m_dlgSavingProgress->installEventFilter(&shown);
+        Shoot(QStringLiteral("rename-question"));
+        QTest::mouseClick(clash->RenameBtn, Qt::LeftButton);
     };
-    watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    while (!finished && timer.elapsed() < 60000)
-        QTest::qWait(20);
-    ASSERT_TRUE(finished);
-    w->m_threadSaving.wait();
-    QSavingMainWindow::SetChooser(nullptr);
+    ASSERT_TRUE(person.Run(w));
+    const QStringList& messages = person.messages;
     EXPECT_TRUE(asked);
     EXPECT_FALSE(progressShownWithQuestion) << "the progress dialog stayed up with the rename question";
     EXPECT_TRUE(shown.seen) << "the progress dialog did not come back after the answer";
