@@ -41,14 +41,7 @@ protected:
         source = sourceFolder.filePath(QStringLiteral("saving.img"));
         ASSERT_TRUE(QFile::copy(Image(), source));
         found = harness.Scan(source, false);
-        harness.drive->bFileSystem = 2;
-        harness.drive->dwParentId = 1;
-        pApp.m_pDosPartition = &harness.engine;
-        pApp.m_nEdition = 16;
-        pApp.m_nActiveParentHash = 1;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bStopProcess = 0;
-        pApp.m_bFileFilterMode = 0;
+        harness.ReadyForSaving();
         pApp.m_strSourcePath = source;
         pApp.m_strSaveSourcePath = source;
         for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)

@@ -65,14 +65,7 @@ protected:
     {
         imageHash = FileHash(Image());
         found = harness.Scan(Image(), false);
-        harness.drive->bFileSystem = 2;
-        harness.drive->dwParentId = 1;
-        pApp.m_pDosPartition = &harness.engine;
-        pApp.m_nEdition = 16;
-        pApp.m_nActiveParentHash = 1;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bStopProcess = 0;
-        pApp.m_bFileFilterMode = 0;
+        harness.ReadyForSaving();
         for (const ListedItem& item : ListWithFls(Image()))
             inodes.insert(Comparable(item.path, item.deleted), item.inode);
     }

@@ -302,14 +302,7 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     const QString image = FatImage(QStringLiteral("fat16.img"));
     const QByteArray imageHash = FileHash(image);
     const QList<FoundItem> found = harness.Scan(image, false);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
-    pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bThreadBusy = 0;
-    pApp.m_bStopProcess = 0;
-    pApp.m_bFileFilterMode = 0;
+    harness.ReadyForSaving();
     ScanResults* w = harness.Window();
     w->OnHideMacFileSysWidget(QString());
     w->DisplayRootChild();
