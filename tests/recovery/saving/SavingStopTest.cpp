@@ -9,6 +9,7 @@
 #include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -315,6 +316,7 @@ struct SavingClicks
                 onAbort(abort);
         } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
             messages << message->textEdit->toPlainText().trimmed();
+            Shoot(QStringLiteral("end-notice-%1").arg(messages.size()));
             message->accept();
             finished = true;
             return;
@@ -653,4 +655,34 @@ TEST_F(SavingImage, RenameQuestionIsTheOnlyDialogShown)
     EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/Copy1_after.txt")) == Icat(*after));
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) saved."))) << messages.last().toStdString();
+}
+
+// Two sectors of after.txt cannot be read: the person saving it through the
+// window is told which file holds zeros, and it keeps its mark.
+TEST_F(SavingImage, EndNoticeNamesTheFileWithUnreadableSectors)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    MarkOnly(w, {{QString(), QStringLiteral("after.txt")}, {QString(), QStringLiteral("first.bin")}});
+    const FoundItem* after = Found(QStringLiteral("after.txt"), false);
+    ASSERT_TRUE(after);
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(after->start));
+    SetUnreadableSectors(Image(), {first, first + 1});
+    QTemporaryDir destination;
+    SavingClicks person;
+    person.destination = destination.path();
+    const bool finished = person.Run(w);
+    SetUnreadableSectors(Image(), {});
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(person.messages.isEmpty());
+    const QString notice = person.messages.last();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving finished."))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) saved."))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) hold zeros where sectors could not be read:\n  #Root/after.txt")))
+        << notice.toStdString();
+    EXPECT_EQ(after->record->bTreeCheck, 2);
+    EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
 }
