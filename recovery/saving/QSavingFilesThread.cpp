@@ -14,8 +14,8 @@
 #include <QDir>
 
 #include <algorithm>
-#include <set>
 #include <cerrno>
+#include <set>
 #include <unistd.h>
 
 using namespace SavingEntries;

@@ -160,6 +160,10 @@ private:
     unsigned long long MarkedFiles(const std::vector<tagNTDIR*>& list, size_t from) const;
     bool Wanted(const tagNTDIR* entry) const;
     bool Walked(const tagNTDIR* child) const;
+    // After a read of the source that gave less than asked (counted since
+    // `*shortReads`): whether the source stopped reading, which ends the
+    // save and cuts the file in hand.
+    bool SourceLostSince(unsigned long long* shortReads);
     // Notes a failed write or creation; a full destination ends the save.
     void NoteWriteFailure(int error);
     // Writes the pieces of `reader` as the file `name` (an empty file

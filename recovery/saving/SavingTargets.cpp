@@ -117,14 +117,9 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
             break;
         // A piece that could not be read whole: unreadable sectors are
         // written as zeros, but a source that stopped reading ends the save.
-        if (ShortReadsOnThisThread() != shortReads) {
-            shortReads = ShortReadsOnThisThread();
-            if (m_sourceWatch.Lost()) {
-                m_report.stop = SavingReport::Stop::SourceLost;
-                result.aborted = true;
-                m_bTargetCut = true;
-                break;
-            }
+        if (SourceLostSince(&shortReads)) {
+            result.aborted = true;
+            break;
         }
         if (!WriteAll(fd, data, size)) {
             result.written = false;
@@ -135,6 +130,18 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
     result.written &= ::close(fd) == 0;
     m_bTargetCut |= !result.written;
     return result;
+}
+
+bool QSavingFilesThread::SourceLostSince(unsigned long long* shortReads)
+{
+    if (ShortReadsOnThisThread() == *shortReads)
+        return false;
+    *shortReads = ShortReadsOnThisThread();
+    if (!m_sourceWatch.Lost())
+        return false;
+    m_report.stop = SavingReport::Stop::SourceLost;
+    m_bTargetCut = true;
+    return true;
 }
 
 bool QSavingFilesThread::CamcorderMovie(const tagNTDIR& entry)
