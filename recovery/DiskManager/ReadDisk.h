@@ -41,6 +41,10 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
 bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
                        unsigned char* buffer, int fd);
 
+// Reads on the calling thread that gave less than they asked (failed, or met
+// the end of the source), counted for the life of the thread.
+unsigned long long ShortReadsOnThisThread();
+
 // Opens a source read-only; -1 on failure.
 int OpenDisk(QString path);
 // Closes a descriptor unless it is 0; always true.

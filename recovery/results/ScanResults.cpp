@@ -4,6 +4,7 @@
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
 #include "recovery/results/EntryDate.h"
@@ -1024,6 +1025,7 @@ void ScanResults::ConnectSignals()
     connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
     connect(m_btnBack, &QPushButton::clicked, this, &ScanResults::OnBack);
     connect(m_btnStop, &QPushButton::clicked, this, &ScanResults::OnStop);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &ScanResults::AskStopScan, Qt::QueuedConnection);
     connect(m_btnHelp, &QPushButton::clicked, this, &ScanResults::OpenHelp);
     connect(m_btnLabService, &QPushButton::clicked, this, &ScanResults::OnLabServices);
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
@@ -1048,6 +1050,10 @@ void ScanResults::ConnectSignals()
     }
     RangeScanThread* ranged[] = {&m_threadNTFS, &m_threadFileSys, &m_threadExFat};
     for (RangeScanThread* thread : ranged) {
+        // A scan that reports its progress may stand still there for the
+        // Stop question, also where it works on what it has read.
+        connect(thread, &RangeScanThread::SetProgressValueForSearching, thread,
+                [] { JobPause::Instance().Point(); }, Qt::DirectConnection);
         connect(thread, &RangeScanThread::SetProgressValueForSearching, this,
                 &ScanResults::SetSearchFoldersProgress_NTFS);
         connect(thread, &RangeScanThread::SetProgressMaxValueForFile, this, &ScanResults::SetMaxProgress_NTFS);

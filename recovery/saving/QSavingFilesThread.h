@@ -4,9 +4,11 @@
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/LocalSeconds.h"
 #include "recovery/results/FolderPath.h"
+#include "recovery/saving/SourceWatch.h"
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -36,11 +38,18 @@ struct tagListRowKey
 // What one save did, for the closing message.
 struct SavingReport
 {
+    // Why the save ended before its last file.
+    enum class Stop { None, Person, SourceLost, DestinationFull };
+
     unsigned long long saved = 0;
     unsigned long long failed = 0;        // not started, cut short or not written completely
     unsigned long long skipped = 0;       // left at a name clash
     unsigned long long notSupported = 0;  // no saver for the entry's file system yet
+    unsigned long long notSaved = 0;      // never begun: in a folder that could not be made, or after a stop
     unsigned long long unreadableSectors = 0;   // written as zeros
+    unsigned long long withZeros = 0;     // written whole, but with unreadable sectors as zeros
+    QStringList withZerosPaths;           // those files, below "#Root"
+    Stop stop = Stop::None;
     bool rootMade = true;                 // "#Root" could be made and entered
 };
 Q_DECLARE_METATYPE(SavingReport)
@@ -146,6 +155,21 @@ public:
 private:
     enum class Outcome { Saved, Failed, Skipped, NotSupported };
     Outcome Dispatch(tagNTDIR* entry, unsigned char parentDeleted);
+    // Whether the walk is to end now: the person stopped it, the source
+    // stopped reading or the destination is full.
+    bool Stopping();
+    // The marked files in and below a folder, which are not saved when the
+    // folder cannot be made or the save stops before it.
+    unsigned long long MarkedFilesBelow(uint64_t folderId, unsigned char fsCode) const;
+    unsigned long long MarkedFiles(const std::vector<tagNTDIR*>& list, size_t from) const;
+    bool Wanted(const tagNTDIR* entry) const;
+    bool Walked(const tagNTDIR* child) const;
+    // After a read of the source that gave less than asked (counted since
+    // `*shortReads`): whether the source stopped reading, which ends the
+    // save and cuts the file in hand.
+    bool SourceLostSince(unsigned long long* shortReads);
+    // Notes a failed write or creation; a full destination ends the save.
+    void NoteWriteFailure(int error);
     // Writes the pieces of `reader` as the file `name` (an empty file
     // without a reader), then its dates and thumbnails.
     bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
@@ -219,4 +243,7 @@ private:
     ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run
     bool m_bNtfsViewGiven = false;
     Outcome m_lastOutcome = Outcome::Saved;
+    SourceWatch m_sourceWatch;
+    QString m_strLastTarget;    // the name the file in hand was created under
+    bool m_bTargetCut = false;  // the file in hand was cut short: it must not stay under its name
 };

@@ -3,6 +3,7 @@
 // which are written as AIFF sound files.
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
@@ -60,6 +61,7 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
                                     + tr("Error reading sector: ") + QString::number(sector) + QLatin1Char('\n')
                                     + tr("Click 'Continue' to ignore bad sector and save file.") + QLatin1Char(' ')
                                     + tr("Click 'Ignore' to skip this file.");
+            JobPause::Instance().Point();
             emit ErrorInfoMsg(&m_nReadErrorAnswer, &m_nReadErrorForAll, message);
         }
         return m_nReadErrorAnswer != 20 && m_nReadErrorAnswer != 21;

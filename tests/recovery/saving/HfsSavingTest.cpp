@@ -419,7 +419,11 @@ TEST_F(HfsSaving, UnreadableRunsAreZerosAndReported)
         r->bTreeCheck = r == scattered || (r->bAttributes & 0x10) ? 2 : 1;
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
-    EXPECT_EQ(report.saved, 1u);
+    // Whole, but not what the disk held: named, not counted as saved, marked.
+    EXPECT_EQ(report.saved, 0u);
+    EXPECT_EQ(report.withZeros, 1u);
+    EXPECT_EQ(report.withZerosPaths, QStringList{QStringLiteral("#Root/scattered.bin")});
+    EXPECT_EQ(scattered->bTreeCheck, 2);
     EXPECT_EQ(report.unreadableSectors, static_cast<unsigned long long>(blocks) * sectorsPerBlock);
     const QByteArray saved = FileBytes(Saved(QStringLiteral("scattered.bin")));
     const int zeros = static_cast<int>(blocks * sectorsPerBlock * 512);

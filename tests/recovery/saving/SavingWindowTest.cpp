@@ -272,8 +272,10 @@ TEST(SavingWindow, ProgressDialogShowsTheLatestStateAndNothingALaterSignalOverro
     EXPECT_EQ(dialog->prgMsg1->text(), QStringLiteral("Saving Files..."));
     EXPECT_EQ(dialog->prgMsg2->text(), QStringLiteral("Folder: /saved/#Root/"));
     EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("File: three.txt"));
-    EXPECT_EQ(dialog->prgBarMain->maximum(), 4);
-    EXPECT_EQ(dialog->prgBarMain->value(), 3);
+    // The overall bar counts files done and the part of the file in hand.
+    const int steps = SavingProgressRelay::MainSteps(4);
+    EXPECT_EQ(dialog->prgBarMain->maximum(), 4 * steps);
+    EXPECT_EQ(dialog->prgBarMain->value(), 3 * steps);
     EXPECT_TRUE(dialog->prgBarTemp->isVisible());
     EXPECT_EQ(dialog->prgBarTemp->maximum(), 5);
     EXPECT_EQ(dialog->prgBarTemp->value(), 5);
@@ -286,7 +288,7 @@ TEST(SavingWindow, ProgressDialogShowsTheLatestStateAndNothingALaterSignalOverro
     });
     settle([&] { return dialog->prgBarTemp->value() == 7; });
     EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("Updating list..."));
-    EXPECT_EQ(dialog->prgBarMain->value(), 4);
+    EXPECT_EQ(dialog->prgBarMain->value(), 4 * steps);
     EXPECT_EQ(dialog->prgBarTemp->maximum(), 7);
     EXPECT_EQ(dialog->prgBarTemp->value(), 7);
 }
@@ -300,14 +302,7 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     const QString image = FatImage(QStringLiteral("fat16.img"));
     const QByteArray imageHash = FileHash(image);
     const QList<FoundItem> found = harness.Scan(image, false);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
-    pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bThreadBusy = 0;
-    pApp.m_bStopProcess = 0;
-    pApp.m_bFileFilterMode = 0;
+    harness.ReadyForSaving();
     ScanResults* w = harness.Window();
     w->OnHideMacFileSysWidget(QString());
     w->DisplayRootChild();

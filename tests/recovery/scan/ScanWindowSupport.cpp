@@ -147,7 +147,8 @@ void WindowPerson::Look()
     if (!dialog || !dialog->isVisible() || qobject_cast<MsgInfoDlg*>(dialog))
         return;
     if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog)) {
-        question->YesButton->click();
+        if (answersStop)
+            question->YesButton->click();
     } else if (auto* notice = qobject_cast<MessageDlgBase*>(dialog)) {
         outcome = notice->textEdit->toPlainText().trimmed();
         notices << outcome;

@@ -57,6 +57,7 @@ public:
     ~WindowPerson() override;
 
     QString destination;   // chosen in the destination dialog
+    bool answersStop = true;   // off: the case answers the Stop question itself
     QString outcome;       // the text of the last notice
     QStringList notices;   // every notice, in order
 

@@ -26,11 +26,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -292,6 +294,59 @@ TEST_F(ScanWindow, LateYesDoesNotStopTheNextScan)
     ASSERT_TRUE(WaitForEnd());
     CloseCompletionDialogs();
     m_window->OnStop();
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+// Stop clicked during a deep scan: the scan stands still while the question
+// is open (it reports no progress, it cannot end behind the question), and
+// Yes then ends it as aborted.
+TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
+{
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitForEnd());
+    CloseCompletionDialogs();
+    m_outcome.clear();
+
+    // Counted in the scan thread, slowed so that a click lands in the scan.
+    std::atomic<int> reports{0};
+    QMetaObject::Connection counter = QObject::connect(
+        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
+        [&](unsigned long) {
+            ++reports;
+            QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    m_person.answersStop = false;
+    m_window->OnDeepScan();
+    ASSERT_TRUE(WaitFor([&] { return reports >= 3; }, 30000));
+    // The question, when it comes, is looked at and answered Yes from the
+    // event loop it runs in.
+    bool asked = false;
+    int atQuestion = -1;
+    int afterAWhile = -2;
+    bool busyMeanwhile = false;
+    std::function<void()> answer = [&] {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        asked = true;
+        atQuestion = reports;
+        WaitFor([] { return false; }, 300);
+        afterAWhile = reports;
+        busyMeanwhile = pApp.m_bThreadBusy != 0;
+        question->YesButton->click();
+    };
+    QTimer::singleShot(10, answer);
+    m_window->OnStop();   // what the Stop button runs
+    ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "the first Stop was not asked about";
+    EXPECT_EQ(afterAWhile, atQuestion) << "the scan went on behind the question";
+    EXPECT_TRUE(busyMeanwhile) << "the scan ended behind the question";
+    m_person.answersStop = true;
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(counter);
+    EXPECT_EQ(m_outcome, QStringLiteral("Scan aborted."));
     EXPECT_EQ(pApp.m_bStopProcess, 0);
 }
 
