@@ -96,14 +96,14 @@ protected:
             m_window->CleanList();
         m_window.reset();
         pApp.m_pCurrentDrive = nullptr;
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk906"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // The drive list's volumes of the image served as disk "disk6".
-    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 6, GetParam().multiplier); }
+    // The drive list's volumes of the image served as disk "disk906".
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 906, GetParam().multiplier); }
 
     bool WaitForEnd()
     {
@@ -117,6 +117,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;

@@ -127,7 +127,7 @@ protected:
             m_window->CleanList();
         m_window.reset();
         pApp.m_pCurrentDrive = nullptr;
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk907"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
@@ -140,7 +140,7 @@ protected:
     {
         m_person.notices.clear();
         m_person.outcome.clear();
-        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 7, v.multiplier);
+        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 907, v.multiplier);
         ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
@@ -212,6 +212,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
@@ -233,7 +234,7 @@ TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
     CloseCompletionDialogs();
     m_window->CleanList();
     m_window.reset();
-    DeviceNames::Clear();
+    DeviceNames::Unregister(QStringLiteral("disk907"));
     ScanAndRecover(GetParam());
 }
 

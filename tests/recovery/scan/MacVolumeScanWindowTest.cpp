@@ -162,14 +162,14 @@ protected:
             m_window->CleanList();
         m_window.reset();
         pApp.m_pCurrentDrive = nullptr;
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk905"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // The drive list's volumes of the image served as disk "disk5".
-    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 5, GetParam().multiplier); }
+    // The drive list's volumes of the image served as disk "disk905".
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 905, GetParam().multiplier); }
 
     bool WaitForEnd()
     {
@@ -240,6 +240,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     QString m_listedName;
     std::unique_ptr<ScanResults> m_window;

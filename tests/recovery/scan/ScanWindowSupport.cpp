@@ -1,6 +1,5 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
-#include "platform/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -31,7 +30,7 @@ bool WaitFor(const std::function<bool()>& done, int ms)
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);
-    DeviceNames::Register(name, image);
+    RegisterTestDisk(name, image);
     tagDriveInfo disk;
     std::memset(&disk, 0, sizeof disk);
     const QString devicePath = QStringLiteral("/dev/r") + name;

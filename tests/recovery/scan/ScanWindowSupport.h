@@ -10,14 +10,16 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
+#include "tests/support/TestDiskNames.h"
 
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
 
-// The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN")
-// with sectors of `multiplier` x 512 bytes; system areas and hidden rows left out.
+// The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN",
+// N of the tests' own range, see TestDiskNames.h) with sectors of
+// `multiplier` x 512 bytes; system areas and hidden rows left out.
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier);
 
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as

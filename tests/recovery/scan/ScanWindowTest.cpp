@@ -109,6 +109,7 @@ protected:
         return found;
     }
 
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
