@@ -32,7 +32,6 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -76,13 +75,7 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
@@ -91,11 +84,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
         DeviceNames::Unregister(QStringLiteral("disk906"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
@@ -134,13 +123,8 @@ TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
     m_drive = volumes.first();
     m_drive.pNext = nullptr;
     EXPECT_EQ(m_drive.bFileSystem, v.volume.rfind("exfat", 0) == 0 ? 3 : 2);
-    pApp.m_pCurrentDrive = &m_drive;
 
-    m_window = std::make_unique<ScanResults>();
-    m_window->OnInitializeScan();
-    pApp.m_pCurrentDrive = &m_drive;
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    m_window->show();
+    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
     EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))

@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -109,24 +108,14 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pMacFileSys)
             pApp.m_pMacFileSys = new MacFileSys;
     }
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
         DeviceNames::Unregister(QStringLiteral("disk907"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
@@ -145,13 +134,8 @@ protected:
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
-        pApp.m_pCurrentDrive = &m_drive;
 
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInitializeScan();
-        pApp.m_pCurrentDrive = &m_drive;
-        ASSERT_TRUE(m_window->OnStartScanningProcess());
-        m_window->show();
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))

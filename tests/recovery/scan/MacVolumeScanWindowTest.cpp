@@ -39,7 +39,6 @@
 
 #include <cstdlib>
 #include <unistd.h>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -142,13 +141,7 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pAPFSEngine)
             pApp.m_pAPFSEngine = new QAPFS;
         if (!pApp.m_pMacFileSys)
@@ -157,11 +150,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
         DeviceNames::Unregister(QStringLiteral("disk905"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
@@ -194,13 +183,8 @@ protected:
         if (v.name) {
             EXPECT_EQ(m_listedName, QString::fromUtf8(v.name));
         }
-        pApp.m_pCurrentDrive = &m_drive;
 
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInitializeScan();
-        pApp.m_pCurrentDrive = &m_drive;
-        ASSERT_TRUE(m_window->OnStartScanningProcess());
-        m_window->show();
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))

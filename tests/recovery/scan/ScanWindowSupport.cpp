@@ -1,6 +1,8 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
@@ -55,11 +57,43 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     return volumes;
 }
 
+void PrepareDiskScanState()
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bFileFilterMode = 0;
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+}
+
 void CloseCompletionDialogs()
 {
     while (MsgInfoDlg* dialog = CompletionDialog())
         dialog->close();
     QApplication::processEvents();
+}
+
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive)
+{
+    pApp.m_pCurrentDrive = drive;
+    window = std::make_unique<ScanResults>();
+    window->OnInitializeScan();
+    pApp.m_pCurrentDrive = drive;
+    if (!window->OnStartScanningProcess())
+        return false;
+    window->show();
+    return true;
+}
+
+void CloseScanWindow(std::unique_ptr<ScanResults>& window)
+{
+    CloseCompletionDialogs();
+    if (window)
+        window->CleanList();
+    window.reset();
+    pApp.m_pCurrentDrive = nullptr;
 }
 
 void Shoot(const QString& name)

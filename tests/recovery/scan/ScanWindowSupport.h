@@ -7,15 +7,30 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/TestDiskNames.h"
 
+class ScanResults;
+
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
+
+// A results window, shown, that scans `drive` as the drive page starts it;
+// false when the scan does not start.
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive);
+
+// Closes the completion dialogs, gives up the window's list and the window,
+// and leaves no drive selected.
+void CloseScanWindow(std::unique_ptr<ScanResults>& window);
+
+// The program state a scan of a disk through the window starts from: the data
+// edition, neither disc nor image mode, no job running, every file sought.
+void PrepareDiskScanState();
 
 // The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN",
 // N of the tests' own range, see TestDiskNames.h) with sectors of

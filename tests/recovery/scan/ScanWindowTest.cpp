@@ -79,11 +79,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
     }
 
     static void Put(char16_t* field, uint32_t& length, const QString& text)

@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -57,24 +56,14 @@ protected:
                 m_number = fact.bsdName.mid(4).toInt();
         }
         ASSERT_GE(m_number, 0) << "the image folder does not list the source";
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
     }
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
         DiskFacts::SetImageFolder(QString());
     }
 
@@ -85,12 +74,7 @@ protected:
         ASSERT_EQ(volumes.size(), 1);
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
-        pApp.m_pCurrentDrive = &m_drive;
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInitializeScan();
-        pApp.m_pCurrentDrive = &m_drive;
-        ASSERT_TRUE(m_window->OnStartScanningProcess());
-        m_window->show();
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
         ASSERT_TRUE(WaitFor([this] {
             return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && CompletionDialog();
         }, 120000));

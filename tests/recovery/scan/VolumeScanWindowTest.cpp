@@ -138,11 +138,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseScanWindow(m_window);
         if (!m_image.isEmpty() && !m_imageHash.isEmpty()) {
             EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
         }
