@@ -130,9 +130,8 @@ void ScanResults::StartSaving(const QString& destination, long long bytes, unsig
     // Another disk now under the scanned name would be read in its place and
     // its bytes saved under the found files' names.
     if (!pApp.m_bCDMode && !ScannedSourceUnchanged()) {
-        pApp.ShowMessage(2, tr("The scanned disk is no longer available."),
-                         tr("The disk that was scanned has been removed or replaced. Nothing was saved. Attach it "
-                            "and scan it again to save its files."));
+        pApp.ShowMessage(2, tr("The scanned disk has changed."),
+                         tr("It was removed or replaced after the scan. Nothing was saved."));
         return;
     }
     if (!pApp.m_bCDMode && !GetValidDestination(destination))

@@ -131,7 +131,7 @@ TEST_P(ScannedSourceSave, ReadsTheScannedDiskOrRefuses)
         EXPECT_EQ(ReadFile(readme), ReadFile(SweepPath(QStringLiteral("fat16-s512-c1.ref/README.TXT"))))
             << "bytes of another disk were saved";
     } else {
-        EXPECT_TRUE(notice.contains(QStringLiteral("The scanned disk is no longer available."))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("The scanned disk has changed."))) << notice.toStdString();
         EXPECT_FALSE(notice.contains(QStringLiteral("file(s) saved"))) << notice.toStdString();
         EXPECT_TRUE(saved.isEmpty()) << saved.join(QLatin1String(", ")).toStdString();
     }
