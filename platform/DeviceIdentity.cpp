@@ -1,6 +1,5 @@
 #include "platform/DeviceIdentity.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
