@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,20 @@ QHash<QString, QString>& PathByName()
 {
     static QHash<QString, QString> names;
     return names;
+}
+
+QSet<int>& NumbersGiven()
+{
+    static QSet<int> numbers;
+    return numbers;
+}
+
+// The whole-disk number of "diskN" or "diskNsM"; -1 for any other text.
+int NumberOf(const QString& bsdName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^disk(\\d+)(s\\d+)?$"));
+    const QRegularExpressionMatch match = pattern.match(bsdName);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 QString BsdNameOfDevicePath(const QString& devicePath)
@@ -36,10 +54,16 @@ QString BsdNameOfDevicePath(const QString& devicePath)
 
 namespace DeviceNames {
 
-void Register(const QString& bsdName, const QString& path)
+bool Register(const QString& bsdName, const QString& path)
 {
     QMutexLocker locker(&RegistryLock());
-    PathByName().insert(bsdName, path);
+    auto& names = PathByName();
+    const auto held = names.constFind(bsdName);
+    if (held != names.cend() && held.value() != path)
+        return false;
+    names.insert(bsdName, path);
+    NumbersGiven().insert(NumberOf(bsdName));
+    return true;
 }
 
 void Unregister(const QString& bsdName)
@@ -48,10 +72,18 @@ void Unregister(const QString& bsdName)
     PathByName().remove(bsdName);
 }
 
-void Clear()
+bool NumberHeld(int number)
 {
     QMutexLocker locker(&RegistryLock());
-    PathByName().clear();
+    const auto& names = PathByName();
+    return std::any_of(names.keyBegin(), names.keyEnd(),
+                       [number](const QString& name) { return NumberOf(name) == number; });
+}
+
+bool NumberEverGiven(int number)
+{
+    QMutexLocker locker(&RegistryLock());
+    return NumbersGiven().contains(number);
 }
 
 QString Resolve(const QString& devicePath)

@@ -1,13 +1,16 @@
 #include "platform/DiskFacts.h"
 
+#include "platform/DeviceIdentity.h"
 #include "platform/DeviceNames.h"
 #include "platform/DiskFactSources.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -23,6 +26,8 @@ struct State
     QList<DiskFact> facts;
     QStringList registeredNames;
     QString imageFolder;
+    QHash<QString, QString> nameByDevice; // whole disks: device key to BSD name
+    QSet<int> numbersGiven;               // by this backend, whole-disk numbers
 };
 
 State& TheState()
@@ -31,21 +36,47 @@ State& TheState()
     return state;
 }
 
-// Whole disks are numbered in the order given; each partition takes the
-// number of its slot in the disk's table.
-void NameAll(QList<DiskFact>& facts)
+// One whole disk or image file: its path and what tells it from another
+// source found there later.
+QString DeviceKey(const DiskFact& fact)
 {
-    int disk = -1;
+    return fact.node + QLatin1Char('|') + DeviceIdentity::Of(fact.node);
+}
+
+// A number no name of this backend ever had. The system's disks never take
+// a number any name of the process had, so a name read from an old record
+// can only find its own disk or none; an image folder is a machine of its
+// own and numbers from 0 around the names registered beside it.
+int NewDiskNumber(State& state, bool imageFolder)
+{
+    int number = 0;
+    while (state.numbersGiven.contains(number)
+           || (imageFolder ? DeviceNames::NumberHeld(number) : DeviceNames::NumberEverGiven(number)))
+        ++number;
+    state.numbersGiven.insert(number);
+    return number;
+}
+
+// A disk keeps the name it was first given while it stays; a disk not seen
+// before gets a new number. Each partition takes the number of its slot in
+// the disk's table.
+void NameAll(State& state, QList<DiskFact>& facts, bool imageFolder)
+{
+    QHash<QString, QString> named;
     QString wholeName;
     for (DiskFact& fact : facts) {
         if (fact.whole) {
-            ++disk;
-            wholeName = QStringLiteral("disk%1").arg(disk);
+            const QString key = DeviceKey(fact);
+            wholeName = state.nameByDevice.value(key);
+            if (wholeName.isEmpty())
+                wholeName = QStringLiteral("disk%1").arg(NewDiskNumber(state, imageFolder));
+            named.insert(key, wholeName);
             fact.bsdName = wholeName;
         } else {
             fact.bsdName = wholeName + QStringLiteral("s%1").arg(fact.partitionNumber);
         }
     }
+    state.nameByDevice = named;
 }
 
 QString NameOf(const QString& what)
@@ -71,19 +102,26 @@ QList<DiskFact> Rescan()
         folder = state.imageFolder;
     }
     QList<DiskFact> facts = folder.isEmpty() ? ReadSystemDisks() : ReadImageFolder(folder);
-    NameAll(facts);
 
     QMutexLocker lock(&state.mutex);
-    for (const QString& name : qAsConst(state.registeredNames))
-        DeviceNames::Unregister(name);
-    state.registeredNames.clear();
+    NameAll(state, facts, !folder.isEmpty());
+    QHash<QString, QString> nodeByName;
     for (const DiskFact& fact : qAsConst(facts)) {
         // Partitions of an image file have no file of their own: they are
         // read through the whole disk at their start sector.
-        if (!fact.whole && !folder.isEmpty())
-            continue;
-        DeviceNames::Register(fact.bsdName, fact.node);
-        state.registeredNames << fact.bsdName;
+        if (fact.whole || folder.isEmpty())
+            nodeByName.insert(fact.bsdName, fact.node);
+    }
+    // A disk that went away takes its name with it; the names that stay are
+    // never missing in between for a read on another thread.
+    for (const QString& name : qAsConst(state.registeredNames)) {
+        if (DeviceNames::Resolve(QStringLiteral("/dev/") + name) != nodeByName.value(name))
+            DeviceNames::Unregister(name);
+    }
+    state.registeredNames.clear();
+    for (auto it = nodeByName.cbegin(); it != nodeByName.cend(); ++it) {
+        if (DeviceNames::Register(it.key(), it.value()))
+            state.registeredNames << it.key();
     }
     state.facts = facts;
     state.scannedToken = token;
@@ -149,8 +187,17 @@ void SetImageFolder(const QString& folder)
 {
     State& state = TheState();
     QMutexLocker lock(&state.mutex);
-    state.imageFolder = folder;
     state.scanned = false;
+    if (folder.isEmpty() && state.imageFolder.isEmpty())
+        return;
+    // A folder, or the system's disks after one, is another machine: nothing
+    // named on the one before is on it, and a folder's disks count from 0.
+    for (const QString& name : qAsConst(state.registeredNames))
+        DeviceNames::Unregister(name);
+    state.registeredNames.clear();
+    state.nameByDevice.clear();
+    state.numbersGiven.clear();
+    state.imageFolder = folder;
 }
 
 QString ImageFolder()

@@ -38,7 +38,9 @@ struct DiskFact
 namespace DiskFacts {
 
 // Reads the facts anew and gives every disk and partition its BSD name in
-// the device-name registry. Whole disks come first in each disk's order,
+// the device-name registry. A disk keeps its name for as long as it stays; a
+// disk that goes takes its name along, and one that comes (or comes back)
+// gets a number no name had before. Whole disks come in the system's order,
 // each followed by its partitions.
 QList<DiskFact> Rescan();
 
@@ -59,6 +61,8 @@ QList<DiskFact> PartitionsOf(const QString& wholeBsdName);
 // Test backend: when a folder is set, its regular files are the disks of the
 // machine (each an image with or without a partition table) and the system's
 // own disks are not listed. An empty path returns to the system's disks.
+// Each folder is a machine of its own: the names of the disks before are
+// taken back, and its images are numbered from disk0.
 void SetImageFolder(const QString& folder);
 QString ImageFolder();
 

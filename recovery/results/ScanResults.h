@@ -545,6 +545,8 @@ private:
     bool WholeSelection(long long bytes) const;
     bool AskDestination(QString* destination);
     void StartSaving(const QString& destination, long long bytes, unsigned long files);
+    // Whether the scanned record's name still leads to the source the scan read.
+    bool ScannedSourceUnchanged() const;
     void CollapseToFirst();
 
     // Result views (recovery/results).
@@ -595,6 +597,10 @@ private:
 
     tagDriveInfo m_drive{};
     bool m_bHasDrive = false;
+    // The device path the last scan read and what told its source apart
+    // then: a save reads that source or nothing.
+    QString m_strScannedPath;
+    QString m_strScannedIdentity;
     QElapsedTimer m_elapsedScan;   // the scan's elapsed time, 64-bit
     bool m_bCleaning = false;      // the found entries are being freed
     QPoint m_ptDragOffset;

@@ -3,6 +3,8 @@
 // and bring the marks and totals in line afterwards.
 #include "recovery/results/ScanResults.h"
 
+#include "platform/DeviceIdentity.h"
+#include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
@@ -115,8 +117,24 @@ bool ScanResults::AskDestination(QString* destination)
     return true;
 }
 
+bool ScanResults::ScannedSourceUnchanged() const
+{
+    // A record this window did not scan (a reloaded scan), or a source the
+    // system could not tell apart when it was scanned, has nothing to compare.
+    if (pApp.m_pCurrentDrive != &m_drive || m_strScannedIdentity.isEmpty())
+        return true;
+    return DeviceIdentity::Of(DeviceNames::Resolve(m_strScannedPath)) == m_strScannedIdentity;
+}
+
 void ScanResults::StartSaving(const QString& destination, long long bytes, unsigned long files)
 {
+    // Another disk now under the scanned name would be read in its place and
+    // its bytes saved under the found files' names.
+    if (!pApp.m_bCDMode && !ScannedSourceUnchanged()) {
+        pApp.ShowMessage(2, tr("The scanned disk has changed."),
+                         tr("It was removed or replaced after the scan. Nothing was saved."));
+        return;
+    }
     if (!pApp.m_bCDMode && !GetValidDestination(destination))
         return;
     m_nDestFreeSpace = 0;

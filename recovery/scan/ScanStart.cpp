@@ -2,6 +2,9 @@
 // tested before anything of the previous state changes.
 #include "recovery/results/ScanResults.h"
 
+#include "platform/DeviceIdentity.h"
+#include "platform/DeviceNames.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
@@ -55,6 +58,8 @@ bool ScanResults::TakeDriveRecord()
         m_bHasDrive = true;
         pApp.m_pCurrentDrive = &m_drive;
     }
+    m_strScannedPath = DevicePathText(&m_drive);
+    m_strScannedIdentity = DeviceIdentity::Of(DeviceNames::Resolve(m_strScannedPath));
     return true;
 }
 

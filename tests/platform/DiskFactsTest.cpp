@@ -4,10 +4,13 @@
 #include "tests/support/Lsblk.h"
 #include "tests/support/TestTree.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +98,79 @@ TEST_F(ImageFolderDisks, PresenceFollowsTheFilesOfTheFolder)
     tree.Write(QStringLiteral("disks/d-more.img"), QByteArray(4096, '\0'));
     EXPECT_NE(DiskFacts::PresenceToken(), before);
     EXPECT_EQ(DiskFacts::Rescan().last().bsdName, QStringLiteral("disk4"));
+}
+
+// A name stays with its image while it is there, whatever comes or goes
+// beside it; an image that goes takes its name along, and an image that
+// comes, even one back at a path that had a name, gets one never used.
+TEST_F(ImageFolderDisks, NamesStayWithTheirDisksAndAreNeverGivenAgain)
+{
+    auto nameOf = [](const QList<DiskFact>& facts, const QString& file) {
+        for (const DiskFact& fact : facts) {
+            if (fact.whole && fact.kernelName == file)
+                return fact.bsdName;
+        }
+        return QString();
+    };
+    const QString plain = folder + QStringLiteral("/c-plain.img");
+    const QByteArray plainBytes = ReadFile(plain);
+    ASSERT_EQ(nameOf(facts, QStringLiteral("b-gpt.img")), QStringLiteral("disk1"));
+    ASSERT_EQ(nameOf(facts, QStringLiteral("c-plain.img")), QStringLiteral("disk2"));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* plainName; // empty: not there
+        const char* newcomer;  // the first image's name
+    };
+    const Step steps[] = {
+        {"an image that sorts first comes", [&] { tree.Write(QStringLiteral("disks/0-first.img"), QByteArray(4096, '\0')); },
+         "disk2", "disk4"},
+        {"the plain disk goes", [&] { QFile::remove(plain); }, "", "disk4"},
+        {"the plain disk comes back", [&] { tree.Write(QStringLiteral("disks/c-plain.img"), plainBytes); }, "disk5", "disk4"},
+        {"the plain disk is replaced by another file", [&] {
+             QFile::remove(plain);
+             tree.Write(QStringLiteral("disks/c-plain.img"), plainBytes + QByteArray(512, '\0'));
+         }, "disk6", "disk4"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QList<DiskFact> now = DiskFacts::Rescan();
+        EXPECT_EQ(nameOf(now, QStringLiteral("a-mbr.img")), QStringLiteral("disk0"));
+        EXPECT_EQ(nameOf(now, QStringLiteral("b-gpt.img")), QStringLiteral("disk1"));
+        EXPECT_EQ(nameOf(now, QStringLiteral("0-first.img")), QLatin1String(step.newcomer));
+        EXPECT_EQ(nameOf(now, QStringLiteral("c-plain.img")), QLatin1String(step.plainName));
+        EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk1")), folder + QStringLiteral("/b-gpt.img"));
+        // The names the plain disk had before lead nowhere.
+        for (const char* gone : {"disk2", "disk5"}) {
+            if (qstrcmp(gone, step.plainName) != 0)
+                EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/r") + QLatin1String(gone)),
+                          QStringLiteral("/dev/r") + QLatin1String(gone));
+        }
+    }
+}
+
+// A name that a test (or anything else) registered is never handed to a disk
+// of the machine, and the machine's names are never taken from their disks.
+TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)
+{
+    TestTree tree;
+    const QString image = tree.Write(QStringLiteral("own.img"), QByteArray(4096, '\0'));
+    const QString other = tree.Write(QStringLiteral("other.img"), QByteArray(4096, '\0'));
+    ASSERT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image));
+    EXPECT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image)) << "the same path again";
+    EXPECT_FALSE(DeviceNames::Register(QStringLiteral("disk0"), other)) << "a name is not taken from its path";
+
+    DiskFacts::SetImageFolder(QString());
+    for (const DiskFact& fact : DiskFacts::Rescan()) {
+        EXPECT_NE(fact.bsdName, QStringLiteral("disk0"));
+        EXPECT_FALSE(fact.bsdName.startsWith(QLatin1String("disk0s")));
+        EXPECT_FALSE(DeviceNames::Register(fact.bsdName, image)) << fact.bsdName.toStdString();
+    }
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk0")), image);
+    DeviceNames::Unregister(QStringLiteral("disk0"));
 }
 
 TEST(DiskFacts, SystemDisksMatchLsblk)

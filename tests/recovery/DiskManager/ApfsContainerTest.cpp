@@ -62,7 +62,7 @@ protected:
     {
         pApp.m_apfsVol.FillVolumeSuperBlockList();
         ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk906"));
         FreeList(pAPFS_DRIVEStart, pAPFS_DRIVEEnd);
     }
 
@@ -121,7 +121,7 @@ protected:
     // The volume records the partition-map search makes of the disk.
     QList<tagDriveInfo*> ContainerVolumes()
     {
-        m_disk.reset(NewDiskRecord(m_path, QStringLiteral("disk6")));
+        m_disk.reset(NewDiskRecord(m_path, QStringLiteral("disk906")));
         return SearchVolumes(m_disk.get());
     }
 
@@ -240,7 +240,7 @@ TEST_F(ApfsContainer, DataVolumeOfTheRunningSystemIsTheBootVolume)
 {
     const uint16_t data = 0x40;
     Patch(m_volumeBlock, 964, &data, 2);
-    // The APFS list knows the volume as disk6s1 by its UUID.
+    // The APFS list knows the volume as disk906s1 by its UUID.
     APFSVol& apfs = pApp.m_apfsVol;
     ASSERT_TRUE(Validate());
     QString uuid;
@@ -248,7 +248,7 @@ TEST_F(ApfsContainer, DataVolumeOfTheRunningSystemIsTheBootVolume)
         uuid += QStringLiteral("%1").arg(byte == 0x11 ? 0 : byte, 2, 16, QLatin1Char('0'));
     apfs.FillVolumeSuperBlockList();
     auto* drive = NewListRecord<tagAPFSDrive>();
-    strcpy(drive->szVolume, "disk6s1");
+    strcpy(drive->szVolume, "disk906s1");
     AppendListRecord(pAPFS_DRIVEStart, pAPFS_DRIVEEnd, drive);
 
     const QString formatted = uuid.mid(0, 8) + QLatin1Char('-') + uuid.mid(8, 4) + QLatin1Char('-') + uuid.mid(12, 4)
@@ -259,7 +259,7 @@ TEST_F(ApfsContainer, DataVolumeOfTheRunningSystemIsTheBootVolume)
         out.exitCode = 0;
         if (args.value(1) == QLatin1String("/"))
             out.text = "   Volume Name:              Macintosh HD\n";
-        else if (args.value(1) == QLatin1String("disk6s1"))
+        else if (args.value(1) == QLatin1String("disk906s1"))
             out.text = "   Volume UUID:              " + formatted.toUpper().toLatin1()
                        + "\n   Mount Point:              /System/Volumes/Data\n";
         return out;
@@ -267,8 +267,8 @@ TEST_F(ApfsContainer, DataVolumeOfTheRunningSystemIsTheBootVolume)
     QList<tagDriveInfo*> volumes = ContainerVolumes();
     ASSERT_EQ(volumes.size(), 1);
     const tagDriveInfo* v = volumes[0];
-    EXPECT_STREQ(v->szAPFSIdentifier, "disk6s1");
-    EXPECT_STREQ(v->szVolumeIdentifier, "disk6s1");
+    EXPECT_STREQ(v->szAPFSIdentifier, "disk906s1");
+    EXPECT_STREQ(v->szVolumeIdentifier, "disk906s1");
     EXPECT_EQ(+v->bBootVolume, 1);
     EXPECT_EQ(QString::fromUtf16(v->wszMountPoint, static_cast<int>(v->dwMountPointLength / 2)), QStringLiteral("/"));
     EXPECT_EQ(VolumeName(v), QStringLiteral("Macintosh HD"));

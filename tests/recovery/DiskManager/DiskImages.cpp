@@ -1,7 +1,7 @@
 #include "tests/recovery/DiskManager/DiskImages.h"
 
-#include "platform/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "tests/support/TestDiskNames.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -17,7 +17,7 @@ QString ImagePath(const QString& name)
 
 tagDriveInfo* NewDiskRecord(const QString& path, const QString& bsdName, unsigned int multiplier)
 {
-    DeviceNames::Register(bsdName, path);
+    RegisterTestDisk(bsdName, path);
     auto* disk = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
     const QString devicePath = QStringLiteral("/dev/r") + bsdName;
     memcpy(disk->wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);

@@ -11,7 +11,8 @@
 
 QString ImagePath(const QString& name);
 
-// A zero-filled whole-disk record of `path`, registered as "/dev/r" + `bsdName`.
+// A zero-filled whole-disk record of `path`, registered as "/dev/r" + `bsdName`
+// (a name of the tests' own range, see TestDiskNames.h).
 tagDriveInfo* NewDiskRecord(const QString& path, const QString& bsdName, unsigned int multiplier = 1);
 
 // The volume records one search of `disk` appends, in order; freed by the caller

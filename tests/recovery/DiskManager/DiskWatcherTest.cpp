@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "tests/support/TestDiskNames.h"
 
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ TEST(DiskWatcher, RefreshIsRefusedWhileTheListIsInUse)
 
 TEST(DriveListBuild, EachBuildReplacesTheOpticalObject)
 {
+    const NoMachineDisks noMachineDisks;
     const unsigned long long before = DriveListGeneration();
     BuildDriveList();
     CCDInfo* first = pApp.m_pCDInfo;

@@ -29,6 +29,7 @@ struct Listed
     bool removable;
     QString mountPoint;
     QString sizeText;
+    QString devicePath;
 };
 
 QList<Listed> ListedDrives()
@@ -47,7 +48,8 @@ QList<Listed> ListedDrives()
                        r->bMounted != 0,
                        r->bRemovable != 0,
                        Utf16Text(r->wszMountPoint, r->dwMountPointLength, 260),
-                       Latin1Text(r->szSizeText, 32)};
+                       Latin1Text(r->szSizeText, 32),
+                       DevicePathText(r)};
     }
     return rows;
 }
@@ -140,7 +142,7 @@ TEST(DriveBuild, SystemDisksMatchLsblk)
         const Listed* row = nullptr;
         for (const Listed& candidate : rows) {
             const bool disk = fact.whole && candidate.parentId == 0
-                              && candidate.id == static_cast<unsigned int>(fact.bsdName.mid(4).toInt() + 1);
+                              && candidate.devicePath == QStringLiteral("/dev/r") + fact.bsdName;
             if (disk || (!fact.whole && candidate.identifier == fact.bsdName))
                 row = &candidate;
         }

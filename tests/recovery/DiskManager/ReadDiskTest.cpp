@@ -56,7 +56,8 @@ protected:
         pApp.m_strSourcePath.clear();
         pApp.m_pCurrentDrive = nullptr;
         vezizuv::SetReader({});
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk907"));
+        DeviceNames::Unregister(QStringLiteral("disk907s2"));
     }
 
     TestTree m_tree;
@@ -226,14 +227,14 @@ TEST_F(ReadFamily, SourcesAreOpenedReadOnly)
 
 TEST_F(ReadFamily, RegisteredBsdNamesReadTheirImageFile)
 {
-    DeviceNames::Register(QStringLiteral("disk7"), m_file);
-    DeviceNames::Register(QStringLiteral("disk7s2"), m_file);
-    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk7")), m_file);
-    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/disk7s2")), m_file);
-    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk8")), QStringLiteral("/dev/rdisk8"));
-    EXPECT_EQ(DeviceNames::BsdNameOf(m_file).left(5), QStringLiteral("disk7"));
+    DeviceNames::Register(QStringLiteral("disk907"), m_file);
+    DeviceNames::Register(QStringLiteral("disk907s2"), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk907")), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/disk907s2")), m_file);
+    EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk908")), QStringLiteral("/dev/rdisk908"));
+    EXPECT_EQ(DeviceNames::BsdNameOf(m_file).left(7), QStringLiteral("disk907"));
     unsigned char word[4];
-    QString device = QStringLiteral("/dev/rdisk7s2");
+    QString device = QStringLiteral("/dev/rdisk907s2");
     EXPECT_EQ(_ReadDisk(8, device.data(), 2, word, 4), 4);
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(word), 8192u);
 }
@@ -255,7 +256,7 @@ TEST_F(ReadFamily, UnopenableDeviceGoesToTheDiskReaderOnlyWithBothFlags)
         count = size;
         return 0;
     });
-    const QString device = QStringLiteral("/dev/rdisk99");
+    const QString device = QStringLiteral("/dev/rdisk999");
     QVector<unsigned char> buffer(4096, 0);
 
     EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), -1);
@@ -263,15 +264,15 @@ TEST_F(ReadFamily, UnopenableDeviceGoesToTheDiskReaderOnlyWithBothFlags)
     EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), -1);
     pApp.m_bKextAllowed = 1;
     EXPECT_EQ(_ReadDisk(8, device, 3, buffer.data(), 4096, 0), 4096);
-    EXPECT_EQ(call.path, "/dev/rdisk99");
+    EXPECT_EQ(call.path, "/dev/rdisk999");
     EXPECT_EQ(call.offset, 12288u);
     EXPECT_EQ(call.size, 4096);
     EXPECT_EQ(buffer[0], 0xAB);
 
     // The descriptor member given -1 reads the current source through the library.
-    pApp.m_strSourcePath = QStringLiteral("/dev/rdisk42");
+    pApp.m_strSourcePath = QStringLiteral("/dev/rdisk942");
     EXPECT_EQ(_ReadDisk(8, -1, 5, buffer.data(), 512), 512);
-    EXPECT_EQ(call.path, "/dev/rdisk42");
+    EXPECT_EQ(call.path, "/dev/rdisk942");
     EXPECT_EQ(call.offset, 5u * 4096);
 
     // Requests up to 60 MiB go to the library; larger ones give 0.
@@ -351,7 +352,7 @@ TEST_F(ReadFamily, DecryptingReadDecryptsOnlyEncryptedSoftwareKeyedApfsData)
     EXPECT_EQ(_ReadDisk(1, true, m_file, 4096, buffer.data(), 4096, 0), 0);
     pApp.m_bSIPEnabled = 1;
     pApp.m_bKextAllowed = 1;
-    EXPECT_EQ(_ReadDisk(1, true, QStringLiteral("/dev/rdisk99"), 0, buffer.data(), kMaxFallbackRead + 1, 0), 0);
+    EXPECT_EQ(_ReadDisk(1, true, QStringLiteral("/dev/rdisk999"), 0, buffer.data(), kMaxFallbackRead + 1, 0), 0);
     EXPECT_EQ(decryptor.calls, 2);
 
     SetApfsSectorDecryptor(nullptr);

@@ -1,3 +1,4 @@
+#include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DiskDiscovery.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
@@ -6,6 +7,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/DiskManager/FakeDiskTools.h"
 #include "tests/recovery/DiskManager/MacListings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -68,11 +71,14 @@ QList<Volume> Volumes()
 }
 
 // A Mac of the given kind with its startup disk disk0 and the listings above.
+// Its disks are those of an empty folder: disk0 names no disk of the machine
+// the test runs on.
 class StartupDisk : public ::testing::Test
 {
 protected:
     void Machine(const char* brand, bool sipEnabled)
     {
+        DiskFacts::SetImageFolder(noDisks.path());
         tools.Set(QStringLiteral("sysctl"), [brand](const QStringList&) { return QString::fromLatin1(brand) + '\n'; });
         tools.Set(QStringLiteral("sw_vers"), [](const QStringList&) { return QStringLiteral("ProductVersion:\t11.6\n"); });
         tools.Set(QStringLiteral("csrutil"), [sipEnabled](const QStringList&) {
@@ -98,8 +104,10 @@ protected:
     {
         FreeDriveList();
         FreeList(pAPFS_DRIVEStart, pAPFS_DRIVEEnd);
+        DiskFacts::SetImageFolder(QString());
     }
 
+    QTemporaryDir noDisks;
     FakeDiskTools tools;
     tagDriveInfo* disk = nullptr;
 };

@@ -26,14 +26,14 @@ protected:
     {
         FreeVolumes(m_volumes);
         free(m_disk);
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk904"));
         ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
     }
     const QList<tagDriveInfo*>& Search(const QString& path, unsigned int multiplier = 1)
     {
         FreeVolumes(m_volumes);
         free(m_disk);
-        m_disk = NewDiskRecord(path, QStringLiteral("disk4"), multiplier);
+        m_disk = NewDiskRecord(path, QStringLiteral("disk904"), multiplier);
         m_volumes = SearchVolumes(m_disk);
         return m_volumes;
     }
@@ -336,11 +336,11 @@ TEST_F(VolumeSearch, DiskWithoutMapIsOneVolumeNamedFromTheDiskTool)
     };
     const Case cases[] = {
         {"   Volume Name:              Gamma\n   Mount Point:              /Volumes/Gamma\n", 1, "Gamma"},
-        {"   Volume Name:              Not applicable (no file system)\n", 1, "disk4"},
+        {"   Volume Name:              Not applicable (no file system)\n", 1, "disk904"},
         {"   Volume Name:              Hidden\n   Mount Point:              /private/var/vm\n", 0, ""},
         {"   Volume Name:              Empty\n   Disk Size:                0 B (0 Bytes) (exactly 0 512-Byte-Units)\n"
          "   Total Size:               0 B (0 Bytes) (exactly 0 512-Byte-Units)\n", 0, ""},
-        {"   Volume Name:              Preboot\n   Mount Point:              /private/var/x\n", 1, "disk4"},
+        {"   Volume Name:              Preboot\n   Mount Point:              /private/var/x\n", 1, "disk904"},
         {"   Volume Name:              Work - Data\n   File System Personality:  ExFAT\n", 1, "Work"},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/support/TestDiskNames.h"
 #include "tests/support/VolumeRecord.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ protected:
         const QString twin = DamagePath(kind + QStringLiteral(".intact.img"));
         m_reference = QFile::exists(twin) ? twin : m_image;
         m_imageBytes = FileBytes(m_image);
-        PrepareWholeRecovery();
+        PrepareDiskScanState();
         pApp.m_bRenameAll = 0;
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
@@ -93,19 +94,18 @@ protected:
 
     void TearDown() override
     {
-        CloseWindow(m_window);
+        CloseScanWindow(m_window);
         pApp.m_bRenameAll = 0;
-        DeviceNames::Clear();
+        DeviceNames::Unregister(QStringLiteral("disk960"));
         EXPECT_TRUE(FileBytes(m_image) == m_imageBytes) << "the disk was written";
     }
 
-    // The volume as the drive list shows the image served as a disk; a
-    // volume without boot regions is not shown as exFAT and is scanned as an
-    // exFAT image. The disk number lies far above those the machine's own
-    // disks are given when the system's disks are listed again meanwhile.
+    // The volume as the drive list shows the image served as disk
+    // "disk960"; a volume without boot regions is not shown as exFAT and is
+    // scanned as an exFAT image.
     void ChooseVolume()
     {
-        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 60, 1);
+        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 960, 1);
         if (volumes.size() == 1 && volumes.first().bFileSystem == 3) {
             m_drive = volumes.first();
             m_drive.pNext = nullptr;
@@ -135,6 +135,7 @@ protected:
     QString m_reference;
     QByteArray m_imageBytes;
     tagDriveInfo m_drive;
+    NoMachineDisks m_noMachineDisks;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
 };

@@ -75,8 +75,7 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        PrepareWholeRecovery();
-        pApp.m_bImageSource = 0;
+        PrepareDiskScanState();
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
@@ -85,15 +84,15 @@ protected:
 
     void TearDown() override
     {
-        CloseWindow(m_window);
-        DeviceNames::Clear();
+        CloseScanWindow(m_window);
+        DeviceNames::Unregister(QStringLiteral("disk906"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // The drive list's volumes of the image served as disk "disk6".
-    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 6, GetParam().multiplier); }
+    // The drive list's volumes of the image served as disk "disk906".
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 906, GetParam().multiplier); }
 
     bool WaitForEnd()
     {
@@ -107,6 +106,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
@@ -123,13 +123,8 @@ TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
     m_drive = volumes.first();
     m_drive.pNext = nullptr;
     EXPECT_EQ(m_drive.bFileSystem, v.volume.rfind("exfat", 0) == 0 ? 3 : 2);
-    pApp.m_pCurrentDrive = &m_drive;
 
-    m_window = std::make_unique<ScanResults>();
-    m_window->OnInitializeScan();
-    pApp.m_pCurrentDrive = &m_drive;
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    m_window->show();
+    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
     EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))

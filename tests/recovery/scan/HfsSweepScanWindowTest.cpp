@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -109,25 +108,15 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pMacFileSys)
             pApp.m_pMacFileSys = new MacFileSys;
     }
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
-        DeviceNames::Clear();
+        CloseScanWindow(m_window);
+        DeviceNames::Unregister(QStringLiteral("disk907"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
@@ -140,18 +129,13 @@ protected:
     {
         m_person.notices.clear();
         m_person.outcome.clear();
-        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 7, v.multiplier);
+        const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 907, v.multiplier);
         ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
-        pApp.m_pCurrentDrive = &m_drive;
 
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInitializeScan();
-        pApp.m_pCurrentDrive = &m_drive;
-        ASSERT_TRUE(m_window->OnStartScanningProcess());
-        m_window->show();
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
@@ -212,6 +196,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
@@ -233,7 +218,7 @@ TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
     CloseCompletionDialogs();
     m_window->CleanList();
     m_window.reset();
-    DeviceNames::Clear();
+    DeviceNames::Unregister(QStringLiteral("disk907"));
     ScanAndRecover(GetParam());
 }
 

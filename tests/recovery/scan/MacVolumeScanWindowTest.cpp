@@ -40,7 +40,6 @@
 #include <cstdlib>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -154,13 +153,7 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        PrepareDiskScanState();
         if (!pApp.m_pAPFSEngine)
             pApp.m_pAPFSEngine = new QAPFS;
         if (!pApp.m_pMacFileSys)
@@ -169,19 +162,15 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
-        DeviceNames::Clear();
+        CloseScanWindow(m_window);
+        DeviceNames::Unregister(QStringLiteral("disk905"));
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // The drive list's volumes of the image served as disk "disk5".
-    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 5, GetParam().multiplier); }
+    // The drive list's volumes of the image served as disk "disk905".
+    QList<tagDriveInfo> ListVolumes() { return ListImageVolumes(m_image, 905, GetParam().multiplier); }
 
     bool WaitForEnd()
     {
@@ -206,13 +195,8 @@ protected:
         if (v.name) {
             EXPECT_EQ(m_listedName, QString::fromUtf8(v.name));
         }
-        pApp.m_pCurrentDrive = &m_drive;
 
-        m_window = std::make_unique<ScanResults>();
-        m_window->OnInitializeScan();
-        pApp.m_pCurrentDrive = &m_drive;
-        ASSERT_TRUE(m_window->OnStartScanningProcess());
-        m_window->show();
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
@@ -252,6 +236,7 @@ protected:
     QString m_image;
     long long m_imageSize = 0;
     QDateTime m_imageModified;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     QString m_listedName;
     std::unique_ptr<ScanResults> m_window;

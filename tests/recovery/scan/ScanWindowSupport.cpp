@@ -1,6 +1,5 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
-#include "platform/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
@@ -40,7 +39,7 @@ bool WaitFor(const std::function<bool()>& done, int ms)
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);
-    DeviceNames::Register(name, image);
+    RegisterTestDisk(name, image);
     tagDriveInfo disk;
     std::memset(&disk, 0, sizeof disk);
     const QString devicePath = QStringLiteral("/dev/r") + name;
@@ -65,19 +64,11 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     return volumes;
 }
 
-void CloseWindow(std::unique_ptr<ScanResults>& window)
-{
-    CloseCompletionDialogs();
-    if (window)
-        window->CleanList();
-    window.reset();
-    pApp.m_pCurrentDrive = nullptr;
-}
-
-void PrepareWholeRecovery()
+void PrepareDiskScanState()
 {
     pApp.m_nEdition = 16;
     pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
     pApp.m_bThreadBusy = 0;
     pApp.m_bFileFilterMode = 0;
     std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
@@ -117,6 +108,27 @@ void CloseCompletionDialogs()
     while (MsgInfoDlg* dialog = CompletionDialog())
         dialog->close();
     QApplication::processEvents();
+}
+
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive)
+{
+    pApp.m_pCurrentDrive = drive;
+    window = std::make_unique<ScanResults>();
+    window->OnInitializeScan();
+    pApp.m_pCurrentDrive = drive;
+    if (!window->OnStartScanningProcess())
+        return false;
+    window->show();
+    return true;
+}
+
+void CloseScanWindow(std::unique_ptr<ScanResults>& window)
+{
+    CloseCompletionDialogs();
+    if (window)
+        window->CleanList();
+    window.reset();
+    pApp.m_pCurrentDrive = nullptr;
 }
 
 void Shoot(const QString& name)

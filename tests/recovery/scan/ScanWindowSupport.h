@@ -12,20 +12,30 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
+#include "tests/support/TestDiskNames.h"
+
+class ScanResults;
 
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
 
-class ScanResults;
+// A results window, shown, that scans `drive` as the drive page starts it;
+// false when the scan does not start.
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive);
 
-// The end of a window case: its dialogs closed, its found list emptied, the
-// window gone and no drive chosen.
-void CloseWindow(std::unique_ptr<ScanResults>& window);
+// Closes the completion dialogs, gives up the window's list and the window,
+// and leaves no drive selected.
+void CloseScanWindow(std::unique_ptr<ScanResults>& window);
 
-// The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN")
-// with sectors of `multiplier` x 512 bytes; system areas and hidden rows left out.
+// The program state a scan of a disk through the window starts from: the data
+// edition, neither disc nor image mode, no job running, every file sought.
+void PrepareDiskScanState();
+
+// The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN",
+// N of the tests' own range, see TestDiskNames.h) with sectors of
+// `multiplier` x 512 bytes; system areas and hidden rows left out.
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier);
 
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as
@@ -38,10 +48,6 @@ void Shoot(const QString& name);
 // is taken. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
 class WindowPerson;
-
-// The program state a scan-and-recover case starts from: the full edition,
-// no optical mode, no job running, no file filter, every kind of file wanted.
-void PrepareWholeRecovery();
 
 // Every top-level row of the window's tree marked with a click, then
 // Recover, the person choosing `destination`: the saved files by their path

@@ -82,7 +82,7 @@ protected:
 
     void TearDown() override
     {
-        CloseWindow(m_window);
+        CloseScanWindow(m_window);
     }
 
     static void Put(char16_t* field, uint32_t& length, const QString& text)
@@ -108,6 +108,7 @@ protected:
         return found;
     }
 
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;

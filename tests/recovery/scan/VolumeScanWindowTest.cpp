@@ -134,7 +134,7 @@ protected:
 
     void TearDown() override
     {
-        CloseWindow(m_window);
+        CloseScanWindow(m_window);
         if (!m_image.isEmpty() && !m_imageHash.isEmpty()) {
             EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
         }
@@ -188,6 +188,7 @@ protected:
     QString m_image;
     QString m_reference;
     QByteArray m_imageHash;
+    NoMachineDisks m_noMachineDisks;
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
@@ -524,7 +525,7 @@ class WholeDiskScanWindow : public VolumeScanWindow
 // tree holds and what Recover saves, and no count stands beside an empty tree.
 TEST_P(WholeDiskScanWindow, DeepScanCountersAreWhatTheTreeHoldsAndRecoverSaves)
 {
-    tagDriveInfo* disk = NewDiskRecord(m_image, QStringLiteral("disk46"), GetParam().multiplier);
+    tagDriveInfo* disk = NewDiskRecord(m_image, QStringLiteral("disk946"), GetParam().multiplier);
     QList<tagDriveInfo*> volumes = SearchVolumes(disk);
     ASSERT_EQ(volumes.size(), 1);
     std::memcpy(&m_drive, volumes.first(), sizeof m_drive);

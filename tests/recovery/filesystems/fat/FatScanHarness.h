@@ -4,6 +4,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/support/TestDiskNames.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,9 @@ public:
     bool everything = true;   // off: the by-type search of the recover-type flags
 
 private:
+    // A save from the window checks its source among the disks: those of an
+    // empty folder, never the machine's.
+    NoMachineDisks m_noMachineDisks;
     std::unique_ptr<ScanResults> m_results;
 };
 

@@ -65,7 +65,7 @@ TEST_P(NtfsSweep, ListedWithItsSizeAndEveryFileSavedAsNtfscatReadsIt)
     const QMap<QString, QByteArray> theirs = TheirFiles(volume);
     ASSERT_EQ(theirs.size(), 4);
 
-    tagDriveInfo* disk = NewDiskRecord(image, QStringLiteral("disk4%1").arg(v.multiplier), v.multiplier);
+    tagDriveInfo* disk = NewDiskRecord(image, QStringLiteral("disk94%1").arg(v.multiplier), v.multiplier);
     QList<tagDriveInfo*> volumes = SearchVolumes(disk);
     ASSERT_EQ(volumes.size(), 1);
     const tagDriveInfo* record = volumes.first();
