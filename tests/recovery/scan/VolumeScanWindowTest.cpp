@@ -115,7 +115,7 @@ protected:
         if (v.fileSystem == 4 && !QFile::exists(m_reference + QStringLiteral(".mounted")))
             GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
         m_imageHash = FileHash(m_image);
-        PrepareWholeRecovery();
+        PrepareDiskScanState();
         pApp.m_bImageSource = 1;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
