@@ -27,10 +27,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const LanguageType kLanguages[] = {LanguageEnglish, LanguageGerman,   LanguageFrench, LanguageItalian,
                                    LanguageSpanish, LanguageJapanese, LanguageChinese};
+
+// The Preferences window opened from the menu in every language, each
+// handed to `look` once its texts are laid out.
+void InEveryLanguage(SignatureFixture& fixture, const std::function<void(QPreferencesMainWindow*)>& look)
+{
+    for (LanguageType language : kLanguages) {
+        SCOPED_TRACE(LanguageCode(language).toStdString());
+        CatalogueLanguage catalogue(language);
+        OpenedFromTheMenu opened(fixture.Tree());
+        QApplication::processEvents();
+        look(opened.window);
+    }
+}
 
 // A text widget shows its whole text: a wrapped label is as tall as its
 // text needs at its width, any other as wide, and it lies inside its parent.
@@ -50,12 +65,7 @@ TEST(SettingsLook, PageButtonsCarryTheirWholeNames)
 {
     SignatureFixture fixture(16);
     fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}});
-    for (LanguageType language : kLanguages) {
-        SCOPED_TRACE(LanguageCode(language).toStdString());
-        CatalogueLanguage catalogue(language);
-        OpenedFromTheMenu opened(fixture.Tree());
-        QPreferencesMainWindow* window = opened.window;
-        QApplication::processEvents();
+    InEveryLanguage(fixture, [](QPreferencesMainWindow* window) {
         const struct { QPushButton* button; const char* name; } pages[] = {
             {window->m_pGeneralButton, "Preview"},
             {window->m_pFileListButton, "Supported File Types"},
@@ -71,7 +81,7 @@ TEST(SettingsLook, PageButtonsCarryTheirWholeNames)
             EXPECT_GT(placed.left(), before.right()) << page.name;
             before = placed;
         }
-    }
+    });
 }
 
 TEST(SettingsLook, UpdateTextsWholeAndApart)
@@ -97,12 +107,7 @@ TEST(SettingsLook, PreferencesPagesAndTheUpdateOfferShowTheirWholeTexts)
 {
     SignatureFixture fixture(16);
     fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {241, 8, 1, 0, "zzz File", "zzz"}});
-    for (LanguageType language : kLanguages) {
-        SCOPED_TRACE(LanguageCode(language).toStdString());
-        CatalogueLanguage catalogue(language);
-        OpenedFromTheMenu opened(fixture.Tree());
-        QPreferencesMainWindow* window = opened.window;
-        QApplication::processEvents();
+    InEveryLanguage(fixture, [](QPreferencesMainWindow* window) {
 
         GeneralPreference* general = window->m_pGeneralPreference;
         for (QWidget* text : std::initializer_list<QWidget*>{
@@ -143,5 +148,5 @@ TEST(SettingsLook, PreferencesPagesAndTheUpdateOfferShowTheirWholeTexts)
         QApplication::processEvents();
         EXPECT_GE(offer.WhatsNewBtn->width(), offer.WhatsNewBtn->fontMetrics().horizontalAdvance(offer.WhatsNewBtn->text()));
         EXPECT_TRUE(offer.WhatsNewBtn->parentWidget()->rect().contains(offer.WhatsNewBtn->geometry()));
-    }
+    });
 }
