@@ -10,6 +10,7 @@
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
@@ -470,12 +471,7 @@ TEST_F(ResultViews, DoubleClickOnAFolderOpensIt)
     ClickLeft(LeftRow(QStringLiteral("FATVOL")));
     QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
     QApplication::processEvents();
-    ImageItem* photos = nullptr;
-    for (int i = 0; i < w->m_listThumbs->count(); ++i) {
-        auto* item = static_cast<ImageItem*>(w->m_listThumbs->item(i));
-        if (item->ListItemName() == QLatin1String("Photos"))
-            photos = item;
-    }
+    ImageItem* photos = ListItemNamed(w->m_listThumbs, QStringLiteral("Photos"));
     ASSERT_TRUE(photos);
     w->m_listThumbs->scrollToItem(photos);
     const QPoint at = w->m_listThumbs->visualItemRect(photos).center();
