@@ -1,5 +1,6 @@
 #include "recovery/preferences/AddHeaderAdvancedWdgt.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/ManuallyAddHeaderWdgt.h"
 #include "recovery/preferences/UserSignatures.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,16 +101,29 @@ void AddHeaderAdvancedWdgt::RetranslateUi()
 
 void AddHeaderAdvancedWdgt::SetFixedSizeWidget()
 {
-    setFixedSize(425, 208);
-    label->setGeometry(6, 2, 413, 40);
-    listWidget->setGeometry(6, 46, 260, 124);
-    AddButton->setGeometry(6, 178, 72, 20);
-    ResetButton->setGeometry(86, 178, 72, 20);
-    label_3->setGeometry(278, 46, 140, 20);
-    GroupComboBox->setGeometry(278, 68, 140, 24);
-    label_2->setGeometry(278, 104, 140, 36);
-    lineEdit->setGeometry(278, 142, 70, 22);
-    comboBox->setGeometry(354, 141, 64, 24);
+    // The instruction and the labels of the right column are as tall as
+    // their wrapped texts need; what lies below them moves down.
+    label->setMinimumHeight(0);
+    label->setGeometry(6, 2, 413, 0);
+    FitHeightToText(label);
+    const int top = label->geometry().bottom() + 4;
+    listWidget->setGeometry(6, top, 260, 124);
+    AddButton->setGeometry(6, top + 132, 72, 20);
+    ResetButton->setGeometry(86, top + 132, 72, 20);
+    int y = top;
+    for (QLabel* text : {label_3, label_2}) {
+        text->setMinimumHeight(0);
+        text->setGeometry(278, y, 140, 20);
+        FitHeightToText(text);
+        y = text->geometry().bottom() + 2;
+        if (text == label_3) {
+            GroupComboBox->setGeometry(278, y, 140, 24);
+            y += 34;
+        }
+    }
+    lineEdit->setGeometry(278, y, 70, 22);
+    comboBox->setGeometry(354, y - 1, 64, 24);
+    setFixedSize(425, std::max({208, top + 160, y + 28}));
 }
 
 void AddHeaderAdvancedWdgt::FillLists()

@@ -1,5 +1,6 @@
 #include "recovery/preferences/AdvancePreference.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/FileFilterNode.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/SignatureFile.h"
@@ -142,7 +143,8 @@ AdvancePreference::AdvancePreference(QWidget* parent)
     label_5->setGeometry(10, 72, 425, 2);
     MakeSeparator(label_5);
     frame->setFrameShape(QFrame::NoFrame);
-    frame->setGeometry(6, 84, 430, 212);
+    // Room below the adding pages for texts that need more than their usual height.
+    frame->setGeometry(6, 84, 430, 296);
     for (QRadioButton* radio : {DonotKnowRadioButton, KnowRadioButton, includeFilterFileBtn, excludeFileFilterBtn}) {
         QPalette palette = radio->palette();
         palette.setColor(QPalette::Active, QPalette::WindowText, Qt::white);
@@ -153,7 +155,6 @@ AdvancePreference::AdvancePreference(QWidget* parent)
 
     // Edit File Type
     label->setGeometry(10, 8, 425, 70);
-    tableWidget->setGeometry(10, 84, 425, 230);
     EditSizeButton->setGeometry(10, 324, 90, 20);
     RemoveButton->setGeometry(345, 324, 90, 20);
     NewSizeLabel->setGeometry(110, 322, 110, 24);
@@ -201,14 +202,8 @@ AdvancePreference::AdvancePreference(QWidget* parent)
     // Filter
     includeFilterFileBtn->setGeometry(10, 10, 200, 22);
     excludeFileFilterBtn->setGeometry(220, 10, 210, 22);
-    label_2->setGeometry(10, 38, 425, 60);
-    fileFilterCmbBox->setGeometry(10, 104, 425, 24);
     fileFilterCmbBox->setEditable(true);
-    addFilterBtn->setGeometry(283, 136, 72, 20);
-    removeFilterBtn->setGeometry(363, 136, 72, 20);
-    label_6->setGeometry(10, 166, 425, 2);
     MakeSeparator(label_6);
-    fileFilterListWidget->setGeometry(10, 176, 425, 170);
     fileFilterListWidget->setAlternatingRowColors(true);
     RemoveFilterButton->setGeometry(313, 354, 122, 20);
     RemoveFilterButton->setStyleSheet(QStringLiteral(
@@ -219,6 +214,7 @@ AdvancePreference::AdvancePreference(QWidget* parent)
         button->setFont(QFont(QStringLiteral("Helvetica Neue"), 10));
 
     RetranslateUi();
+    PlaceWrappedTexts();
     connect(tableWidget, &QTableWidget::itemClicked, this, &AdvancePreference::OnItemSelectionChanged);
     connect(EditSizeButton, &QPushButton::clicked, this, &AdvancePreference::OnEditSize);
     connect(RemoveButton, &QPushButton::clicked, this, &AdvancePreference::OnRemoveHeaderListEntry);
@@ -255,6 +251,27 @@ void AdvancePreference::RetranslateUi()
     removeFilterBtn->setText(FormText("Remove"));
     addFilterBtn->setText(FormText("Add"));
     RemoveFilterButton->setText(FormText("Remove Filter"));
+}
+
+void AdvancePreference::PlaceWrappedTexts()
+{
+    // A longer explanation moves the table or the filter list down; their
+    // feet stay above the buttons.
+    label->setMinimumHeight(0);
+    label->setGeometry(10, 8, 425, 0);
+    FitHeightToText(label);
+    const int top = label->geometry().bottom() + 6;
+    tableWidget->setGeometry(10, top, 425, 314 - top);
+
+    label_2->setMinimumHeight(0);
+    label_2->setGeometry(10, 38, 425, 60);
+    FitHeightToText(label_2);
+    const int below = label_2->height() - 60;
+    fileFilterCmbBox->setGeometry(10, 104 + below, 425, 24);
+    addFilterBtn->setGeometry(283, 136 + below, 72, 20);
+    removeFilterBtn->setGeometry(363, 136 + below, 72, 20);
+    label_6->setGeometry(10, 166 + below, 425, 2);
+    fileFilterListWidget->setGeometry(10, 176 + below, 425, 170 - below);
 }
 
 void AdvancePreference::FillUnitBox()
@@ -625,6 +642,7 @@ void AdvancePreference::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         RetranslateUi();
+        PlaceWrappedTexts();
         FillUnitBox();
         SetFlags();
     }

@@ -90,6 +90,7 @@ private:
     void ConnectSignals();
     void intializeList();
     void RetranslateUi();
+    void PlaceWrappedTexts();
     void FillUnitBox();
     void HideNewSize();
     void EnableFilterEditing(bool enabled);

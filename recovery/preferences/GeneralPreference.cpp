@@ -1,5 +1,6 @@
 #include "recovery/preferences/GeneralPreference.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
@@ -135,22 +136,51 @@ void GeneralPreference::RetranslateUi()
 
 void GeneralPreference::SetFixedSizeWidget()
 {
-    // One placement serves every language: the texts wrap inside their labels.
+    // One placement serves every language: the options follow each other down
+    // the page, each description as tall as its wrapped text needs, so no
+    // language's text is cut or covered.
     setFixedSize(462, 471);
-    ThumbPreviewCheckBox->setGeometry(20, 10, 420, 22);
-    ThumbPreviewLabel->setGeometry(42, 32, 400, 44);
-    label->setGeometry(20, 80, 422, 2);
-    ThumbConvertCheckBox->setGeometry(20, 88, 420, 22);
-    ThumbConvertLabel->setGeometry(42, 110, 400, 40);
-    label_2->setGeometry(20, 154, 422, 2);
-    ScannningPreviewCheckBox->setGeometry(20, 162, 420, 22);
-    ScannningPreviewLabel->setGeometry(42, 184, 400, 54);
-    label_3->setGeometry(20, 242, 422, 2);
-    FullVersionCheckBox->setGeometry(20, 250, 420, 22);
-    label_4->setGeometry(20, 280, 422, 2);
-    HidePartitionCheckBox->setGeometry(20, 290, 320, 22);
-    PartitionHideComboBox->setGeometry(344, 289, 96, 24);
-    HidePartitionLabel->setGeometry(42, 316, 400, 44);
+    int y = 10;
+    const auto option = [&y](QCheckBox* box) {
+        box->setGeometry(20, y, 420, 22);
+        y += 22;
+    };
+    const auto description = [&y](QLabel* text) {
+        text->setMinimumHeight(0);
+        text->setGeometry(42, y, 400, 0);
+        FitHeightToText(text);
+        y += text->height() + 4;
+    };
+    const auto line = [&y](QLabel* separator) {
+        separator->setGeometry(20, y, 422, 2);
+        y += 8;
+    };
+    option(ThumbPreviewCheckBox);
+    description(ThumbPreviewLabel);
+    line(label);
+    option(ThumbConvertCheckBox);
+    description(ThumbConvertLabel);
+    line(label_2);
+    option(ScannningPreviewCheckBox);
+    description(ScannningPreviewLabel);
+    line(label_3);
+    option(FullVersionCheckBox);
+    y += 6;
+    line(label_4);
+    // The size list follows the check box's text, or goes under it when the
+    // text leaves no room for it.
+    constexpr int kListWidth = 96;
+    const int listX = 20 + TextFitWidth(HidePartitionCheckBox) + 8;
+    if (listX + kListWidth <= 452) {
+        HidePartitionCheckBox->setGeometry(20, y, listX - 28, 22);
+        PartitionHideComboBox->setGeometry(listX, y - 1, kListWidth, 24);
+        y += 26;
+    } else {
+        option(HidePartitionCheckBox);
+        PartitionHideComboBox->setGeometry(42, y + 2, kListWidth, 24);
+        y += 30;
+    }
+    description(HidePartitionLabel);
 }
 
 void GeneralPreference::FillSizeList()

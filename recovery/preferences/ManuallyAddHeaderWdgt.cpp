@@ -1,5 +1,6 @@
 #include "recovery/preferences/ManuallyAddHeaderWdgt.h"
 
+#include "platform/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/UserSignatures.h"
 
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,20 +135,32 @@ void ManuallyAddHeaderWdgt::RetranslateUi()
 
 void ManuallyAddHeaderWdgt::SetFixedSizeWidget()
 {
-    setFixedSize(425, 208);
-    SignatureLabel->setGeometry(4, 4, 141, 200);
-    line->setGeometry(148, 6, 4, 196);
-    const int labelX = 158, fieldX = 290, row = 33;
+    // Rows as tall as their wrapped labels need; the page grows below its
+    // usual height only where a language's texts need the room.
+    constexpr int kLabelX = 158, kFieldX = 290, kLabelWidth = 130, kRow = 33;
     QLabel* labels[] = {label_2, label_4, label_3, label_5, label_7, label_9};
-    for (int i = 0; i < 6; ++i)
-        labels[i]->setGeometry(labelX, 8 + i * row, 130, 28);
-    SoftwareNameLineEdit->setGeometry(fieldX, 10, 130, 22);
-    FileExtensionLineEdit->setGeometry(fieldX, 10 + row, 130, 22);
-    GroupComboBox->setGeometry(fieldX, 9 + 2 * row, 130, 24);
-    MaxFileSizeLineEdit->setGeometry(fieldX, 10 + 3 * row, 70, 22);
-    SizeComboBox->setGeometry(fieldX + 74, 9 + 3 * row, 56, 24);
-    HeaderLineEdit->setGeometry(fieldX, 10 + 4 * row, 130, 22);
-    AtOffsetLineEdit->setGeometry(fieldX, 10 + 5 * row, 130, 22);
+    QWidget* fields[] = {SoftwareNameLineEdit, FileExtensionLineEdit, GroupComboBox, MaxFileSizeLineEdit,
+                         HeaderLineEdit, AtOffsetLineEdit};
+    int y = 8;
+    for (int i = 0; i < 6; ++i) {
+        labels[i]->setMinimumHeight(0);
+        labels[i]->setGeometry(kLabelX, y, kLabelWidth, 28);
+        if (labels[i]->wordWrap())
+            FitHeightToText(labels[i]);
+        const int row = qMax(kRow, labels[i]->height() + 4);
+        const int fieldHeight = qobject_cast<QComboBox*>(fields[i]) ? 24 : 22;
+        const int fieldY = y + qMax(0, (labels[i]->height() - fieldHeight) / 2);
+        fields[i]->setGeometry(kFieldX, fieldY, fields[i] == MaxFileSizeLineEdit ? 70 : 130, fieldHeight);
+        if (fields[i] == MaxFileSizeLineEdit)
+            SizeComboBox->setGeometry(kFieldX + 74, fieldY - 1, 56, 24);
+        y += row;
+    }
+    SignatureLabel->setMinimumHeight(0);
+    SignatureLabel->setGeometry(4, 4, 141, 0);
+    FitHeightToText(SignatureLabel);
+    const int height = std::max({208, y + 4, SignatureLabel->height() + 8});
+    setFixedSize(425, height);
+    line->setGeometry(148, 6, 4, height - 12);
 }
 
 void ManuallyAddHeaderWdgt::FillLists()

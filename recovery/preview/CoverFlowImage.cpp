@@ -7,21 +7,24 @@
 
 #include <QFile>
 #include <QIcon>
-#include <QMimeDatabase>
 
 namespace {
+
 constexpr int kLongestSlideName = 255;
 constexpr int kIconSize = 128;
+
+// The icon at 128 by 128 pixels; a smaller picture behind it is scaled up.
+QImage BigIconPicture(const QIcon& icon)
+{
+    if (icon.isNull())
+        return QImage();
+    QImage image = icon.pixmap(kIconSize, kIconSize, QIcon::Active, QIcon::On).toImage();
+    if (!image.isNull() && image.size() != QSize(kIconSize, kIconSize))
+        image = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
-QImage TypeIcon(const QString& name, int size)
-{
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":/images/Resources/img_ThumbFile.png"));
-    return icon.pixmap(size, size, QIcon::Active, QIcon::On).toImage();
-}
+} // namespace
 
 QImage DecodeExtracted(QString path, const QString& name, bool convert)
 {
@@ -35,7 +38,7 @@ QImage DecodeExtracted(QString path, const QString& name, bool convert)
 }
 
 QImage LoadImage(const QList<tagNTDIR*>& entriesOfId, unsigned int fileSystem, bool convert,
-                 const PreviewExtract& extract)
+                 const PreviewExtract& extract, const BigIconMaker& bigIcon)
 {
     QImage result;
     for (const tagNTDIR* entry : entriesOfId) {
@@ -48,10 +51,11 @@ QImage LoadImage(const QList<tagNTDIR*>& entriesOfId, unsigned int fileSystem, b
         if (dot < 0)
             return QImage(QStringLiteral(":/images/Resources/img_ThumbFile.png"));
         const QString extension = copy.name.mid(dot + 1).toUpper();
+        const auto icon = [&] { return BigIconPicture(bigIcon(extension, copy.attributes, copy.entryFlags)); };
         if (!PreviewSupport(extension))
-            return TypeIcon(copy.name, kIconSize);
+            return icon();
         const QImage decoded = DecodeExtracted(extract(copy, copy.fileSize, copy.name), copy.name, convert);
-        result = decoded.isNull() ? TypeIcon(copy.name, kIconSize) : decoded;
+        result = decoded.isNull() ? icon() : decoded;
     }
     return result;
 }

@@ -332,7 +332,7 @@ QString PreviewExtractor::GetCDDVDFileSaving(const PreviewEntry& entry, long lon
     OpticalFileFacts facts;
     facts.start = entry.startCluster;
     facts.dataOffset = entry.dataOffset;
-    facts.size = std::max<long long>(size - entry.dataOffset, 0);
+    facts.size = std::max<long long>(size, 0);
     facts.attributes = entry.attributes;
     facts.typeFlags = entry.mediaFlags;
     facts.sectorMode = entry.mediaKind;

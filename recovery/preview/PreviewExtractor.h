@@ -45,7 +45,8 @@ public:
     // when a scan is still running and its run buffers are in use.
     QString GetNTFileSaving(const PreviewEntry& entry, long long size, const QString& name, bool runningPreview);
     // Files and audio tracks of optical discs, through the optical reader's
-    // sector lists; `size` covers the data offset and the file.
+    // sector lists; `size` is the file's own byte count, whatever its offset in
+    // its first sector.
     QString GetCDDVDFileSaving(const PreviewEntry& entry, long long size, const QString& name);
 
 private:

@@ -57,8 +57,11 @@ QString RequestFilePreview(const tagNTDIR* entry, const QString& sourcePath, con
 {
     if (!entry || entry->llFileSize == 0)
         return QString();
-    const PreviewEntry copy = PreviewEntry::From(*entry, 512);
-    if (!ConfirmLargePreview(copy.fileSize))
+    // A disc entry's data begins inside its first sector: the limits count
+    // the bytes read from that sector on, and its names are shorter.
+    const bool disc = pApp.m_bCDMode != 0;
+    const PreviewEntry copy = PreviewEntry::From(*entry, disc ? 255 : 512);
+    if (!ConfirmLargePreview(copy.fileSize + (disc ? copy.dataOffset : 0)))
         return QString();
     PreviewFolder& folder = PreviewFolder::Run();
     if (!folder.IsValid() || folder.LiesOn(sourcePath)) {
@@ -67,7 +70,5 @@ QString RequestFilePreview(const tagNTDIR* entry, const QString& sourcePath, con
                          1);
         return QString();
     }
-    // An optical entry's sectors cover its data from its offset in the first one.
-    const long long size = copy.fileSize + (pApp.m_bCDMode ? copy.dataOffset : 0);
-    return extract(copy, size, copy.name);
+    return extract(copy, copy.fileSize, copy.name);
 }

@@ -144,8 +144,12 @@ void ScanResults::OnVerticalSliderChanged()
 
 QImage ScanResults::LoadImage(unsigned long id, unsigned int fileSystem)
 {
-    return ::LoadImage(MultiValues(pApp.m_hashNTDirById, id), fileSystem, Option("CovertThumbPreview"),
-                       [this](const PreviewEntry& entry, long long size, const QString& name) {
-                           return ExtractForPreview(entry, size, name);
-                       });
+    return ::LoadImage(
+        MultiValues(pApp.m_hashNTDirById, id), fileSystem, Option("CovertThumbPreview"),
+        [this](const PreviewEntry& entry, long long size, const QString& name) {
+            return ExtractForPreview(entry, size, name);
+        },
+        [this](const QString& extension, unsigned char attributes, unsigned char flags) {
+            return GetBigIcon(extension, attributes, flags);
+        });
 }

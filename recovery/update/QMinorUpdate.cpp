@@ -1,5 +1,6 @@
 #include "recovery/update/QMinorUpdate.h"
 
+#include "platform/TextFit.h"
 #include "recovery/update/QDownloadApp.h"
 #include "recovery/update/UpdateRules.h"
 #include "recovery/widgets/InterfaceLanguage.h"
@@ -73,6 +74,12 @@ DialogGeometry QMinorUpdate::GeometryFor(LanguageType language) const
 QList<QWidget*> QMinorUpdate::PlacedWidgets() const
 {
     return {m_pTitleLabel, m_pBackgroundFrame, label_2, label, textEdit, WhatsNewBtn, UpdateButton, CancelButton};
+}
+
+void QMinorUpdate::PlaceExtras()
+{
+    // The link is read whole: it grows to its text.
+    FitWidthToText(WhatsNewBtn);
 }
 
 void QMinorUpdate::retranslateUi()

@@ -30,6 +30,7 @@ public slots:
 protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
+    void PlaceExtras() override;
     void retranslateUi() override;
 
 private:

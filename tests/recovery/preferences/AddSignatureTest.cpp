@@ -159,6 +159,24 @@ TEST(AddSignature, TenPngSamplesTeachTheirSignature)
                                      "Some files can't be processed because they already exist in the list.",
                                      "Some files can't be processed because their size is less than 256 bytes."}));
 
+    // An average size of nothing, or above 2048 MB: the window says why and stays open.
+    struct Size
+    {
+        const char* text;
+        const char* why;
+    };
+    for (const Size& size : {Size{"0", "New header can't be processed due to zero average size of file."},
+                             Size{"2049", "For adding a new header, put average file size between 1 KB and 2048 MB."}}) {
+        learner->lineEdit->setText(QString::fromLatin1(size.text));
+        AcceptNextMessage(&message);
+        QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+        EXPECT_TRUE(message.contains(QStringLiteral("Failed to add new header."))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(size.why))) << message.toStdString();
+        EXPECT_TRUE(opened.window->isVisible());
+        EXPECT_EQ(SignatureFixture::Records().size(), 1);
+    }
+    learner->lineEdit->setText(QStringLiteral("5"));
+
     AcceptNextMessage(&message);
     QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
     EXPECT_TRUE(message.contains(QStringLiteral("New Header Added Successfully."))) << message.toStdString();

@@ -133,4 +133,57 @@ TEST(PreviewRequest, LongNamesAreCutAtTheLimit)
     EXPECT_EQ(seen.size(), 512);
 }
 
+// A disc entry's data begins inside its first sector: the limits count the
+// bytes read from that sector on, the extractor still gets the file's own
+// size, and a disc name is cut at 255 units.
+TEST(PreviewRequest, DiscEntriesCountTheirFirstSectorsOffset)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 1;
+    OpenOptionsStore()->remove(QStringLiteral("FullDonotAskAgain"));
+    struct Case
+    {
+        long long size;
+        uint32_t offset;
+        bool asked;
+        bool refused;
+    };
+    const Case cases[] = {{26214000, 400, false, false},
+                          {26214000, 1000, true, false},
+                          {104857000, 600, false, true},
+                          {104857000, 599, true, false}};
+    for (const Case& c : cases) {
+        MadeEntry entry(QString(300, QLatin1Char('n')) + QStringLiteral(".jpg"), c.size);
+        entry.entry.dwReserved60 = c.offset;
+        bool asked = false;
+        bool refused = false;
+        if (c.asked || c.refused) {
+            AnswerNextModal([&](QDialog* shown) {
+                if (auto* question = qobject_cast<FullVersionDlg*>(shown)) {
+                    asked = true;
+                    question->ProceedButton->click();
+                } else {
+                    refused = true;
+                    shown->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+                }
+            });
+        }
+        long long given = -1;
+        QString name;
+        RequestFilePreview(&entry.entry, QString(), [&](const PreviewEntry&, long long size, const QString& n) {
+            given = size;
+            name = n;
+            return QString();
+        });
+        EXPECT_EQ(asked, c.asked) << c.size << " " << c.offset;
+        EXPECT_EQ(refused, c.refused) << c.size << " " << c.offset;
+        EXPECT_EQ(given, c.refused ? -1 : c.size) << c.size << " " << c.offset;
+        if (!c.refused)
+            EXPECT_EQ(name.size(), 255);
+        OpenOptionsStore()->remove(QStringLiteral("FullDonotAskAgain"));
+    }
+    pApp.m_bCDMode = 0;
+}
+
 } // namespace

@@ -219,12 +219,7 @@ TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
 {
     OpenOptionsStore()->setValue(QStringLiteral("ShowThumbPreview"), true);
     QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
-    ImageItem* photo = nullptr;
-    for (int i = 0; i < w->m_listThumbs->count(); ++i) {
-        auto* item = static_cast<ImageItem*>(w->m_listThumbs->item(i));
-        if (item->ListItemName() == QLatin1String("picture.png"))
-            photo = item;
-    }
+    ImageItem* photo = ListItemNamed(w->m_listThumbs, QStringLiteral("picture.png"));
     ASSERT_TRUE(photo);
     ASSERT_TRUE(WaitFor([&] { return photo->IsImageLoaded() && !pApp.m_bThumbnailsLoading; }));
     // The 200 x 150 picture keeps its proportions: 62 wide, as high as that

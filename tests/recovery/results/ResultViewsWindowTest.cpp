@@ -669,3 +669,77 @@ TEST_F(ResultViews, DuplicateDeletedRecordsCountOnceEach)
 }
 
 }  // namespace
+
+namespace {
+
+// The names a view lists, sorted.
+QStringList Sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A double-click on a folder opens it: in the details list and in the
+// thumbnail view the folder becomes the selected, expanded row of the folder
+// tree and the view lists its children; nothing happens while a worker runs.
+TEST_F(ResultViews, DoubleClickOnAFolderOpensIt)
+{
+    pApp.m_nActiveParentHash = 1;
+    w->show();
+    QApplication::processEvents();
+    const auto doubleClickRow = [this](const QString& name) {
+        QTreeWidgetItem* row = RightRow(name);
+        ASSERT_TRUE(row) << name.toStdString();
+        w->m_treeRight->scrollToItem(row);
+        const QPoint at = w->m_treeRight->visualItemRect(row).center();
+        QTest::mouseClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    };
+    const auto rightNames = [this] {
+        QStringList names;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i)
+            names << w->m_treeRight->topLevelItem(i)->text(RightColumn::Name);
+        return Sorted(names);
+    };
+    const auto current = [this] {
+        QTreeWidgetItem* item = w->m_treeLeft->currentItem();
+        return item && item->isSelected() ? item->text(LeftColumn::Name) : QString();
+    };
+
+    doubleClickRow(QStringLiteral("Documents"));
+    EXPECT_TRUE(current().startsWith(QStringLiteral("Documents"))) << current().toStdString();
+    EXPECT_EQ(rightNames(), QStringList({"Budget Overview.xls", "Reports 2024"}));
+    doubleClickRow(QStringLiteral("Reports 2024"));
+    EXPECT_TRUE(current().startsWith(QStringLiteral("Reports 2024"))) << current().toStdString();
+    EXPECT_TRUE(LeftRow(QStringLiteral("Documents"))->isExpanded());
+    EXPECT_TRUE(LeftRow(QStringLiteral("Reports 2024"))->isExpanded());
+    EXPECT_EQ(rightNames(), QStringList({"Quarter One", "summary.doc"}));
+
+    // While a worker thread runs, a double-click opens nothing.
+    pApp.m_bThreadBusy = 1;
+    doubleClickRow(QStringLiteral("Quarter One"));
+    pApp.m_bThreadBusy = 0;
+    EXPECT_TRUE(current().startsWith(QStringLiteral("Reports 2024"))) << current().toStdString();
+    EXPECT_EQ(rightNames(), QStringList({"Quarter One", "summary.doc"}));
+
+    // The thumbnail view of the root: its folder item opens the same way.
+    ClickLeft(LeftRow(QStringLiteral("FATVOL")));
+    QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+    QApplication::processEvents();
+    ImageItem* photos = ListItemNamed(w->m_listThumbs, QStringLiteral("Photos"));
+    ASSERT_TRUE(photos);
+    w->m_listThumbs->scrollToItem(photos);
+    const QPoint at = w->m_listThumbs->visualItemRect(photos).center();
+    QTest::mouseClick(w->m_listThumbs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w->m_listThumbs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_TRUE(current().startsWith(QStringLiteral("Photos"))) << current().toStdString();
+    QStringList listed;
+    for (int i = 0; i < w->m_listThumbs->count(); ++i)
+        listed << static_cast<ImageItem*>(w->m_listThumbs->item(i))->ListItemName();
+    EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1String(", ")).toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("holiday.jpg"))) << listed.join(QLatin1String(", ")).toStdString();
+}

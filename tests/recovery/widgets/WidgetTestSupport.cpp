@@ -3,6 +3,7 @@
 
 #include "recovery/core/StartUp.h"
 #include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/ResultViews.h"
 #include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
@@ -114,4 +115,14 @@ UrlCatcher::~UrlCatcher()
 void UrlCatcher::Open(const QUrl& url)
 {
     urls << url;
+}
+
+ImageItem* ListItemNamed(QListWidget* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        auto* item = static_cast<ImageItem*>(list->item(i));
+        if (item->ListItemName() == name)
+            return item;
+    }
+    return nullptr;
 }

@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class ImageItem;
 class QDialog;
+class QListWidget;
 class QWidget;
 
 // Sets the language bytes of pApp for one language (English clears them all).
@@ -50,6 +52,9 @@ bool ShowsWhole(const QWidget* widget, const QString& text);
 
 // Runs `answer` on the next modal dialog once it is shown.
 void AnswerNextModal(std::function<void(QDialog*)> answer);
+
+// The item of a thumbnail or list view that shows `name`; null when none.
+ImageItem* ListItemNamed(QListWidget* list, const QString& name);
 
 // A left-button press, move and release at window coordinates.
 void PressAt(QWidget* window, QPoint local, Qt::MouseButton button = Qt::LeftButton);
