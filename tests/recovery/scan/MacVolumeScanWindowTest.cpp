@@ -85,6 +85,26 @@ QByteArray SavedAttribute(const QString& path, const char* name)
     return length < 0 ? QByteArray() : value.left(static_cast<int>(length));
 }
 
+// The file of the Mac volumes whose content is its resource fork: saved as
+// an empty data fork, with the fork icat reads from `image` (inode
+// `inode`) in the AppleDouble file beside it.
+void ExpectResourceForkSaved(const QMap<QString, QString>& saved, const QString& image, const QString& inode)
+{
+    const QString forked = QStringLiteral("a_directory/a_resourcefork");
+    ASSERT_TRUE(saved.contains(forked));
+    EXPECT_EQ(QFileInfo(saved.value(forked)).size(), 0);
+    const QString sidecar = QStringLiteral("a_directory/._a_resourcefork");
+    ASSERT_TRUE(saved.contains(sidecar));
+    QFile file(saved.value(sidecar));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray finderInfo;
+    QByteArray resource;
+    ASSERT_TRUE(ReadAppleDouble(file.readAll(), &finderInfo, &resource));
+    const QByteArray theirs = ReadWithIcat(image, inode + QStringLiteral("-4353-1"));
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_TRUE(resource == theirs);
+}
+
 // The files the outside reader copied out, by path below the volume root:
 // regular files with their bytes, links with their target. Empty files and
 // the volume's own metadata files ("$CatalogFile", ...) are left out.
@@ -354,19 +374,7 @@ TEST_P(MacHfsPlusDetails, NamesFoldersResourceForkAndLinkAsTheMacShowsThem)
     }
 
     // The resource fork: an empty data fork and the fork icat reads.
-    const QString forked = QStringLiteral("a_directory/a_resourcefork");
-    ASSERT_TRUE(m_saved.contains(forked));
-    EXPECT_EQ(QFileInfo(m_saved.value(forked)).size(), 0);
-    const QString sidecar = QStringLiteral("a_directory/._a_resourcefork");
-    ASSERT_TRUE(m_saved.contains(sidecar));
-    QFile file(m_saved.value(sidecar));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray finderInfo;
-    QByteArray resource;
-    ASSERT_TRUE(ReadAppleDouble(file.readAll(), &finderInfo, &resource));
-    const QByteArray theirs = ReadWithIcat(m_image, resourceInode + QStringLiteral("-4353-1"));
-    ASSERT_FALSE(theirs.isEmpty());
-    EXPECT_TRUE(resource == theirs);
+    ASSERT_NO_FATAL_FAILURE(ExpectResourceForkSaved(m_saved, m_image, resourceInode));
 
     // The link: a link to the path its data fork holds.
     ASSERT_TRUE(m_saved.contains(QStringLiteral("a_link")));
@@ -412,19 +420,7 @@ TEST_P(MacApfsDetails, ResourceForkAndAttributesSavedAsTheHfsPlusTwinHoldsThem)
     ASSERT_FALSE(resourceInode.isEmpty());
     ASSERT_FALSE(attributeInode.isEmpty());
 
-    const QString forked = QStringLiteral("a_directory/a_resourcefork");
-    ASSERT_TRUE(m_saved.contains(forked));
-    EXPECT_EQ(QFileInfo(m_saved.value(forked)).size(), 0);
-    const QString sidecar = QStringLiteral("a_directory/._a_resourcefork");
-    ASSERT_TRUE(m_saved.contains(sidecar));
-    QFile file(m_saved.value(sidecar));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray finderInfo;
-    QByteArray resource;
-    ASSERT_TRUE(ReadAppleDouble(file.readAll(), &finderInfo, &resource));
-    const QByteArray theirs = ReadWithIcat(twin, resourceInode + QStringLiteral("-4353-1"));
-    ASSERT_FALSE(theirs.isEmpty());
-    EXPECT_TRUE(resource == theirs);
+    ASSERT_NO_FATAL_FAILURE(ExpectResourceForkSaved(m_saved, twin, resourceInode));
 
     const QString attributed = QStringLiteral("a_directory/a_file");
     ASSERT_TRUE(m_saved.contains(attributed));
