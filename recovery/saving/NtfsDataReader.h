@@ -37,8 +37,10 @@ public:
     unsigned long long UnreadableSectors() const { return m_nUnreadableSectors; }
     // Whether a piece had to be read again sector by sector.
     bool Retried() const { return m_bRetried; }
-    // The first sector of a carved file, volume-relative; -1 for other files.
-    long long PlacedStart() const { return m_kind == Kind::Placed ? m_nPlacedStart : -1; }
+    // The volume-relative sector where the file's data begins: a carved
+    // file's first sector or the first cluster of its runs; -1 for data in
+    // the record, compressed data or a sparse start.
+    long long FirstSector() const;
 
 private:
     enum class Kind { Nothing, Resident, Runs, Compressed, Placed };

@@ -240,7 +240,10 @@ void ThreadForSavingScanInfo::BuildTree(ScanInfoReader& reader)
                 if (r.pHfsExtra)
                     std::memcpy(r.pHfsExtra, &node->fork, sizeof node->fork);
             }
-            if (node->hasLocation && r.bExtraKind == 8) {
+            // A carved file's places, or the thumbnails the scan located in
+            // a deleted or foreign photo.
+            static const tagExtentInfo kNone{};
+            if (node->hasLocation && std::memcmp(&node->location, &kNone, sizeof kNone) != 0) {
                 r.pCarveExtra = static_cast<tagExtentInfo*>(std::malloc(sizeof(tagExtentInfo)));
                 if (r.pCarveExtra)
                     std::memcpy(r.pCarveExtra, &node->location, sizeof node->location);
