@@ -12,6 +12,7 @@
 #include "tests/recovery/filesystems/hfs/HfsVolumeWriter.h"
 #include "tests/recovery/filesystems/ntfs/NtfsScanHarness.h"
 #include "tests/support/JpegSignature.h"
+#include "tests/support/WaitFor.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -103,15 +103,6 @@ struct Scanned
         }
     }
 };
-
-bool WaitFor(const bool& flag, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!flag && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return flag;
-}
 
 // The files under `folder` whose names begin with `prefix`.
 QStringList FilesStartingWith(const QString& folder, const QString& prefix)
@@ -197,7 +188,7 @@ TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
     person.destination = destination.path();
     person.Watch();
     QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(person.finished)) << "the save did not end";
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
     window->m_threadSaving.wait();
     window->hide();
 

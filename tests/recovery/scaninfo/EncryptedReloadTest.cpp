@@ -6,6 +6,7 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -57,15 +57,6 @@ QByteArray Md5Hex(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
 }
 
 // Answers the dialogs as a person: the password typed (or the dialog
@@ -212,7 +203,7 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
     window.m_strSelectedPath = file;
     QTest::mouseClick(window.m_pRecoverButton, Qt::LeftButton);
     // The dialog comes before the Load Scan window gives way to the result.
-    ASSERT_TRUE(WaitUntil([&] { return person.passwordAsked > 0 || !window.isVisible(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return person.passwordAsked > 0 || !window.isVisible(); }, 60000));
     EXPECT_EQ(person.passwordAsked, 1) << "no password was asked";
 
     if (c.answer == Answer::Cancel) {
@@ -224,14 +215,14 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
         return;
     }
 
-    ASSERT_TRUE(WaitUntil([&window] { return !window.isVisible(); }, 60000));
+    ASSERT_TRUE(WaitFor([&window] { return !window.isVisible(); }, 60000));
     ScanResults* reopened = pApp.m_pResultsWindow;
     ASSERT_NE(reopened, nullptr);
     reopened->m_threadScanInfo.wait();
     QCoreApplication::processEvents();
 
     if (c.answer == Answer::Wrong) {
-        ASSERT_TRUE(WaitUntil([&person] { return !person.messages.isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 30000));
         EXPECT_TRUE(person.messages.last().contains(QStringLiteral("Failed to scan encrypted drive.")))
             << person.messages.join('\n').toStdString();
         EXPECT_EQ(pApp.m_nFilesFound, 0u) << "a volume that stayed locked lists files";
@@ -261,7 +252,7 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
     ASSERT_TRUE(destination.isValid());
     person.destination = destination.path();
     QTest::mouseClick(reopened->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
+    ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
     reopened->m_threadSaving.wait();
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.join('\n').toStdString();
