@@ -97,6 +97,21 @@ struct Person
     }
 };
 
+// Reads and closes the message that ends Save Scan; the busy dialog shown
+// before it is left to close by itself.
+void ReadSaveMessage(QString* text)
+{
+    AnswerNextModal([text](QDialog* dialog) {
+        auto* edit = dialog->findChild<QTextEdit*>();
+        if (!edit || !edit->toPlainText().contains(QStringLiteral("Scan information"))) {
+            QTimer::singleShot(20, [text] { ReadSaveMessage(text); });
+            return;
+        }
+        *text = edit->toPlainText();
+        dialog->done(0);
+    });
+}
+
 // Scans the encrypted volume with its password and saves the scan to `file`.
 void ScanAndSave(const QString& file, const QString& password)
 {
@@ -130,11 +145,7 @@ void ScanAndSave(const QString& file, const QString& password)
     });
     ASSERT_TRUE(results->SaveScanInformation(3));
     QString message;
-    AnswerNextModal([&message](QDialog* dialog) {
-        if (auto* edit = dialog->findChild<QTextEdit*>())
-            message = edit->toPlainText();
-        dialog->done(0);
-    });
+    ReadSaveMessage(&message);
     if (completed.isEmpty())
         completed.wait(20000);
     ASSERT_EQ(completed.count(), 1);
