@@ -23,6 +23,8 @@ int main(int argc, char* argv[])
     // The shipped build keeps the interface in Chinese and offers no language
     // choice; development builds follow the stored LanguageType.
     _pApp.bRavelindLanguage = RUREDUZID_FORCE_CHINESE;
+    // The language menu serves development; a release build has none.
+    _pApp.bLanguageMenu = RUREDUZID_LANGUAGE_MENU;
     const int language = _pApp.bRavelindLanguage ? 6 : ReadLanguageType(_pApp.m_LinkPlistPath);
     SetPhotoLanguageFlags(_pApp, language >= 0 && language <= 6 ? language : 0);
     // The suite's other programs lie beside this program's outer bundle.

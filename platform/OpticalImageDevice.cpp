@@ -1,5 +1,7 @@
 #include "platform/OpticalImageDevice.h"
 
+#include "platform/IsoSessionChain.h"
+
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -208,6 +210,10 @@ std::unique_ptr<OpticalDevice> OpticalImageDevice::Open(const QString& path)
         if (device->m_sectors == 0) {
             device->m_table.discStatus = 0;
         } else {
+            // An image added to session by session, with no table beside it,
+            // shows its sessions as a disc's table of contents lists them.
+            if (!raw)
+                device->ChainSessions();
             OpticalImageTrack track;
             track.size = uint32_t(std::min<uint64_t>(device->m_sectors, 0xFFFFFFFFu));
             if (raw) {
@@ -216,10 +222,29 @@ std::unique_ptr<OpticalDevice> OpticalImageDevice::Open(const QString& path)
                 if (device->ReadFrame(probe, frame))
                     track.mode = frame[15] == 2 ? 2 : frame[15] == 1 ? 1 : 0;
             }
-            device->m_table.tracks << track;
+            if (device->m_table.tracks.isEmpty())
+                device->m_table.tracks << track;
         }
     }
     return device;
+}
+
+void OpticalImageDevice::ChainSessions()
+{
+    const QList<IsoChainedSession> sessions = ReadIsoSessionChain(m_sectors, [this](uint64_t lba, uint8_t* out) {
+        return lba < m_sectors && m_file.seek(qint64(lba * kCooked))
+               && m_file.read(reinterpret_cast<char*>(out), kCooked) == kCooked;
+    });
+    for (const IsoChainedSession& session : sessions) {
+        OpticalImageTrack track;
+        track.session = track.number = m_table.tracks.size() + 1;
+        track.start = session.start;
+        track.size = session.size;
+        m_table.tracks << track;
+    }
+    // More sessions can be added to such an image.
+    if (!sessions.isEmpty())
+        m_table.discStatus = 1;
 }
 
 OpticalImageDevice::OpticalImageDevice(const QString& path, bool raw, OpticalImageTable table)

@@ -40,7 +40,8 @@ struct OpticalImageTable
 };
 
 // A disc image answering as a drive: the MMC queries come from its session
-// table (one data session over the whole image when it has none), sectors
+// table (when it has none, the sessions of an image added to session by
+// session, else one data session over the whole image), sectors
 // from the file. A cooked image on a CD profile is read as raw mode-1 frames,
 // as a drive reading a CD raw would give them.
 class OpticalImageDevice : public OpticalDevice
@@ -63,6 +64,8 @@ private:
     QByteArray TrackInformation(int type, uint32_t number) const;
     QByteArray DiscInformation() const;
     bool ReadFrame(uint64_t lba, uint8_t* out);
+    // Without a table: the sessions an image added to session by session holds.
+    void ChainSessions();
 
     QFile m_file;
     bool m_raw;                 // the file holds 2352-byte frames

@@ -89,6 +89,7 @@ public:
     bool bChinese = false;
     bool bJapanese = false;
     bool bRavelindLanguage = false;   // the interface is forced to Chinese
+    bool bLanguageMenu = true;        // the language menu (development builds only)
     QString m_CloseButtonName;        // "YesBtn" or "NoBtn" of the last question
 
     // Counters and JPEG-engine values

@@ -129,6 +129,9 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     DressButtons();
     FillGeometry(0);
     SetFixedSizeWidget();
+    // After the screens have their sizes: a menu bar measures its entries against its parent's width.
+    CreateMenu();
+    SetMenuItem();
 
     QRepairThread* worker = m_thread.get();
     connect(worker, &QRepairThread::ShowProgressLabel, this, &BrowseRepair::OnShowProgresslabel);
@@ -200,10 +203,9 @@ void BrowseRepair::BuildHomeScreen()
 
     m_MoreToolsButton = Button(frame, "m_MoreToolsButton", QRect());
     CreateMoreToolsMenu();
-    CreateMenu();
     if (m_app.bRavelindLanguage)
         HelpBtn->hide();
-    else
+    else if (m_app.bLanguageMenu)
         CreateMenuBar();
     connect(m_AddFilesImageButton, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);

@@ -25,6 +25,8 @@ class QFrame;
 class QGraphicsView;
 class QImage;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QMouseEvent;
 class QProgressBar;
 class QPushButton;
@@ -81,10 +83,17 @@ public:
     QPushButton* m_MoreToolsButton;
     QPushButton* HelpBtn;
     QPushButton* UpdateBtn;
+    // The application's menus: the product menu with About, the Help menu,
+    // and the update wizard, reached by its key alone.
     QAction* m_AboutAction;
+    QAction* m_UpdateWizardAction;
     QAction* m_HelpTopicsAction;
     QAction* m_EmailSupportAction;
+    QAction* m_ViewSupportAction;
+    QAction* m_SubmitEnquiryAction;
     QAction* m_ViewKBAction;
+    QMenu* m_ProductMenu;
+    QMenu* m_HelpMenu;
     // Language choice; only when the interface is not fixed to Chinese.
     QPushButton* m_LanguageButton = nullptr;
     QList<QAction*> m_languageActions; // by LanguageType
@@ -124,6 +133,8 @@ public:
     // The sample dialog, made once; the explanation of the latest press.
     std::unique_ptr<ReferenceFileDlg> m_pReferenceFileDlg;
     std::unique_ptr<AdvancedRepairDlg> m_pAdvancedRepairDlg;
+    // Without a parent, so that a desktop with a menu bar of its own shows it there.
+    std::unique_ptr<QMenuBar> m_MenuBar;
 
     QRepairThread& RepairThread() { return *m_thread; }
     // Path of the output a result row stands for ("" for input rows).
@@ -151,6 +162,8 @@ public slots:
     void onHelpBtnClick();
     void onMailZuderazSupport();
     void onViewKB();
+    void onViewSupport();
+    void OnGenerateTicket();
     void onUpdateWizard();
     void OnFeedBack();
     void LanguageSettingsInOtherApps(int languageType);
@@ -203,6 +216,9 @@ private:
     // Sets every fixed text of the window in the interface language.
     void RetranslateUi();
     void CreateMenu();
+    // The menu bar without parent that carries the two menus, and where the
+    // desktop shows no such bar, its stand-in on both screens' title strips.
+    void SetMenuItem();
     // The link of `key` for the interface language in the links list.
     QString LinkOf(const QString& key) const;
     void OpenLink(const QUrl& url);

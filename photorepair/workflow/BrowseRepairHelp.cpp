@@ -2,13 +2,16 @@
 
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "platform/MenuBarStandIn.h"
 #include "platform/PlistFormat.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QFrame>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
@@ -35,24 +38,54 @@ QString LanguageCode(const ZuderazTalwickApp& app)
 
 } // namespace
 
-// The Help button's menu and the Update button.
+// The actions of the application's menus, and the Help and Update buttons.
 void BrowseRepair::CreateMenu()
 {
-    auto* menu = new QMenu(HelpBtn);
-    menu->setObjectName(QStringLiteral("HelpMenu"));
-    m_AboutAction = menu->addAction(QString());
+    m_AboutAction = new QAction(this);
     m_AboutAction->setMenuRole(QAction::AboutQtRole);
-    m_HelpTopicsAction = menu->addAction(QString());
-    m_HelpTopicsAction->setVisible(!m_app.bRavelindLanguage);
-    menu->addSeparator();
-    m_EmailSupportAction = menu->addAction(QString());
-    m_ViewKBAction = menu->addAction(QString());
-    HelpBtn->setMenu(menu);
+    m_UpdateWizardAction = new QAction(this);
+    // In no menu: the window itself carries it, so that its key works.
+    addAction(m_UpdateWizardAction);
+    m_HelpTopicsAction = new QAction(this);
+    m_EmailSupportAction = new QAction(this);
+    m_ViewSupportAction = new QAction(this);
+    m_SubmitEnquiryAction = new QAction(this);
+    m_ViewKBAction = new QAction(this);
     connect(m_AboutAction, &QAction::triggered, this, &BrowseRepair::onAbtDlg);
+    connect(m_UpdateWizardAction, &QAction::triggered, this, &BrowseRepair::onUpdateWizard);
     connect(m_HelpTopicsAction, &QAction::triggered, this, &BrowseRepair::onHelpBtnClick);
+    m_HelpTopicsAction->setVisible(!m_app.bRavelindLanguage);
     connect(m_EmailSupportAction, &QAction::triggered, this, &BrowseRepair::onMailZuderazSupport);
+    connect(m_ViewSupportAction, &QAction::triggered, this, &BrowseRepair::onViewSupport);
+    connect(m_SubmitEnquiryAction, &QAction::triggered, this, &BrowseRepair::OnGenerateTicket);
     connect(m_ViewKBAction, &QAction::triggered, this, &BrowseRepair::onViewKB);
-    connect(UpdateBtn, &QPushButton::clicked, this, &BrowseRepair::onUpdateWizard);
+    for (QPushButton* help : {HelpBtn, HelpBtn_1})
+        connect(help, &QPushButton::clicked, this, &BrowseRepair::onHelpBtnClick);
+    for (QPushButton* update : {UpdateBtn, UpdateBtn_2})
+        connect(update, &QPushButton::clicked, this, &BrowseRepair::onUpdateWizard);
+}
+
+void BrowseRepair::SetMenuItem()
+{
+    m_MenuBar = std::make_unique<QMenuBar>(nullptr);
+    m_MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    m_ProductMenu = m_MenuBar->addMenu(tr("&KTJPG"));
+    m_ProductMenu->addAction(m_AboutAction);
+    m_HelpMenu = m_MenuBar->addMenu(tr("&Help"));
+    m_HelpMenu->setTitle(tr("&Help"));
+    m_HelpMenu->addAction(m_HelpTopicsAction);
+    m_HelpMenu->addSeparator();
+    for (QAction* action : {m_EmailSupportAction, m_ViewSupportAction, m_SubmitEnquiryAction, m_ViewKBAction})
+        m_HelpMenu->addAction(action);
+    // Beside the close and minimise buttons of each screen's title strip.
+    for (QFrame* screen : {frame, frame2}) {
+        if (QMenuBar* standIn = MenuBarStandIn(m_MenuBar.get(), screen)) {
+            standIn->setStyleSheet(QStringLiteral(
+                "QMenuBar {background: transparent;} QMenuBar::item {background: transparent; padding: 2px 8px;}"
+                "QMenuBar::item:selected {background: rgba(255, 255, 255, 60); border-radius: 4px;}"));
+            standIn->move(48, 4);
+        }
+    }
 }
 
 QString BrowseRepair::LinkOf(const QString& key) const
@@ -104,6 +137,16 @@ void BrowseRepair::onMailZuderazSupport()
 void BrowseRepair::onViewKB()
 {
     OpenLink(QUrl(LinkOf(QStringLiteral("KBLink"))));
+}
+
+void BrowseRepair::onViewSupport()
+{
+    OpenLink(QUrl(LinkOf(QStringLiteral("ViewSupportLink"))));
+}
+
+void BrowseRepair::OnGenerateTicket()
+{
+    OpenLink(QUrl(LinkOf(QStringLiteral("SubmitEnquiryLink"))));
 }
 
 // No update source is known to this build: nothing is contacted, and the

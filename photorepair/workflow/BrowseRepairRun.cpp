@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
@@ -366,6 +367,8 @@ void BrowseRepair::OnClickedBackBtn()
     label_5->clear();
     m_app.m_RepairedPathList.clear();
     ClearRunFolder();
+    // The file list comes back from its start, as it was first shown.
+    m_treeFileList->horizontalScrollBar()->setValue(0);
     ShowHomeScreen();
 }
 

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -36,10 +38,16 @@ void BrowseRepair::RetranslateUi()
     if (label_3->text().isEmpty())
         label_3->setText(tr("Repairing Selected photos"));
 
+    m_ProductMenu->setTitle(tr("&KTJPG"));
+    m_HelpMenu->setTitle(tr("&Help"));
     m_AboutAction->setText(tr("&About Zuderaz Repair for Photo"));
+    m_UpdateWizardAction->setText(tr("&Update Wizard..."));
+    m_UpdateWizardAction->setShortcut(QKeySequence(tr("Ctrl+U")));
     m_HelpTopicsAction->setText(tr("&Help Topics"));
     m_HelpTopicsAction->setShortcut(QKeySequence(tr("Ctrl+?")));
     m_EmailSupportAction->setText(tr("&Email to Zuderaz Support"));
+    m_ViewSupportAction->setText(tr("&View Support Section"));
+    m_SubmitEnquiryAction->setText(tr("Submit Enquiry"));
     m_ViewKBAction->setText(tr("&View Knowledgebase Articles"));
     RetranslateLanguageMenu();
 

@@ -153,6 +153,7 @@ QString QRepairThread::BeginPhoto(const QString& path)
 bool QRepairThread::RepairOne(const RepairInput& input)
 {
     const QString kind = BeginPhoto(input.path);
+    bool invalidNotMended = false;
     {
         jpg_repair engine(m_app);
         if (IsEngineKind(kind))
@@ -168,18 +169,20 @@ bool QRepairThread::RepairOne(const RepairInput& input)
         }
         if (Stopping())
             return false;
-        if (m_app.m_InvalidFileCount == 1 && (kind == QLatin1String("JPG") || kind == QLatin1String("JPEG")) &&
-            !engine.reRepairing(input.path) && Stopping())
-            return false;
+        if (m_app.m_InvalidFileCount == 1 && (kind == QLatin1String("JPG") || kind == QLatin1String("JPEG"))) {
+            invalidNotMended = !engine.reRepairing(input.path);
+            if (invalidNotMended && Stopping())
+                return false;
+        }
         m_app.m_InvalidFileCount = 0;
     }
     bool stopped = false;
-    EmitRows(input, &stopped);
+    EmitRows(input, invalidNotMended, &stopped);
     return !stopped;
 }
 
 // The rows of one photo's outputs and its status.
-void QRepairThread::EmitRows(const RepairInput& input, bool* stopped)
+void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped)
 {
     const QList<RepairResult> rows =
         MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
@@ -194,11 +197,13 @@ void QRepairThread::EmitRows(const RepairInput& input, bool* stopped)
         mainWritten = mainWritten || row.main;
     // A JPEG or HEIC photo whose own picture was not written is not repaired,
     // whatever thumbnails it gave. The header of a sound sample may still
-    // mend it, and the row offers that repair, unless the JPEG's picture
-    // data cannot be found behind a scan start.
+    // mend it, and the row offers that repair: always for a JPEG whose header
+    // the writer refused and no further pass mended, so that the person can
+    // try a sample; else when its picture data lies behind a scan start.
     const QString kind = QFileInfo(input.path).suffix().toUpper();
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
-    const bool sampleMayHelp = kind == QLatin1String("HEIC") || (jpeg && JpegHasScanStart(input.path));
+    const bool sampleMayHelp =
+        kind == QLatin1String("HEIC") || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
     int status = RepairStatus::NothingWritten;
     if (mainWritten)
         status = RepairStatus::Repaired;
@@ -245,8 +250,9 @@ void QRepairThread::RepairWithSample()
             }
         }
         bool stopped = Stopping();
+        // The photo was offered a sample; without a whole picture it keeps the offer.
         if (!stopped)
-            EmitRows(input, &stopped);
+            EmitRows(input, true, &stopped);
         if (stopped) {
             for (int j = i; j < m_inputs.size(); ++j)
                 unfinished << m_inputs[j].row;

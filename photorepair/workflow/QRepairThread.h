@@ -65,7 +65,7 @@ private:
     bool Start(const QList<RepairInput>& inputs, const QString& samplePath);
     void RepairJpegFile();
     void RepairWithSample();
-    void EmitRows(const RepairInput& input, bool* stopped);
+    void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped);
     QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
     QList<RepairResult> ResultRows(const QString& suffix, bool* stopped);

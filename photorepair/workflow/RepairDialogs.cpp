@@ -80,7 +80,7 @@ BackApplicationDlg::BackApplicationDlg(QWidget* parent, ZuderazTalwickApp& app)
 
 void BackApplicationDlg::SetTexts()
 {
-    setWindowTitle(tr("ZuderazRepairforPhoto"));
+    setWindowTitle(tr("Zuderaz Repair for Photo"));
     label->setText(tr("Back"));
     label_2->setText(tr("This action will clear repair results.\nDo you want to go back to previous screen?"));
     YesBtn->setText(tr("Yes"));

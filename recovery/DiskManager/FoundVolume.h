@@ -28,7 +28,10 @@ struct tagFoundVolume
 static_assert(sizeof(tagFoundVolume) == 199, "found volume is 199 bytes");
 
 // tagFoundVolume::bFsKind.
-enum class FoundFsKind : uint8_t { HfsPlus = 0, Hfsx = 1, Fat = 2, ExFat = 3, Ntfs = 4, Apfs = 5 };
+// None: a disk the tools find no file system on and that holds no HFS
+// header either (a blank or wiped disk); it is searched as a damaged HFS+
+// volume is, signature by signature, but carries no file-system name.
+enum class FoundFsKind : uint8_t { HfsPlus = 0, Hfsx = 1, Fat = 2, ExFat = 3, Ntfs = 4, Apfs = 5, None = 6 };
 
 // The found-volume list; empty between searches.
 extern tagFoundVolume* StartEfs;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 struct tagFoundVolume;
 
@@ -75,6 +76,7 @@ private:
     // False when entry 0 fits neither walk, so the MBR is read instead.
     bool SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
     void SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
+    void TakeBackupBootSector(const tagDriveInfo* disk, QVector<unsigned char>& area, long long& areaBytes);
     void AddWholeDiskVolume(tagDriveInfo* disk);
     void AddApfsContainerAtStart(tagDriveInfo* disk);
     void ConvertFoundVolumes(tagDriveInfo* disk);

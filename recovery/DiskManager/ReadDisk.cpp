@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kMaxPathUnits = 128;
+
+thread_local unsigned long long t_shortReads = 0;
 
 unsigned int Unit(unsigned int multiplier)
 {
@@ -50,8 +53,11 @@ int FallbackRead(const QString& path, unsigned long long offset, unsigned char* 
 {
     if (static_cast<int>(size) > kMaxFallbackRead)
         return 0;
+    JobPause::Instance().Point();
     int count = 0;
     vezizuv::read_disk(NativePath(path), offset, static_cast<int>(size), buffer, count);
+    if (count < static_cast<int>(size))
+        ++t_shortReads;
     return count;
 }
 
@@ -60,7 +66,11 @@ long long DirectRead(int fd, unsigned long long offset, unsigned char* buffer, u
 {
     if (offset > static_cast<unsigned long long>(LLONG_MAX))
         return -1;
+    // A job the person is being asked about reads nothing meanwhile.
+    JobPause::Instance().Point();
     const ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got < static_cast<ssize_t>(size))
+        ++t_shortReads;
     return got < 0 ? -1 : got;
 }
 
@@ -70,6 +80,7 @@ struct UnreadableSectors
     std::atomic<bool> active{false};
     QString path;
     QVector<long long> sectors; // ascending
+    UnreadableRead how = UnreadableRead::StopsShort;
 };
 
 UnreadableSectors& Unreadable()
@@ -79,7 +90,8 @@ UnreadableSectors& Unreadable()
 }
 
 // The bytes of a read that a listed unreadable sector leaves: -1 when the
-// read starts on one, the bytes before the first one it meets, else `size`.
+// read starts on one or fails whole, the bytes before the first one it
+// meets, else `size`.
 long long ReadableBytes(const QString& path, unsigned long long offset, unsigned int size)
 {
     UnreadableSectors& list = Unreadable();
@@ -93,7 +105,7 @@ long long ReadableBytes(const QString& path, unsigned long long offset, unsigned
     const auto hit = std::lower_bound(list.sectors.cbegin(), list.sectors.cend(), first);
     if (hit == list.sectors.cend() || *hit > last)
         return size;
-    if (*hit == first)
+    if (*hit == first || list.how == UnreadableRead::FailsWhole)
         return -1;
     return static_cast<long long>(static_cast<unsigned long long>(*hit) * 512 - offset);
 }
@@ -120,9 +132,15 @@ int ReadPath(const QString& path, unsigned long long offset, unsigned char* buff
     bool ownDescriptor = false;
     if (fd == 0)
         fd = SourceDescriptor(path, ownDescriptor);
-    if (fd == -1)
-        return FallbackApplies(fd) ? FallbackRead(path, offset, buffer, size) : -1;
+    if (fd == -1) {
+        if (FallbackApplies(fd))
+            return FallbackRead(path, offset, buffer, size);
+        ++t_shortReads;
+        return -1;
+    }
     const long long readable = ReadableBytes(path, offset, size);
+    if (readable < static_cast<long long>(size))
+        ++t_shortReads;
     const long long got = readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
     if (ownDescriptor)
         close(fd);
@@ -214,9 +232,15 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
         return -1;
     bool ownDescriptor = false;
     const int fd = SourceDescriptor(pApp.m_strSourcePath, ownDescriptor);
-    if (fd == -1)
+    if (fd == -1) {
+        ++t_shortReads;
         return -1;
-    const long long got = DirectRead(fd, ByteOffset(multiplier, sector), buffer, static_cast<unsigned int>(bytes));
+    }
+    const unsigned long long offset = ByteOffset(multiplier, sector);
+    const long long readable = ReadableBytes(pApp.m_strSourcePath, offset, static_cast<unsigned int>(bytes));
+    if (readable < static_cast<long long>(bytes))
+        ++t_shortReads;
+    const long long got = readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
     if (ownDescriptor)
         close(fd);
     return static_cast<int>(got);
@@ -231,6 +255,11 @@ bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector
     return _ReadDisk(multiplier, pApp.m_strSourcePath, sector, buffer, static_cast<unsigned int>(size), fd) > 0;
 }
 
+unsigned long long ShortReadsOnThisThread()
+{
+    return t_shortReads;
+}
+
 int OpenDisk(QString path)
 {
     return OpenReadOnly(path);
@@ -243,11 +272,12 @@ bool CloseDisk(int fd)
     return true;
 }
 
-void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors)
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors, UnreadableRead how)
 {
     UnreadableSectors& list = Unreadable();
     QMutexLocker locker(&list.lock);
     list.path = path;
+    list.how = how;
     list.sectors = sectors;
     std::sort(list.sectors.begin(), list.sectors.end());
     list.active.store(!sectors.isEmpty(), std::memory_order_release);

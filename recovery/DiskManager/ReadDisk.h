@@ -41,6 +41,10 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
 bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
                        unsigned char* buffer, int fd);
 
+// Reads on the calling thread that gave less than they asked (failed, or met
+// the end of the source), counted for the life of the thread.
+unsigned long long ShortReadsOnThisThread();
+
 // Opens a source read-only; -1 on failure.
 int OpenDisk(QString path);
 // Closes a descriptor unless it is 0; always true.
@@ -49,8 +53,15 @@ bool CloseDisk(int fd);
 // Largest request handed to the disk-reader library.
 constexpr int kMaxFallbackRead = 62914560;
 
-// Reads of `path` by the path members that touch one of the listed 512-byte
-// sectors behave as on a damaged medium: a read that starts on one fails, a
-// read that starts before one stops short of it. Lets callers' bad-sector
-// handling be exercised without a failing device; an empty list clears it.
-void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors);
+// How a read that touches an unreadable sector ends: a disk hands over what
+// came before the sector (a read that starts on it fails); a device that
+// fails the request whole, as a file system over a damaged medium does,
+// gives nothing.
+enum class UnreadableRead { StopsShort, FailsWhole };
+
+// Reads of `path` by the path members and by ReadFromFile (when `path` is the
+// current source) that touch one of the listed 512-byte sectors behave as on
+// a damaged medium, as `how` says. Lets callers' bad-sector handling be
+// exercised without a failing device; an empty list clears it.
+void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors,
+                          UnreadableRead how = UnreadableRead::StopsShort);

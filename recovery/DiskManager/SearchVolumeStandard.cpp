@@ -7,13 +7,115 @@
 #include <QObject>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr long long kAreaSectors = 1000;
 
+// Where FAT32 and exFAT keep the copy of their boot sector, in the volume's
+// sectors (device sectors of 512 bytes here: larger ones hold both at once).
+constexpr long long kFat32BackupSector = 6;
+constexpr long long kExFatBackupSector = 12;
+
+struct StartArea
+{
+    long long bytes = 0;            // up to the end of the last sector read
+    bool firstUnreadable = false;   // sector 0 could not be read
+};
+
+// Reads the disk's first sectors into `area`. One unreadable sector fails a
+// large request whole on many devices, which would take the disk's volumes
+// off the list: such a request is read again sector by sector, and what
+// cannot be read stays zero.
+StartArea ReadStartArea(const tagDriveInfo* disk, QVector<unsigned char>& area)
+{
+    const unsigned int unit = SectorUnit(disk);
+    QString path = DevicePathOf(disk);
+    StartArea read;
+    const int got = _ReadDisk(disk->dwSectorMultiplier, path.data(), 0, area.data(), static_cast<unsigned int>(area.size()));
+    if (got == area.size() || got == 0)
+        return {got, false};
+    const long long sectors = area.size() / unit;
+    long long sector = got > 0 ? got / unit : 0;
+    read.bytes = sector * unit;
+    read.firstUnreadable = sector == 0;
+    for (; sector < sectors; ++sector) {
+        unsigned char* at = area.data() + sector * unit;
+        const int one = _ReadDisk(disk->dwSectorMultiplier, path.data(), sector, at, unit);
+        if (one == 0)
+            break;   // the end of the source
+        if (one < 0) {
+            std::fill_n(at, unit, 0);
+            continue;
+        }
+        read.bytes = (sector + 1) * unit;
+    }
+    return read;
+}
+
+bool IsBootSector(const unsigned char* sector)
+{
+    const bool jump = sector[0] == 0xEB || sector[0] == 0xE9;
+    return jump && sector[510] == 0x55 && sector[511] == 0xAA;
+}
+
+// The sectors of a found volume that lie on the disk, in `count`; false when
+// none does. A damaged table, or one copied from a larger disk, can claim a
+// volume past the disk's end, or (GPT) one that ends before it starts:
+// scanning what is not there takes the time of every failed read, and a
+// negative length never ends. A volume running past the end is cut there and
+// `cut` says so; a disk of unknown size cuts nothing.
+bool SectorsOnDisk(const tagDriveInfo* disk, const tagFoundVolume* found, int64_t& count, bool& cut)
+{
+    cut = false;
+    // A GPT entry names its last sector, the others the first one after.
+    const uint64_t end = found->dwEndSector + (found->bMapKind == 2 ? 1 : 0);
+    if (found->bFreeSpace)
+        count = static_cast<int64_t>(found->dwByteLength / 512);
+    else if (end < found->dwStartSector && end != 0)
+        return false;
+    else
+        count = static_cast<int64_t>(end - found->dwStartSector);
+    const uint64_t diskSectors = disk->llDiskSize > 0 ? static_cast<uint64_t>(disk->llDiskSize) / SectorUnit(disk) : 0;
+    if (diskSectors == 0)
+        return count >= 0;
+    if (found->dwStartSector >= diskSectors)
+        return false;
+    const uint64_t room = diskSectors - found->dwStartSector;
+    if (count < 0 || static_cast<uint64_t>(count) > room) {
+        count = static_cast<int64_t>(room);
+        cut = true;
+    }
+    return true;
+}
+
 } // namespace
+
+// An unreadable boot sector of a volume spanning the disk: its copy (FAT32 at
+// 6, exFAT at 12, NTFS in the last sector) stands in for it.
+void GetVol::TakeBackupBootSector(const tagDriveInfo* disk, QVector<unsigned char>& area, long long& areaBytes)
+{
+    const unsigned int unit = SectorUnit(disk);
+    for (long long backup : {kFat32BackupSector, kExFatBackupSector}) {
+        const unsigned char* copy = area.constData() + backup * unit;
+        if ((backup + 1) * static_cast<long long>(unit) <= areaBytes && IsBootSector(copy)) {
+            std::copy_n(copy, unit, area.data());
+            return;
+        }
+    }
+    const long long diskSectors = disk->llDiskSize / unit;
+    if (diskSectors <= 1)
+        return;
+    QVector<unsigned char> last(static_cast<int>(unit), 0);
+    QString path = DevicePathOf(disk);
+    if (_ReadDisk(disk->dwSectorMultiplier, path.data(), diskSectors - 1, last.data(), unit) == static_cast<int>(unit)
+        && IsBootSector(last.constData()) && std::memcmp(last.constData() + 3, "NTFS", 4) == 0) {
+        std::copy_n(last.constData(), unit, area.data());
+        areaBytes = std::max<long long>(areaBytes, unit);
+    }
+}
 
 void GetVol::SearchVolumeStandard(void* diskRecord)
 {
@@ -25,9 +127,12 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     const unsigned int unit = SectorUnit(disk);
     QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit), 0);
     QString path = DevicePathOf(disk);
-    const int got = _ReadDisk(disk->dwSectorMultiplier, path.data(), 0, area.data(),
-                              static_cast<unsigned int>(area.size()));
-    const long long areaBytes = got > 0 ? got : 0;
+    const StartArea read = ReadStartArea(disk, area);
+    long long areaBytes = read.bytes;
+    if (read.firstUnreadable)
+        TakeBackupBootSector(disk, area, areaBytes);
+    // -1: nothing could be read; 0: the source is empty.
+    const int got = areaBytes > 0 ? static_cast<int>(areaBytes) : read.firstUnreadable ? -1 : 0;
     const unsigned char* sector0 = area.constData();
 
     if (sector0[510] != 0x55 || sector0[511] != 0xAA) {
@@ -66,6 +171,10 @@ void GetVol::AddApfsContainerAtStart(tagDriveInfo* disk)
 void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
 {
     for (const tagFoundVolume* found = StartEfs; found; found = found->pNext) {
+        int64_t count = 0;
+        bool cut = false;
+        if (!SectorsOnDisk(disk, found, count, cut))
+            continue;
         if (found->bApfsContainer == 1) {
             AddApfsContainerVolumes(disk, found);
             continue;
@@ -79,12 +188,8 @@ void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
         record->llStartSector = found->dwStartSector;
         record->llHFSBaseSector = record->llStartSector;
         record->bCoreStorage = 0;
-        if (found->bFreeSpace)
-            record->llSectorCount = static_cast<int64_t>(found->dwByteLength / 512);
-        else if (found->bMapKind == 2)
-            record->llSectorCount = static_cast<int64_t>(found->dwEndSector - found->dwStartSector + 1);
-        else
-            record->llSectorCount = static_cast<int64_t>(found->dwEndSector - found->dwStartSector);
+        record->llSectorCount = count;
+        record->bCutToDisk = cut ? 1 : 0;
 
         const QString name = FoundVolumeName(found);
         SetVolumeName(record, name.isEmpty() ? QObject::tr("Untitled Volume") : name);
@@ -107,6 +212,12 @@ void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
             record->bFileSystem = 4;
             record->wSectorsPerCluster = static_cast<uint16_t>(Ntfs::BootClusterSectors(found->bSectorsPerCluster));
             record->llMFTSector = found->dwMftSector;
+            break;
+        case FoundFsKind::None:
+            // The HFS+ engine's deep scan carves it; no file system is named.
+            SetFileSystemName(record, "");
+            record->bFileSystem = 0;
+            record->bPartitionType = 0;
             break;
         case FoundFsKind::Hfsx:
             SetFileSystemName(record, "HFSX");

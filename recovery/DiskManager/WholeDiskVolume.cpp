@@ -51,6 +51,7 @@ struct WholeDiskFacts
     bool systemVolume = false;
     FoundFsKind kind = FoundFsKind::HfsPlus;
     bool kindTold = false;   // a personality line named the kind
+    bool noFileSystem = false;   // the tool found no file system on the disk
 };
 
 void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
@@ -59,8 +60,10 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
         const QString field = FieldOf(line);
         if (line.contains(QLatin1String("Volume Name:"))) {
             if (ValueOf(line, QStringLiteral("Volume Name:"))
-                    .contains(QLatin1String("Not applicable (no file system)"), Qt::CaseInsensitive))
+                    .contains(QLatin1String("Not applicable (no file system)"), Qt::CaseInsensitive)) {
                 facts.useDeviceName = true;
+                facts.noFileSystem = true;
+            }
             facts.name = field;
             if (field == QLatin1String("Preboot") || field == QLatin1String("Recovery") || field == QLatin1String("VM")
                 || field == QLatin1String("Update")) {
@@ -75,8 +78,10 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
                 facts.systemVolume = true;
         } else if (line.contains(QLatin1String("Mounted:"))) {
             if (ValueOf(line, QStringLiteral("Mounted:"))
-                    .contains(QLatin1String("Not applicable (no file system)"), Qt::CaseInsensitive))
+                    .contains(QLatin1String("Not applicable (no file system)"), Qt::CaseInsensitive)) {
                 facts.useDeviceName = true;
+                facts.noFileSystem = true;
+            }
         } else if (line.contains(QLatin1String("System Image:"))) {
             if (pApp.m_nBootMode == 32
                 && ValueOf(line, QStringLiteral("System Image:")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
@@ -85,8 +90,10 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
             if (ValueOf(line, QStringLiteral("Read-Only Volume:")) == QLatin1String("Yes"))
                 facts.useDeviceName = true;
         } else if (line.contains(QLatin1String("Volume Read-Only:"))) {
-            const QString value = ValueOf(line, QStringLiteral("Volume Read-Only:"));
-            if (value == QLatin1String("Not applicable (not mounted)") || value.contains(QLatin1String("Yes"), Qt::CaseInsensitive))
+            // A volume the system left unmounted keeps the name it gives
+            // itself: here no volume is mounted for the program, and a
+            // person knows an HFS disk by its name, not by its device.
+            if (ValueOf(line, QStringLiteral("Volume Read-Only:")).contains(QLatin1String("Yes"), Qt::CaseInsensitive))
                 facts.useDeviceName = true;
         } else if (line.contains(QLatin1String("Partition Type:"))) {
             if (field.contains(QLatin1String("Apple_Boot"), Qt::CaseInsensitive))
@@ -147,11 +154,16 @@ void GetVol::AddWholeDiskVolume(tagDriveInfo* disk)
 
     // Where the tool knows nothing of the disk, an HFS-family volume names
     // itself.
-    if (!facts.kindTold && facts.name.isEmpty() && !facts.useDeviceName) {
+    if ((facts.name.isEmpty() && !facts.useDeviceName) || facts.noFileSystem) {
         const QString ownName = HfsVolumeNameAt(disk, 0);
         if (!ownName.isEmpty()) {
-            facts.kind = FoundFsKind::HfsPlus;
-            facts.name = ownName;
+            if (!facts.kindTold)
+                facts.kind = FoundFsKind::HfsPlus;
+            if (!facts.useDeviceName)
+                facts.name = ownName;
+        } else if (facts.noFileSystem && !facts.kindTold) {
+            // Not HFS+ either: the files carved from it are not called so.
+            facts.kind = FoundFsKind::None;
         }
     }
 

@@ -84,7 +84,7 @@ struct tagDriveInfo
     uint8_t bHidden;                      // 1966
     uint8_t bIPod;                        // 1967
     uint8_t bBootVolume;                  // 1968
-    uint8_t bReserved1969;                // 1969
+    uint8_t bCutToDisk;                   // 1969, 1: the table claims sectors past the disk's end
     uint8_t bPartitionType;               // 1970
     uint8_t bSystemArea;                  // 1971
     uint8_t bMounted;                     // 1972

@@ -310,6 +310,9 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
             break;
         }
     }
+    if (drive->bCutToDisk)
+        WriteEntry(textEdit1, Tr("Partition Table : "),
+                   Tr("The partition ends past the end of the disk; only the sectors on the disk are scanned."));
     // Only a mounted file system tells its free space; without that figure the
     // bar and its legend stay away rather than show an empty volume.
     const bool freeKnown = info.contains(QLatin1String("Free Space:")) || info.contains(QLatin1String("Available Space:"));

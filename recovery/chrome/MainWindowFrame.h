@@ -91,6 +91,8 @@ public:
     QAction* m_pLoadImageAction = nullptr;
 
     QMenuBar* m_pMenuBar = nullptr;
+    // The process's menu bar inside the title bar, where the desktop shows none.
+    QMenuBar* m_pMenuBarStandIn = nullptr;
     QMenu* m_pAppMenu = nullptr;
     QMenu* m_pHelpMenu = nullptr;
     QAction* m_pHelpTopicsAction = nullptr;
@@ -148,11 +150,15 @@ protected:
     virtual void OnNoSelection() {}
     // Stores the geometry and hides the page; the next window takes its place.
     void LeavePage();
+    // Leaves for a new Load Image window; with `resetDeepScan` its Deep Scan
+    // starts off and hidden where the property list asks for the switch.
+    void OpenLoadImageWindow(bool resetDeepScan);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     // Closes the page and ends the event loop with 0.
     void Quit();

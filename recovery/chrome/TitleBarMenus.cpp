@@ -1,5 +1,6 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
+#include "platform/MenuBarStandIn.h"
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/SystemProbes.h"
@@ -12,6 +13,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+
+namespace {
+
+// The menu bar of the process, made by the first page; the others show it too.
+QMenuBar* g_pApplicationMenuBar = nullptr;
+
+} // namespace
 
 void MainWindowFrame::CreateMenuSettings()
 {
@@ -77,6 +85,7 @@ void MainWindowFrame::CreateMenuBar()
     // show it there, the others keep it hidden.
     m_pMenuBar = new QMenuBar(nullptr);
     m_pMenuBar->setObjectName(QStringLiteral("m_pMenuBar"));
+    g_pApplicationMenuBar = m_pMenuBar;
     m_pAppMenu = m_pMenuBar->addMenu(tr(""));
     m_pAppMenu->addAction(m_pAboutAction);
     m_pHelpMenu = m_pMenuBar->addMenu(tr("&Help"));
@@ -84,6 +93,31 @@ void MainWindowFrame::CreateMenuBar()
     for (QAction* action : {m_pHelpTopicsAction, m_pEmailSupportAction, m_pViewSupportAction,
                             m_pSubmitEnquiryAction, m_pKnowledgeBaseAction})
         m_pHelpMenu->addAction(action);
+}
+
+void MainWindowFrame::showEvent(QShowEvent* event)
+{
+    // The menu bar is made by the first page, so the pages learn only when
+    // shown whether the desktop shows it or they must carry it themselves.
+    if (!m_pMenuBarStandIn && m_pTitleBarStrip) {
+        m_pMenuBarStandIn = MenuBarStandIn(g_pApplicationMenuBar, m_pTitleBarStrip);
+        if (m_pMenuBarStandIn) {
+            const QString colour = QStringLiteral("rgb(%1, %2, %3)")
+                                       .arg(int(pApp.m_nTextColorRed))
+                                       .arg(int(pApp.m_nTextColorGreen))
+                                       .arg(int(pApp.m_nTextColorBlue));
+            m_pMenuBarStandIn->setStyleSheet(
+                QStringLiteral("QMenuBar {background: transparent;} QMenuBar::item {background: transparent; color: ")
+                + colour + QStringLiteral("; padding: 2px 8px;} QMenuBar::item:selected {background: rgba(255, 255, "
+                                          "255, 60); border-radius: 4px;}"));
+            m_pMenuBarStandIn->setFont(QFont(QStringLiteral("Helvetica Neue"), 11));
+            m_pMenuBarStandIn->adjustSize();
+            // Beside the window buttons, clear of the centred title.
+            m_pMenuBarStandIn->move(72, (30 - m_pMenuBarStandIn->height()) / 2);
+            m_pMenuBarStandIn->show();
+        }
+    }
+    QMainWindow::showEvent(event);
 }
 
 void MainWindowFrame::OnOtherActionVisible()

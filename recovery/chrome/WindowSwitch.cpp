@@ -95,10 +95,15 @@ void MainWindowFrame::OnCreateImageWindow()
 
 void MainWindowFrame::OnLoadImageWindow()
 {
+    OpenLoadImageWindow(m_kind != PhysicalDiskPage);
+}
+
+void MainWindowFrame::OpenLoadImageWindow(bool resetDeepScan)
+{
     LeavePage();
     auto* window = new LoadImageWindow(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_kind != PhysicalDiskPage && AppPlistFlag(QStringLiteral("DeepScanSlider"))) {
+    if (resetDeepScan && AppPlistFlag(QStringLiteral("DeepScanSlider"))) {
         window->OnSetSliderInit();
         window->OnSetSliderImage();
         window->OnSliderFrameInit();

@@ -2,7 +2,6 @@
 
 #include "recovery/DiskManager/DriveListBuild.h"
 
-#include <QAtomicInt>
 #include <QMutexLocker>
 
 namespace {
@@ -31,8 +30,15 @@ void QThreadDevicesLoad::run()
     // list, which the splash waits for at start, has nothing arriving.
     if (DriveListGeneration() > 0)
         msleep(static_cast<unsigned long>(g_startDelayMs.loadRelaxed()));
+    m_building.storeRelaxed(1);
     BuildDriveList();
+    m_building.storeRelaxed(0);
     emit OnLoadingDevices();
+}
+
+bool QThreadDevicesLoad::Building() const
+{
+    return m_building.loadRelaxed() != 0;
 }
 
 QThreadLoad::QThreadLoad(QObject* parent) : QThread(parent) {}

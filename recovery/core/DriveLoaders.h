@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -15,6 +16,8 @@ public:
 
     // The pause before each build but the first (two seconds); tests change it.
     static void SetStartDelay(int milliseconds);
+    // True once the pause is over: the build may already have read the disks.
+    bool Building() const;
 
 signals:
     void OnLoadingDevices();
@@ -25,6 +28,7 @@ protected:
 private:
     QMutex m_mutex;
     QWaitCondition m_condition;
+    QAtomicInt m_building{0};
 };
 
 // The windows' loader: the same rebuild, announced before it starts and

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QTranslator>
 
@@ -315,6 +316,9 @@ public:
     std::atomic<unsigned long long> m_nFoldersFound{};
     std::atomic<unsigned long long> m_nEntriesFound{};
     std::atomic<unsigned long long> m_nBytesFound{};
+    // Folders of the last scan whose directory had unreadable sectors, as
+    // paths from the volume's root; named to the person at the scan's end.
+    QStringList m_unreadableFolders;
     unsigned long long m_nVolumeSearchSetting{};
     unsigned long long m_nFilesAdded{};
     unsigned long long m_nRawFilesAdded{};

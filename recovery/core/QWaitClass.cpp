@@ -122,6 +122,11 @@ void QWaitClass::OnTimerLoadSlot()
 
 void QWaitClass::GetDriveRefresh()
 {
+    // A change reported while the loader reads the disks may come after
+    // that read: the list is built once more when this build ends, or the
+    // disk would stay missing until the next change.
+    if (m_devicesLoad.isRunning() && m_devicesLoad.Building())
+        m_bBuildAgain = true;
     emit WidgetDisable();
     m_devicesLoad.start();
 }
@@ -131,6 +136,12 @@ void QWaitClass::OnInitialize()
     if (m_pMovie)
         m_pMovie->stop();
     emit IntimateToRefreshDrives();
+    if (m_bBuildAgain) {
+        m_bBuildAgain = false;
+        // The loader reported from its last statement; it ends at once.
+        m_devicesLoad.wait();
+        GetDriveRefresh();
+    }
     if (m_pFadeOutTimer) {
         m_pFadeOutTimer->start(50);
         connect(m_pFadeOutTimer, SIGNAL(timeout()), this, SLOT(OnTimerSlot()), Qt::UniqueConnection);

@@ -52,4 +52,5 @@ private:
     QTimer* m_pFadeInTimer = nullptr;
     float m_fFadeOutLevel = 0;
     float m_fFadeInLevel = 0;
+    bool m_bBuildAgain = false;
 };

@@ -10,6 +10,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/ImagingWidgets.h"
@@ -108,6 +109,10 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     m_pForwardButton->setEnabled(false);
     connect(&m_KextReloadThread, &QThreadLoad::OnRefreshing, this, &CreateImage::DriveRefreshingStartForKEXT);
     connect(&m_KextReloadThread, &QThreadLoad::OnLoading, this, &CreateImage::DriveRefreshingEndForKEXT);
+    if (pApp.m_pWaitDlg) {
+        connect(pApp.m_pWaitDlg, &QWaitClass::WidgetDisable, this, &CreateImage::OnWidgetDisable);
+        connect(pApp.m_pWaitDlg, &QWaitClass::IntimateToRefreshDrives, this, &CreateImage::OnLoadingDrive);
+    }
     connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
         m_pDriveTree->setEnabled(false);
         SetChoiceEnabled(false, false);
@@ -513,6 +518,48 @@ void CreateImage::DriveRefreshingEndForKEXT()
     }
     pApp.m_bImageSource = 0;
     AskDestination();
+}
+
+void CreateImage::OnWidgetDisable()
+{
+    // The splash announces the rebuild before its loader starts, so the
+    // chosen record can still be read here; afterwards it is freed.
+    if (!isVisible())
+        return;
+    m_bChoiceKept = pApp.m_pCurrentDrive != nullptr;
+    if (m_bChoiceKept) {
+        m_SelectedDriveCopy = *pApp.m_pCurrentDrive;
+        m_nKeptStart = pApp.m_nImageStartSector;
+        m_nKeptEnd = pApp.m_nImageEndSector;
+    }
+    pApp.m_pCurrentDrive = nullptr;
+    m_pDriveTree->setEnabled(false);
+    SetChoiceEnabled(false, false);
+    m_pRefreshOverlay->Show(m_pRefreshMovie, this);
+}
+
+void CreateImage::OnLoadingDrive()
+{
+    if (!isVisible())
+        return;
+    m_pRefreshOverlay->Hide(m_pRefreshMovie);
+    m_pDriveTree->setEnabled(true);
+    ShowDriveList();
+    if (!m_bChoiceKept)
+        return;
+    m_bChoiceKept = false;
+    tagDriveInfo* record = FindSourceAgain(m_SelectedDriveCopy);
+    for (QTreeWidgetItemIterator row(m_pDriveTree); record && *row; ++row) {
+        if ((*row)->data(NameColumn, kIdRole).toUInt() != record->dwId)
+            continue;
+        m_pDriveTree->setCurrentItem(*row);
+        OnDriveClicked(*row);
+        if (pApp.m_pCurrentDrive == record) {
+            pApp.m_nImageStartSector = m_nKeptStart;
+            pApp.m_nImageEndSector = m_nKeptEnd;
+        }
+        break;
+    }
 }
 
 void CreateImage::OnNext()

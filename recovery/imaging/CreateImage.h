@@ -87,6 +87,10 @@ public slots:
     void DriveRefreshingStartForKEXT();
     // Finds the source in the rebuilt list and goes on to the destination.
     void DriveRefreshingEndForKEXT();
+    // The automatic refresh after a disk came or went: the choice is put
+    // aside before the records go, and found again in the new list.
+    void OnWidgetDisable();
+    void OnLoadingDrive();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -106,4 +110,9 @@ private:
     QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;
     QMovie* m_pRefreshMovie = nullptr;
     std::unique_ptr<RefreshOverlay> m_pRefreshOverlay;
+    // The chosen range and whether a source was chosen when the automatic
+    // refresh began.
+    bool m_bChoiceKept = false;
+    unsigned long long m_nKeptStart = 0;
+    unsigned long long m_nKeptEnd = 0;
 };

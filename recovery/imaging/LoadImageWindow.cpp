@@ -127,7 +127,12 @@ bool LoadImageWindow::AddImage(const QString& path)
     if (path.isEmpty() || m_listedPaths.contains(path))
         return false;
     if (!path.endsWith(QLatin1String(".dmg"), Qt::CaseInsensitive)) {
-        OnNotValidFile();
+        // An image of another tool (an .iso, a plain copy of a disk) is read
+        // from the drive page once the system serves it as a disk.
+        pApp.ShowMessage(2, tr("It is not a valid image file."),
+                         tr("To recover data from an image made by another program, such as an .iso file, attach it "
+                            "read-only as a loop device: %1. Its volumes then appear on the drive page.")
+                             .arg(QStringLiteral("sudo losetup -r -f --show -P \"%1\"").arg(path)));
         return false;
     }
     if (path.size() > kMaxImagePathUnits) {

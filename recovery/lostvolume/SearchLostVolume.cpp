@@ -119,6 +119,10 @@ SearchLostVolume::SearchLostVolume(QWidget* parent) : MainWindowFrame(PhysicalDi
     disconnect(m_pLoadScanAction, &QAction::triggered, this, &MainWindowFrame::OnLoadScanWindow);
     connect(m_pLoadScanAction, &QAction::triggered, this, &SearchLostVolume::OnLoadScanWindow);
     connect(m_pSaveScanAction, &QAction::triggered, this, &SearchLostVolume::OnSaveScanWindow);
+    disconnect(m_pCreateImageAction, &QAction::triggered, this, &MainWindowFrame::OnCreateImageWindow);
+    connect(m_pCreateImageAction, &QAction::triggered, this, &SearchLostVolume::OnCreateImageWindow);
+    disconnect(m_pLoadImageAction, &QAction::triggered, this, &MainWindowFrame::OnLoadImageWindow);
+    connect(m_pLoadImageAction, &QAction::triggered, this, &SearchLostVolume::OnLoadImageWindow);
     ConnectSignals();
     m_nPageState = 6;
 }
@@ -136,7 +140,8 @@ QString SearchLostVolume::HelpPageFile() const
 
 bool SearchLostVolume::IsBusy() const
 {
-    return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning() || m_DriveRefreshThread.isRunning();
+    return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning() || m_DriveRefreshThread.isRunning()
+           || m_CreateImageRefreshThread.isRunning();
 }
 
 void SearchLostVolume::CreateOptionWidget()
@@ -309,6 +314,9 @@ void SearchLostVolume::ConnectSignals()
     connect(m_pDriveTree, &QTreeWidget::itemClicked, this, &SearchLostVolume::OnDriveSelection);
     connect(&m_DriveRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
     connect(&m_DriveRefreshThread, &QThreadLoad::OnLoading, this, &SearchLostVolume::OnLoadingDrive);
+    connect(&m_CreateImageRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
+    connect(&m_CreateImageRefreshThread, &QThreadLoad::OnLoading, this,
+            &SearchLostVolume::OnLoadingDriveForCreateImage);
 }
 
 void SearchLostVolume::RetranslatePage()
@@ -468,6 +476,54 @@ void SearchLostVolume::ShowDriveList()
         }
     }
     m_pDriveTree->clearSelection();
+}
+
+QString SearchLostVolume::SizeOfDrive(const tagDriveInfo* record)
+{
+    if (record->dwParentId != 0 || record->dwDiskType == 1 || record->dwDiskType == 2)
+        return QString::fromUtf8(record->szSizeText, int(qstrnlen(record->szSizeText, sizeof record->szSizeText)));
+    return pApp.GetSizeString(record->llDiskSize);
+}
+
+void SearchLostVolume::OpenDiskInformation()
+{
+    m_pDriveTree->clear();
+    m_pDiskItem = nullptr;
+    m_pDriveTree->setIconSize(QSize(40, 40));
+    const QString none = tr("--");
+    for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
+        const bool image = disk->dwDiskType == 5 || disk->dwDiskType == 8;
+        if (disk->dwDiskType != 1 && !image)
+            continue;
+        QTreeWidgetItem* row = AddRow(nullptr, disk, image ? SavedImage : SavedDrive,
+                                      image ? tr("Drive Image") : tr("Physical Drive"), none, tr("-- "),
+                                      QLatin1String(kDriveIcon));
+        // The stored texts as they were written, blanks and all.
+        row->setText(SizeColumn, SizeOfDrive(disk) + QLatin1Char(' '));
+        if (image)
+            row->setText(NameColumn, PathOf(disk));
+        row->setExpanded(true);
+        for (const tagDriveInfo* volume = pDriveListStart; volume; volume = volume->pNext) {
+            if (volume->dwParentId != disk->dwId || volume->dwVolumeKind != 1)
+                continue;
+            QTreeWidgetItem* lost = AddRow(row, volume, LogicalVolume, tr("Logical Volume"),
+                                           Latin1Text(volume->szFileSystemName, sizeof volume->szFileSystemName),
+                                           QString::number(volume->llStartSector) + QLatin1Char(' '),
+                                           QLatin1String(kLostIcon));
+            lost->setText(SizeColumn, SizeOfDrive(volume) + QLatin1Char(' '));
+            // Only the rows under a drive keep their numbers to the right.
+            if (image) {
+                lost->setTextAlignment(SizeColumn, Qt::AlignLeft | Qt::AlignVCenter);
+                lost->setTextAlignment(StartColumn, Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+    }
+    m_pSaveScanAction->setEnabled(false);
+    m_pBackButton->setEnabled(true);
+    m_pSearchButton->hide();
+    m_pScanButton->show();
+    m_pScanButton->setEnabled(false);
+    m_pForwardButton->setEnabled(false);
 }
 
 void SearchLostVolume::OnDriveSelection(QTreeWidgetItem* item, int)

@@ -28,7 +28,10 @@ public:
     // Drive-kind codes of the tree's hidden column 5.
     enum DriveKind {
         PhysicalDrive = 1, LogicalVolume = 2, LostVolume = 3, PhysicalDriveImage = 5, ExternalDriveImage = 12,
-        ExternalDrive = 13
+        ExternalDrive = 13,
+        // The rows of a reopened lost-volume scan file: its drives and images;
+        // its lost volumes are LogicalVolume rows.
+        SavedDrive = 4, SavedImage = 11
     };
     enum Column { NameColumn, IdColumn, SizeColumn, KindColumn, FileSystemColumn, IdTypeColumn, StartColumn, ColumnCount };
 
@@ -44,6 +47,10 @@ public:
     void SetConfigFile(QString path);
     // False when the file is refused; the window and the drive list are then unchanged.
     bool OnOpenScan(QString path);
+    // The tree of a reopened file: its drives and images, each with its lost volumes.
+    void OpenDiskInformation();
+    // A volume's, a drive's or a disc's stored size text; an image's from its byte size.
+    static QString SizeOfDrive(const tagDriveInfo* record);
 
     // A locked Core Storage volume chosen in the tree: asks for its
     // passphrase and unlocks it; a failure or cancel drops the selection.
@@ -97,6 +104,9 @@ public slots:
     void OnBack();
     void OnSaveScanWindow();
     void OnLoadScanWindow();
+    void OnCreateImageWindow();
+    void OnLoadImageWindow();
+    void OnLoadingDriveForCreateImage();
 
 protected:
     bool IsBusy() const override;
@@ -122,4 +132,5 @@ private:
 
     int m_nPageState = 0;
     QThreadLoad m_DriveRefreshThread;   // the rebuild after an unlock
+    QThreadLoad m_CreateImageRefreshThread;   // the rebuild before Create Image opens
 };

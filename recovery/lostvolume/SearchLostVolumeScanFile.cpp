@@ -152,12 +152,8 @@ bool SearchLostVolume::OnOpenScan(QString path)
     m_pHeadingLabel->setFixedHeight(60);
     m_startSectors.clear();
     m_pDiskItem = nullptr;
-    ShowDriveList();
-    m_pSearchButton->hide();
     m_pStopButton->hide();
-    m_pScanButton->show();
-    m_pScanButton->setEnabled(false);
-    m_pSaveScanAction->setEnabled(false);
+    OpenDiskInformation();
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
     QThreadLoad m_DriveRefreshThread;
     QThreadLoad m_KextRefreshThread;
     tagDriveInfo m_SavedDriveInfo{};
+    // The selected volume or disk as it was when chosen: a reload renumbers
+    // every record, so it is found again by its device and name.
+    tagDriveInfo m_SelectedDriveInfo{};
     int m_nRemovableTileCount = 0;
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanImage = nullptr;
@@ -133,6 +136,14 @@ private:
     void ShowCantFindControls(bool show);
     CustomDriveWidget* NewTile(const QString& name, const QString& styleSheet, const QString& id);
     void SelectTile(CustomDriveWidget* tile, bool withInfo);
+    // What a click on the tile selects, once the list may be read.
+    void ChooseTile(CustomDriveWidget* tile);
+    // The tile of the listed record with the saved record's device and name,
+    // its page brought into view; null when the list no longer holds it.
+    CustomDriveWidget* TileOfSavedRecord(const tagDriveInfo& saved);
+    // After a reload: the source chosen before it chosen again while the list
+    // still holds it; false when nothing is chosen.
+    bool ChooseAgain(const QString& tileId, bool volume);
     void DeselectAllTiles();
     // Scan of the current source in a new results window, deep or quick by the
     // toggle; false when the source cannot be scanned (the page stays).

@@ -84,15 +84,24 @@ void DriveListWindow::OnDriveClicked(QString id)
         DeselectAllTiles();
         return;
     }
-    pApp.m_bCDMode = 0;
-    DeselectAllTiles();
     CustomDriveWidget* tile = nullptr;
     for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
         if (candidate->GetCustomDriveID() == id)
             tile = candidate;
     }
-    if (!tile)
+    if (!tile) {
+        pApp.m_bCDMode = 0;
+        DeselectAllTiles();
         return;
+    }
+    ChooseTile(tile);
+}
+
+void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
+{
+    const QString id = tile->GetCustomDriveID();
+    pApp.m_bCDMode = 0;
+    DeselectAllTiles();
     if (id == QLatin1String(kLostVolumeTileId) || id == QLatin1String(kWholeDiskTileId)) {
         m_pScanButton->setText(tr("Next"));
         SelectTile(tile, false);
@@ -112,6 +121,7 @@ void DriveListWindow::OnDriveClicked(QString id)
         }
         pApp.m_bImageSource = record->dwParentId == 0 && IsImageType(record->dwDiskType) ? 1 : 0;
         pApp.m_pCurrentDrive = record;
+        m_SelectedDriveInfo = *record;
         SelectTile(tile, true);
         m_pScanButton->setEnabled(true);
         m_pForwardButton->setEnabled(true);

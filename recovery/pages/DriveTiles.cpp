@@ -256,7 +256,12 @@ void DriveListWindow::OnLoadingDrive()
         DriveRefreshFromOtherPage();
         return;
     }
-    // The build replaced every drive record.
+    // The build replaced every drive record; what was chosen before is
+    // chosen again when it is still there, so that a disk coming or going
+    // elsewhere on the machine does not cost the person the choice.
+    const QString chosen = m_strSelectedDriveId;
+    const bool volume = pApp.m_pCurrentDrive && !pApp.m_bCDMode && chosen != QLatin1String(kLostVolumeTileId)
+                        && chosen != QLatin1String(kWholeDiskTileId);
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();
@@ -273,7 +278,7 @@ void DriveListWindow::OnLoadingDrive()
     m_pRefreshLabel->hide();
     ResetDeepScan(false);
     ShowCantFindControls(true);
-    if (pApp.m_nEdition == 32)
+    if (!ChooseAgain(chosen, volume) && pApp.m_nEdition == 32)
         OnSingleRemovableMedia();
 }
 
@@ -297,32 +302,10 @@ void DriveListWindow::RefreshingEndDuetoKEXT()
         if (m_pRefreshMovie)
             m_pRefreshMovie->stop();
     }
-    CustomDriveWidget* selected = nullptr;
-    const QString savedPath = Latin1Text(m_SavedDriveInfo.szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r"));
-    const QString savedName = Utf16Text(m_SavedDriveInfo.wszVolumeName, m_SavedDriveInfo.dwNameLength, 128);
-    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwParentId == 0)
-            continue;
-        if (Latin1Text(record->szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r")) != savedPath
-            || Utf16Text(record->wszVolumeName, record->dwNameLength, 128) != savedName)
-            continue;
-        pApp.m_pCurrentDrive = record;
-        pApp.m_bImageSource = 0;
-        for (int index = 0; index < m_listDriveTiles.size(); ++index) {
-            CustomDriveWidget* tile = m_listDriveTiles.at(index);
-            if (tile->GetCustomDriveID() != QString::number(record->dwId))
-                continue;
-            selected = tile;
-            m_strSelectedDriveId = tile->GetCustomDriveID();
-            m_pSlidingStack->setSpeed(0);
-            for (int step = 0; index >= 3 && step < index / 3; ++step)
-                m_pSlidingStack->slideInNext();
-            m_nSlideSpeed = 1000;
-            m_pSlidingStack->setSpeed(1000);
-            SelectTile(tile, true);
-            break;
-        }
-        break;
+    CustomDriveWidget* selected = TileOfSavedRecord(m_SavedDriveInfo);
+    if (selected) {
+        m_strSelectedDriveId = selected->GetCustomDriveID();
+        SelectTile(selected, true);
     }
     if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
         EndKextWaiting(m_pAllowKEXTPendingDlg);
@@ -335,6 +318,54 @@ void DriveListWindow::RefreshingEndDuetoKEXT()
     }
     ResetDeepScan(false);
     ShowCantFindControls(true);
+}
+
+CustomDriveWidget* DriveListWindow::TileOfSavedRecord(const tagDriveInfo& saved)
+{
+    const QString savedPath = Latin1Text(saved.szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r"));
+    const QString savedName = Utf16Text(saved.wszVolumeName, saved.dwNameLength, 128);
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwParentId == 0)
+            continue;
+        if (Latin1Text(record->szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r")) != savedPath
+            || Utf16Text(record->wszVolumeName, record->dwNameLength, 128) != savedName)
+            continue;
+        pApp.m_pCurrentDrive = record;
+        pApp.m_bImageSource = 0;
+        for (int index = 0; index < m_listDriveTiles.size(); ++index) {
+            CustomDriveWidget* tile = m_listDriveTiles.at(index);
+            if (tile->GetCustomDriveID() != QString::number(record->dwId))
+                continue;
+            m_pSlidingStack->setSpeed(0);
+            for (int step = 0; index >= 3 && step < index / 3; ++step)
+                m_pSlidingStack->slideInNext();
+            m_nSlideSpeed = 1000;
+            m_pSlidingStack->setSpeed(1000);
+            return tile;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool DriveListWindow::ChooseAgain(const QString& tileId, bool volume)
+{
+    if (tileId.isEmpty())
+        return false;
+    CustomDriveWidget* tile = nullptr;
+    if (volume) {
+        tile = TileOfSavedRecord(m_SelectedDriveInfo);
+        pApp.m_pCurrentDrive = nullptr;
+    } else {
+        for (int index = 0; index < m_listDriveTiles.size() && !tile; ++index) {
+            if (m_listDriveTiles.at(index)->GetCustomDriveID() == tileId)
+                tile = m_listDriveTiles.at(index);
+        }
+    }
+    if (!tile)
+        return false;
+    ChooseTile(tile);
+    return !m_strSelectedDriveId.isEmpty() && tile->m_pDriveButton->isChecked();
 }
 
 void DriveListWindow::OnSingleRemovableMedia()

@@ -5,15 +5,25 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 
 namespace {
 
+// The picture keeps its proportions: fitted into the square cell and
+// centred on a transparent one, so a wide photo is not drawn squeezed.
 void SetPicture(ImageItem& item, const QImage& image, int size)
 {
-    const QPixmap pixmap = QPixmap::fromImage(
-        image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage fitted = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (fitted.isNull())
+        return;
+    QImage square(size, size, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((size - fitted.width()) / 2, (size - fitted.height()) / 2, fitted);
+    painter.end();
+    const QPixmap pixmap = QPixmap::fromImage(square);
     if (!pixmap.isNull())
         item.setIcon(QIcon(pixmap));
 }

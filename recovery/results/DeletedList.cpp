@@ -12,6 +12,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 
@@ -91,6 +92,8 @@ void ScanResults::OnFilterStart()
         m_treeLeft->clear();
         m_lblStatus->clear();
         m_listThumbs->clear();
+        m_coverFlow->clear();
+        m_lblCoverFlowCaption->clear();
         PrepareRightSide(false);
     }
     m_dlgFileMask->OnScanningFinish();

@@ -72,7 +72,9 @@ QDateTime OfPair(const tagNTDIR& e, uint64_t time, uint64_t date)
     case kExFat:
         return date ? ExFat(date) : QDateTime();
     case kHfsPlus:
-        return Hfs(time);
+        // A zero stamp is no date (the folders a deep scan makes carry none),
+        // not the first second of 1904.
+        return time ? Hfs(time) : QDateTime();
     case kApfs:
         return time ? Unix(time) : QDateTime();
     case kT2M1:

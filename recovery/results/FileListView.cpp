@@ -198,14 +198,7 @@ void ScanResults::OnFileList()
         SetStatusMsgForDrive();
     }
 
-    if (QTreeWidgetItem* root = m_treeLeft->topLevelItem(0)) {
-        if (pApp.m_bThumbView || pApp.m_bColumnView) {
-            ShowRightThumbAndListWidgetItem(root);
-        } else {
-            ListDetails(root, false);
-            UpdateMasterCheckBox();
-        }
-    }
+    FillActiveView(m_treeLeft->topLevelItem(0), false);
     LockToolbar(false);
     m_lblStatus->setText(pApp.m_strFileListMarkedText.isEmpty() ? pApp.m_strFileListFoundText
                                                                 : pApp.m_strFileListMarkedText);

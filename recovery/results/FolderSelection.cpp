@@ -91,7 +91,10 @@ void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* row, int)
 
     applyChange();
     selectOnly();
-    ListDetails(row, false);
+    if (pApp.m_bCoverFlowView)
+        LoadImageInCoverFlow(row);
+    else
+        ListDetails(row, false);
     publish();
     UpdateMasterCheckBox();
 }

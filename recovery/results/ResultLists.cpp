@@ -9,6 +9,7 @@
 #include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/FindBox.h"
+#include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 
 #include <QLabel>
@@ -79,6 +80,14 @@ void ScanResults::ShowFilteredListFromDupTree()
 // Makes the right side ready for the active view before a list is shown.
 void ScanResults::PrepareRightSide(bool itemSelected)
 {
+    if (pApp.m_bCoverFlowView) {
+        m_listThumbs->clear();
+        m_listThumbs->hide();
+        m_treeRight->show();
+        m_coverFlow->show();
+        m_lblCoverFlowCaption->show();
+        return;
+    }
     if (pApp.m_bThumbView || pApp.m_bColumnView) {
         if (itemSelected)
             m_treeRight->hide();
@@ -101,7 +110,10 @@ void ScanResults::FillActiveView(QTreeWidgetItem* folder, bool deletedList)
             folder->setExpanded(true);
         return;
     }
-    ListDetails(folder, false);
+    if (pApp.m_bCoverFlowView)
+        LoadImageInCoverFlow(folder);
+    else
+        ListDetails(folder, false);
     UpdateMasterCheckBox();
     folder->setExpanded(true);
 }

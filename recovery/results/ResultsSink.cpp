@@ -1029,7 +1029,13 @@ unsigned long long ResultsSink::GetGraphicsFiles(QString name)
 QString ResultsSink::GetExtensionName(unsigned int extensionId, unsigned int)
 {
     QMutexLocker locker(&FoundEntryLock());
-    const bool split = pApp.m_bDeepScan && !pApp.m_bCDMode;
+    // The file-system suffix tells a volume's own finds from those of other
+    // file systems met on it; a volume without a file system has none of its
+    // own, and its carved files are not labelled after the engine that
+    // searched it.
+    const tagDriveInfo* source = pApp.m_pCurrentDrive;
+    const bool noFileSystem = source && source->dwParentId != 0 && source->szFileSystemName[0] == 0;
+    const bool split = pApp.m_bDeepScan && !pApp.m_bCDMode && !noFileSystem;
     return ExtensionCatalogue::NameOf(extensionId, split, pApp.m_hashOtherExt, m_nUnknownExtIdFloor,
                                       m_nUnknownExtIdBound);
 }
@@ -1051,6 +1057,7 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_nFoldersFound = 0;
     pApp.m_nEntriesFound = 0;
     pApp.m_nBytesFound = 0;
+    pApp.m_unreadableFolders.clear();
     pApp.m_nProgressCount = 0;
     pApp.m_nFilesAdded = 0;
     pApp.m_nRawFilesAdded = 0;

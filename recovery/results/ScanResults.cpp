@@ -4,6 +4,7 @@
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
 #include "recovery/results/EntryDate.h"
@@ -476,10 +477,13 @@ void ScanResults::CreateTreeWidget()
     m_btnRunDeepScan->setFont(link);
     FitWidthToText(m_lblRun);
     FitWidthToText(m_btnRunDeepScan);
-    m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
+    // The panel's style sheet decides the text colour over the palette: the
+    // link colours are given here.
+    m_btnRunDeepScan->setStyleSheet(QStringLiteral("QPushButton{color: rgb(60, 154, 255);}"
+                                                   "QPushButton:disabled{color: rgb(120, 120, 120);}"
+                                                   "QPushButton:pressed{border:none;}"));
     m_btnRunDeepScan->setCursor(Qt::PointingHandCursor);
     m_btnRunDeepScan->setMouseTracking(true);
-    SetTextColour(m_btnRunDeepScan, QPalette::ButtonText, QColor(60, 154, 255), QColor(120, 120, 120));
     for (QLabel* label : {m_lblLeftTreeOverlay, m_lblNoDeletedData, m_lblRun})
         SetTextColour(label, QPalette::WindowText, Qt::white, QColor(69, 69, 109));
     QGridLayout* overlay = BareGrid(m_lblLeftTreeOverlay);
@@ -1021,6 +1025,7 @@ void ScanResults::ConnectSignals()
     connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
     connect(m_btnBack, &QPushButton::clicked, this, &ScanResults::OnBack);
     connect(m_btnStop, &QPushButton::clicked, this, &ScanResults::OnStop);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &ScanResults::AskStopScan, Qt::QueuedConnection);
     connect(m_btnHelp, &QPushButton::clicked, this, &ScanResults::OpenHelp);
     connect(m_btnLabService, &QPushButton::clicked, this, &ScanResults::OnLabServices);
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
@@ -1045,6 +1050,10 @@ void ScanResults::ConnectSignals()
     }
     RangeScanThread* ranged[] = {&m_threadNTFS, &m_threadFileSys, &m_threadExFat};
     for (RangeScanThread* thread : ranged) {
+        // A scan that reports its progress may stand still there for the
+        // Stop question, also where it works on what it has read.
+        connect(thread, &RangeScanThread::SetProgressValueForSearching, thread,
+                [] { JobPause::Instance().Point(); }, Qt::DirectConnection);
         connect(thread, &RangeScanThread::SetProgressValueForSearching, this,
                 &ScanResults::SetSearchFoldersProgress_NTFS);
         connect(thread, &RangeScanThread::SetProgressMaxValueForFile, this, &ScanResults::SetMaxProgress_NTFS);

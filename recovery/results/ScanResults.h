@@ -158,6 +158,8 @@ public:
     void DisplayRootChild();
     void OnCompleteProcess();
     void OnAbortProcess();
+    // The end notice's lines on folders read in part; empty when none was.
+    QString UnreadableFoldersNotice() const;
 
     // Widgets (built by the constructor). Caption row and body.
     QLabel* m_lblTitleStrip = nullptr;
@@ -466,6 +468,13 @@ public slots:
     void onAbortSaving(QString name, int* answer);
     void onErrorInfoMsg(int* answer, int* forAll, QString text);
     void OnSavingFinished(SavingReport report);
+    // The end notice of a save: why it stopped, what it saved and what not.
+    static QString SavingSummary(const SavingReport& report);
+    // Runs a question of the saving thread as the only thing on the screen:
+    // the progress dialog steps aside until it is answered.
+    void AskWithoutProgress(QDialog& question);
+    // The Stop question of a scan, once the scan stands still.
+    void AskStopScan(QObject* asker);
 
     // Result views.
     void OnNormalList();

@@ -48,7 +48,8 @@ void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
     m_listThumbs->clear();
     const unsigned long long folderId = folder->text(LeftColumn::Id).toULongLong();
     pApp.m_nCurrentFolderId = folderId;
-    for (QPushButton* button : {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnBack, m_btnSettings, m_btnResume})
+    for (QPushButton* button :
+         {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView, m_btnBack, m_btnSettings, m_btnResume})
         button->setEnabled(false);
     const QString level = folder->text(LeftColumn::Level);
     const unsigned int folderCode = folder->text(LeftColumn::FileSystem).toUInt();

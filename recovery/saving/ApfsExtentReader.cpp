@@ -16,17 +16,13 @@ constexpr uint64_t kLengthMask = 0x00FFFFFFFFFFFFFFull;
 
 }
 
-namespace {
-
-ApfsExtentReader::Geometry GeometryOf(const QAPFS& engine)
+ApfsExtentReader::Geometry ApfsExtentReader::GeometryOf(const QAPFS& engine)
 {
     ApfsExtentReader::Geometry geometry;
     geometry.blockSize = engine.m_nBlockSize;
     geometry.multiplier = engine.m_nSectorMultiplier;
     geometry.startSector = engine.m_nStartSector;
     return geometry;
-}
-
 }
 
 ApfsExtentReader::ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath)

@@ -30,6 +30,8 @@ public:
         long long startSector = 0;
         bool decrypt = true;
     };
+    // The geometry of the container the APFS engine scanned.
+    static Geometry GeometryOf(const QAPFS& engine);
     ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometry& geometry, uint64_t size,
                      const QString& sourcePath);
     ~ApfsExtentReader();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,4 +95,15 @@ bool DestinationFolder::SetTimes(const QString& name, const timespec& modified) 
         return ::futimens(m_fd, times) == 0;
     const QByteArray native = QFile::encodeName(name);
     return ::utimensat(m_fd, native.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DestinationFolder::SetAttribute(const QString& name, const QByteArray& key, const QByteArray& value) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = ::openat(m_fd, native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool kept = ::fsetxattr(fd, key.constData(), value.constData(), static_cast<size_t>(value.size()), 0) == 0;
+    ::close(fd);
+    return kept;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <ctime>
@@ -44,6 +45,9 @@ public:
     // Modification and access time of an entry of this folder ("" for the
     // folder itself), not following links.
     bool SetTimes(const QString& name, const timespec& modified) const;
+    // An extended attribute of a regular file of this folder (never through
+    // a link); false when the folder's file system does not keep it.
+    bool SetAttribute(const QString& name, const QByteArray& key, const QByteArray& value) const;
 
 private:
     DestinationFolder(int fd, QString path);

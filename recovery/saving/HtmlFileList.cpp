@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/FolderPath.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/scan/EntryTime.h"
@@ -33,17 +34,19 @@ struct Folder
 };
 
 // Folders in pre-order, each with its path and the numbers of its children.
-void Number(const tagNTDIR* entry, const QString& path, std::vector<Folder>& folders)
+void Number(const tagNTDIR* entry, const QString& path, std::vector<Folder>& folders, FolderPath& onPath)
 {
+    const FolderPath::Step step(onPath, entry->qwEntryId);
     const int index = static_cast<int>(folders.size());
     folders.push_back({entry, path, {}});
     QList<tagNTDIR*> children = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(entry->qwEntryId));
     std::reverse(children.begin(), children.end());
     for (const tagNTDIR* child : children) {
-        if (!child || child == entry || child->qwParentId != entry->qwEntryId || !SavingEntries::IsFolder(*child))
+        if (!child || child->qwParentId != entry->qwEntryId || !SavingEntries::IsFolder(*child)
+            || onPath.Holds(child->qwEntryId))
             continue;
         folders[static_cast<size_t>(index)].children.push_back(static_cast<int>(folders.size()));
-        Number(child, path + QLatin1Char('\\') + RemoveSpecialChar(SavingEntries::Name(*child)), folders);
+        Number(child, path + QLatin1Char('\\') + RemoveSpecialChar(SavingEntries::Name(*child)), folders, onPath);
     }
 }
 
@@ -105,8 +108,9 @@ bool Write(const QString& path, const QString& headTemplate, const QString& tail
         out.write(head.readAll());
 
     std::vector<Folder> folders;
+    FolderPath onPath;
     if (root)
-        Number(root, SavingEntries::Name(*root), folders);
+        Number(root, SavingEntries::Name(*root), folders, onPath);
     for (const Folder& folder : folders) {
         const tagNTDIR& f = *folder.entry;
         QByteArray statement = "dirs[i++]=[\n";

@@ -100,7 +100,6 @@ bool NtfsDataReader::ReadSectors(long long first, unsigned long count, uint8_t* 
     if (first >= 0 && m_engine.ReadSector(first, out, static_cast<unsigned long>(bytes)))
         return true;
     // Sector by sector: what still fails stays zero and is reported.
-    m_bRetried = true;
     std::memset(out, 0, bytes);
     for (unsigned long i = 0; i < count; ++i) {
         uint8_t* at = out + static_cast<size_t>(i) * m_nSectorBytes;

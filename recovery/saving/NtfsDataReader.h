@@ -35,8 +35,6 @@ public:
     bool Next(const unsigned char** data, size_t* size);
     long long BytesLeft() const { return m_nRemaining; }
     unsigned long long UnreadableSectors() const { return m_nUnreadableSectors; }
-    // Whether a piece had to be read again sector by sector.
-    bool Retried() const { return m_bRetried; }
     // The volume-relative sector where the file's data begins: a carved
     // file's first sector or the first cluster of its runs; -1 for data in
     // the record, compressed data or a sparse start.
@@ -62,7 +60,6 @@ private:
     unsigned long long m_nUnreadableSectors = 0;
     std::vector<unsigned char> m_buffer;
     bool m_bResidentGiven = false;
-    bool m_bRetried = false;
     // Run lists.
     std::vector<tagNTRun> m_runs;
     std::vector<tagNTCompRun> m_compressedRuns;

@@ -2,6 +2,7 @@
 
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <unistd.h>
 
 using namespace SavingEntries;
@@ -30,6 +32,7 @@ QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
 
 QSavingFilesThread::~QSavingFilesThread()
 {
+    JobPause::Instance().Release();
     m_wait.wakeAll();
     wait();
 }
@@ -89,13 +92,19 @@ void QSavingFilesThread::run()
     emit SetProgressRange(static_cast<unsigned long>(m_nTotalFiles));
 
     m_folders.clear();
-    DestinationFolder destination = DestinationFolder::Open(m_strDestPath);
-    if (destination.IsOpen()) {
-        m_folders.push_back(std::move(destination));
-        const SourceReaderScope readers;
-        SaveTree(m_pRootEntry, m_pRootKey, m_nRootId, QString(), 0);
-    } else {
-        m_report.rootMade = false;
+    {
+        // The person's Stop holds the save where it stands until answered.
+        const JobPause::Job job;
+        m_sourceWatch.Start(pApp.m_strSaveSourcePath);
+        DestinationFolder destination = DestinationFolder::Open(m_strDestPath);
+        if (destination.IsOpen()) {
+            m_folders.push_back(std::move(destination));
+            const SourceReaderScope readers;
+            SaveTree(m_pRootEntry, m_pRootKey, m_nRootId, QString(), 0);
+        } else {
+            m_report.rootMade = false;
+            m_report.notSaved = MarkedFilesBelow(m_nRootId, m_pRootEntry ? m_pRootEntry->bFileSystem : 0);
+        }
     }
     m_folders.clear();
 
@@ -163,6 +172,7 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
                                   unsigned char parentDeleted)
 {
     const unsigned char code = folder ? folder->bFileSystem : 0;
+    const FolderPath::Step onPath(m_folderPath, folderId);
     const std::vector<tagNTDIR*> children = folder ? OnFillDirEntriesForParentID(folderId, code)
                                                    : std::vector<tagNTDIR*>();
     const bool rootCall = pApp.m_bCreateRootFolder;
@@ -176,7 +186,9 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
         entered = m_folders.back().EnterOrMake(SafeName(name));
     }
     if (!entered.IsOpen()) {
-        ++m_report.failed;
+        // Nothing in or below a folder that cannot be made is saved.
+        NoteWriteFailure(errno);
+        m_report.notSaved += MarkedFilesBelow(folderId, code);
         return false;
     }
     m_folders.push_back(std::move(entered));
@@ -190,23 +202,24 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
         emit CheckUncheckListAfterSave(&rowKey, 1);
     emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 1, code);
 
+    bool stopped = false;
     for (tagNTDIR* child : children) {
-        if (pApp.m_bStopProcess) {
+        // A folder that is its own ancestor was saved on the way here.
+        if (!Walked(child) || m_folderPath.Holds(child->qwEntryId))
+            continue;
+        // The folders a stop leaves behind are counted, not walked.
+        stopped = stopped || Stopping();
+        if (stopped) {
             complete = false;
-            break;
+            m_report.notSaved += MarkedFilesBelow(child->qwEntryId, child->bFileSystem);
+            continue;
         }
-        if (!IsFolder(*child) || !child->pName || Name(*child).isEmpty())
-            continue;
-        if (pApp.m_nActiveParentHash == 1 && child->qwEntryId == 0 && child->qwParentId == 0)
-            continue;
-        if (pApp.m_nActiveParentHash == 3 && !InDeletedList(*child))
-            continue;
         complete &= SaveTree(child, nullptr, child->qwEntryId, Name(*child),
                              (child->bEntryFlags & EntryFlag::Deleted) ? 1 : 0);
     }
 
     // A folder loses its mark only when everything marked in it was saved.
-    if (!pApp.m_bStopProcess && complete) {
+    if (!Stopping() && complete) {
         if (listed)
             emit CheckUncheckListAfterSave(&rowKey, 0);
         emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 0, code);
@@ -218,20 +231,100 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
     m_folders.pop_back();
     if (!m_folders.empty())
         m_strCurrentFolder = m_folders.back().Path() + QLatin1Char('/');
-    return complete && !pApp.m_bStopProcess;
+    return complete && !Stopping();
+}
+
+bool QSavingFilesThread::Walked(const tagNTDIR* child) const
+{
+    if (!child || !IsFolder(*child) || !child->pName || Name(*child).isEmpty())
+        return false;
+    if (pApp.m_nActiveParentHash == 1 && child->qwEntryId == 0 && child->qwParentId == 0)
+        return false;
+    return pApp.m_nActiveParentHash != 3 || InDeletedList(*child);
+}
+
+bool QSavingFilesThread::Wanted(const tagNTDIR* entry) const
+{
+    return entry && !IsFolder(*entry) && Marked(entry, false)
+           && pApp.Compare(entry->pName, pApp.m_pFileFilterHead, pApp.m_bFileFilterMode);
+}
+
+unsigned long long QSavingFilesThread::MarkedFiles(const std::vector<tagNTDIR*>& list, size_t from) const
+{
+    unsigned long long count = 0;
+    for (size_t i = from; i < list.size(); ++i)
+        count += Wanted(list[i]) ? 1 : 0;
+    return count;
+}
+
+unsigned long long QSavingFilesThread::MarkedFilesBelow(uint64_t folderId, unsigned char fsCode) const
+{
+    // Each folder is counted once, also where damaged ids make the tree a cycle.
+    unsigned long long count = 0;
+    std::set<std::pair<uint64_t, unsigned char>> seen;
+    std::vector<std::pair<uint64_t, unsigned char>> pending{{folderId, fsCode}};
+    while (!pending.empty()) {
+        const auto folder = pending.back();
+        pending.pop_back();
+        if (!seen.insert(folder).second)
+            continue;
+        const std::vector<tagNTDIR*> children = OnFillDirEntriesForParentID(folder.first, folder.second);
+        count += MarkedFiles(children, 0);
+        for (const tagNTDIR* child : children)
+            if (Walked(child))
+                pending.emplace_back(child->qwEntryId, child->bFileSystem);
+    }
+    return count;
+}
+
+bool QSavingFilesThread::Stopping()
+{
+    if (pApp.m_bStopProcess && m_report.stop == SavingReport::Stop::None)
+        m_report.stop = SavingReport::Stop::Person;
+    return m_report.stop != SavingReport::Stop::None;
+}
+
+void QSavingFilesThread::NoteWriteFailure(int error)
+{
+    if ((error == ENOSPC || error == EDQUOT) && m_report.stop == SavingReport::Stop::None)
+        m_report.stop = SavingReport::Stop::DestinationFull;
 }
 
 bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned char parentDeleted)
 {
     bool complete = true;
-    for (tagNTDIR* entry : list) {
-        if (pApp.m_bStopProcess)
+    for (size_t i = 0; i < list.size(); ++i) {
+        JobPause::Instance().Point();
+        if (Stopping()) {
+            m_report.notSaved += MarkedFiles(list, i);
             return false;
-        if (!entry || IsFolder(*entry) || !Marked(entry, false))
+        }
+        tagNTDIR* entry = list[i];
+        if (!Wanted(entry))
             continue;
-        if (!pApp.Compare(entry->pName, pApp.m_pFileFilterHead, pApp.m_bFileFilterMode))
+        m_strLastTarget.clear();
+        m_bTargetCut = false;
+        const unsigned long long zerosBefore = m_report.unreadableSectors;
+        Outcome outcome = Dispatch(entry, parentDeleted);
+        // A file cut short by a full destination or a source that stopped
+        // reading does not stay under the name of the whole file.
+        if (m_bTargetCut) {
+            if (!m_strLastTarget.isEmpty())
+                CurrentFolder().RemoveFile(m_strLastTarget);
+            if (outcome == Outcome::Saved)
+                outcome = Outcome::Failed;
+            // Nothing of it was kept, zeros neither.
+            m_report.unreadableSectors = zerosBefore;
+        }
+        if (outcome == Outcome::Saved && m_report.unreadableSectors > zerosBefore) {
+            // Whole, but not what the disk held: named, and it keeps its mark.
+            ++m_report.withZeros;
+            const QString root = m_folders.front().Path() + QLatin1Char('/');
+            m_report.withZerosPaths << (CurrentFolder().Path() + QLatin1Char('/') + m_strLastTarget).mid(root.size());
+            complete = false;
             continue;
-        switch (Dispatch(entry, parentDeleted)) {
+        }
+        switch (outcome) {
         case Outcome::Saved:
             ++m_report.saved;
             UncheckSaved(entry);

@@ -3,14 +3,18 @@
 #include "recovery/saving/DestinationFolder.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/LocalSeconds.h"
+#include "recovery/results/FolderPath.h"
+#include "recovery/saving/SourceWatch.h"
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct tagDriveInfo;
@@ -18,6 +22,8 @@ struct tagNTDIR;
 class CDosPartition;
 class FatClusterReader;
 class MacForkReader;
+class QAPFS;
+struct ApfsAttributeSet;
 
 typedef unsigned char BYTE;
 
@@ -32,11 +38,18 @@ struct tagListRowKey
 // What one save did, for the closing message.
 struct SavingReport
 {
+    // Why the save ended before its last file.
+    enum class Stop { None, Person, SourceLost, DestinationFull };
+
     unsigned long long saved = 0;
     unsigned long long failed = 0;        // not started, cut short or not written completely
     unsigned long long skipped = 0;       // left at a name clash
     unsigned long long notSupported = 0;  // no saver for the entry's file system yet
+    unsigned long long notSaved = 0;      // never begun: in a folder that could not be made, or after a stop
     unsigned long long unreadableSectors = 0;   // written as zeros
+    unsigned long long withZeros = 0;     // written whole, but with unreadable sectors as zeros
+    QStringList withZerosPaths;           // those files, below "#Root"
+    Stop stop = Stop::None;
     bool rootMade = true;                 // "#Root" could be made and entered
 };
 Q_DECLARE_METATYPE(SavingReport)
@@ -142,6 +155,21 @@ public:
 private:
     enum class Outcome { Saved, Failed, Skipped, NotSupported };
     Outcome Dispatch(tagNTDIR* entry, unsigned char parentDeleted);
+    // Whether the walk is to end now: the person stopped it, the source
+    // stopped reading or the destination is full.
+    bool Stopping();
+    // The marked files in and below a folder, which are not saved when the
+    // folder cannot be made or the save stops before it.
+    unsigned long long MarkedFilesBelow(uint64_t folderId, unsigned char fsCode) const;
+    unsigned long long MarkedFiles(const std::vector<tagNTDIR*>& list, size_t from) const;
+    bool Wanted(const tagNTDIR* entry) const;
+    bool Walked(const tagNTDIR* child) const;
+    // After a read of the source that gave less than asked (counted since
+    // `*shortReads`): whether the source stopped reading, which ends the
+    // save and cuts the file in hand.
+    bool SourceLostSince(unsigned long long* shortReads);
+    // Notes a failed write or creation; a full destination ends the save.
+    void NoteWriteFailure(int error);
     // Writes the pieces of `reader` as the file `name` (an empty file
     // without a reader), then its dates and thumbnails.
     bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
@@ -171,7 +199,7 @@ private:
     // Creates the target and copies `next` into it with progress and dates;
     // true only when the copy ended whole (`bytesLeft` reaches zero).
     bool CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
-                        const std::function<uint64_t()>& bytesLeft);
+                        const std::function<uint64_t()>& bytesLeft, QString* savedAs = nullptr);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);
@@ -181,6 +209,19 @@ private:
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.
     bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);
+    // The AppleDouble file "._target": the type and creator of `finderInfo`
+    // (8 bytes) and `resourceSize` bytes of resource fork from `resource`;
+    // false when the fork could not be written whole. An existing "._" file
+    // is never written over.
+    bool WriteAppleDouble(const QString& target, const unsigned char* finderInfo, uint64_t resourceSize,
+                          const PieceSource& resource, int* lastAnswer);
+    // The extended attributes of a saved file, as "user." attributes where
+    // the destination keeps them.
+    void KeepAttributes(const QString& target, const std::vector<std::pair<QByteArray, QByteArray>>& attributes);
+    // The resource fork, Finder information and other attributes the APFS
+    // engine kept for a saved file; false when the resource fork could not
+    // be kept whole.
+    bool SaveApfsAttributes(const QAPFS& engine, const ApfsAttributeSet& set, const QString& target, int* lastAnswer);
     static bool IsMacSymbolicLink(const tagNTDIR* entry);
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.
@@ -196,9 +237,13 @@ private:
     bool Marked(const tagNTDIR* entry, bool folder) const;
 
     std::vector<DestinationFolder> m_folders;
+    FolderPath m_folderPath;   // the ids of the folders m_folders stands for
     LocalSeconds m_localSeconds;   // the dates given to saved files
     SavingReport m_report;
     ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run
     bool m_bNtfsViewGiven = false;
     Outcome m_lastOutcome = Outcome::Saved;
+    SourceWatch m_sourceWatch;
+    QString m_strLastTarget;    // the name the file in hand was created under
+    bool m_bTargetCut = false;  // the file in hand was cut short: it must not stay under its name
 };

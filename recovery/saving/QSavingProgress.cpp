@@ -1,6 +1,7 @@
 #include "recovery/saving/QSavingProgress.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <QFrame>
@@ -55,6 +56,7 @@ QSavingProgress::QSavingProgress(QWidget* parent)
     setMouseTracking(true);
     stopBtn->setStyleSheet(ButtonImageStyle(QStringLiteral(":/images/Resources/img_StopSaving.png")));
     connect(stopBtn, &QPushButton::clicked, this, &QSavingProgress::OnStopSaving);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &QSavingProgress::AskStop, Qt::QueuedConnection);
     ApplyLayouts();
 }
 
@@ -79,6 +81,15 @@ void QSavingProgress::OnStopSaving()
 {
     if (!pApp.m_bThreadBusy)
         return;
+    // The question waits for the save to stand still: what it asks about
+    // must not go on, nor end and close this dialog, while it is open.
+    JobPause::Instance().Request(this);
+}
+
+void QSavingProgress::AskStop(QObject* asker)
+{
+    if (asker != this)
+        return;
     ExtendedMessageDlg question(1, this);
     question.textEdit->clear();
     WriteHeadedMessage(question.textEdit, tr("Saving cannot be resumed from the current stage."),
@@ -90,6 +101,11 @@ void QSavingProgress::OnStopSaving()
     question.NoButton->show();
     question.CancelButton->hide();
     question.ProceedButton->hide();
-    if (question.exec() == QDialog::Accepted && question.YesButton->isChecked())
+    // The question is the one thing on the screen while it is open.
+    hide();
+    const bool yes = question.exec() == QDialog::Accepted && question.YesButton->isChecked();
+    show();
+    if (yes)
         pApp.m_bStopProcess = 1;
+    JobPause::Instance().Release();
 }

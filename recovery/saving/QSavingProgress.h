@@ -7,9 +7,9 @@ class QProgressBar;
 class QPushButton;
 
 // The progress of a save: three message lines, the overall bar and the bar
-// of the file being written, and Stop, which asks for confirmation and then
-// asks the saving thread to stop (it then asks whether to finish the current
-// file). Only the results window closes it.
+// of the file being written, and Stop, which holds the save, asks for
+// confirmation and then asks the saving thread to stop (it then asks whether
+// to finish the current file). Only the results window closes it.
 class QSavingProgress : public FramelessDialog
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
 
 public slots:
     void OnStopSaving();
+    // The Stop question, asked once the save stands still for it.
+    void AskStop(QObject* asker);
 
 protected:
     DialogGeometry GeometryFor(LanguageType language) const override;

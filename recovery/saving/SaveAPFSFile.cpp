@@ -35,12 +35,14 @@ bool QSavingFilesThread::BeginVolumeFile(tagNTDIR* entry, bool engineReady, QStr
 }
 
 bool QSavingFilesThread::CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
-                                        const std::function<uint64_t()>& bytesLeft)
+                                        const std::function<uint64_t()>& bytesLeft, QString* savedAs)
 {
     QString target;
     const int fd = OpenTarget(name, &target);
     if (fd < 0)
         return false;
+    if (savedAs)
+        *savedAs = target;
 
     emit SetProgressTemp(100);
     const CopyResult copy = CopyPieces(fd, target, next, [this, &bytesLeft, size](size_t) {
@@ -75,9 +77,16 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     // Bytes without an extent to read them from: nothing is created.
     if (!data.HasExtents())
         return false;
-    const bool whole = CopyVolumeFile(
+    QString target;
+    bool whole = CopyVolumeFile(
         entry, name, size, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
-        [&data] { return data.BytesLeft(); });
+        [&data] { return data.BytesLeft(); }, &target);
     m_report.unreadableSectors += data.UnreadableSectors();
+    // The resource fork and attributes go with a file saved whole.
+    if (whole && kept && kept->pAttributes) {
+        int lastAnswer = -1;
+        whole = SaveApfsAttributes(*engine, *kept->pAttributes, target, &lastAnswer);
+        FinishAbortAnswer(lastAnswer);
+    }
     return whole;
 }

@@ -2,6 +2,8 @@
 // Joliet, Rock Ridge, UDF and HFS files, whole tracks, and audio tracks,
 // which are written as AIFF sound files.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
@@ -31,6 +33,10 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
         return false;
     const bool audio = entry->bAttributes & 0x40;
     emit StepPrgValue();
+    // A Rock Ridge symbolic link holds no data: it is saved as a link.
+    const QByteArray link = entry->bDiscFileSystem == 4 ? engine->LinkTarget(entry->qwEntryId) : QByteArray();
+    if (!link.isEmpty())
+        return SaveLink(entry, SavingEntries::Name(*entry), link);
     OpticalFileReader reader(*engine, OpticalFactsOf(*entry));
     if (!reader.HasList())
         return false;
@@ -55,6 +61,7 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
                                     + tr("Error reading sector: ") + QString::number(sector) + QLatin1Char('\n')
                                     + tr("Click 'Continue' to ignore bad sector and save file.") + QLatin1Char(' ')
                                     + tr("Click 'Ignore' to skip this file.");
+            JobPause::Instance().Point();
             emit ErrorInfoMsg(&m_nReadErrorAnswer, &m_nReadErrorForAll, message);
         }
         return m_nReadErrorAnswer != 20 && m_nReadErrorAnswer != 21;

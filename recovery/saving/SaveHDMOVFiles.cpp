@@ -52,6 +52,7 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
                              }
                              if (!WriteAll(fd, data, size)) {
                                  written = false;
+                                 m_bTargetCut = true;
                                  return false;
                              }
                              // Measured against the loop's own length: the media

@@ -113,6 +113,10 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     bool complete = copy.written && data.BytesLeft() == 0;
     if (complete)
         complete = WriteMacSidecar(entry, target, &lastAnswer);
+    // Ids of a former catalog recovered for another engine are not this
+    // volume's: its attributes tree does not know them.
+    if (entry->qwEntryId < MacFileSys::kForeignIdBase)
+        KeepAttributes(target, engine->ExtendedAttributes(static_cast<uint32_t>(entry->qwEntryId)));
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(lastAnswer);
     // Runs that end before the size or a failed write leave the file
@@ -180,26 +184,9 @@ bool QSavingFilesThread::WriteMacSidecar(const tagNTDIR* entry, const QString& t
                            kResourceFork);
     if (!resource.HasRuns())
         return false;
-    // An existing "._" file is never written over.
-    const int fd = CurrentFolder().CreateFile(SafeName(QStringLiteral("._") + target));
-    if (fd < 0)
-        return false;
-    const QByteArray header = AppleDoubleFinderInfo(info->abyFinderInfo, static_cast<uint32_t>(resourceSize));
-    bool written = WriteAll(fd, reinterpret_cast<const unsigned char*>(header.constData()),
-                            static_cast<size_t>(header.size()));
-    bool aborted = false;
-    const unsigned char* piece = nullptr;
-    size_t length = 0;
-    while (written) {
-        if (!PollAbort(target, lastAnswer)) {
-            aborted = true;
-            break;
-        }
-        if (!resource.Next(&piece, &length))
-            break;
-        written = WriteAll(fd, piece, length);
-    }
-    written &= ::close(fd) == 0;
+    const bool whole = WriteAppleDouble(
+        target, info->abyFinderInfo, resourceSize,
+        [&resource](const unsigned char** piece, size_t* length) { return resource.Next(piece, length); }, lastAnswer);
     m_report.unreadableSectors += resource.UnreadableSectors();
-    return written && !aborted && resource.BytesLeft() == 0;
+    return whole && resource.BytesLeft() == 0;
 }

@@ -59,6 +59,7 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
     long long sector = static_cast<long long>(entry->qwStartLocation);
     int lastAnswer = -1;
     bool complete = true;
+    unsigned long long shortReads = ShortReadsOnThisThread();
     while (remaining > 0) {
         if (!PollAbort(target, &lastAnswer)) {
             complete = false;
@@ -84,9 +85,14 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
                 got += static_cast<int>(sectorBytes);
             }
         }
+        if (SourceLostSince(&shortReads)) {
+            complete = false;
+            break;
+        }
         const size_t usable = std::min(wanted, static_cast<size_t>(got));
         if (usable > 0 && !WriteAll(fd, buffer.data(), usable)) {
             complete = false;
+            m_bTargetCut = true;
             break;
         }
         remaining -= static_cast<long long>(usable);

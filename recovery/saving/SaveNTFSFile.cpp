@@ -72,8 +72,8 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
         SaveThumbnail(entry, name, readBytes);
     }
     // A record that gives no data for a file with a size, a run list that
-    // ends before the size, sectors that had to be read one by one, a failed
-    // write or an abort in the middle leave the file in doubt: it is not
-    // counted as saved and keeps its mark.
-    return copy.written && !copy.aborted && reader.BytesLeft() == 0 && !reader.Retried();
+    // ends before the size, a failed write or an abort in the middle leave
+    // the file incomplete: it is not counted as saved and keeps its mark.
+    // Unreadable sectors written as zeros are judged for every saver alike.
+    return copy.written && !copy.aborted && reader.BytesLeft() == 0;
 }

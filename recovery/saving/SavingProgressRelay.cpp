@@ -45,6 +45,12 @@ void SavingProgressRelay::Changed(QMutexLocker& lock)
         emit RefreshDue();
 }
 
+int SavingProgressRelay::MainSteps(unsigned long files)
+{
+    constexpr unsigned long kMostSteps = 100;
+    return files == 0 ? 1 : static_cast<int>(qBound<unsigned long>(1, INT_MAX / files, kMostSteps));
+}
+
 void SavingProgressRelay::OnStart()
 {
     // A new dialog starts empty, its per-file bar hidden; a refresh asked
@@ -53,20 +59,39 @@ void SavingProgressRelay::OnStart()
     m_state = SavingProgressState();
     m_refreshAsked = false;
     m_tempBarShown = false;
+    m_begun = 0;
+    m_steps = 1;
+    m_listing = false;
 }
 
-void SavingProgressRelay::OnRange()
+void SavingProgressRelay::OnRange(unsigned long files)
 {
     // The window resets the overall bar when it sets the range.
     QMutexLocker lock(&m_mutex);
+    m_begun = 0;
+    m_steps = MainSteps(files);
     m_state.mainValue = 0;
     Changed(lock);
+}
+
+void SavingProgressRelay::UpdateMain()
+{
+    // A file begun is not yet done: a single large file at 18 % leaves the
+    // overall bar at 18 %, not full.
+    long long value = static_cast<long long>(m_begun) * m_steps;
+    if (!m_listing && m_begun > 0) {
+        value -= m_steps;
+        if (m_state.tempRange > 0)
+            value += static_cast<long long>(qMin(m_state.tempValue, m_state.tempRange)) * m_steps / m_state.tempRange;
+    }
+    m_state.mainValue = static_cast<int>(qMin<long long>(value, INT_MAX));
 }
 
 void SavingProgressRelay::OnStepMain()
 {
     QMutexLocker lock(&m_mutex);
-    ++m_state.mainValue;
+    ++m_begun;
+    UpdateMain();
     Changed(lock);
 }
 
@@ -92,6 +117,7 @@ void SavingProgressRelay::OnTempRange(unsigned long range)
     m_state.tempRange = RelayedBarValue(range);
     m_state.tempRangeDue = true;
     m_state.tempValue = 0;
+    UpdateMain();
     Changed(lock);
 }
 
@@ -99,6 +125,7 @@ void SavingProgressRelay::OnStepTemp()
 {
     QMutexLocker lock(&m_mutex);
     ++m_state.tempValue;
+    UpdateMain();
     Changed(lock);
 }
 
@@ -106,6 +133,7 @@ void SavingProgressRelay::OnTempValue(unsigned long value)
 {
     QMutexLocker lock(&m_mutex);
     m_state.tempValue = RelayedBarValue(value);
+    UpdateMain();
     Changed(lock);
 }
 
@@ -126,5 +154,7 @@ void SavingProgressRelay::OnListUpdate()
     QMutexLocker lock(&m_mutex);
     m_state.fileDue = m_state.tempRangeDue = false;
     m_state.tempValue = 0;
+    m_listing = true;
+    UpdateMain();
     Changed(lock);
 }

@@ -10,7 +10,7 @@ class QSavingFilesThread;
 // the latest of them. Values are whole; a text or range is due only once.
 struct SavingProgressState
 {
-    int mainValue = 0;   // files begun since the overall range was set
+    int mainValue = 0;   // files done, and the part of the file in hand, in steps of the overall bar
     int tempValue = 0;   // pieces (or percent) of the current file written
     int tempRange = 0;
     QString folder;
@@ -41,6 +41,10 @@ public:
     // change asks for a refresh again.
     SavingProgressState Take();
 
+    // The overall bar moves by files done and by the part written of the
+    // file in hand: it has this many steps per file, as many as fit.
+    static int MainSteps(unsigned long files);
+
     // Updates, called in the saving thread (the window's slots for the
     // thread's busy signals forward here).
     void OnStepMain();
@@ -59,8 +63,10 @@ signals:
 
 private:
     void OnStart();
-    void OnRange();
+    void OnRange(unsigned long files);
     void OnListUpdate();
+    // The overall bar's value from the files begun and the per-file bar.
+    void UpdateMain();
     // Ends an update made under `lock`: asks for a refresh unless one is asked.
     void Changed(QMutexLocker& lock);
 
@@ -68,4 +74,7 @@ private:
     SavingProgressState m_state;
     bool m_refreshAsked = false;
     bool m_tempBarShown = false;
+    int m_begun = 0;        // files begun since the range was set
+    int m_steps = 1;        // steps of the overall bar per file
+    bool m_listing = false; // every file is behind: the lists are updated
 };

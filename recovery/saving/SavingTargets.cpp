@@ -1,6 +1,8 @@
 // The services every saver shares: the name-clash step, creating the target,
 // writing it, the abort question, its dates and its Finder type and creator.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/saving/AppleDouble.h"
 #include "recovery/saving/CamcorderMovie.h"
@@ -19,8 +21,11 @@ int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString&
         *newName = name;
         return 0;
     }
-    if (!pApp.m_bOverwriteAll && !pApp.m_bRenameAll && !pApp.m_bSkipAll)
+    if (!pApp.m_bOverwriteAll && !pApp.m_bRenameAll && !pApp.m_bSkipAll) {
+        // Never asked while the person answers a Stop.
+        JobPause::Instance().Point();
         emit FileExistAction(newName, name, folder.Descriptor());
+    }
     if (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile) {
         *newName = name;
     } else if (pApp.m_bRenameAll) {
@@ -50,8 +55,12 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName)
     const int created = CurrentFolder().CreateFile(name);
     if (created >= 0 || errno != EEXIST) {
         *finalName = name;
-        if (created < 0)
+        if (created < 0) {
+            NoteWriteFailure(errno);
             m_lastOutcome = Outcome::Failed;
+        } else {
+            m_strLastTarget = name;
+        }
         return created;
     }
     QString resolved;
@@ -67,8 +76,12 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName)
         CurrentFolder().RemoveFile(resolved);
     *finalName = resolved;
     const int fd = CurrentFolder().CreateFile(resolved);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteWriteFailure(errno);
         m_lastOutcome = Outcome::Failed;
+    } else {
+        m_strLastTarget = resolved;
+    }
     return fd;
 }
 
@@ -78,8 +91,10 @@ bool QSavingFilesThread::WriteAll(int fd, const unsigned char* data, size_t size
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            NoteWriteFailure(written < 0 ? errno : ENOSPC);
             return false;
+        }
         data += written;
         size -= static_cast<size_t>(written);
     }
@@ -92,6 +107,7 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
     CopyResult result;
     const unsigned char* data = nullptr;
     size_t size = 0;
+    unsigned long long shortReads = ShortReadsOnThisThread();
     while (next) {
         if (!PollAbort(target, &result.lastAnswer)) {
             result.aborted = true;
@@ -99,6 +115,12 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
         }
         if (!next(&data, &size))
             break;
+        // A piece that could not be read whole: unreadable sectors are
+        // written as zeros, but a source that stopped reading ends the save.
+        if (SourceLostSince(&shortReads)) {
+            result.aborted = true;
+            break;
+        }
         if (!WriteAll(fd, data, size)) {
             result.written = false;
             break;
@@ -106,7 +128,20 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
         step(size);
     }
     result.written &= ::close(fd) == 0;
+    m_bTargetCut |= !result.written;
     return result;
+}
+
+bool QSavingFilesThread::SourceLostSince(unsigned long long* shortReads)
+{
+    if (ShortReadsOnThisThread() == *shortReads)
+        return false;
+    *shortReads = ShortReadsOnThisThread();
+    if (!m_sourceWatch.Lost())
+        return false;
+    m_report.stop = SavingReport::Stop::SourceLost;
+    m_bTargetCut = true;
+    return true;
 }
 
 bool QSavingFilesThread::CamcorderMovie(const tagNTDIR& entry)
@@ -116,6 +151,7 @@ bool QSavingFilesThread::CamcorderMovie(const tagNTDIR& entry)
 
 bool QSavingFilesThread::PollAbort(const QString& name, int* lastAnswer)
 {
+    JobPause::Instance().Point();
     if (!pApp.m_bStopProcess)
         return true;
     int answer = -1;
@@ -145,7 +181,7 @@ void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const Q
 {
     if (!entry)
         return;
-    const EntryTimes times = SelectEntryTimes(*entry);
+    const EntryTimes times = pApp.m_bCDMode ? SelectOpticalEntryTimes(*entry) : SelectEntryTimes(*entry);
     if (!times.hasModified)
         return;
     // Read back as a local time, to the second and the part of a second the

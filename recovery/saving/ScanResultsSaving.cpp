@@ -6,6 +6,7 @@
 #include "platform/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/EntryRow.h"
 #include "recovery/saving/DestinationCheck.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
@@ -290,23 +291,43 @@ void ScanResults::OnSavingProcessFinish()
     UpdateWidgetAfterSaving();
 
     const SavingReport report = PendingReport();
-    QString text = tr("%n file(s) saved.", nullptr, static_cast<int>(report.saved));
-    if (report.failed)
-        text += QLatin1Char('\n') + tr("%n file(s) could not be saved completely.", nullptr, static_cast<int>(report.failed));
-    if (report.skipped)
-        text += QLatin1Char('\n') + tr("%n file(s) skipped.", nullptr, static_cast<int>(report.skipped));
-    if (report.notSupported)
-        text += QLatin1Char('\n')
-                + tr("%n file(s) of a file system that cannot be saved yet.", nullptr,
-                     static_cast<int>(report.notSupported));
-    if (report.unreadableSectors)
-        text += QLatin1Char('\n')
-                + tr("%n unreadable sector(s) were written as zeros.", nullptr,
-                     static_cast<int>(report.unreadableSectors));
+    pApp.ShowMessage(2, report.stop == SavingReport::Stop::None ? tr("Saving finished.") : tr("Saving stopped."),
+                     SavingSummary(report));
+}
+
+QString ScanResults::SavingSummary(const SavingReport& report)
+{
     if (!report.rootMade)
-        text = tr("The destination folder could not be written.");
-    pApp.ShowMessage(2, tr("Saving finished."), text + QLatin1Char('\n')
-                                                    + tr("Files that were not saved keep their marks."));
+        return tr("The destination folder could not be written.") + QLatin1Char('\n')
+               + tr("Files that were not saved keep their marks.");
+    QStringList lines;
+    if (report.stop == SavingReport::Stop::SourceLost)
+        lines << tr("The source can no longer be read.");
+    else if (report.stop == SavingReport::Stop::DestinationFull)
+        lines << tr("The destination is full.");
+    const auto count = [](unsigned long long n) { return static_cast<int>(qMin<unsigned long long>(n, INT_MAX)); };
+    lines << tr("%n file(s) saved.", nullptr, count(report.saved));
+    if (report.failed)
+        lines << tr("%n file(s) could not be saved completely.", nullptr, count(report.failed));
+    if (report.notSaved)
+        lines << tr("%n file(s) not saved.", nullptr, count(report.notSaved));
+    if (report.skipped)
+        lines << tr("%n file(s) skipped.", nullptr, count(report.skipped));
+    if (report.notSupported)
+        lines << tr("%n file(s) of a file system that cannot be saved yet.", nullptr, count(report.notSupported));
+    if (report.unreadableSectors)
+        lines << tr("%n unreadable sector(s) were written as zeros.", nullptr, count(report.unreadableSectors));
+    if (report.withZeros) {
+        // Named, so that the person knows which saved files hold zeros.
+        constexpr int kNamed = 10;
+        lines << tr("%n file(s) hold zeros where sectors could not be read:", nullptr, count(report.withZeros));
+        for (const QString& path : report.withZerosPaths.mid(0, kNamed))
+            lines << QStringLiteral("  ") + path;
+        if (report.withZerosPaths.size() > kNamed)
+            lines << tr("and %n more.", nullptr, report.withZerosPaths.size() - kNamed);
+    }
+    lines << tr("Files that were not saved keep their marks.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ScanResults::OnSavingFinished(SavingReport report)
@@ -357,7 +378,8 @@ void ScanResults::onSavingSetProgressRange(unsigned long range)
     if (!m_dlgSavingProgress)
         return;
     m_dlgSavingProgress->prgBarMain->reset();
-    m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(qMin<unsigned long>(range, INT_MAX)));
+    const unsigned long files = qMin<unsigned long>(range, INT_MAX);
+    m_dlgSavingProgress->prgBarMain->setRange(0, static_cast<int>(files) * SavingProgressRelay::MainSteps(files));
 }
 
 void ScanResults::OnSavingProgress(unsigned long value)
@@ -447,22 +469,33 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE
     }
 }
 
+void ScanResults::AskWithoutProgress(QDialog& question)
+{
+    // The thread waits for the answer, so the dialog cannot close meanwhile.
+    QSavingProgress* progress = m_dlgSavingProgress;
+    if (progress)
+        progress->hide();
+    question.exec();
+    if (progress)
+        progress->show();
+}
+
 void ScanResults::onFileExistAction(QString* newName, QString name, int folderDescriptor)
 {
     QFileExistDlg dialog(newName, name, folderDescriptor, this);
-    dialog.exec();
+    AskWithoutProgress(dialog);
 }
 
 void ScanResults::onAbortSaving(QString name, int* answer)
 {
     QAbortSaving dialog(name, answer, this);
-    dialog.exec();
+    AskWithoutProgress(dialog);
 }
 
 void ScanResults::onErrorInfoMsg(int* answer, int* forAll, QString text)
 {
     QInfoDlg dialog(answer, forAll, text, this);
-    dialog.exec();
+    AskWithoutProgress(dialog);
 }
 
 void ScanResults::SetStatusMsg(bool unused)
@@ -529,5 +562,15 @@ void ScanResults::UpdateWidgetAfterSaving()
     follow(m_treeFileListDup, 1, 5);
     follow(m_treeDeletedDup, 1, 5);
     follow(m_treeRight, 2, 11);
+    // The thumbnails show the same entries' boxes.
+    for (int i = 0; m_listThumbs && i < m_listThumbs->count(); ++i) {
+        auto* item = static_cast<ImageItem*>(m_listThumbs->item(i));
+        tagNTDIR* e = pApp.m_hashNTDirById.value(static_cast<unsigned long>(item->fId()));
+        const uint8_t* mark = e ? CheckByte(*e, list) : nullptr;
+        if (!mark)
+            continue;
+        item->setCheckState(StateOf(*mark));
+        item->m_nCheckCode = EntryRow::CodeOfState(StateOf(*mark));
+    }
     SetStatusMsg(false);
 }

@@ -97,6 +97,8 @@ void ScanResults::OnDeepScanInit()
     // The panel reset of a new scan, with the views of the quick results
     // emptied as well.
     OnInitializeScan();
+    // The empty Deleted List's notice belongs to the quick results.
+    m_lblLeftTreeOverlay->hide();
     m_treeLeft->header()->resizeSection(0, 280);
     m_treeLeft->header()->resizeSection(1, 5);
     for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView})

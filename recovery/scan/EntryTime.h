@@ -57,3 +57,7 @@ struct EntryTimes
     _SYSTEMTIME modified{};
 };
 EntryTimes SelectEntryTimes(const tagNTDIR& entry);
+// The modification time of an entry of an optical disc's ISO 9660, Joliet,
+// Rock Ridge or UDF view: the recording time the engine keeps as hhmmss
+// and ddmmyyyy of this machine's zone.
+EntryTimes SelectOpticalEntryTimes(const tagNTDIR& entry);

@@ -2,6 +2,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
@@ -18,6 +19,17 @@
 
 void ScanResults::OnStop()
 {
+    if (!pApp.m_bThreadBusy)
+        return;
+    // The question waits for the scan to stand still, so that the scan
+    // neither goes on nor ends behind it.
+    JobPause::Instance().Request(this);
+}
+
+void ScanResults::AskStopScan(QObject* asker)
+{
+    if (asker != this)
+        return;
     const QString style = QStringLiteral(
         "QPushButton{border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:hover { "
         "border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:pressed { border-image: "
@@ -27,13 +39,9 @@ void ScanResults::OnStop()
         button->setChecked(false);
     }
     ShowOnlyButtons(*m_dlgStopQuestion, {m_dlgStopQuestion->YesButton, m_dlgStopQuestion->NoButton});
-    // The scan goes on while the question is open, and may end meanwhile: a
-    // Yes given then must not reach the next scan, so the flag is raised only
-    // while a job still runs.
-    if (m_dlgStopQuestion->exec() != 1)
-        return;
-    if (m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
+    if (m_dlgStopQuestion->exec() == 1 && m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
         ScanThread::RequestStop();
+    JobPause::Instance().Release();
 }
 
 void ScanResults::ReleaseResults(bool finishSignal)
@@ -49,6 +57,7 @@ void ScanResults::ReleaseResults(bool finishSignal)
     // for before they go, its questions still answered meanwhile.
     if (m_threadSaving.isRunning()) {
         pApp.m_bStopProcess = 1;
+        JobPause::Instance().Release();
         m_threadSaving.m_wait.wakeAll();
         while (!m_threadSaving.wait(20))
             QCoreApplication::processEvents();

@@ -159,13 +159,29 @@ void ScanResults::OnCompleteProcess()
     dialog->DataFoundLabel->setText(QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
                                     + QLatin1Char(' ') + QString::number(folders) + QLatin1Char(' ') + tr("folders")
                                     + QStringLiteral(". ") + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound))
-                                    + QLatin1Char(' ') + tr("of Data Recoverable."));
+                                    + QLatin1Char(' ') + tr("of Data Recoverable.") + UnreadableFoldersNotice());
     // The end-of-scan handler counted the marked records after the job had
     // ended; since then only the user can have changed marks, and the live
     // counts follow every change.
     RecordDefaultSelection(static_cast<unsigned long>(folders));
     dialog->FitToTexts();
     dialog->show();
+}
+
+// Folders whose directory had unreadable sectors: what they hold may be
+// missing from the results, and the person is told which they are.
+QString ScanResults::UnreadableFoldersNotice() const
+{
+    const QStringList& folders = pApp.m_unreadableFolders;
+    if (folders.isEmpty())
+        return QString();
+    constexpr int kNamed = 10;
+    QString notice = QStringLiteral("\n\n") + tr("Some sectors of these folders could not be read; files in them may be missing:");
+    for (int i = 0; i < folders.size() && i < kNamed; ++i)
+        notice += QLatin1Char('\n') + folders.at(i);
+    if (folders.size() > kNamed)
+        notice += QLatin1Char('\n') + tr("and %n more", nullptr, folders.size() - kNamed);
+    return notice;
 }
 
 void ScanResults::OnAbortProcess()

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/core/ScanSettings.h"
 
 #include <QMutexLocker>
@@ -12,6 +13,8 @@ void ScanThread::RequestStop()
 {
     s_bStopRequested = true;
     pApp.m_bStopProcess = 1;
+    // A scan held for a question goes on to its end.
+    JobPause::Instance().Release();
 }
 
 ScanThread::ScanThread(QObject* parent) : QThread(parent)
@@ -50,6 +53,7 @@ void ScanThread::run()
         if (!pApp.m_bStopProcess) {
             LoadScanSettings();
             const SourceReaderScope readers;
+            const JobPause::Job pausable;
             Job();
         }
         const QString summary = pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),

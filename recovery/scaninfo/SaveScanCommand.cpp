@@ -44,7 +44,7 @@ bool ScanResults::SaveScanInformation(unsigned int mode)
         return false;
     }
     const QString proposed = DefaultScanFileName();
-    QFileDialog dialog(this, tr("SaveScanInformation"));
+    QFileDialog dialog(this, tr("Save Scan"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, pApp.m_nBootMode == 32);

@@ -1,9 +1,10 @@
 // HFS and HFS+ structures from memory: the volume header and master
 // directory block, B-tree header records, catalog leaf nodes of both layouts
-// and of every node size the bytes allow, and the extents-overflow search
+// and attribute leaf nodes, of every node size the bytes allow, and the extents-overflow search
 // over the bytes taken as a tree of 512-byte nodes.
 
 #include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/hfs/HfsAttributeRecords.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 records.clear();
                 ReadCatalogLeaf(bytes.data() + at, nodeSize, classic, records);
             }
+            std::vector<HfsAttributeRecord> attributes;
+            ReadAttributeLeaf(bytes.data() + at, nodeSize, attributes);
         }
     }
 

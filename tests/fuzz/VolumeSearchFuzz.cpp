@@ -32,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetVol vol;
         vol.SearchVolumeStandard(disk);
         tagDriveInfo* record = vol.pVolumeListStart;
+        const uint64_t diskSectors = static_cast<uint64_t>(disk->llDiskSize) / (512u * disk->dwSectorMultiplier);
         while (record) {
+            // A partition is listed with the sectors of the disk it covers:
+            // scanning a length the disk does not have never ends.
+            const bool table = record->bMapKind == 2 || record->bMapKind == 3;
+            if (table && (record->llSectorCount < 0 || record->llStartSector > diskSectors
+                          || static_cast<uint64_t>(record->llSectorCount) > diskSectors - record->llStartSector))
+                __builtin_trap();
             tagDriveInfo* next = record->pNext;
             std::free(record);
             record = next;

@@ -42,6 +42,16 @@ QByteArray ReadWithIcat(const QString& image, const QString& inode, long long se
     return icat.readAllStandardOutput();
 }
 
+long long FirstSectorWithIstat(const QString& image, const QString& inode)
+{
+    QProcess istat;
+    istat.start(QStringLiteral("istat"), {image, inode});
+    istat.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(istat.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const int at = lines.indexOf(QStringLiteral("Sectors:"));
+    return at >= 0 && at + 1 < lines.size() ? lines[at + 1].section(QLatin1Char(' '), 0, 0).toLongLong() : -1;
+}
+
 QString Comparable(const QString& path, bool deleted)
 {
     if (!deleted)

@@ -21,6 +21,8 @@ QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 QList<ListedItem> ParseFlsListing(const QString& listing);
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
+// The first sector of an inode's data as istat lists it; -1 when none is listed.
+long long FirstSectorWithIstat(const QString& image, const QString& inode);
 // A deleted entry's name compared without its first character, which the
 // readers show differently.
 QString Comparable(const QString& path, bool deleted);

@@ -178,8 +178,10 @@ void ReferenceRepairedDlg::OnOk()
     close();
 }
 
-repairFinishDialog::repairFinishDialog(QWidget* parent, int, int) : WorkflowDialog(parent, 498, 174, false)
+repairFinishDialog::repairFinishDialog(QWidget* parent, int repairedCount, int failedCount)
+    : WorkflowDialog(parent, 498, 174, false)
 {
+    m_bNothingRepaired = repairedCount == 0 && failedCount > 0;
     setObjectName(QStringLiteral("repairFinishDialog"));
     frame = makeFrame(this);
     OkBtn = named<QPushButton>(this, "OkBtn");
@@ -190,7 +192,10 @@ repairFinishDialog::repairFinishDialog(QWidget* parent, int, int) : WorkflowDial
     SetFixedSizeWidget();
     MakeFrameless();
     Retranslate();
-    StyleTick(label_2);
+    if (m_bNothingRepaired)
+        StyleInfo(label_2);
+    else
+        StyleTick(label_2);
     connect(OkBtn, &QPushButton::clicked, this, &repairFinishDialog::OnOK);
 }
 
@@ -200,7 +205,7 @@ void repairFinishDialog::Retranslate()
     StyleTitleStrip(label_3, tr("Zuderaz Repair for Video"));
     StyleStandardButton(OkBtn, tr("OK"));
     repairedLabl->setFont(DialogFont());
-    repairedLabl->setText(tr(" Repair process completed."));
+    repairedLabl->setText(m_bNothingRepaired ? tr(" No file was repaired.") : tr(" Repair process completed."));
 }
 
 QList<QPair<QWidget*, QRect>> repairFinishDialog::GeometryFor(Language language) const

@@ -101,4 +101,8 @@ protected:
     Language SelectedLanguage() const override { return LastSetLanguage(true); }
     void Retranslate() override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // A run that repaired no file says so, without the tick of success.
+    bool m_bNothingRepaired = false;
 };

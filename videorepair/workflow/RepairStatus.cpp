@@ -199,7 +199,14 @@ void VideoRepairWindow::OnRepairFinish()
     ui.PercentLabl->setText(QStringLiteral("0%"));
     m_BatchRows.clear();
 
-    auto* summary = new repairFinishDialog(this, m_RepairedFileCount, m_FailedFileCount);
+    // The summary judges by the rows as they stand: the counters run on
+    // over the runs of the program.
+    int repairedRows = 0, failedRows = 0;
+    for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
+        repairedRows += RowAt(i)->text(ColRepairing) == QLatin1String("1");
+        failedRows += RowAt(i)->text(ColRepairing) == QLatin1String("0");
+    }
+    auto* summary = new repairFinishDialog(this, repairedRows, failedRows);
     WorkflowSeams::runModal(summary);
 
     m_RepairTree->setEnabled(true);

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -67,6 +69,10 @@ void VideoRepairWindow::OnInit()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ui.setupUi(this);
     setFixedSize(850, 640);
+    // A frameless window would open at the screen's corner: it starts in
+    // the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     AddQuitShortcut(this, [this] { close(); });
 
     m_AddFileTree = new MyTreeWidget(ui.AddFile_frame);

@@ -3,6 +3,7 @@
 #include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +14,20 @@ WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasR
     : QDialog(parent), m_nFixedWidth(width), m_nFixedHeight(height), m_bHasRelease(hasRelease)
 {
     InitVideoImages();
+}
+
+void WorkflowDialog::showEvent(QShowEvent* event)
+{
+    // Most dialogs are made without a parent: the program's main window is
+    // the one shown window that is not a dialog.
+    QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!over && top->isVisible() && top->windowType() == Qt::Window && !qobject_cast<QDialog*>(top))
+            over = top;
+    }
+    if (over && over->isVisible())
+        move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
 }
 
 void WorkflowDialog::MakeFrameless()

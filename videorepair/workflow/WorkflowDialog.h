@@ -70,6 +70,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Frameless windows are placed by the window system wherever it likes:
+    // each dialog opens centred over the program's window instead.
+    void showEvent(QShowEvent* event) override;
 
     QPoint m_DragOffset;
     bool m_bDragging = false;

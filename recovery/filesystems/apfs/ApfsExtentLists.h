@@ -4,6 +4,7 @@
 // one record per found file with its extents and compression attribute, for
 // the savers and the preview.
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsAttributes.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 
 #include <QHash>
@@ -18,16 +19,17 @@ inline void FreeExtentChain(_APFSFileExtent* extent)
 }
 
 // Keeps the extents, the compression attribute and the link target of
-// `record` under the found entry's id; nothing when the record has none.
+// `record` under the found entry's id; nothing when the record has none,
+// unless `always` (a file with attributes to keep has a record of its own).
 template <class Extents>
-void KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
-                       QHash<unsigned int, Extents*>& byId)
+Extents* KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
+                           QHash<unsigned int, Extents*>& byId, bool always = false)
 {
-    if (!record.pExtents && !record.pDecmpfs && !record.pLinkTarget)
-        return;
+    if (!always && !record.pExtents && !record.pDecmpfs && !record.pLinkTarget)
+        return nullptr;
     auto* file = NewListRecord<Extents>();
     if (!file)
-        return;
+        return nullptr;
     file->dwFileId = fileId;
     file->pExtents = SortedExtentCopy(record.pExtents);
     if (record.pDecmpfs) {
@@ -46,6 +48,7 @@ void KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& h
     }
     AppendListRecord(head, tail, file);
     byId.insert(file->dwFileId, file);
+    return file;
 }
 
 // Frees a whole extent list and empties its index.
@@ -57,6 +60,7 @@ void FreeExtentsOfFiles(Extents*& head, Extents*& tail, QHash<unsigned int, Exte
         FreeExtentChain(file->pExtents);
         free(file->pDecmpfs);
         free(file->pLinkTarget);
+        delete file->pAttributes;
         free(file);
         file = next;
     }

@@ -122,9 +122,11 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTe
     const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
     if (!result.record)
         return nullptr;
-    if (record)
-        KeepExtentsOfFile(*record, static_cast<uint32_t>(result.record->qwEntryId), pApp.m_pApfsListHead,
-                          pApp.m_pApfsListTail, pApp.m_hashExtentsById);
+    if (record) {
+        const auto fileId = static_cast<uint32_t>(result.record->qwEntryId);
+        KeepExtentsOfFile(*record, fileId, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
+        KeepAttributesOfFile(*record, fileId);
+    }
     m_listParentIds.append(static_cast<long long>(result.record->qwParentId));
     if (result.previewDue)
         emit APFSRunningPreview(result.record, result.name);
@@ -204,7 +206,7 @@ void QAPFS::AddFilesFoldersFoundInList()
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
         } else if ((r->wKind == kFile || (r->wKind == kLink && r->pLinkTarget)) && r->llParent != kLostFolders
-                   && r->qwSize != 0 && !r->bPlaceholder) {
+                   && (r->qwSize != 0 || HasResourceFork(r->llObjectId)) && !r->bPlaceholder) {
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;

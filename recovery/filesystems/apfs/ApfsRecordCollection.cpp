@@ -3,7 +3,9 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsAttributes.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsExtentLists.h"
 #include "recovery/filetypes/MultiHash.h"
 
 #include <climits>
@@ -377,7 +379,10 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
             KeepLinkTarget(target, key, keyLength, value, valueLength);
             return;
         }
-        if (!target || target->wKind != kFile || target->wFlags != kSizeValid)
+        if (!target || target->wKind != kFile)
+            return;
+        KeepAttribute(oid, target->wFlags == kSizeValid, key, keyLength, value, valueLength);
+        if (target->wFlags != kSizeValid)
             return;
         // Only an attribute kept in a data stream names one: the bytes of an
         // attribute kept in the record are no stream id.
@@ -399,6 +404,86 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         }
         return;
     }
+}
+
+void QAPFS::KeepAttribute(long long oid, bool compressed, const unsigned char* key, uint16_t keyLength,
+                          const unsigned char* value, uint16_t valueLength)
+{
+    const uint16_t nameBytes = LoadLE16(key + 8);
+    if (nameBytes < 2 || 10u + nameBytes > keyLength)
+        return;
+    const QByteArray name(reinterpret_cast<const char*>(key + 10), static_cast<int>(strnlen(
+                                                                        reinterpret_cast<const char*>(key + 10), nameBytes)));
+    // The file system's own attributes are read through the extents record;
+    // a compressed file's resource fork holds its compressed bytes.
+    if (name.isEmpty() || name + '\0' == QByteArray(kDecmpfsName.data(), static_cast<int>(kDecmpfsName.size()))
+        || name + '\0' == QByteArray(kSymlinkName.data(), static_cast<int>(kSymlinkName.size()))
+        || (compressed && name == ApfsAttributeNames::kResourceFork))
+        return;
+    const uint16_t flags = LoadLE16(value);
+    const uint16_t dataLength = LoadLE16(value + 2);
+    ApfsAttribute attribute;
+    attribute.name = name;
+    if (flags & kAttributeEmbedded) {
+        if (4u + dataLength > valueLength)
+            return;
+        attribute.value = QByteArray(reinterpret_cast<const char*>(value + 4), dataLength);
+    } else if (flags & kAttributeStream) {
+        // The stream's id, then its data-stream record: the size first.
+        if (valueLength < 4 + 8 + 8)
+            return;
+        attribute.inStream = true;
+        attribute.stream = static_cast<long long>(LoadLE64(value + 4));
+        attribute.streamSize = LoadLE64(value + 12);
+    } else {
+        return;
+    }
+    ApfsAttributeSet*& set = m_hashAttributesByOid[oid];
+    if (!set)
+        set = new ApfsAttributeSet;
+    // Older copies of a leaf repeat an attribute: the first met is kept.
+    if (!set->Find(name.constData()))
+        set->items.push_back(std::move(attribute));
+}
+
+bool QAPFS::HasResourceFork(long long oid) const
+{
+    const ApfsAttributeSet* set = m_hashAttributesByOid.value(oid, nullptr);
+    const ApfsAttribute* fork = set ? set->Find(ApfsAttributeNames::kResourceFork) : nullptr;
+    return fork && (fork->inStream ? fork->streamSize != 0 : !fork->value.isEmpty());
+}
+
+void QAPFS::KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId)
+{
+    ApfsAttributeSet* set = m_hashAttributesByOid.take(record.llObjectId);
+    if (!set)
+        return;
+    // A stream's extents were gathered under the stream's id.
+    for (ApfsAttribute& a : set->items) {
+        if (!a.inStream)
+            continue;
+        for (const _APFSTempList* holder : MultiValues(m_hashTempByOid, a.stream)) {
+            if (holder && holder->pExtents) {
+                a.extents = SortedExtentCopy(holder->pExtents);
+                break;
+            }
+        }
+    }
+    _APFSExtentsOfFile* file = pApp.m_hashExtentsById.value(fileId, nullptr);
+    if (!file)
+        file = KeepExtentsOfFile(record, fileId, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById,
+                                 true);
+    if (!file || file->pAttributes) {
+        delete set;
+        return;
+    }
+    file->pAttributes = set;
+}
+
+void QAPFS::FreeAttributes()
+{
+    qDeleteAll(m_hashAttributesByOid);
+    m_hashAttributesByOid.clear();
 }
 
 void QAPFS::KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength,

@@ -64,6 +64,7 @@ struct _APFSExtentsOfFile
     uint32_t dwDecmpfsLength;
     char* pLinkTarget;          // a symbolic link's target path, without its NUL
     uint32_t dwLinkTargetLength;
+    struct ApfsAttributeSet* pAttributes;   // kept beside the saved bytes (owned; null: none)
 };
 
 // A copy of an extent chain in logical order, without the repeats that

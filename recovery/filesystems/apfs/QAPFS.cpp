@@ -69,6 +69,7 @@ void QAPFS::ReleaseTempRecords()
     m_hashTempById.clear();
     m_hashTempByOid.clear();
     m_hashRawFolderByName.clear();
+    FreeAttributes();
     pApp.m_hashFoldersByParent.clear();
     pApp.m_hashFoldersById.clear();
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ApfsAttributeSet;
 class RawFileSys;
 struct tagDriveInfo;
 struct tagNTDIR;
@@ -142,6 +143,8 @@ public:
     QHash<long long, _APFSTempList*> m_hashTempByOid;
     QHash<long long, long long> m_hashPrivateId;
     QHash<long long, long long> m_hashStreamOwner;
+    // The attributes saving keeps beside a file's bytes, by the file's object id.
+    QHash<long long, ApfsAttributeSet*> m_hashAttributesByOid;
     QHash<long long, long long> m_hashParentIds;
     QHash<long long, long long> m_hashWantedParents;
     QHash<long long, unsigned char> m_hashInsertedFolders;
@@ -203,6 +206,12 @@ private:
     void HandleExtent(const unsigned char* key, const unsigned char* value, long long streamId);
     void HandleAttribute(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                          uint16_t valueLength, long long oid);
+    void KeepAttribute(long long oid, bool compressed, const unsigned char* key, uint16_t keyLength,
+                       const unsigned char* value, uint16_t valueLength);
+    // Hands the kept attributes of `record` to its found entry's extents record.
+    void KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId);
+    bool HasResourceFork(long long oid) const;
+    void FreeAttributes();
     void KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                         uint16_t valueLength);
     void AddExtent(_APFSTempList* record, uint64_t block, uint64_t lengthAndFlags, uint64_t offset);

@@ -240,7 +240,11 @@ void FoundFolderTree::InsertFoldersInTreeSequentially(ResultsSink& sink)
                 continue;
             }
             RootSteps(sink);
+            // A folder placed already is one of its own ancestors (a damaged
+            // parent link): placing it again would walk the loop for ever.
             tagNTDIR entry = FolderEntry(*f);
+            if (IfAlreadyParent(static_cast<unsigned long>(f->qwId), entry.bFileSystem))
+                continue;
             Insert(sink, entry, FolderName(f), true);
         }
     }

@@ -177,6 +177,9 @@ signals:
 
 private:
     bool BootSectorValid(const unsigned char* sector, bool backup);
+    // The boot region of 12 sectors of 2^shift bytes at `firstByte` of the
+    // volume holds the checksum of its first eleven sectors.
+    bool BootRegionChecksumHolds(long long firstByte, unsigned int shift);
     void ClampToSource();
     void MakeCarver();
     void SetPhase(int deepPhase, int quickPhase, unsigned int deepCode, unsigned int quickCode);

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr long long kBackupBootSector = 12;   // in sectors of the volume
+constexpr size_t kBootRegionSectors = 12;
 
 }  // namespace
 
@@ -99,24 +100,55 @@ void CexFAT::ClampToSource()
     m_nClusterCount = std::min(m_nClusterCount, heap < sectors ? (sectors - heap) / m_nSectorsPerCluster : 0);
 }
 
+bool CexFAT::BootRegionChecksumHolds(long long firstByte, unsigned int shift)
+{
+    if (shift < 9 || shift > 12)
+        return false;
+    // Eleven sectors summed, then the checksum sector that repeats the sum.
+    const size_t volumeSector = size_t{1} << shift;
+    const unsigned int sourceSector = SectorBytes();
+    const auto offset = static_cast<size_t>(firstByte % sourceSector);
+    const size_t count = (offset + kBootRegionSectors * volumeSector + sourceSector - 1) / sourceSector;
+    std::vector<unsigned char> region(count * sourceSector, 0);
+    if (!ReadSectors(firstByte / sourceSector, static_cast<unsigned long>(count), region.data(), 0))
+        return false;
+    const unsigned char* r = region.data() + offset;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < (kBootRegionSectors - 1) * volumeSector; ++i) {
+        // The volume flags and the percent in use change without a new sum.
+        if (i == 106 || i == 107 || i == 112)
+            continue;
+        sum = ((sum & 1) ? 0x80000000u : 0) + (sum >> 1) + r[i];
+    }
+    return LoadLE32(r + (kBootRegionSectors - 1) * volumeSector) == sum;
+}
+
 bool CexFAT::GetInitialInfoAndValidate()
 {
+    // The main boot region, then the backup at sector 12 of each sector size
+    // the volume may have, since the main boot sector may no longer tell.
+    std::vector<long long> regions{0};
+    for (unsigned int shift = 9; shift <= 12; ++shift)
+        if (((kBackupBootSector << shift) % SectorBytes()) == 0)
+            regions.push_back(kBackupBootSector << shift);
+    // A region whose checksum holds comes first: a main boot sector with a
+    // damaged field may still look plausible. When no checksum holds, the
+    // first plausible boot sector is taken.
     std::vector<unsigned char> sector(SectorBytes(), 0);
-    if (ReadSectors(0, 1, sector.data(), 0) && BootSectorValid(sector.data(), false)) {
-        SelectInitialLinkingMode();
-        return true;
-    }
-    // The backup region starts at sector 12 of the volume, whose sector size
-    // the main boot sector can no longer tell.
-    for (unsigned int shift = 9; shift <= 12; ++shift) {
-        const long long bytes = kBackupBootSector << shift;
-        if (bytes % SectorBytes())
-            continue;
-        std::fill(sector.begin(), sector.end(), 0);
-        if (ReadSectors(bytes / SectorBytes(), 1, sector.data(), 0) && sector[108] == shift
-            && BootSectorValid(sector.data(), true)) {
-            SelectInitialLinkingMode();
-            return true;
+    for (const bool checked : {true, false}) {
+        for (const long long first : regions) {
+            std::fill(sector.begin(), sector.end(), 0);
+            if (!ReadSectors(first / SectorBytes(), 1, sector.data(), 0))
+                continue;
+            const unsigned int shift = sector[108];
+            if (first != 0 && (shift > 12 || first != (kBackupBootSector << shift)))
+                continue;   // the backup of another sector size
+            if (checked && !BootRegionChecksumHolds(first, shift))
+                continue;
+            if (BootSectorValid(sector.data(), first != 0)) {
+                SelectInitialLinkingMode();
+                return true;
+            }
         }
     }
     // The user's stop request stands: only the event-processing flag goes.

@@ -108,8 +108,11 @@ void CexFAT::WalkDirectory(const PendingDirectory& d)
             continue;
         }
         p = std::max(set.end, p + exfat::kEntryBytes);
-        // Outside the root a set without a name is no file of the folder.
-        if (!root && (!set.hasStream || set.nameLength == 0 || set.nameUnits == 0))
+        // Outside the root a set without a stream extension has no data. A
+        // live folder's set that lost its name is still listed (under its
+        // number); in a deleted folder's cluster, which may since hold
+        // anything, a set without a name is taken for no file.
+        if (!root && (!set.hasStream || (d.parentDeleted && set.nameUnits == 0)))
             continue;
         TakeEntrySet(set, d.walk, d.id, d.parentDeleted);
         if (root && p % 65536 < exfat::kEntryBytes)

@@ -47,4 +47,9 @@ constexpr uint8_t kLabelEntry = 0x83;
 // the end of the data. False when `position` holds no file entry.
 bool ParseEntrySet(const unsigned char* data, size_t size, size_t position, ExFatEntrySet& set);
 
+// The set whose file entry lies at `position` of `data` (`size` bytes) has
+// a stream extension and the checksum its file entry records, over as many
+// entries as it counts. A deleted set is summed as it was written, in use.
+bool SetChecksumHolds(const unsigned char* data, size_t size, size_t position);
+
 }  // namespace exfat

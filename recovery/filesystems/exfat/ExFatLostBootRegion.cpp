@@ -30,25 +30,17 @@ bool RootDirectoryStart(const unsigned char* sector, unsigned int bytes, RootFac
     bool upcase = false;
     for (unsigned int p = 0; p + 32 <= bytes; p += 32) {
         const unsigned char* e = sector + p;
-        switch (e[0]) {
-        case 0x81:
-            if (!bitmap && !(e[1] & 0x01)) {
-                bitmap = true;
-                facts.bitmapCluster = LoadLE32(e + 20);
-                facts.bitmapBytes = LoadLE64(e + 24);
-            }
-            break;
-        case 0x82:
+        // Entries of other types, in use or not, say nothing against a
+        // root: the up-case table's checksum decides.
+        if (e[0] == 0x81 && !bitmap && !(e[1] & 0x01)) {
+            bitmap = true;
+            facts.bitmapCluster = LoadLE32(e + 20);
+            facts.bitmapBytes = LoadLE64(e + 24);
+        } else if (e[0] == 0x82) {
             upcase = true;
             facts.upcaseChecksum = LoadLE32(e + 4);
             facts.upcaseCluster = LoadLE32(e + 20);
             facts.upcaseBytes = LoadLE64(e + 24);
-            break;
-        case 0x00: case 0x03: case 0x05: case 0x40: case 0x41: case 0x83: case 0x85: case 0xA0: case 0xA1:
-        case 0xA2: case 0xC0: case 0xC1:
-            break;
-        default:
-            return false;
         }
     }
     // A volume has at most 2^32 clusters, so its bitmap at most 2^29 bytes.

@@ -162,6 +162,7 @@ bool CexFAT::VerifyClusterForDirEntry(const unsigned char* cluster) const
         return false;
     bool anyUsed = false;
     bool streamOrName = false;
+    bool otherTypes = false;
     for (unsigned long long p = 0; p + 32 <= bytes; p += 32) {
         switch (cluster[p]) {
         case 0x40:
@@ -181,8 +182,18 @@ bool CexFAT::VerifyClusterForDirEntry(const unsigned char* cluster) const
         case 0x00:
             break;
         default:
-            return false;
+            otherTypes = true;
+            break;
         }
     }
-    return anyUsed && streamOrName;
+    if (!otherTypes)
+        return anyUsed && streamOrName;
+    // Entries of other types (not in use, of later versions, damaged) are
+    // met in real directories too; such a cluster is one when an entry set
+    // in it still holds its checksum, which data seldom does by chance.
+    for (unsigned long long p = 0; p + 32 <= bytes; p += 32)
+        if ((cluster[p] == exfat::kFileEntry || cluster[p] == exfat::kDeletedFileEntry)
+            && exfat::SetChecksumHolds(cluster, static_cast<size_t>(bytes), static_cast<size_t>(p)))
+            return true;
+    return false;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -72,8 +73,10 @@ public:
     bool FillDirEntry(unsigned char* buffer, unsigned long offset, void* entry, long previousCluster, QChar* name,
                       unsigned long ownCluster, unsigned char strict);
     void _FillDirEntriesForClusterNo(unsigned long parentId, unsigned long firstCluster, unsigned char deleted);
+    // `unreadable`: sectors of the buffer that could not be read, whose
+    // entries are passed over (their zeros do not end the directory).
     bool _FillDirEntriesForBuffer(unsigned char* buffer, int length, void* entry, long previousCluster,
-                                  unsigned long ownCluster);
+                                  unsigned long ownCluster, const std::vector<bool>* unreadable = nullptr);
 
     // Quick scan.
     void _SearchDirsStandard();
@@ -254,4 +257,16 @@ private:
     unsigned long long m_nAcceptedEntries = 0;   // entries a buffer walk accepted
 
     QSet<unsigned long> m_madeUpParents;     // first clusters of stand-in parents not yet walked
+
+    // Reads `count` directory sectors at the volume's `sector` into `buffer`.
+    // A read that fails is read again sector by sector, so that one bad
+    // sector costs only its own entries; `unreadable` tells which sectors
+    // could not be read, and the folder of `folderId` is then named at the
+    // scan's end (0: a deleted folder, whose first cluster may be anything,
+    // is not named). False when no sector could be read.
+    bool ReadDirectorySectors(long long sector, unsigned long count, unsigned char* buffer,
+                              std::vector<bool>& unreadable, unsigned long folderId);
+    // The paths of the folders read in part, for the scan's end notice.
+    QStringList UnreadableFolderPaths() const;
+    QSet<unsigned long> m_unreadableFolders;   // their ids
 };

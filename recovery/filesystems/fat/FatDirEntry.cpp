@@ -65,8 +65,12 @@ unsigned char CDosPartition::VerifyDirEntry(tagRawDirEntry* e, unsigned long clu
                 return 0;
     } else if (e->attributes & kFolder) {
         std::vector<unsigned char> sector(SectorBytes(), 0);
-        const bool dotted = cluster >= 2 && ReadCluster(cluster, 0, sector.data(), 1, 0) && DotAt(sector.data(), 0, 32);
-        if (!dotted) {
+        const bool read = cluster >= 2 && ReadCluster(cluster, 0, sector.data(), 1, 0);
+        const bool dotted = read && DotAt(sector.data(), 0, 32);
+        // A live folder whose first sector cannot be read stays a folder: the
+        // walk reads what it can of it and names it at the scan's end.
+        const bool unreadableLive = !read && cluster >= 2 && cluster < clusterBound && e->name[0] != kDeletedMark;
+        if (!dotted && !unreadableLive) {
             if (m_nFatType != 2 || e->name[0] != kDeletedMark)
                 return 0;
             // Deleted FAT32 folders often lose the upper half of their cluster

@@ -2,6 +2,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,17 @@ namespace {
 
 constexpr uint8_t kFolder = 0x10;
 constexpr uint8_t kArchive = 0x20;
+constexpr uint8_t kLongName = 0x0F;
+
+// Whether a directory buffer holds long-name entries: a long name whose
+// entries fill the rest of a small first cluster ends in the next one.
+bool HoldsLongNameEntries(const unsigned char* buffer, size_t bytes)
+{
+    for (size_t offset = 0; offset + 32 <= bytes && buffer[offset] != 0x00; offset += 32)
+        if (buffer[offset + 11] == kLongName)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -62,25 +74,33 @@ void CDosPartition::WalkDirectory(const PendingDirectory& directory)
     }
     const size_t clusterBytes = static_cast<size_t>(m_nSectorsPerCluster) * SectorBytes();
     std::vector<unsigned char> buffer(clusterBytes);
+    std::vector<bool> unreadable;
     const unsigned long count = length / sizeof(uint32_t);
     unsigned long long acceptedInFirst = 0;
     for (unsigned long i = 0; i < count && !pApp.m_bStopProcess; ++i) {
         std::fill(buffer.begin(), buffer.end(), 0);
-        if (!ReadCluster(list[i], 0, buffer.data(), m_nSectorsPerCluster, 0))
-            std::fill(buffer.begin(), buffer.end(), 0);
-        if (i == 0 && buffer[0] != '.' && buffer[32] != '.')
+        // A live folder's chain comes from the FAT: an unreadable first
+        // sector does not make it something else.
+        const bool read = ReadDirectorySectors(GetSectorNoForClusterNo(list[i]), m_nSectorsPerCluster, buffer.data(),
+                                               unreadable, directory.deleted ? 0 : directory.parentId);
+        const bool firstUnreadable = !read || unreadable.front();
+        if (i == 0 && (directory.deleted || !firstUnreadable) && buffer[0] != '.' && buffer[32] != '.')
             break;
         // A chain whose first cluster held nothing is not followed: it is
-        // counted by the entries accepted there, folders included.
+        // counted by the entries accepted there, folders included, by the
+        // start of a long name that goes on in the next cluster, and by
+        // sectors that could not be read.
         if (i == 1 && acceptedInFirst == 0)
             break;
         if (m_bDeepSearch && m_nLinkingMode != 2 && m_pClusterMap && list[i] < m_nClusterMapSize)
             m_pClusterMap[list[i]] = 1;
         m_nAcceptedEntries = 0;
         const bool more = _FillDirEntriesForBuffer(buffer.data(), static_cast<int>(clusterBytes), &entry,
-                                                   i > 0 ? static_cast<long>(list[i - 1]) : -1, list[i]);
+                                                   i > 0 ? static_cast<long>(list[i - 1]) : -1, list[i], &unreadable);
+        const bool anyUnreadable = std::find(unreadable.begin(), unreadable.end(), true) != unreadable.end();
         if (i == 0)
-            acceptedInFirst = m_nAcceptedEntries;
+            acceptedInFirst = m_nAcceptedEntries + (HoldsLongNameEntries(buffer.data(), clusterBytes) ? 1 : 0)
+                              + (anyUnreadable ? 1 : 0);
         if (!more)
             break;
     }
@@ -88,14 +108,18 @@ void CDosPartition::WalkDirectory(const PendingDirectory& directory)
 }
 
 bool CDosPartition::_FillDirEntriesForBuffer(unsigned char* buffer, int length, void* entryPtr, long previousCluster,
-                                             unsigned long ownCluster)
+                                             unsigned long ownCluster, const std::vector<bool>* unreadable)
 {
     auto* entry = static_cast<tagNTDIR*>(entryPtr);
     const uint8_t deletedDir = entry->bEntryFlags & 0x01;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     QChar name[261];
     bool more = true;
+    const unsigned int sectorBytes = SectorBytes();
     for (int offset = 0; offset + 32 <= length && !pApp.m_bStopProcess; offset += 32) {
+        const size_t sector = static_cast<size_t>(offset) / sectorBytes;
+        if (unreadable && sector < unreadable->size() && (*unreadable)[sector])
+            continue;
         if (buffer[offset] == 0x00) {
             more = false;
             break;

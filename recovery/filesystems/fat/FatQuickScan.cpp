@@ -6,6 +6,7 @@
 #include "recovery/results/ScanResults.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr uint8_t kFolder = 0x10;
 constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
+constexpr unsigned long kRootId = 1;
 
 }  // namespace
 
@@ -109,11 +111,14 @@ void CDosPartition::_Load16BitRoot()
         return;
     std::vector<unsigned char> root(static_cast<size_t>(sectors) * SectorBytes(), 0);
     const long long first = static_cast<long long>(m_nFatCount) * static_cast<long long>(m_nFatSectors) + m_nReservedSectors;
-    if (!ReadSectors(first, static_cast<unsigned long>(sectors), root.data(), 0))
+    std::vector<bool> unreadable;
+    if (!ReadDirectorySectors(first, static_cast<unsigned long>(sectors), root.data(), unreadable, kRootId))
         return;
     m_bRootWalked = true;
     QChar name[261];
     for (size_t offset = 0; offset + 32 <= root.size() && !pApp.m_bStopProcess; offset += 32) {
+        if (unreadable[offset / SectorBytes()])
+            continue;
         if (root[offset] == 0)
             break;
         tagNTDIR entry;
@@ -149,15 +154,21 @@ void CDosPartition::_FillRootEntriesForClusterNo(unsigned long rootCluster)
     const unsigned long count = length / sizeof(uint32_t);
     const size_t clusterBytes = static_cast<size_t>(m_nSectorsPerCluster) * SectorBytes();
     std::vector<unsigned char> buffer(clusterBytes);
+    std::vector<bool> unreadable;
     unsigned long long accepted = 0;
     QChar name[261];
     bool ended = false;
     for (unsigned long i = 0; i < count && !ended && !pApp.m_bStopProcess; ++i) {
         std::fill(buffer.begin(), buffer.end(), 0);
-        if (!ReadCluster(list[i], 0, buffer.data(), m_nSectorsPerCluster, 0))
-            std::fill(buffer.begin(), buffer.end(), 0);
+        ReadDirectorySectors(GetSectorNoForClusterNo(list[i]), m_nSectorsPerCluster, buffer.data(), unreadable,
+                             kRootId);
+        // Sectors that could not be read neither end the root nor count as empty.
+        if (std::find(unreadable.begin(), unreadable.end(), true) != unreadable.end())
+            ++accepted;
         for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
-            if (buffer[offset] == 0 || buffer[0] == '.') {
+            if (unreadable[offset / SectorBytes()])
+                continue;
+            if (buffer[offset] == 0 || (!unreadable.front() && buffer[0] == '.')) {
                 ended = true;
                 break;
             }
@@ -258,10 +269,13 @@ void CDosPartition::_LoadAndRename16BitRoot()
         return;
     std::vector<unsigned char> root(static_cast<size_t>(sectors) * SectorBytes(), 0);
     const long long first = static_cast<long long>(m_nFatCount) * static_cast<long long>(m_nFatSectors) + m_nReservedSectors;
-    if (!ReadSectors(first, static_cast<unsigned long>(sectors), root.data(), 0))
+    std::vector<bool> unreadable;
+    if (!ReadDirectorySectors(first, static_cast<unsigned long>(sectors), root.data(), unreadable, kRootId))
         return;
     QChar name[261];
     for (size_t offset = 0; offset + 32 <= root.size(); offset += 32) {
+        if (unreadable[offset / SectorBytes()])
+            continue;
         if (root[offset] == 0)
             break;
         tagNTDIR entry;

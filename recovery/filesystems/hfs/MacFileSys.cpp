@@ -48,6 +48,8 @@ void MacFileSys::OnInit()
     m_nStatusCount = 0;
     m_nFragmentNodeSize = 0;
     m_bForeignIds = false;
+    m_bAttributesRead = false;
+    m_attributes.clear();
 }
 
 void MacFileSys::CleanList()
@@ -62,6 +64,8 @@ void MacFileSys::CleanList()
     m_nNextForeignId = kFirstForeignId;
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
+    m_bAttributesRead = false;
+    m_attributes.clear();
     CleanUpTempDirs();
 }
 

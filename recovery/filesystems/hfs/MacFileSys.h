@@ -10,6 +10,7 @@
 #include "recovery/filesystems/hfs/HfsSeenFiles.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -91,6 +92,11 @@ public:
     // facts (a preview keeps copies, not the entry).
     std::vector<HfsExtent> ForkExtents(uint64_t fileId, uint64_t dataSize, const HFSCatalogInfo* info,
                                        unsigned char fork);
+
+    // The extended attributes of an HFS+ file (name, value), read from the
+    // volume's attributes tree the first time any is asked for. Used by the
+    // saving thread only.
+    std::vector<std::pair<QByteArray, QByteArray>> ExtendedAttributes(uint32_t fileId);
 
     // Deep scan: the search of the volume for catalog leaf nodes, kept as
     // runs of absolute sectors, and the block size that their file records
@@ -230,6 +236,13 @@ private:
     unsigned long long m_nNextForeignId = 0;
     class ForeignNtfsHandOver;
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
+
+    // Reads the bytes [offset, offset + length) of a fork kept in its eight
+    // extents; false when they lie beyond them or cannot be read.
+    bool ReadForkBytes(const HfsFork& fork, uint64_t offset, uint32_t length, unsigned char* out);
+    void ReadAttributesTree();
+    bool m_bAttributesRead = false;
+    QHash<uint32_t, std::vector<std::pair<QByteArray, QByteArray>>> m_attributes;
 
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;

@@ -312,4 +312,7 @@ void CDFilesys::CleanUp()
     m_badSectors.clear();
     m_frames = {};
     m_directoryBuffers.clear();
+    m_linkTargets.clear();
+    m_continuation = {};
+    m_continuationCount = 0;
 }

@@ -3,6 +3,8 @@
 #include "recovery/filesystems/optical/IsoRecords.h"
 #include "recovery/filesystems/optical/IsoRecordingDates.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -77,6 +79,10 @@ public:
     void ReadOldFileSystem(uint32_t sector);
     void FillOldPVDSVD(uint32_t sector, const unsigned char* descriptor, unsigned char type);
 
+    // The path a Rock Ridge symbolic link found by the scan leads to; empty
+    // for any other entry.
+    QByteArray LinkTarget(uint64_t entryId) const;
+
     _CD_SESSION_SCAN_RECORD* CurrentSession() const { return m_pSessionTail; }
     _CD_SESSION_SCAN_RECORD* Sessions() const { return m_pSessionHead; }
     uint64_t m_nNextEntryId = 2001;
@@ -108,6 +114,7 @@ private:
     void ListDirectory(const unsigned char* buffer, uint64_t length, uint32_t ownExtent, uint64_t parentId,
                        _VOL_DESCRIPTOR_RECORDS* record, unsigned char type, int rockRidge, int depth);
     void ReportReadError(const QString& prefix, uint64_t sector);
+    bool ReadContinuation(uint32_t sector, uint32_t offset, uint32_t length, QByteArray* out);
     void FillEntry(tagNTDIR& entry) const;
     bool Stopped() const;
     bool WalkOldTable(uint32_t sector, int depth);
@@ -127,6 +134,10 @@ private:
     std::vector<unsigned char> m_frames;                     // the frames of one group read
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth
     IsoRecordingDates m_recordingDates;
+    QHash<uint64_t, QByteArray> m_linkTargets;   // Rock Ridge links by entry id
+    std::vector<unsigned char> m_continuation;   // the continuation sectors read last
+    uint64_t m_continuationStart = 0;
+    uint64_t m_continuationCount = 0;
     QByteArray m_sourcePath;
     bool m_bOpenedDevice = false;
 };

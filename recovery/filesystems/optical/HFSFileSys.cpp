@@ -6,6 +6,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/OpticalViewTitle.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -223,6 +224,7 @@ int HFSFileSys::ReadMedia(void* reader)
         SearchForBrokenLeaf();
         if (!m_bFileSystemAdded) {
             m_strVolumeName = QStringLiteral("Lost HFS Disc");
+            m_bLostVolume = true;
             AddHFSFileSystem();
         }
     }
@@ -419,6 +421,11 @@ void HFSFileSys::AddHFSFileSystem()
     entry.bRecordSlot = m_pSession->bSessionNumber;
     ++pApp.m_nFoldersFound;
     ++pApp.m_nEntriesFound;
-    pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, m_strVolumeName.constData());
+    // A volume whose catalogue names it is titled with its kind too; the lost
+    // one's title says what it is.
+    const QString kind = m_bPlus ? QStringLiteral("HFS+") : QStringLiteral("HFS");
+    const QString title =
+        m_bLostVolume ? m_strVolumeName : OpticalViewTitle(m_strVolumeName, kind, QStringLiteral("HFS Volume"));
+    pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, title.constData());
     emit SetStatusMsg(false);
 }

@@ -72,6 +72,7 @@ private:
     uint64_t m_nHighestId = 0;
     bool m_bFileSystemAdded = false;
     bool m_bReadError = false;
+    bool m_bLostVolume = false;   // no root folder record named the volume
     QSet<uint64_t> m_decoded;              // leaf nodes already decoded
     QString m_strVolumeName;
 };

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -19,6 +20,8 @@ constexpr uint64_t kLargestDirectory = 16ull * 1024 * 1024;   // no real directo
 constexpr uint64_t kLargestPathTable = 4ull * 1024 * 1024;
 constexpr int kDeepest = 1024;
 constexpr int kMinRecord = 34;
+// Sectors a continuation area may span (writers keep it in one).
+constexpr uint64_t kContinuationSectors = 4;
 
 uint32_t Extent(const unsigned char* r)
 {
@@ -42,8 +45,9 @@ char* NewText(const QString& text)
 }
 
 // The ";1" version suffix (and a control character before it), or a
-// trailing control character.
-QString WithoutVersion(QString name)
+// trailing control character. An ISO 9660 file identifier always holds the
+// "." between name and extension: a name without an extension loses it.
+QString WithoutVersion(QString name, bool isoIdentifier)
 {
     const int n = name.size();
     if (n >= 2 && name[n - 2] == QLatin1Char(';')) {
@@ -53,32 +57,9 @@ QString WithoutVersion(QString name)
     } else if (n >= 1 && name[n - 1].unicode() < 0x20) {
         name.chop(1);
     }
+    if (isoIdentifier && name.size() > 1 && name.endsWith(QLatin1Char('.')))
+        name.chop(1);
     return name;
-}
-
-// The Rock Ridge name of a record: its NM entries (joined when continued),
-// wherever they stand among the System Use entries.
-QString RockRidgeName(const unsigned char* r, int length)
-{
-    const int nameLength = r[32];
-    int at = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
-    QByteArray name;
-    bool found = false;
-    while (at + 4 <= length) {
-        const unsigned char* e = r + at;
-        const int size = e[2];
-        if (size < 4 || at + size > length)
-            break;
-        if (e[0] == 'N' && e[1] == 'M' && size >= 5) {
-            found = true;
-            if (!(e[4] & 0x06))
-                name.append(reinterpret_cast<const char*>(e + 5), size - 5);
-        } else if (e[0] == 'S' && e[1] == 'T') {
-            break;
-        }
-        at += size;
-    }
-    return found && name.size() <= 255 * 4 ? IsoEightBitName(name.constData(), name.size()) : QString();
 }
 
 // 2 when the third record of a directory (its first entry after "." and
@@ -153,7 +134,11 @@ bool CDFilesys::VerifyDir(const unsigned char* b, uint32_t extent, uint64_t& dat
         return false;
     if (IsoLe32(b + 10) != IsoBe32(b + 14) || IsoLe32(up + 10) != IsoBe32(up + 14))
         return false;
-    if (IsoLe32(up + 2) != IsoBe32(up + 6) || IsoLe32(up + 2) >= extent)
+    // ".." names its parent in both byte orders. Writers differ in where the
+    // parent lies (a later session's folder can lie behind an earlier one's,
+    // and one writer's Joliet folders name themselves there): loops are kept
+    // out by the directories already walked, not by the order.
+    if (IsoLe32(up + 2) != IsoBe32(up + 6) || IsoLe32(up + 2) == 0)
         return false;
     nameType = NameTypeOf(b);
     ++(nameType == 2 ? m_nSessionUcsDirs : m_nSessionIsoDirs);
@@ -186,10 +171,37 @@ bool CDFilesys::CheckForRockRidge(_VOL_DESCRIPTOR_RECORDS* record)
     return false;
 }
 
+bool CDFilesys::ReadContinuation(uint32_t sector, uint32_t offset, uint32_t length, QByteArray* out)
+{
+    const uint64_t first = uint64_t(sector) + offset / kSector;
+    const uint64_t within = offset % kSector;
+    const uint64_t count = (within + length + kSector - 1) / kSector;
+    if (count > kContinuationSectors)
+        return false;
+    // Writers gather the continuation areas of many records in one sector:
+    // the sectors read last are kept for the next record.
+    if (first != m_continuationStart || count > m_continuationCount) {
+        m_continuation.assign(size_t(count * 2352), 0);
+        m_continuationCount = 0;
+        if (!ReadIso(first, count, m_continuation.data()))
+            return false;
+        m_continuationStart = first;
+        m_continuationCount = count;
+    }
+    *out = QByteArray(reinterpret_cast<const char*>(m_continuation.data() + within), int(length));
+    return true;
+}
+
+QByteArray CDFilesys::LinkTarget(uint64_t entryId) const
+{
+    return m_linkTargets.value(entryId);
+}
+
 void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int rockRidge)
 {
     m_nDirectoryCounter = 0;
     m_visited.clear();   // every view walks the directories once
+    m_continuationCount = 0;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     // A further view of the disc (Rock Ridge, Joliet) lists about as many
     // entries as the view before it: the indexes make room for them at once
@@ -292,19 +304,37 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
             at += uint64_t(size);
             continue;
         }
-        const uint32_t extent = Extent(r);
+        uint32_t extent = Extent(r);
         const uint32_t dataLength = DataLength(r);
         if (extent == ownExtent) {
             at += uint64_t(size);
             continue;
         }
 
+        bool folder = (r[25] & 0x02) != 0;
         QString name;
-        if (rockRidge)
-            name = RockRidgeName(r, size);
+        RockRidgeEntries rr;
+        if (rockRidge) {
+            rr = ReadRockRidgeEntries(r, size,
+                                      [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                          return ReadContinuation(sector, offset, bytes, out);
+                                      });
+            // A moved folder is listed at the place it was moved from, where
+            // a file stands for it, and not where it was moved to.
+            if (rr.relocated && folder) {
+                at += uint64_t(size);
+                continue;
+            }
+            if (rr.childLink && !folder) {
+                folder = true;
+                extent = rr.childLink;
+            }
+            if (!rr.name.isEmpty())
+                name = IsoEightBitName(rr.name.constData(), rr.name.size());
+        }
         if (name.isEmpty()) {
             name = type == 2 ? IsoUcs2Name(r + 33, n) : QString::fromLatin1(reinterpret_cast<const char*>(r + 33), n);
-            name = WithoutVersion(name);
+            name = WithoutVersion(name, type != 2 && !folder);
         }
         auto* node = static_cast<_ROOT_DIR_RECORDS*>(std::calloc(1, sizeof(_ROOT_DIR_RECORDS)));
         if (!node)
@@ -321,7 +351,6 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         node->pNext = record->pDirectories;
         record->pDirectories = node;
 
-        const bool folder = (r[25] & 0x02) != 0;
         tagNTDIR entry{};
         entry.bAttributes = folder ? 0x10 : 0x20;
         entry.llFileSize = dataLength;
@@ -330,12 +359,16 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         entry.qwParentId = parentId;
         entry.bDiscFileSystem = type;
         FillEntry(entry);
-        // The recording date, shown in local time.
-        const IsoRecordingDates::Local local = m_recordingDates.Convert(r + 18);
+        // The recording date, or the file's modification time that Rock
+        // Ridge keeps, in local time.
+        const IsoRecordingDates::Local local = m_recordingDates.Convert(rr.hasModified ? rr.modified : r + 18);
         if (local.valid) {
             entry.qwModifyDate = entry.qwCreateDate = local.date;
             entry.qwModifyTime = entry.qwCreateTime = local.time;
         }
+        // A symbolic link is saved as one: the path it leads to is kept.
+        if (rr.isLink && !folder && !rr.linkTarget.isEmpty())
+            m_linkTargets.insert(entry.qwEntryId, rr.linkTarget);
         ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
         ++pApp.m_nEntriesFound;
         if (!folder)

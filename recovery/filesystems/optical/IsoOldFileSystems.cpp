@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/OpticalViewTitle.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -98,6 +99,8 @@ void CDFilesys::FillOldPVDSVD(uint32_t sector, const unsigned char* descriptor, 
     } else {
         name = QString::fromLatin1(record->szVolume).trimmed();
     }
-    AddRoot(name + QStringLiteral(" [Old]"), type, sector);
+    AddRoot(OpticalViewTitle(name, type == 2 ? QStringLiteral("Joliet") : QStringLiteral("ISO 9660"), QString())
+                + QStringLiteral(" [Old]"),
+            type, sector);
     FillRootDirAndPathTables(record, 0);
 }

@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/OpticalViewTitle.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -85,14 +86,15 @@ void CDFilesys::FillAllPVDSVD()
         } else {
             CopyDescriptor(sector.data(), &scan->pvd);
             const QString volume = QString::fromLatin1(scan->pvd.szVolume).trimmed();
-            AddRoot(volume.isEmpty() ? QStringLiteral("ISO Volume") : volume, 1, at);
+            AddRoot(OpticalViewTitle(volume, QStringLiteral("ISO 9660"), QStringLiteral("ISO Volume")), 1, at);
             const _VOL_DESCRIPTOR_RECORDS& p = scan->pvd;
             const bool empty = !p.dwPathTableSize && !p.dwVolumeSpace && !p.wBlockSize && !p.abyRootRecord[0];
             if (!empty && !Stopped()) {
                 FillRootDirAndPathTables(&scan->pvd, 0);
                 if (!Stopped() && CheckForRockRidge(&scan->pvd)) {
                     CopyDescriptor(sector.data(), &scan->pvd);
-                    AddRoot(volume.isEmpty() ? QStringLiteral("RockRidge Volume") : volume, 4, at);
+                    AddRoot(OpticalViewTitle(volume, QStringLiteral("Rock Ridge"), QStringLiteral("RockRidge Volume")), 4,
+                            at);
                     FillRootDirAndPathTables(&scan->pvd, 1);
                 }
             }
@@ -107,7 +109,7 @@ void CDFilesys::FillAllPVDSVD()
             if (s.dwPrimaryRoot != s.dwSupplementaryRoot) {
                 // The Joliet volume identifier is UCS-2 big-endian.
                 QString volume = IsoUcs2Name(sector.data() + 40, 32).trimmed();
-                AddRoot(volume.isEmpty() ? QStringLiteral("JOLIET Volume") : volume, 2, at);
+                AddRoot(OpticalViewTitle(volume, QStringLiteral("Joliet"), QStringLiteral("JOLIET Volume")), 2, at);
                 FillRootDirAndPathTables(&scan->svd, 0);
             }
         }

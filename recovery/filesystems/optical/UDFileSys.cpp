@@ -4,6 +4,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/OpticalViewTitle.h"
 #include "recovery/filesystems/optical/UdfBlockSizes.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
@@ -193,7 +194,7 @@ void UDFileSys::ReadMedia(void* reader)
     ScanResults* results = pApp.m_pScanResults;
     if (!scan || !results || !FillAnchorToLVD())
         return;
-    const QString name = m_strVolumeIdentifier.isEmpty() ? QStringLiteral("UDF Volume") : m_strVolumeIdentifier;
+    const QString name = OpticalViewTitle(m_strVolumeIdentifier, QStringLiteral("UDF"), QStringLiteral("UDF Volume"));
     tagNTDIR entry{};
     entry.bAttributes = 0x10;
     entry.bDiscFileSystem = 3;

@@ -40,6 +40,30 @@
         <translation>查看知识库文章(&amp;V)</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>更新向导(&amp;U)...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>查看支持栏目(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>提交咨询</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>帮助</translation>
     </message>
@@ -362,7 +386,7 @@ Click Next to add a ' sample HEIC </source>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz 照片修复</translation>
     </message>
     <message>

@@ -40,6 +40,30 @@
         <translation>&amp;Wissensdatenbank anzeigen</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>&amp;Aktualisierungsassistent...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>&amp;Supportbereich anzeigen</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>Anfrage senden</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
@@ -363,7 +387,7 @@ zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-HEIC '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Reparatur für Fotos</translation>
     </message>
     <message>

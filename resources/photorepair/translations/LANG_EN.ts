@@ -40,6 +40,30 @@
         <translation>&amp;View Knowledgebase Articles</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>&amp;Update Wizard...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>&amp;View Support Section</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>Submit Enquiry</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -363,8 +387,8 @@ Click Next to add a ' sample HEIC </translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
-        <translation>ZuderazRepairforPhoto</translation>
+        <source>Zuderaz Repair for Photo</source>
+        <translation>Zuderaz Repair for Photo</translation>
     </message>
     <message>
         <source>Back</source>

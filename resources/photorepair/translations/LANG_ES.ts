@@ -40,6 +40,30 @@
         <translation>&amp;Ver la base de conocimientos</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>Ay&amp;uda</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>Asistente de &amp;actualización...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>&amp;Ver la sección de soporte</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>Enviar consulta</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Ayuda</translation>
     </message>
@@ -363,7 +387,7 @@ Haga clic en Siguiente para añadir un HEIC de muestra '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Reparación de fotos</translation>
     </message>
     <message>

@@ -40,6 +40,30 @@
         <translation>&amp;Consulter la base de connaissances</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>Assistant de &amp;mise à jour...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>&amp;Consulter la section support</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>Envoyer une demande</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Aide</translation>
     </message>
@@ -363,7 +387,7 @@ endommagés. Cliquez sur Suivant pour ajouter un HEIC exemple '</translation>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Réparation de photos</translation>
     </message>
     <message>

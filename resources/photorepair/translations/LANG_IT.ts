@@ -40,6 +40,30 @@
         <translation>&amp;Visualizza la knowledge base</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Guida</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>Procedura guidata di &amp;aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>&amp;Visualizza la sezione supporto</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>Invia una richiesta</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Guida</translation>
     </message>
@@ -363,7 +387,7 @@ danneggiati. Fate clic su Avanti per aggiungere un HEIC di esempio '</translatio
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz Riparazione foto</translation>
     </message>
     <message>

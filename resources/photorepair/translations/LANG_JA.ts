@@ -40,6 +40,30 @@
         <translation>ナレッジベースを表示(&amp;V)</translation>
     </message>
     <message>
+        <source>&amp;KTJPG</source>
+        <translation>&amp;KTJPG</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Update Wizard...</source>
+        <translation>アップデート ウィザード(&amp;U)...</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>&amp;View Support Section</source>
+        <translation>サポート セクションを表示(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Submit Enquiry</source>
+        <translation>問い合わせを送信</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>ヘルプ</translation>
     </message>
@@ -362,7 +386,7 @@ Click Next to add a ' sample HEIC </source>
 <context>
     <name>BackApplicationDlg</name>
     <message>
-        <source>ZuderazRepairforPhoto</source>
+        <source>Zuderaz Repair for Photo</source>
         <translation>Zuderaz 写真修復</translation>
     </message>
     <message>

@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>这不是有效的映像文件。</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>要从其他程序创建的映像 (例如 .iso 文件) 中恢复数据, 请将其以只读方式挂接为环回设备: %1。其卷随后会显示在驱动器页面上。</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>添加</translation>
     </message>

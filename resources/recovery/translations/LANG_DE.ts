@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>Dies ist keine gültige Image-Datei.</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>Um Daten aus einem Image wiederherzustellen, das ein anderes Programm erstellt hat, etwa einer .iso-Datei, binden Sie es schreibgeschützt als Loop-Gerät ein: %1. Seine Volumes erscheinen dann auf der Laufwerksseite.</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>Hinzufügen</translation>
     </message>

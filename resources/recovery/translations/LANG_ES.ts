@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>No es un archivo de imagen válido.</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>Para recuperar datos de una imagen creada por otro programa, como un archivo .iso, conéctela en modo de solo lectura como dispositivo loop: %1. Sus volúmenes aparecerán entonces en la página de unidades.</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>Añadir</translation>
     </message>

@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>Ce n'est pas un fichier image valide.</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>Pour récupérer les données d'une image créée par un autre programme, comme un fichier .iso, attachez-la en lecture seule comme périphérique loop : %1. Ses volumes apparaissent alors sur la page des lecteurs.</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>Ajouter</translation>
     </message>

@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>Non è un file immagine valido.</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>Per recuperare i dati da un'immagine creata da un altro programma, come un file .iso, collegarla in sola lettura come dispositivo loop: %1. I suoi volumi compaiono quindi nella pagina delle unità.</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>Aggiungi</translation>
     </message>

@@ -532,6 +532,14 @@
 <context>
     <name>LoadImageWindow</name>
     <message>
+        <source>It is not a valid image file.</source>
+        <translation>有効なイメージファイルではありません。</translation>
+    </message>
+    <message>
+        <source>To recover data from an image made by another program, such as an .iso file, attach it read-only as a loop device: %1. Its volumes then appear on the drive page.</source>
+        <translation>他のプログラムで作成したイメージ (.iso ファイルなど) からデータを復元するには、読み取り専用のループデバイスとして接続してください: %1。そのボリュームがドライブページに表示されます。</translation>
+    </message>
+    <message>
         <source>Add</source>
         <translation>追加</translation>
     </message>

@@ -12,9 +12,12 @@
 #include "tests/support/MarkingTranslator.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -391,6 +394,54 @@ TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
     EXPECT_TRUE(window.m_languageActions.isEmpty());
 }
 
+// A release build has no language menu: no button for it on the home
+// screen, where it would stand as a blank first button.
+TEST(LanguageMenu, NoneInAReleaseBuild)
+{
+    ZuderazTalwickApp app;
+    app.bLanguageMenu = false;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    window.show();
+    EXPECT_EQ(window.m_LanguageButton, nullptr);
+    EXPECT_TRUE(window.m_languageActions.isEmpty());
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible() && button->styleSheet().contains("Lang ")) << button->objectName().toStdString();
+}
+
+namespace {
+
+// What the help and support entries of a window did: the dialogs it showed
+// (closed at once), the texts of its message boxes, the addresses it opened.
+struct HelpWatch
+{
+    HelpWatch(BrowseRepair& window, ZuderazTalwickApp& app)
+    {
+        // The window's seams call back into this object, which stays put.
+        window.m_runModal = [this, &app](QDialog* dialog) {
+            shown << dialog->objectName();
+            if (auto* box = qobject_cast<MessageBox*>(dialog))
+                messages << box->label_2->text();
+            app.m_CloseButtonName = "YesBtn";
+            dialog->close();
+        };
+        window.m_openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+    }
+    QStringList shown;
+    QStringList messages;
+    QList<QUrl> opened;
+    HelpWatch(const HelpWatch&) = delete;
+    HelpWatch& operator=(const HelpWatch&) = delete;
+};
+
+} // namespace
+
 // Help, support and update: links of the interface language from the links
 // list, opened only for web, mail and local help pages; Update contacts
 // nothing and says that it cannot check.
@@ -417,20 +468,10 @@ TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
         app.m_LinkPlistPath = links;
         app.m_ResourcePath = tree.Path("Resources");
         BrowseRepair window(app);
-        QStringList shown;
-        QStringList messages;
-        window.m_runModal = [&](QDialog* dialog) {
-            shown << dialog->objectName();
-            if (auto* box = qobject_cast<MessageBox*>(dialog))
-                messages << box->label_2->text();
-            app.m_CloseButtonName = "YesBtn";
-            dialog->close();
-        };
-        QList<QUrl> opened;
-        window.m_openUrl = [&](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        HelpWatch watch(window, app);
+        QStringList& shown = watch.shown;
+        QStringList& messages = watch.messages;
+        QList<QUrl>& opened = watch.opened;
         SetPhotoLanguageFlags(app, c.german ? 1 : 0);
         window.m_ViewKBAction->trigger();
         EXPECT_EQ(opened.value(0).toString(), c.kb);
@@ -474,4 +515,134 @@ TEST(LanguageMenu, WindowTextsFollowTheLanguage)
     QCoreApplication::removeTranslator(&marks);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.AddFilesBtn->text(), "Add");
+}
+
+namespace {
+
+// The entries a person sees in a menu; "-" for a separator.
+QStringList Entries(QMenu* menu)
+{
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return entries;
+}
+
+// Opens the menu titled `title` of `bar` and clicks its entry `entry`.
+void ChooseFromMenu(QMenuBar* bar, const QString& title, const QString& entry)
+{
+    QAction* opener = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->text() == title)
+            opener = action;
+    }
+    ASSERT_NE(opener, nullptr) << title.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(opener).center());
+    QMenu* menu = opener->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == entry)
+            chosen = action;
+    }
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+}
+
+} // namespace
+
+// Where the desktop shows no menu bar, the product and Help menus stand in
+// each screen's title strip, also in the shipped build whose interface is
+// fixed to Chinese and whose Help buttons are hidden; Ctrl+U starts the
+// update wizard; the Help buttons open the help page.
+TEST(HelpMenu, MenusStandInTheTitleStripAndTheHelpButtonsOpenThePage)
+{
+    TestTree tree;
+    const QString links = tree.Write(
+        "VAVUDOvuz.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>ViewSupportLink_EN</key><string>https://support.example/en</string>\n"
+        "<key>SubmitEnquiryLink_EN</key><string>https://enquiry.example/en</string>\n"
+        "<key>ViewSupportLink_CN</key><string>https://support.example/cn</string>\n"
+        "<key>SubmitEnquiryLink_CN</key><string>https://enquiry.example/cn</string>\n"
+        "</dict>\n</plist>\n");
+    for (const bool fixedChinese : {true, false}) {
+        SCOPED_TRACE(fixedChinese);
+        ZuderazTalwickApp app;
+        app.bRavelindLanguage = fixedChinese;
+        app.m_LinkPlistPath = links;
+        app.m_ResourcePath = tree.Path("Resources");
+        SetPhotoLanguageFlags(app, fixedChinese ? 6 : 0);
+        BrowseRepair window(app);
+        HelpWatch watch(window, app);
+        QStringList& shown = watch.shown;
+        QStringList& messages = watch.messages;
+        QList<QUrl>& opened = watch.opened;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* bar = window.frame->findChild<QMenuBar*>(QStringLiteral("MenuBarStandIn"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_NE(window.frame2->findChild<QMenuBar*>(QStringLiteral("MenuBarStandIn")), nullptr);
+        EXPECT_EQ(bar->actions().size(), 2);
+        EXPECT_EQ(Entries(window.m_ProductMenu), QStringList{"&About Zuderaz Repair for Photo"});
+        QStringList help{"&Help Topics", "-", "&Email to Zuderaz Support", "&View Support Section", "Submit Enquiry",
+                         "&View Knowledgebase Articles"};
+        if (fixedChinese)
+            help.removeFirst();
+        EXPECT_EQ(Entries(window.m_HelpMenu), help);
+
+        const QString language = fixedChinese ? "cn" : "en";
+        ChooseFromMenu(bar, "&Help", "&View Support Section");
+        EXPECT_EQ(opened.value(0).toString(), "https://support.example/" + language);
+        ChooseFromMenu(bar, "&Help", "Submit Enquiry");
+        EXPECT_EQ(opened.value(1).toString(), "https://enquiry.example/" + language);
+        ChooseFromMenu(bar, "&KTJPG", "&About Zuderaz Repair for Photo");
+        EXPECT_EQ(shown.value(0), "AboutDlg");
+
+        // Ctrl+U on the active window, as a person presses it.
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+        QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(messages.value(1), "Checking for updates is not available in this build.");
+
+        // The Help button opens the page of the screen at once, with no menu.
+        EXPECT_EQ(window.HelpBtn->isVisible(), !fixedChinese);
+        EXPECT_EQ(window.HelpBtn->menu(), nullptr);
+        opened.clear();
+        if (!fixedChinese) {
+            QTest::mouseClick(window.HelpBtn, Qt::LeftButton);
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].toLocalFile(), tree.Path("Resources") + "/HelpPhoto_EN/home.html");
+        }
+        window.hide();
+    }
+}
+
+// The repair screen's Help button opens that screen's help page.
+TEST(HelpMenu, RepairScreenHelpButtonOpensItsPage)
+{
+    WindowFixture f;
+    f.app.m_ResourcePath = f.tree.Path("Resources");
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    QList<QUrl> opened;
+    f.window->m_openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    f.AddByDialog({f.tree.Write("photos/intact.jpg", ReadFile(JpegFixture("q90.jpg")))});
+    QTest::mouseClick(f.window->StartRepairFilesBtn, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForCompletion());
+    ASSERT_TRUE(f.window->HelpBtn_1->isVisible());
+    QTest::mouseClick(f.window->HelpBtn_1, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), f.tree.Path("Resources") + "/HelpPhoto_EN/repair.html");
+    // Its Update button starts the update wizard too.
+    ASSERT_TRUE(f.window->UpdateBtn_2->isVisible());
+    QTest::mouseClick(f.window->UpdateBtn_2, Qt::LeftButton);
+    EXPECT_TRUE(f.messages.contains("Checking for updates is not available in this build."))
+        << f.messages.join(QLatin1Char('\n')).toStdString();
 }

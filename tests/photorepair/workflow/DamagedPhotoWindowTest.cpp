@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -117,13 +118,12 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         Said(f, row, original);
         QTreeWidgetItem* main = MainChild(row);
         if (!main) {
-            // Not repaired: said so, and no result row to save. The repair
-            // with a sample is offered where the photo's own picture data
-            // still follows a scan start, which the sample's header needs.
+            // Not repaired: said so, and no result row to save. Every photo
+            // whose header the engine refused is offered the repair with a
+            // sample, also where no scan start is left in it.
             EXPECT_EQ(row->text(1), "Not repaired");
-            const bool scanStart = ReadFile(row->text(2)).contains(QByteArray("\xFF\xDA", 2));
-            EXPECT_EQ(row->text(4), scanStart ? "2" : "3");
-            EXPECT_EQ(AdvanceButton(f, row) != nullptr, scanStart);
+            EXPECT_EQ(row->text(4), "2");
+            EXPECT_NE(AdvanceButton(f, row), nullptr);
             continue;
         }
         ++listed;
@@ -191,5 +191,19 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
             EXPECT_GE(Psnr(out, JpegFixture(source[0])), 40.0);
         }
     }
+
+    // A photo whose scan start was zeroed with its header: the sample's
+    // header has no picture data to go with, so the row still says it is not
+    // repaired, lists nothing, and keeps the offer for another sample.
+    QTreeWidgetItem* wiped = f.InputRow("im-first-600-zeroed.jpg");
+    ASSERT_NE(wiped, nullptr);
+    ASSERT_FALSE(ReadFile(wiped->text(2)).contains(QByteArray("\xFF\xDA", 2)));
+    const QString sample = JpegFixture("imref.jpg");
+    f.window->m_chooseSample = [sample](QWidget*, const QString&) { return sample; };
+    QTest::mouseClick(AdvanceButton(f, wiped), Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForCompletion(++runs));
+    EXPECT_EQ(wiped->text(1), "Not repaired");
+    EXPECT_EQ(MainChild(wiped), nullptr);
+    EXPECT_NE(AdvanceButton(f, wiped), nullptr);
     EXPECT_EQ(Fingerprints(inputs), before);
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -197,6 +198,30 @@ TEST(RepairWindow, StopAnsweredNoLetsTheRunFinish)
     EXPECT_EQ(CountStatus(f, 5), 3);
 }
 
+// A list scrolled sideways to read a long name is shown from its start again
+// when the person comes back from the repair screen.
+TEST(RepairWindow, BackShowsTheFileListFromItsStart)
+{
+    WindowFixture f;
+    const QByteArray bytes = DamageTables(ReadFile(JpegFixture("q75t.jpg")));
+    f.AddByDialog({f.tree.Write(QStringLiteral("batch/%1.jpg").arg(QString(160, QLatin1Char('n'))), bytes)});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    QScrollBar* sideways = f.window->m_treeFileList->horizontalScrollBar();
+    f.answers.insert("BackDlg", "YesBtn");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        // The dates stand beyond the list's right edge: the person scrolls there.
+        ASSERT_TRUE(QTest::qWaitFor([sideways] { return sideways->maximum() > 0; }, 5000)) << "nothing to scroll";
+        sideways->setValue(sideways->maximum());
+        f.window->StartRepairFilesBtn->click();
+        ASSERT_TRUE(f.WaitForCompletion(run + 1));
+        f.window->BackBtn_2->click();
+        QCoreApplication::processEvents();
+        f.Shot(f.window.get(), QStringLiteral("back-to-the-file-list"));
+        EXPECT_EQ(sideways->value(), 0);
+    }
+}
+
 TEST(RepairWindow, BackAndCloseDuringARunEndTheWorkerAndWipeTheRunFolder)
 {
     for (const char* leave : {"back", "close"}) {
@@ -209,6 +234,7 @@ TEST(RepairWindow, BackAndCloseDuringARunEndTheWorkerAndWipeTheRunFolder)
             f.answers.insert("BackDlg", "YesBtn");
             f.window->BackBtn_2->setEnabled(true);
             f.window->BackBtn_2->click();
+            EXPECT_EQ(f.titles.value(QStringLiteral("BackDlg")), QStringLiteral("Zuderaz Repair for Photo"));
             EXPECT_TRUE(f.window->frame->isVisible());
             EXPECT_EQ(f.window->m_treeRepairList->topLevelItemCount(), 0);
         } else {

@@ -26,6 +26,7 @@ WindowFixture::WindowFixture()
     window->m_runModal = [this](QDialog* dialog) {
         const QString name = dialog->objectName();
         shown << name;
+        titles.insert(name, dialog->windowTitle());
         Shot(dialog, name);
         if (auto* box = qobject_cast<MessageBox*>(dialog))
             messages << box->label_2->text();

@@ -36,6 +36,8 @@ public:
     std::unique_ptr<BrowseRepair> window;
     QHash<QString, QString> answers;
     QStringList shown;
+    // The window title each dialog showed, by its object name.
+    QHash<QString, QString> titles;
     QStringList messages;
     QString chosenFolder;
 };

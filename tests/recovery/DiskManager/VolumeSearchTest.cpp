@@ -2,12 +2,15 @@
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/DiskManager/DiskImages.h"
 #include "tests/support/TestTree.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -480,6 +483,110 @@ TEST_F(VolumeSearch, HugeAppleMapCountEndsInBoundedTime)
     m_volumes = SearchVolumes(m_disk);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(m_volumes.size(), 1);
+}
+
+// Tables that claim sectors past the disk's end: a volume running past it is
+// cut there and says so; one starting past it, or (GPT) ending before it
+// starts, is not listed. The tables are written by partition_table.py over a
+// 64 MiB disk whose FAT volume mkfs.fat made at sector 2048.
+TEST_F(VolumeSearch, TablesClaimingMoreThanTheDiskAreCutToIt)
+{
+    constexpr long long kDiskSectors = 64 * 2048;
+    struct Case
+    {
+        const char* what;
+        const char* table;
+        long long first;
+        long long count;
+        const char* type;
+        int listed;   // volumes listed
+        long long sectors;
+    };
+    const Case cases[] = {
+        {"MBR entry of 2 TiB", "mbr", 2048, 0xFFFFFFFFLL, "0c", 1, kDiskSectors - 2048},
+        {"MBR entry starting past the end", "mbr", kDiskSectors + 2048, 4096, "0c", 0, 0},
+        {"MBR entry that fits", "mbr", 2048, 8192, "0c", 1, 8192},
+        {"GPT entry of 2 TiB", "gpt", 2048, 0xFFFFFFFFLL, "basic", 1, kDiskSectors - 2048},
+        {"GPT entry starting at 0xFFFFFFFF", "gpt", 0xFFFFFFFFLL, 4096, "basic", 0, 0},
+        {"GPT entry ending before its start", "gpt", 0xFFFFFFFFLL, 2048 - 0xFFFFFFFFLL, "basic", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTree tree;
+        const QString disk = tree.Path(QStringLiteral("disk.img"));
+        QFile file(disk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kDiskSectors * 512));
+        file.close();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"),
+                                    {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("--offset"),
+                                     QStringLiteral("2048"), disk, QString::number((kDiskSectors - 4096) / 2)}),
+                  0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/partition_table.py"), disk,
+                                     QLatin1String(c.table), QStringLiteral("512"), QString::number(c.first),
+                                     QString::number(c.count), QLatin1String(c.type)}),
+                  0);
+        QElapsedTimer timer;
+        timer.start();
+        const auto& volumes = Search(disk);
+        EXPECT_LT(timer.elapsed(), 10000);
+        ASSERT_EQ(volumes.size(), c.listed);
+        if (c.listed == 0)
+            continue;
+        EXPECT_EQ(+volumes[0]->llStartSector, 2048);
+        EXPECT_EQ(+volumes[0]->llSectorCount, c.sectors);
+        EXPECT_EQ(+volumes[0]->bCutToDisk, c.sectors != c.count ? 1 : 0);
+    }
+}
+
+// One unreadable sector near the start of a volume spanning the disk, on a
+// device that fails a whole request touching it: the volume stays listed as
+// it is listed undamaged, from its boot sector's copy when the boot sector is
+// the unreadable one.
+TEST_F(VolumeSearch, OneUnreadableSectorNearTheStartKeepsTheVolume)
+{
+    const QString fat32 = ImagePath(QStringLiteral("floppy-fat32.img"));
+    const QString ntfs = ImagePath(QStringLiteral("floppy-ntfs.img"));
+    QFile bootFile(fat32);
+    ASSERT_TRUE(bootFile.open(QIODevice::ReadOnly));
+    const QByteArray fatBoot = bootFile.read(512);
+    const long long firstFat = qFromLittleEndian<quint16>(fatBoot.constData() + 14);
+    QFile ntfsFile(ntfs);
+    ASSERT_TRUE(ntfsFile.open(QIODevice::ReadOnly));
+    const QByteArray ntfsBoot = ntfsFile.read(512);
+    const long long mft = qFromLittleEndian<qint64>(ntfsBoot.constData() + 48) * static_cast<unsigned char>(ntfsBoot[13]);
+    // The first record an ordinary file takes, of 1 KiB.
+    const long long fileRecord = mft + 64 * 2;
+    ASSERT_LT(fileRecord, 1000) << "the record lies in the area the search reads first";
+    struct Case
+    {
+        const char* what;
+        QString image;
+        long long sector;
+    };
+    const Case cases[] = {
+        {"FAT32 boot sector", fat32, 0},
+        {"FAT32 FS-info sector", fat32, 1},
+        {"first sector of the first FAT", fat32, firstFat},
+        {"NTFS boot sector", ntfs, 0},
+        {"NTFS record of a file", ntfs, fileRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& sound = Search(c.image);
+        ASSERT_EQ(sound.size(), 1);
+        const QString name = VolumeName(sound[0]);
+        const QByteArray fileSystem = sound[0]->szFileSystemName;
+        const long long sectors = sound[0]->llSectorCount;
+        SetUnreadableSectors(QStringLiteral("/dev/rdisk4"), {c.sector}, UnreadableRead::FailsWhole);
+        const auto& damaged = Search(c.image);
+        SetUnreadableSectors(QString(), {});
+        ASSERT_EQ(damaged.size(), 1);
+        EXPECT_EQ(VolumeName(damaged[0]), name);
+        EXPECT_EQ(QByteArray(damaged[0]->szFileSystemName), fileSystem);
+        EXPECT_EQ(+damaged[0]->llSectorCount, sectors);
+    }
 }
 
 TEST_F(VolumeSearch, UnreadableDiskGivesNothing)

@@ -111,6 +111,29 @@ TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
 }
 
+// A volume whose partition-table entry ran past the disk's end says it was
+// cut to the disk; one whose entry fits says nothing of it.
+TEST(DriveInformation, VolumeCutToTheDiskSaysSo)
+{
+    WidgetTestState state;
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), [](const QStringList&) {
+        return ToolOutput::Printed(QStringLiteral("   Device Identifier:         disk4s1\n"));
+    });
+    tagDriveInfo disk = Record(u"Disk", 0);
+    tagDriveInfo volume = Record(u"Drive 1", 1);
+    disk.pNext = &volume;
+    std::strcpy(volume.szVolumeIdentifier, "disk4s1");
+    const QString said = QStringLiteral(
+        "Partition Table : The partition ends past the end of the disk; only the sectors on the disk are scanned.");
+    for (uint8_t cut : {0, 1}) {
+        volume.bCutToDisk = cut;
+        DriveInformationDlg dialog;
+        dialog.GetDriveDetails(&volume);
+        EXPECT_EQ(dialog.textEdit1->toPlainText().contains(said), cut == 1) << dialog.textEdit1->toPlainText().toStdString();
+    }
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
+}
+
 // A volume nobody mounted, as a person attaches an image: the details name
 // the file the reads open, not the BSD-style name of the drive list, and the
 // usage bar stays away since no free figure is known.

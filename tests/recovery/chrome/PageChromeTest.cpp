@@ -1,4 +1,5 @@
 #include "platform/PlistFormat.h"
+#include "recovery/about/AboutDlg.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -250,4 +251,53 @@ TEST(PageChrome, WholeDiskPageHasAnEmptyLanguagesSubmenuAndBackForward)
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(page.m_pLanguageActions[LanguageGerman]->isChecked());
     EXPECT_EQ(page.m_pResumeMenu->font().pointSize(), 13);
+}
+
+// Where the desktop shows no menu bar of its own, each page carries the
+// process's menus in its title bar: a person opens About and the Help menu
+// there, also on a page that did not build them.
+TEST(PageChrome, TitleBarCarriesAboutAndHelpWhereTheDesktopShowsNoMenuBar)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 32;
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"), Plist("<key>EnablePage</key><true/>"));
+    MainWindow first;
+    ASSERT_NE(first.m_pMenuBar, nullptr);
+    ASSERT_FALSE(first.m_pMenuBar->isNativeMenuBar());
+    DriveListWindow page;
+    EXPECT_EQ(page.m_pMenuBar, nullptr);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* bar = page.findChild<QMenuBar*>(QStringLiteral("MenuBarStandIn"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    // In the caption, clear of the window buttons.
+    EXPECT_LT(bar->mapTo(&page, QPoint(0, bar->height())).y(), 31);
+    EXPECT_GE(bar->mapTo(&page, QPoint(0, 0)).x(), 66);
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_FALSE(menus[0]->text().isEmpty());
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("&Help"));
+    EXPECT_EQ(VisibleEntries(menus[1]->menu()),
+              (QStringList{"&Help Topics...", "Email to Zuderaz Support", "View Support Section", "Submit Enquiry",
+                           "View Knowledgebase Articles"}));
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menus[0]).center());
+    QMenu* application = menus[0]->menu();
+    ASSERT_TRUE(QTest::qWaitFor([application] { return application->isVisible(); }));
+    EXPECT_EQ(VisibleEntries(application), QStringList{"&About ZuderazVovirUdarorud"});
+    QTest::mouseClick(application, Qt::LeftButton, Qt::NoModifier,
+                      application->actionGeometry(first.m_pAboutAction).center());
+    const auto shownAbout = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<AboutDlg*>(window) && window->isVisible())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownAbout));
+    for (AboutDlg* about : first.findChildren<AboutDlg*>())
+        delete about;
+    pApp.m_strAppPlistPath.clear();
 }

@@ -191,6 +191,36 @@ TEST_F(Splash, ARequestWhileTheLoaderRunsStartsNothing)
     delete splash;
 }
 
+// A disk reported while the loader already reads the disks may have come
+// after that read: the list is built once more, so the disk is listed.
+TEST_F(Splash, AReportDuringTheBuildBuildsTheListAgain)
+{
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    pApp.m_nEdition = 16;
+    auto* splash = new QWaitClass(nullptr);
+    int refreshed = 0;
+    QObject::connect(splash, &QWaitClass::IntimateToRefreshDrives, [&refreshed] { ++refreshed; });
+    splash->show();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 30000));
+    Settle(1500);
+    refreshed = 0;
+    const unsigned long long before = DriveListGeneration();
+    {
+        // The build waits for the list while the second report comes in.
+        std::unique_lock<QMutex> hold(DriveListBuildLock());
+        splash->GetDriveRefresh();
+        Settle(300);
+        splash->GetDriveRefresh();
+    }
+    ASSERT_TRUE(WaitFor([&refreshed] { return refreshed == 2; }, 30000));
+    Settle(500);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(DriveListGeneration(), before + 2);
+    delete pApp.m_pFirstDriveListWindow;
+    delete splash;
+}
+
 TEST_F(Splash, FadeInStopsAtNinetyPercent)
 {
     DiskFacts::SetImageFolder(folder);

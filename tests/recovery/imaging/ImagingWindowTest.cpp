@@ -6,7 +6,9 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageCreated.h"
@@ -48,6 +50,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <QTreeWidget>
 
@@ -344,6 +347,78 @@ TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
     EXPECT_FALSE(window.StartCreateImaging(longPath));
     EXPECT_TRUE(message.contains(QStringLiteral("Exceeded limit of file name or file location.")));
     EXPECT_FALSE(QFileInfo::exists(longPath + QStringLiteral(".dmg")));
+}
+
+// A path refused for its length; meanwhile a disk comes elsewhere on the
+// machine and the list is rebuilt; then a short path: the image of the chosen
+// volume is made, with no word of missing space.
+TEST_F(ImagingWindows, AShortPathAfterARefusedLongOneAndADiskChangeMakesTheImage)
+{
+    pApp.m_nEdition = 32;
+    // The splash stays the hub of the automatic refresh; the page it would
+    // open is not wanted here.
+    struct Hub
+    {
+        Hub() : firstWindow(pApp.m_bFirstWindowCreated)
+        {
+            pApp.m_bFirstWindowCreated = 1;
+            QThreadDevicesLoad::SetStartDelay(0);
+            splash = std::make_unique<QWaitClass>(nullptr);
+        }
+        ~Hub()
+        {
+            splash.reset();
+            pApp.m_pWaitDlg = nullptr;
+            pApp.m_bFirstWindowCreated = firstWindow;
+        }
+        unsigned char firstWindow;
+        std::unique_ptr<QWaitClass> splash;
+    } hub;
+    int rebuilt = 0;
+    QObject::connect(hub.splash.get(), &QWaitClass::IntimateToRefreshDrives, [&rebuilt] { ++rebuilt; });
+
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* volume = window.m_pDriveTree->topLevelItem(0)->child(0);
+    ASSERT_NE(volume, nullptr);
+    ClickRow(window.m_pDriveTree, volume);
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+
+    const auto next = [&window](const QString& path, QString* message) {
+        AnswerNextModal([path, message](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(path);
+            CatchNextMessage(message);
+            static_cast<QDialog*>(files)->accept();
+        });
+        QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
+    };
+    QString refusal;
+    next(m_tree.Path(QString(80, QLatin1Char('n'))), &refusal);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Exceeded limit of file name or file location."))) << refusal.toStdString();
+    ASSERT_EQ(window.m_pCreatingImage, nullptr);
+
+    const int before = rebuilt;
+    hub.splash->GetDriveRefresh();
+    ASSERT_TRUE(WaitFor([&] { return rebuilt > before; }, 30000));
+    Shot(QStringLiteral("hW-create-image-after-refresh"));
+    EXPECT_TRUE(window.m_pCreateButton->isEnabled());
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr) << "the chosen volume is chosen again";
+
+    QString message;
+    next(m_tree.Path(QStringLiteral("short")), &message);
+    CreatingImage* progress = window.m_pCreatingImage;
+    ASSERT_NE(progress, nullptr) << message.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    // The FAT32 volume's sectors and the trailer.
+    EXPECT_EQ(QFileInfo(m_tree.Path(QStringLiteral("short.dmg"))).size(), (83968 - 2048) * 512LL + 565);
+    EXPECT_TRUE(SameBytes(ImagingSource(), 2048 * 512LL, m_tree.Path(QStringLiteral("short.dmg")), (83968 - 2048) * 512LL));
+    delete progress;
 }
 
 TEST_F(ImagingWindows, LanguageChangeRetranslatesTheImagingWindows)

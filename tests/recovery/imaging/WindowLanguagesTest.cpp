@@ -11,9 +11,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -143,5 +147,58 @@ TEST(WindowLanguages, SettingsUpdateAndImagingWindowsSpeakEachLanguageWhole)
                                                              shots + QStringLiteral("/hW-%1-de.png").arg(QLatin1String(each.name))});
             }
         }
+    }
+}
+
+// An .iso chosen in Load Image: the message says how such an image is read,
+// attached as a loop device, in the person's language.
+TEST(WindowLanguages, LoadImageTellsTheWayForAnIsoInEachLanguage)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 32;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString iso = folder.filePath(QStringLiteral("holiday.iso"));
+    {
+        QFile file(iso);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 20));
+    }
+    const char* hint = "To recover data from an image made by another program, such as an .iso file, attach it "
+                       "read-only as a loop device: %1. Its volumes then appear on the drive page.";
+    for (LanguageType language : kLanguages) {
+        SCOPED_TRACE(LanguageCode(language).toStdString());
+        CatalogueLanguage catalogue(language);
+        LoadImageWindow window;
+        window.show();
+        window.GetImageList();
+        QString shown;
+        AnswerNextModal([&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(iso);
+            AnswerNextModal([&](QDialog* message) {
+                for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
+                    shown += edit->toPlainText();
+                for (const QLabel* label : message->findChildren<QLabel*>())
+                    shown += label->text() + QLatin1Char('\n');
+                const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR");
+                if (!shots.isEmpty() && (language == LanguageGerman || language == LanguageJapanese)) {
+                    QTest::qWait(500);
+                    QProcess::execute(QStringLiteral("import"),
+                                      {QStringLiteral("-window"), QStringLiteral("root"),
+                                       shots + QStringLiteral("/hW-iso-%1.png").arg(LanguageCode(language))});
+                }
+                message->done(QDialog::Accepted);
+            });
+            static_cast<QDialog*>(files)->accept();
+        });
+        QTest::mouseClick(window.m_pAddButton, Qt::LeftButton);
+        const QString translated = QCoreApplication::translate("LoadImageWindow", hint);
+        EXPECT_EQ(translated == QLatin1String(hint), language == LanguageEnglish);
+        const QString expected = translated.arg(QStringLiteral("sudo losetup -r -f --show -P \"%1\"").arg(iso));
+        EXPECT_TRUE(shown.simplified().contains(expected.simplified())) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QCoreApplication::translate("LoadImageWindow", "It is not a valid image file.")))
+            << shown.toStdString();
+        EXPECT_EQ(window.m_pImageTree->topLevelItemCount(), 0);
     }
 }

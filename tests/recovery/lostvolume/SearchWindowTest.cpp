@@ -7,6 +7,8 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/imaging/CreateImage.h"
+#include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
@@ -14,6 +16,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -51,12 +54,13 @@ void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
 }
 
-// The lost-volume rows under a disk row, in tree order.
-QList<QTreeWidgetItem*> LostRows(QTreeWidgetItem* disk)
+// The lost-volume rows under a disk row, in tree order: kind 3 in the
+// search's view, 2 in a reopened file's.
+QList<QTreeWidgetItem*> LostRows(QTreeWidgetItem* disk, const char* kind = "3")
 {
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < disk->childCount(); ++i) {
-        if (disk->child(i)->text(Column::IdTypeColumn) == QLatin1String("3"))
+        if (disk->child(i)->text(Column::IdTypeColumn) == QLatin1String(kind))
             rows << disk->child(i);
     }
     return rows;
@@ -441,18 +445,170 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     EXPECT_FALSE(load.isVisible());
     EXPECT_TRUE(reopened->isVisible());
     EXPECT_EQ(reopened->m_pHeadingLabel->text(), QStringLiteral("Searched Lost Partition History"));
-    QTreeWidgetItem* disk = DiskRow(reopened->m_pDriveTree, QStringLiteral("wiped"));
-    ASSERT_NE(disk, nullptr);
-    const QList<QTreeWidgetItem*> lost = LostRows(disk);
+    // One row for the searched disk, its lost volumes under it as logical volumes.
+    ASSERT_EQ(reopened->m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = reopened->m_pDriveTree->topLevelItem(0);
+    const tagDriveInfo* searched = pDriveListStart;
+    while (searched && searched->dwId != disk->text(Column::IdColumn).toUInt())
+        searched = searched->pNext;
+    ASSERT_NE(searched, nullptr);
+    const bool searchedImage = searched->dwDiskType == 5 || searched->dwDiskType == 8;
+    EXPECT_EQ(disk->text(Column::KindColumn),
+              searchedImage ? QStringLiteral("Drive Image") : QStringLiteral("Physical Drive"));
+    EXPECT_EQ(disk->text(Column::IdTypeColumn), searchedImage ? QStringLiteral("11") : QStringLiteral("4"));
+    EXPECT_EQ(disk->text(Column::FileSystemColumn), QStringLiteral("--"));
+    EXPECT_EQ(disk->text(Column::StartColumn), QStringLiteral("-- "));
+    EXPECT_EQ(disk->text(Column::SizeColumn), SearchLostVolume::SizeOfDrive(searched) + QLatin1Char(' '));
+    EXPECT_TRUE(disk->isExpanded());
+    const QList<QTreeWidgetItem*> lost = LostRows(disk, "2");
     ASSERT_EQ(lost.size(), 5);
     QStringList systems;
-    for (QTreeWidgetItem* row : lost)
+    for (QTreeWidgetItem* row : lost) {
         systems << row->text(Column::FileSystemColumn);
+        EXPECT_EQ(row->text(Column::KindColumn), QStringLiteral("Logical Volume"));
+    }
     EXPECT_EQ(systems, QStringList({QStringLiteral("FAT"), QStringLiteral("FAT32"), QStringLiteral("ExFAT"),
                                     QStringLiteral("NTFS"), QStringLiteral("HFS+")}));
-    EXPECT_EQ(lost.at(3)->text(Column::StartColumn).trimmed(), QStringLiteral("397312"));
+    EXPECT_EQ(lost.at(3)->text(Column::StartColumn), QStringLiteral("397312 "));
+    EXPECT_TRUE(reopened->m_pBackButton->isEnabled());
+    EXPECT_FALSE(reopened->m_pForwardButton->isEnabled());
+    EXPECT_FALSE(reopened->m_pSearchButton->isVisible());
+    EXPECT_TRUE(reopened->m_pScanButton->isVisible());
+    EXPECT_FALSE(reopened->m_pScanButton->isEnabled());
     Shot(QStringLiteral("hG-lost-volume-reopened"));
     reopened->hide();
     pApp.m_pSearchLostVolume = nullptr;
     delete reopened;
+}
+
+namespace {
+
+// The visible top-level window of a class, or none.
+template <typename Window>
+Window* ShownWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Leaving for the image windows with found volumes not yet saved: Cancel
+// stays, No drops the lost volumes but asks again next time, Yes saves first.
+TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_EQ(LostRecords().size(), 5u);
+
+    QString question;
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->CancelButton; }, &question);
+    m_window->m_pCreateImageAction->trigger();
+    EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(ShownWindow<CreateImage>(), nullptr);
+    EXPECT_EQ(LostRecords().size(), 5u);
+
+    // No: the lost volumes leave the drive list; Load Image opens with Deep Scan off.
+    pApp.m_bDeepScanDrivePage = 1;
+    question.clear();
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
+    m_window->m_pLoadImageAction->trigger();
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(LostRecords().empty());
+    EXPECT_FALSE(m_window->isVisible());
+    LoadImageWindow* load = ShownWindow<LoadImageWindow>();
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
+    EXPECT_EQ(load->m_pDeepScanSwitch->value(), 0);
+    EXPECT_FALSE(load->m_pDeepScanFrame->isVisible());
+    delete load;
+
+    // The found list was not saved: the question comes again, and Yes saves
+    // the file before Create Image opens.
+    m_window->OnThisPage();
+    const QString saved = m_state.Folder() + QStringLiteral("/before-image.lostscan");
+    question.clear();
+    QString notice;
+    AnswerNextModal([&question, &notice, saved](QDialog* dialog) {
+        auto* ask = qobject_cast<ExtendedMessageDlg*>(dialog);
+        ASSERT_NE(ask, nullptr);
+        question = ask->textEdit->toPlainText();
+        ChooseFileThenRead(saved, &notice);
+        ask->YesButton->setChecked(true);
+        ask->accept();
+    });
+    m_window->m_pCreateImageAction->trigger();
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+    EXPECT_TRUE(QFileInfo(saved).size() > 2531);
+    EXPECT_TRUE(LostVolumeScanPaths().contains(saved));
+    EXPECT_FALSE(m_window->isVisible());
+    ASSERT_NE(pApp.m_pCreateImage, nullptr);
+    EXPECT_TRUE(pApp.m_pCreateImage->isVisible());
+    pApp.m_pCreateImage->hide();
+}
+
+// With nothing unsaved, Create Image first rebuilds the drive list, then the
+// image window takes this window's place: a disk attached meanwhile is listed.
+TEST_F(SearchWindow, CreateImageWithNothingUnsavedRefreshesTheDrivesFirst)
+{
+    const auto listed = [](const QString& fileName) {
+        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+            if (Utf16Text(record->wszDisplayName, record->dwNameLength, 128).contains(fileName))
+                return true;
+        }
+        return false;
+    };
+    QFile attached(m_state.Folder() + QStringLiteral("/disks/attached.img"));
+    ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(attached.resize(16LL << 20));
+    attached.close();
+    ASSERT_FALSE(listed(QStringLiteral("attached")));
+    m_window->m_pCreateImageAction->trigger();
+    ASSERT_TRUE(WaitFor([] { return pApp.m_pCreateImage && pApp.m_pCreateImage->isVisible(); }, 60000));
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    EXPECT_TRUE(m_window->m_pBackButton->isEnabled());
+    EXPECT_TRUE(listed(QStringLiteral("attached")));
+    pApp.m_pCreateImage->hide();
+}
+
+// The size text of a record: the stored text of volumes, drives and discs;
+// an image's from its byte size, cut after two decimals.
+TEST(SearchWindowSizes, SizeOfDriveCutsAnImageSizeAndKeepsStoredTexts)
+{
+    WidgetTestState state;
+    const long long tib = 1LL << 40;
+    struct Case
+    {
+        uint32_t diskType;
+        uint32_t parent;
+        long long bytes;
+        const char* stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5, 0, tib, "", "1  TB"},
+        {8, 0, static_cast<long long>(1.9999999999 * double(tib)), "", "2  TB"},
+        {5, 0, static_cast<long long>(1.81898940 * double(tib)), "", "1.81 TB"},
+        {5, 0, 3LL << 29, "", "1.5  GB"},
+        {8, 0, 2LL << 20, "", "2  MB"},
+        {5, 0, 0, "", "0  KB"},
+        {1, 0, tib, "931.5 GB", "931.5 GB"},
+        {2, 0, tib, "650 MB", "650 MB"},
+        {5, 7, tib, "12 GB", "12 GB"},
+    };
+    for (const Case& c : cases) {
+        tagDriveInfo record{};
+        record.dwDiskType = c.diskType;
+        record.dwParentId = c.parent;
+        record.llDiskSize = c.bytes;
+        std::strncpy(record.szSizeText, c.stored, sizeof record.szSizeText - 1);
+        EXPECT_EQ(SearchLostVolume::SizeOfDrive(&record), QString::fromLatin1(c.expected)) << c.expected;
+    }
 }

@@ -17,9 +17,11 @@
 #include "tests/support/CompletionDialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,7 +35,11 @@
 
 #include <cctype>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +74,90 @@ QMap<QString, QByteArray> SavedFiles(const QString& folder)
         files.insert(path.mid(folder.size() + 1), file.readAll());
     }
     return files;
+}
+
+// What lands on disk of one saved or extracted file: its bytes, or the
+// path a symbolic link leads to, and its modification time.
+struct Landed
+{
+    QByteArray bytes;
+    QByteArray link;
+    qint64 modified = 0;
+    bool operator==(const Landed& o) const { return bytes == o.bytes && link == o.link && modified == o.modified; }
+};
+
+void PrintTo(const Landed& landed, std::ostream* os)
+{
+    *os << (landed.link.isEmpty() ? std::to_string(landed.bytes.size()) + " bytes" : "-> " + landed.link.toStdString())
+        << " at " << landed.modified;
+}
+
+// Every file and link below a folder: path → what landed. A link's own
+// time is left out: the outside readers do not set it.
+QMap<QString, Landed> LandedFiles(const QString& folder)
+{
+    QMap<QString, Landed> files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        Landed landed;
+        const QByteArray native = QFile::encodeName(path);
+        char target[4096];
+        const ssize_t length = ::readlink(native.constData(), target, sizeof target);
+        if (length >= 0) {
+            landed.link = QByteArray(target, int(length));
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            landed.bytes = file.readAll();
+            landed.modified = QFileInfo(path).lastModified().toSecsSinceEpoch();
+        }
+        files.insert(path.mid(folder.size() + 1), landed);
+    }
+    return files;
+}
+
+// One view of a disc, its folder below the drive's saved folder, and how
+// the outside reader extracts it: osirrox through Rock Ridge, Joliet or
+// plain ISO 9660 (of the session starting at `session`, 0 for the newest),
+// or 7z through UDF.
+struct ViewOnDisc
+{
+    std::string folder;
+    std::string reader;   // "rockridge", "joliet", "iso" or "udf"
+    int session = 0;
+};
+
+struct DiscViews
+{
+    std::string image;
+    std::string label;
+    std::vector<ViewOnDisc> views;
+};
+
+void PrintTo(const DiscViews& disc, std::ostream* os)
+{
+    *os << disc.image;
+}
+
+// The files of one view as the outside reader extracts them into `into`.
+bool Extract(const QString& image, const ViewOnDisc& view, const QString& into)
+{
+    QStringList arguments;
+    if (view.reader == "udf")
+        return QProcess::execute(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tudf"), QStringLiteral("-y"),
+                                                       QStringLiteral("-o") + into, image}) == 0;
+    if (view.session)
+        arguments << QStringLiteral("-load") << QStringLiteral("sbsector") << QString::number(view.session);
+    if (view.reader == "joliet")
+        arguments << QStringLiteral("-read_fs") << QStringLiteral("norock");
+    else if (view.reader == "iso")
+        arguments << QStringLiteral("-read_fs") << QStringLiteral("ecma119");
+    arguments << QStringLiteral("-osirrox") << QStringLiteral("on") << QStringLiteral("-indev") << image
+              << QStringLiteral("-extract") << QStringLiteral("/") << into;
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"), arguments);
+    return xorriso.waitForFinished(60000) && xorriso.exitCode() == 0;
 }
 
 class DiscLoopDevice : public ::testing::Test
@@ -134,7 +224,7 @@ protected:
         return ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
     }
     // Marks one view of the track with a click and saves it through Recover.
-    QMap<QString, QByteArray> SaveView(QTreeWidgetItem* view, const QString& into)
+    QMap<QString, QByteArray> SaveView(QTreeWidgetItem* view, const QString& into, QString* savedInto = nullptr)
     {
         ScanResults* results = pApp.m_pResultsWindow;
         for (QTreeWidgetItem* up = view->parent(); up; up = up->parent())
@@ -149,8 +239,15 @@ protected:
         results->m_threadSaving.wait();
         EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
             << person.messages.join(QLatin1Char('|')).toStdString();
-        QDirIterator folder(into, {view->text(0)}, QDir::Dirs, QDirIterator::Subdirectories);
-        return folder.hasNext() ? SavedFiles(folder.next()) : QMap<QString, QByteArray>();
+        // The view's folder by its whole name (a view's title can hold
+        // characters a name filter reads otherwise).
+        for (QDirIterator folder(into, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); folder.hasNext();)
+            if (QFileInfo(folder.next()).fileName() == view->text(0)) {
+                if (savedInto)
+                    *savedInto = folder.filePath();
+                return SavedFiles(folder.filePath());
+            }
+        return QMap<QString, QByteArray>();
     }
 
     WidgetTestState m_state;
@@ -181,6 +278,21 @@ class DiscLoopDeviceUdf : public DiscLoopDevice, public ::testing::WithParamInte
 {
 };
 
+class DiscLoopDeviceViews : public DiscLoopDevice, public ::testing::WithParamInterface<DiscViews>
+{
+};
+
+// A case's name: its image's, letters and digits kept.
+template <typename Disc>
+std::string ImageTestName(const ::testing::TestParamInfo<Disc>& info)
+{
+    std::string name = info.param.image;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 } // namespace
 
 TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
@@ -198,6 +310,10 @@ TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
     ASSERT_NE(track, nullptr);
     ASSERT_GE(track->childCount(), 2);
     Shot(QStringLiteral("hW-disc-loop-results"));
+    // Everything found starts marked: the drive's box clears the marks, so
+    // that the view's box marks that view alone.
+    ClickCheckBox(pApp.m_pResultsWindow->m_treeLeft, track->parent()->parent());
+    ASSERT_EQ(track->child(0)->checkState(0), Qt::Unchecked);
     QTemporaryDir isoInto;
     const QMap<QString, QByteArray> isoSaved = SaveView(track->child(0), isoInto.path());
     const bool rockRidge = isoSaved.contains(QStringLiteral("big.bin"));
@@ -248,12 +364,30 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
     ClickCheckBox(pApp.m_pResultsWindow->m_treeLeft, drive);
     ASSERT_EQ(view->checkState(0), Qt::Unchecked);
     QTemporaryDir into;
-    const QMap<QString, QByteArray> saved = SaveView(view, into.path());
+    QString folder;
+    const QMap<QString, QByteArray> saved = SaveView(view, into.path(), &folder);
     const QMap<QString, QByteArray> expected = SavedFiles(OpticalImage(QString::fromStdString(udf.expected)));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
+    // Each file takes the modification time its entry records, as 7z
+    // extracts it (udfclient leaves the time of extraction; 7z reads no
+    // volume of 4096-byte blocks nor of a packet-written medium).
+    const std::set<std::string> unreadBy7z{"udf-hd-201-4096-long.img", "udf-cdrw-201-2048-inicb.img",
+                                           "udf-cdrw-150-2048-inicb.img", "udf-dvdrw-201-2048-short.img"};
+    QTemporaryDir timed;
+    if (!unreadBy7z.count(udf.image)) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tudf"),
+                                                          QStringLiteral("-y"), QStringLiteral("-o") + timed.path(),
+                                                          OpticalImage(QString::fromStdString(udf.image))}),
+                  0);
+        const QMap<QString, Landed> landed = LandedFiles(folder);
+        const QMap<QString, Landed> extracted = LandedFiles(timed.path());
+        ASSERT_EQ(QStringList(landed.keys()), QStringList(extracted.keys()));
+        for (auto it = extracted.cbegin(); it != extracted.cend(); ++it)
+            EXPECT_EQ(landed.value(it.key()).modified, it->modified) << it.key().toStdString();
+    }
 
     pApp.m_pResultsWindow->hide();
     page->hide();
@@ -268,10 +402,93 @@ INSTANTIATE_TEST_SUITE_P(
                       Filled("udf-dvdram-201-2048-long", "RAM201"),
                       // genisoimage's bridge: UDF beside ISO 9660, with a Greek name.
                       UdfImage{"udftree.iso", "UDFTREE", "tree"}),
-    [](const ::testing::TestParamInfo<UdfImage>& info) {
-        std::string name = info.param.image;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    ImageTestName<UdfImage>);
+
+// A disc with everything found marked, as the scan leaves it, saved
+// through Recover: every view lands in a folder of its own without a
+// question about names, and each holds every file its outside reader
+// extracts, under the same name, with the same bytes, link target and
+// modification time.
+TEST_P(DiscLoopDeviceViews, EveryViewSavesIntoItsOwnFolderAsItsReaderExtractsIt)
+{
+    const DiscViews& disc = GetParam();
+    const QString image = OpticalImage(QString::fromStdString(disc.image));
+    if (Attach(image).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    DriveListWindow* page = ShowDrivePage();
+    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(disc.label));
+    ASSERT_NE(track, nullptr);
+    QTreeWidgetItem* drive = track->parent()->parent();
+    ASSERT_EQ(drive->checkState(0), Qt::Checked);
+    if (disc.image == "multi-chained.iso") {
+        pApp.m_pResultsWindow->m_treeLeft->expandAll();
+        Shot(QStringLiteral("hW-disc-loop-sessions"));
+    }
+
+    QTemporaryDir into;
+    Person person;
+    person.destination = into.path();
+    person.Watch();
+    QTest::mouseClick(pApp.m_pResultsWindow->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
+    pApp.m_pResultsWindow->m_threadSaving.wait();
+    EXPECT_EQ(person.clashes, 0);
+    EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
+        << person.messages.join(QLatin1Char('|')).toStdString();
+    // The drive's folder is the save's root folder.
+    const QString saved = into.path() + QStringLiteral("/#Root/");
+
+    for (const ViewOnDisc& view : disc.views) {
+        SCOPED_TRACE(view.folder);
+        const QString folder = saved + QString::fromStdString(view.folder);
+        QStringList made;
+        for (QDirIterator it(into.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            made << it.next().mid(into.path().size());
+        ASSERT_TRUE(QFileInfo(folder).isDir()) << made.join(QLatin1Char('|')).toStdString();
+        QTemporaryDir extracted;
+        ASSERT_TRUE(Extract(image, view, extracted.path()));
+        const QMap<QString, Landed> expected = LandedFiles(extracted.path());
+        ASSERT_FALSE(expected.isEmpty());
+        const QMap<QString, Landed> landed = LandedFiles(folder);
+        EXPECT_EQ(QStringList(landed.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(landed.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    pApp.m_pResultsWindow->hide();
+    page->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DiscLoopDeviceViews,
+    ::testing::Values(
+        // Names and a link longer than a directory record holds, names
+        // without an extension, folders below folders.
+        DiscViews{"rrgen.iso", "RRGEN",
+                  {{"Session 1/Track 1/RRGEN (ISO 9660)", "iso"},
+                   {"Session 1/Track 1/RRGEN (Rock Ridge)", "rockridge"},
+                   {"Session 1/Track 1/RRGEN (Joliet)", "joliet"}}},
+        DiscViews{"rrxor.iso", "RRXOR",
+                  {{"Session 1/Track 1/RRXOR (ISO 9660)", "iso"},
+                   {"Session 1/Track 1/RRXOR (Rock Ridge)", "rockridge"},
+                   {"Session 1/Track 1/RRXOR (Joliet)", "joliet"}}},
+        // A file whose directory record and Rock Ridge entry hold two times.
+        DiscViews{"rrredated.iso", "REDATED",
+                  {{"Session 1/Track 1/REDATED (ISO 9660)", "iso"},
+                   {"Session 1/Track 1/REDATED (Rock Ridge)", "rockridge"}}},
+        // genisoimage's -J -R -udf hybrid: four views of one tree.
+        DiscViews{"hybrid.iso", "HYBRID",
+                  {{"Session 1/Track 1/HYBRID (ISO 9660)", "iso"},
+                   {"Session 1/Track 1/HYBRID (Rock Ridge)", "rockridge"},
+                   {"Session 1/Track 1/HYBRID (Joliet)", "joliet"},
+                   {"Session 1/Track 1/HYBRID (UDF)", "udf"}}},
+        // Two sessions added by xorriso: each session's views as the reader
+        // loads that session.
+        DiscViews{"multi-chained.iso", "SECOND",
+                  {{"Session 1/Track 1/FIRST (Rock Ridge)", "rockridge", 32},
+                   {"Session 1/Track 1/FIRST (Joliet)", "joliet", 32},
+                   {"Session 1/Track 1/FIRST (ISO 9660)", "iso", 32},
+                   {"Session 2/Track 2/SECOND (Rock Ridge)", "rockridge"},
+                   {"Session 2/Track 2/SECOND (Joliet)", "joliet"},
+                   {"Session 2/Track 2/SECOND (ISO 9660)", "iso"}}}),
+    ImageTestName<DiscViews>);

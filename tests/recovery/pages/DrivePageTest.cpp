@@ -12,12 +12,15 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,112 @@ TEST_F(DrivePage, VolumesOfOneNameShowTheirDeviceAndSize)
     EXPECT_TRUE(names.contains(QStringLiteral("UNTITLED (disk1, 12 MB)"))) << names.join('|').toStdString();
     // A name of its own stays as it is.
     EXPECT_TRUE(names.contains(QStringLiteral("OTHER"))) << names.join('|').toStdString();
+}
+
+// A stick put in or taken out elsewhere on the machine rebuilds the list;
+// the volume chosen on the second page stays chosen there, and Scan scans it.
+TEST_F(DrivePage, AReloadKeepsTheChosenVolumeAndItsPage)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("machine"));
+    for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
+        ASSERT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    const QString chosenName = QStringLiteral("CAMERA");
+    const int index = page.m_listDriveTiles.indexOf(Tile(page, QString::number(VolumeNamed(chosenName)->dwId)));
+    ASSERT_GE(index, 3) << "the volume is on a later page";
+    for (int step = 0; step < index / 3; ++step) {
+        QTest::mouseClick(page.m_pNextArrow, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&page, step] { return page.m_pSlidingStack->currentIndex() == step + 1; }, 5000));
+    }
+    QTest::mouseClick(page.m_listDriveTiles.at(index)->m_pDriveButton, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_pCurrentDrive, VolumeNamed(chosenName));
+
+    const auto reload = [&page] {
+        page.m_DriveRefreshThread.start();
+        return WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
+                       30000);
+    };
+    const QString stick = folder + QStringLiteral("/z-stick.img");
+    {
+        QFile file(stick);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(8) << 20));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("STICK"), stick}), 0);
+    for (const char* change : {"stick put in", "stick taken out"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(reload());
+        Shot(QStringLiteral("hW-drive-page-kept-choice"));
+        tagDriveInfo* chosen = VolumeNamed(chosenName);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(VolumeNamed(QStringLiteral("STICK")) != nullptr, QFile::exists(stick));
+        EXPECT_EQ(pApp.m_pCurrentDrive, chosen);
+        EXPECT_EQ(page.m_strSelectedDriveId, QString::number(chosen->dwId));
+        CustomDriveWidget* tile = Tile(page, QString::number(chosen->dwId));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->m_pDriveButton->isChecked());
+        EXPECT_FALSE(tile->m_pInfoButton->isHidden());
+        EXPECT_EQ(page.m_pSlidingStack->currentIndex(), page.m_listDriveTiles.indexOf(tile) / 3);
+        EXPECT_FALSE(page.m_pDeepScanFrame->isHidden());
+        EXPECT_EQ(page.m_pScanButton->text(), QStringLiteral("Scan"));
+        EXPECT_TRUE(page.m_pScanButton->isEnabled());
+        QFile::remove(stick);
+    }
+
+    // The "Can't Find Volume" tile stays chosen as well.
+    QTest::mouseClick(Tile(page, QStringLiteral("10000"))->m_pDriveButton, Qt::LeftButton);
+    ASSERT_TRUE(reload());
+    EXPECT_EQ(page.m_strSelectedDriveId, QStringLiteral("10000"));
+    EXPECT_TRUE(Tile(page, QStringLiteral("10000"))->m_pDriveButton->isChecked());
+    EXPECT_EQ(page.m_pScanButton->text(), QStringLiteral("Next"));
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
+}
+
+// Disks holding one HFS or HFS+ volume over the whole device, not mounted:
+// each tile and its information show the volume's own name.
+TEST_F(DrivePage, HfsVolumesShowTheirOwnNames)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("mac"));
+    const QString classic = folder + QStringLiteral("/a-classic.img");
+    const QString plus = folder + QStringLiteral("/b-plus.img");
+    for (const QString& image : {classic, plus}) {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(8) << 20));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("CLASSIC"), classic}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/hfsplus_writer.py"),
+                                {plus, QStringLiteral("4096")}),
+              0);
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Shot(QStringLiteral("hW-drive-page-hfs-names"));
+    QStringList names;
+    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        names << tile->m_pNameBox->text();
+    // The writer names its volume "Sweep".
+    for (const QString& name : {QStringLiteral("CLASSIC"), QStringLiteral("Sweep")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int index = names.indexOf(name);
+        ASSERT_GE(index, 0) << names.join('|').toStdString();
+        CustomDriveWidget* tile = page.m_listDriveTiles.at(index);
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        QString information;
+        CatchNextMessage(&information);
+        QTest::mouseClick(tile->m_pInfoButton, Qt::LeftButton);
+        EXPECT_TRUE(information.contains(QStringLiteral("Volume Name : ") + name)) << information.toStdString();
+    }
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
 }
 
 TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)

@@ -98,8 +98,8 @@ TEST_F(OpticalScanFlow, DiscImageIsAnOpticalDriveWhoseScanShowsSessionsTracksAnd
     EXPECT_TRUE(drive->text(0).endsWith(QStringLiteral(" Drive-TESTDISC"))) << drive->text(0).toStdString();
     QTreeWidgetItem* track = ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
     ASSERT_NE(track, nullptr) << ChildTexts(drive).join(", ").toStdString();
-    EXPECT_EQ(ChildTexts(track), (QStringList{QStringLiteral("TESTDISC"), QStringLiteral("TESTDISC"),
-                                              QStringLiteral("TESTDISC"), QStringLiteral("Bootable Disc")}));
+    EXPECT_EQ(ChildTexts(track), (QStringList{QStringLiteral("TESTDISC (ISO 9660)"), QStringLiteral("TESTDISC (Rock Ridge)"),
+                                              QStringLiteral("TESTDISC (Joliet)"), QStringLiteral("Bootable Disc")}));
     // The ISO view keeps the short upper-case names; Rock Ridge and Joliet
     // the long ones, non-Latin names among them.
     ASSERT_EQ(track->childCount(), 4);

@@ -85,6 +85,8 @@ void SaveScanTo(ScanResults* results, const QString& path)
     AnswerNextModal([path, &message](QDialog* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(files, nullptr);
+        // Titled after the command, not after the code behind it.
+        EXPECT_EQ(files->windowTitle(), QStringLiteral("Save Scan"));
         files->selectFile(path);
         CloseMessageWith(QStringLiteral("Scan information"), &message);
         QMetaObject::invokeMethod(files, "accept");

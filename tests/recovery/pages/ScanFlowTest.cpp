@@ -8,11 +8,14 @@
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
+#include "recovery/imaging/CreateImage.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/LabServiceDialogs.h"
@@ -30,8 +33,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -368,6 +373,135 @@ TEST_F(ScanFlow, WholeDiskPageScansTheRawDiskForItsPictures)
     EXPECT_EQ(pictures, QStringList({QStringLiteral("Photos/JPEG/2048.JPEG"), QStringLiteral("Photos/JPEG/4096.JPEG"),
                                      QStringLiteral("Photos/JPEG/6144.JPEG")}));
     pApp.m_pResultsWindow->hide();
+    first.hide();
+}
+
+// A disk of random bytes with a photo in it holds no file system: its tile
+// and Create Image name none, and the deep scan's carved photo is not
+// labelled HFS+ in the File List.
+TEST_F(ScanFlow, ADiskOfRandomBytesIsNotCalledHfsPlus)
+{
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.m_nEdition = 32;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("random"));
+    const QString photo = tree.Path(QStringLiteral("p.jpg"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-seed"), QStringLiteral("1"), QStringLiteral("-size"),
+                                                            QStringLiteral("160x120"), QStringLiteral("plasma:fractal"),
+                                                            QStringLiteral("-quality"), QStringLiteral("85"), photo}),
+              0);
+    QFile jpeg(photo);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    QByteArray bytes(4 << 20, '\0');
+    QRandomGenerator(58).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    bytes.replace(2048 * 512, static_cast<int>(jpeg.size()), jpeg.readAll());
+    {
+        QFile disk(folder + QStringLiteral("/random.img"));
+        ASSERT_TRUE(disk.open(QIODevice::WriteOnly) && disk.write(bytes) == bytes.size());
+    }
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(page && page->isVisible());
+    ASSERT_EQ(page->m_listDriveTiles.size(), 2);
+    CustomDriveWidget* tile = page->m_listDriveTiles.first();
+    EXPECT_EQ(tile->m_pNameBox->text(), QStringLiteral("disk0"));
+    EXPECT_FALSE(tile->toolTip().contains(QStringLiteral("HFS"))) << tile->toolTip().toStdString();
+    QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+    page->m_pDeepScanSwitch->setValue(100);
+    page->OnSetSliderImage();
+    QTest::mouseClick(page->m_pScanButton, Qt::LeftButton);
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(results && results->isVisible());
+    ASSERT_TRUE(WaitForScanEnd(120000));
+    CompletionDialog()->close();
+    QTest::mouseClick(results->m_btnFileList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    Shot(QStringLiteral("hW-random-disk-file-list"));
+    QStringList texts;
+    for (QTreeWidget* view : {results->m_treeLeft, results->m_treeRight}) {
+        for (int row = 0; row < view->topLevelItemCount(); ++row)
+            texts += TreeTexts(view->topLevelItem(row));
+    }
+    EXPECT_FALSE(texts.filter(QStringLiteral("JPEG")).isEmpty()) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("(HFS+)")).isEmpty()) << texts.join('|').toStdString();
+
+    // In the Classic List the "Raw Data" folder the deep scan made carries
+    // no date, not the first day of 1904.
+    QTest::mouseClick(results->m_btnClassicList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    QTreeWidgetItem* volumeRow = results->m_treeLeft->topLevelItem(0);
+    QTest::mouseClick(results->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      results->m_treeLeft->visualItemRect(volumeRow).center());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }, 10000));
+    QTreeWidgetItem* rawData = nullptr;
+    for (int row = 0; row < results->m_treeRight->topLevelItemCount(); ++row) {
+        if (results->m_treeRight->topLevelItem(row)->text(RightColumn::Name) == QLatin1String("Raw Data"))
+            rawData = results->m_treeRight->topLevelItem(row);
+    }
+    ASSERT_NE(rawData, nullptr);
+    Shot(QStringLiteral("hW-random-disk-raw-data"));
+    for (int column : {RightColumn::Created, RightColumn::Modified})
+        EXPECT_FALSE(rawData->text(column).contains(QStringLiteral("1904"))) << rawData->text(column).toStdString();
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+
+    CreateImage create;
+    create.OnInitRange();
+    create.show();
+    create.ShowDriveList();
+    ASSERT_EQ(create.m_pDriveTree->topLevelItemCount(), 1);
+    ASSERT_EQ(create.m_pDriveTree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(create.m_pDriveTree->topLevelItem(0)->child(0)->text(2), QString());
+    create.hide();
+    page->hide();
+    first.hide();
+}
+
+// The empty Deleted List offers a deep scan; once it has run, its results
+// show in the Classic List without the Deleted List's notice over them.
+TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(ScanTile(page, "CAMERA"));
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    // The filter's progress closes by itself; then comes the question.
+    bool offered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* question = qobject_cast<DeepScanInfoDlg*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            offered = true;
+            Shot(QStringLiteral("hW-deleted-list-offers-deep-scan"));
+            QTest::mouseClick(question->YesButton, Qt::LeftButton);
+        }
+    });
+    answer.start(50);
+    QTest::mouseClick(results->m_btnDeletedList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&offered] { return offered; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return pApp.m_bDeepScan == 1; }, 10000));
+    ASSERT_TRUE(WaitForScanEnd(120000));
+    CompletionDialog()->close();
+    QApplication::processEvents();
+    Shot(QStringLiteral("hW-classic-list-after-deep-scan"));
+    EXPECT_TRUE(results->m_btnClassicList->isChecked());
+    EXPECT_FALSE(results->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_FALSE(results->m_lblNoDeletedData->isVisible());
+    EXPECT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    page->hide();
     first.hide();
 }
 

@@ -227,11 +227,18 @@ TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
     }
     ASSERT_TRUE(photo);
     ASSERT_TRUE(WaitFor([&] { return photo->IsImageLoaded() && !pApp.m_bThumbnailsLoading; }));
-    const QImage thumb = photo->icon().pixmap(62, 62).toImage().convertToFormat(QImage::Format_RGB32);
+    // The 200 x 150 picture keeps its proportions: 62 wide, as high as that
+    // makes it, centred on a transparent square.
+    const QImage thumb = photo->icon().pixmap(62, 62).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage expected = QImage(PreviewFixture(QStringLiteral("pictures/picture.png")))
-                                .scaled(62, 62, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(thumb, expected);
+                                .scaled(62, 62, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(thumb.size(), QSize(62, 62));
+    ASSERT_EQ(expected.size(), QSize(62, 46));
+    const int top = (62 - expected.height()) / 2;
+    EXPECT_EQ(thumb.copy(0, top, 62, expected.height()), expected);
+    for (int y : {0, top - 1, top + expected.height(), 61})
+        EXPECT_EQ(qAlpha(thumb.pixel(31, y)), 0) << y;
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
 
     QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);

@@ -150,9 +150,13 @@ TEST(EntryDates, ChosenByTheEntrysOwnCode)
     exfat.qwModifyDate = (dosDate << 16) | dosTime;
     EXPECT_EQ(EntryDate::Of(exfat, false).modified, QDateTime(QDate(2021, 6, 15), QTime(12, 34, 56)));
 
+    // HFS seconds since 1904; zero seconds are no date (the folders a deep
+    // scan makes carry none), not the first second of 1904.
     tagNTDIR hfs{};
     hfs.bFileSystem = 5;
-    EXPECT_EQ(EntryDate::Of(hfs, false).created, QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(EntryDate::Of(hfs, false).created.isValid());
+    hfs.qwCreateTime = 86400;
+    EXPECT_EQ(EntryDate::Of(hfs, false).created, QDateTime(QDate(1904, 1, 2), QTime(0, 0)));
 
     tagNTDIR apfs{};
     apfs.bFileSystem = 6;

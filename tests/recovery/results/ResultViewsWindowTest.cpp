@@ -7,9 +7,12 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +23,11 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -92,7 +98,7 @@ protected:
         const QString name = QStringLiteral("FATVOL");
         std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
         drive->dwNameLength = static_cast<uint32_t>(name.size() * 2);
-        m_found = m_harness->Scan(Image(), false);
+        m_found = m_harness->Scan(ScannedImage(), false);
         w = m_harness->Window();
         w->OnHideMacFileSysWidget(QString());
         w->DisplayRootChild();
@@ -102,6 +108,8 @@ protected:
     {
         m_harness.reset();
     }
+
+    virtual QString ScannedImage() const { return Image(); }
 
     // The published totals equal what the records of the current list mark.
     void ExpectTotalsFollowTheRecords(const char* step)
@@ -149,6 +157,32 @@ protected:
     {
         ASSERT_TRUE(row);
         emit w->m_treeLeft->itemClicked(row, 0);
+    }
+
+    // A mouse click on the name of a left-tree row, past its box and icon.
+    void MouseClickLeft(QTreeWidgetItem* row)
+    {
+        ASSERT_TRUE(row);
+        w->m_treeLeft->scrollToItem(row);
+        const QRect rect = w->m_treeLeft->visualItemRect(row);
+        QTest::mouseClick(w->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() + 48, rect.center().y()));
+    }
+
+    // The names of the slides and of the details rows below them.
+    QStringList SlideNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < w->m_coverFlow->slideCount(); ++i)
+            names.append(w->m_coverFlow->GetFileName(i));
+        return names;
+    }
+    QStringList RowNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i)
+            names.append(w->m_treeRight->topLevelItem(i)->text(RightColumn::Name));
+        return names;
     }
 
     std::unique_ptr<FatScanHarness> m_harness;
@@ -383,6 +417,232 @@ TEST_F(ResultViews, DeletedListHasTheDeletedFilesOfFls)
     w->m_btnDeletedList->click();
     ExpectTotalsFollowTheRecords("kept Deleted List");
     EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size() - 1));
+}
+
+// The cover flow stays the active view while a person clicks folders and
+// switches lists: each time the slides are the entries the rows below list.
+TEST_F(ResultViews, CoverFlowFollowsFolderClicksAndListSwitches)
+{
+    w->show();
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(pApp.m_bCoverFlowView);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    ASSERT_TRUE(SlideNames().contains(QStringLiteral("README.TXT")));
+
+    MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+    const QStringList photos = SlideNames();
+    EXPECT_TRUE(photos.contains(QStringLiteral("holiday.jpg"))) << photos.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(photos.contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(photos, RowNames());
+    EXPECT_EQ(w->m_lblCoverFlowCaption->text(), photos.value(0));
+
+    // The File List opens on its categories, in the flow as in the rows.
+    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Photos")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+
+    // The Deleted List opens on its root, which holds the deleted files of
+    // the root folder.
+    QTest::mouseClick(w->m_btnDeletedList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Notes for the team.txt")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+    MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("Portrait Of A Cat.png")));
+    EXPECT_FALSE(SlideNames().contains(QStringLiteral("holiday.jpg")));
+    EXPECT_EQ(SlideNames(), RowNames());
+
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 1);
+    EXPECT_TRUE(SlideNames().contains(QStringLiteral("README.TXT")));
+    EXPECT_EQ(SlideNames(), RowNames());
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/walk17-coverflow-classic.png"));
+    w->hide();
+}
+
+// While a view fills, a person sees all four view buttons disabled; they are
+// enabled again once the view is full.
+TEST_F(ResultViews, ViewButtonsLockedWhileAViewFills)
+{
+    w->show();
+    QPushButton* const views[] = {w->m_btnIconView, w->m_btnListView, w->m_btnCoverFlowView, w->m_btnDetailsView};
+    const char* const names[] = {"icon", "list", "cover flow", "details"};
+    QSet<QString> enabledWhileFilling;
+    int samples = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!pApp.m_bShowingItems)
+            return;
+        ++samples;
+        for (int i = 0; i < 4; ++i)
+            if (views[i]->isEnabled())
+                enabledWhileFilling.insert(QString::fromLatin1(names[i]));
+    });
+    sampler.start(0);
+    for (int i = 0; i < 4; ++i) {
+        const int before = samples;
+        QTest::mouseClick(views[i], Qt::LeftButton);
+        EXPECT_GT(samples, before) << names[i];
+        for (QPushButton* view : views)
+            EXPECT_TRUE(view->isEnabled()) << "after the " << names[i] << " view filled";
+    }
+    sampler.stop();
+    EXPECT_TRUE(enabledWhileFilling.isEmpty()) << QStringList(enabledWhileFilling.values()).join(QLatin1Char(',')).toStdString();
+    w->hide();
+}
+
+// The space key marks and unmarks as the mouse does: on the selected row of
+// the details view, on the selected folder of the left tree (which is listed
+// too) and on the selected item of the list view.
+TEST_F(ResultViews, SpaceKeyTogglesTheSelectedMark)
+{
+    w->show();
+    const unsigned long long all = pApp.m_nMarkedFiles;
+    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    w->m_treeRight->setFocus();
+    w->m_treeRight->setCurrentItem(readme);
+    QTest::keyClick(w->m_treeRight, Qt::Key_Space);
+    EXPECT_EQ(readme->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+    ExpectTotalsFollowTheRecords("README unmarked by space");
+    QTest::keyClick(w->m_treeRight, Qt::Key_Space);
+    EXPECT_EQ(readme->checkState(0), Qt::Checked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all);
+
+    QTreeWidgetItem* photos = LeftRow(QStringLiteral("Photos"));
+    w->m_treeLeft->setFocus();
+    w->m_treeLeft->setCurrentItem(photos);
+    QTest::keyClick(w->m_treeLeft, Qt::Key_Space);
+    EXPECT_EQ(photos->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(RightRow(QStringLiteral("holiday.jpg")));
+    ExpectTotalsFollowTheRecords("Photos unmarked by space");
+    QTest::keyClick(w->m_treeLeft, Qt::Key_Space);
+    EXPECT_EQ(photos->checkState(0), Qt::Checked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all);
+
+    QTest::mouseClick(w->m_btnListView, Qt::LeftButton);
+    ASSERT_GT(w->m_listThumbs->count(), 0);
+    QListWidgetItem* item = w->m_listThumbs->currentItem();
+    ASSERT_TRUE(item);
+    w->m_listThumbs->setFocus();
+    QTest::keyClick(w->m_listThumbs, Qt::Key_Space);
+    EXPECT_EQ(item->checkState(), Qt::Unchecked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, all - 1);
+    ExpectTotalsFollowTheRecords("list item unmarked by space");
+    w->hide();
+}
+
+// "Stop showing items" pressed while a folder fills ends the fill at once in
+// every view: the rows made so far stay, the stop button and the progress bar
+// go away and the toolbar is usable again.
+TEST_F(ResultViews, StopShowingItemsEndsTheFill)
+{
+    w->show();
+    QTreeWidgetItem* root = LeftRow(QStringLiteral("FATVOL"));
+    const int whole = w->m_treeRight->topLevelItemCount();
+    ASSERT_GT(whole, 4);
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pApp.m_bShowingItems && w->m_btnStopShowing->isVisible())
+            QTest::mouseClick(w->m_btnStopShowing, Qt::LeftButton);
+    });
+    presser.start(0);
+    const std::function<int()> shown[] = {[&] { return w->m_treeRight->topLevelItemCount(); },
+                                          [&] { return w->m_listThumbs->count(); },
+                                          [&] { return w->m_coverFlow->slideCount(); }};
+    QPushButton* const views[] = {w->m_btnDetailsView, w->m_btnIconView, w->m_btnCoverFlowView};
+    for (int i = 0; i < 3; ++i) {
+        presser.stop();
+        QTest::mouseClick(views[i], Qt::LeftButton);
+        presser.start(0);
+        MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+        MouseClickLeft(root);
+        EXPECT_GT(shown[i](), 0) << i;
+        EXPECT_LT(shown[i](), whole) << i;
+        EXPECT_FALSE(w->m_btnStopShowing->isVisible()) << i;
+        EXPECT_FALSE(w->m_barShowingItems->isVisible()) << i;
+        EXPECT_TRUE(w->m_btnDetailsView->isEnabled()) << i;
+        EXPECT_TRUE(w->RecoverButton->isEnabled()) << i;
+        EXPECT_FALSE(pApp.m_bShowingItems) << i;
+    }
+    presser.stop();
+    w->hide();
+}
+
+// A volume without deleted files, scanned quickly.
+class EmptyDeletedList : public ResultViews
+{
+protected:
+    QString ScannedImage() const override { return FatImage(QStringLiteral("nodeleted.img")); }
+
+    // The Deleted List button pressed, with `answer` for the deep-scan
+    // question (the filter's progress mask, modal too, comes first).
+    void ShowDeletedList(const std::function<void(DeepScanInfoDlg*)>& answer)
+    {
+        std::function<void(QDialog*)> answerQuestion = [&answer, &answerQuestion](QDialog* dialog) {
+            if (auto* question = qobject_cast<DeepScanInfoDlg*>(dialog))
+                answer(question);
+            else
+                AnswerNextModal(answerQuestion);
+        };
+        if (answer)
+            AnswerNextModal(answerQuestion);
+        QTest::mouseClick(w->m_btnDeletedList, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+        QApplication::processEvents();
+    }
+};
+
+// After a quick scan the empty Deleted List reads "To list deleted data, Run
+// Deep Scan" and asks whether to run one; No leaves the sentence and its
+// button. Results reloaded from a saved scan only say there is nothing.
+TEST_F(EmptyDeletedList, SaysSoAndOffersADeepScanAfterAQuickScan)
+{
+    w->show();
+    pApp.m_bQuickScan = 1;
+    bool asked = false;
+    ShowDeletedList([&](DeepScanInfoDlg* deepScan) {
+        asked = true;
+        QTest::mouseClick(deepScan->NoButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->m_treeLeft->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_EQ(w->m_lblNoDeletedData->text(), QStringLiteral("To list deleted data,"));
+    EXPECT_TRUE(w->m_lblRun->isVisible());
+    EXPECT_TRUE(w->m_btnRunDeepScan->isVisible());
+    EXPECT_FALSE(pApp.m_bThreadBusy);
+    // "Deep Scan" reads as a blue link on the dark panel.
+    const QImage link = w->m_btnRunDeepScan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int blue = 0;
+    for (int y = 0; y < link.height(); ++y)
+        for (int x = 0; x < link.width(); ++x) {
+            const QColor c = link.pixelColor(x, y);
+            blue += c.blue() > 160 && c.blue() > c.red() + 60;
+        }
+    EXPECT_GE(blue, 20);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/walk17-deleted-empty.png"));
+
+    // The Classic List comes back whole; a later press filters again.
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    EXPECT_FALSE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_GT(w->m_treeLeft->topLevelItemCount(), 0);
+    pApp.m_bScanInfoLoaded = 1;
+    ShowDeletedList(nullptr);
+    EXPECT_EQ(w->m_lblNoDeletedData->text(), QStringLiteral("No deleted data found..."));
+    EXPECT_TRUE(w->m_lblLeftTreeOverlay->isVisible());
+    EXPECT_FALSE(w->m_lblRun->isVisible());
+    EXPECT_FALSE(w->m_btnRunDeepScan->isVisible());
+    pApp.m_bScanInfoLoaded = 0;
+    w->hide();
 }
 
 // A deep scan may hand over one deleted file twice (same id, same file

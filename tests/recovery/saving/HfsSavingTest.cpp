@@ -7,6 +7,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/HtmlFileList.h"
 #include "recovery/saving/SavingEntries.h"
 #include "tests/support/AppleDouble.h"
 #include "tests/support/SleuthKit.h"
@@ -34,7 +35,9 @@ namespace {
 class HfsSaving : public ::testing::Test
 {
 protected:
-    void Scan(const QString& path, long long start, long long sectors, bool classic, bool deep = false)
+    // `driveName`: the name the person sees the volume by, which its root folder takes.
+    void Scan(const QString& path, long long start, long long sectors, bool classic, bool deep = false,
+              const QString& driveName = QString())
     {
         qputenv("TZ", "UTC");   // istat then prints the times as HFS+ stores them
         tzset();
@@ -45,6 +48,8 @@ protected:
         drive.dwDiskType = 5;
         drive.bFileSystem = classic ? 1 : 0;
         drive.dwSectorMultiplier = 1;
+        std::copy_n(driveName.utf16(), std::min<int>(driveName.size(), 128), drive.wszDisplayName);
+        drive.dwNameLength = static_cast<uint32_t>(std::min<int>(driveName.size(), 128) * 2);
         pApp.m_pCurrentDrive = &drive;
         pApp.m_nEdition = 16;
         pApp.m_bCDMode = 0;
@@ -268,6 +273,73 @@ TEST_F(HfsSaving, ClassicFilesSaveAsHcopyCopiesThemWithTheirResourceForks)
     }
 }
 
+// A catalog whose one changed byte makes a folder its own ancestor (a parent
+// id or a folder id set to 0) saves each folder once on each path: the save
+// ends, and no folder nests in itself.
+TEST_F(HfsSaving, DamagedFolderLinksSaveEachFolderOnce)
+{
+    struct Case
+    {
+        const char* what;
+        const char* image;
+        bool classic;
+        QByteArray key;   // the catalog bytes before the id set to 0
+        int idAfterKey;   // where the id lies after them
+    };
+    const QByteArray crowded = QByteArray("\0\0\0\x02\0\x07", 6)
+                               + QByteArray("\0C\0r\0o\0w\0d\0e\0d\0\x01\0\0", 18);
+    const Case cases[] = {
+        // Classic keys: parent id, name length, name.
+        {"classic folder whose parent is 0", "classic.img", true, QByteArray("\0\0\0\x02\x06" "Folder", 11), -11},
+        {"classic inner folder whose parent is 0", "classic.img", true, QByteArray("\0\0\0\x10\x05" "Inner", 10), -10},
+        // HFS+ folder record after its key: type 1, flags, valence, folder id.
+        {"HFS+ folder whose id is 0", "hfsplus.iso", false, crowded, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = FileBytes(HfsFixture(QString::fromLatin1(c.image)));
+        // The folder's own record comes first; its thread record follows.
+        const int key = bytes.indexOf(c.key);
+        ASSERT_GE(key, 0);
+        bytes.replace(key + c.key.size() + c.idAfterKey, 4, QByteArray(4, '\0'));
+        const QString damaged = work.filePath(QStringLiteral("damaged-") + QString::fromLatin1(c.image));
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        long long start = 0, length = QFileInfo(damaged).size() / 512;
+        if (!c.classic)
+            HfsPartition(start, length);
+        byPath.clear();
+        Scan(damaged, start, length, c.classic, false, QStringLiteral("Damaged"));
+        MarkAll();
+        QTemporaryDir into;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        int files = 0, deepest = 0;
+        for (QDirIterator it(into.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString relative = QDir(into.path()).relativeFilePath(it.next());
+            deepest = std::max(deepest, int(relative.count(QLatin1Char('/'))));
+            if (!QFileInfo(relative).fileName().startsWith(QLatin1String("._")))
+                ++files;
+        }
+        int foundFiles = 0;
+        for (const FoundItem& item : found)
+            foundFiles += item.folder ? 0 : 1;
+        EXPECT_GT(files, 0);
+        EXPECT_LE(files, foundFiles);
+        EXPECT_LE(report.saved, unsigned(foundFiles));
+        EXPECT_LE(deepest, 6);
+
+        // The file list walks the same tree: one statement a folder.
+        const QString page = into.filePath(QStringLiteral("list.html"));
+        ASSERT_TRUE(HtmlFileList::Write(page, QString(), QString(), pApp.m_pNTDirHead, QString(), QString()));
+        int foundFolders = 0;
+        for (const FoundItem& item : found)
+            foundFolders += item.folder ? 1 : 0;
+        EXPECT_LE(FileBytes(page).count("dirs[i++]"), foundFolders + 1);
+    }
+}
+
 // What the catalog facts cannot give is not reported saved.
 TEST_F(HfsSaving, EntriesTheForksCannotGiveWhole)
 {
@@ -347,7 +419,11 @@ TEST_F(HfsSaving, UnreadableRunsAreZerosAndReported)
         r->bTreeCheck = r == scattered || (r->bAttributes & 0x10) ? 2 : 1;
     SavingRun run;
     const SavingReport report = run.Run(destination.path(), false);
-    EXPECT_EQ(report.saved, 1u);
+    // Whole, but not what the disk held: named, not counted as saved, marked.
+    EXPECT_EQ(report.saved, 0u);
+    EXPECT_EQ(report.withZeros, 1u);
+    EXPECT_EQ(report.withZerosPaths, QStringList{QStringLiteral("#Root/scattered.bin")});
+    EXPECT_EQ(scattered->bTreeCheck, 2);
     EXPECT_EQ(report.unreadableSectors, static_cast<unsigned long long>(blocks) * sectorsPerBlock);
     const QByteArray saved = FileBytes(Saved(QStringLiteral("scattered.bin")));
     const int zeros = static_cast<int>(blocks * sectorsPerBlock * 512);

@@ -299,7 +299,8 @@ TEST_F(NtfsSaving, UnreadableSectorsAreZerosAndTheirFilesKeepTheirMarks)
     const SavingReport report = run.Run(destination.path(), false);
     pApp.m_strSourcePath = source;
 
-    EXPECT_GT(report.failed, 0u);
+    EXPECT_GT(report.withZeros, 0u);
+    EXPECT_EQ(static_cast<unsigned long long>(report.withZerosPaths.size()), report.withZeros);
     EXPECT_GT(report.unreadableSectors, 0u);
     int kept = 0;
     int stillMarked = 0;
@@ -319,5 +320,5 @@ TEST_F(NtfsSaving, UnreadableSectorsAreZerosAndTheirFilesKeepTheirMarks)
         }
     }
     EXPECT_GT(kept, 0);
-    EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed);
+    EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed + report.withZeros);
 }

@@ -282,7 +282,7 @@ TEST_P(AudioDisc, MixedDiscListsItsAudioTracksBesideTheDataTrack)
     QStringList tracks;
     int dataFiles = 0;
     for (const OpticalItem& item : items) {
-        if (item.path.startsWith(QLatin1String("Session 1/Track 1/CDROM/")) && !item.folder)
+        if (item.path.startsWith(QLatin1String("Session 1/Track 1/CDROM (ISO 9660)/")) && !item.folder)
             ++dataFiles;
         if (item.path.count(QLatin1Char('/')) == 1)
             tracks << QStringLiteral("%1:%2:%3:%4")
@@ -305,7 +305,7 @@ TEST_P(AudioDisc, MixedDiscListsItsAudioTracksBesideTheDataTrack)
     const SavingReport report = run.Run(destination.path(), false);
     EXPECT_EQ(report.failed, 0u);
     const QString session = destination.path() + QStringLiteral("/#Root/Session 1/");
-    EXPECT_TRUE(FileBytes(session + QStringLiteral("Track 1/CDROM/BIG.BIN")) == FileBytes(OpticalImage(QStringLiteral("tree/big.bin"))));
+    EXPECT_TRUE(FileBytes(session + QStringLiteral("Track 1/CDROM (ISO 9660)/BIG.BIN")) == FileBytes(OpticalImage(QStringLiteral("tree/big.bin"))));
     const char* const samples[] = {"audio-1.raw", "audio-2.raw"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(samples[i]);

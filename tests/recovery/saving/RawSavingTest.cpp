@@ -1,5 +1,6 @@
 #include "SavingHarness.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
@@ -128,4 +129,24 @@ TEST_F(RawSaving, CarvedPhotoAndItsThumbnailAsExiftoolReadsIt)
     again.Run(destination.path(), false, 2);
     EXPECT_EQ(FileBytes(Saved("Copy1_T1-64-IMG_0001.jpg")), thumbnail);
     EXPECT_EQ(FileBytes(Saved("T1-IMG_0001.jpg")), thumbnail) << "a thumbnail was written over";
+}
+
+// Every read of the source fails, as when the disk is pulled: the save stops
+// and says why, nothing is written as zeros, and both finds keep their marks.
+TEST_F(RawSaving, SourceWhoseReadsAllFailEndsTheSave)
+{
+    QVector<long long> all;
+    for (long long s = 0; s < QFileInfo(Fixture("raw.img")).size() / 512; ++s)
+        all << s;
+    SetUnreadableSectors(Fixture("raw.img"), all);
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, 2);
+    SetUnreadableSectors(Fixture("raw.img"), {});
+    EXPECT_EQ(report.stop, SavingReport::Stop::SourceLost);
+    EXPECT_EQ(report.saved, 0u);
+    EXPECT_EQ(report.failed + report.notSaved, 2u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_FALSE(QFileInfo::exists(Saved("IMG_0001.JPG")));
+    EXPECT_EQ(photo->bTreeCheck, 2);
+    EXPECT_EQ(cut->bTreeCheck, 2);
 }

@@ -1,6 +1,7 @@
 // The five saving dialogs in the suite's dialog frame, and what a person can
 // do with each of them.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QInfoDlg.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QLabel>
@@ -23,9 +25,12 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -269,7 +274,10 @@ TEST(SavingDialogs, QuestionsWriteTheirAnswers)
     ::close(fd);
 }
 
-TEST(SavingDialogs, StopAsksFirstAndOnlyWhileASaveRuns)
+// Stop is asked about only while a save runs, and only once the save stands
+// still: the job makes no step while the question is open, whatever the
+// answer; No lets it go on, Yes raises the abort flag.
+TEST(SavingDialogs, StopAsksOnceTheSaveStandsStillAndOnlyWhileItRuns)
 {
     WidgetTestState state;
     QSavingProgress progress;
@@ -277,24 +285,63 @@ TEST(SavingDialogs, StopAsksFirstAndOnlyWhileASaveRuns)
     pApp.m_bStopProcess = 0;
     pApp.m_bThreadBusy = 0;
     QTest::mouseClick(progress.stopBtn, Qt::LeftButton);
+    QTest::qWait(50);
     EXPECT_EQ(pApp.m_bStopProcess, 0) << "Stop without a running save set the flag";
+    EXPECT_EQ(QApplication::activeModalWidget(), &progress) << "Stop without a running save asked";
 
+    // A job that steps on until told to end, pausable between steps as a
+    // save is between its reads.
+    std::atomic<bool> end{false};
+    std::atomic<long> steps{0};
+    std::thread job([&] {
+        const JobPause::Job pausable;
+        while (!end) {
+            JobPause::Instance().Point();
+            ++steps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     pApp.m_bThreadBusy = 1;
     for (bool yes : {false, true}) {
         bool asked = false;
-        AnswerNextModal([&](QDialog* dialog) {
-            auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
-            ASSERT_NE(question, nullptr);
+        bool progressWithQuestion = true;
+        long atQuestion = -1;
+        long afterAWhile = -2;
+        // The question, when it comes, is answered from the event loop.
+        std::function<void()> answer = [&] {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
             asked = true;
+            progressWithQuestion = progress.isVisible();
             EXPECT_TRUE(question->textEdit->toPlainText().contains(QStringLiteral("Do you wish to abort the recovery?")));
+            atQuestion = steps;
+            QTest::qWait(200);
+            afterAWhile = steps;
             QTest::mouseClick(yes ? question->YesButton : question->NoButton, Qt::LeftButton);
-        });
+        };
+        QTimer::singleShot(10, answer);
         QTest::mouseClick(progress.stopBtn, Qt::LeftButton);
+        QElapsedTimer timer;
+        timer.start();
+        while (!asked && timer.elapsed() < 5000)
+            QTest::qWait(10);
         EXPECT_TRUE(asked);
+        EXPECT_EQ(atQuestion, afterAWhile) << "the save went on behind the question";
+        const long answered = steps;
+        timer.restart();
+        while (steps == answered && timer.elapsed() < 5000)
+            QTest::qWait(10);
+        EXPECT_GT(steps, answered) << "the save stayed held after the answer";
         EXPECT_EQ(pApp.m_bStopProcess, yes ? 1 : 0);
         EXPECT_TRUE(progress.isVisible()) << "only the results window closes the progress";
+        EXPECT_FALSE(progressWithQuestion) << "the progress dialog stayed up with the question";
         EXPECT_TRUE(progress.stopBtn->isEnabled());
     }
+    end = true;
+    job.join();
     pApp.m_bThreadBusy = 0;
     pApp.m_bStopProcess = 0;
 }

@@ -9,17 +9,22 @@
 #include "ViewClicks.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
+#include "recovery/saving/SavingProgressRelay.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -60,14 +66,7 @@ protected:
     {
         imageHash = FileHash(Image());
         found = harness.Scan(Image(), false);
-        harness.drive->bFileSystem = 2;
-        harness.drive->dwParentId = 1;
-        pApp.m_pDosPartition = &harness.engine;
-        pApp.m_nEdition = 16;
-        pApp.m_nActiveParentHash = 1;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bStopProcess = 0;
-        pApp.m_bFileFilterMode = 0;
+        harness.ReadyForSaving();
         for (const ListedItem& item : ListWithFls(Image()))
             inodes.insert(Comparable(item.path, item.deleted), item.inode);
     }
@@ -222,9 +221,12 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     ClosingLook closing;
     progress->installEventFilter(&closing);
     const QString largeLine = QStringLiteral("File: large recording.bin");
+    // The overall bar: the files done before the large one, and its part written.
+    const int steps = SavingProgressRelay::MainSteps(static_cast<unsigned long>(files));
+    const int mainAtHold = (begunAtHold.load() - 1) * steps + 50 * steps / piecesOfLarge.load();
     auto showsHeldState = [&] {
         return progress->prgMsg3->text() == largeLine && progress->prgBarTemp->maximum() == piecesOfLarge
-               && progress->prgBarTemp->value() == 50 && progress->prgBarMain->value() == begunAtHold;
+               && progress->prgBarTemp->value() == 50 && progress->prgBarMain->value() == mainAtHold;
     };
     timer.restart();
     while (!showsHeldState() && timer.elapsed() < 5000)
@@ -233,8 +235,8 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     EXPECT_EQ(progress->prgBarTemp->maximum(), piecesOfLarge.load());
     EXPECT_EQ(progress->prgBarTemp->value(), 50);
     EXPECT_TRUE(progress->prgBarTemp->isVisible());
-    EXPECT_EQ(progress->prgBarMain->value(), begunAtHold.load());
-    EXPECT_EQ(progress->prgBarMain->maximum(), static_cast<int>(files));
+    EXPECT_EQ(progress->prgBarMain->value(), mainAtHold);
+    EXPECT_EQ(progress->prgBarMain->maximum(), static_cast<int>(files) * steps);
     held.release();
 
     timer.restart();
@@ -245,8 +247,8 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     QSavingMainWindow::SetChooser(nullptr);
 
     ASSERT_TRUE(closing.seen) << "the dialog was not closed";
-    EXPECT_EQ(closing.mainValue, static_cast<int>(files));
-    EXPECT_EQ(closing.mainMaximum, static_cast<int>(files));
+    EXPECT_EQ(closing.mainValue, static_cast<int>(files) * steps);
+    EXPECT_EQ(closing.mainMaximum, static_cast<int>(files) * steps);
     EXPECT_EQ(begun.load(), static_cast<int>(files));
     EXPECT_GT(closing.tempMaximum, 0);
     EXPECT_EQ(closing.tempValue, closing.tempMaximum);
@@ -258,6 +260,90 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     const QString root = destination.path() + QStringLiteral("/#Root/");
     EXPECT_TRUE(FileBytes(root + large->path) == Icat(*large));
     EXPECT_TRUE(FileBytes(root + afterItem->path) == Icat(*afterItem));
+}
+
+namespace {
+
+// Answers the dialogs of one Recover command as a person does: the
+// destination, then what the case hands it for the progress dialog, the
+// Stop question, the name clash and the abort question; the end notice
+// closes the run.
+struct SavingClicks
+{
+    QString destination;
+    std::function<void(QSavingProgress*)> onProgress;
+    std::function<void(ExtendedMessageDlg*)> onStopQuestion;
+    std::function<void(QFileExistDlg*)> onClash;
+    std::function<void(QAbortSaving*)> onAbort;
+    QStringList messages;
+    bool finished = false;
+
+    // Clicks Recover and waits for the end notice and the thread's end.
+    bool Run(ScanResults* w)
+    {
+        Watch();
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        QElapsedTimer timer;
+        timer.start();
+        while (!finished && timer.elapsed() < 180000)
+            QTest::qWait(20);
+        w->m_threadSaving.wait();
+        QSavingMainWindow::SetChooser(nullptr);
+        return finished;
+    }
+    void Watch()
+    {
+        QTimer::singleShot(20, [this] { Look(); });
+    }
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
+            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
+            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
+        } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
+            if (onProgress)
+                onProgress(progress);
+        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
+            if (onStopQuestion)
+                onStopQuestion(question);
+        } else if (auto* clash = qobject_cast<QFileExistDlg*>(modal)) {
+            if (onClash)
+                onClash(clash);
+        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
+            if (onAbort)
+                onAbort(abort);
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            messages << message->textEdit->toPlainText().trimmed();
+            Shoot(QStringLiteral("end-notice-%1").arg(messages.size()));
+            message->accept();
+            finished = true;
+            return;
+        }
+        Watch();
+    }
+};
+
+// Clears every mark through the volume's box, then marks the named files of
+// the details view by their boxes, folder by folder.
+void MarkOnly(ScanResults* w, const QList<QPair<QString, QString>>& files)
+{
+    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(volume);
+    ClickCheckBox(w->m_treeLeft, volume);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+    for (const auto& [folder, name] : files) {
+        QTreeWidgetItem* folderRow = folder.isEmpty() ? volume : Row(w->m_treeLeft, LeftColumn::Name, folder);
+        ASSERT_TRUE(folderRow);
+        ClickText(w->m_treeLeft, folderRow);
+        QTreeWidgetItem* row = Row(w->m_treeRight, RightColumn::Name, name);
+        ASSERT_TRUE(row);
+        ClickCheckBox(w->m_treeRight, row);
+        ASSERT_EQ(row->checkState(0), Qt::Checked);
+    }
+}
+
 }
 
 // Marks set by clicks on the check boxes of the details view; Stop pressed
@@ -315,48 +401,26 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     }, Qt::DirectConnection);
 
     QTemporaryDir destination;
-    QStringList messages;
-    bool finished = false;
     bool stopAsked = false;
     bool abortAsked = false;
-    std::function<void()> look;
-    auto watch = [&] { QTimer::singleShot(20, look); };
-    look = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([&](QWidget*, const QString&) { return destination.path(); });
-            QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
-            QTest::mouseClick(dialog->StartRecoveryButton, Qt::LeftButton);
-        } else if (auto* progress = qobject_cast<QSavingProgress*>(modal)) {
-            if (halfway && !stopAsked) {
-                stopAsked = true;
-                watch();   // answers the question inside the click
-                QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-                stopped.release();
-            }
-        } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal)) {
-            QTest::mouseClick(question->YesButton, Qt::LeftButton);
-            return;
-        } else if (auto* abort = qobject_cast<QAbortSaving*>(modal)) {
-            abortAsked = true;
-            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            messages << message->textEdit->toPlainText();
-            message->accept();
-            finished = true;
-            return;
+    SavingClicks person;
+    person.destination = destination.path();
+    person.onProgress = [&](QSavingProgress* progress) {
+        if (halfway && !stopAsked) {
+            stopAsked = true;
+            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+            stopped.release();
         }
-        watch();
     };
-    watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    while (!finished && timer.elapsed() < 120000)
-        QTest::qWait(20);
-    ASSERT_TRUE(finished);
-    w->m_threadSaving.wait();
-    QSavingMainWindow::SetChooser(nullptr);
+    person.onStopQuestion = [](ExtendedMessageDlg* question) {
+        QTest::mouseClick(question->YesButton, Qt::LeftButton);
+    };
+    person.onAbort = [&](QAbortSaving* abort) {
+        abortAsked = true;
+        QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+    };
+    ASSERT_TRUE(person.Run(w));
+    const QStringList& messages = person.messages;
     EXPECT_TRUE(stopAsked);
     EXPECT_TRUE(abortAsked);
 
@@ -446,4 +510,179 @@ TEST_F(SavingImage, ListGivenUpDuringASaveEndsTheSaveBeforeTheEntriesGo)
     ASSERT_TRUE(released);
     EXPECT_FALSE(savingAfterRelease) << "the entries went while the save still read them";
     EXPECT_EQ(pApp.m_pNTDirHead, nullptr);
+}
+
+// The only file marked is the large one. Stop is clicked while it is being
+// written; the save stands still while the question is open (no piece is
+// written, the save cannot end behind it), and the overall bar shows the
+// part of the file written, not a full bar. No lets the save finish; Yes
+// stops it and the end notice says so.
+TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ScanResults* w = harness.Window();
+        w->OnHideMacFileSysWidget(QString());
+        w->DisplayRootChild();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+        w->UpdateWidgetAfterSaving();
+        MarkOnly(w, {{QStringLiteral("Archive"), QStringLiteral("large recording.bin")}});
+        ASSERT_EQ(pApp.m_nMarkedFiles, 1u);
+        const FoundItem* large = Found(QStringLiteral("Archive/large recording.bin"), false);
+        ASSERT_TRUE(large);
+
+        // The save is slowed down so that a person's click lands in the
+        // middle of the file.
+        std::atomic<int> pieces{0};
+        QMetaObject::Connection slow = QObject::connect(
+            &w->m_threadSaving, &QSavingFilesThread::StepPrgTemp, &w->m_threadSaving,
+            [&] {
+                ++pieces;
+                QThread::usleep(300);
+            },
+            Qt::DirectConnection);
+
+        QTemporaryDir destination;
+        bool stopClicked = false, asked = false, abortAsked = false;
+        bool progressShownWithQuestion = true;
+        int piecesAtQuestion = -1, piecesAfterAWhile = -2;
+        int mainValue = -1, mainMaximum = -1, tempValue = -1, tempMaximum = -1;
+        SavingClicks person;
+        person.destination = destination.path();
+        person.onProgress = [&](QSavingProgress* progress) {
+            if (pieces >= 200 && !stopClicked) {
+                stopClicked = true;
+                QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+            }
+        };
+        person.onStopQuestion = [&](ExtendedMessageDlg* question) {
+            asked = true;
+            progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
+            piecesAtQuestion = pieces;
+            QTest::qWait(300);
+            piecesAfterAWhile = pieces;
+            if (QSavingProgress* progress = w->m_dlgSavingProgress) {
+                mainValue = progress->prgBarMain->value();
+                mainMaximum = progress->prgBarMain->maximum();
+                tempValue = progress->prgBarTemp->value();
+                tempMaximum = progress->prgBarTemp->maximum();
+            }
+            Shoot(QStringLiteral("stop-question"));
+            QTest::mouseClick(yes ? question->YesButton : question->NoButton, Qt::LeftButton);
+        };
+        person.onAbort = [&](QAbortSaving* abort) {
+            abortAsked = true;
+            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+        };
+        ASSERT_TRUE(person.Run(w));
+        QObject::disconnect(slow);
+        const QStringList& messages = person.messages;
+
+        EXPECT_TRUE(stopClicked);
+        EXPECT_TRUE(asked) << "the first Stop was not asked about";
+        EXPECT_FALSE(progressShownWithQuestion) << "the progress dialog stayed up with the Stop question";
+        EXPECT_EQ(piecesAtQuestion, piecesAfterAWhile) << "the save went on behind the question";
+        EXPECT_GT(tempMaximum, 0);
+        EXPECT_LT(tempValue, tempMaximum);
+        EXPECT_LT(mainValue, mainMaximum) << "the overall bar was full while the only file was in hand";
+        EXPECT_EQ(mainValue, tempValue * SavingProgressRelay::MainSteps(1) / tempMaximum);
+        EXPECT_EQ(abortAsked, yes);
+        ASSERT_FALSE(messages.isEmpty());
+        const QString notice = messages.last();
+        const QString saved = destination.path() + QStringLiteral("/#Root/") + large->path;
+        if (yes) {
+            EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving stopped."))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("0 file(s) saved."))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely.")))
+                << notice.toStdString();
+            EXPECT_EQ(large->record->bTreeCheck, 2);
+        } else {
+            EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving finished."))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) saved."))) << notice.toStdString();
+            EXPECT_TRUE(FileBytes(saved) == Icat(*large));
+            EXPECT_EQ(large->record->bTreeCheck, 1);
+        }
+    }
+}
+
+// A name clash while saving: the rename question is the only dialog on the
+// screen, the progress dialog stepping aside until it is answered.
+TEST_F(SavingImage, RenameQuestionIsTheOnlyDialogShown)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    MarkOnly(w, {{QString(), QStringLiteral("after.txt")}});
+    const FoundItem* after = Found(QStringLiteral("after.txt"), false);
+    ASSERT_TRUE(after);
+    QTemporaryDir destination;
+    ASSERT_TRUE(QDir(destination.path()).mkpath(QStringLiteral("#Root")));
+    QFile taken(destination.path() + QStringLiteral("/#Root/after.txt"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+
+    bool asked = false, progressShownWithQuestion = true;
+    // Notes the progress dialog shown again once the question is answered.
+    struct ShowWatch : QObject
+    {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen |= event->type() == QEvent::Show;
+            return false;
+        }
+    } shown;
+    SavingClicks person;
+    person.destination = destination.path();
+    person.onClash = [&](QFileExistDlg* clash) {
+        asked = true;
+        progressShownWithQuestion = w->m_dlgSavingProgress && w->m_dlgSavingProgress->isVisible();
+        if (w->m_dlgSavingProgress)
+            w->m_dlgSavingProgress->installEventFilter(&shown);
+        Shoot(QStringLiteral("rename-question"));
+        QTest::mouseClick(clash->RenameBtn, Qt::LeftButton);
+    };
+    ASSERT_TRUE(person.Run(w));
+    const QStringList& messages = person.messages;
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(progressShownWithQuestion) << "the progress dialog stayed up with the rename question";
+    EXPECT_TRUE(shown.seen) << "the progress dialog did not come back after the answer";
+    EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/Copy1_after.txt")) == Icat(*after));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) saved."))) << messages.last().toStdString();
+}
+
+// Two sectors of after.txt cannot be read: the person saving it through the
+// window is told which file holds zeros, and it keeps its mark.
+TEST_F(SavingImage, EndNoticeNamesTheFileWithUnreadableSectors)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    MarkOnly(w, {{QString(), QStringLiteral("after.txt")}, {QString(), QStringLiteral("first.bin")}});
+    const FoundItem* after = Found(QStringLiteral("after.txt"), false);
+    ASSERT_TRUE(after);
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(after->start));
+    SetUnreadableSectors(Image(), {first, first + 1});
+    QTemporaryDir destination;
+    SavingClicks person;
+    person.destination = destination.path();
+    const bool finished = person.Run(w);
+    SetUnreadableSectors(Image(), {});
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(person.messages.isEmpty());
+    const QString notice = person.messages.last();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving finished."))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) saved."))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) hold zeros where sectors could not be read:\n  #Root/after.txt")))
+        << notice.toStdString();
+    EXPECT_EQ(after->record->bTreeCheck, 2);
+    EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
 }

@@ -272,8 +272,10 @@ TEST(SavingWindow, ProgressDialogShowsTheLatestStateAndNothingALaterSignalOverro
     EXPECT_EQ(dialog->prgMsg1->text(), QStringLiteral("Saving Files..."));
     EXPECT_EQ(dialog->prgMsg2->text(), QStringLiteral("Folder: /saved/#Root/"));
     EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("File: three.txt"));
-    EXPECT_EQ(dialog->prgBarMain->maximum(), 4);
-    EXPECT_EQ(dialog->prgBarMain->value(), 3);
+    // The overall bar counts files done and the part of the file in hand.
+    const int steps = SavingProgressRelay::MainSteps(4);
+    EXPECT_EQ(dialog->prgBarMain->maximum(), 4 * steps);
+    EXPECT_EQ(dialog->prgBarMain->value(), 3 * steps);
     EXPECT_TRUE(dialog->prgBarTemp->isVisible());
     EXPECT_EQ(dialog->prgBarTemp->maximum(), 5);
     EXPECT_EQ(dialog->prgBarTemp->value(), 5);
@@ -286,7 +288,7 @@ TEST(SavingWindow, ProgressDialogShowsTheLatestStateAndNothingALaterSignalOverro
     });
     settle([&] { return dialog->prgBarTemp->value() == 7; });
     EXPECT_EQ(dialog->prgMsg3->text(), QStringLiteral("Updating list..."));
-    EXPECT_EQ(dialog->prgBarMain->value(), 4);
+    EXPECT_EQ(dialog->prgBarMain->value(), 4 * steps);
     EXPECT_EQ(dialog->prgBarTemp->maximum(), 7);
     EXPECT_EQ(dialog->prgBarTemp->value(), 7);
 }
@@ -300,14 +302,7 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     const QString image = FatImage(QStringLiteral("fat16.img"));
     const QByteArray imageHash = FileHash(image);
     const QList<FoundItem> found = harness.Scan(image, false);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
-    pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bThreadBusy = 0;
-    pApp.m_bStopProcess = 0;
-    pApp.m_bFileFilterMode = 0;
+    harness.ReadyForSaving();
     ScanResults* w = harness.Window();
     w->OnHideMacFileSysWidget(QString());
     w->DisplayRootChild();
@@ -380,6 +375,18 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
         EXPECT_EQ((*it)->checkState(0), picked ? Qt::Checked : Qt::Unchecked) << (*it)->text(RightColumn::Name).toStdString();
     }
 
+    // The save starts from the thumbnails of Photos.
+    QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+    ClickText(w->m_treeLeft, Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Photos")));
+    QElapsedTimer shown;
+    shown.start();
+    while ((pApp.m_bThumbnailsLoading || pApp.m_bShowingItems) && shown.elapsed() < 30000)
+        QTest::qWait(20);
+    int checkedThumbs = 0;
+    for (int i = 0; i < w->m_listThumbs->count(); ++i)
+        checkedThumbs += w->m_listThumbs->item(i)->checkState() == Qt::Checked;
+    ASSERT_EQ(checkedThumbs, 2);
+
     QTemporaryDir destination;
     Person person;
     person.destination = destination.path();
@@ -390,6 +397,11 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked.size())))
         << person.messages.last().toStdString();
+    // The saved pictures' boxes are cleared with the tree's.
+    QApplication::processEvents();
+    for (int i = 0; i < w->m_listThumbs->count(); ++i)
+        EXPECT_EQ(w->m_listThumbs->item(i)->checkState(), Qt::Unchecked)
+            << static_cast<ImageItem*>(w->m_listThumbs->item(i))->ListItemName().toStdString();
 
     QMap<QString, ListedItem> byPath;
     for (const ListedItem& item : ListWithFls(image))

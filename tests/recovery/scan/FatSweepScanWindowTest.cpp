@@ -32,7 +32,6 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -76,13 +75,8 @@ protected:
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
+        PrepareWholeRecovery();
         pApp.m_bImageSource = 0;
-        pApp.m_bThreadBusy = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
@@ -91,11 +85,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseWindow(m_window);
         DeviceNames::Clear();
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";

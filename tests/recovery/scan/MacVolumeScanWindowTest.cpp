@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <cstring>
 #include <memory>
@@ -72,6 +73,17 @@ QByteArray LinkTarget(const QString& path)
     QByteArray target(4096, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// An extended attribute of a saved file, as the destination keeps it (a
+// "user." attribute of the Linux file).
+QByteArray SavedAttribute(const QString& path, const char* name)
+{
+    const QByteArray key = QByteArray("user.") + name;
+    QByteArray value(65536, '\0');
+    const ssize_t length = ::getxattr(QFile::encodeName(path).constData(), key.constData(), value.data(),
+                                      static_cast<size_t>(value.size()));
+    return length < 0 ? QByteArray() : value.left(static_cast<int>(length));
 }
 
 // The files the outside reader copied out, by path below the volume root:
@@ -375,7 +387,72 @@ TEST_P(MacHfsPlusDetails, NamesFoldersResourceForkAndLinkAsTheMacShowsThem)
     ASSERT_TRUE(m_saved.contains(QStringLiteral("a_link")));
     EXPECT_TRUE(QFileInfo(m_saved.value(QStringLiteral("a_link"))).isSymLink());
     EXPECT_EQ(LinkTarget(m_saved.value(QStringLiteral("a_link"))), ReadWithIcat(m_image, linkInode));
+
+    // The extended attribute of a_file, as the sleuth kit reads it.
+    QString attributeInode;
+    for (const ListedItem& item : listed)
+        if (item.path == QLatin1String("a_directory/a_file"))
+            attributeInode = item.inode;
+    ASSERT_FALSE(attributeInode.isEmpty());
+    ASSERT_TRUE(m_saved.contains(QStringLiteral("a_directory/a_file")));
+    const QByteArray attribute = ReadWithIcat(m_image, attributeInode + QStringLiteral("-4354-2"));
+    ASSERT_EQ(attribute.size(), 21);
+    EXPECT_EQ(SavedAttribute(m_saved.value(QStringLiteral("a_directory/a_file")), "myxattr"), attribute);
 }
+
+// The Mac's APFS container holds the same files as its HFS+ volume: the
+// file whose content is its resource fork is listed and saved as an empty
+// data fork with the AppleDouble file beside it, and the extended attribute
+// of a_file is kept as the HFS+ volume keeps it.
+using MacApfsDetails = MacVolumeScanWindow;
+
+TEST_P(MacApfsDetails, ResourceForkAndAttributesSavedAsTheHfsPlusTwinHoldsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll());
+    QStringList files;
+    for (const FoundItem& item : FoundItems(2))
+        if (!item.folder)
+            files << item.path;
+    EXPECT_TRUE(files.contains(QStringLiteral("a_directory/a_resourcefork"))) << files.join(QLatin1String(", ")).toStdString();
+
+    const QString twin = Fixture("macvol/hfsplus-mac.img");
+    QString resourceInode;
+    QString attributeInode;
+    for (const ListedItem& item : ListWithFls(twin, 0)) {
+        if (item.path == QLatin1String("a_directory/a_resourcefork"))
+            resourceInode = item.inode;
+        if (item.path == QLatin1String("a_directory/a_file"))
+            attributeInode = item.inode;
+    }
+    ASSERT_FALSE(resourceInode.isEmpty());
+    ASSERT_FALSE(attributeInode.isEmpty());
+
+    const QString forked = QStringLiteral("a_directory/a_resourcefork");
+    ASSERT_TRUE(m_saved.contains(forked));
+    EXPECT_EQ(QFileInfo(m_saved.value(forked)).size(), 0);
+    const QString sidecar = QStringLiteral("a_directory/._a_resourcefork");
+    ASSERT_TRUE(m_saved.contains(sidecar));
+    QFile file(m_saved.value(sidecar));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray finderInfo;
+    QByteArray resource;
+    ASSERT_TRUE(ReadAppleDouble(file.readAll(), &finderInfo, &resource));
+    const QByteArray theirs = ReadWithIcat(twin, resourceInode + QStringLiteral("-4353-1"));
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_TRUE(resource == theirs);
+
+    const QString attributed = QStringLiteral("a_directory/a_file");
+    ASSERT_TRUE(m_saved.contains(attributed));
+    EXPECT_EQ(SavedAttribute(m_saved.value(attributed), "myxattr"),
+              ReadWithIcat(twin, attributeInode + QStringLiteral("-4354-2")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, MacApfsDetails,
+                         ::testing::Values(MacVolume{"ApfsMac", "macvol/apfs-mac.img", 1, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"},
+                                           MacVolume{"ApfsMacGpt", "macvol/apfs-mac-gpt.img", 1, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Volumes, MacHfsPlusDetails,
                          ::testing::Values(MacVolume{"HfsPlusMac", "macvol/hfsplus-mac.img", 1, "HFS+",

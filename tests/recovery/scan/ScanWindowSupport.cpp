@@ -2,17 +2,26 @@
 
 #include "platform/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/saving/ViewClicks.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +65,53 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     return volumes;
 }
 
+void CloseWindow(std::unique_ptr<ScanResults>& window)
+{
+    CloseCompletionDialogs();
+    if (window)
+        window->CleanList();
+    window.reset();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+void PrepareWholeRecovery()
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bFileFilterMode = 0;
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+}
+
+QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
+                                         int* savedCount)
+{
+    QMap<QString, QString> saved;
+    *savedCount = -1;
+    if (!QTest::qWaitForWindowExposed(&window))
+        return saved;
+    for (int i = 0; i < window.m_treeLeft->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = window.m_treeLeft->topLevelItem(i);
+        if (top->checkState(0) != Qt::Checked)
+            ClickCheckBox(window.m_treeLeft, top);
+    }
+    person.destination = destination;
+    person.notices.clear();
+    QTest::mouseClick(window.RecoverButton, Qt::LeftButton);
+    if (!WaitFor([&] { return !person.notices.isEmpty() && !window.m_threadSaving.isRunning(); }, 300000))
+        return saved;
+    const QRegularExpression count(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+    const QRegularExpressionMatch match = count.match(person.notices.last());
+    *savedCount = match.hasMatch() ? match.captured(1).toInt() : -1;
+    QDirIterator walk(destination, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        saved.insert(QDir(destination).relativeFilePath(path), path);
+    }
+    return saved;
+}
+
 void CloseCompletionDialogs()
 {
     while (MsgInfoDlg* dialog = CompletionDialog())
@@ -91,7 +147,8 @@ void WindowPerson::Look()
     if (!dialog || !dialog->isVisible() || qobject_cast<MsgInfoDlg*>(dialog))
         return;
     if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog)) {
-        question->YesButton->click();
+        if (answersStop)
+            question->YesButton->click();
     } else if (auto* notice = qobject_cast<MessageDlgBase*>(dialog)) {
         outcome = notice->textEdit->toPlainText().trimmed();
         notices << outcome;
@@ -99,6 +156,9 @@ void WindowPerson::Look()
             small->OkButton->click();
         else
             dialog->accept();
+    } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
+        // Two files of one name in one folder: both are kept.
+        clash->RenAllBtn->click();
     } else if (auto* saving = qobject_cast<QSavingMainWindow*>(dialog)) {
         const QString folder = destination;
         QSavingMainWindow::SetChooser([folder](QWidget*, const QString&) { return folder; });

@@ -1,6 +1,7 @@
 // Scans of a FAT32 volume made by mkfs.fat and mtools, driven through the
 // results window as a person does: quick scan, the deep scan from the window,
 // Stop during the deep scan, and sources that cannot be scanned.
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -25,11 +26,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -79,11 +82,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseWindow(m_window);
     }
 
     static void Put(char16_t* field, uint32_t& length, const QString& text)
@@ -114,6 +113,36 @@ protected:
     WindowPerson m_person;
     QString& m_outcome = m_person.outcome;
 };
+
+// A folder whose directory sector cannot be read, on a source that fails any
+// read touching it: the scan goes on with the other folders, and its end
+// notice names the folder.
+TEST_F(ScanWindow, FolderThatCannotBeReadIsNamedAtTheEnd)
+{
+    QString letters;
+    for (const ListedItem& item : ListWithFls(ScanImage()))
+        if (item.path == QLatin1String("Letters"))
+            letters = item.inode;
+    const long long sector = FirstSectorWithIstat(ScanImage(), letters);
+    ASSERT_GT(sector, 0);
+    SetUnreadableSectors(ScanImage(), {sector}, UnreadableRead::FailsWhole);
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    const bool ended = WaitForEnd();
+    SetUnreadableSectors(QString(), {});
+    ASSERT_TRUE(ended);
+    const QMap<QString, FoundItem> found = Found();
+    EXPECT_TRUE(found.contains(QStringLiteral("Projects/Garden Plans 2025/Spring Beds/bed-layout.svg")));
+    EXPECT_TRUE(found.contains(QStringLiteral("Read me first.txt")));
+    EXPECT_FALSE(found.contains(QStringLiteral("Letters/To the neighbours about the fence.txt")));
+    MsgInfoDlg* dialog = CompletionDialog();
+    ASSERT_TRUE(dialog);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/scan-end-unreadable-folder.png"));
+    const QString text = dialog->DataFoundLabel->text();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(
+        "\n\nSome sectors of these folders could not be read; files in them may be missing:\n/Letters")))
+        << text.toStdString();
+}
 
 // The quick scan through the window finds what fls finds, lists the root as
 // mdir does with istat's dates, and ends with the completion dialog.
@@ -265,6 +294,59 @@ TEST_F(ScanWindow, LateYesDoesNotStopTheNextScan)
     ASSERT_TRUE(WaitForEnd());
     CloseCompletionDialogs();
     m_window->OnStop();
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+// Stop clicked during a deep scan: the scan stands still while the question
+// is open (it reports no progress, it cannot end behind the question), and
+// Yes then ends it as aborted.
+TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
+{
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitForEnd());
+    CloseCompletionDialogs();
+    m_outcome.clear();
+
+    // Counted in the scan thread, slowed so that a click lands in the scan.
+    std::atomic<int> reports{0};
+    QMetaObject::Connection counter = QObject::connect(
+        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
+        [&](unsigned long) {
+            ++reports;
+            QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    m_person.answersStop = false;
+    m_window->OnDeepScan();
+    ASSERT_TRUE(WaitFor([&] { return reports >= 3; }, 30000));
+    // The question, when it comes, is looked at and answered Yes from the
+    // event loop it runs in.
+    bool asked = false;
+    int atQuestion = -1;
+    int afterAWhile = -2;
+    bool busyMeanwhile = false;
+    std::function<void()> answer = [&] {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        asked = true;
+        atQuestion = reports;
+        WaitFor([] { return false; }, 300);
+        afterAWhile = reports;
+        busyMeanwhile = pApp.m_bThreadBusy != 0;
+        question->YesButton->click();
+    };
+    QTimer::singleShot(10, answer);
+    m_window->OnStop();   // what the Stop button runs
+    ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "the first Stop was not asked about";
+    EXPECT_EQ(afterAWhile, atQuestion) << "the scan went on behind the question";
+    EXPECT_TRUE(busyMeanwhile) << "the scan ended behind the question";
+    m_person.answersStop = true;
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(counter);
+    EXPECT_EQ(m_outcome, QStringLiteral("Scan aborted."));
     EXPECT_EQ(pApp.m_bStopProcess, 0);
 }
 

@@ -115,12 +115,8 @@ protected:
         if (v.fileSystem == 4 && !QFile::exists(m_reference + QStringLiteral(".mounted")))
             GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
         m_imageHash = FileHash(m_image);
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
+        PrepareWholeRecovery();
         pApp.m_bImageSource = 1;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
         if (!pApp.m_pExFAT)
@@ -138,11 +134,7 @@ protected:
 
     void TearDown() override
     {
-        CloseCompletionDialogs();
-        if (m_window)
-            m_window->CleanList();
-        m_window.reset();
-        pApp.m_pCurrentDrive = nullptr;
+        CloseWindow(m_window);
         if (!m_image.isEmpty() && !m_imageHash.isEmpty()) {
             EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
         }
@@ -177,34 +169,9 @@ protected:
         return listed;
     }
 
-    // Every top-level row of the tree marked with a click, then Recover: the
-    // saved files by their path under the destination, and the count the
-    // closing notice gives.
     QMap<QString, QString> RecoverEverything(const QString& destination, int* savedCount)
     {
-        QMap<QString, QString> saved;
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return saved;
-        for (int i = 0; i < m_window->m_treeLeft->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(i);
-            if (top->checkState(0) != Qt::Checked)
-                ClickCheckBox(m_window->m_treeLeft, top);
-        }
-        m_person.destination = destination;
-        m_person.notices.clear();
-        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
-        if (!WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
-                     300000))
-            return saved;
-        const QRegularExpression count(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
-        const QRegularExpressionMatch match = count.match(m_person.notices.last());
-        *savedCount = match.hasMatch() ? match.captured(1).toInt() : -1;
-        QDirIterator walk(destination, QDir::Files, QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString path = walk.next();
-            saved.insert(QDir(destination).relativeFilePath(path), path);
-        }
-        return saved;
+        return ::RecoverEverything(*m_window, m_person, destination, savedCount);
     }
 
     // The files the counters report, as the tree holds them.

@@ -12,6 +12,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -214,4 +217,53 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
         EXPECT_TRUE(got.frameHashes == decodeFirstPackets(clip.original, clip.whole.size(), d).frameHashes);
     }
     bDefaultLoc = true;
+}
+
+// A run in which no video could be repaired does not end with the tick of
+// success: the summary says that nothing was repaired.
+TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QStringList damaged{damagedCopy(fixtures + "/aud_aac.mov", dir.path() + "/card", Damage::ZeroMoov)};
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    window.OnInit();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    click(window.m_pAddImageBtn);
+
+    QString said;
+    QString picture;
+    answer(modals, "repairFinishDialog", [&](QDialog* summary) {
+        said = summary->findChild<QLabel*>("repairedLabl")->text();
+        picture = summary->findChild<QLabel*>("label_2")->styleSheet();
+        click(summary->findChild<QPushButton*>("OkBtn"));
+    });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+    EXPECT_EQ(said.trimmed(), "No file was repaired.");
+    EXPECT_FALSE(picture.contains("Mark.png")) << picture.toStdString();
+
+    // The window opened in the middle of the screen, and the advance repair
+    // opens over it.
+    const QPoint screenMiddle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((window.frameGeometry().center() - screenMiddle).manhattanLength(), 40);
+    // Dragged to a corner first, where the screen's middle is far off.
+    window.move(20, 20);
+    QTest::qWait(100);
+    QPoint dialogMiddle;
+    answer(modals, "AdvancedRepair", [&](QDialog* intro) {
+        dialogMiddle = intro->frameGeometry().center();
+        click(intro->findChild<QPushButton*>("cancle"));
+    });
+    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("AdvancedRepair"); }, 10000));
+    EXPECT_TRUE(window.frameGeometry().contains(dialogMiddle));
+    EXPECT_LE((dialogMiddle - window.frameGeometry().center()).manhattanLength(), 60);
+    EXPECT_GT((dialogMiddle - screenMiddle).manhattanLength(), 200);
+    bDefaultLoc = true; // nothing to clean up when the window goes
 }

@@ -2,6 +2,7 @@
 
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -83,6 +84,54 @@ TEST(ExFatEntrySet, IsBoundedByCountTypeAndData)
     EXPECT_FALSE(exfat::ParseEntrySet(deleted.data(), deleted.size(), 32, set)) << "not at a file entry";
 }
 
+// Sets that do not check out are read as far as they can be: the name,
+// size and cluster of what is sound, and the walk goes on behind the set.
+TEST(ExFatEntrySet, DamagedSetsGiveWhatIsSound)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> data;
+        const char16_t* name;
+        size_t end;
+    };
+    const std::u16string twenty = u"twenty characters.tx";
+    std::vector<unsigned char> vendor = EntrySet(u"photo.jpg", 1, 3);
+    vendor.insert(vendor.begin() + 64, 32, 0);
+    vendor[64] = 0xE0;   // a vendor extension between the stream and the name
+    std::vector<unsigned char> critical = EntrySet(u"photo.jpg", 1, 3);
+    critical.insert(critical.end(), 32, 0);
+    critical[96] = 0xC7;   // a critical secondary of a later version, counted
+    std::vector<unsigned char> zeroLength = EntrySet(u"photo.jpg", 1, 2);
+    zeroLength[35] = 0;
+    std::vector<unsigned char> longLength = EntrySet(u"photo.jpg", 1, 2);
+    longLength[35] = 200;
+    std::vector<unsigned char> countTooLow = EntrySet(twenty, 2, 2);   // counts one name entry of two
+    std::vector<unsigned char> noNameCounted = EntrySet(u"photo.jpg", 1, 1);
+    std::vector<unsigned char> strayName = EntrySet(u"photo.jpg", 1, 2);
+    strayName.insert(strayName.end(), strayName.begin() + 64, strayName.begin() + 96);   // a name entry too many
+    std::vector<unsigned char> deletedLow = EntrySet(twenty, 2, 2, 0x05);
+    const Case cases[] = {
+        {"a vendor extension inside the set", vendor, u"photo.jpg", vendor.size()},
+        {"an unknown critical secondary", critical, u"photo.jpg", critical.size()},
+        {"name length 0: the name entries up to the first zero", zeroLength, u"photo.jpg", zeroLength.size()},
+        {"name length beyond the entries", longLength, u"photo.jpg", longLength.size()},
+        {"a count too low for the name", countTooLow, twenty.c_str(), countTooLow.size()},
+        {"a count without the name entry", noNameCounted, u"photo.jpg", noNameCounted.size()},
+        {"a name entry beyond a whole name stays outside", strayName, u"photo.jpg", strayName.size() - 32},
+        {"a deleted set whose count is too low", deletedLow, twenty.c_str(), deletedLow.size()},
+    };
+    for (const Case& c : cases) {
+        ExFatEntrySet set;
+        ASSERT_TRUE(exfat::ParseEntrySet(c.data.data(), c.data.size(), 0, set)) << c.what;
+        EXPECT_EQ(std::u16string(set.name), std::u16string(c.name)) << c.what;
+        EXPECT_EQ(set.end, c.end) << c.what;
+        EXPECT_TRUE(set.hasStream) << c.what;
+        EXPECT_EQ(set.validLength, 16u) << c.what;
+        EXPECT_EQ(set.firstCluster, 7u) << c.what;
+    }
+}
+
 class ExFatChains : public ::testing::Test
 {
 protected:
@@ -145,6 +194,36 @@ TEST(ExFatDirectoryCluster, IsRecognisedByItsEntryTypes)
     EXPECT_TRUE(engine.VerifyClusterForDirEntry(cluster.data()));
     cluster[96] = 0x12;
     EXPECT_FALSE(engine.VerifyClusterForDirEntry(cluster.data())) << "an unknown type";
+}
+
+// Entries not in use and of unknown types beside an entry set that holds its
+// checksum: still a directory, deleted or not; the same set with its
+// checksum broken is taken for data.
+TEST(ExFatDirectoryCluster, WithOtherTypesIsOneWhenASetHoldsItsChecksum)
+{
+    CexFAT engine;
+    engine.m_nSectorsPerCluster = 1;
+    for (const uint8_t type : {uint8_t{0x85}, uint8_t{0x05}}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        std::vector<unsigned char> cluster(512, 0);
+        cluster[0] = 0x20;
+        cluster[32] = 0x03;
+        cluster[64] = 0xA5;
+        std::vector<unsigned char> set = EntrySet(u"kept.txt", 1, 2);
+        uint16_t sum = 0;
+        for (size_t i = 0; i < set.size(); ++i)
+            if (i != 2 && i != 3)
+                sum = static_cast<uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+        set[2] = static_cast<unsigned char>(sum & 0xFF);
+        set[3] = static_cast<unsigned char>(sum >> 8);
+        if (type == 0x05)
+            for (size_t e = 0; e < set.size(); e += 32)
+                set[e] &= 0x7F;   // deleted as a driver deletes: the types lose bit 7
+        std::copy(set.begin(), set.end(), cluster.begin() + 96);
+        EXPECT_TRUE(engine.VerifyClusterForDirEntry(cluster.data()));
+        cluster[96 + 40] ^= 1;   // the size, under the checksum
+        EXPECT_FALSE(engine.VerifyClusterForDirEntry(cluster.data()));
+    }
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ QList<FoundItem> FatScanHarness::Scan(const QString& image, bool deep, unsigned 
     return FoundItems();
 }
 
+void FatScanHarness::ReadyForSaving()
+{
+    drive->bFileSystem = 2;
+    drive->dwParentId = 1;
+    pApp.m_pDosPartition = &engine;
+    pApp.m_nEdition = 16;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bStopProcess = 0;
+    pApp.m_bFileFilterMode = 0;
+}
+
 QByteArray FatScanHarness::Read(const FoundItem& item)
 {
     unsigned long length = 0;

@@ -30,6 +30,10 @@ public:
                           long long sectors = -1);
     // The bytes of a found file, read as a saver does.
     QByteArray Read(const FoundItem& item);
+    // The drive and program state a data-edition save of the scanned volume
+    // reads: a FAT volume of a disk, its engine, the Classic List, nothing
+    // running.
+    void ReadyForSaving();
 
     ScanResults* Window() const { return m_results.get(); }
 

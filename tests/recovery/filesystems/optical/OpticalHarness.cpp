@@ -106,7 +106,8 @@ QMap<QString, OpticalItem> OpticalHarness::Below(const QList<OpticalItem>& items
     return below;
 }
 
-QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options)
+QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options,
+                                         QMap<QString, QString>* links)
 {
     QProcess isoinfo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -127,11 +128,21 @@ QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList
         QString name = line.mid(close + 3);
         if (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
+        const bool dir = line.startsWith(QLatin1Char('d'));
+        const int arrow = name.indexOf(QLatin1String(" -> "));
+        if (line.startsWith(QLatin1Char('l')) && arrow > 0) {
+            if (links)
+                links->insert(folder + name.left(arrow), name.mid(arrow + 4));
+            name.truncate(arrow);
+        }
         if (name.endsWith(QLatin1String(";1")))
             name.chop(2);
+        // An ISO 9660 name without an extension keeps its "." on disc;
+        // the readers show it without.
+        if (!dir && name.size() > 1 && name.endsWith(QLatin1Char('.')))
+            name.chop(1);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        const bool dir = line.startsWith(QLatin1Char('d'));
         const QStringList fields = line.left(close).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         listed.insert(folder + name + (dir ? QStringLiteral("/") : QString()), dir ? 0 : fields.value(4).toLongLong());
     }

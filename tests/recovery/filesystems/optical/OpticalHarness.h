@@ -45,8 +45,10 @@ private:
 // The fixture folder made by make_optical_images.sh.
 QString OpticalImage(const QString& name);
 // isoinfo's listing (options "-l", "-J -l" or "-R -l"): path → size, without
-// the ";1" version suffix; folders end in "/".
-QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options);
+// the ";1" version suffix and the "." of a name without an extension;
+// folders end in "/". `links` receives the Rock Ridge links: path → target.
+QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList& options,
+                                         QMap<QString, QString>* links = nullptr);
 // A source tree of the images: path → size, folders end in "/".
 QMap<QString, long long> ListSourceTree(const QString& folder = QStringLiteral("tree"));
 // Copies an image into a temporary folder as raw 2352-byte frames of mode 1 or 2.

@@ -86,18 +86,19 @@ TEST_P(JolietRockRidgeDisc, ListsEveryViewAndReadsEveryFile)
     QStringList roots;
     for (const OpticalItem* root : Roots(items))
         roots << QStringLiteral("%1:%2:%3").arg(root->record->qwEntryId).arg(root->record->bDiscFileSystem).arg(root->path);
-    EXPECT_EQ(roots, (QStringList{QStringLiteral("201:1:Session 1/Track 1/TESTDISC"),
-                                  QStringLiteral("202:4:Session 1/Track 1/TESTDISC"),
-                                  QStringLiteral("203:2:Session 1/Track 1/TESTDISC"),
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("201:1:Session 1/Track 1/TESTDISC (ISO 9660)"),
+                                  QStringLiteral("202:4:Session 1/Track 1/TESTDISC (Rock Ridge)"),
+                                  QStringLiteral("203:2:Session 1/Track 1/TESTDISC (Joliet)"),
                                   QStringLiteral("204:0:Session 1/Track 1/Bootable Disc")}));
 
     const QString root = QStringLiteral("Session 1/Track 1/TESTDISC");
-    EXPECT_EQ(View(items, 1, root), ListWithIsoinfo(source, {QStringLiteral("-l")}));
-    EXPECT_EQ(View(items, 4, root), ListWithIsoinfo(source, {QStringLiteral("-R"), QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(source, {QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")),
+              ListWithIsoinfo(source, {QStringLiteral("-R"), QStringLiteral("-l")}));
     QMap<QString, long long> tree = ListSourceTree();
     tree.insert(QStringLiteral("boot/boot.cat"), 2048);
     QMap<QString, OpticalItem> joliet;
-    EXPECT_EQ(View(items, 2, root, &joliet), tree);
+    EXPECT_EQ(View(items, 2, root + QStringLiteral(" (Joliet)"), &joliet), tree);
 
     for (auto it = joliet.cbegin(); it != joliet.cend(); ++it) {
         if (it->folder || it.key() == QLatin1String("boot/boot.cat"))
@@ -126,40 +127,95 @@ TEST(OpticalScan, XorrisoRockRidgeNamesAreRead)
     ASSERT_NE(harness.Probe(image), nullptr);
     const QList<OpticalItem> items = harness.Scan();
     const QString root = QStringLiteral("Session 1/Track 1/XORRISO");
-    EXPECT_EQ(View(items, 4, root), ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}));
-    EXPECT_EQ(View(items, 1, root), ListWithIsoinfo(image, {QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")),
+              ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}));
+    EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
 }
 
+// A two-session image with its table of contents, and without it (as a
+// loop device holding it is read: the sessions chain through their volume
+// descriptors): each session its own node, track and views, the second's
+// Joliet view as whole as its Rock Ridge one.
 TEST(OpticalScan, TwoSessionsGiveTheirOwnIdsAndViews)
 {
-    const QString image = OpticalImage(QStringLiteral("multi.iso"));
-    OpticalHarness harness;
-    _CD_DRIVE_RECORD* drive = harness.Probe(image);
-    ASSERT_NE(drive, nullptr);
-    EXPECT_EQ(drive->bSessions, 2);
-    EXPECT_EQ(drive->bDiscStatus, 1);
-    const QList<OpticalItem> items = harness.Scan();
-    QStringList nodes;
-    for (const OpticalItem& item : items)
-        if (item.record->qwEntryId < 500)
-            nodes << QStringLiteral("%1:%2").arg(item.record->qwEntryId).arg(item.path);
-    EXPECT_EQ(nodes, (QStringList{QStringLiteral("2:Session 1"), QStringLiteral("101:Session 1/Track 1"),
-                                  QStringLiteral("201:Session 1/Track 1/FIRST"),
-                                  QStringLiteral("202:Session 1/Track 1/FIRST"),
-                                  QStringLiteral("203:Session 1/Track 1/FIRST"),
-                                  QStringLiteral("3:Session 2"), QStringLiteral("102:Session 2/Track 2"),
-                                  QStringLiteral("204:Session 2/Track 2/SECOND"),
-                                  QStringLiteral("205:Session 2/Track 2/SECOND"),
-                                  QStringLiteral("206:Session 2/Track 2/SECOND")}));
-    QMap<QString, OpticalItem> second;
-    View(items, 4, QStringLiteral("Session 2/Track 2/SECOND"), &second);
-    EXPECT_EQ(second.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt"), QStringLiteral("s2/"),
-                                          QStringLiteral("s2/second.txt")}));
-    QMap<QString, OpticalItem> first;
-    View(items, 4, QStringLiteral("Session 1/Track 1/FIRST"), &first);
-    EXPECT_EQ(first.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt")}));
-    EXPECT_EQ(harness.Read(second[QStringLiteral("s2/second.txt")]).size(), 6000);
-    EXPECT_EQ(harness.Read(first[QStringLiteral("s1/first.txt")]), harness.Read(second[QStringLiteral("s1/first.txt")]));
+    for (const char* name : {"multi.iso", "multi-chained.iso"}) {
+        SCOPED_TRACE(name);
+        const QString image = OpticalImage(QString::fromLatin1(name));
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->bSessions, 2);
+        EXPECT_EQ(drive->bDiscStatus, 1);
+        const QList<OpticalItem> items = harness.Scan();
+        QStringList nodes;
+        for (const OpticalItem& item : items)
+            if (item.record->qwEntryId < 500)
+                nodes << QStringLiteral("%1:%2").arg(item.record->qwEntryId).arg(item.path);
+        EXPECT_EQ(nodes, (QStringList{QStringLiteral("2:Session 1"), QStringLiteral("101:Session 1/Track 1"),
+                                      QStringLiteral("201:Session 1/Track 1/FIRST (ISO 9660)"),
+                                      QStringLiteral("202:Session 1/Track 1/FIRST (Rock Ridge)"),
+                                      QStringLiteral("203:Session 1/Track 1/FIRST (Joliet)"),
+                                      QStringLiteral("3:Session 2"), QStringLiteral("102:Session 2/Track 2"),
+                                      QStringLiteral("204:Session 2/Track 2/SECOND (ISO 9660)"),
+                                      QStringLiteral("205:Session 2/Track 2/SECOND (Rock Ridge)"),
+                                      QStringLiteral("206:Session 2/Track 2/SECOND (Joliet)")}));
+        const QStringList both{QStringLiteral("s1/"), QStringLiteral("s1/first.txt"), QStringLiteral("s2/"),
+                               QStringLiteral("s2/second.txt")};
+        QMap<QString, OpticalItem> second;
+        View(items, 4, QStringLiteral("Session 2/Track 2/SECOND (Rock Ridge)"), &second);
+        EXPECT_EQ(second.keys(), both);
+        EXPECT_EQ(View(items, 2, QStringLiteral("Session 2/Track 2/SECOND (Joliet)")).keys(), both);
+        QMap<QString, OpticalItem> first;
+        View(items, 4, QStringLiteral("Session 1/Track 1/FIRST (Rock Ridge)"), &first);
+        EXPECT_EQ(first.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt")}));
+        ASSERT_TRUE(second.contains(QStringLiteral("s2/second.txt")) && first.contains(QStringLiteral("s1/first.txt")));
+        EXPECT_EQ(harness.Read(second[QStringLiteral("s2/second.txt")]).size(), 6000);
+        EXPECT_EQ(harness.Read(first[QStringLiteral("s1/first.txt")]), harness.Read(second[QStringLiteral("s1/first.txt")]));
+    }
+}
+
+// Rock Ridge as genisoimage and xorriso write it (names and a link longer
+// than a directory record holds, continued in a continuation area; names
+// without an extension; folders below folders), the Joliet folders xorriso
+// writes, and a hybrid with UDF: every view lists what isoinfo lists
+// through it, and every link leads where isoinfo says.
+TEST(OpticalScan, EveryViewListsWhatIsoinfoListsThroughIt)
+{
+    for (const char* name : {"rrgen.iso", "rrxor.iso", "hybrid.iso"}) {
+        SCOPED_TRACE(name);
+        const QString image = OpticalImage(QString::fromLatin1(name));
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        const QList<OpticalItem> items = harness.Scan();
+        QString root;
+        for (const OpticalItem* r : Roots(items))
+            if (r->record->bDiscFileSystem == 1)
+                root = r->path.left(r->path.lastIndexOf(QLatin1String(" (")));
+        ASSERT_FALSE(root.isEmpty());
+
+        QMap<QString, QString> links;
+        QMap<QString, OpticalItem> found;
+        // isoinfo lists a folder genisoimage moved (one deeper than eight
+        // levels) where it was moved to; the view lists it where it was, as
+        // osirrox extracts it (the window's sweep holds the view to that).
+        auto unmoved = [](QMap<QString, long long> listed) {
+            for (auto it = listed.begin(); it != listed.end();)
+                it = it.key().startsWith(QLatin1String("l1/l2/l3/l4/l5/l6/l7/")) || it.key().startsWith(QLatin1String("rr_moved/"))
+                         ? listed.erase(it)
+                         : it + 1;
+            return listed;
+        };
+        EXPECT_EQ(unmoved(View(items, 4, root + QStringLiteral(" (Rock Ridge)"), &found)),
+                  unmoved(ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}, &links)));
+        EXPECT_TRUE(found.contains(QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/bottom.txt")));
+        for (auto it = links.cbegin(); it != links.cend(); ++it) {
+            ASSERT_TRUE(found.contains(it.key())) << it.key().toStdString();
+            EXPECT_EQ(QString::fromUtf8(harness.reader->LinkTarget(found[it.key()].record->qwEntryId)), it.value());
+        }
+        EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
+        EXPECT_EQ(View(items, 2, root + QStringLiteral(" (Joliet)")),
+                  ListWithIsoinfo(image, {QStringLiteral("-J"), QStringLiteral("-l")}));
+    }
 }
 
 TEST(OpticalScan, PlainIsoWithBlankVolumeIdentifier)
@@ -212,7 +268,8 @@ TEST(OpticalScan, UdfVolumesNameTheirRootAndRevision)
         for (const OpticalItem* root : Roots(items))
             if (root->record->bDiscFileSystem == 3)
                 udf << root->path;
-        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QString::fromLatin1(c.root)});
+        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QString::fromLatin1(c.root)
+                                   + QStringLiteral(" (UDF)")});
         EXPECT_STREQ(drive->pSessions->szUdfRevision, c.revision);
 
         QProcess udfinfo;
@@ -254,7 +311,7 @@ TEST(OpticalScan, UdfFoldersAndFilesAreWhat7zLists)
     for (const OpticalItem* r : Roots(items))
         if (r->record->bDiscFileSystem == 3)
             root = r->path;
-    ASSERT_EQ(root, QStringLiteral("Session 1/Track 1/UDFTREE"));
+    ASSERT_EQ(root, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"));
     QMap<QString, OpticalItem> found;
     EXPECT_EQ(View(items, 3, root, &found), listed);
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
@@ -319,7 +376,7 @@ TEST(OpticalScan, DirectoryLoopEndsTheWalk)
     OpticalHarness harness;
     ASSERT_NE(harness.Probe(image), nullptr);
     QMap<QString, OpticalItem> view;
-    View(harness.Scan(), 1, QStringLiteral("Session 1/Track 1/CDROM"), &view);
+    View(harness.Scan(), 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)"), &view);
     EXPECT_TRUE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/")));
     EXPECT_FALSE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/B/")));
     EXPECT_TRUE(view.contains(QStringLiteral("BIG.BIN")));
@@ -382,11 +439,11 @@ TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
     QStringList roots;
     for (const OpticalItem* root : Roots(items))
         roots << root->path;
-    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/CDROM"),
-                                  QStringLiteral("Session 1/Track 1/OLDVOL [Old]")}));
-    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL [Old]")),
-              View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")));
-    EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM")).isEmpty());
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)"),
+                                  QStringLiteral("Session 1/Track 1/OLDVOL (ISO 9660) [Old]")}));
+    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL (ISO 9660) [Old]")),
+              View(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")));
+    EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")).isEmpty());
 }
 
 namespace {
@@ -459,7 +516,7 @@ TEST(OpticalScan, HfsFileInPiecesReadsThroughTheOverflowFile)
     const QList<OpticalItem> items = harness.Scan();
     const OpticalItem* file = nullptr;
     for (const OpticalItem& item : items)
-        if (item.path.endsWith(QLatin1String("/FRAG/frag.bin")))
+        if (item.path.endsWith(QLatin1String("/FRAG (HFS)/frag.bin")))
             file = &item;
     QStringList paths;
     for (const OpticalItem& item : items)
@@ -580,7 +637,7 @@ TEST(OpticalScan, MixedDiscListsItsFormTwoTrackWhole)
     QMap<QString, OpticalItem> byPath;
     for (const OpticalItem& item : items)
         byPath.insert(item.path, item);
-    EXPECT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 1/CDROM/BIG.BIN"))) << byPath.keys().join(',').left(400).toStdString();
+    EXPECT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)/BIG.BIN"))) << byPath.keys().join(',').left(400).toStdString();
     ASSERT_TRUE(byPath.contains(QStringLiteral("Session 1/Track 2")));
     const OpticalItem whole = byPath[QStringLiteral("Session 1/Track 2")];
     EXPECT_EQ(whole.record->bAttributes, 0x80);
@@ -637,7 +694,8 @@ TEST(OpticalScan, VirtualPartitionsMapThroughTheirTable)
             for (const OpticalItem* root : Roots(items))
                 if (root->record->bDiscFileSystem == 3)
                     udf << root->path;
-            EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root)});
+            EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root)
+                                       + QStringLiteral(" (UDF)")});
             const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
             EXPECT_STREQ(session.szUdfRevision, c.revision);
             EXPECT_EQ(session.dwUdfVirtualMap, withTable ? 1u : 0u);
@@ -737,7 +795,7 @@ TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
     {
         OpticalHarness plain;
         ASSERT_NE(plain.Probe(original), nullptr);
-        listed = View(plain.Scan(), 3, QStringLiteral("Session 1/Track 1/UDFTREE"));
+        listed = View(plain.Scan(), 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"));
     }
     ASSERT_GT(listed.size(), 40);
 
@@ -749,7 +807,7 @@ TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
     EXPECT_EQ(session.dwUdfMetadataFile, metadataFile);
     EXPECT_EQ(session.dwUdfFileSetSector, partitionStart + fileSetBlock);
     QMap<QString, OpticalItem> found;
-    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE"), &found), listed);
+    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"), &found), listed);
     // The files whose entries the metadata partition holds read back as
     // their sources, through the sector reads the savers use.
     int files = 0;
@@ -814,7 +872,7 @@ TEST(OpticalScan, VirtualTableSearchReachesFiveTimesTheLastRecordedAddress)
         for (const OpticalItem* root : Roots(items))
             if (root->record->bDiscFileSystem == 3)
                 udf << root->path;
-        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/VAT201")});
+        EXPECT_EQ(udf, QStringList{QStringLiteral("Session 1/Track 1/VAT201 (UDF)")});
     }
 }
 
@@ -854,7 +912,9 @@ TEST(OpticalScan, FilesOfVirtualPartitionsReadAsTheirSources)
         const QList<OpticalItem> items = harness.Scan();
         EXPECT_EQ(harness.reader->Sessions()->session.dwUdfVatEntry, vatBlock);
         QMap<QString, OpticalItem> found;
-        EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root), &found), expected);
+        EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root) + QStringLiteral(" (UDF)"),
+                       &found),
+                  expected);
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             if (it->folder)
                 continue;

@@ -3,6 +3,7 @@
 #include "platform/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
+#include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
 
 #include <QFile>
@@ -18,6 +19,44 @@ namespace {
 uint32_t Be32(const uint8_t* p)
 {
     return MmcBig32(p);
+}
+
+// A System Use entry: its signature, version 1, and its content.
+QByteArray Entry(const char* signature, const QByteArray& content)
+{
+    return QByteArray(signature, 2) + char(4 + content.size()) + char(1) + content;
+}
+
+QByteArray Le32Be32(uint32_t v)
+{
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = char(v >> (8 * i));
+        b[7 - i] = char(v >> (8 * i));
+    }
+    return b;
+}
+
+// A continuation entry: the area's sector, offset and length.
+QByteArray Continuation(uint32_t sector, uint32_t offset, uint32_t length)
+{
+    return Entry("CE", Le32Be32(sector) + Le32Be32(offset) + Le32Be32(length));
+}
+
+// A directory record of the one-character name "A" with System Use entries.
+QByteArray Record(const QByteArray& systemUse)
+{
+    QByteArray r(33, '\0');
+    r[32] = 1;
+    r += 'A' + systemUse;
+    r[0] = char(r.size());
+    return r;
+}
+
+// A symbolic link's component: flags and text.
+QByteArray Component(int flags, const QByteArray& text = QByteArray())
+{
+    return QByteArray(1, char(flags)) + char(text.size()) + text;
 }
 
 } // namespace
@@ -137,4 +176,71 @@ TEST(OpticalStructures, AiffFileOfATrackPlaysForItsLength)
     EXPECT_TRUE(report.contains(QLatin1String("sample_rate=44100"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QLatin1String("channels=2"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QLatin1String("duration=10.000000"))) << report.toStdString();
+}
+
+// Rock Ridge entries as the writers split them: a name continued in further
+// NM entries and in a continuation area, link paths of every component
+// kind (root, parent, current, a component continued), and the two forms
+// of the modification time.
+TEST(OpticalStructures, RockRidgeEntriesJoinWhatTheWritersSplit)
+{
+    const QByteArray area = Entry("NM", QByteArray(1, '\0') + "def") + Entry("ST", QByteArray(1, '\0'));
+    const ContinuationRead read = [&area](uint32_t sector, uint32_t offset, uint32_t length, QByteArray* out) {
+        if (sector != 7 || offset != 100 || length != uint32_t(area.size()))
+            return false;
+        *out = area;
+        return true;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray systemUse;
+        QByteArray name;
+        QByteArray link;
+    };
+    const Case cases[] = {
+        {"name in two entries", Entry("NM", QByteArray(1, '\1') + "abc") + Entry("NM", QByteArray(1, '\0') + "def"),
+         "abcdef", ""},
+        {"name continued elsewhere", Entry("NM", QByteArray(1, '\1') + "abc") + Continuation(7, 100, area.size()),
+         "abcdef", ""},
+        {"continuation unreadable", Entry("NM", QByteArray(1, '\1') + "abc") + Continuation(8, 0, 10), "abc", ""},
+        {"absolute link", Entry("SL", QByteArray(1, '\0') + Component(8) + Component(0, "usr") + Component(0, "lib")),
+         "", "/usr/lib"},
+        {"relative link", Entry("SL", QByteArray(1, '\0') + Component(2) + Component(4) + Component(0, "x")), "",
+         "./../x"},
+        {"component continued", Entry("SL", QByteArray(1, '\1') + Component(0, "a") + Component(1, "lo"))
+                                    + Entry("SL", QByteArray(1, '\0') + Component(0, "nger")),
+         "", "a/longer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray record = Record(c.systemUse);
+        const RockRidgeEntries rr =
+            ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(record.constData()), record.size(), read);
+        EXPECT_EQ(rr.name, c.name);
+        EXPECT_EQ(rr.isLink, !c.link.isEmpty());
+        EXPECT_EQ(rr.linkTarget, c.link);
+    }
+
+    // Creation and modification in the short form; the long form alone.
+    const QByteArray created("\x65\x01\x01\x00\x00\x00\x00", 7), modified("\x75\x0B\x02\x08\x17\x21\x04", 7);
+    const QByteArray shortForm = Record(Entry("TF", QByteArray(1, '\x03') + created + modified));
+    RockRidgeEntries rr =
+        ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(shortForm.constData()), shortForm.size(), read);
+    ASSERT_TRUE(rr.hasModified);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(rr.modified), 7), modified);
+    const QByteArray longForm = Record(Entry("TF", QByteArray(1, '\x82') + "2017110208233300" + char(4)));
+    rr = ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(longForm.constData()), longForm.size(), read);
+    ASSERT_TRUE(rr.hasModified);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(rr.modified), 7), modified);
+
+    // A continuation area that leads back to itself ends the walk.
+    const QByteArray loop = Entry("NM", QByteArray(1, '\1') + "x") + Continuation(9, 0, 40);
+    const ContinuationRead again = [&loop](uint32_t, uint32_t, uint32_t, QByteArray* out) {
+        *out = loop;
+        return true;
+    };
+    const QByteArray looped = Record(loop);
+    rr = ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(looped.constData()), looped.size(), again);
+    EXPECT_LE(rr.name.size(), 64);
 }

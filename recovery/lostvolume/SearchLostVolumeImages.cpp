@@ -1,0 +1,55 @@
+// Leaving the lost-volume window for the image windows: unsaved lost
+// volumes are offered for saving first.
+#include "recovery/lostvolume/SearchLostVolume.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/widgets/ScanAnimation.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+
+void SearchLostVolume::OnCreateImageWindow()
+{
+    if (IsBusy())
+        return;
+    // With nothing left unsaved the drive list is rebuilt first, so that the
+    // image window lists the drives as they are now.
+    if (pApp.m_bLostVolumeSaving || m_startSectors.isEmpty()) {
+        m_CreateImageRefreshThread.start(QThread::InheritPriority);
+        return;
+    }
+    if (AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
+        return;
+    m_pDiskItem = nullptr;
+    MainWindowFrame::OnCreateImageWindow();
+}
+
+void SearchLostVolume::OnLoadingDriveForCreateImage()
+{
+    if (!isVisible())
+        return;
+    if (m_pRefreshMovie)
+        m_pRefreshMovie->stop();
+    m_pBackButton->setEnabled(true);
+    for (QPushButton* button : {m_pForwardButton, m_pSearchButton, m_pScanButton})
+        button->setEnabled(false);
+    m_pRefreshMovieLabel->clear();
+    m_pRefreshMovieLabel->hide();
+    m_pRefreshLabel->hide();
+    pApp.m_bDriveListRefreshing = 0;
+    // The rebuild replaced every record: nothing chosen before is left.
+    pApp.m_pCurrentDrive = nullptr;
+    m_pDiskItem = nullptr;
+    for (QPushButton* button : {m_pLabServiceButton, m_pSettingsButton, m_pResumeButton, m_pHelpButton})
+        button->setEnabled(true);
+    MainWindowFrame::OnCreateImageWindow();
+}
+
+void SearchLostVolume::OnLoadImageWindow()
+{
+    if (IsBusy() || AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
+        return;
+    m_pDiskItem = nullptr;
+    OpenLoadImageWindow(true);
+}

@@ -1,0 +1,236 @@
+// Saving from a copy of the FAT16 saving image (mkfs.fat and mtools) under
+// faults: a source that stops reading half way through a file (every read
+// failing, as a pulled disk does, or the image cut short), unreadable sectors
+// inside one file, a folder that cannot be made and a destination that fills
+// (a small tmpfs of the test's own). Reads are failed through the read
+// layer's list of unreadable sectors, as a damaged medium fails them.
+#include "FatScanHarness.h"
+#include "SavingHarness.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace {
+
+QString Image()
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/saving/saving.img");
+}
+
+const QString kLarge = QStringLiteral("Archive/large recording.bin");
+
+class SavingFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sourceFolder.isValid() && destination.isValid());
+        source = sourceFolder.filePath(QStringLiteral("saving.img"));
+        ASSERT_TRUE(QFile::copy(Image(), source));
+        found = harness.Scan(source, false);
+        harness.ReadyForSaving();
+        pApp.m_strSourcePath = source;
+        pApp.m_strSaveSourcePath = source;
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+        total = Marked();
+        ASSERT_GE(total, 6u);
+    }
+    void TearDown() override
+    {
+        SetUnreadableSectors(source, {});
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_strSaveSourcePath.clear();
+    }
+    unsigned long long Marked() const
+    {
+        unsigned long long marked = 0;
+        for (const FoundItem& item : found)
+            marked += !item.folder && item.record->bTreeCheck == 2 ? 1 : 0;
+        return marked;
+    }
+    const FoundItem* Found(const QString& path) const
+    {
+        for (const FoundItem& item : found)
+            if (!item.folder && !item.deleted && item.path == path)
+                return &item;
+        return nullptr;
+    }
+    QString Saved(const QString& path) const
+    {
+        return destination.path() + QStringLiteral("/#Root/") + path;
+    }
+    // Every file the save left in `folder` is whole: a found file of that
+    // name and size.
+    void ExpectNoCutFile(const QString& folder) const
+    {
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            bool whole = false;
+            for (const FoundItem& item : found)
+                whole |= !item.folder && file.size() == item.size
+                         && file.fileName() == item.path.section(QLatin1Char('/'), -1);
+            EXPECT_TRUE(whole) << "cut file left: " << file.filePath().toStdString();
+        }
+    }
+    // The counts add up to the files marked, and what is not saved keeps
+    // its mark.
+    void ExpectCountsAddUp(const SavingReport& report) const
+    {
+        EXPECT_EQ(report.saved + report.failed + report.notSaved + report.withZeros + report.skipped, total);
+        EXPECT_EQ(Marked(), total - report.saved);
+    }
+
+    // Saves everything; `fault` runs in the saving thread once 50 pieces of
+    // the large file are written.
+    SavingReport SaveWithFaultInTheLargeFile(const std::function<void()>& fault)
+    {
+        SavingRun run;
+        std::atomic<int> pieces{0};
+        QObject::connect(&run.thread, &QSavingFilesThread::StepPrgTemp, &run.thread, [&] {
+            if (run.thread.m_strCurrentFile == QLatin1String("large recording.bin") && ++pieces == 50)
+                fault();
+        }, Qt::DirectConnection);
+        const SavingReport report = run.Run(destination.path(), false);
+        const FoundItem* large = Found(kLarge);
+        const long long clusterBytes = static_cast<long long>(harness.engine.m_nSectorsPerCluster) * 512;
+        EXPECT_LT(pieces.load(), large ? large->size / clusterBytes : 0)
+            << "the large file went on to its end after the source stopped reading";
+        return report;
+    }
+    // A source gone half way through the large file: the save stops and says
+    // so, the large file is not left under its name, nothing is written as
+    // zeros, the rest is counted and stays marked.
+    void ExpectSourceLost(const SavingReport& report) const
+    {
+        EXPECT_EQ(report.stop, SavingReport::Stop::SourceLost);
+        EXPECT_FALSE(QFileInfo::exists(Saved(kLarge)));
+        EXPECT_EQ(report.withZeros, 0u);
+        EXPECT_EQ(report.unreadableSectors, 0u);
+        EXPECT_EQ(report.failed, 1u);
+        ExpectCountsAddUp(report);
+        ExpectNoCutFile(destination.path());
+        EXPECT_EQ(Found(kLarge)->record->bTreeCheck, 2);
+        const QString notice = ScanResults::SavingSummary(report);
+        EXPECT_TRUE(notice.contains(QStringLiteral("The source can no longer be read."))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely.")))
+            << notice.toStdString();
+    }
+
+    FatScanHarness harness;
+    QTemporaryDir sourceFolder;
+    QTemporaryDir destination;
+    QString source;
+    QList<FoundItem> found;
+    unsigned long long total = 0;
+};
+
+}
+
+// Every read fails from the middle of the large file on, as when the disk
+// is pulled.
+TEST_F(SavingFaults, SourceWhoseReadsAllFailEndsTheSave)
+{
+    ASSERT_TRUE(Found(kLarge));
+    const SavingReport report = SaveWithFaultInTheLargeFile([this] {
+        QVector<long long> all;
+        for (long long s = 0; s < QFileInfo(source).size() / 512; ++s)
+            all << s;
+        SetUnreadableSectors(source, all);
+    });
+    ExpectSourceLost(report);
+}
+
+// The image is cut short in the middle of the large file.
+TEST_F(SavingFaults, SourceCutShortEndsTheSave)
+{
+    ASSERT_TRUE(Found(kLarge));
+    const SavingReport report = SaveWithFaultInTheLargeFile([this] {
+        ASSERT_TRUE(QFile::resize(source, 4 * 1024 * 1024));
+    });
+    ExpectSourceLost(report);
+}
+
+// Two unreadable sectors inside one file: it is written whole with zeros
+// there, named in the end notice, not counted as saved and kept marked.
+TEST_F(SavingFaults, FileWithUnreadableSectorsIsNamedAndKeepsItsMark)
+{
+    const FoundItem* after = Found(QStringLiteral("after.txt"));
+    ASSERT_TRUE(after);
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(after->start));
+    SetUnreadableSectors(source, {first, first + 1});
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.stop, SavingReport::Stop::None);
+    EXPECT_EQ(report.unreadableSectors, 2u);
+    EXPECT_EQ(report.withZeros, 1u);
+    EXPECT_EQ(report.withZerosPaths, QStringList{QStringLiteral("#Root/after.txt")});
+    EXPECT_EQ(after->record->bTreeCheck, 2);
+    EXPECT_TRUE(FileBytes(Saved(QStringLiteral("after.txt"))) == QByteArray(900, '\0'));
+    ExpectCountsAddUp(report);
+    const QString notice = ScanResults::SavingSummary(report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) hold zeros where sectors could not be read:\n  #Root/after.txt")))
+        << notice.toStdString();
+}
+
+// "Archive" cannot be made (a file holds its name): every marked file in it
+// is counted as not saved and keeps its mark; the rest is saved.
+TEST_F(SavingFaults, FolderThatCannotBeMadeCountsEveryFileInIt)
+{
+    ASSERT_TRUE(QDir(destination.path()).mkpath(QStringLiteral("#Root")));
+    QFile blocker(Saved(QStringLiteral("Archive")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    unsigned long long inArchive = 0;
+    for (const FoundItem& item : found)
+        inArchive += !item.folder && item.path.startsWith(QLatin1String("Archive/")) ? 1 : 0;
+    ASSERT_GE(inArchive, 2u);
+
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.notSaved, inArchive);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.saved, total - inArchive);
+    ExpectCountsAddUp(report);
+    for (const FoundItem& item : found)
+        if (!item.folder && item.path.startsWith(QLatin1String("Archive/")))
+            EXPECT_EQ(item.record->bTreeCheck, 2) << item.path.toStdString();
+}
+
+// A destination of 4 MiB (a tmpfs of the test's own) fills in the middle of
+// the 20 MiB file: the cut file is removed, the save stops and says why, and
+// every file not saved is counted and keeps its mark.
+TEST_F(SavingFaults, DestinationThatFillsLeavesNoCutFileAndCountsTheRest)
+{
+    QTemporaryDir mountPoint;
+    const int mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                     QStringLiteral("-o"), QStringLiteral("size=4m"),
+                                                                     QStringLiteral("tmpfs"), mountPoint.path()});
+    if (mounted != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    SavingRun run;
+    const SavingReport report = run.Run(mountPoint.path(), false);
+    EXPECT_EQ(report.stop, SavingReport::Stop::DestinationFull);
+    EXPECT_FALSE(QFileInfo::exists(mountPoint.path() + QStringLiteral("/#Root/") + kLarge));
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(Found(kLarge)->record->bTreeCheck, 2);
+    ExpectNoCutFile(mountPoint.path());
+    ExpectCountsAddUp(report);
+    const QString notice = ScanResults::SavingSummary(report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("The destination is full."))) << notice.toStdString();
+    QProcess::execute(QStringLiteral("umount"), {mountPoint.path()});
+}
