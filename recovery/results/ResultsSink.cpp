@@ -739,7 +739,7 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
         }
     } else {
         // The extra block is the record's own; a reloaded scan hands its block over.
-        if (e->bExtraKind == 8 && pApp.m_bScanInfoLoaded) {
+        if (pApp.m_bScanInfoLoaded) {
             r->pCarveExtra = e->pCarveExtra;
         } else if (e->bExtraKind == 8 && e->pCarveExtra) {
             r->pCarveExtra = static_cast<tagExtentInfo*>(std::malloc(sizeof(tagExtentInfo)));

@@ -1119,4 +1119,5 @@ void ScanResults::ConnectSignals()
             &ScanResults::OnHideMacFileSysWidget);
     connect(&m_threadScanInfo, &ThreadForSavingScanInfo::ShowRootChildItems, this, &ScanResults::ShowRootChild);
     connect(&m_threadScanInfo, &ThreadForSavingScanInfo::SetExpandedTree, this, &ScanResults::OnExpandedTree);
+    connect(&m_threadScanInfo, &ThreadForSavingScanInfo::UnlockFailed, this, &ScanResults::FailedToScan);
 }

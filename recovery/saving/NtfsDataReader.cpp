@@ -75,6 +75,17 @@ NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long siz
     std::free(list);
 }
 
+long long NtfsDataReader::FirstSector() const
+{
+    if (m_kind == Kind::Placed)
+        return m_nPlacedStart;
+    if (m_kind != Kind::Runs || m_runs.empty() || m_runs.front().bOffsetWidth == 0)
+        return -1;
+    const tagNTRun& run = m_runs.front();
+    const int64_t start = Ntfs::RunStart(0, run.dwOffset, run.bOffsetWidth, run.bMarker);
+    return start > 0 ? start * static_cast<int64_t>(m_nClusterSectors) : -1;
+}
+
 unsigned long long NtfsDataReader::ProgressUnits() const
 {
     if (m_kind == Kind::Nothing)

@@ -35,8 +35,10 @@ public:
     bool Next(const unsigned char** data, size_t* size);
     long long BytesLeft() const { return m_nRemaining; }
     unsigned long long UnreadableSectors() const { return m_nUnreadableSectors; }
-    // The first sector of a carved file, volume-relative; -1 for other files.
-    long long PlacedStart() const { return m_kind == Kind::Placed ? m_nPlacedStart : -1; }
+    // The volume-relative sector where the file's data begins: a carved
+    // file's first sector or the first cluster of its runs; -1 for data in
+    // the record, compressed data or a sparse start.
+    long long FirstSector() const;
 
 private:
     enum class Kind { Nothing, Resident, Runs, Compressed, Placed };

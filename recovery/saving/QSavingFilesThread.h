@@ -143,8 +143,8 @@ public:
     bool SaveT2M1File(tagNTDIR* entry, unsigned char parentDeleted);
     // A camcorder movie of removable media: its header, then its media data.
     bool SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char parentDeleted);
-    // Writes the thumbnails a carved photo carries beside it; `readBytes`
-    // reads bytes of the file's data from a byte offset.
+    // Writes the thumbnails located in a photo beside it; `readBytes` reads
+    // bytes of the file's data from a byte offset.
     using ByteReader = std::function<bool(unsigned long long offset, unsigned char* out, unsigned int length)>;
     void SaveThumbnail(const tagNTDIR* entry, const QString& name, const ByteReader& readBytes);
 

@@ -8,7 +8,7 @@
 bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader)
 {
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
-    // Thumbnails of a carved photo lie at byte offsets of its contiguous run.
+    // Located thumbnails lie at byte offsets of the run from the first sector.
     const ByteReader readBytes = [reader](unsigned long long offset, unsigned char* out, unsigned int length) {
         return reader && reader->ReadBytes(offset, out, length);
     };
@@ -31,8 +31,7 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
-    if (placed)
-        SaveThumbnail(entry, name, readBytes);
+    SaveThumbnail(entry, name, readBytes);
     // A chain that ends before the size, a failed write or an abort in the
     // middle leave the file incomplete: it is not counted as saved.
     const long long left = reader ? reader->BytesLeft() : entry->llFileSize;

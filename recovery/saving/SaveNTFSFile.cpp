@@ -54,9 +54,9 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
 
-    const long long first = reader.PlacedStart();
+    const long long first = reader.FirstSector();
     if (first >= 0) {
-        // Thumbnails of a carved photo lie at byte offsets of its consecutive sectors.
+        // Located thumbnails lie at byte offsets of the sectors from the first one.
         const unsigned int sectorBytes = engine->SectorBytes();
         const ByteReader readBytes = [engine, first, sectorBytes](unsigned long long offset, unsigned char* out,
                                                                  unsigned int length) {

@@ -1,5 +1,6 @@
-// Thumbnails a carved photo carries: each written as a JPEG file of its own
-// beside the saved photo.
+// Thumbnails that a scan located inside a photo (a carved one, or a deleted
+// or foreign entry whose first sector it probed): each written as a JPEG
+// file of its own beside the saved photo.
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SafeName.h"
 
@@ -24,7 +25,7 @@ constexpr unsigned int kMaxThumbnailBytes = 16u << 20;
 
 void QSavingFilesThread::SaveThumbnail(const tagNTDIR* entry, const QString& name, const ByteReader& readBytes)
 {
-    if (!entry || entry->bExtraKind != 8 || !entry->pCarveExtra)
+    if (!entry || !entry->pCarveExtra)
         return;
     const tagExtentInfo& info = *entry->pCarveExtra;
     const struct

@@ -184,6 +184,9 @@ bool ScanResults::OnStartOpenScanProcess(QString path)
     pApp.FillAllExtensionList();
     ShowSourceName(path);
     RestartClocks();
+    // The password asked for an encrypted volume goes to the reload alone.
+    m_threadScanInfo.SetPassword(m_strApfsPassword);
+    WipeText(m_strApfsPassword);
     return m_threadScanInfo.SetInitialSettings(reinterpret_cast<const QChar*>(path.utf16()), false, 0)
            || Refuse(tr("The saved scan cannot be opened."));
 }

@@ -3,6 +3,7 @@
 #include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanSource.h"
@@ -11,6 +12,7 @@
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -564,6 +566,14 @@ void LoadScanWindow::OpenScanInformation()
         OnHintForConnectDrive(pApp.m_strDriveHint);
         return;
     }
+    // A saved scan of an encrypted volume holds no key: its password is
+    // asked again, and the result shown stays when it is not given.
+    QString password;
+    const TextWiper wiper(password);
+    if (check.AsksForPassword(m_strSelectedPath) && AskApfsPassword(&password) == PasswordAnswer::Cancel) {
+        EnableWidget();
+        return;
+    }
     ScanResults* window = ReplaceResultsWindow();
     connect(window, &ScanResults::OnGoBack, this, &LoadScanWindow::OnThisPage);
     EnableWidget();
@@ -571,6 +581,7 @@ void LoadScanWindow::OpenScanInformation()
     hide();
     pApp.m_bCDMode = 0;
     window->OnInitializeScan();
+    window->SetPassword(password);
     window->OnStartOpenScanProcess(m_strSelectedPath);
     RestoreWindowGeometry(window);
     window->show();

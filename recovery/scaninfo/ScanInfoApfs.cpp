@@ -3,6 +3,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
@@ -158,6 +159,17 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
     RestoreGeometry(*engine, reader, m_drive);
     if (engine->m_nBlockSize == 0)
         engine->m_nBlockSize = 4096;
+    // A saved scan holds no key: an encrypted volume is read only after the
+    // password given for this reload opened it again, and not at all when it
+    // did not.
+    if (QAPFS::SoftwareEncrypted(m_drive)) {
+        engine->SetPassword(m_strPassword);
+        WipeText(m_strPassword);
+        if (!engine->UnlockVolume(m_strSource)) {
+            emit UnlockFailed();
+            return false;
+        }
+    }
     return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
 }
 

@@ -2,6 +2,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
@@ -84,6 +85,21 @@ bool ThreadForSavingScanInfo::OpenChecked(QFile& file, ScanInfoReader*& reader)
     return true;
 }
 
+bool ThreadForSavingScanInfo::AsksForPassword(QString path)
+{
+    QFile file(path);
+    ScanInfoReader* raw = nullptr;
+    const bool valid = OpenChecked(file, raw);
+    std::unique_ptr<ScanInfoReader> reader(raw);
+    return valid && reader->Engine() == kEngineApfs && QAPFS::SoftwareEncrypted(reader->Drive());
+}
+
+void ThreadForSavingScanInfo::SetPassword(const QString& password)
+{
+    WipeText(m_strPassword);
+    m_strPassword = password;
+}
+
 bool ThreadForSavingScanInfo::CheckIfDriveConnected(QString path)
 {
     QFile file(path);
@@ -129,6 +145,7 @@ void ThreadForSavingScanInfo::RunReload()
     pApp.m_bScanInfoSaved = 1;
     pApp.m_bScanInfoLoaded = 1;
     CreateTreeUsingScanInformation(m_strPath);
+    WipeText(m_strPassword);
     emit HideMacFileSysWidget(pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),
                                                  static_cast<unsigned long>(pApp.m_nFilesFound),
                                                  static_cast<unsigned long>(pApp.m_nFoldersFound)));
@@ -151,6 +168,7 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
     if (source.isEmpty())
         return false;
     pApp.m_pCurrentDrive = &m_drive;
+    m_strSource = source;
 
     bool restored = true;
     switch (reader->Engine()) {
@@ -240,7 +258,10 @@ void ThreadForSavingScanInfo::BuildTree(ScanInfoReader& reader)
                 if (r.pHfsExtra)
                     std::memcpy(r.pHfsExtra, &node->fork, sizeof node->fork);
             }
-            if (node->hasLocation && r.bExtraKind == 8) {
+            // A carved file's places, or the thumbnails the scan located in
+            // a deleted or foreign photo.
+            static const tagExtentInfo kNone{};
+            if (node->hasLocation && std::memcmp(&node->location, &kNone, sizeof kNone) != 0) {
                 r.pCarveExtra = static_cast<tagExtentInfo*>(std::malloc(sizeof(tagExtentInfo)));
                 if (r.pCarveExtra)
                     std::memcpy(r.pCarveExtra, &node->location, sizeof node->location);

@@ -1,6 +1,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
 
@@ -19,6 +20,7 @@ ThreadForSavingScanInfo::~ThreadForSavingScanInfo()
 {
     m_condition.wakeAll();
     wait();
+    WipeText(m_strPassword);
     if (pApp.m_pCurrentDrive == &m_drive)
         pApp.m_pCurrentDrive = nullptr;
 }

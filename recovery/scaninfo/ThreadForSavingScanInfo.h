@@ -34,6 +34,12 @@ public:
 
     // Whether the file is a scan of this edition whose drive is connected now.
     bool CheckIfDriveConnected(QString path);
+    // Whether the file is a scan of a software-encrypted APFS volume: a
+    // saved scan holds no key, so its reload needs the password again.
+    bool AsksForPassword(QString path);
+    // The password that the next reload unlocks such a volume with; it
+    // serves that one reload and is wiped then.
+    void SetPassword(const QString& password);
     // Whether the drive of a stored record is available; otherwise the drive
     // hint names what to connect.
     bool GetConnectedDeviceInfo(void* record);
@@ -70,6 +76,8 @@ signals:
     void HintOfDrive(QString name);
     void SetExpandedTree();
     void FileFoundForPID();
+    // The password did not unlock the encrypted volume: nothing was restored.
+    void UnlockFailed();
 
 protected:
     void run() override;
@@ -106,4 +114,6 @@ private:
     ResultsSink* m_pSink = nullptr;
     tagDriveInfo m_drive{};
     unsigned long m_nPidSignals = 0;
+    QString m_strPassword;
+    QString m_strSource;   // where the reloaded scan's drive is read now
 };

@@ -128,13 +128,15 @@ void QAPFS::SetPassword(QString password)
     m_strPassword = password.toUtf8();
 }
 
+bool QAPFS::SoftwareEncrypted(const tagDriveInfo& drive)
+{
+    const bool encrypted = drive.bFileVault || drive.APFSVolumeEntry.bEncrypted;
+    return encrypted && drive.bHardwareEncryption != 16 && drive.bHardwareEncryption != 32;
+}
+
 bool QAPFS::SoftwareEncrypted() const
 {
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    if (!drive)
-        return false;
-    const bool encrypted = drive->bFileVault || drive->APFSVolumeEntry.bEncrypted;
-    return encrypted && drive->bHardwareEncryption != 16 && drive->bHardwareEncryption != 32;
+    return pApp.m_pCurrentDrive && SoftwareEncrypted(*pApp.m_pCurrentDrive);
 }
 
 int QAPFS::ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt)

@@ -40,6 +40,12 @@ public:
     void OnInitialize();
     void CleanUp();
     void SetPassword(QString password);
+    // Whether the volume of a drive record is encrypted in software: it is
+    // read only after its password unlocked it.
+    static bool SoftwareEncrypted(const tagDriveInfo& drive);
+    // Unlocks the current software-encrypted volume with the password given
+    // by SetPassword (used up by the attempt); true when it opened.
+    bool UnlockVolume(const QString& path);
     bool SetParameters(unsigned char imageSource);
     void SearchDirsStandard();
     void SearchDirsAdvance();
@@ -176,8 +182,6 @@ private:
     uint32_t NodeBytes() const { return static_cast<uint32_t>(m_nBlockSize); }
     int ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt = false);
     bool SoftwareEncrypted() const;
-    // Unlocks the current software-encrypted volume with the given password.
-    bool UnlockVolume(const QString& path);
     void WipePassword();
     void SwitchToDeepScan(bool notice);
     void RunDeepScan();

@@ -1,7 +1,15 @@
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 
+#include "recovery/results/tagNTDIR.h"
+
 #include <algorithm>
 #include <iterator>
+
+namespace {
+
+constexpr size_t kRecordBytes = 1024;
+
+}  // namespace
 
 void ForeignNtfsRecords::Clear()
 {
@@ -34,4 +42,27 @@ ForeignNtfsRecordReader& NtfsRecordReader()
 {
     static ForeignNtfsRecordReader reader = nullptr;
     return reader;
+}
+
+NtfsRecordDataCluster& NtfsDataClusterOfRecord()
+{
+    static NtfsRecordDataCluster cluster = nullptr;
+    return cluster;
+}
+
+long long ForeignNtfsDataSector(const tagNTDIR& entry, unsigned int multiplier, unsigned int clusterSectors,
+                                long long volumeStart, const AbsoluteSectorRead& read)
+{
+    const NtfsRecordDataCluster cluster = NtfsDataClusterOfRecord();
+    if (!cluster || clusterSectors == 0 || !read)
+        return 0;
+    const unsigned int unit = multiplier ? multiplier : 1;
+    const unsigned long count = unit <= 1 ? 2 : 1;
+    const size_t at = static_cast<size_t>(entry.bRecordSlot) * kRecordBytes;
+    std::vector<unsigned char> block(static_cast<size_t>(count) * unit * 512u, 0);
+    if (at + kRecordBytes > block.size()
+        || !read(volumeStart + static_cast<long long>(entry.qwStartLocation), count, block.data()))
+        return 0;
+    const unsigned long first = cluster(block.data() + at);
+    return first ? static_cast<long long>(first) * clusterSectors + volumeStart : 0;
 }

@@ -5,6 +5,7 @@
 #include <QChar>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class FoundFolderTree;
@@ -50,3 +51,17 @@ using ForeignNtfsRecordReader = void (*)(ForeignNtfsRecords& state, ForeignNtfsT
 // The reader, which the NTFS engine offers when it is made: engines that do
 // not link the NTFS parser reach it through here; null before.
 ForeignNtfsRecordReader& NtfsRecordReader();
+
+// The first cluster of the data of a FILE record (0 when the record has no
+// data runs), which the NTFS engine offers like the reader; null before.
+using NtfsRecordDataCluster = unsigned long (*)(unsigned char* record);
+NtfsRecordDataCluster& NtfsDataClusterOfRecord();
+
+// The absolute sector where the data of an NTFS record met by a deep scan
+// begins: its FILE record is read at `volumeStart` + the entry's start (two
+// sectors of 512 bytes, or one larger sector, through `read`), and its first
+// cluster counts in clusters of `clusterSectors`. 0 when the cluster size is
+// not known, the record lies past the block read or gives no cluster.
+using AbsoluteSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
+long long ForeignNtfsDataSector(const tagNTDIR& entry, unsigned int multiplier, unsigned int clusterSectors,
+                                long long volumeStart, const AbsoluteSectorRead& read);

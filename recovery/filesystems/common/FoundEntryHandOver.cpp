@@ -1,5 +1,6 @@
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 
+#include "recovery/carving/SignatureCarver.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
@@ -60,6 +61,18 @@ tagExtentInfo* ThumbnailBlock(const HandOverRules& rules, tagNTDIR* entry, const
 }
 
 }  // namespace
+
+std::function<void(unsigned char*, tagNTDIR*, long long)> CarverSignatureCheck(SignatureCarver& carver)
+{
+    return [&carver](unsigned char* sector, tagNTDIR* entry, long long sectorNumber) {
+        if (!carver.m_pRawFileSys)
+            return;
+        QChar typeName[260] = {};
+        int measuring = 0;
+        bool exact = false;
+        carver.CompareFilesList(sector, typeName, 0, &measuring, entry, sectorNumber, 0, &exact);
+    };
+}
 
 bool SpecificSearchInForce()
 {
@@ -145,7 +158,7 @@ HandOverResult HandOverFoundEntry(const HandOverRules& rules, tagNTDIR* entry, c
         snapshot.bSpecificMatch = matched;
     const QString text = FoundEntryName::Text(name, entry->qwEntryId);
     tagExtentInfo* thumbnail = nullptr;
-    if (!(entry->bAttributes & kFolder) && entry->bExtraKind != 8)
+    if ((rules.checkFolders || !(entry->bAttributes & kFolder)) && entry->bExtraKind != 8)
         thumbnail = ThumbnailBlock(rules, entry, text);
 
     QMutexLocker locker(&FoundEntryLock());

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class SignatureCarver;
 struct tagNTDIR;
 
 // The one way by which the FAT, exFAT and HFS+ engines hand a found file to
@@ -20,6 +21,7 @@ struct HandOverRules
     unsigned int sectorMultiplier = 1; // sector size / 512 of the volume
     long long volumeSectors = 0;       // a larger file size is recorded as 0
     bool ntfsClusterSizeKnown = false; // NTFS records may be offered to the running preview
+    bool checkFolders = false;         // folders named like photos are probed too (HFS+)
 
     // Thumbnail check of photo and camera-RAW files: the first data sector of
     // the entry (0 = no check), and the signature check of that sector, which
@@ -28,6 +30,11 @@ struct HandOverRules
     std::function<bool(long long sector, unsigned char* buffer)> readSector;
     std::function<void(unsigned char* sector, tagNTDIR* entry, long long sectorNumber)> signatureCheck;
 };
+
+// The signature check through an engine's carver; nothing is checked while
+// the carver has no carving object.
+std::function<void(unsigned char* sector, tagNTDIR* entry, long long sectorNumber)>
+CarverSignatureCheck(SignatureCarver& carver);
 
 struct HandOverResult
 {

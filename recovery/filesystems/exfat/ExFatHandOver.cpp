@@ -1,4 +1,6 @@
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/results/ScanResults.h"
@@ -11,6 +13,24 @@ void CexFAT::AddFilesEntry(void* entryPtr, QChar* name)
     rules.sectorMultiplier = m_nSectorMultiplier;
     rules.volumeSectors = m_nTotalSectors;
     rules.ntfsClusterSizeKnown = m_nNtfsSectorsPerCluster != 0;
+    const AbsoluteSectorRead read = [this](long long sector, unsigned long count, unsigned char* buffer) {
+        return ReadSourceSectors(m_nSectorMultiplier, m_bFromImage != 0, sector, count, buffer, 0);
+    };
+    // Records of a former FAT volume carry its geometry; NTFS records name
+    // their first cluster; this volume's own deleted files are probed at
+    // their first cluster of the cluster heap.
+    rules.firstDataSector = [this, read](const tagNTDIR& e) -> long long {
+        if (e.bFileSystem == 1)
+            return static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation + e.qwDataAreaStart)
+                   + m_nStartSector;
+        if (e.bFileSystem == 2)
+            return ForeignNtfsDataSector(e, m_nSectorMultiplier, m_nNtfsSectorsPerCluster, m_nStartSector, read);
+        if (!(e.bEntryFlags & 0x01) || e.qwStartLocation < 2)
+            return 0;
+        return m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(e.qwStartLocation));
+    };
+    rules.readSector = [read](long long sector, unsigned char* buffer) { return read(sector, 1, buffer); };
+    rules.signatureCheck = CarverSignatureCheck(m_carver);
     const HandOverResult result = HandOverFoundEntry(rules, static_cast<tagNTDIR*>(entryPtr), name);
     if (result.previewDue)
         emit ExFAT_RunningPreview(result.record, result.name);

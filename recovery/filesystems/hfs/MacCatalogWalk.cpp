@@ -140,14 +140,30 @@ void MacFileSys::WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<un
     }
 }
 
-HandOverRules MacFileSys::FoundEntryRules() const
+HandOverRules MacFileSys::FoundEntryRules()
 {
     HandOverRules rules;
     rules.rootId = 2;
     rules.rootCode = 5;
     rules.parentZeroIsRoot = false;
+    rules.checkFolders = true;
     rules.sectorMultiplier = m_nSectorMultiplier;
     rules.volumeSectors = static_cast<long long>(std::max(m_nTotalSectors, m_nSourceSectors));
+    const AbsoluteSectorRead read = [this](long long sector, unsigned long count, unsigned char* buffer) {
+        return ReadSectors(sector, count, buffer);
+    };
+    // Only records of a former FAT or NTFS volume met by the deep scan are
+    // probed: the catalog's own files are not.
+    rules.firstDataSector = [this, read](const tagNTDIR& e) -> long long {
+        const auto start = static_cast<long long>(m_nStartSector);
+        if (e.bFileSystem == 1)
+            return static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation + e.qwDataAreaStart) + start;
+        if (e.bFileSystem == 2)
+            return ForeignNtfsDataSector(e, m_nSectorMultiplier, m_ntfsRecords.sectorsPerCluster, start, read);
+        return 0;
+    };
+    rules.readSector = [read](long long sector, unsigned char* buffer) { return read(sector, 1, buffer); };
+    rules.signatureCheck = CarverSignatureCheck(m_carver);
     return rules;
 }
 

@@ -229,7 +229,7 @@ private:
     // The allocation bitmap of a volume whose header was read; empty when
     // it cannot be read, so that every block counts as free.
     std::vector<uint8_t> ReadAllocationBitmap();
-    HandOverRules FoundEntryRules() const;
+    HandOverRules FoundEntryRules();
 
     bool m_bForeignIds = false;
     // Ids of the folders and files of former FAT and NTFS volumes.

@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,18 +59,18 @@ void GetTree(const unsigned char* h, unsigned int at, unsigned int sizesAt, BTre
 void MacFileSys::FillScanFileHeader(void* header) const
 {
     auto* h = static_cast<unsigned char*>(header);
-    Put<uint32_t>(h, 0, m_nBlockSize);
-    Put<uint32_t>(h, 8, static_cast<uint32_t>(m_nFirstBlockSector));
+    // The block size, the first block's sector and the kind of volume are
+    // not stored: the restore takes them from the sectors per block and the
+    // volume-header and master-directory-block copies.
     Put<uint32_t>(h, 80, static_cast<uint32_t>(m_nExtentsFileExtents));
-    h[87] = m_byVolumeKind;
-    h[88] = m_bForeignIds ? 1 : 0;
+    h[87] = m_nForeignFATSectorsPerCluster;
     h[91] = m_bSourceIsImage;
     Put<uint32_t>(h, 107, m_nSectorMultiplier ? m_nSectorMultiplier : 1);
     Put<uint64_t>(h, 123, m_nExtentsRootSector);
     Put<uint64_t>(h, 155, m_nStartSector);
     Put<uint64_t>(h, 163, m_nTotalSectors - m_nStartSector);
     Put<uint64_t>(h, 171, m_nTotalSectors);
-    Put<uint16_t>(h, 205, m_nFragmentNodeSize);
+    Put<uint16_t>(h, 205, m_ntfsRecords.sectorsPerCluster);
     Put<uint16_t>(h, 211, static_cast<uint16_t>(m_nSectorsPerBlock));
     PutTree(h, 213, 261, m_extentsTree, m_nExtentsNodeSize);
     PutTree(h, 237, 267, m_catalogTree, m_nCatalogNodeSize);
@@ -82,11 +83,8 @@ void MacFileSys::SetParametersFromScanFile(const void* header)
     const auto* h = static_cast<const unsigned char*>(header);
     CleanList();
     OnInit();
-    m_nBlockSize = Get<uint32_t>(h, 0);
-    m_nFirstBlockSector = Get<uint32_t>(h, 8);
     m_nExtentsFileExtents = Get<uint32_t>(h, 80);
-    m_byVolumeKind = h[87];
-    m_bForeignIds = h[88] != 0;
+    m_nForeignFATSectorsPerCluster = h[87];
     m_bSourceIsImage = h[91];
     pApp.m_bQuickScan = h[97] == 1 ? 1 : 0;
     pApp.m_bDeepScan = h[97] == 2 ? 1 : 0;
@@ -95,11 +93,25 @@ void MacFileSys::SetParametersFromScanFile(const void* header)
     m_nExtentsRootSector = Get<uint64_t>(h, 123);
     m_nStartSector = Get<uint64_t>(h, 155);
     m_nTotalSectors = Get<uint64_t>(h, 171);
-    m_nFragmentNodeSize = Get<uint16_t>(h, 205);
+    m_ntfsRecords.sectorsPerCluster = Get<uint16_t>(h, 205);
     m_nSectorsPerBlock = Get<uint16_t>(h, 211);
     GetTree(h, 213, 261, m_extentsTree, m_nExtentsNodeSize);
     GetTree(h, 237, 267, m_catalogTree, m_nCatalogNodeSize);
     std::memcpy(m_abyVolumeHeader, h + kVolumeHeaderAt, sizeof m_abyVolumeHeader);
     std::memcpy(m_abyMdb, h + kMdbAt, sizeof m_abyMdb);
+    // Byte 84 names the engine (0 for HFS and HFS+ alike), so the kind of
+    // volume comes from the header copies: a volume read as classic HFS
+    // kept its master directory block and no HFS+ volume header.
+    // The copies keep their signatures as the volume has them.
+    const bool plus = m_abyVolumeHeader[0] == 'H' && (m_abyVolumeHeader[1] == '+' || m_abyVolumeHeader[1] == 'X');
+    const bool classic = !plus && m_abyMdb[0] == 'B' && m_abyMdb[1] == 'D';
+    m_byVolumeKind = classic ? 1 : 0;
+    m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
+    // Classic HFS gives its first allocation block in 512-byte sectors.
+    m_nFirstBlockSector = classic ? uint64_t(Get<uint16_t>(m_abyMdb, 28)) * 512 / SectorBytes() : 0;
+    const uint32_t pathBytes = m_bSourceIsImage ? Get<uint32_t>(h, 301) : Get<uint32_t>(h, 297);
+    const unsigned int pathAt = m_bSourceIsImage ? 1337 : 1081;
+    pApp.m_strSourcePath = QString::fromUtf16(reinterpret_cast<const char16_t*>(h + pathAt),
+                                              static_cast<int>(std::min<uint32_t>(pathBytes, 256) / 2));
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
 }

@@ -40,6 +40,7 @@ FolderTreeRules NtfsTreeRules()
 NTFileSys::NTFileSys(QObject* parent) : QObject(parent), m_tree(NtfsTreeRules())
 {
     NtfsRecordReader() = &NTFileSys::TakeForeignRecords;
+    NtfsDataClusterOfRecord() = &NTFileSys::DataClusterOfForeignRecord;
     OnInit();
 }
 

@@ -78,6 +78,11 @@ public:
     // offers through NtfsRecordReader()).
     static void TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget& target, long long sector,
                                    unsigned char* data, size_t available);
+    // The first cluster of a FILE record's data runs, 0 for a record without
+    // runs; the record is repaired in place. The static form, offered through
+    // NtfsDataClusterOfRecord(), asks the application's NTFS engine.
+    unsigned long DataClusterOfRecord(unsigned char* record);
+    static unsigned long DataClusterOfForeignRecord(unsigned char* record);
 
     // FILE-record parsing. Each repairs the record's stride ends first and
     // fails on a record that is not a whole FILE record.

@@ -29,26 +29,13 @@ void NTFileSys::AddFilesEntry(void* entryPtr, QChar* name)
             unsigned int offset = 0;
             if (!ReadEntryRecord(e, unit.data(), &offset))
                 return 0;
-            tagRoffset r{};
-            const unsigned char list = m_bHasAttributeList;
-            const bool located = CalculateRoffset(unit.data() + offset, &r);
-            m_bHasAttributeList = list;
-            if (!located || r.bResident || r.wPosition == 0)
-                return 0;
-            const unsigned long cluster = GetStartCluster(unit.data() + offset, &r);
+            const unsigned long cluster = DataClusterOfRecord(unit.data() + offset);
             return cluster ? static_cast<long long>(cluster) * m_nSectorsPerCluster + m_nVolumeStart : 0;
         };
         rules.readSector = [this](long long sector, unsigned char* buffer) {
             return ReadVolume(sector - m_nVolumeStart, 1, buffer);
         };
-        rules.signatureCheck = [this](unsigned char* sector, tagNTDIR* found, long long sectorNumber) {
-            if (!m_pRawFileSys)
-                return;
-            QChar typeName[260] = {};
-            int measuring = 0;
-            bool exact = false;
-            m_carver.CompareFilesList(sector, typeName, 0, &measuring, found, sectorNumber, 0, &exact);
-        };
+        rules.signatureCheck = CarverSignatureCheck(m_carver);
     }
     const HandOverResult result = HandOverFoundEntry(rules, entry, name);
     if (result.previewDue)
@@ -59,4 +46,22 @@ void NTFileSys::NTFSRunningPreview(void* entry, QString name, long long)
 {
     if (RunningPreviewDue(name))
         emit NTFS_RunningPreview(entry, name);
+}
+
+unsigned long NTFileSys::DataClusterOfRecord(unsigned char* record)
+{
+    tagRoffset r{};
+    // Locating the data attribute must not change what the engine knows of
+    // the attribute list of the record it is reading.
+    const unsigned char list = m_bHasAttributeList;
+    const bool located = CalculateRoffset(record, &r);
+    m_bHasAttributeList = list;
+    if (!located || r.bResident || r.wPosition == 0)
+        return 0;
+    return GetStartCluster(record, &r);
+}
+
+unsigned long NTFileSys::DataClusterOfForeignRecord(unsigned char* record)
+{
+    return pApp.m_pNTFileSys ? pApp.m_pNTFileSys->DataClusterOfRecord(record) : 0;
 }

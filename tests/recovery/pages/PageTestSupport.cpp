@@ -83,21 +83,6 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
     return true;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        // Sleeps between rounds: a spinning window thread starves the scan
-        // threads of a small machine.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider)
 {
     QSettings plist(plistPath, PlistFormat());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/WaitFor.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,9 +21,6 @@ tagDriveInfo* VolumeNamed(const QString& name);
 // The record the drive list makes of the first volume of an APFS container
 // image, shown as `name`; false when the container cannot be read.
 bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive);
-
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int ms);
 
 // Writes the edition's property list with the two page keys.
 void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider);

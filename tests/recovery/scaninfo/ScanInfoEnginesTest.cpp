@@ -16,6 +16,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -185,6 +186,142 @@ TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
     }
     EXPECT_GT(compared, 5);
 }
+
+// The HFS+ engine's header fields where the file layout puts them, written by
+// this test over a saved file as a writer of that layout would write them
+// after a deep scan that met a former FAT and NTFS volume: the foreign-FAT
+// geometry and counters at 0, 8, 28, 32, 111 and 87 to 89, the NTFS sectors
+// per cluster at 205. The engine code at 84 is 0 for classic HFS too. The
+// reloaded result reads as the outside tools read the volume.
+namespace {
+
+struct HfsLayoutCase
+{
+    const char* image;
+    bool classic;
+};
+
+void PutForeignDeepScanFields(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray head = f.read(305);
+    ASSERT_EQ(head.size(), 305);
+    const auto put32 = [&head](int at, quint32 v) { std::memcpy(head.data() + at, &v, 4); };
+    put32(0, 0x00012345);
+    put32(8, 0x00000777);
+    put32(28, 3);
+    put32(32, 4096);
+    put32(111, 0x00020000);
+    head[84] = 0;
+    head[87] = 4;
+    head[88] = 1;
+    head[89] = 2;
+    const quint16 ntfsClusterSectors = 8;
+    std::memcpy(head.data() + 205, &ntfsClusterSectors, 2);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(head), head.size());
+}
+
+quint32 HeaderField32(const QString& file, int at)
+{
+    QFile f(file);
+    quint32 v = 0;
+    if (f.open(QIODevice::ReadOnly) && f.seek(at))
+        f.read(reinterpret_cast<char*>(&v), 4);
+    return v;
+}
+
+}  // namespace
+
+class HfsScanInfoLayout : public ::testing::TestWithParam<HfsLayoutCase>
+{
+};
+
+TEST_P(HfsScanInfoLayout, FileOfTheLayoutReloadsAndReadsAsTheOutsideTools)
+{
+    const HfsLayoutCase c = GetParam();
+    pApp.m_nEdition = 16;
+    Restore restore;
+    long long start = 0, length = 0;
+    const QString image = HfsFixture(QString::fromLatin1(c.image));
+    if (c.classic)
+        length = QFileInfo(image).size() / 512;
+    else
+        HfsPartition(start, length);
+    HfsScanHarness harness;
+    harness.Scan(image, start, length, c.classic);
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    struct Free
+    {
+        tagDriveInfo* d;
+        ~Free() { std::free(d); }
+    } release{drive};
+    DescribeImage(drive, image);
+    drive->bFileSystem = c.classic ? 1 : 0;
+    drive->dwSectorMultiplier = 1;
+    drive->llStartSector = start;
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_pMacFileSys = &harness.engine;
+    const uint32_t blockSize = harness.engine.m_nBlockSize;
+    const uint64_t catalogExtents = harness.engine.m_catalogFile.Count();
+
+    const QString file = ScratchPath(QStringLiteral("hfs-layout-%1.scan").arg(c.classic));
+    ThreadForSavingScanInfo thread(nullptr, pApp.m_pScanResults);
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), true, 3));
+    thread.wait();
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+    // Written where the layout says: sectors per block at 211 and the counts
+    // of the extent records at 273 and 277; nothing of the engine's own at
+    // 0, 8 and 87 or at 205 when no NTFS volume was met.
+    EXPECT_EQ(HeaderField32(file, 211) & 0xFFFF, blockSize / 512);
+    EXPECT_EQ(HeaderField32(file, 277), catalogExtents);
+    EXPECT_EQ(HeaderField32(file, 273), harness.engine.m_extentsFile.Count());
+    EXPECT_EQ(HeaderField32(file, 0), 0u);
+    EXPECT_EQ(HeaderField32(file, 8), 0u);
+    EXPECT_EQ(HeaderField32(file, 84) & 0xFF0000FF, 0u) << "engine code 0, no foreign FAT sectors per cluster";
+    EXPECT_EQ(HeaderField32(file, 205) & 0xFFFF, 0u);
+
+    PutForeignDeepScanFields(file);
+    pApp.m_pScanResults->CleanList();
+    pApp.m_pScanResults->OnInit();
+    harness.engine.CleanList();
+    harness.engine.OnInit();
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    EXPECT_EQ(harness.engine.m_nBlockSize, blockSize);
+    EXPECT_EQ(harness.engine.m_catalogFile.Count(), catalogExtents);
+
+    QMap<QString, QByteArray> expected;
+    if (c.classic) {
+        const QDir out(HfsFixture(QStringLiteral("classic-out")));
+        for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            QFile f(path);
+            expected.insert(out.relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+    } else {
+        for (const ListedItem& item : ListWithFls(image, start))
+            if (!item.path.startsWith(QLatin1String("Crowded/")) && !item.deleted)
+                expected.insert(item.path, ReadWithIcat(image, item.inode, start));
+    }
+    int compared = 0;
+    for (const FoundItem& item : FoundItems(2)) {
+        const auto it = expected.constFind(item.path);
+        if (item.folder || item.size == 0 || it == expected.constEnd())
+            continue;
+        ++compared;
+        EXPECT_TRUE(harness.Read(item) == it.value()) << item.path.toStdString();
+    }
+    EXPECT_GE(compared, 3);
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsScanInfoLayout,
+                         ::testing::Values(HfsLayoutCase{"hfsplus.iso", false}, HfsLayoutCase{"classic.img", true}),
+                         [](const ::testing::TestParamInfo<HfsLayoutCase>& info) {
+                             return std::string(info.param.classic ? "ClassicHfs" : "HfsPlus");
+                         });
 
 // The extents of an APFS result come back with it: the reloaded entries read
 // the bytes the fixture writer recorded.

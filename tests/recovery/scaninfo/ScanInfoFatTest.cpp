@@ -1,9 +1,11 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/support/JpegSignature.h"
 #include "tests/support/VolumeRecord.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
@@ -120,5 +122,48 @@ TEST_P(FatScanInfo, SavedScanReloadsIntoTheSameEntries)
 INSTANTIATE_TEST_SUITE_P(Images, FatScanInfo,
                          ::testing::Values(Case{"fat12.img", false, 1}, Case{"fat16.img", false, 1},
                                            Case{"fat32.img", false, 1}, Case{"fat16-noboot.img", true, 1}));
+
+// The place of the thumbnail that the scan located in a deleted photo is kept
+// in the file and comes back with the reloaded entry, for the savers.
+TEST(FatScanInfoThumbnail, DeletedPhotoKeepsItsThumbnailPlaceThroughAReload)
+{
+    pApp.m_nEdition = 16;
+    const QString image = QStringLiteral(SUITE_FIXTURE_DIR "/deleted-photo/fat.img");
+    FatScanHarness harness;
+    LoadJpegSignature();
+    harness.Scan(image, false);
+    UnloadSignatures();
+    DescribeImage(harness.drive, image);
+    pApp.m_pDosPartition = &harness.engine;
+    const auto photoPlace = [] {
+        for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+            const char16_t* name = r->pName;
+            const tagExtentInfo* place = r->pCarveExtra;
+            if (name && QString::fromUtf16(name) == QStringLiteral("Holiday photo.jpg"))
+                return place ? *place : tagExtentInfo{};
+        }
+        return tagExtentInfo{};
+    };
+    const tagExtentInfo before = photoPlace();
+    ASSERT_NE(before.dwPreviewLength, 0u) << "the scan located no thumbnail";
+
+    const QString file = ScratchPath(QStringLiteral("deleted-photo.scan"));
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(Save(thread, file, 3));
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    const tagExtentInfo after = photoPlace();
+    EXPECT_EQ(after.dwPreviewOffset, before.dwPreviewOffset);
+    EXPECT_EQ(after.dwPreviewLength, before.dwPreviewLength);
+    EXPECT_EQ(after.nThumbnailOffset, before.nThumbnailOffset);
+    EXPECT_EQ(after.nThumbnailLength, before.nThumbnailLength);
+    pApp.m_pDosPartition = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bScanInfoLoaded = 0;
+    pApp.m_bScanInfoSaved = 0;
+}
 
 }  // namespace
