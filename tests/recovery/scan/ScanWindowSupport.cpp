@@ -25,17 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);

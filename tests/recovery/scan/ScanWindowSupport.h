@@ -13,11 +13,9 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/TestDiskNames.h"
+#include "tests/support/WaitFor.h"
 
 class ScanResults;
-
-// Runs the event loop until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 60000);
 
 void CloseCompletionDialogs();
 
