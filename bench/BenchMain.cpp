@@ -6,10 +6,10 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +52,9 @@ struct ChildRun
 {
     bool ok = false;
     double seconds = 0;
-    long long peakKiB = 0;
 };
 
-// Runs a program with stdout discarded and waits for it with its resource use.
+// Runs a program with stdout discarded and waits for it.
 ChildRun RunChild(const QString& program, const QStringList& arguments)
 {
     ChildRun run;
@@ -81,13 +80,31 @@ ChildRun RunChild(const QString& program, const QStringList& arguments)
     if (failed != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKiB = usage.ru_maxrss;
     return run;
+}
+
+// The peak resident memory of a run of `program`, in KiB. A child spawned
+// from this process inherits its high-water mark at exec (the kernel keeps
+// the largest of the old and new address space), so the peak is taken by
+// /usr/bin/time, a small process whose own child starts afresh.
+long long MeasuredPeakKiB(const QString& program, const QStringList& arguments)
+{
+    QTemporaryFile report;
+    if (!report.open())
+        return -1;
+    const ChildRun run = RunChild(QStringLiteral("/usr/bin/time"),
+                                  QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
+                                              report.fileName(), program}
+                                      + arguments);
+    if (!run.ok)
+        return -1;
+    bool number = false;
+    const long long kib = QString::fromLatin1(report.readAll()).trimmed().toLongLong(&number);
+    return number ? kib : -1;
 }
 
 double Seconds(double time, benchmark::TimeUnit unit)
@@ -155,7 +172,9 @@ void TimeOwnProcess(benchmark::State& state, const QString& name, const std::fun
         if (afterRun)
             afterRun();
     }
-    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+    state.counters["peak KiB"] = static_cast<double>(OwnPeakKiB(name));
+    if (afterRun)
+        afterRun();
 }
 
 void TimeTool(benchmark::State& state, const QString& program, const QStringList& arguments,
@@ -183,7 +202,9 @@ void TimeTool(benchmark::State& state, const QString& program, const QStringList
         if (afterRun)
             afterRun();
     }
-    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+    state.counters["peak KiB"] = static_cast<double>(PeakKiB(program, arguments));
+    if (afterRun)
+        afterRun();
 }
 
 long long OwnPeakKiB(const QString& name)
@@ -193,8 +214,7 @@ long long OwnPeakKiB(const QString& name)
 
 long long PeakKiB(const QString& program, const QStringList& arguments)
 {
-    const ChildRun run = RunChild(program, arguments);
-    return run.ok ? run.peakKiB : -1;
+    return MeasuredPeakKiB(program, arguments);
 }
 
 int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
