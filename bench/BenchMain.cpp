@@ -1,8 +1,10 @@
 #include "BenchMain.h"
 
 #include "platform/LocalTimeZone.h"
+#include "recovery/core/BackgroundFree.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -152,7 +154,83 @@ private:
     QSet<QString> m_fromMedian;
 };
 
+constexpr char kScaleVariable[] = "BENCH_FILES";
+constexpr int kFilesPerFolder = 512;
+constexpr int kScaleFiles = 204800;
+
+// The seconds TimedRelease measured since the last reset: the release as the
+// person waits for it, and the freeing it left to its own thread.
+double& ReleaseSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+double& SettleSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// "--files N" taken out of the arguments into the environment, where the
+// scale is read and which every child of this program inherits.
+void TakeScaleArgument(int& argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) != "--files")
+            continue;
+        qputenv(kScaleVariable, argv[i + 1]);
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
+        return;
+    }
+}
+
 } // namespace
+
+bool AtScale()
+{
+    return qEnvironmentVariableIntValue(kScaleVariable) == kScaleFiles;
+}
+
+int BenchFolders()
+{
+    return (AtScale() ? kScaleFiles : 20480) / kFilesPerFolder;
+}
+
+QString ScaledImage(const char* folder, const char* stem, const char* suffix)
+{
+    return QStringLiteral("%1/%2-%3%4")
+        .arg(QString::fromUtf8(folder), QString::fromUtf8(stem), AtScale() ? QStringLiteral("200k") : QStringLiteral("20k"),
+             QString::fromUtf8(suffix));
+}
+
+QStringList ScaledMakerArguments()
+{
+    return AtScale() ? QStringList{QString::number(BenchFolders())} : QStringList{};
+}
+
+bool MakeScaledImage(const QString& image, const char* script)
+{
+    return QFileInfo::exists(image)
+           || QProcess::execute(QString::fromUtf8(script), QStringList{image} + ScaledMakerArguments()) == 0;
+}
+
+void TimedRelease(const std::function<void()>& release)
+{
+    // The scans run on this thread: what they posted to the window (its tree,
+    // its first polish) the program's event loop would have handled meanwhile.
+    QCoreApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    release();
+    const auto released = std::chrono::steady_clock::now();
+    // The next scan starts on a quiet heap, so that the freeing thread's work
+    // is counted neither in the release nor in the scan.
+    WaitForBackgroundFrees();
+    ReleaseSeconds() += std::chrono::duration<double>(released - start).count();
+    SettleSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+}
 
 void RegisterOnce(const QString& name, std::function<void()> job)
 {
@@ -220,6 +298,7 @@ long long PeakKiB(const QString& program, const QStringList& arguments)
 int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TakeScaleArgument(argc, argv);
     KeepStartEnvironment();
     // Started as the program starts.
     PinLocalTimeZone();
@@ -258,7 +337,13 @@ void TimeScans(benchmark::State& state, const std::function<bool()>& make,
         return;
     }
     unsigned long long files = 0;
+    ReleaseSeconds() = SettleSeconds() = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         files = scan();
+    const double scans = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                         - ReleaseSeconds() - SettleSeconds();
     state.counters["files"] = static_cast<double>(files);
+    if (ReleaseSeconds() > 0 && scans > 0)
+        state.counters["release / scan"] = ReleaseSeconds() / scans;
 }
