@@ -1,5 +1,7 @@
 #include "recovery/core/BackgroundFree.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -59,6 +61,15 @@ private:
             job();
             job = nullptr;   // what the job held goes before it counts as done
             lock.lock();
+            if (m_jobs.empty() && !m_stopping) {
+                // The blocks freed wait in the heap's lists of small blocks,
+                // which the next large request of any thread would first
+                // merge: they are merged here, and the pages left free handed
+                // back. Not at the program's end, where that is wasted.
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
             ++m_finished;
             m_done.notify_all();
         }

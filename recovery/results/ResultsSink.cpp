@@ -19,8 +19,6 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -1191,10 +1189,6 @@ void ResultsSink::ReleaseFoundEntries()
     FreeInBackground([released] {
         released->FreeRecords();
         delete released;
-        // The nodes freed above wait in the heap's lists of small blocks,
-        // which the next large request of any thread would first merge:
-        // they are merged here, and the pages left free handed back.
-        malloc_trim(0);
     });
 
     if (m_pTree)
