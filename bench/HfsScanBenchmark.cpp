@@ -48,7 +48,7 @@ bool MakeWriterImage()
     const int files = BenchFolders() * 512;
     const QString made = WriterImage() + QStringLiteral(".new");
     QFile file(made);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize((qint64(128) << 20) / 40 * BenchFolders()))
+    if (!file.open(QIODevice::WriteOnly) || !file.resize((qint64(128) << 20) * BenchFolders() / 40))
         return false;
     file.close();
     HfsVolumeWriter writer;
