@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,9 +220,14 @@ bool MakeScaledImage(const QString& image, const char* script)
 
 void TimedRelease(const std::function<void()>& release)
 {
-    // The scans run on this thread: what they posted to the window (its tree,
-    // its first polish) the program's event loop would have handled meanwhile.
+    // Most scans here run on this thread, where the program runs them on a
+    // scan thread: what they posted to the window (its tree, its first
+    // polish) the program's event loop would have handled meanwhile, and the
+    // small blocks they freed would lie in the scan thread's own heap arena,
+    // never merged by the window's next large request. Both are done first,
+    // outside the release's time.
     QCoreApplication::processEvents();
+    malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
     release();
     const auto released = std::chrono::steady_clock::now();
