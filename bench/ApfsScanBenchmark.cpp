@@ -1,5 +1,5 @@
-// Quick and deep scans of the APFS engine on a container of 20,000 files, in
-// this process and as a whole process of their own, against the sleuth kit's
+// Quick and deep scans of the APFS engine on a container of 20,000 files
+// (204,800 at scale), in this process and as a whole process of their own, against the sleuth kit's
 // fls -r -p and fsapfsinfo -H on the same image. The
 // image is made once by tests/fixtures/make_apfs_images.py and kept in the
 // build folder.
@@ -23,21 +23,24 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(APFS_BENCH_DIR "/apfs-20k.img");
+// 20,000 files in folders of 500, or at scale 204,800.
+QString Image()
+{
+    return ScaledImage(APFS_BENCH_DIR, "apfs", ".img");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(APFS_BENCH_PYTHON),
-                             {QStringLiteral(APFS_BENCH_SCRIPT), kImage, QStringLiteral("20000")})
-           == 0;
+    const QString files = QString::number(AtScale() ? BenchFolders() * 512 : 20000);
+    return QFileInfo::exists(Image())
+           || QProcess::execute(QStringLiteral(APFS_BENCH_PYTHON), {QStringLiteral(APFS_BENCH_SCRIPT), Image(), files})
+                  == 0;
 }
 
 // The container's first volume, as the drive list shows it.
 bool FirstVolume(_APFSVolumeEntry* volume)
 {
-    QString path = kImage;
+    QString path = Image();
     pApp.m_apfsVol.InitNXSBList(1);
     if (!pApp.m_apfsVol.ValidateContainerSuperBlocks(path.data(), 0) || !pApp.m_apfsVol.m_pVolumeEntryHead)
         return false;
@@ -51,8 +54,9 @@ unsigned long long RunScan(bool deep)
 {
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-    const int units = qMin(kImage.size(), 127);
-    std::memcpy(drive->wszVolumeName, kImage.utf16(), static_cast<size_t>(units) * 2);
+    const QString image = Image();
+    const int units = qMin(image.size(), 127);
+    std::memcpy(drive->wszVolumeName, image.utf16(), static_cast<size_t>(units) * 2);
     drive->dwNameLength = static_cast<uint32_t>(units * 2);
     drive->dwSectorMultiplier = 1;
     FirstVolume(&drive->APFSVolumeEntry);
@@ -82,9 +86,11 @@ unsigned long long RunScan(bool deep)
             }
         }
         files = pApp.m_nFilesFound;
-        engine.CleanUp();
+        TimedRelease([&] {
+            results.CleanList();
+            engine.CleanUp();
+        });
     }
-    results.CleanList();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_pScanResults = nullptr;
     std::free(drive);
@@ -133,12 +139,12 @@ void FlsRecursive(benchmark::State& state)
     }
     Tool(state, QStringLiteral("fls"),
          {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
-          QString::number(volume.qwVolumeSuperBlock), kImage});
+          QString::number(volume.qwVolumeSuperBlock), Image()});
 }
 
 void FsapfsinfoHierarchy(benchmark::State& state)
 {
-    Tool(state, QStringLiteral("fsapfsinfo"), {QStringLiteral("-H"), kImage});
+    Tool(state, QStringLiteral("fsapfsinfo"), {QStringLiteral("-H"), Image()});
 }
 
 }  // namespace

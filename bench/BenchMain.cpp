@@ -1,15 +1,18 @@
 #include "BenchMain.h"
 
 #include "platform/LocalTimeZone.h"
+#include "recovery/core/BackgroundFree.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +55,9 @@ struct ChildRun
 {
     bool ok = false;
     double seconds = 0;
-    long long peakKiB = 0;
 };
 
-// Runs a program with stdout discarded and waits for it with its resource use.
+// Runs a program with stdout discarded and waits for it.
 ChildRun RunChild(const QString& program, const QStringList& arguments)
 {
     ChildRun run;
@@ -81,13 +83,31 @@ ChildRun RunChild(const QString& program, const QStringList& arguments)
     if (failed != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKiB = usage.ru_maxrss;
     return run;
+}
+
+// The peak resident memory of a run of `program`, in KiB. A child spawned
+// from this process inherits its high-water mark at exec (the kernel keeps
+// the largest of the old and new address space), so the peak is taken by
+// /usr/bin/time, a small process whose own child starts afresh.
+long long MeasuredPeakKiB(const QString& program, const QStringList& arguments)
+{
+    QTemporaryFile report;
+    if (!report.open())
+        return -1;
+    const ChildRun run = RunChild(QStringLiteral("/usr/bin/time"),
+                                  QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
+                                              report.fileName(), program}
+                                      + arguments);
+    if (!run.ok)
+        return -1;
+    bool number = false;
+    const long long kib = QString::fromLatin1(report.readAll()).trimmed().toLongLong(&number);
+    return number ? kib : -1;
 }
 
 double Seconds(double time, benchmark::TimeUnit unit)
@@ -135,7 +155,88 @@ private:
     QSet<QString> m_fromMedian;
 };
 
+constexpr char kScaleVariable[] = "BENCH_FILES";
+constexpr int kFilesPerFolder = 512;
+constexpr int kScaleFiles = 204800;
+
+// The seconds TimedRelease measured since the last reset: the release as the
+// person waits for it, and the freeing it left to its own thread.
+double& ReleaseSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+double& SettleSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// "--files N" taken out of the arguments into the environment, where the
+// scale is read and which every child of this program inherits.
+void TakeScaleArgument(int& argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) != "--files")
+            continue;
+        qputenv(kScaleVariable, argv[i + 1]);
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
+        return;
+    }
+}
+
 } // namespace
+
+bool AtScale()
+{
+    return qEnvironmentVariableIntValue(kScaleVariable) == kScaleFiles;
+}
+
+int BenchFolders()
+{
+    return (AtScale() ? kScaleFiles : 20480) / kFilesPerFolder;
+}
+
+QString ScaledImage(const char* folder, const char* stem, const char* suffix)
+{
+    return QStringLiteral("%1/%2-%3%4")
+        .arg(QString::fromUtf8(folder), QString::fromUtf8(stem), AtScale() ? QStringLiteral("200k") : QStringLiteral("20k"),
+             QString::fromUtf8(suffix));
+}
+
+QStringList ScaledMakerArguments()
+{
+    return AtScale() ? QStringList{QString::number(BenchFolders())} : QStringList{};
+}
+
+bool MakeScaledImage(const QString& image, const char* script)
+{
+    return QFileInfo::exists(image)
+           || QProcess::execute(QString::fromUtf8(script), QStringList{image} + ScaledMakerArguments()) == 0;
+}
+
+void TimedRelease(const std::function<void()>& release)
+{
+    // Most scans here run on this thread, where the program runs them on a
+    // scan thread: what they posted to the window (its tree, its first
+    // polish) the program's event loop would have handled meanwhile, and the
+    // small blocks they freed would lie in the scan thread's own heap arena,
+    // never merged by the window's next large request. Both are done first,
+    // outside the release's time.
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const auto start = std::chrono::steady_clock::now();
+    release();
+    const auto released = std::chrono::steady_clock::now();
+    // The next scan starts on a quiet heap, so that the freeing thread's work
+    // is counted neither in the release nor in the scan.
+    WaitForBackgroundFrees();
+    ReleaseSeconds() += std::chrono::duration<double>(released - start).count();
+    SettleSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+}
 
 void RegisterOnce(const QString& name, std::function<void()> job)
 {
@@ -155,7 +256,9 @@ void TimeOwnProcess(benchmark::State& state, const QString& name, const std::fun
         if (afterRun)
             afterRun();
     }
-    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+    state.counters["peak KiB"] = static_cast<double>(OwnPeakKiB(name));
+    if (afterRun)
+        afterRun();
 }
 
 void TimeTool(benchmark::State& state, const QString& program, const QStringList& arguments,
@@ -183,7 +286,9 @@ void TimeTool(benchmark::State& state, const QString& program, const QStringList
         if (afterRun)
             afterRun();
     }
-    state.counters["peak KiB"] = static_cast<double>(run.peakKiB);
+    state.counters["peak KiB"] = static_cast<double>(PeakKiB(program, arguments));
+    if (afterRun)
+        afterRun();
 }
 
 long long OwnPeakKiB(const QString& name)
@@ -193,13 +298,13 @@ long long OwnPeakKiB(const QString& name)
 
 long long PeakKiB(const QString& program, const QStringList& arguments)
 {
-    const ChildRun run = RunChild(program, arguments);
-    return run.ok ? run.peakKiB : -1;
+    return MeasuredPeakKiB(program, arguments);
 }
 
 int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TakeScaleArgument(argc, argv);
     KeepStartEnvironment();
     // Started as the program starts.
     PinLocalTimeZone();
@@ -238,7 +343,13 @@ void TimeScans(benchmark::State& state, const std::function<bool()>& make,
         return;
     }
     unsigned long long files = 0;
+    ReleaseSeconds() = SettleSeconds() = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         files = scan();
+    const double scans = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                         - ReleaseSeconds() - SettleSeconds();
     state.counters["files"] = static_cast<double>(files);
+    if (ReleaseSeconds() > 0 && scans > 0)
+        state.counters["release / scan"] = ReleaseSeconds() / scans;
 }

@@ -45,9 +45,29 @@ long long OwnPeakKiB(const QString& name);
 // -1 when it cannot run or fails.
 long long PeakKiB(const QString& program, const QStringList& arguments);
 
+// The scale of the scan and save benchmarks: 20,480 files in 40 folders of
+// 512, or 204,800 in 400 when the program is started with "--files 204800" or
+// with BENCH_FILES=204800 in its environment. Each scale has its own images,
+// made once and kept side by side in the build folder.
+bool AtScale();
+int BenchFolders();
+// The image at the current scale in the folder: stem "fat32", suffix ".img"
+// give "fat32-20k.img" or "fat32-200k.img".
+QString ScaledImage(const char* folder, const char* stem, const char* suffix);
+// The arguments a maker script takes after the image: none, or the folders.
+QStringList ScaledMakerArguments();
+// Whether the image is there, made by the maker script when it was not.
+bool MakeScaledImage(const QString& image, const char* script);
+
+// Gives back a scan's results (`release`: the window's CleanList and the
+// engine's CleanUp) and adds the time it took to that of the scans timed by
+// TimeScans, whose counter "release / scan" compares it with the scan's own.
+void TimedRelease(const std::function<void()>& release);
+
 // Times `scan` in this process over the image `make` prepares (a failed
 // preparation skips the benchmark with `unmade`); the counter "files" holds
-// what the last scan found.
+// what the last scan found, and "release / scan" the share of each run that
+// TimedRelease measured against the rest of it.
 void TimeScans(benchmark::State& state, const std::function<bool()>& make,
                const std::function<unsigned long long()>& scan, const char* unmade);
 

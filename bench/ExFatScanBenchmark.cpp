@@ -1,5 +1,5 @@
 // Quick and deep scans of the exFAT engine on an image of 20,480 files in 40
-// folders, in this process and as a whole process of their own, against the
+// folders (204,800 in 400 at scale), in this process and as a whole process of their own, against the
 // sleuth kit's fls -r -p -f exfat on the same image. The
 // image is made once by tests/fixtures/make_exfat_bench_image.sh and kept in
 // the build folder.
@@ -22,13 +22,14 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(EXFAT_BENCH_DIR "/exfat-20k.img");
+QString Image()
+{
+    return ScaledImage(EXFAT_BENCH_DIR, "exfat", ".img");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(EXFAT_BENCH_SCRIPT), {kImage}) == 0;
+    return MakeScaledImage(Image(), EXFAT_BENCH_SCRIPT);
 }
 
 // The exFAT scan thread over the whole image, as the results window starts it
@@ -38,7 +39,8 @@ unsigned long long RunScan(bool deep)
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
-    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 3);
+    const QString image = Image();
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / 512, 3);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
@@ -55,9 +57,11 @@ unsigned long long RunScan(bool deep)
             thread.wait();
     }
     const unsigned long long files = pApp.m_nFilesFound;
-    engine.CleanUp();
+    TimedRelease([&] {
+        results.CleanList();
+        engine.CleanUp();
+    });
     pApp.m_pExFAT = nullptr;
-    results.CleanList();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
     std::free(drive);
@@ -90,7 +94,7 @@ void ExFatQuickScanProcess(benchmark::State& state)
 
 void FlsRecursive(benchmark::State& state)
 {
-    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("exfat"), kImage},
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("exfat"), Image()},
             MakeImage);
 }
 

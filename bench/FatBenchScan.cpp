@@ -23,17 +23,21 @@ FatBenchScan::FatBenchScan()
 
 FatBenchScan::~FatBenchScan()
 {
-    engine.CleanUp();
-    m_results->CleanList();
+    Release();
     pApp.m_pCurrentDrive = nullptr;
     std::free(m_drive);
 }
 
-unsigned long long FatBenchScan::Run(const QString& image, bool deep)
+void FatBenchScan::Release()
 {
     m_results->CleanList();
-    m_results->OnInit();
     engine.CleanUp();
+}
+
+unsigned long long FatBenchScan::Run(const QString& image, bool deep)
+{
+    Release();
+    m_results->OnInit();
     engine.OnInitialize();
     pApp.m_bStopProcess = 0;
     LoadScanSettings();

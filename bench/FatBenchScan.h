@@ -24,6 +24,9 @@ public:
 
     // One quick or deep scan; the number of files found.
     unsigned long long Run(const QString& image, bool deep);
+    // Gives the results back as the results window does (its CleanList, the
+    // engine's lists).
+    void Release();
 
     CDosPartition engine;
     // The results window the scans fill.

@@ -1,8 +1,9 @@
-// Saving the whole tree of the FAT scan benchmark's image (20,480 files)
-// through the saving thread, in this process and as a whole process (scan and
-// save) of its own, and through the results window's Recover command with its
-// dialogs and progress, against the sleuth kit's tsk_recover -a on the same
-// image. The image is made once by tests/fixtures/make_fat_bench_image.sh.
+// Saving the whole tree of the FAT scan benchmark's image (20,480 files, or
+// 204,800 at scale) through the saving thread, in this process and as a whole
+// process (scan and save) of its own, and through the results window's
+// Recover command with its dialogs and progress, against the sleuth kit's
+// tsk_recover -a on the same image. The image is made once by
+// tests/fixtures/make_fat_bench_image.sh.
 
 #include "FatBenchScan.h"
 
@@ -29,13 +30,14 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(FAT_BENCH_DIR "/fat32-20k.img");
+QString Image()
+{
+    return ScaledImage(FAT_BENCH_DIR, "fat32", ".img");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(FAT_BENCH_SCRIPT), {kImage}) == 0;
+    return MakeScaledImage(Image(), FAT_BENCH_SCRIPT);
 }
 
 // Marks the scanned whole tree for the saving thread, as the results window
@@ -64,7 +66,7 @@ void SaveWholeTree(benchmark::State& state)
         return;
     }
     FatBenchScan scan;
-    scan.Run(kImage, false);
+    scan.Run(Image(), false);
     PrepareSave(scan);
     SavingReport report;
     // The saved files of a run are removed outside the timed part.
@@ -111,7 +113,7 @@ void SaveThroughWindow(benchmark::State& state)
         return;
     }
     FatBenchScan scan;
-    const unsigned long long found = scan.Run(kImage, false);
+    const unsigned long long found = scan.Run(Image(), false);
     PrepareSave(scan);
     ScanResults* window = scan.Window();
     window->show();
@@ -168,7 +170,7 @@ void EmptyFolder(const QString& path)
 void ScanAndSaveOnce()
 {
     FatBenchScan scan;
-    scan.Run(kImage, false);
+    scan.Run(Image(), false);
     PrepareSave(scan);
     SaveInto(kProcessSave);
     pApp.m_pDosPartition = nullptr;
@@ -191,7 +193,7 @@ void TskRecoverAll(benchmark::State& state)
         return;
     }
     EmptyFolder(kToolSave);
-    TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), kImage, kToolSave},
+    TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), Image(), kToolSave},
              [] { EmptyFolder(kToolSave); });
 }
 

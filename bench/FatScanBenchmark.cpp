@@ -1,7 +1,7 @@
-// Quick and deep scans of the FAT engine on a FAT32 image of 20,480 files,
-// in this process and as a whole process of their own, against the sleuth
-// kit's fls -r -p on the same image. The image is made once by
-// tests/fixtures/make_fat_bench_image.sh and kept in the build folder.
+// Quick and deep scans of the FAT engine on a FAT32 image of 20,480 files
+// (204,800 at scale), in this process and as a whole process of their own,
+// against the sleuth kit's fls -r -p on the same image. The image is made once
+// by tests/fixtures/make_fat_bench_image.sh and kept in the build folder.
 
 #include "FatBenchScan.h"
 
@@ -12,26 +12,26 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(FAT_BENCH_DIR "/fat32-20k.img");
+QString Image()
+{
+    return ScaledImage(FAT_BENCH_DIR, "fat32", ".img");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(FAT_BENCH_SCRIPT), {kImage}) == 0;
+    return MakeScaledImage(Image(), FAT_BENCH_SCRIPT);
 }
 
 void Scan(benchmark::State& state, bool deep)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
     FatBenchScan scan;
-    unsigned long long files = 0;
-    for (auto _ : state)
-        files = scan.Run(kImage, deep);
-    state.counters["files"] = static_cast<double>(files);
+    TimeScans(state, MakeImage,
+              [&scan, deep] {
+                  const unsigned long long files = scan.Run(Image(), deep);
+                  TimedRelease([&scan] { scan.Release(); });
+                  return files;
+              },
+              "the benchmark image could not be made");
 }
 
 void FatQuickScan(benchmark::State& state)
@@ -55,7 +55,7 @@ void FatQuickScanProcess(benchmark::State& state)
 
 void FlsRecursive(benchmark::State& state)
 {
-    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), Image()}, MakeImage);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("quick"), [] { FatBenchScan().Run(kImage, false); });
+    RegisterOnce(QStringLiteral("quick"), [] { FatBenchScan().Run(Image(), false); });
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("deep scan / fls -r -p"), QStringLiteral("FatDeepScan"),
                            QStringLiteral("FlsRecursive")},

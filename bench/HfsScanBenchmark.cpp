@@ -1,5 +1,5 @@
 // Quick and deep scans of the HFS engine on two HFS+ volumes of 20,480 files
-// in 40 folders, in this process and as a whole process of their own, against
+// in 40 folders (204,800 in 400 at scale), in this process and as a whole process of their own, against
 // the sleuth kit's fls -r -p -f hfs on the same volume:
 // xorriso's hybrid disc (made once by tests/fixtures/make_hfs_bench_image.sh)
 // and the test-side writer's volume of 4 KiB blocks, whose catalog is a tree
@@ -22,37 +22,45 @@
 
 namespace {
 
-const QString kXorrisoImage = QStringLiteral(HFS_BENCH_DIR "/hfsplus-20k.iso");
-const QString kWriterImage = QStringLiteral(HFS_BENCH_DIR "/hfsplus-writer-20k.img");
-constexpr int kFiles = 20480;
+QString XorrisoImage()
+{
+    return ScaledImage(HFS_BENCH_DIR, "hfsplus", ".iso");
+}
+
+QString WriterImage()
+{
+    return ScaledImage(HFS_BENCH_DIR, "hfsplus-writer", ".img");
+}
 
 bool MakeXorrisoImage()
 {
-    if (QFileInfo::exists(kXorrisoImage) && QFileInfo::exists(kXorrisoImage + QStringLiteral(".part")))
-        return true;
-    return QProcess::execute(QStringLiteral(HFS_BENCH_SCRIPT), {kXorrisoImage}) == 0;
+    const QString image = XorrisoImage();
+    if (!QFileInfo::exists(image + QStringLiteral(".part")))
+        QFile::remove(image);   // made only in part: made again
+    return MakeScaledImage(image, HFS_BENCH_SCRIPT);
 }
 
 // The writer's volume, accepted only when fls lists every file.
 bool MakeWriterImage()
 {
-    if (QFileInfo::exists(kWriterImage))
+    if (QFileInfo::exists(WriterImage()))
         return true;
-    const QString made = kWriterImage + QStringLiteral(".new");
+    const int files = BenchFolders() * 512;
+    const QString made = WriterImage() + QStringLiteral(".new");
     QFile file(made);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(128) << 20))
+    if (!file.open(QIODevice::WriteOnly) || !file.resize((qint64(128) << 20) * BenchFolders() / 40))
         return false;
     file.close();
     HfsVolumeWriter writer;
-    writer.bulkFiles = kFiles;
+    writer.bulkFiles = files;
     if (!writer.WriteOver(made))
         return false;
     QProcess fls;
     fls.start(QStringLiteral("fls"),
               {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), made});
-    if (!fls.waitForFinished(600000) || fls.readAllStandardOutput().count("\tfolder ") != kFiles + kFiles / 512)
+    if (!fls.waitForFinished(600000) || fls.readAllStandardOutput().count("\tfolder ") != files + files / 512)
         return false;
-    return QFile::rename(made, kWriterImage);
+    return QFile::rename(made, WriterImage());
 }
 
 // The HFS+ volume of the image: first sector and length.
@@ -62,12 +70,12 @@ bool Volume(bool writer, long long& start, long long& length)
         if (!MakeWriterImage())
             return false;
         start = 0;
-        length = QFileInfo(kWriterImage).size() / 512;
+        length = QFileInfo(WriterImage()).size() / 512;
         return true;
     }
     if (!MakeXorrisoImage())
         return false;
-    QFile part(kXorrisoImage + QStringLiteral(".part"));
+    QFile part(XorrisoImage() + QStringLiteral(".part"));
     if (!part.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> fields = part.readAll().simplified().split(' ');
@@ -97,15 +105,17 @@ unsigned long long RunScan(bool writer, long long start, long long length, bool 
         engine.CleanList();
         engine.OnInit();
         engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length),
-                             writer ? kWriterImage : kXorrisoImage, true, false, 1);
+                             writer ? WriterImage() : XorrisoImage(), true, false, 1);
         if (deep)
             engine.DeepScan();
         else
             engine.StandardScan();
     }
     const unsigned long long files = pApp.m_nFilesFound;
-    engine.CleanList();
-    results.CleanList();
+    TimedRelease([&] {
+        results.CleanList();
+        engine.CleanList();
+    });
     pApp.m_pResultsWindow = pApp.m_pScanResults = nullptr;
     return files;
 }
@@ -117,10 +127,7 @@ void Scan(benchmark::State& state, bool writer, bool deep)
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    unsigned long long files = 0;
-    for (auto _ : state)
-        files = RunScan(writer, start, length, deep);
-    state.counters["files"] = static_cast<double>(files);
+    TimeScans(state, [] { return true; }, [=] { return RunScan(writer, start, length, deep); }, "");
 }
 
 void HfsQuickScan(benchmark::State& state)
@@ -143,7 +150,7 @@ void FlsRecursive(benchmark::State& state)
     }
     TimeFls(state,
             {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-o"),
-             QString::number(start), writer ? kWriterImage : kXorrisoImage},
+             QString::number(start), writer ? WriterImage() : XorrisoImage()},
             writer ? MakeWriterImage : MakeXorrisoImage);
 }
 

@@ -1,4 +1,5 @@
-// Quick and deep scans of the NTFS engine on an NTFS image of 20,480 files,
+// Quick and deep scans of the NTFS engine on an NTFS image of 20,480 files
+// (204,800 at scale),
 // in this process and as a whole process of their own, against the sleuth
 // kit's fls -r -p on the same image. The image is made
 // once by tests/fixtures/make_ntfs_bench_image.sh and kept in the build folder.
@@ -22,13 +23,14 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(NTFS_BENCH_DIR "/ntfs-20k.img");
+QString Image()
+{
+    return ScaledImage(NTFS_BENCH_DIR, "ntfs", ".img");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(NTFS_BENCH_SCRIPT), {kImage}) == 0;
+    return MakeScaledImage(Image(), NTFS_BENCH_SCRIPT);
 }
 
 // The NTFS scan thread over the whole image, as the results window starts it.
@@ -37,7 +39,8 @@ unsigned long long RunScan(bool deep)
     auto results = std::make_unique<ScanResults>();
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
     drive->dwSectorMultiplier = 1;
-    MakeVolumeRecord(*drive, kImage, QFileInfo(kImage).size() / 512, 4);
+    const QString image = Image();
+    MakeVolumeRecord(*drive, image, QFileInfo(image).size() / 512, 4);
     pApp.m_pCurrentDrive = drive;
     pApp.m_bRecoverType[0] = 1;
     pApp.m_bImageSource = 1;
@@ -54,11 +57,14 @@ unsigned long long RunScan(bool deep)
             thread.wait();
         pApp.m_bDeepSearchRunning = 0;
         files = pApp.m_nFilesFound;
-        engine.CleanUp();
+        TimedRelease([&] {
+            results->CleanList();
+            engine.CleanUp();
+        });
+        // The scan thread's own last step (kept for a deep scan of the same volume).
         engine.CleanHandle();
         pApp.m_pNTFileSys = nullptr;
     }
-    results->CleanList();
     pApp.m_pResultsWindow = nullptr;
     pApp.m_pScanResults = nullptr;
     pApp.m_pCurrentDrive = nullptr;
@@ -92,7 +98,7 @@ void NtfsQuickScanProcess(benchmark::State& state)
 
 void FlsRecursive(benchmark::State& state)
 {
-    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
+    TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), Image()}, MakeImage);
 }
 
 }  // namespace

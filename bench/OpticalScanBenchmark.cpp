@@ -1,5 +1,5 @@
 // The optical reader's scan (ISO 9660, Rock Ridge and Joliet views) of an
-// image of 20,480 files, in this process and as a whole process of its own,
+// image of 20,480 files (204,800 at scale), in this process and as a whole process of its own,
 // against isoinfo -R -l and 7z l on the same image.
 // The image is made once by tests/fixtures/make_optical_bench_image.sh and
 // kept in the build folder.
@@ -22,13 +22,14 @@
 
 namespace {
 
-const QString kImage = QStringLiteral(OPTICAL_BENCH_DIR "/iso-20k.iso");
+QString Image()
+{
+    return ScaledImage(OPTICAL_BENCH_DIR, "iso", ".iso");
+}
 
 bool MakeImage()
 {
-    if (QFileInfo::exists(kImage))
-        return true;
-    return QProcess::execute(QStringLiteral(OPTICAL_BENCH_SCRIPT), {kImage}) == 0;
+    return MakeScaledImage(Image(), OPTICAL_BENCH_SCRIPT);
 }
 
 // One read of the image as the optical scan thread runs it: the disc found
@@ -36,7 +37,7 @@ bool MakeImage()
 unsigned long long RunScan()
 {
     ScanResults results;
-    DeviceNames::Register(QStringLiteral("disk90"), kImage);
+    DeviceNames::Register(QStringLiteral("disk90"), Image());
     CCDInfo info;
     pApp.m_pCDInfo = &info;
     info.TestDevice(QStringLiteral("disk90"), QStringLiteral("/dev/rdisk90"));
@@ -51,9 +52,11 @@ unsigned long long RunScan()
         CDFilesys reader;
         RunOpticalScan(&reader);
         files = pApp.m_nFilesFound;
-        reader.CleanUp();
+        TimedRelease([&] {
+            results.CleanList();
+            reader.CleanUp();
+        });
     }
-    results.CleanList();
     pApp.m_pCDInfo = nullptr;
     return files;
 }
@@ -64,10 +67,7 @@ void OpticalScan(benchmark::State& state)
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    unsigned long long files = 0;
-    for (auto _ : state)
-        files = RunScan();
-    state.counters["files"] = static_cast<double>(files);
+    TimeScans(state, MakeImage, RunScan, "the benchmark image could not be made");
 }
 
 void OpticalScanProcess(benchmark::State& state)
@@ -90,12 +90,12 @@ void ListWith(benchmark::State& state, const QString& program, const QStringList
 
 void IsoinfoRockRidge(benchmark::State& state)
 {
-    ListWith(state, QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), kImage});
+    ListWith(state, QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), Image()});
 }
 
 void SevenZipList(benchmark::State& state)
 {
-    ListWith(state, QStringLiteral("7z"), {QStringLiteral("l"), kImage});
+    ListWith(state, QStringLiteral("7z"), {QStringLiteral("l"), Image()});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,13 @@ void FoundEntryBlocks::Release()
         std::free(chunk);
     m_chunks.clear();
     m_pFree = m_pEnd = nullptr;
+}
+
+void FoundEntryBlocks::Swap(FoundEntryBlocks& other) noexcept
+{
+    m_chunks.swap(other.m_chunks);
+    std::swap(m_pFree, other.m_pFree);
+    std::swap(m_pEnd, other.m_pEnd);
 }
 
 FoundEntryBlocks& FoundEntryStorage()

@@ -29,6 +29,9 @@ public:
     void Drop(void* block);
     // Every chunk goes, with every block taken from it.
     void Release();
+    // Exchanges the chunks of the two stores (a store being given up hands
+    // its chunks to one that frees them elsewhere).
+    void Swap(FoundEntryBlocks& other) noexcept;
 
 private:
     std::vector<char*> m_chunks;   // ascending addresses

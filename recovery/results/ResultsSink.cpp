@@ -1,6 +1,7 @@
 #include "recovery/results/ResultsSink.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/BackgroundFree.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/ExtensionCatalogue.h"
@@ -22,6 +23,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1096,73 +1099,104 @@ void ResultsSink::ReserveFoundEntries(unsigned long long records)
     room(pApp.m_hashParentByStart, 1);
 }
 
+namespace {
+
+// What a given-up list held: its records and their blocks, the large indexes
+// over them and the raw-data counters. Nothing else reaches any of it once
+// taken, so it is freed on the freeing thread while the person goes on.
+struct ReleasedResults
+{
+    FoundEntryBlocks storage;
+    tagNTDIR* head = nullptr;
+    tagRawFolderCount* rawCountHead = nullptr;
+    QHash<unsigned long, tagNTDIR*> byId;
+    QHash<unsigned long, tagNTDIR*> foundByExt;
+    QHash<unsigned long, tagNTDIR*> fileListByExt;
+    QHash<unsigned long, unsigned long> parentById;
+    QHash<long long, unsigned long> parentByStart;
+    QHash<unsigned long, unsigned long> filteredIds;
+    QHash<unsigned long, unsigned long> listRowIds;
+    QHash<long long, QTreeWidgetItem*> treeItemById;
+
+    // Records of an earlier list that a new root replaced are reachable only
+    // through the id index, and roots made without an item only through the
+    // list. Records carved from the store's chunks go with the chunks; the few
+    // made on the heap (roots, the loader's, some engines') are sorted out of
+    // the duplicates, so that each is freed once. Every block a record owns
+    // goes with it; a carved record met twice finds its blocks already gone.
+    void FreeRecords()
+    {
+        std::vector<tagNTDIR*> carved;
+        std::vector<tagNTDIR*> onHeap;
+        carved.reserve(static_cast<size_t>(byId.size()) * 2 + 1);
+        const auto gather = [&](tagNTDIR* r) { (storage.Owns(r) ? carved : onHeap).push_back(r); };
+        for (tagNTDIR* r = head; r; r = r->pNext)
+            gather(r);
+        for (tagNTDIR* r : qAsConst(byId))
+            gather(r);
+        std::sort(onHeap.begin(), onHeap.end());
+        onHeap.erase(std::unique(onHeap.begin(), onHeap.end()), onHeap.end());
+        const auto releaseBlocks = [this](tagNTDIR* r) {
+            storage.Drop(r->pName);
+            std::free(r->pCarveExtra);
+            std::free(r->pHfsExtra);
+            r->pName = nullptr;
+            r->pCarveExtra = nullptr;
+            r->pHfsExtra = nullptr;
+        };
+        for (tagNTDIR* r : carved)
+            releaseBlocks(r);
+        for (tagNTDIR* r : onHeap) {
+            releaseBlocks(r);
+            std::free(r);
+        }
+        storage.Release();
+        while (tagRawFolderCount* node = rawCountHead) {
+            rawCountHead = node->pNext;
+            std::free(node);
+        }
+    }
+};
+
+}  // namespace
+
 void ResultsSink::ReleaseFoundEntries()
 {
     QMutexLocker locker(&FoundEntryLock());
     ApplyPendingTreeChanges();
 
-    // Records of an earlier list that a new root replaced are reachable only
-    // through the id index, and roots made without an item only through the list.
-    // Records carved from the store's chunks go with the chunks; the few made
-    // on the heap (roots, the loader's, some engines') are sorted out of the
-    // duplicates, so that each is freed once.
-    FoundEntryBlocks& storage = FoundEntryStorage();
-    std::vector<tagNTDIR*> carved;
-    std::vector<tagNTDIR*> onHeap;
-    carved.reserve(static_cast<size_t>(pApp.m_hashNTDirById.size()) * 2 + 1);
-    const auto gather = [&](tagNTDIR* r) { (storage.Owns(r) ? carved : onHeap).push_back(r); };
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        gather(r);
-    for (tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
-        gather(r);
-    std::sort(onHeap.begin(), onHeap.end());
-    onHeap.erase(std::unique(onHeap.begin(), onHeap.end()), onHeap.end());
-
-    pApp.m_hashNTDirById.clear();
-    pApp.m_hashFoundByExt.clear();
-    pApp.m_hashFileListByExt.clear();
-    pApp.m_hashParentById.clear();
-    pApp.m_hashParentByStart.clear();
+    // The indexes are emptied at once, so that nothing can reach a record
+    // through them; the records and the indexes' nodes go on the freeing thread.
+    auto* released = new ReleasedResults;
+    released->storage.Swap(FoundEntryStorage());
+    std::swap(released->head, pApp.m_pNTDirHead);
+    std::swap(released->rawCountHead, pApp.m_pRawCountHead);
+    released->byId.swap(pApp.m_hashNTDirById);
+    released->foundByExt.swap(pApp.m_hashFoundByExt);
+    released->fileListByExt.swap(pApp.m_hashFileListByExt);
+    released->parentById.swap(pApp.m_hashParentById);
+    released->parentByStart.swap(pApp.m_hashParentByStart);
+    released->filteredIds.swap(pApp.m_hashFilteredIds);
+    released->listRowIds.swap(pApp.m_hashListRowIds);
+    released->treeItemById.swap(pApp.m_hashTreeItemById);
     pApp.m_hashExtByCategory.clear();
     pApp.m_hashCategoryCount.clear();
     pApp.m_hashPreviewSeconds.clear();
     pApp.m_hashRawCountIds.clear();
     pApp.m_hashRawCountNodes.clear();
-    pApp.m_hashTreeItemById.clear();
     pApp.m_listFoundExtIds.clear();
     for (auto& table : pApp.m_hashOtherExt)
         table.clear();
     ++g_nOtherExtTablesCleared;   // a kept dynamic id may have been in them
-    pApp.m_hashFilteredIds.clear();
     pApp.m_listFilteredParentIds.clear();
-    pApp.m_hashIconCache.clear();
-    pApp.m_hashListRowIds.clear();
-    // The indexes are emptied before the records go, so that nothing can
-    // reach a freed record through them; every block a record owns goes with it.
-    // A carved record met twice finds its blocks already gone.
-    const auto releaseBlocks = [&storage](tagNTDIR* r) {
-        storage.Drop(r->pName);
-        std::free(r->pCarveExtra);
-        std::free(r->pHfsExtra);
-        r->pName = nullptr;
-        r->pCarveExtra = nullptr;
-        r->pHfsExtra = nullptr;
-    };
-    for (tagNTDIR* r : carved)
-        releaseBlocks(r);
-    for (tagNTDIR* r : onHeap) {
-        releaseBlocks(r);
-        std::free(r);
-    }
-    storage.Release();
-    pApp.m_pNTDirHead = nullptr;
+    pApp.m_hashIconCache.clear();   // pictures belong to the GUI thread
     pApp.m_pNTDirTail = nullptr;
-    while (tagRawFolderCount* node = pApp.m_pRawCountHead) {
-        pApp.m_pRawCountHead = node->pNext;
-        std::free(node);
-    }
     pApp.m_pRawCountTail = nullptr;
     pApp.m_pCurrentTreeItem = nullptr;
+    FreeInBackground([released] {
+        released->FreeRecords();
+        delete released;
+    });
 
     if (m_pTree)
         m_pTree->clear();

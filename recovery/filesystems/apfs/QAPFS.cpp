@@ -5,6 +5,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/carving/RawFileSys.h"
+#include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/apfs/ApfsExtentLists.h"
@@ -53,25 +54,25 @@ void QAPFS::OnInitialize()
     pApp.m_pApfsListHead = pApp.m_pApfsListTail = nullptr;
 }
 
+// A volume of many files leaves a record of each and their indexes: they are
+// freed on the freeing thread, not where the results are given up.
 void QAPFS::ReleaseTempRecords()
 {
-    _APFSTempList* record = m_pTempHead;
-    while (record) {
-        _APFSTempList* next = record->pNext;
-        free(record->pName);
-        free(record->pDecmpfs);
-        free(record->pLinkTarget);
-        FreeExtentChain(record->pExtents);
-        free(record);
-        record = next;
-    }
+    FreeInBackground([record = m_pTempHead]() mutable {
+        while (record) {
+            _APFSTempList* next = record->pNext;
+            free(record->pName);
+            free(record->pDecmpfs);
+            free(record->pLinkTarget);
+            FreeExtentChain(record->pExtents);
+            free(record);
+            record = next;
+        }
+    });
     m_pTempHead = m_pTempTail = nullptr;
-    m_hashTempById.clear();
-    m_hashTempByOid.clear();
-    m_hashRawFolderByName.clear();
+    FreeContentsInBackground(m_hashTempById, m_hashTempByOid, m_hashRawFolderByName, pApp.m_hashFoldersByParent,
+                             pApp.m_hashFoldersById);
     FreeAttributes();
-    pApp.m_hashFoldersByParent.clear();
-    pApp.m_hashFoldersById.clear();
 }
 
 void QAPFS::FreeFolderQueue()
@@ -90,20 +91,21 @@ void QAPFS::CleanUp()
     FreeList(m_pLeafNodeHead, m_pLeafNodeTail);
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
-    FreeExtentsOfFiles(pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
+    FreeInBackground([head = pApp.m_pApfsListHead]() mutable {
+        _APFSExtentsOfFile* tail = nullptr;
+        QHash<unsigned int, _APFSExtentsOfFile*> none;
+        FreeExtentsOfFiles(head, tail, none);
+    });
+    pApp.m_pApfsListHead = pApp.m_pApfsListTail = nullptr;
+    FreeContentsInBackground(pApp.m_hashExtentsById);
     delete m_pRawFileSys;
     m_pRawFileSys = nullptr;
     m_carver.m_pRawFileSys = nullptr;
-    pApp.m_hashObjectMap.clear();
     pApp.m_hashTreeItemById.clear();
     pApp.m_hashRootItemById.clear();
     pApp.m_mapNXSBCopies.clear();
-    m_hashPrivateId.clear();
-    m_hashStreamOwner.clear();
-    m_hashParentIds.clear();
-    m_hashWantedParents.clear();
-    m_hashInsertedFolders.clear();
-    m_listParentIds.clear();
+    FreeContentsInBackground(pApp.m_hashObjectMap, m_hashPrivateId, m_hashStreamOwner, m_hashParentIds,
+                             m_hashWantedParents, m_hashInsertedFolders, m_listParentIds);
     if (m_nFd > 0)
         CloseDisk(m_nFd);
     m_nFd = 0;

@@ -1,6 +1,7 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include "platform/OpticalDevice.h"
+#include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/HFSFileSys.h"
@@ -295,21 +296,23 @@ void CDFilesys::CleanUp()
         pApp.m_nCDDescriptor = 0;
         m_bOpenedDevice = false;
     }
-    while (_CD_SESSION_SCAN_RECORD* scan = m_pSessionHead) {
-        m_pSessionHead = scan->pNext;
-        CleanVolDesc(&scan->pvd);
-        CleanVolDesc(&scan->svd);
-        std::free(scan);
-    }
-    m_pSessionTail = nullptr;
-    while (_OLD_FS_RECORD* node = m_pOldHead) {
-        m_pOldHead = node->pNext;
-        std::free(node);
-    }
-    m_pOldTail = nullptr;
-    m_oldTables.clear();
-    m_visited.clear();
-    m_badSectors.clear();
+    // A large disc leaves hundreds of thousands of small blocks: they are
+    // freed on the freeing thread, not where the results are given up.
+    FreeInBackground([sessions = m_pSessionHead, old = m_pOldHead]() mutable {
+        while (_CD_SESSION_SCAN_RECORD* scan = sessions) {
+            sessions = scan->pNext;
+            CleanVolDesc(&scan->pvd);
+            CleanVolDesc(&scan->svd);
+            std::free(scan);
+        }
+        while (_OLD_FS_RECORD* node = old) {
+            old = node->pNext;
+            std::free(node);
+        }
+    });
+    m_pSessionHead = m_pSessionTail = nullptr;
+    m_pOldHead = m_pOldTail = nullptr;
+    FreeContentsInBackground(m_oldTables, m_visited, m_badSectors);
     m_frames = {};
     m_directoryBuffers.clear();
     m_linkTargets.clear();

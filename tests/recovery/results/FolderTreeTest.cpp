@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <vector>
+
 namespace {
 
 using FolderTree = ResultsWindowFixture;
@@ -155,6 +157,46 @@ TEST_F(FolderTree, RenamingAFolderOfTheRootList)
     EXPECT_EQ(+pApp.m_pNTDirTail->qwModifyDate, 1234u);
     EXPECT_EQ(Item(20)->text(0), newName);
     m_window->RemoveFromRootList(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Giving the results up shows the busy dialog's steps for every 50 entries
+// and for each engine, and leaves every index empty.
+TEST_F(FolderTree, CleanListStepsAndEmptiedIndexes)
+{
+    m_window->AddDirTreeRootItem(1);
+    // With the root, 120 entries.
+    for (unsigned long long id = 10; id < 129; ++id) {
+        tagNTDIR file = Entry(id, 1, false, 1);
+        const QString name = QStringLiteral("file %1.txt").arg(id);
+        m_window->AppendFoundEntry(&file, name.constData(), true);
+    }
+    ASSERT_EQ(pApp.m_hashNTDirById.size(), 120);
+    std::vector<unsigned long> started;
+    std::vector<unsigned long> progress;
+    int finished = 0;
+    QObject listener;   // the fixture's own clean-up is not recorded
+    QObject::connect(m_window.get(), &ScanResults::CleanListStarted, &listener,
+                     [&](unsigned long m) { started.push_back(m); });
+    QObject::connect(m_window.get(), &ScanResults::CleanListProgress, &listener,
+                     [&](unsigned long v) { progress.push_back(v); });
+    QObject::connect(m_window.get(), &ScanResults::CleanListFinished, &listener, [&] { ++finished; });
+
+    m_window->CleanList();
+    EXPECT_EQ(started, std::vector<unsigned long>{127});
+    EXPECT_EQ(progress, (std::vector<unsigned long>{0, 50, 100, 121, 122, 123, 124, 125}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(pApp.m_pNTDirHead, nullptr);
+    EXPECT_TRUE(pApp.m_hashNTDirById.isEmpty());
+    EXPECT_TRUE(pApp.m_hashFoundByExt.isEmpty());
+    EXPECT_TRUE(pApp.m_hashFileListByExt.isEmpty());
+    EXPECT_TRUE(pApp.m_hashExtByCategory.isEmpty());
+    EXPECT_TRUE(pApp.m_hashCategoryCount.isEmpty());
+    EXPECT_TRUE(pApp.m_listFoundExtIds.isEmpty());
+    EXPECT_EQ(m_window->m_treeLeft->topLevelItemCount(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ResultsFixture.h"
 
+#include "recovery/core/BackgroundFree.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FoundEntryBlocks.h"
 #include "recovery/results/FoundEntryName.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,47 @@ TEST_F(FoundEntryList, CarvedAndHeapRecordsLiveAndGoTogether)
     tagNTDIR file = Entry(10, 1, false, 1);
     EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&file, QStringLiteral("again.png").constData(), true)),
               QStringLiteral("again.png"));
+}
+
+// Given up, a list's records are freed on the freeing thread: the indexes are
+// empty at once, and the next scan's list grows in chunks of its own while the
+// old records still wait (the sanitizer build reports any block of the new
+// list that the old one's release frees or reads).
+TEST_F(FoundEntryList, ANewListGrowsWhileTheOldOneIsFreed)
+{
+    const auto fill = [this](const QString& pattern) {
+        m_sink.CreateRootItemEntry(1, 1);
+        std::vector<tagNTDIR*> records;
+        for (unsigned long long id = 10; id < 6010; ++id) {
+            tagNTDIR file = Entry(id, 1, false, 1);
+            const QString name = pattern.arg(id);
+            records.push_back(m_sink.AppendFoundEntry(&file, name.constData(), true));
+        }
+        return records;
+    };
+    fill(QStringLiteral("old-%1.jpg"));
+    auto* heap = static_cast<tagNTDIR*>(std::calloc(1, sizeof(tagNTDIR)));
+    heap->qwEntryId = 9000;
+    heap->pName = FoundEntryName::NewBlock(QStringLiteral("heap.txt"));
+    pApp.m_pNTDirTail->pNext = heap;
+    pApp.m_pNTDirTail = heap;
+
+    std::mutex gate;
+    gate.lock();
+    FreeInBackground([&gate] { std::lock_guard<std::mutex> wait(gate); });
+    m_sink.ReleaseFoundEntries();
+    EXPECT_EQ(pApp.m_pNTDirHead, nullptr);
+    EXPECT_TRUE(pApp.m_hashNTDirById.isEmpty());
+    EXPECT_TRUE(pApp.m_hashFoundByExt.isEmpty());
+    EXPECT_TRUE(pApp.m_hashFileListByExt.isEmpty());
+    EXPECT_TRUE(pApp.m_listFoundExtIds.isEmpty());
+
+    const std::vector<tagNTDIR*> fresh = fill(QStringLiteral("new-%1.png"));
+    gate.unlock();
+    WaitForBackgroundFrees();
+    EXPECT_EQ(MultiValues(pApp.m_hashFoundByExt, 1UL).size(), 6000);
+    for (size_t i = 0; i < fresh.size(); i += 599)
+        EXPECT_EQ(NameOf(fresh[i]), QStringLiteral("new-%1.png").arg(10 + i));
 }
 
 TEST(FoundEntryBlocks, ChunksAndTheHeap)

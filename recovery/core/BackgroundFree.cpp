@@ -1,0 +1,108 @@
+#include "recovery/core/BackgroundFree.h"
+
+#include <malloc.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Set when the freeing thread has ended with the program: objects destroyed
+// after it (the program's globals) free their memory themselves.
+bool g_bFreeingEnded = false;
+
+class FreeingThread
+{
+public:
+    ~FreeingThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        g_bFreeingEnded = true;
+    }
+
+    void Add(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            ++m_added;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const unsigned long long target = m_added;
+        m_done.wait(lock, [&] { return m_finished >= target; });
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;   // stopping, and nothing left to free
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;   // what the job held goes before it counts as done
+            lock.lock();
+            if (m_jobs.empty() && !m_stopping) {
+                // The blocks freed wait in the heap's lists of small blocks,
+                // which the next large request of any thread would first
+                // merge: they are merged here, and the pages left free handed
+                // back. Not at the program's end, where that is wasted.
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
+            ++m_finished;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::function<void()>> m_jobs;
+    unsigned long long m_added = 0;
+    unsigned long long m_finished = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+FreeingThread& Freeing()
+{
+    static FreeingThread thread;
+    return thread;
+}
+
+}  // namespace
+
+void FreeInBackground(std::function<void()> job)
+{
+    if (g_bFreeingEnded)
+        job();
+    else
+        Freeing().Add(std::move(job));
+}
+
+void WaitForBackgroundFrees()
+{
+    if (!g_bFreeingEnded)
+        Freeing().Wait();
+}
