@@ -150,6 +150,9 @@ public slots:
     void OnRunProcess();
     void OnClickedBackBtn();
     void OnItemClicked(QTreeWidgetItem* item, int column);
+    void OnRepairItemClicked(QTreeWidgetItem* item, int column);
+    void OnCheckBoxbtnClicked(bool checked);
+    void OnSaveCheckBoxbtnClicked(bool checked);
     void SaveImage();
     void OnThumbnailHideChkBox(bool show);
     void OnClickAddReference(int rowId);

@@ -90,6 +90,23 @@ void BrowseRepair::ShowPreviewPlaceholder()
     Preview_Label->show();
 }
 
+// Select All of the results ticks or unticks every output; Save is offered
+// only while an output is ticked, so a run without outputs offers none.
+void BrowseRepair::OnSaveCheckBoxbtnClicked(bool checked)
+{
+    m_app.m_bRefApplyToAll = 0;
+    checkBox1_2->setTristate(false);
+    checkBox1_2->setChecked(checked);
+    bool anyTicked = false;
+    for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
+        if ((*it)->text(4).toInt() != RepairStatus::Result)
+            continue;
+        (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        anyTicked = anyTicked || checked;
+    }
+    SaveRepairBtn_2->setEnabled(anyTicked);
+}
+
 void BrowseRepair::OnThumbnailHideChkBox(bool show)
 {
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {

@@ -20,10 +20,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +68,17 @@ QStringList Copies(WindowFixture& f, const QString& fixture, int count)
     for (int i = 0; i < count; ++i)
         paths << f.tree.Write(QStringLiteral("batch/IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')), bytes);
     return paths;
+}
+
+// A person's click on the tick box of a row.
+void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 } // namespace
@@ -320,4 +335,84 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     EXPECT_TRUE(DecodesCleanly(saved));
     EXPECT_GE(Psnr(saved, JpegFixture("q75t.jpg")), 40.0);
     EXPECT_EQ(Fingerprints({wiped, sample}), before);
+}
+
+TEST(RepairWindow, SelectAllBoxesFollowTheTicks)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QStringList photos = Copies(f, "q75t.jpg", 3);
+    f.AddByDialog(photos);
+    QTreeWidget* list = f.window->m_treeFileList;
+    QCheckBox* all = f.window->checkBox1;
+    QPushButton* repair = f.window->StartRepairFilesBtn;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        Qt::CheckState box;
+        bool repairEnabled;
+        int ticked;
+    } steps[] = {
+        {"untick the second row", [&] { ClickTick(list, list->topLevelItem(1)); }, Qt::PartiallyChecked, true, 2},
+        {"untick the others", [&] { ClickTick(list, list->topLevelItem(0)); ClickTick(list, list->topLevelItem(2)); },
+         Qt::Unchecked, false, 0},
+        {"Select All on", [&] { all->click(); }, Qt::Checked, true, 3},
+        {"Select All off", [&] { all->click(); }, Qt::Unchecked, false, 0},
+        {"Select All on again", [&] { all->click(); }, Qt::Checked, true, 3},
+        {"untick one, then add a photo",
+         [&] {
+             ClickTick(list, list->topLevelItem(0));
+             f.AddByDialog({f.tree.Write("more/extra.jpg", ReadFile(JpegFixture("q90.jpg")))});
+         },
+         Qt::PartiallyChecked, true, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        int ticked = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            ticked += list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+        EXPECT_EQ(ticked, step.ticked);
+        EXPECT_EQ(all->checkState(), step.box);
+        EXPECT_EQ(repair->isEnabled(), step.repairEnabled);
+    }
+    f.Shot(f.window.get(), "select-all-partly");
+
+    // The results' Select All: off and on again ticks every output and offers Save.
+    repair->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QCheckBox* results = f.window->checkBox1_2;
+    QTreeWidgetItem* output = f.InputRows().value(1)->child(0);
+    ASSERT_NE(output, nullptr);
+    results->click();
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+    ClickTick(f.window->m_treeRepairList, output);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
+    EXPECT_EQ(results->checkState(), Qt::PartiallyChecked);
+    results->click();
+    results->click();
+    results->click();
+    EXPECT_EQ(results->checkState(), Qt::Checked);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+}
+
+TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919) >> 3);
+    f.AddByDialog({f.tree.Write("photos/noise.jpg", noise)});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    ASSERT_EQ(f.InputRows().value(0)->childCount(), 0);
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+    f.window->checkBox1_2->click();
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
 }
