@@ -229,6 +229,7 @@ private:
     void EnterRunScreen();
     void BuildRepairScreen();
     void ShowHomeScreen();
+    void FitCaptions();
     bool AlreadyAdded(const QString& path);
     void AddFileRow(const QString& path);
     void SetRowState(QTreeWidgetItem* row, int status);

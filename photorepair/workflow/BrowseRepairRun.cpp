@@ -86,6 +86,7 @@ void BrowseRepair::EnterRunScreen()
     frame->hide();
     frame2->show();
     label_3->setText(tr("Repairing Selected photos"));
+    FitCaptions();
     progressBar_2->setRange(0, m_nRepairTotal);
     progressBar_2->setValue(0);
     for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
@@ -292,6 +293,7 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
         return;
 
     label_3->setText(tr("Repair process completed."));
+    FitCaptions();
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "
                         "preview it. "));
     m_runModal(CompletionMsgObj);

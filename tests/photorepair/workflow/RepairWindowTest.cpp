@@ -7,6 +7,7 @@
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/TextFit.h"
 #include "platform/ToolRunner.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/RawFixtureBuilder.h"
@@ -385,6 +386,14 @@ TEST(RepairWindow, SelectAllBoxesFollowTheTicks)
     // The results' Select All: off and on again ticks every output and offers Save.
     repair->click();
     ASSERT_TRUE(f.WaitForCompletion());
+    // Its caption, the thumbnail box's and the heading are read whole, side by side.
+    BrowseRepair* w = f.window.get();
+    for (QWidget* caption : {static_cast<QWidget*>(w->SelectAll_labl), static_cast<QWidget*>(w->ShowLabl),
+                             static_cast<QWidget*>(w->label_3)})
+        EXPECT_GE(caption->width(), TextFitWidth(caption)) << caption->objectName().toStdString();
+    EXPECT_LT(w->SelectAll_labl->geometry().right(), w->checkBox3->x());
+    EXPECT_LT(w->checkBox3->geometry().right(), w->ShowLabl->x());
+    f.Shot(w, "results-captions");
     QCheckBox* results = f.window->checkBox1_2;
     QTreeWidgetItem* output = f.InputRows().value(1)->child(0);
     ASSERT_NE(output, nullptr);
