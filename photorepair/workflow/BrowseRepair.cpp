@@ -236,6 +236,7 @@ void BrowseRepair::BuildRepairScreen()
     m_treeRepairList->setColumnWidth(3, 70);
     m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
+    m_treeRepairList->installEventFilter(this);
 
     graphicsView = Widget<QGraphicsView>(frame2, "graphicsView", QRect());
     graphicsView->setFrameShadow(QFrame::Plain);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -88,6 +89,17 @@ void BrowseRepair::ShowPreviewPlaceholder()
     }
     graphicsView->hide();
     Preview_Label->show();
+}
+
+// The space bar ticks nothing in the result list: a tick is a click on its box.
+bool BrowseRepair::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_treeRepairList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // Select All of the results ticks or unticks every output; Save is offered

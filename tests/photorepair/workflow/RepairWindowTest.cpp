@@ -408,6 +408,13 @@ TEST(RepairWindow, SelectAllBoxesFollowTheTicks)
     EXPECT_EQ(results->checkState(), Qt::Checked);
     EXPECT_EQ(output->checkState(0), Qt::Checked);
     EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+
+    // The space bar changes no tick: only a click on a box does.
+    QTreeWidget* results_list = f.window->m_treeRepairList;
+    QTest::mouseClick(results_list->viewport(), Qt::LeftButton, {}, results_list->visualItemRect(output).center());
+    results_list->setCurrentItem(output);
+    QTest::keyClick(results_list, Qt::Key_Space);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
 }
 
 TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
