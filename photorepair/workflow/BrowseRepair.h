@@ -236,6 +236,7 @@ private:
     void SetRowState(QTreeWidgetItem* row, int status);
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
+    void SetLanguagePicture(const QString& stem);
     void EndRunReset();
     void StopAndWaitForWorker();
     void ClearRunFolder();

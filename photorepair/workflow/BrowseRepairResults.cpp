@@ -73,20 +73,25 @@ void BrowseRepair::ShowPreview(const QImage& picture)
     graphicsView->show();
 }
 
+// The picture `stem` of the interface language on the preview area; with no
+// language set it keeps the picture it has.
+void BrowseRepair::SetLanguagePicture(const QString& stem)
+{
+    const std::pair<bool, const char*> languages[] = {
+        {m_app.bEnLocale, "en"}, {m_app.bFrenchLocale, "fr"}, {m_app.bItalian, "it"}, {m_app.bSpanish, "es"},
+        {m_app.bGermanLocale, "de"}, {m_app.bChinese, "cn"}, {m_app.bJapanese, "ja"}};
+    for (const auto& [set, code] : languages) {
+        if (set) {
+            Preview_Label->setPixmap(QPixmap(":/res/" + stem + QLatin1String(code) + ".png"));
+            return;
+        }
+    }
+}
+
 // The no-preview picture of the interface language, over the hidden view.
 void BrowseRepair::ShowPreviewPlaceholder()
 {
-    const std::pair<bool, const char*> pictures[] = {
-        {m_app.bEnLocale, ":/res/previewen.png"}, {m_app.bFrenchLocale, ":/res/previewfr.png"},
-        {m_app.bItalian, ":/res/previewit.png"},  {m_app.bSpanish, ":/res/previewes.png"},
-        {m_app.bGermanLocale, ":/res/previewde.png"}, {m_app.bChinese, ":/res/previewcn.png"},
-        {m_app.bJapanese, ":/res/previewja.png"}};
-    for (const auto& [set, resource] : pictures) {
-        if (set) {
-            Preview_Label->setPixmap(QPixmap(QString::fromLatin1(resource)));
-            break;
-        }
-    }
+    SetLanguagePicture(QStringLiteral("preview"));
     graphicsView->hide();
     Preview_Label->show();
 }

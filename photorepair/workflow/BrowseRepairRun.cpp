@@ -294,6 +294,8 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
 
     label_3->setText(tr("Repair process completed."));
     FitCaptions();
+    // Until a row is chosen the preview area shows the language's picture.
+    SetLanguagePicture(QStringLiteral("preview1"));
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "
                         "preview it. "));
     m_runModal(CompletionMsgObj);

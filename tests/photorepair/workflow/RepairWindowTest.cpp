@@ -394,6 +394,11 @@ TEST(RepairWindow, SelectAllBoxesFollowTheTicks)
     EXPECT_LT(w->SelectAll_labl->geometry().right(), w->checkBox3->x());
     EXPECT_LT(w->checkBox3->geometry().right(), w->ShowLabl->x());
     f.Shot(w, "results-captions");
+    // Until a row is chosen the preview area shows the language's picture.
+    EXPECT_TRUE(w->Preview_Label->isVisible());
+    EXPECT_EQ(w->Preview_Label->pixmap(Qt::ReturnByValue).toImage(),
+              QPixmap(":/res/preview1en.png").toImage());
+    EXPECT_FALSE(QPixmap(":/res/preview1en.png").isNull());
     QCheckBox* results = f.window->checkBox1_2;
     QTreeWidgetItem* output = f.InputRows().value(1)->child(0);
     ASSERT_NE(output, nullptr);
