@@ -82,6 +82,30 @@ void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
 
+// The colour a person sees the button's text in: "blue" or "grey" by its
+// drawn pixels, "other" else.
+QString TextColour(QPushButton* button)
+{
+    const QImage drawn = button->grab().toImage();
+    bool blue = false;
+    bool grey = false;
+    bool dark = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            blue = blue || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+            dark = dark || (c.red() < 60 && c.green() < 60 && c.blue() < 60);
+            grey = grey || (c.red() > 100 && c.red() < 180 && qAbs(c.red() - c.blue()) < 12 &&
+                            qAbs(c.red() - c.green()) < 12);
+        }
+    }
+    if (blue && !dark)
+        return "blue";
+    if (grey && !blue && !dark)
+        return "grey";
+    return "other";
+}
+
 } // namespace
 
 TEST(RepairWindow, AddRepairPreviewAndSave)
@@ -429,9 +453,28 @@ TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 7919) >> 3);
-    f.AddByDialog({f.tree.Write("photos/noise.jpg", noise)});
+    const QString heic = MakeHeic(f.tree);
+    f.AddByDialog({f.tree.Write("photos/noise.jpg", noise), heic});
+    // The HEIC's offer of a sample is grey while the run is being summed up,
+    // blue once the summary is closed.
+    QString offerDuringSummary;
+    const auto answer = f.window->m_runModal;
+    f.window->m_runModal = [&](QDialog* dialog) {
+        if (dialog->objectName() == "CompletionMsg") {
+            if (auto* button = qobject_cast<QPushButton*>(
+                    f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7)))
+                offerDuringSummary = button->text() + " " + TextColour(button);
+        }
+        answer(dialog);
+    };
     f.window->StartRepairFilesBtn->click();
     ASSERT_TRUE(f.WaitForCompletion());
+    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offerDuringSummary, "Advance repair grey");
+    EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advance Repair blue");
+    EXPECT_TRUE(offer->isEnabled());
+    f.window->m_runModal = answer;
     ASSERT_EQ(f.InputRows().value(0)->childCount(), 0);
     EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
     f.window->checkBox1_2->click();
