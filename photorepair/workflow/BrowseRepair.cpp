@@ -211,10 +211,8 @@ void BrowseRepair::BuildHomeScreen()
     connect(AddFilesBtn, &QPushButton::clicked, this, &BrowseRepair::AddFilesProcess);
     connect(RemovFileBtn, &QPushButton::clicked, this, &BrowseRepair::OnRemoveFiles);
     connect(StartRepairFilesBtn, &QPushButton::clicked, this, &BrowseRepair::OnSaveWindow);
-    connect(checkBox1, &QCheckBox::clicked, this, [this](bool checked) {
-        for (int i = 0; i < m_treeFileList->topLevelItemCount(); ++i)
-            m_treeFileList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    });
+    connect(checkBox1, &QCheckBox::clicked, this, &BrowseRepair::OnCheckBoxbtnClicked);
+    connect(m_treeFileList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnRepairItemClicked);
 }
 
 void BrowseRepair::BuildRepairScreen()
@@ -238,6 +236,7 @@ void BrowseRepair::BuildRepairScreen()
     m_treeRepairList->setColumnWidth(3, 70);
     m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
+    m_treeRepairList->installEventFilter(this);
 
     graphicsView = Widget<QGraphicsView>(frame2, "graphicsView", QRect());
     graphicsView->setFrameShadow(QFrame::Plain);
@@ -276,14 +275,7 @@ void BrowseRepair::BuildRepairScreen()
     connect(BackBtn_2, &QPushButton::clicked, this, &BrowseRepair::OnClickedBackBtn);
     connect(SaveRepairBtn_2, &QPushButton::clicked, this, &BrowseRepair::SaveImage);
     connect(checkBox3, &QCheckBox::toggled, this, &BrowseRepair::OnThumbnailHideChkBox);
-    connect(checkBox1_2, &QCheckBox::clicked, this, [this](bool checked) {
-        m_app.m_bRefApplyToAll = 0;
-        for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-            if ((*it)->text(4).toInt() == 4)
-                (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        }
-        SaveRepairBtn_2->setEnabled(checked);
-    });
+    connect(checkBox1_2, &QCheckBox::clicked, this, &BrowseRepair::OnSaveCheckBoxbtnClicked);
 }
 
 // Pictures and colours of the buttons; texts come with the language.
@@ -395,4 +387,5 @@ void BrowseRepair::ShowHomeScreen()
         widget->setVisible(rows);
         widget->setEnabled(rows);
     }
+    OnRepairItemClicked(nullptr, 0);
 }

@@ -150,6 +150,9 @@ public slots:
     void OnRunProcess();
     void OnClickedBackBtn();
     void OnItemClicked(QTreeWidgetItem* item, int column);
+    void OnRepairItemClicked(QTreeWidgetItem* item, int column);
+    void OnCheckBoxbtnClicked(bool checked);
+    void OnSaveCheckBoxbtnClicked(bool checked);
     void SaveImage();
     void OnThumbnailHideChkBox(bool show);
     void OnClickAddReference(int rowId);
@@ -188,6 +191,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void OnShowProgresslabel(QString text, QString percent);
@@ -226,11 +230,13 @@ private:
     void EnterRunScreen();
     void BuildRepairScreen();
     void ShowHomeScreen();
+    void FitCaptions();
     bool AlreadyAdded(const QString& path);
     void AddFileRow(const QString& path);
     void SetRowState(QTreeWidgetItem* row, int status);
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
+    void SetLanguagePicture(const QString& stem);
     void EndRunReset();
     void StopAndWaitForWorker();
     void ClearRunFolder();

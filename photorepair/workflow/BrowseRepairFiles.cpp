@@ -121,7 +121,32 @@ void BrowseRepair::AddFileRow(const QString& path)
     QFont bold = row->font(0);
     bold.setBold(true);
     row->setFont(0, bold);
-    checkBox1->setChecked(true);
+}
+
+// Select All and Repair follow the rows' ticks: Repair with no photo ticked
+// would start nothing.
+void BrowseRepair::OnRepairItemClicked(QTreeWidgetItem*, int)
+{
+    const int rows = m_treeFileList->topLevelItemCount();
+    if (rows == 0)
+        return;
+    int ticked = 0;
+    for (int i = 0; i < rows; ++i)
+        ticked += m_treeFileList->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+    checkBox1->setTristate(true);
+    checkBox1->setCheckState(ticked == 0 ? Qt::Unchecked : ticked == rows ? Qt::Checked : Qt::PartiallyChecked);
+    StartRepairFilesBtn->setEnabled(ticked > 0);
+}
+
+// A click on the box ticks or unticks every row; from the partly ticked
+// state it ticks them all, whatever step the box itself took.
+void BrowseRepair::OnCheckBoxbtnClicked(bool checked)
+{
+    checkBox1->setTristate(false);
+    checkBox1->setChecked(checked);
+    for (int i = 0; i < m_treeFileList->topLevelItemCount(); ++i)
+        m_treeFileList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    StartRepairFilesBtn->setEnabled(checked && m_treeFileList->topLevelItemCount() > 0);
 }
 
 void BrowseRepair::OnRemoveFiles()

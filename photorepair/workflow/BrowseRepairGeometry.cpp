@@ -4,6 +4,9 @@
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/DrgDrp.h"
+#include "platform/TextFit.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QFrame>
@@ -175,6 +178,21 @@ void BrowseRepair::SetFixedSizeWidget()
     const QVector<QWidget*> widgets = GeometryWidgets();
     for (int place = 0; place < widgets.size(); ++place)
         widgets[place]->setGeometry(m_Geometry[place]);
+    FitCaptions();
+}
+
+// The headings and the captions beside the boxes keep their whole text in a
+// wider face than the layout was made for; the thumbnail box and its caption
+// move right when Select All needs their room.
+void BrowseRepair::FitCaptions()
+{
+    const int boxGap = std::max(checkBox3->x() - SelectAll_labl->geometry().right(), 4);
+    const int captionGap = std::max(ShowLabl->x() - checkBox3->geometry().right(), 2);
+    for (QWidget* caption : {static_cast<QWidget*>(label_2), static_cast<QWidget*>(SelectAll_labl),
+                             static_cast<QWidget*>(ShowLabl), static_cast<QWidget*>(label_3)})
+        FitWidthToText(caption);
+    checkBox3->move(std::max(checkBox3->x(), SelectAll_labl->geometry().right() + boxGap), checkBox3->y());
+    ShowLabl->move(std::max(ShowLabl->x(), checkBox3->geometry().right() + captionGap), ShowLabl->y());
 }
 
 void BrowseRepair::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -72,22 +73,55 @@ void BrowseRepair::ShowPreview(const QImage& picture)
     graphicsView->show();
 }
 
+// The picture `stem` of the interface language on the preview area; with no
+// language set it keeps the picture it has.
+void BrowseRepair::SetLanguagePicture(const QString& stem)
+{
+    const std::pair<bool, const char*> languages[] = {
+        {m_app.bEnLocale, "en"}, {m_app.bFrenchLocale, "fr"}, {m_app.bItalian, "it"}, {m_app.bSpanish, "es"},
+        {m_app.bGermanLocale, "de"}, {m_app.bChinese, "cn"}, {m_app.bJapanese, "ja"}};
+    for (const auto& [set, code] : languages) {
+        if (set) {
+            Preview_Label->setPixmap(QPixmap(":/res/" + stem + QLatin1String(code) + ".png"));
+            return;
+        }
+    }
+}
+
 // The no-preview picture of the interface language, over the hidden view.
 void BrowseRepair::ShowPreviewPlaceholder()
 {
-    const std::pair<bool, const char*> pictures[] = {
-        {m_app.bEnLocale, ":/res/previewen.png"}, {m_app.bFrenchLocale, ":/res/previewfr.png"},
-        {m_app.bItalian, ":/res/previewit.png"},  {m_app.bSpanish, ":/res/previewes.png"},
-        {m_app.bGermanLocale, ":/res/previewde.png"}, {m_app.bChinese, ":/res/previewcn.png"},
-        {m_app.bJapanese, ":/res/previewja.png"}};
-    for (const auto& [set, resource] : pictures) {
-        if (set) {
-            Preview_Label->setPixmap(QPixmap(QString::fromLatin1(resource)));
-            break;
-        }
-    }
+    SetLanguagePicture(QStringLiteral("preview"));
     graphicsView->hide();
     Preview_Label->show();
+}
+
+// The space bar ticks nothing in the result list: a tick is a click on its box.
+bool BrowseRepair::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_treeRepairList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Select All of the results ticks or unticks every output; Save is offered
+// only while an output is ticked, so a run without outputs offers none.
+void BrowseRepair::OnSaveCheckBoxbtnClicked(bool checked)
+{
+    m_app.m_bRefApplyToAll = 0;
+    checkBox1_2->setTristate(false);
+    checkBox1_2->setChecked(checked);
+    bool anyTicked = false;
+    for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
+        if ((*it)->text(4).toInt() != RepairStatus::Result)
+            continue;
+        (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        anyTicked = anyTicked || checked;
+    }
+    SaveRepairBtn_2->setEnabled(anyTicked);
 }
 
 void BrowseRepair::OnThumbnailHideChkBox(bool show)

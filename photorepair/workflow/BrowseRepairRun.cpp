@@ -38,7 +38,8 @@ void SetButtonLook(QPushButton* button, const QColor& colour, const QString& tex
     font.setUnderline(true);
     button->setFont(font);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("text-align: left;"));
+    // A style sheet takes the place of the palette's text colour: it names the colour itself.
+    button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(colour.name()));
     button->setText(text);
     button->setEnabled(enabled);
     button->show();
@@ -86,6 +87,7 @@ void BrowseRepair::EnterRunScreen()
     frame->hide();
     frame2->show();
     label_3->setText(tr("Repairing Selected photos"));
+    FitCaptions();
     progressBar_2->setRange(0, m_nRepairTotal);
     progressBar_2->setValue(0);
     for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
@@ -257,7 +259,11 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
             const int rowId = row->text(5).toInt();
             connect(button, &QPushButton::clicked, this, [this, rowId] { OnClickAddReference(rowId); });
         }
-        SetButtonLook(button, Qt::blue, tr("Advance Repair"), true);
+        // While the run goes on the offer is grey; its end makes it blue.
+        if (m_bRunActive)
+            SetButtonLook(button, Qt::gray, tr("Advance repair"), true);
+        else
+            SetButtonLook(button, Qt::blue, tr("Advance Repair"), true);
     } else if (status == RepairStatus::Stopped) {
         if (!button) {
             button = new QPushButton(m_treeRepairList);
@@ -275,7 +281,6 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 // per-file state, then show the results.
 void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
 {
-    m_bRunActive = false;
     m_app.m_bJpegRefRepairJob = 0;
     for (int id : unfinishedRows) {
         if (QTreeWidgetItem* row = m_inputRows.value(id))
@@ -287,14 +292,23 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
                 SetRowState(row, RepairStatus::AdvanceOffered);
         }
     }
+    m_bRunActive = false;
     EndRunReset();
     if (m_bClosing)
         return;
 
     label_3->setText(tr("Repair process completed."));
+    FitCaptions();
+    // Until a row is chosen the preview area shows the language's picture.
+    SetLanguagePicture(QStringLiteral("preview1"));
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "
                         "preview it. "));
     m_runModal(CompletionMsgObj);
+    // The offers of a sample turn from grey to blue once the summary is closed.
+    for (QTreeWidgetItem* row : qAsConst(m_inputRows)) {
+        if (OffersAdvanceRepair(row))
+            SetRowState(row, row->text(4).toInt());
+    }
 
     for (QWidget* w : {static_cast<QWidget*>(progressBar_2), static_cast<QWidget*>(label_RepairFileName),
                        static_cast<QWidget*>(Percnt_Label), static_cast<QWidget*>(StopRepairProcessBtn_2)})

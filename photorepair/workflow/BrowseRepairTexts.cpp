@@ -79,6 +79,7 @@ void BrowseRepair::RetranslateUi()
     StartRepairFilesBtn->setText(tr("Repair"));
     BackBtn_2->setText(QString());
     SetAddFilesPicture();
+    FitCaptions();
 }
 
 // Only a language change sets the texts and the layout of the language anew;

@@ -224,6 +224,10 @@
         <translation>高级修复</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>高级修复</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>已中止</translation>
     </message>

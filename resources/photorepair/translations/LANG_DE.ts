@@ -224,6 +224,10 @@
         <translation>Erweiterte Reparatur</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>Erweiterte Reparatur</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>Abgebrochen</translation>
     </message>

@@ -224,6 +224,10 @@
         <translation>Advance Repair</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>Advance repair</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>Aborted</translation>
     </message>

@@ -224,6 +224,10 @@
         <translation>Reparación avanzada</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>Reparación avanzada</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>Interrumpido</translation>
     </message>

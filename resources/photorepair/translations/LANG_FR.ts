@@ -224,6 +224,10 @@
         <translation>Réparation avancée</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>Réparation avancée</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>Interrompu</translation>
     </message>

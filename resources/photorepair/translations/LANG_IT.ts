@@ -224,6 +224,10 @@
         <translation>Riparazione avanzata</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>Riparazione avanzata</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>Interrotto</translation>
     </message>

@@ -224,6 +224,10 @@
         <translation>高度な修復</translation>
     </message>
     <message>
+        <source>Advance repair</source>
+        <translation>高度な修復</translation>
+    </message>
+    <message>
         <source>Aborted</source>
         <translation>中止</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "photorepair/workflow/BrowseRepair.h"
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/TextFit.h"
 #include "tests/support/TestTree.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,7 +91,11 @@ TEST(MainWindowLayout, RectanglesAndPictureFollowTheLanguage)
         EXPECT_EQ(window.AddFilesBtn->geometry(), c.addFiles) << c.picture;
         EXPECT_EQ(window.label->geometry(), c.title) << c.picture;
         EXPECT_EQ(window.label_4->geometry().x(), c.title.x() - (c.languageType == 5 ? 0 : 10)) << c.picture;
-        EXPECT_EQ(window.label_2->geometry(), c.selectAll) << c.picture;
+        // Where the layout's width cuts the caption, it grows to its text.
+        EXPECT_EQ(window.label_2->geometry(),
+                  QRect(c.selectAll.topLeft(),
+                        QSize(std::max(c.selectAll.width(), TextFitWidth(window.label_2)), c.selectAll.height())))
+            << c.picture;
         EXPECT_EQ(window.m_MoreToolsButton->geometry(), c.moreTools) << c.picture;
         EXPECT_EQ(window.SaveRepairBtn_2->geometry(), c.save) << c.picture;
         EXPECT_EQ(window.StopRepairProcessBtn_2->geometry(), c.stop) << c.picture;

@@ -7,6 +7,7 @@
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/TextFit.h"
 #include "platform/ToolRunner.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/RawFixtureBuilder.h"
@@ -20,10 +21,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +69,41 @@ QStringList Copies(WindowFixture& f, const QString& fixture, int count)
     for (int i = 0; i < count; ++i)
         paths << f.tree.Write(QStringLiteral("batch/IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')), bytes);
     return paths;
+}
+
+// A person's click on the tick box of a row.
+void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// The colour a person sees the button's text in: "blue" or "grey" by its
+// drawn pixels, "other" else.
+QString TextColour(QPushButton* button)
+{
+    const QImage drawn = button->grab().toImage();
+    bool blue = false;
+    bool grey = false;
+    bool dark = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            blue = blue || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+            dark = dark || (c.red() < 60 && c.green() < 60 && c.blue() < 60);
+            grey = grey || (c.red() > 100 && c.red() < 180 && qAbs(c.red() - c.blue()) < 12 &&
+                            qAbs(c.red() - c.green()) < 12);
+        }
+    }
+    if (blue && !dark)
+        return "blue";
+    if (grey && !blue && !dark)
+        return "grey";
+    return "other";
 }
 
 } // namespace
@@ -320,4 +360,123 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     EXPECT_TRUE(DecodesCleanly(saved));
     EXPECT_GE(Psnr(saved, JpegFixture("q75t.jpg")), 40.0);
     EXPECT_EQ(Fingerprints({wiped, sample}), before);
+}
+
+TEST(RepairWindow, SelectAllBoxesFollowTheTicks)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QStringList photos = Copies(f, "q75t.jpg", 3);
+    f.AddByDialog(photos);
+    QTreeWidget* list = f.window->m_treeFileList;
+    QCheckBox* all = f.window->checkBox1;
+    QPushButton* repair = f.window->StartRepairFilesBtn;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        Qt::CheckState box;
+        bool repairEnabled;
+        int ticked;
+    } steps[] = {
+        {"untick the second row", [&] { ClickTick(list, list->topLevelItem(1)); }, Qt::PartiallyChecked, true, 2},
+        {"untick the others", [&] { ClickTick(list, list->topLevelItem(0)); ClickTick(list, list->topLevelItem(2)); },
+         Qt::Unchecked, false, 0},
+        {"Select All on", [&] { all->click(); }, Qt::Checked, true, 3},
+        {"Select All off", [&] { all->click(); }, Qt::Unchecked, false, 0},
+        {"Select All on again", [&] { all->click(); }, Qt::Checked, true, 3},
+        {"untick one, then add a photo",
+         [&] {
+             ClickTick(list, list->topLevelItem(0));
+             f.AddByDialog({f.tree.Write("more/extra.jpg", ReadFile(JpegFixture("q90.jpg")))});
+         },
+         Qt::PartiallyChecked, true, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        int ticked = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            ticked += list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+        EXPECT_EQ(ticked, step.ticked);
+        EXPECT_EQ(all->checkState(), step.box);
+        EXPECT_EQ(repair->isEnabled(), step.repairEnabled);
+    }
+    f.Shot(f.window.get(), "select-all-partly");
+
+    // The results' Select All: off and on again ticks every output and offers Save.
+    repair->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    // Its caption, the thumbnail box's and the heading are read whole, side by side.
+    BrowseRepair* w = f.window.get();
+    for (QWidget* caption : {static_cast<QWidget*>(w->SelectAll_labl), static_cast<QWidget*>(w->ShowLabl),
+                             static_cast<QWidget*>(w->label_3)})
+        EXPECT_GE(caption->width(), TextFitWidth(caption)) << caption->objectName().toStdString();
+    EXPECT_LT(w->SelectAll_labl->geometry().right(), w->checkBox3->x());
+    EXPECT_LT(w->checkBox3->geometry().right(), w->ShowLabl->x());
+    f.Shot(w, "results-captions");
+    // Until a row is chosen the preview area shows the language's picture.
+    EXPECT_TRUE(w->Preview_Label->isVisible());
+    EXPECT_EQ(w->Preview_Label->pixmap(Qt::ReturnByValue).toImage(),
+              QPixmap(":/res/preview1en.png").toImage());
+    EXPECT_FALSE(QPixmap(":/res/preview1en.png").isNull());
+    QCheckBox* results = f.window->checkBox1_2;
+    QTreeWidgetItem* output = f.InputRows().value(1)->child(0);
+    ASSERT_NE(output, nullptr);
+    results->click();
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+    ClickTick(f.window->m_treeRepairList, output);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
+    EXPECT_EQ(results->checkState(), Qt::PartiallyChecked);
+    results->click();
+    results->click();
+    results->click();
+    EXPECT_EQ(results->checkState(), Qt::Checked);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+
+    // The space bar changes no tick: only a click on a box does.
+    QTreeWidget* results_list = f.window->m_treeRepairList;
+    QTest::mouseClick(results_list->viewport(), Qt::LeftButton, {}, results_list->visualItemRect(output).center());
+    results_list->setCurrentItem(output);
+    QTest::keyClick(results_list, Qt::Key_Space);
+    EXPECT_EQ(output->checkState(0), Qt::Checked);
+}
+
+TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919) >> 3);
+    const QString heic = MakeHeic(f.tree);
+    f.AddByDialog({f.tree.Write("photos/noise.jpg", noise), heic});
+    // The HEIC's offer of a sample is grey while the run is being summed up,
+    // blue once the summary is closed.
+    QString offerDuringSummary;
+    const auto answer = f.window->m_runModal;
+    f.window->m_runModal = [&](QDialog* dialog) {
+        if (dialog->objectName() == "CompletionMsg") {
+            if (auto* button = qobject_cast<QPushButton*>(
+                    f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7)))
+                offerDuringSummary = button->text() + " " + TextColour(button);
+        }
+        answer(dialog);
+    };
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offerDuringSummary, "Advance repair grey");
+    EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advance Repair blue");
+    EXPECT_TRUE(offer->isEnabled());
+    f.window->m_runModal = answer;
+    ASSERT_EQ(f.InputRows().value(0)->childCount(), 0);
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+    f.window->checkBox1_2->click();
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
 }
