@@ -22,6 +22,10 @@ void VideoRepairWindow::OnClickedSaveButton()
     saveDlgObj->customLoc->setChecked(false);
     saveDlgObj->RefPath_Edit->setText(QString());
     saveDlgObj->Save->setEnabled(true);
+    // Browse belongs to the custom location: left enabled by the last save,
+    // a folder chosen with it would go unused while the source location is
+    // selected, and the save would land beside the sources.
+    saveDlgObj->LocBrowse_Btn->setEnabled(false);
     WorkflowSeams::runModal(saveDlgObj);
 }
 

@@ -7,10 +7,14 @@
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,4 +224,78 @@ TEST(FileSaving, ChosenFolderShowsAsOneLineWithItsEndInView)
     const QScrollBar* across = dialog.RefPath_Edit->horizontalScrollBar();
     EXPECT_GT(across->maximum(), 0);
     EXPECT_EQ(across->value(), across->maximum());
+}
+
+// A second save into another folder: the person clicks Browse, types the
+// folder into the folder dialog and saves; the files go there, not into a
+// "Repaired" folder beside the source.
+TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString d = dir.path();
+    const QString source = MakeFile(d + "/card/clip.mov");
+    AddFiles(window, {source});
+    const QByteArray repaired("repaired bytes");
+    window.onBatch = [&](const QStringList& files) {
+        for (const QString& f : files)
+            strDeletedList << writeFile(RepairedFolderOf(f) + "/" + QFileInfo(f).fileName(), repaired);
+    };
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(1);
+    window.engine.File("clip.mov", true);
+    emit window.engine.RepairFinish();
+
+    // The first save into one folder.
+    const QString first = d + "/first";
+    QDir().mkpath(first);
+    WorkflowSeams::askFolder = [first](QWidget*, const QString&, const QString&) { return first; };
+    modals.Then([](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        save->customLoc->click();
+        save->LocBrowse_Btn->click();
+        save->Save->click();
+    });
+    window.OnClickedSaveButton();
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
+    EXPECT_EQ(contentOf(first + "/clip.mov"), repaired);
+
+    // The second into another, typed into the real folder dialog.
+    const QString second = d + "/second";
+    QDir().mkpath(second);
+    WorkflowSeams::askFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, caption, folder,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    };
+    bool browseOpenedEnabled = true;
+    modals.Then([&](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        browseOpenedEnabled = save->LocBrowse_Btn->isEnabled();
+        if (!save->LocBrowse_Btn->isEnabled())
+            QTest::mouseClick(save->customLoc, Qt::LeftButton);
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            typing.stop();
+            auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+            name->clear();
+            QTest::keyClicks(name, second);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        typing.start(20);
+        QTest::mouseClick(save->LocBrowse_Btn, Qt::LeftButton);
+        EXPECT_EQ(save->RefPath_Edit->toPlainText(), second);
+        QTest::mouseClick(save->Save, Qt::LeftButton);
+    });
+    window.ui.Select_All->click();
+    ASSERT_TRUE(window.ui.saveBtn->isEnabled());
+    QTest::mouseClick(window.ui.saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
+    EXPECT_FALSE(browseOpenedEnabled); // Browse waits for the custom location
+    EXPECT_EQ(contentOf(second + "/clip.mov"), repaired);
+    EXPECT_FALSE(QFileInfo::exists(d + "/card/Repaired"));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
 }
