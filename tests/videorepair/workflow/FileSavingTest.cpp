@@ -12,6 +12,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -268,12 +271,17 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
         return QFileDialog::getExistingDirectory(parent, caption, folder,
                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     };
+    // A confirmed exit in an earlier test leaves its quit pending, and the
+    // folder dialog's own loop would end at once: the application's loop
+    // takes it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     bool browseOpenedEnabled = true;
     modals.Then([&](QDialog* dlg) {
         auto* save = static_cast<SaveDlgClass*>(dlg);
         browseOpenedEnabled = save->LocBrowse_Btn->isEnabled();
         if (!save->LocBrowse_Btn->isEnabled())
-            QTest::mouseClick(save->customLoc, Qt::LeftButton);
+            save->customLoc->click();
         QTimer typing;
         QObject::connect(&typing, &QTimer::timeout, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -283,16 +291,20 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
             auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
             name->clear();
             QTest::keyClicks(name, second);
-            QTest::keyClick(name, Qt::Key_Return);
+            // The name's completion list may have opened: it takes a Return.
+            if (name->completer() && name->completer()->popup()->isVisible())
+                QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
+            auto* choose = chooser->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
+            choose->click();
         });
         typing.start(20);
-        QTest::mouseClick(save->LocBrowse_Btn, Qt::LeftButton);
+        save->LocBrowse_Btn->click();
         EXPECT_EQ(save->RefPath_Edit->toPlainText(), second);
-        QTest::mouseClick(save->Save, Qt::LeftButton);
+        save->Save->click();
     });
     window.ui.Select_All->click();
     ASSERT_TRUE(window.ui.saveBtn->isEnabled());
-    QTest::mouseClick(window.ui.saveBtn, Qt::LeftButton);
+    window.ui.saveBtn->click();
     ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
     EXPECT_FALSE(browseOpenedEnabled); // Browse waits for the custom location
     EXPECT_EQ(contentOf(second + "/clip.mov"), repaired);
