@@ -5,6 +5,7 @@
 #include "photorepair/dialogs/StopDlg.h"
 #include "platform/BundleLauncher.h"
 #include "platform/QuitShortcut.h"
+#include "platform/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AboutDlg.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
@@ -104,7 +105,7 @@ void VideoRepairWindow::OnInit()
         list->setTextElideMode(Qt::ElideMiddle);
         list->setRootIsDecorated(false);
     }
-    m_RepairTree->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
+    m_RepairTree->setFont(RepairListFont());
 
     for (QWidget* hidden : {static_cast<QWidget*>(ui.AddFileBtn), static_cast<QWidget*>(ui.RemoveBtn),
                             static_cast<QWidget*>(ui.RepairBtn), static_cast<QWidget*>(ui.ChnageLoc_Btn),
@@ -271,6 +272,7 @@ void VideoRepairWindow::changeEvent(QEvent* event)
             else if (row->text(ColRepairing) == QLatin1String("0"))
                 row->setText(ColStatus, tr("Awaiting Action"));
         }
+        FitRepairColumns();
     }
     QWidget::changeEvent(event);
 }
@@ -284,7 +286,7 @@ void VideoRepairWindow::SetStatus(QTreeWidgetItem* row, const QString& text, con
 {
     row->setData(ColStatus, Qt::ForegroundRole, QColor(QLatin1String(colour)));
     if (plainFont)
-        row->setFont(ColStatus, WorkflowDialog::DialogFont());
+        row->setFont(ColStatus, RepairListFont());
     row->setText(ColStatus, text);
 }
 
@@ -295,9 +297,11 @@ void VideoRepairWindow::StyleRowButton(int index, const QString& text, const QCo
     m_CurrentRowButton = m_RowButtonList.at(index);
     CustomButton* button = m_CurrentRowButton.button;
     WorkflowDialog::SetButtonTextColour(button, colour);
-    button->setFont(WorkflowDialog::UnderlinedFont());
+    button->setFont(RepairListFont(true));
     button->setStyleSheet(QStringLiteral("text-align:left;"));
     button->setText(text);
+    // As wide as its text, so that the whole button lies in its column.
+    button->setFixedWidth(RowButtonWidth(button));
     button->setVisible(show);
 }
 
@@ -308,7 +312,7 @@ void VideoRepairWindow::ColourRowButton(int index, const QColor& colour)
     m_CurrentRowButton = m_RowButtonList.at(index);
     CustomButton* button = m_CurrentRowButton.button;
     WorkflowDialog::SetButtonTextColour(button, colour);
-    button->setFont(WorkflowDialog::UnderlinedFont());
+    button->setFont(RepairListFont(true));
     button->show();
     button->setEnabled(true);
 }

@@ -80,13 +80,6 @@ QFont WorkflowDialog::DialogFont()
     return font;
 }
 
-QFont WorkflowDialog::UnderlinedFont()
-{
-    QFont font = DialogFont();
-    font.setUnderline(true);
-    return font;
-}
-
 void WorkflowDialog::SetButtonTextColour(QPushButton* button, const QColor& colour)
 {
     QPalette palette = button->palette();

@@ -33,7 +33,6 @@ public:
 
     // The dialog font: "Helvetica neue Medium" 13 points.
     static QFont DialogFont();
-    static QFont UnderlinedFont();
     // Sets the ButtonText brush of every colour group.
     static void SetButtonTextColour(QPushButton* button, const QColor& colour);
     static void StyleStandardButton(QPushButton* button, const QString& text);
