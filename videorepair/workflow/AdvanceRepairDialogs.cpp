@@ -32,7 +32,12 @@ AdvancedRepairDlg::AdvancedRepairDlg(QWidget*, QString path) : WorkflowDialog(nu
     cancle->setObjectName(QStringLiteral("cancle"));
     label = new QLabel(this);
     label->setWordWrap(true);
-    label->setFont(neue14());
+    // Its size in pixels, as the rectangle was drawn for: at 14 points of a
+    // Linux screen the introduction runs below its rectangle, its last
+    // paragraph out of sight.
+    QFont introFont(QStringLiteral("Helvetica Neue"));
+    introFont.setPixelSize(14);
+    label->setFont(introFont);
     MakeFrameless();
     SetFixedSizeWidget();
     Retranslate();

@@ -1,13 +1,16 @@
 #include "videorepair/workflow/WorkflowDialog.h"
 
+#include "platform/TextFit.h"
 #include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 
 WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease)
@@ -27,6 +30,8 @@ void WorkflowDialog::showEvent(QShowEvent* event)
     }
     if (over && over->isVisible())
         move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    // Callers set their texts after the rectangles.
+    FitTexts();
     QDialog::showEvent(event);
 }
 
@@ -41,6 +46,23 @@ void WorkflowDialog::SetFixedSizeWidget()
     setFixedSize(m_nFixedWidth, m_nFixedHeight);
     for (const auto& placed : m_Geometry)
         placed.first->setGeometry(placed.second);
+    FitTexts();
+}
+
+void WorkflowDialog::FitTexts()
+{
+    // The rectangles were drawn for a narrower face at a finer resolution: a
+    // radio button or check box label they cut gets the room it needs, up to
+    // the dialog's edge, and a message its height.
+    for (const auto& placed : m_Geometry) {
+        QWidget* widget = placed.first;
+        if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
+            const int edge = width() - widget->mapTo(this, QPoint(0, 0)).x();
+            widget->resize(qMin(edge, qMax(widget->width(), TextFitWidth(widget))), widget->height());
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+            FitHeightToText(label);
+        }
+    }
 }
 
 WorkflowDialog::Language WorkflowDialog::ChainLanguage(bool withChineseJapanese)

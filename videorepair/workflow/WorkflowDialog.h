@@ -63,6 +63,8 @@ protected:
     static Language LastSetLanguage(bool japaneseBeforeChinese);
 
     void StoreGeometry(Language language) { m_Geometry = GeometryFor(language); }
+    // Widens choice labels and heightens messages that their rectangles cut.
+    void FitTexts();
     void MakeFrameless();
 
     void mousePressEvent(QMouseEvent* event) override;
