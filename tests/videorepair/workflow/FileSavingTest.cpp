@@ -44,6 +44,20 @@ QString writeFile(const QString& path, const QByteArray& content)
     file.write(content);
     return path;
 }
+
+// Saves the checked rows into `folder` as a person does: the custom
+// location, Browse, the folder, Save.
+void saveInto(TestWindow& window, ModalScript& modals, const QString& folder)
+{
+    WorkflowSeams::askFolder = [folder](QWidget*, const QString&, const QString&) { return folder; };
+    modals.Then([](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        save->customLoc->click();
+        save->LocBrowse_Btn->click();
+        save->Save->click();
+    });
+    window.OnClickedSaveButton();
+}
 } // namespace
 
 TEST(FileSaving, CopyCases)
@@ -133,14 +147,7 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
 
     const QString dest = d + "/chosen";
     MakeFile(dest + "/b.mov", 3); // b's copy will fail
-    WorkflowSeams::askFolder = [dest](QWidget*, const QString&, const QString&) { return dest; };
-    modals.Then([](QDialog* dlg) {
-        auto* save = static_cast<SaveDlgClass*>(dlg);
-        save->customLoc->click();
-        save->LocBrowse_Btn->click();
-        save->Save->click();
-    });
-    window.OnClickedSaveButton();
+    saveInto(window, modals, dest);
     ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
     EXPECT_FALSE(bDefaultLoc);
     EXPECT_EQ(window.m_nSaveFailures, 1);
@@ -253,14 +260,7 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
     // The first save into one folder.
     const QString first = d + "/first";
     QDir().mkpath(first);
-    WorkflowSeams::askFolder = [first](QWidget*, const QString&, const QString&) { return first; };
-    modals.Then([](QDialog* dlg) {
-        auto* save = static_cast<SaveDlgClass*>(dlg);
-        save->customLoc->click();
-        save->LocBrowse_Btn->click();
-        save->Save->click();
-    });
-    window.OnClickedSaveButton();
+    saveInto(window, modals, first);
     ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
     EXPECT_EQ(contentOf(first + "/clip.mov"), repaired);
 
