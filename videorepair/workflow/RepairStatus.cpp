@@ -200,6 +200,8 @@ void VideoRepairWindow::OnRepairFinish()
     ui.PercentLabl->hide();
     ui.PercentLabl->setText(QStringLiteral("0%"));
     m_BatchRows.clear();
+    // The run may have written over what an open preview shows: it closes.
+    m_PreviewThread.EndHelper();
 
     // The summary judges by the rows as they stand: the counters run on
     // over the runs of the program.
