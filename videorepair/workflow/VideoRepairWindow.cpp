@@ -106,6 +106,7 @@ void VideoRepairWindow::OnInit()
         list->setRootIsDecorated(false);
     }
     m_RepairTree->setFont(RepairListFont());
+    SetHeaderFonts();
 
     for (QWidget* hidden : {static_cast<QWidget*>(ui.AddFileBtn), static_cast<QWidget*>(ui.RemoveBtn),
                             static_cast<QWidget*>(ui.RepairBtn), static_cast<QWidget*>(ui.ChnageLoc_Btn),
@@ -259,6 +260,7 @@ void VideoRepairWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange && m_RepairTree) {
         ui.retranslateUi(this);
         ui.saveBtn->setText(tr("Save Repaired Files"));
+        SetHeaderFonts();
         if (bRepairMOVFile && ui.frame_2->isVisible() && !bProcessRunning) {
             ui.stringLabl->setText(tr("Repair Process Completed"));
         }
@@ -275,6 +277,17 @@ void VideoRepairWindow::changeEvent(QEvent* event)
         FitRepairColumns();
     }
     QWidget::changeEvent(event);
+}
+
+void VideoRepairWindow::SetHeaderFonts()
+{
+    // The Spanish labels are the longest: 11 against the lists' 12 and 13,
+    // the repair list's in pixels as its rows.
+    QFont addHeader(QStringLiteral("Helvetica neue Medium"), 11);
+    QFont repairHeader = RepairListFont();
+    repairHeader.setPixelSize(11);
+    m_AddFileTree->header()->setFont(bSpanish ? addHeader : m_AddFileTree->font());
+    m_RepairTree->header()->setFont(bSpanish ? repairHeader : m_RepairTree->font());
 }
 
 QTreeWidgetItem* VideoRepairWindow::RowAt(int index) const

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -229,4 +230,27 @@ TEST(FileList, RepairListTextsWholeAndButtonsInView)
             << button->text().toStdString();
     }
     EXPECT_GE(list->columnWidth(ColPath), list->header()->minimumSectionSize());
+}
+
+// The header of both lists is smaller while the Spanish interface is active,
+// and follows a change of the language.
+TEST(FileList, SpanishHeadersAreSmaller)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    SetVideoLanguageFlags(4);
+    TestWindow window; // English again: the window starts from English
+    SetVideoLanguageFlags(4);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
+    window.OnRepairMOVFiles();
+    const auto pixels = [](const QWidget* widget) { return QFontInfo(widget->font()).pixelSize(); };
+    EXPECT_EQ(QFontInfo(window.m_AddFileTree->header()->font()).pointSize(), 11);
+    EXPECT_LT(pixels(window.m_RepairTree->header()), pixels(window.m_RepairTree));
+
+    SetVideoLanguageFlags(0);
+    QCoreApplication::sendEvent(&window, &change);
+    EXPECT_EQ(QFontInfo(window.m_AddFileTree->header()->font()).pointSize(), 12);
+    EXPECT_EQ(pixels(window.m_RepairTree->header()), pixels(window.m_RepairTree));
 }
