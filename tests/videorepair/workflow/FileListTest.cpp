@@ -1,6 +1,8 @@
 // The add-file list: which files are taken, duplicates, ids and sizes.
 #include "WorkflowHarness.h"
 
+#include "tests/support/CellText.h"
+
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QCheckBox>

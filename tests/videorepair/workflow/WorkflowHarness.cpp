@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QTextLayout>
 
 void FakeEngine::BatchStart(unsigned files, bool advance)
 {
@@ -103,21 +101,6 @@ QString MakeFile(const QString& path, qint64 size)
     file.open(QIODevice::WriteOnly);
     file.resize(size);
     return path;
-}
-
-bool CellTextWhole(const QTreeWidget* tree, const QTreeWidgetItem* item, int column)
-{
-    const QVariant own = item->data(column, Qt::FontRole);
-    QTextLayout layout(item->text(column), own.isValid() ? own.value<QFont>() : tree->font());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(100000);
-    layout.endLayout();
-    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    qreal needed = line.naturalTextWidth() + 2 * margin;
-    if (item->data(column, Qt::CheckStateRole).isValid())
-        needed += tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) + 2 * margin;
-    return needed <= tree->columnWidth(column);
 }
 
 bool WaitUntil(const std::function<bool()>& done)

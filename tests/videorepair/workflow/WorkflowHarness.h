@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
-#include <QTreeWidget>
 #include <functional>
 
 // Emits the repair thread's signals on demand, in the order a test gives.
@@ -72,8 +71,5 @@ private:
 void AddFiles(TestWindow& window, const QStringList& paths);
 // Processes events until `done` holds or five seconds passed.
 bool WaitUntil(const std::function<bool()>& done);
-// Whether a cell of `tree` shows its text whole: the view cuts a text whose
-// laid-out width, check box and margins included, exceed the column's width.
-bool CellTextWhole(const QTreeWidget* tree, const QTreeWidgetItem* item, int column);
 // A file of `size` bytes; returns its path.
 QString MakeFile(const QString& path, qint64 size = 1000);
