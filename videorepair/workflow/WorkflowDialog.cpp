@@ -49,6 +49,13 @@ void WorkflowDialog::SetFixedSizeWidget()
     FitTexts();
 }
 
+namespace {
+// The title strip's height and a little room below it.
+constexpr int kBelowTitleStrip = 33;
+// Room kept free at the dialog's right edge.
+constexpr int kRightRoom = 11;
+} // namespace
+
 void WorkflowDialog::FitTexts()
 {
     // The rectangles were drawn for a narrower face at a finer resolution: a
@@ -60,7 +67,20 @@ void WorkflowDialog::FitTexts()
             const int edge = width() - widget->mapTo(this, QPoint(0, 0)).x();
             widget->resize(qMin(edge, qMax(widget->width(), TextFitWidth(widget))), widget->height());
         } else if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+            // Taller than its rectangle: it takes the width to the dialog's
+            // edge first, then the height it needs.
+            if (label->heightForWidth(label->width()) > label->height())
+                label->resize(width() - kRightRoom - label->x(), label->height());
             FitHeightToText(label);
+            // A message that has grown down onto the buttons moves up, to
+            // below the title strip at most.
+            int buttonsTop = height();
+            for (const QPushButton* button : findChildren<QPushButton*>())
+                if (button->y() > label->y())
+                    buttonsTop = qMin(buttonsTop, button->y());
+            const int overflow = label->geometry().bottom() + 1 - buttonsTop;
+            if (overflow > 0)
+                label->move(label->x(), qMax(kBelowTitleStrip, label->y() - overflow));
         }
     }
 }

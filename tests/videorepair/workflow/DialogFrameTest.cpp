@@ -96,8 +96,14 @@ TEST(DialogFrame, TextsWholeInEveryDialog)
     SaveDlgClass save(nullptr);
     AdvancedRepairDlg intro(nullptr, QString());
     ReferenceFileDlg reference(nullptr, QString());
+    // The longest message the notice with a tick shows.
+    ReferenceRepairedDlg notice(nullptr);
+    notice.label_2->setText(QCoreApplication::translate(
+        "VideoRepairWindow", "%n repaired file(s) could not be saved: a file of the same name exists in the chosen "
+                             "folder, or the copy failed. They stay in \"%1\".", nullptr, 2)
+                                .arg("/tmp/Deravidiv-a1b2c3/0123456789abcdef/Repaired"));
     for (QDialog* dialog : {static_cast<QDialog*>(&save), static_cast<QDialog*>(&intro),
-                            static_cast<QDialog*>(&reference)}) {
+                            static_cast<QDialog*>(&reference), static_cast<QDialog*>(&notice)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->show();
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
