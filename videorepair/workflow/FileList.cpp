@@ -182,6 +182,8 @@ void VideoRepairWindow::OnRepairItemClicked(QTreeWidgetItem* item, int)
         refeDlg->label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
         refeDlg->label_2->setText(
             tr("This video is severely damaged. Run advance repair option to repair it before saving."));
+        // A warning, not a success: no tick.
+        WorkflowDialog::StyleInfo(refeDlg->label_5);
         WorkflowSeams::runModal(refeDlg);
         refeDlg->close();
     }

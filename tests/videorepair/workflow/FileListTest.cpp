@@ -2,6 +2,7 @@
 #include "WorkflowHarness.h"
 
 #include "tests/support/CellText.h"
+#include "videorepair/workflow/NoticeBoxes.h"
 
 #include "videorepair/workflow/WorkflowGlobals.h"
 
@@ -11,6 +12,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -142,6 +144,7 @@ TEST(FileList, ClickOnAFailedRowExplainsAndUnchecks)
     window.OnRepairItemClicked(failed, 0);
     EXPECT_EQ(failed->checkState(0), Qt::Unchecked);
     EXPECT_EQ(modals.texts.last(), "This video is severely damaged. Run advance repair option to repair it before saving.");
+    EXPECT_FALSE(refeDlg->label_5->styleSheet().contains("Mark.png")) << refeDlg->label_5->styleSheet().toStdString();
     EXPECT_FALSE(window.ui.saveBtn->isEnabled()); // the failed row is still " Action2" "1"
 
     window.OnSelectAllClicked(false);

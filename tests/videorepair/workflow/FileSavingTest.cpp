@@ -2,6 +2,7 @@
 #include "WorkflowHarness.h"
 
 #include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/ThreadFileSaving.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -16,6 +17,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPushButton>
@@ -152,6 +154,8 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     EXPECT_FALSE(bDefaultLoc);
     EXPECT_EQ(window.m_nSaveFailures, 1);
     EXPECT_TRUE(modals.texts.last().contains("could not be saved")) << modals.texts.last().toStdString();
+    // No tick of success beside it.
+    EXPECT_FALSE(refeDlg->label_5->styleSheet().contains("Mark.png")) << refeDlg->label_5->styleSheet().toStdString();
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
     EXPECT_EQ(QFileInfo(dest + "/b.mov").size(), 3);
     const QString outputA = RepairedFolderOf(d + "/one/a.mov") + "/a.mov";
@@ -310,4 +314,5 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
     EXPECT_EQ(contentOf(second + "/clip.mov"), repaired);
     EXPECT_FALSE(QFileInfo::exists(d + "/card/Repaired"));
     EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+    EXPECT_TRUE(refeDlg->label_5->styleSheet().contains("Mark.png"));
 }
