@@ -1,6 +1,6 @@
 #include "platform/TextFit.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -69,16 +70,28 @@ void WidenColumn(QTreeView* tree, int column, int textWidth, int limit)
         tree->setColumnWidth(column, needed);
 }
 
-// The widest text the top-level rows hold in `column`, their icons included.
+// A text's width in whole pixels. The view cuts a text whose laid-out width
+// exceeds its room by a fraction of a pixel, so the fraction counts.
+int TextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// The widest text the top-level rows hold in `column`, their icons and check
+// boxes included.
 int WidestRowText(const QTreeWidget* tree, int column)
 {
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int checkBox = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) + 2 * margin;
     int widest = 0;
     for (int row = 0; row < tree->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = tree->topLevelItem(row);
         const QVariant own = item->data(column, Qt::FontRole);
-        int width = QFontMetrics(own.isValid() ? own.value<QFont>() : tree->font()).horizontalAdvance(item->text(column));
+        int width = TextWidth(own.isValid() ? own.value<QFont>() : tree->font(), item->text(column));
         if (!item->icon(column).isNull())
             width += tree->iconSize().width() + 4;
+        if (item->data(column, Qt::CheckStateRole).isValid())
+            width += checkBox;
         widest = qMax(widest, width);
     }
     return widest;
@@ -88,10 +101,9 @@ int WidestRowText(const QTreeWidget* tree, int column)
 
 void FitColumnToTexts(QTreeView* tree, int column, const QStringList& texts, const QFont& font)
 {
-    const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& text : texts)
-        widest = qMax(widest, metrics.horizontalAdvance(text));
+        widest = qMax(widest, TextWidth(font, text));
     WidenColumn(tree, column, widest, INT_MAX);
 }
 

@@ -32,7 +32,12 @@ AdvancedRepairDlg::AdvancedRepairDlg(QWidget*, QString path) : WorkflowDialog(nu
     cancle->setObjectName(QStringLiteral("cancle"));
     label = new QLabel(this);
     label->setWordWrap(true);
-    label->setFont(neue14());
+    // Its sizes in pixels (its last paragraph's too), as the rectangle was
+    // drawn for: at 14 points of a Linux screen the introduction runs below
+    // its rectangle, its last paragraph out of sight.
+    QFont introFont(QStringLiteral("Helvetica Neue"));
+    introFont.setPixelSize(14);
+    label->setFont(introFont);
     MakeFrameless();
     SetFixedSizeWidget();
     Retranslate();
@@ -50,7 +55,7 @@ void AdvancedRepairDlg::Retranslate()
     label->setText(tr("<html><head/><body><p><span style=\" font-weight:600;\">Advance Repair</span></p>"
                       "<p>Use this option to repair severely damaged videos. </p>"
                       "<p>Click &quot;Next&quot; to add a 'sample video' of the same format, shot using the same "
-                      "device.<br/></p><p><span style=\" font-size:12pt;\">The sample and the damaged video remain "
+                      "device.<br/></p><p><span style=\" font-size:12px;\">The sample and the damaged video remain "
                       "unchanged during repair process.</span></p></body></html>"));
 }
 

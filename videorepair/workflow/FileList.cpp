@@ -72,6 +72,7 @@ void VideoRepairWindow::SetupAddList()
         m_AddFileTree->setColumnHidden(column, true);
     m_AddFileTree->setIconSize(QSize(16, 16));
     m_AddFileTree->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12));
+    SetHeaderFonts();
     struct Widths { bool flag; int w0, w1, w2, w7, w8; };
     for (const Widths& row : {Widths{bEnLocale, 180, 150, 70, 130, 130}, Widths{bGermanLocale, 160, 130, 110, 130, 130},
                               Widths{bFrenchLocale, 160, 150, 90, 130, 130}, Widths{bSpanish, 160, 150, 90, 130, 130},
@@ -181,6 +182,8 @@ void VideoRepairWindow::OnRepairItemClicked(QTreeWidgetItem* item, int)
         refeDlg->label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
         refeDlg->label_2->setText(
             tr("This video is severely damaged. Run advance repair option to repair it before saving."));
+        // A warning, not a success: no tick.
+        WorkflowDialog::StyleInfo(refeDlg->label_5);
         WorkflowSeams::runModal(refeDlg);
         refeDlg->close();
     }

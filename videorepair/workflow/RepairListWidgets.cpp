@@ -1,7 +1,23 @@
 #include "videorepair/workflow/RepairListWidgets.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+QFont RepairListFont(bool underline)
+{
+    QFont font(QStringLiteral("Helvetica neue Medium"));
+    font.setPixelSize(13);
+    font.setUnderline(underline);
+    return font;
+}
+
+int RowButtonWidth(const QPushButton* button)
+{
+    return int(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(button->text()))) + 16;
+}
 
 void MyTreeWidget::keyPressEvent(QKeyEvent* event)
 {

@@ -37,6 +37,16 @@ private:
     unsigned int m_nId = 0;
 };
 
+// The repair list's text, rows and action buttons alike: "Helvetica neue
+// Medium" at 13 pixels, the size the list's columns were drawn for. At 13
+// points of a Linux screen the dates and the status alone would need more
+// than the list's width, and the action buttons would lie out of sight.
+QFont RepairListFont(bool underline = false);
+
+// A row's action button as wide as its text: a flat button with a little
+// room on either side.
+int RowButtonWidth(const QPushButton* button);
+
 // One repair-list row: its place in the add-file list, its source and its
 // action button (owned by the list).
 struct RefScan

@@ -157,12 +157,13 @@ void VideoRepairWindow::ApplyResult(bool repaired, const QString& name, bool avi
             m_CurrentRowButton.button->setEnabled(true);
             ++m_FailedFileCount;
         }
+        FitRepairColumns();
         return;
     }
     if (repaired && row->text(ColRepairing) == QLatin1String("0")) {
         row->setData(ColStatus, Qt::TextAlignmentRole, int(Qt::AlignVCenter));
         if (!aviFamily)
-            row->setFont(ColStatus, WorkflowDialog::DialogFont());
+            row->setFont(ColStatus, RepairListFont());
         row->setText(ColStatus, ResultText(row));
         row->setText(ColRepairing, QStringLiteral("1"));
         if (index < m_RowButtonList.size()) {
@@ -171,6 +172,7 @@ void VideoRepairWindow::ApplyResult(bool repaired, const QString& name, bool avi
             m_CurrentRowButton.button->hide();
         }
         ++m_RepairedFileCount;
+        FitRepairColumns();
     }
 }
 
@@ -198,6 +200,8 @@ void VideoRepairWindow::OnRepairFinish()
     ui.PercentLabl->hide();
     ui.PercentLabl->setText(QStringLiteral("0%"));
     m_BatchRows.clear();
+    // The run may have written over what an open preview shows: it closes.
+    m_PreviewThread.EndHelper();
 
     // The summary judges by the rows as they stand: the counters run on
     // over the runs of the program.
@@ -318,4 +322,5 @@ void VideoRepairWindow::ShowSettledRows()
             row->setText(ColStatus, ResultText(row));
         }
     }
+    FitRepairColumns();
 }

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 
 void VideoRepairWindow::StartBatch(const QStringList& files, const QList<int>& rows, bool referenceMode)
 {
@@ -60,7 +62,7 @@ void VideoRepairWindow::OnRepairMOVFiles()
     for (int column : {3, 4, 5, 10, 11, 12, 13})
         m_RepairTree->setColumnHidden(column, true);
 
-    const QFont rowFont(QStringLiteral("Helvetica neue Medium"), 13);
+    const QFont rowFont = RepairListFont();
     QList<int> rows;
     for (int p = 0; p < m_AddFileTree->topLevelItemCount(); ++p) {
         QTreeWidgetItem* source = m_AddFileTree->topLevelItem(p);
@@ -88,7 +90,7 @@ void VideoRepairWindow::OnRepairMOVFiles()
 
         auto* button = new CustomButton(m_RepairTree);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(bEnLocale ? 150 : 160, 20);
+        button->setFixedHeight(20);
         button->SetID(unsigned(p));
         m_RepairTree->setItemWidget(row, ColAction, button);
         m_RowButtonList.append(RefScan{unsigned(p), sourcePath, button});
@@ -96,14 +98,58 @@ void VideoRepairWindow::OnRepairMOVFiles()
         m_RepairPathList.append(sourcePath);
         rows.append(m_RepairTree->indexOfTopLevelItem(row));
     }
-    // Dates whole; the path as far as the list's width allows.
-    for (int column : {int(ColModified), int(ColCreated)})
-        FitColumnToRows(m_RepairTree, column);
-    FitColumnToRows(m_RepairTree, ColPath, ColumnRoom::TreeWidth);
+    FitRepairColumns();
     ui.PreviewBtn->hide();
     ui.saveBtn->hide();
     m_RepairTree->setEnabled(false);
     StartBatch(m_RepairPathList, rows, false);
+}
+
+void VideoRepairWindow::FitRepairColumns()
+{
+    // The size, the dates, every status the list can show and the action
+    // buttons are always whole; the name and then the path, both cut in the
+    // middle, share the room that is left. The language table's widths stay
+    // where the list has room for them.
+
+    // The row's state code lies beyond the header: its column exists only once
+    // a row holds it, and is hidden then.
+    for (int column = ColAction2; column < m_RepairTree->columnCount(); ++column)
+        m_RepairTree->setColumnHidden(column, true);
+    const QList<int> whole{ColSize, ColModified, ColCreated, ColStatus};
+    QMap<int, int> table;
+    for (int column : whole + QList<int>{ColFileName})
+        table[column] = m_RepairTree->columnWidth(column);
+    for (int column : whole + QList<int>{ColFileName, ColAction})
+        m_RepairTree->setColumnWidth(column, 0);
+    FitColumnToTexts(m_RepairTree, ColStatus,
+                     {tr("Queued"), tr("Processing"), tr("Completed"), tr("Awaiting Action"), tr("Aborted")},
+                     RepairListFont());
+    for (int column : whole + QList<int>{ColFileName})
+        FitColumnToRows(m_RepairTree, column);
+    int action = m_RepairTree->header()->sectionSizeHint(ColAction);
+    for (const RefScan& record : m_RowButtonList)
+        action = qMax(action, record.button->width());
+    m_RepairTree->setColumnWidth(ColAction, action);
+
+    const int room = m_RepairTree->viewport()->width();
+    int used = action + m_RepairTree->header()->minimumSectionSize();
+    for (int column : whole + QList<int>{ColFileName})
+        used += qMax(table[column], m_RepairTree->columnWidth(column));
+    if (used <= room) {
+        for (int column : whole + QList<int>{ColFileName})
+            m_RepairTree->setColumnWidth(column, qMax(table[column], m_RepairTree->columnWidth(column)));
+    } else {
+        int left = room - action - m_RepairTree->header()->minimumSectionSize();
+        for (int column : whole)
+            left -= m_RepairTree->columnWidth(column);
+        const int name = m_RepairTree->header()->sectionSizeHint(ColFileName);
+        m_RepairTree->setColumnWidth(ColFileName, qMax(name, qMin(left, m_RepairTree->columnWidth(ColFileName))));
+    }
+    int path = room;
+    for (int column : whole + QList<int>{ColFileName, ColAction})
+        path -= m_RepairTree->columnWidth(column);
+    m_RepairTree->setColumnWidth(ColPath, qMax(path, m_RepairTree->header()->minimumSectionSize()));
 }
 
 void VideoRepairWindow::OnStop()

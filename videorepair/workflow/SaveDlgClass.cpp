@@ -102,7 +102,6 @@ QList<QPair<QWidget*, QRect>> SaveDlgClass::GeometryFor(Language language) const
 void SaveDlgClass::OnDefaultLoc()
 {
     LocBrowse_Btn->setEnabled(false);
-    m_bDefaultChosen = true;
     Save->setEnabled(true);
 }
 
@@ -110,7 +109,6 @@ void SaveDlgClass::OnChnageLocOfRepairedFiles()
 {
     LocBrowse_Btn->setEnabled(true);
     Save->setEnabled(false);
-    m_bDefaultChosen = false;
 }
 
 void SaveDlgClass::OnBrowseBtn()
@@ -128,6 +126,8 @@ void SaveDlgClass::OnBrowseBtn()
         Save->setEnabled(false);
         return;
     }
+    // A chosen folder is where the files go, whichever button was last clicked.
+    customLoc->setChecked(true);
     Save->setEnabled(true);
 }
 

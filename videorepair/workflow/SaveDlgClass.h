@@ -24,9 +24,6 @@ public:
 
     QString strSelectedFolder;
 
-    // The choice of the radio buttons, applied to bDefaultLoc by Save only.
-    bool DefaultChosen() const { return m_bDefaultChosen; }
-
 signals:
     void CustomLocation(QString);
     void SavedMsg();
@@ -42,9 +39,6 @@ protected:
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
     Language SelectedLanguage() const override { return ChainLanguage(true); }
     void Retranslate() override;
-
-private:
-    bool m_bDefaultChosen = true;
 };
 
 // True when files can be created in `folder`.

@@ -22,6 +22,10 @@ void VideoRepairWindow::OnClickedSaveButton()
     saveDlgObj->customLoc->setChecked(false);
     saveDlgObj->RefPath_Edit->setText(QString());
     saveDlgObj->Save->setEnabled(true);
+    // Browse belongs to the custom location: left enabled by the last save,
+    // a folder chosen with it would go unused while the source location is
+    // selected, and the save would land beside the sources.
+    saveDlgObj->LocBrowse_Btn->setEnabled(false);
     WorkflowSeams::runModal(saveDlgObj);
 }
 
@@ -101,13 +105,17 @@ void VideoRepairWindow::OnProgressFinish()
     ui.FileProgress->hide();
     ui.saveBtn->setEnabled(false);
     refeDlg->label_2->setText(QString());
-    if (m_nSaveFailures == 0)
+    // The tick only where every file was saved.
+    if (m_nSaveFailures == 0) {
+        WorkflowDialog::StyleTick(refeDlg->label_5);
         refeDlg->label_2->setText(tr("Repaired files saved successfully."));
-    else
+    } else {
+        WorkflowDialog::StyleInfo(refeDlg->label_5);
         refeDlg->label_2->setText(tr("%n repaired file(s) could not be saved: a file of the same name exists in the "
                                      "chosen folder, or the copy failed. They stay in \"%1\".",
                                      nullptr, m_nSaveFailures)
                                       .arg(QDir::toNativeSeparators(m_SaveFailureFolder)));
+    }
     WorkflowSeams::runModal(refeDlg);
     m_RepairTree->setEnabled(true);
     ui.BackBtn->setEnabled(true);

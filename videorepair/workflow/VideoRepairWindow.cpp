@@ -5,6 +5,7 @@
 #include "photorepair/dialogs/StopDlg.h"
 #include "platform/BundleLauncher.h"
 #include "platform/QuitShortcut.h"
+#include "platform/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AboutDlg.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
@@ -104,7 +105,8 @@ void VideoRepairWindow::OnInit()
         list->setTextElideMode(Qt::ElideMiddle);
         list->setRootIsDecorated(false);
     }
-    m_RepairTree->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
+    m_RepairTree->setFont(RepairListFont());
+    SetHeaderFonts();
 
     for (QWidget* hidden : {static_cast<QWidget*>(ui.AddFileBtn), static_cast<QWidget*>(ui.RemoveBtn),
                             static_cast<QWidget*>(ui.RepairBtn), static_cast<QWidget*>(ui.ChnageLoc_Btn),
@@ -258,6 +260,7 @@ void VideoRepairWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange && m_RepairTree) {
         ui.retranslateUi(this);
         ui.saveBtn->setText(tr("Save Repaired Files"));
+        SetHeaderFonts();
         if (bRepairMOVFile && ui.frame_2->isVisible() && !bProcessRunning) {
             ui.stringLabl->setText(tr("Repair Process Completed"));
         }
@@ -271,8 +274,20 @@ void VideoRepairWindow::changeEvent(QEvent* event)
             else if (row->text(ColRepairing) == QLatin1String("0"))
                 row->setText(ColStatus, tr("Awaiting Action"));
         }
+        FitRepairColumns();
     }
     QWidget::changeEvent(event);
+}
+
+void VideoRepairWindow::SetHeaderFonts()
+{
+    // The Spanish labels are the longest: 11 against the lists' 12 and 13,
+    // the repair list's in pixels as its rows.
+    QFont addHeader(QStringLiteral("Helvetica neue Medium"), 11);
+    QFont repairHeader = RepairListFont();
+    repairHeader.setPixelSize(11);
+    m_AddFileTree->header()->setFont(bSpanish ? addHeader : m_AddFileTree->font());
+    m_RepairTree->header()->setFont(bSpanish ? repairHeader : m_RepairTree->font());
 }
 
 QTreeWidgetItem* VideoRepairWindow::RowAt(int index) const
@@ -284,7 +299,7 @@ void VideoRepairWindow::SetStatus(QTreeWidgetItem* row, const QString& text, con
 {
     row->setData(ColStatus, Qt::ForegroundRole, QColor(QLatin1String(colour)));
     if (plainFont)
-        row->setFont(ColStatus, WorkflowDialog::DialogFont());
+        row->setFont(ColStatus, RepairListFont());
     row->setText(ColStatus, text);
 }
 
@@ -295,9 +310,11 @@ void VideoRepairWindow::StyleRowButton(int index, const QString& text, const QCo
     m_CurrentRowButton = m_RowButtonList.at(index);
     CustomButton* button = m_CurrentRowButton.button;
     WorkflowDialog::SetButtonTextColour(button, colour);
-    button->setFont(WorkflowDialog::UnderlinedFont());
+    button->setFont(RepairListFont(true));
     button->setStyleSheet(QStringLiteral("text-align:left;"));
     button->setText(text);
+    // As wide as its text, so that the whole button lies in its column.
+    button->setFixedWidth(RowButtonWidth(button));
     button->setVisible(show);
 }
 
@@ -308,7 +325,7 @@ void VideoRepairWindow::ColourRowButton(int index, const QColor& colour)
     m_CurrentRowButton = m_RowButtonList.at(index);
     CustomButton* button = m_CurrentRowButton.button;
     WorkflowDialog::SetButtonTextColour(button, colour);
-    button->setFont(WorkflowDialog::UnderlinedFont());
+    button->setFont(RepairListFont(true));
     button->show();
     button->setEnabled(true);
 }

@@ -126,6 +126,10 @@ private:
     void StyleRowButton(int index, const QString& text, const QColor& colour, bool show);
     void ColourRowButton(int index, const QColor& colour);
     void SetRecount(QCheckBox* box, QTreeWidget* tree) const;
+    // The lists' header font: smaller while the Spanish interface is active.
+    void SetHeaderFonts();
+    // Widens the repair list's columns to their texts within its width.
+    void FitRepairColumns();
     bool HasFailedRow() const;
     // Greys the settled rows while a repair or a copy works on the list.
     void GreyRows();

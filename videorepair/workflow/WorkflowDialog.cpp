@@ -1,13 +1,16 @@
 #include "videorepair/workflow/WorkflowDialog.h"
 
+#include "platform/TextFit.h"
 #include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 
 WorkflowDialog::WorkflowDialog(QWidget* parent, int width, int height, bool hasRelease)
@@ -27,6 +30,8 @@ void WorkflowDialog::showEvent(QShowEvent* event)
     }
     if (over && over->isVisible())
         move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    // Callers set their texts after the rectangles.
+    FitTexts();
     QDialog::showEvent(event);
 }
 
@@ -41,6 +46,43 @@ void WorkflowDialog::SetFixedSizeWidget()
     setFixedSize(m_nFixedWidth, m_nFixedHeight);
     for (const auto& placed : m_Geometry)
         placed.first->setGeometry(placed.second);
+    FitTexts();
+}
+
+namespace {
+// The title strip's height and a little room below it.
+constexpr int kBelowTitleStrip = 33;
+// Room kept free at the dialog's right edge.
+constexpr int kRightRoom = 11;
+} // namespace
+
+void WorkflowDialog::FitTexts()
+{
+    // The rectangles were drawn for a narrower face at a finer resolution: a
+    // radio button or check box label they cut gets the room it needs, up to
+    // the dialog's edge, and a message its height.
+    for (const auto& placed : m_Geometry) {
+        QWidget* widget = placed.first;
+        if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
+            const int edge = width() - widget->mapTo(this, QPoint(0, 0)).x();
+            widget->resize(qMin(edge, qMax(widget->width(), TextFitWidth(widget))), widget->height());
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+            // Taller than its rectangle: it takes the width to the dialog's
+            // edge first, then the height it needs.
+            if (label->heightForWidth(label->width()) > label->height())
+                label->resize(width() - kRightRoom - label->x(), label->height());
+            FitHeightToText(label);
+            // A message that has grown down onto the buttons moves up, to
+            // below the title strip at most.
+            int buttonsTop = height();
+            for (const QPushButton* button : findChildren<QPushButton*>())
+                if (button->y() > label->y())
+                    buttonsTop = qMin(buttonsTop, button->y());
+            const int overflow = label->geometry().bottom() + 1 - buttonsTop;
+            if (overflow > 0)
+                label->move(label->x(), qMax(kBelowTitleStrip, label->y() - overflow));
+        }
+    }
 }
 
 WorkflowDialog::Language WorkflowDialog::ChainLanguage(bool withChineseJapanese)
@@ -77,13 +119,6 @@ QFont WorkflowDialog::DialogFont()
 {
     QFont font(QStringLiteral("Helvetica neue Medium"));
     font.setPointSize(13);
-    return font;
-}
-
-QFont WorkflowDialog::UnderlinedFont()
-{
-    QFont font = DialogFont();
-    font.setUnderline(true);
     return font;
 }
 

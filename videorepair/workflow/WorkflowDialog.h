@@ -33,7 +33,6 @@ public:
 
     // The dialog font: "Helvetica neue Medium" 13 points.
     static QFont DialogFont();
-    static QFont UnderlinedFont();
     // Sets the ButtonText brush of every colour group.
     static void SetButtonTextColour(QPushButton* button, const QColor& colour);
     static void StyleStandardButton(QPushButton* button, const QString& text);
@@ -64,6 +63,8 @@ protected:
     static Language LastSetLanguage(bool japaneseBeforeChinese);
 
     void StoreGeometry(Language language) { m_Geometry = GeometryFor(language); }
+    // Widens choice labels and heightens messages that their rectangles cut.
+    void FitTexts();
     void MakeFrameless();
 
     void mousePressEvent(QMouseEvent* event) override;

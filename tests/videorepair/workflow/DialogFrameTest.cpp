@@ -2,15 +2,20 @@
 // re-translation.
 #include "WorkflowHarness.h"
 
+#include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint local)
@@ -80,4 +85,43 @@ TEST(DialogFrame, LanguageSelectsTheRectangles)
     EXPECT_EQ(tick.label_2->text(), "Video file repaired successfully!");
     EXPECT_EQ(tick.label_2->geometry().width(), 361);
     SetVideoLanguageFlags(0);
+}
+
+// Every text of the workflow's dialogs is whole in its widget: the radio and
+// check box labels on one line within the dialog, and the introduction of the
+// advance repair above its buttons.
+TEST(DialogFrame, TextsWholeInEveryDialog)
+{
+    SetVideoLanguageFlags(0);
+    SaveDlgClass save(nullptr);
+    AdvancedRepairDlg intro(nullptr, QString());
+    ReferenceFileDlg reference(nullptr, QString());
+    // The longest message the notice with a tick shows.
+    ReferenceRepairedDlg notice(nullptr);
+    notice.label_2->setText(QCoreApplication::translate(
+        "VideoRepairWindow", "%n repaired file(s) could not be saved: a file of the same name exists in the chosen "
+                             "folder, or the copy failed. They stay in \"%1\".", nullptr, 2)
+                                .arg("/tmp/Deravidiv-a1b2c3/0123456789abcdef/Repaired"));
+    for (QDialog* dialog : {static_cast<QDialog*>(&save), static_cast<QDialog*>(&intro),
+                            static_cast<QDialog*>(&reference), static_cast<QDialog*>(&notice)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            const int needed = qobject_cast<QPushButton*>(button)
+                                   ? int(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(button->text())))
+                                   : button->sizeHint().width();
+            EXPECT_LE(needed, button->width()) << button->text().toStdString();
+            EXPECT_LE(button->mapTo(dialog, QPoint(button->width(), 0)).x(), dialog->width())
+                << button->text().toStdString();
+        }
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->wordWrap() || label->text().isEmpty())
+                continue;
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                EXPECT_FALSE(label->geometry().intersects(button->geometry())) << button->text().toStdString();
+        }
+    }
 }

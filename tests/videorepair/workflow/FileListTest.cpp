@@ -1,14 +1,22 @@
 // The add-file list: which files are taken, duplicates, ids and sizes.
 #include "WorkflowHarness.h"
 
+#include "tests/support/CellText.h"
+#include "videorepair/workflow/NoticeBoxes.h"
+
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +144,7 @@ TEST(FileList, ClickOnAFailedRowExplainsAndUnchecks)
     window.OnRepairItemClicked(failed, 0);
     EXPECT_EQ(failed->checkState(0), Qt::Unchecked);
     EXPECT_EQ(modals.texts.last(), "This video is severely damaged. Run advance repair option to repair it before saving.");
+    EXPECT_FALSE(refeDlg->label_5->styleSheet().contains("Mark.png")) << refeDlg->label_5->styleSheet().toStdString();
     EXPECT_FALSE(window.ui.saveBtn->isEnabled()); // the failed row is still " Action2" "1"
 
     window.OnSelectAllClicked(false);
@@ -166,9 +175,11 @@ TEST(FileList, DatesWholeAndPathsCutOnlyWhenTheListIsFull)
     for (int row = 0; row < 2; ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
         widestPath = std::max(widestPath, textWidth(item, 1));
-        for (int column : {7, 8})
+        for (int column : {7, 8}) {
             EXPECT_GE(list->columnWidth(column), textWidth(item, column))
                 << column << " " << item->text(column).toStdString();
+            EXPECT_TRUE(CellTextWhole(list, item, column)) << column << " " << item->text(column).toStdString();
+        }
     }
     // The last column is as wide as its dates; the others fill the rest.
     int shown = 0;
@@ -178,4 +189,73 @@ TEST(FileList, DatesWholeAndPathsCutOnlyWhenTheListIsFull)
     EXPECT_LE(shown, list->width());
     EXPECT_TRUE(list->columnWidth(1) >= widestPath || shown >= list->width() - 20)
         << list->columnWidth(1) << " " << shown << " " << list->width();
+}
+
+// After a run every text of the repair list is whole, its action buttons
+// included and in view; only the path (and a name too long for the room the
+// other columns leave) is cut, in the middle.
+TEST(FileList, RepairListTextsWholeAndButtonsInView)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    AddFiles(window, {MakeFile(dir.path() + "/clip.mov", 3 * 1048576), MakeFile(dir.path() + "/b.mov")});
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(2);
+    window.engine.File("clip.mov", false);
+    window.engine.File("b.mov", true);
+    emit window.engine.RepairFinish();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50); // the buttons are placed in their cells by a queued layout
+
+    QTreeWidget* list = window.m_RepairTree;
+    const QRect view = list->viewport()->rect();
+    int shown = 0;
+    for (int column = 0; column < list->columnCount(); ++column)
+        shown += list->isColumnHidden(column) ? 0 : list->columnWidth(column);
+    EXPECT_LE(shown, view.width()) << [&] { std::string s; for (int c = 0; c < list->columnCount(); ++c) if (!list->isColumnHidden(c)) s += std::to_string(c) + ":" + std::to_string(list->columnWidth(c)) + " "; return s; }();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column : {ColFileName, ColSize, ColModified, ColCreated, ColStatus})
+            EXPECT_TRUE(CellTextWhole(list, item, column))
+                << column << " \"" << item->text(column).toStdString() << "\" in " << list->columnWidth(column);
+        const QPushButton* button = window.m_RowButtonList[row].button;
+        const QRect cell = list->visualItemRect(item).intersected(
+            QRect(list->header()->sectionViewportPosition(ColAction), 0, list->columnWidth(ColAction), view.height()));
+        const QRect at = button->geometry();
+        const std::string where = button->text().toStdString() + " at " + std::to_string(at.x()) + "," +
+                                  std::to_string(at.y()) + " " + std::to_string(at.width()) + "x" +
+                                  std::to_string(at.height()) + " in " + std::to_string(cell.x()) + "," +
+                                  std::to_string(cell.y()) + " " + std::to_string(cell.width()) + "x" +
+                                  std::to_string(cell.height());
+        EXPECT_TRUE(cell.contains(at)) << where;
+        EXPECT_TRUE(view.contains(at)) << where;
+        EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(button->text()), button->width() - 8)
+            << button->text().toStdString();
+    }
+    EXPECT_GE(list->columnWidth(ColPath), list->header()->minimumSectionSize());
+}
+
+// The header of both lists is smaller while the Spanish interface is active,
+// and follows a change of the language.
+TEST(FileList, SpanishHeadersAreSmaller)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    SetVideoLanguageFlags(4);
+    TestWindow window; // English again: the window starts from English
+    SetVideoLanguageFlags(4);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
+    window.OnRepairMOVFiles();
+    const auto pixels = [](const QWidget* widget) { return QFontInfo(widget->font()).pixelSize(); };
+    EXPECT_EQ(QFontInfo(window.m_AddFileTree->header()->font()).pointSize(), 11);
+    EXPECT_LT(pixels(window.m_RepairTree->header()), pixels(window.m_RepairTree));
+
+    SetVideoLanguageFlags(0);
+    QCoreApplication::sendEvent(&window, &change);
+    EXPECT_EQ(QFontInfo(window.m_AddFileTree->header()->font()).pointSize(), 12);
+    EXPECT_EQ(pixels(window.m_RepairTree->header()), pixels(window.m_RepairTree));
 }

@@ -2,15 +2,24 @@
 #include "WorkflowHarness.h"
 
 #include "videorepair/engine/VideoRepairGlobals.h"
+#include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/ThreadFileSaving.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +45,20 @@ QString writeFile(const QString& path, const QByteArray& content)
     file.open(QIODevice::WriteOnly);
     file.write(content);
     return path;
+}
+
+// Saves the checked rows into `folder` as a person does: the custom
+// location, Browse, the folder, Save.
+void saveInto(TestWindow& window, ModalScript& modals, const QString& folder)
+{
+    WorkflowSeams::askFolder = [folder](QWidget*, const QString&, const QString&) { return folder; };
+    modals.Then([](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        save->customLoc->click();
+        save->LocBrowse_Btn->click();
+        save->Save->click();
+    });
+    window.OnClickedSaveButton();
 }
 } // namespace
 
@@ -125,18 +149,13 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
 
     const QString dest = d + "/chosen";
     MakeFile(dest + "/b.mov", 3); // b's copy will fail
-    WorkflowSeams::askFolder = [dest](QWidget*, const QString&, const QString&) { return dest; };
-    modals.Then([](QDialog* dlg) {
-        auto* save = static_cast<SaveDlgClass*>(dlg);
-        save->customLoc->click();
-        save->LocBrowse_Btn->click();
-        save->Save->click();
-    });
-    window.OnClickedSaveButton();
+    saveInto(window, modals, dest);
     ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
     EXPECT_FALSE(bDefaultLoc);
     EXPECT_EQ(window.m_nSaveFailures, 1);
     EXPECT_TRUE(modals.texts.last().contains("could not be saved")) << modals.texts.last().toStdString();
+    // No tick of success beside it.
+    EXPECT_FALSE(refeDlg->label_5->styleSheet().contains("Mark.png")) << refeDlg->label_5->styleSheet().toStdString();
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
     EXPECT_EQ(QFileInfo(dest + "/b.mov").size(), 3);
     const QString outputA = RepairedFolderOf(d + "/one/a.mov") + "/a.mov";
@@ -219,4 +238,81 @@ TEST(FileSaving, ChosenFolderShowsAsOneLineWithItsEndInView)
     const QScrollBar* across = dialog.RefPath_Edit->horizontalScrollBar();
     EXPECT_GT(across->maximum(), 0);
     EXPECT_EQ(across->value(), across->maximum());
+}
+
+// A second save into another folder: the person clicks Browse, types the
+// folder into the folder dialog and saves; the files go there, not into a
+// "Repaired" folder beside the source.
+TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString d = dir.path();
+    const QString source = MakeFile(d + "/card/clip.mov");
+    AddFiles(window, {source});
+    const QByteArray repaired("repaired bytes");
+    window.onBatch = [&](const QStringList& files) {
+        for (const QString& f : files)
+            strDeletedList << writeFile(RepairedFolderOf(f) + "/" + QFileInfo(f).fileName(), repaired);
+    };
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(1);
+    window.engine.File("clip.mov", true);
+    emit window.engine.RepairFinish();
+
+    // The first save into one folder.
+    const QString first = d + "/first";
+    QDir().mkpath(first);
+    saveInto(window, modals, first);
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
+    EXPECT_EQ(contentOf(first + "/clip.mov"), repaired);
+
+    // The second into another, typed into the real folder dialog.
+    const QString second = d + "/second";
+    QDir().mkpath(second);
+    WorkflowSeams::askFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, caption, folder,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    };
+    // A confirmed exit in an earlier test leaves its quit pending, and the
+    // folder dialog's own loop would end at once: the application's loop
+    // takes it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    bool browseOpenedEnabled = true;
+    modals.Then([&](QDialog* dlg) {
+        auto* save = static_cast<SaveDlgClass*>(dlg);
+        browseOpenedEnabled = save->LocBrowse_Btn->isEnabled();
+        if (!save->LocBrowse_Btn->isEnabled())
+            save->customLoc->click();
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            typing.stop();
+            auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+            name->clear();
+            QTest::keyClicks(name, second);
+            // The name's completion list may have opened: it takes a Return.
+            if (name->completer() && name->completer()->popup()->isVisible())
+                QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
+            auto* choose = chooser->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
+            choose->click();
+        });
+        typing.start(20);
+        save->LocBrowse_Btn->click();
+        EXPECT_EQ(save->RefPath_Edit->toPlainText(), second);
+        save->Save->click();
+    });
+    window.ui.Select_All->click();
+    ASSERT_TRUE(window.ui.saveBtn->isEnabled());
+    window.ui.saveBtn->click();
+    ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
+    EXPECT_FALSE(browseOpenedEnabled); // Browse waits for the custom location
+    EXPECT_EQ(contentOf(second + "/clip.mov"), repaired);
+    EXPECT_FALSE(QFileInfo::exists(d + "/card/Repaired"));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+    EXPECT_TRUE(refeDlg->label_5->styleSheet().contains("Mark.png"));
 }

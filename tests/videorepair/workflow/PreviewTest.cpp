@@ -2,12 +2,15 @@
 // at a time.
 #include "WorkflowHarness.h"
 
+#include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
+#include "videorepair/workflow/WorkflowSeams.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -101,4 +104,41 @@ TEST(Preview, RowsThatAreNotRepairedAndF4vFilesStartNoHelper)
     QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(strPreviewerPath + ".log"));
     EXPECT_FALSE(window.m_PreviewThread.isRunning());
+}
+
+// The end of a run closes the preview that was open while it ran.
+TEST(Preview, EndOfARunClosesTheOpenPreview)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    strPreviewerPath = writeHelper(dir.path());
+    AddFiles(window, {MakeFile(dir.path() + "/good.mov"), MakeFile(dir.path() + "/bad.mov")});
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(2);
+    window.engine.File("good.mov", true);
+    window.engine.File("bad.mov", false);
+    emit window.engine.RepairFinish();
+
+    window.OnClickAddReference(window.m_RowButtonList[0].id);
+    const QStringList started = logLines(strPreviewerPath, 3);
+    ASSERT_EQ(started.size(), 3);
+    ASSERT_TRUE(window.m_PreviewThread.isRunning());
+
+    // The advance repair of the failed row, with a sample.
+    const QString sample = MakeFile(dir.path() + "/sample.mov");
+    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
+    modals.Click("NextBtn");
+    modals.Then([](QDialog*) {
+        refDlg->RefBrowse_Btn->click();
+        refDlg->RefRepairBtn->click();
+    });
+    window.OnClickAddReference(window.m_RowButtonList[1].id);
+    ASSERT_EQ(window.batches.size(), 2);
+    window.engine.BatchStart(1, true);
+    window.engine.File("bad.mov", true);
+    emit window.engine.RepairFinish();
+
+    EXPECT_FALSE(window.m_PreviewThread.isRunning());
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + started[0].mid(4))) << started[0].toStdString();
 }
