@@ -6,6 +6,8 @@
 
 #include <QList>
 
+class DeepScanSwitch;
+class QFrame;
 class QLabel;
 class QMovie;
 class QProgressBar;
@@ -76,6 +78,12 @@ public:
     QPushButton* m_pStopButton = nullptr;
     QPushButton* m_pScanButton = nullptr;
     QPushButton* m_pSearchButton = nullptr;
+    // The Deep Scan switch, made only where the property list offers it:
+    // shown for a chosen volume, off at every new choice.
+    QFrame* m_pDeepScanFrame = nullptr;
+    QLabel* m_pDeepScanBase = nullptr;
+    DeepScanSwitch* m_pDeepScanSwitch = nullptr;
+    QLabel* m_pDeepScanLabel = nullptr;
     QMovie* m_pRefreshMovie = nullptr;
     QLabel* m_pRefreshMovieLabel = nullptr;
     QLabel* m_pRefreshLabel = nullptr;
@@ -107,13 +115,22 @@ public slots:
     void OnCreateImageWindow();
     void OnLoadImageWindow();
     void OnLoadingDriveForCreateImage();
+    // The switch's face and the drive pages' Deep Scan flag follow its position.
+    void OnSetSliderImage();
+
+    // The title-bar close button: every close request goes through closeEvent.
+    void OnClose() override;
 
 protected:
     bool IsBusy() const override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateOptionWidget();
+    void CreateDeepScanSlider();
+    // Deep Scan off, its frame shown or hidden; nothing without the switch.
+    void ResetDeepScan(bool showFrame);
     void CreateCentralLayout();
     void ConnectSignals();
     void RetranslatePage();

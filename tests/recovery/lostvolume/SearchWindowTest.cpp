@@ -17,6 +17,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
+#include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -551,6 +552,70 @@ TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
     ASSERT_NE(pApp.m_pCreateImage, nullptr);
     EXPECT_TRUE(pApp.m_pCreateImage->isVisible());
     pApp.m_pCreateImage->hide();
+}
+
+// Closing asks first: with found volumes not yet saved the save question
+// (Cancel keeps the window and the volumes), otherwise the close question
+// with the edition's name (No keeps the window, Yes ends it).
+TEST_F(SearchWindow, ClosingOffersToSaveTheLostVolumesOrAsksToClose)
+{
+    QString question;
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Do you want to close Zuderaz Data Recovery ?")))
+        << question.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_EQ(LostRecords().size(), 5u);
+    question.clear();
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->CancelButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(LostRecords().size(), 5u);
+
+    question.clear();
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+// Where the property list offers Deep Scan, a chosen volume shows the switch,
+// off; turned on it asks the scan for a deep one; choosing a disk hides it
+// and turns it off again.
+TEST_F(SearchWindow, DeepScanSwitchIsOfferedForAChosenVolume)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    delete m_window;
+    m_window = new SearchLostVolume(nullptr);
+    m_window->show();
+    m_window->ShowDriveList();
+    ASSERT_NE(m_window->m_pDeepScanSwitch, nullptr);
+    EXPECT_FALSE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanLabel->text(), QStringLiteral("Deep Scan"));
+
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    QTreeWidgetItem* disk = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+    ASSERT_NE(disk, nullptr);
+    const QList<QTreeWidgetItem*> lost = LostRows(disk);
+    ASSERT_FALSE(lost.isEmpty());
+    ClickRow(m_window->m_pDriveTree, lost.first());
+    EXPECT_TRUE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanSwitch->value(), 0);
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
+
+    QTest::mouseClick(m_window->m_pDeepScanSwitch, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return m_window->m_pDeepScanSwitch->value() == 100; }, 3000));
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 1);
+
+    ClickRow(m_window->m_pDriveTree, disk);
+    EXPECT_FALSE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanSwitch->value(), 0);
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
 }
 
 // With nothing unsaved, Create Image first rebuilds the drive list, then the
