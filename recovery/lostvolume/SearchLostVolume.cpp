@@ -146,7 +146,7 @@ QString SearchLostVolume::HelpPageFile() const
 bool SearchLostVolume::IsBusy() const
 {
     return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning() || m_DriveRefreshThread.isRunning()
-           || m_CreateImageRefreshThread.isRunning();
+           || m_CreateImageRefreshThread.isRunning() || m_ResumeRefreshThread.isRunning();
 }
 
 void SearchLostVolume::CreateOptionWidget()
@@ -370,6 +370,8 @@ void SearchLostVolume::ConnectSignals()
     connect(&m_CreateImageRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
     connect(&m_CreateImageRefreshThread, &QThreadLoad::OnLoading, this,
             &SearchLostVolume::OnLoadingDriveForCreateImage);
+    connect(&m_ResumeRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
+    connect(&m_ResumeRefreshThread, &QThreadLoad::OnLoading, this, &SearchLostVolume::OnLoadingDriveForResumeScan);
 }
 
 void SearchLostVolume::RetranslatePage()

@@ -115,6 +115,7 @@ public slots:
     void OnCreateImageWindow();
     void OnLoadImageWindow();
     void OnLoadingDriveForCreateImage();
+    void OnLoadingDriveForResumeScan();
     // The switch's face and the drive pages' Deep Scan flag follow its position.
     void OnSetSliderImage();
 
@@ -144,10 +145,14 @@ private:
     // yet saved; Leave once they are saved or given up.
     enum class LeaveAnswer { Leave, Stay };
     LeaveAnswer AskToSaveBeforeLeaving();
+    // The end of a drive-list rebuild made before another window takes this
+    // one's place; false while the window is hidden.
+    bool EndRefreshBeforeHandOver();
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const tagDriveInfo* record, int kind, const QString& kindText,
                             const QString& fileSystem, const QString& start, const QString& icon);
 
     int m_nPageState = 0;
     QThreadLoad m_DriveRefreshThread;   // the rebuild after an unlock
     QThreadLoad m_CreateImageRefreshThread;   // the rebuild before Create Image opens
+    QThreadLoad m_ResumeRefreshThread;   // the rebuild before Load Scan opens
 };

@@ -25,10 +25,10 @@ void SearchLostVolume::OnCreateImageWindow()
     MainWindowFrame::OnCreateImageWindow();
 }
 
-void SearchLostVolume::OnLoadingDriveForCreateImage()
+bool SearchLostVolume::EndRefreshBeforeHandOver()
 {
     if (!isVisible())
-        return;
+        return false;
     if (m_pRefreshMovie)
         m_pRefreshMovie->stop();
     m_pBackButton->setEnabled(true);
@@ -43,7 +43,19 @@ void SearchLostVolume::OnLoadingDriveForCreateImage()
     m_pDiskItem = nullptr;
     for (QPushButton* button : {m_pLabServiceButton, m_pSettingsButton, m_pResumeButton, m_pHelpButton})
         button->setEnabled(true);
-    MainWindowFrame::OnCreateImageWindow();
+    return true;
+}
+
+void SearchLostVolume::OnLoadingDriveForCreateImage()
+{
+    if (EndRefreshBeforeHandOver())
+        MainWindowFrame::OnCreateImageWindow();
+}
+
+void SearchLostVolume::OnLoadingDriveForResumeScan()
+{
+    if (EndRefreshBeforeHandOver())
+        MainWindowFrame::OnLoadScanWindow();
 }
 
 void SearchLostVolume::OnLoadImageWindow()

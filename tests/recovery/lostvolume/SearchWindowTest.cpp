@@ -618,29 +618,48 @@ TEST_F(SearchWindow, DeepScanSwitchIsOfferedForAChosenVolume)
     EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
 }
 
-// With nothing unsaved, Create Image first rebuilds the drive list, then the
-// image window takes this window's place: a disk attached meanwhile is listed.
-TEST_F(SearchWindow, CreateImageWithNothingUnsavedRefreshesTheDrivesFirst)
+namespace {
+
+bool Listed(const QString& fileName)
 {
-    const auto listed = [](const QString& fileName) {
-        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-            if (Utf16Text(record->wszDisplayName, record->dwNameLength, 128).contains(fileName))
-                return true;
-        }
-        return false;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (Utf16Text(record->wszDisplayName, record->dwNameLength, 128).contains(fileName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// With nothing unsaved, Create Image and Load Scan first rebuild the drive
+// list, then their window takes this window's place: a disk attached
+// meanwhile is listed.
+TEST_F(SearchWindow, ImageAndLoadScanWithNothingUnsavedRefreshTheDrivesFirst)
+{
+    const auto attach = [this](const QString& fileName) {
+        QFile attached(m_state.Folder() + QStringLiteral("/disks/") + fileName);
+        ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(attached.resize(16LL << 20));
     };
-    QFile attached(m_state.Folder() + QStringLiteral("/disks/attached.img"));
-    ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(attached.resize(16LL << 20));
-    attached.close();
-    ASSERT_FALSE(listed(QStringLiteral("attached")));
+    attach(QStringLiteral("attached.img"));
+    ASSERT_FALSE(Listed(QStringLiteral("attached")));
     m_window->m_pCreateImageAction->trigger();
     ASSERT_TRUE(WaitFor([] { return pApp.m_pCreateImage && pApp.m_pCreateImage->isVisible(); }, 60000));
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
     EXPECT_TRUE(m_window->m_pBackButton->isEnabled());
-    EXPECT_TRUE(listed(QStringLiteral("attached")));
+    EXPECT_TRUE(Listed(QStringLiteral("attached")));
     pApp.m_pCreateImage->hide();
+
+    m_window->OnThisPage();
+    attach(QStringLiteral("later.img"));
+    ASSERT_FALSE(Listed(QStringLiteral("later")));
+    m_window->m_pLoadScanAction->trigger();
+    ASSERT_TRUE(WaitFor([] { return ShownWindow<LoadScanWindow>() != nullptr; }, 60000));
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    EXPECT_TRUE(Listed(QStringLiteral("later")));
+    delete ShownWindow<LoadScanWindow>();
 }
 
 // The size text of a record: the stored text of volumes, drives and discs;
