@@ -299,9 +299,6 @@ void SearchLostVolume::CreateDeepScanSlider()
     m_pDeepScanBase->setFixedSize(29, 16);
     m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanBase);
     m_pDeepScanSwitch->setObjectName(QStringLiteral("DeepScanSwitch"));
-    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
-    m_pDeepScanSwitch->setRange(0, 100);
-    m_pDeepScanSwitch->setFixedSize(29, 16);
     m_pDeepScanLabel = new QLabel(m_pDeepScanFrame);
     DressWhiteText(m_pDeepScanLabel, 13);
     auto* row = new QHBoxLayout(m_pDeepScanFrame);

@@ -148,6 +148,10 @@ private:
     // The end of a drive-list rebuild made before another window takes this
     // one's place; false while the window is hidden.
     bool EndRefreshBeforeHandOver();
+    // Create Image and Load Scan: true when the window may be left at once
+    // (after the save question); with nothing unsaved `refresh` rebuilds the
+    // drive list first and its end leaves.
+    bool LeaveNowOrAfterRefresh(QThreadLoad& refresh);
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const tagDriveInfo* record, int kind, const QString& kindText,
                             const QString& fileSystem, const QString& start, const QString& icon);
 

@@ -9,20 +9,26 @@
 #include <QMovie>
 #include <QPushButton>
 
-void SearchLostVolume::OnCreateImageWindow()
+bool SearchLostVolume::LeaveNowOrAfterRefresh(QThreadLoad& refresh)
 {
     if (IsBusy())
-        return;
+        return false;
     // With nothing left unsaved the drive list is rebuilt first, so that the
-    // image window lists the drives as they are now.
+    // next window lists the drives as they are now; its end opens that window.
     if (pApp.m_bLostVolumeSaving || m_startSectors.isEmpty()) {
-        m_CreateImageRefreshThread.start(QThread::InheritPriority);
-        return;
+        refresh.start(QThread::InheritPriority);
+        return false;
     }
     if (AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
-        return;
+        return false;
     m_pDiskItem = nullptr;
-    MainWindowFrame::OnCreateImageWindow();
+    return true;
+}
+
+void SearchLostVolume::OnCreateImageWindow()
+{
+    if (LeaveNowOrAfterRefresh(m_CreateImageRefreshThread))
+        MainWindowFrame::OnCreateImageWindow();
 }
 
 bool SearchLostVolume::EndRefreshBeforeHandOver()

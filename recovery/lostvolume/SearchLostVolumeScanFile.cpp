@@ -183,16 +183,6 @@ SearchLostVolume::LeaveAnswer SearchLostVolume::AskToSaveBeforeLeaving()
 
 void SearchLostVolume::OnLoadScanWindow()
 {
-    if (IsBusy())
-        return;
-    // With nothing left unsaved the drive list is rebuilt first, so that the
-    // saved scans are offered with the drives as they are now.
-    if (pApp.m_bLostVolumeSaving || m_startSectors.isEmpty()) {
-        m_ResumeRefreshThread.start(QThread::InheritPriority);
-        return;
-    }
-    if (AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
-        return;
-    m_pDiskItem = nullptr;
-    MainWindowFrame::OnLoadScanWindow();
+    if (LeaveNowOrAfterRefresh(m_ResumeRefreshThread))
+        MainWindowFrame::OnLoadScanWindow();
 }
