@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace DriveInfoText {
 
 inline QString Tr(const char* text)
@@ -35,6 +37,17 @@ inline QString YesNo(QString value)
         value = Tr("Yes");
     if (value.contains(QLatin1String("No")))
         value = Tr("No");
+    return value;
+}
+
+// The translation of the one of `words` that `value` is, ignoring case; any
+// other value as it stands.
+inline QString KnownWord(const QString& value, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return Tr(word);
+    }
     return value;
 }
 

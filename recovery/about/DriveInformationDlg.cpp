@@ -304,6 +304,12 @@ void DriveInformationDlg::GetVolumeDetails(void* record)
                 value = name;
             else if (label.startsWith(QLatin1String("Mounted")))
                 value = YesNo(value);
+            else if (label.startsWith(QLatin1String("Type")))
+                value = KnownWord(value, {"Generic"});
+            else if (label.startsWith(QLatin1String("Owners")))
+                value = KnownWord(value, {"Enabled", "Disabled"});
+            else if (label.startsWith(QLatin1String("Bootable")))
+                value = KnownWord(value, {"Is bootable", "Not bootable"});
             // The mount point as the system reports it, not one made up from the name.
             QTextEdit* edit = key.device ? textEdit1 : textEdit2;
             WriteEntry(edit, Tr(key.label), value);

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/CaptionDrag.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/LabServiceDialogs.h"
 #include "recovery/widgets/WidgetImages.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextEdit>
 
 QString GeometryStoreName()
 {
@@ -98,6 +100,23 @@ void MainWindowFrame::OnClose()
         LabConsultMessage();
     else
         Quit();
+}
+
+bool MainWindowFrame::AskCloseQuestion(const QString& question)
+{
+    ExtendedMessageDlg dialog(1, this);
+    dialog.textEdit->clear();
+    WriteHeadedMessage(dialog.textEdit, QString(), question);
+    ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
+    return dialog.exec() == QDialog::Accepted && dialog.YesButton->isChecked();
+}
+
+bool MainWindowFrame::ConsultBeforeQuitting()
+{
+    if (!AppPlistFlag(QStringLiteral("LabConsultation")))
+        return true;
+    LabConsultDlg consultation(this);
+    return consultation.exec() == QDialog::Accepted && consultation.CloseButton->isChecked();
 }
 
 void MainWindowFrame::LabConsultMessage()

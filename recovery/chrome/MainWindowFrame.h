@@ -162,6 +162,12 @@ protected:
 
     // Closes the page and ends the event loop with 0.
     void Quit();
+    // The close question of a page; true when it was answered Yes.
+    bool AskCloseQuestion(const QString& question);
+    // The laboratory consultation, where the property list asks for it, before
+    // the program ends: true when the program may end (the dialog was left
+    // through its Close button, or was not asked for).
+    bool ConsultBeforeQuitting();
     // Starts a sibling by its tool code; the page ends only once it started.
     void StartSibling(unsigned int tool);
     void SwitchLanguage(int code);

@@ -34,9 +34,6 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     m_pDeepScanBase->setFixedSize(29, 16);
     m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanBase);
     m_pDeepScanSwitch->setObjectName(QStringLiteral("m_pDeepScanSwitch"));
-    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
-    m_pDeepScanSwitch->setRange(0, 100);
-    m_pDeepScanSwitch->setFixedSize(29, 16);
     DressSwitch(m_pDeepScanBase, m_pDeepScanSwitch, false);
     m_pDeepScanLabel = new QLabel(m_pDeepScanFrame);
     DressWhiteText(m_pDeepScanLabel, 13);

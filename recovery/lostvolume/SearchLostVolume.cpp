@@ -12,14 +12,19 @@
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/Switches.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
@@ -141,7 +146,7 @@ QString SearchLostVolume::HelpPageFile() const
 bool SearchLostVolume::IsBusy() const
 {
     return pApp.m_bDriveListRefreshing || pApp.m_bThreadBusy || m_SearchThread.isRunning() || m_DriveRefreshThread.isRunning()
-           || m_CreateImageRefreshThread.isRunning();
+           || m_CreateImageRefreshThread.isRunning() || m_ResumeRefreshThread.isRunning();
 }
 
 void SearchLostVolume::CreateOptionWidget()
@@ -222,6 +227,7 @@ void SearchLostVolume::CreateOptionWidget()
     m_pStopButton->setObjectName(QStringLiteral("StopButton"));
     m_pScanButton = PageButton("img_Search", "img_SearchDisable");
     m_pScanButton->setObjectName(QStringLiteral("ScanButton"));
+    CreateDeepScanSlider();
     RetranslatePage();
 
     auto* progress = new QGridLayout;
@@ -249,6 +255,8 @@ void SearchLostVolume::CreateOptionWidget()
     list->setColumnMinimumWidth(2, 50);
     auto* bottom = new QGridLayout;
     bottom->setColumnStretch(0, 1);
+    if (m_pDeepScanFrame)
+        bottom->addWidget(m_pDeepScanFrame, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     // The three page buttons share one place of the row.
     bottom->addWidget(m_pSearchButton, 0, 1);
     bottom->addWidget(m_pStopButton, 0, 1);
@@ -278,6 +286,48 @@ void SearchLostVolume::CreateOptionWidget()
     m_pScanButton->hide();
     m_pSearchButton->setEnabled(false);
     m_pForwardButton->setEnabled(false);
+}
+
+void SearchLostVolume::CreateDeepScanSlider()
+{
+    if (!AppPlistFlag(QStringLiteral("DeepScanSlider")))
+        return;
+    m_pDeepScanFrame = new QFrame;
+    m_pDeepScanFrame->setObjectName(QStringLiteral("DeepScanFrame"));
+    m_pDeepScanFrame->setFixedHeight(45);
+    m_pDeepScanBase = new QLabel(m_pDeepScanFrame);
+    m_pDeepScanBase->setFixedSize(29, 16);
+    m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanBase);
+    m_pDeepScanSwitch->setObjectName(QStringLiteral("DeepScanSwitch"));
+    m_pDeepScanLabel = new QLabel(m_pDeepScanFrame);
+    DressWhiteText(m_pDeepScanLabel, 13);
+    auto* row = new QHBoxLayout(m_pDeepScanFrame);
+    row->setContentsMargins(0, 0, 20, 0);
+    row->addWidget(m_pDeepScanBase);
+    row->addSpacing(5);
+    row->addWidget(m_pDeepScanLabel);
+    connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &SearchLostVolume::OnSetSliderImage);
+    ResetDeepScan(false);
+}
+
+void SearchLostVolume::OnSetSliderImage()
+{
+    if (!m_pDeepScanSwitch)
+        return;
+    const bool on = m_pDeepScanSwitch->value() >= 50;
+    DressSwitch(m_pDeepScanBase, m_pDeepScanSwitch, on);
+    m_pDeepScanSwitch->setValue(on ? 100 : 0);
+    pApp.m_bDeepScanDrivePage = on ? 1 : 0;
+}
+
+void SearchLostVolume::ResetDeepScan(bool showFrame)
+{
+    if (!m_pDeepScanSwitch)
+        return;
+    pApp.m_bDeepScanDrivePage = 0;
+    m_pDeepScanSwitch->setValue(0);
+    OnSetSliderImage();
+    m_pDeepScanFrame->setVisible(showFrame);
 }
 
 void SearchLostVolume::CreateCentralLayout()
@@ -317,6 +367,8 @@ void SearchLostVolume::ConnectSignals()
     connect(&m_CreateImageRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
     connect(&m_CreateImageRefreshThread, &QThreadLoad::OnLoading, this,
             &SearchLostVolume::OnLoadingDriveForCreateImage);
+    connect(&m_ResumeRefreshThread, &QThreadLoad::OnRefreshing, this, &SearchLostVolume::OnWidgetDisable);
+    connect(&m_ResumeRefreshThread, &QThreadLoad::OnLoading, this, &SearchLostVolume::OnLoadingDriveForResumeScan);
 }
 
 void SearchLostVolume::RetranslatePage()
@@ -338,6 +390,10 @@ void SearchLostVolume::RetranslatePage()
     m_pSearchButton->setText(tr("Search"));
     m_pStopButton->setText(tr("Stop"));
     m_pScanButton->setText(tr("Scan"));
+    if (m_pDeepScanLabel) {
+        m_pDeepScanLabel->setText(tr("Deep Scan"));
+        m_pDeepScanFrame->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+    }
     const tagDriveInfo* current = pApp.m_pCurrentDrive;
     if (current && current->dwParentId == 0 && (current->dwDiskType == 5 || current->dwDiskType == 8))
         m_pScanningCaption->setText(tr("Scanning Selected Disk Image:"));
@@ -539,6 +595,8 @@ void SearchLostVolume::OnDriveSelection(QTreeWidgetItem* item, int)
         m_pScanButton->show();
     }
     const uint32_t id = item->text(IdColumn).toUInt();
+    // Every new choice starts with Deep Scan off; only a volume offers it.
+    ResetDeepScan(kind == LogicalVolume || kind == LostVolume);
     pApp.m_pCurrentDrive = nullptr;
     m_pSearchButton->setEnabled(false);
     m_pScanButton->setEnabled(false);
@@ -964,6 +1022,7 @@ void SearchLostVolume::OnLoadingDrive()
     m_pRefreshMovieLabel->clear();
     m_pRefreshMovieLabel->hide();
     m_pRefreshLabel->hide();
+    ResetDeepScan(false);
     ShowDriveList();
     pApp.m_bDriveListRefreshing = 0;
     m_pDriveTree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -983,4 +1042,46 @@ void SearchLostVolume::OnBack()
     SaveWindowGeometry(this);
     hide();
     emit OnGoBack();
+}
+
+void SearchLostVolume::OnClose()
+{
+    close();
+}
+
+void SearchLostVolume::closeEvent(QCloseEvent* event)
+{
+    // Leaving for a sibling program ends the window without a question.
+    if (m_bQuitting) {
+        event->accept();
+        return;
+    }
+    if (IsBusy()) {
+        event->ignore();
+        return;
+    }
+    const bool unsaved = !pApp.m_bLostVolumeSaving && !m_startSectors.isEmpty();
+    if (unsaved) {
+        if (AskToSaveBeforeLeaving() == LeaveAnswer::Stay) {
+            event->ignore();
+            return;
+        }
+    } else if (!AskCloseQuestion(pApp.m_nEdition == 32 ? tr("Do you want to close Zuderaz Photo Recovery ?")
+                                                        : tr("Do you want to close Zuderaz Data Recovery ?"))) {
+        event->ignore();
+        return;
+    }
+    if (!ConsultBeforeQuitting()) {
+        // The window stays; the answer to the save question already took the
+        // found volumes out of the drive list, so their rows go too.
+        event->ignore();
+        if (unsaved) {
+            m_startSectors.clear();
+            m_pDiskItem = nullptr;
+            ShowDriveList();
+        }
+        return;
+    }
+    event->accept();
+    QCoreApplication::exit(0);
 }

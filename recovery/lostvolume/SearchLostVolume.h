@@ -6,6 +6,8 @@
 
 #include <QList>
 
+class DeepScanSwitch;
+class QFrame;
 class QLabel;
 class QMovie;
 class QProgressBar;
@@ -76,6 +78,12 @@ public:
     QPushButton* m_pStopButton = nullptr;
     QPushButton* m_pScanButton = nullptr;
     QPushButton* m_pSearchButton = nullptr;
+    // The Deep Scan switch, made only where the property list offers it:
+    // shown for a chosen volume, off at every new choice.
+    QFrame* m_pDeepScanFrame = nullptr;
+    QLabel* m_pDeepScanBase = nullptr;
+    DeepScanSwitch* m_pDeepScanSwitch = nullptr;
+    QLabel* m_pDeepScanLabel = nullptr;
     QMovie* m_pRefreshMovie = nullptr;
     QLabel* m_pRefreshMovieLabel = nullptr;
     QLabel* m_pRefreshLabel = nullptr;
@@ -107,13 +115,23 @@ public slots:
     void OnCreateImageWindow();
     void OnLoadImageWindow();
     void OnLoadingDriveForCreateImage();
+    void OnLoadingDriveForResumeScan();
+    // The switch's face and the drive pages' Deep Scan flag follow its position.
+    void OnSetSliderImage();
+
+    // The title-bar close button: every close request goes through closeEvent.
+    void OnClose() override;
 
 protected:
     bool IsBusy() const override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateOptionWidget();
+    void CreateDeepScanSlider();
+    // Deep Scan off, its frame shown or hidden; nothing without the switch.
+    void ResetDeepScan(bool showFrame);
     void CreateCentralLayout();
     void ConnectSignals();
     void RetranslatePage();
@@ -127,10 +145,18 @@ private:
     // yet saved; Leave once they are saved or given up.
     enum class LeaveAnswer { Leave, Stay };
     LeaveAnswer AskToSaveBeforeLeaving();
+    // The end of a drive-list rebuild made before another window takes this
+    // one's place; false while the window is hidden.
+    bool EndRefreshBeforeHandOver();
+    // Create Image and Load Scan: true when the window may be left at once
+    // (after the save question); with nothing unsaved `refresh` rebuilds the
+    // drive list first and its end leaves.
+    bool LeaveNowOrAfterRefresh(QThreadLoad& refresh);
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const tagDriveInfo* record, int kind, const QString& kindText,
                             const QString& fileSystem, const QString& start, const QString& icon);
 
     int m_nPageState = 0;
     QThreadLoad m_DriveRefreshThread;   // the rebuild after an unlock
     QThreadLoad m_CreateImageRefreshThread;   // the rebuild before Create Image opens
+    QThreadLoad m_ResumeRefreshThread;   // the rebuild before Load Scan opens
 };

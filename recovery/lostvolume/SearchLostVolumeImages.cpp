@@ -9,26 +9,32 @@
 #include <QMovie>
 #include <QPushButton>
 
-void SearchLostVolume::OnCreateImageWindow()
+bool SearchLostVolume::LeaveNowOrAfterRefresh(QThreadLoad& refresh)
 {
     if (IsBusy())
-        return;
+        return false;
     // With nothing left unsaved the drive list is rebuilt first, so that the
-    // image window lists the drives as they are now.
+    // next window lists the drives as they are now; its end opens that window.
     if (pApp.m_bLostVolumeSaving || m_startSectors.isEmpty()) {
-        m_CreateImageRefreshThread.start(QThread::InheritPriority);
-        return;
+        refresh.start(QThread::InheritPriority);
+        return false;
     }
     if (AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
-        return;
+        return false;
     m_pDiskItem = nullptr;
-    MainWindowFrame::OnCreateImageWindow();
+    return true;
 }
 
-void SearchLostVolume::OnLoadingDriveForCreateImage()
+void SearchLostVolume::OnCreateImageWindow()
+{
+    if (LeaveNowOrAfterRefresh(m_CreateImageRefreshThread))
+        MainWindowFrame::OnCreateImageWindow();
+}
+
+bool SearchLostVolume::EndRefreshBeforeHandOver()
 {
     if (!isVisible())
-        return;
+        return false;
     if (m_pRefreshMovie)
         m_pRefreshMovie->stop();
     m_pBackButton->setEnabled(true);
@@ -43,7 +49,19 @@ void SearchLostVolume::OnLoadingDriveForCreateImage()
     m_pDiskItem = nullptr;
     for (QPushButton* button : {m_pLabServiceButton, m_pSettingsButton, m_pResumeButton, m_pHelpButton})
         button->setEnabled(true);
-    MainWindowFrame::OnCreateImageWindow();
+    return true;
+}
+
+void SearchLostVolume::OnLoadingDriveForCreateImage()
+{
+    if (EndRefreshBeforeHandOver())
+        MainWindowFrame::OnCreateImageWindow();
+}
+
+void SearchLostVolume::OnLoadingDriveForResumeScan()
+{
+    if (EndRefreshBeforeHandOver())
+        MainWindowFrame::OnLoadScanWindow();
 }
 
 void SearchLostVolume::OnLoadImageWindow()

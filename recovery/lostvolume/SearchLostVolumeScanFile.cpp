@@ -183,8 +183,6 @@ SearchLostVolume::LeaveAnswer SearchLostVolume::AskToSaveBeforeLeaving()
 
 void SearchLostVolume::OnLoadScanWindow()
 {
-    if (IsBusy() || AskToSaveBeforeLeaving() == LeaveAnswer::Stay)
-        return;
-    m_pDiskItem = nullptr;
-    MainWindowFrame::OnLoadScanWindow();
+    if (LeaveNowOrAfterRefresh(m_ResumeRefreshThread))
+        MainWindowFrame::OnLoadScanWindow();
 }

@@ -179,9 +179,6 @@ void DriveListWindow::CreateDeepScanSlider()
     m_pDeepScanLabel->setAlignment(Qt::AlignVCenter);
     m_pDeepScanSwitch = new DeepScanSwitch(m_pDeepScanImage);
     m_pDeepScanSwitch->setObjectName(QStringLiteral("DeepScanSwitch"));
-    m_pDeepScanSwitch->setRange(0, 100);
-    m_pDeepScanSwitch->setOrientation(Qt::Horizontal);
-    m_pDeepScanSwitch->setFixedSize(29, 16);
     m_pDeepScanSwitch->setValue(0);
     pApp.m_bDeepScanDrivePage = 0;
     DressSwitch(m_pDeepScanImage, m_pDeepScanSwitch, false);

@@ -15,9 +15,6 @@
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/results/ScanResults.h"
-#include "recovery/widgets/ExtendedMessageDlg.h"
-#include "recovery/widgets/InterfaceLanguage.h"
-#include "recovery/widgets/LabServiceDialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,7 +25,6 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -351,22 +347,11 @@ void ScanPhysicalDisk::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ExtendedMessageDlg question(1, this);
-    question.textEdit->clear();
-    WriteHeadedMessage(question.textEdit, QString(), tr("Do you want to close Zuderaz Photo Recovery ?"));
-    ShowOnlyButtons(question, {question.YesButton, question.NoButton});
     // Only Yes closes: a question dismissed without an answer keeps the page,
     // as a closed page would leave the program running without a window.
-    if (question.exec() != QDialog::Accepted || !question.YesButton->isChecked()) {
+    if (!AskCloseQuestion(tr("Do you want to close Zuderaz Photo Recovery ?")) || !ConsultBeforeQuitting()) {
         event->ignore();
         return;
-    }
-    if (AppPlistFlag(QStringLiteral("LabConsultation"))) {
-        LabConsultDlg consultation(this);
-        if (consultation.exec() != QDialog::Accepted || !consultation.CloseButton->isChecked()) {
-            event->ignore();
-            return;
-        }
     }
     event->accept();
     QCoreApplication::exit(0);

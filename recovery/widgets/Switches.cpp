@@ -70,6 +70,10 @@ PreviewSwitch::PreviewSwitch(QWidget* parent)
 DeepScanSwitch::DeepScanSwitch(QWidget* parent)
     : GlidingSwitch(&pApp.m_bDeepScanDrivePage, 0, 100, 5, 10, parent)
 {
+    // Every page lays it over a 29x16 base picture of the same size.
+    setOrientation(Qt::Horizontal);
+    setRange(0, 100);
+    setFixedSize(29, 16);
 }
 
 RecoverSwitch::RecoverSwitch(int index, int autoStep, QWidget* parent)

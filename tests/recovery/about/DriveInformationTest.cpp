@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,60 @@ TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
     DriveInformationDlg empty;
     empty.GetDriveDetails(&disk);
     EXPECT_TRUE(empty.textEdit1->toPlainText().isEmpty());
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
+}
+
+namespace {
+
+// A catalogue that marks every text of the dialog it is asked for.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (QLatin1String(context) != QLatin1String("DriveInformationDlg"))
+            return QString();
+        return QStringLiteral("<") + QLatin1String(text) + QStringLiteral(">");
+    }
+};
+
+}  // namespace
+
+// The words diskutil gives for the type, the owners and whether the volume
+// boots are shown in the interface language, in any letter case; other
+// values as they stand.
+TEST(DriveInformation, KnownValuesAreTranslated)
+{
+    WidgetTestState state;
+    struct Case
+    {
+        const char* line;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"   Type:                      generic\n", "<Type : ><Generic>"},
+        {"   Type:                      msdos\n", "<Type : >msdos"},
+        {"   Owners:                    Enabled\n", "<Owners : ><Enabled>"},
+        {"   Owners:                    DISABLED\n", "<Owners : ><Disabled>"},
+        {"   Bootable:                  Is bootable\n", "<Bootable : ><Is bootable>"},
+        {"   Bootable:                  not bootable\n", "<Bootable : ><Not bootable>"},
+    };
+    MarkingTranslator marks;
+    QCoreApplication::installTranslator(&marks);
+    for (const Case& c : cases) {
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"),
+                               [&](const QStringList&) { return ToolOutput::Printed(QString::fromLatin1(c.line)); });
+        tagDriveInfo disk = Record(u"Stick", 0);
+        tagDriveInfo volume = Record(u"USB Stick", 1);
+        disk.pNext = &volume;
+        std::strcpy(volume.szVolumeIdentifier, "disk4s1");
+        DriveInformationDlg dialog;
+        dialog.GetDriveDetails(&volume);
+        const QString shown = dialog.textEdit1->toPlainText() + dialog.textEdit2->toPlainText();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.entry))) << c.line << shown.toStdString();
+    }
+    QCoreApplication::removeTranslator(&marks);
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
 }
 

@@ -17,6 +17,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
+#include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -553,29 +554,112 @@ TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
     pApp.m_pCreateImage->hide();
 }
 
-// With nothing unsaved, Create Image first rebuilds the drive list, then the
-// image window takes this window's place: a disk attached meanwhile is listed.
-TEST_F(SearchWindow, CreateImageWithNothingUnsavedRefreshesTheDrivesFirst)
+// Closing asks first: with found volumes not yet saved the save question
+// (Cancel keeps the window and the volumes), otherwise the close question
+// with the edition's name (No keeps the window, Yes ends it).
+TEST_F(SearchWindow, ClosingOffersToSaveTheLostVolumesOrAsksToClose)
 {
-    const auto listed = [](const QString& fileName) {
-        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-            if (Utf16Text(record->wszDisplayName, record->dwNameLength, 128).contains(fileName))
-                return true;
-        }
-        return false;
+    QString question;
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Do you want to close Zuderaz Data Recovery ?")))
+        << question.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_EQ(LostRecords().size(), 5u);
+    question.clear();
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->CancelButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(LostRecords().size(), 5u);
+
+    question.clear();
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
+    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+// Where the property list offers Deep Scan, a chosen volume shows the switch,
+// off; turned on it asks the scan for a deep one; choosing a disk hides it
+// and turns it off again.
+TEST_F(SearchWindow, DeepScanSwitchIsOfferedForAChosenVolume)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    delete m_window;
+    m_window = new SearchLostVolume(nullptr);
+    m_window->show();
+    m_window->ShowDriveList();
+    ASSERT_NE(m_window->m_pDeepScanSwitch, nullptr);
+    EXPECT_FALSE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanLabel->text(), QStringLiteral("Deep Scan"));
+
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    QTreeWidgetItem* disk = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+    ASSERT_NE(disk, nullptr);
+    const QList<QTreeWidgetItem*> lost = LostRows(disk);
+    ASSERT_FALSE(lost.isEmpty());
+    ClickRow(m_window->m_pDriveTree, lost.first());
+    EXPECT_TRUE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanSwitch->value(), 0);
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
+
+    QTest::mouseClick(m_window->m_pDeepScanSwitch, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return m_window->m_pDeepScanSwitch->value() == 100; }, 3000));
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 1);
+
+    ClickRow(m_window->m_pDriveTree, disk);
+    EXPECT_FALSE(m_window->m_pDeepScanFrame->isVisible());
+    EXPECT_EQ(m_window->m_pDeepScanSwitch->value(), 0);
+    EXPECT_EQ(pApp.m_bDeepScanDrivePage, 0);
+}
+
+namespace {
+
+bool Listed(const QString& fileName)
+{
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (Utf16Text(record->wszDisplayName, record->dwNameLength, 128).contains(fileName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// With nothing unsaved, Create Image and Load Scan first rebuild the drive
+// list, then their window takes this window's place: a disk attached
+// meanwhile is listed.
+TEST_F(SearchWindow, ImageAndLoadScanWithNothingUnsavedRefreshTheDrivesFirst)
+{
+    const auto attach = [this](const QString& fileName) {
+        QFile attached(m_state.Folder() + QStringLiteral("/disks/") + fileName);
+        ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(attached.resize(16LL << 20));
     };
-    QFile attached(m_state.Folder() + QStringLiteral("/disks/attached.img"));
-    ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(attached.resize(16LL << 20));
-    attached.close();
-    ASSERT_FALSE(listed(QStringLiteral("attached")));
+    attach(QStringLiteral("attached.img"));
+    ASSERT_FALSE(Listed(QStringLiteral("attached")));
     m_window->m_pCreateImageAction->trigger();
     ASSERT_TRUE(WaitFor([] { return pApp.m_pCreateImage && pApp.m_pCreateImage->isVisible(); }, 60000));
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
     EXPECT_TRUE(m_window->m_pBackButton->isEnabled());
-    EXPECT_TRUE(listed(QStringLiteral("attached")));
+    EXPECT_TRUE(Listed(QStringLiteral("attached")));
     pApp.m_pCreateImage->hide();
+
+    m_window->OnThisPage();
+    attach(QStringLiteral("later.img"));
+    ASSERT_FALSE(Listed(QStringLiteral("later")));
+    m_window->m_pLoadScanAction->trigger();
+    ASSERT_TRUE(WaitFor([] { return ShownWindow<LoadScanWindow>() != nullptr; }, 60000));
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    EXPECT_TRUE(Listed(QStringLiteral("later")));
+    delete ShownWindow<LoadScanWindow>();
 }
 
 // The size text of a record: the stored text of volumes, drives and discs;
