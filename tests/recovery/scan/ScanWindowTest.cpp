@@ -8,6 +8,8 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/ResultViews.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/VolumeRecord.h"
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -286,6 +289,46 @@ TEST_F(ScanWindow, DeepScanFromTheWindowAndStopKeepsWhatWasFound)
     EXPECT_FALSE(CompletionDialog());
     EXPECT_FALSE(FoundItems().isEmpty());
     EXPECT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
+}
+
+// Deep Scan from the window after the quick results were shown as
+// thumbnails or as the cover flow: the scan panel takes the pane, no view of
+// the quick results stays on screen or keeps their rows.
+TEST_F(ScanWindow, DeepScanLeavesNoViewOfTheQuickResults)
+{
+    const struct { const char* name; QPushButton* ScanResults::*button; } views[] = {
+        {"icon view", &ScanResults::m_btnIconView}, {"cover flow", &ScanResults::m_btnCoverFlowView}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        if (pApp.m_bDeepScan) {
+            m_window->CleanList();
+            m_window = std::make_unique<ScanResults>();
+            m_window->OnInitializeScan();
+            pApp.m_pCurrentDrive = &m_drive;   // the page's selection
+        }
+        m_window->show();
+        ASSERT_TRUE(m_window->OnStartScanningProcess());
+        ASSERT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+        QTest::mouseClick((*m_window).*view.button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return m_window->m_listThumbs->isVisible() || m_window->m_coverFlow->isVisible();
+        }));
+        Shoot(QStringLiteral("quick-%1").arg(QLatin1String(view.name)));
+
+        QTest::mouseClick(m_window->DeepScanButton, Qt::LeftButton);
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        EXPECT_FALSE(m_window->m_listThumbs->isVisible());
+        EXPECT_EQ(m_window->m_listThumbs->count(), 0);
+        EXPECT_FALSE(m_window->m_coverFlow->isVisible());
+        EXPECT_EQ(m_window->m_coverFlow->slideCount(), 0);
+        EXPECT_FALSE(m_window->m_lblCoverFlowCaption->isVisible());
+        EXPECT_FALSE(m_window->m_sldThumbSize->isVisible());
+        EXPECT_TRUE(m_window->m_frmScanProgress->isVisible());
+        Shoot(QStringLiteral("deep-after-%1").arg(QLatin1String(view.name)));
+        ASSERT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+    }
 }
 
 // A Yes given after the job has ended does not stop the next scan.
