@@ -394,6 +394,52 @@ TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
     EXPECT_EQ(pApp.m_bStopProcess, 0);
 }
 
+// No to the Stop question: the scan goes on to its normal end, nothing of
+// the abort is left behind.
+TEST_F(ScanWindow, StopAnsweredNoLetsTheScanFinish)
+{
+    m_window->show();
+    ASSERT_TRUE(m_window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitForEnd());
+    CloseCompletionDialogs();
+    m_outcome.clear();
+
+    std::atomic<int> reports{0};
+    QMetaObject::Connection counter = QObject::connect(
+        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
+        [&](unsigned long) {
+            ++reports;
+            QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    m_person.answersStop = false;
+    m_window->OnDeepScan();
+    // Stop is offered once the search for the volume's critical information is over.
+    ASSERT_TRUE(WaitFor([&] { return reports >= 3 && m_window->m_btnStop->isEnabled(); }, 30000));
+    bool asked = false;
+    std::function<void()> answer = [&] {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        asked = true;
+        question->NoButton->click();
+    };
+    QTimer::singleShot(10, answer);
+    QTest::mouseClick(m_window->m_btnStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "Stop was not asked about";
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+    m_person.answersStop = true;
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(counter);
+    EXPECT_TRUE(m_outcome.isEmpty()) << m_outcome.toStdString();
+    ASSERT_TRUE(CompletionDialog()) << "the scan did not end as a whole scan";
+    EXPECT_EQ(CompletionDialog()->DeepScanInfoLabel->text(),
+              QStringLiteral("Deep Scan results will report all data found."));
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
 // Sources without a wired engine are refused with a message; the quick
 // results, the flags and the window stay as they were.
 TEST_F(ScanWindow, SourcesThatCannotBeScannedChangeNothing)
