@@ -103,6 +103,34 @@ protected:
         });
     }
 
+    // Counts the search's progress reports in the scan thread, each slowed
+    // so that a click lands in the scan.
+    QMetaObject::Connection CountReports(std::atomic<int>& reports)
+    {
+        return QObject::connect(
+            &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
+            [&reports](unsigned long) {
+                ++reports;
+                QThread::msleep(5);
+            },
+            Qt::DirectConnection);
+    }
+
+    // The Stop question, when it comes, is answered by `reply` from the event
+    // loop it runs in.
+    void WhenAsked(std::function<void(ExtendedMessageDlg*)> reply)
+    {
+        m_answer = [this, reply] {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) {
+                QTimer::singleShot(10, m_answer);
+                return;
+            }
+            reply(question);
+        };
+        QTimer::singleShot(10, m_answer);
+    }
+
     QMap<QString, FoundItem> Found() const
     {
         QMap<QString, FoundItem> found;
@@ -116,6 +144,7 @@ protected:
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
     QString& m_outcome = m_person.outcome;
+    std::function<void()> m_answer;
 };
 
 // A folder whose directory sector cannot be read, on a source that fails any
@@ -351,38 +380,24 @@ TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
     CloseCompletionDialogs();
     m_outcome.clear();
 
-    // Counted in the scan thread, slowed so that a click lands in the scan.
     std::atomic<int> reports{0};
-    QMetaObject::Connection counter = QObject::connect(
-        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
-        [&](unsigned long) {
-            ++reports;
-            QThread::msleep(5);
-        },
-        Qt::DirectConnection);
+    QMetaObject::Connection counter = CountReports(reports);
     m_person.answersStop = false;
     m_window->OnDeepScan();
     ASSERT_TRUE(WaitFor([&] { return reports >= 3; }, 30000));
-    // The question, when it comes, is looked at and answered Yes from the
-    // event loop it runs in.
+    // The question is looked at before it is answered Yes.
     bool asked = false;
     int atQuestion = -1;
     int afterAWhile = -2;
     bool busyMeanwhile = false;
-    std::function<void()> answer = [&] {
-        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
-        if (!question || !question->isVisible()) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
+    WhenAsked([&](ExtendedMessageDlg* question) {
         asked = true;
         atQuestion = reports;
         WaitFor([] { return false; }, 300);
         afterAWhile = reports;
         busyMeanwhile = pApp.m_bThreadBusy != 0;
         question->YesButton->click();
-    };
-    QTimer::singleShot(10, answer);
+    });
     m_window->OnStop();   // what the Stop button runs
     ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "the first Stop was not asked about";
     EXPECT_EQ(afterAWhile, atQuestion) << "the scan went on behind the question";
@@ -405,28 +420,16 @@ TEST_F(ScanWindow, StopAnsweredNoLetsTheScanFinish)
     m_outcome.clear();
 
     std::atomic<int> reports{0};
-    QMetaObject::Connection counter = QObject::connect(
-        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
-        [&](unsigned long) {
-            ++reports;
-            QThread::msleep(5);
-        },
-        Qt::DirectConnection);
+    QMetaObject::Connection counter = CountReports(reports);
     m_person.answersStop = false;
     m_window->OnDeepScan();
     // Stop is offered once the search for the volume's critical information is over.
     ASSERT_TRUE(WaitFor([&] { return reports >= 3 && m_window->m_btnStop->isEnabled(); }, 30000));
     bool asked = false;
-    std::function<void()> answer = [&] {
-        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
-        if (!question || !question->isVisible()) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
+    WhenAsked([&](ExtendedMessageDlg* question) {
         asked = true;
         question->NoButton->click();
-    };
-    QTimer::singleShot(10, answer);
+    });
     QTest::mouseClick(m_window->m_btnStop, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "Stop was not asked about";
     EXPECT_EQ(pApp.m_bStopProcess, 0);
