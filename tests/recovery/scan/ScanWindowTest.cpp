@@ -103,17 +103,25 @@ protected:
         });
     }
 
-    // Counts the search's progress reports in the scan thread, each slowed
-    // so that a click lands in the scan.
-    QMetaObject::Connection CountReports(std::atomic<int>& reports)
+    // A quick scan to its end, then the deep scan from the window with the
+    // Stop question left to the case; the search's progress reports counted
+    // in the scan thread, each slowed so that a click lands in the scan.
+    QMetaObject::Connection DeepScanCounted(std::atomic<int>& reports)
     {
-        return QObject::connect(
+        EXPECT_TRUE(m_window->OnStartScanningProcess());
+        EXPECT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+        m_outcome.clear();
+        QMetaObject::Connection counter = QObject::connect(
             &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
             [&reports](unsigned long) {
                 ++reports;
                 QThread::msleep(5);
             },
             Qt::DirectConnection);
+        m_person.answersStop = false;
+        m_window->OnDeepScan();
+        return counter;
     }
 
     // The Stop question, when it comes, is answered by `reply` from the event
@@ -375,15 +383,8 @@ TEST_F(ScanWindow, LateYesDoesNotStopTheNextScan)
 // Yes then ends it as aborted.
 TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
 {
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    ASSERT_TRUE(WaitForEnd());
-    CloseCompletionDialogs();
-    m_outcome.clear();
-
     std::atomic<int> reports{0};
-    QMetaObject::Connection counter = CountReports(reports);
-    m_person.answersStop = false;
-    m_window->OnDeepScan();
+    QMetaObject::Connection counter = DeepScanCounted(reports);
     ASSERT_TRUE(WaitFor([&] { return reports >= 3; }, 30000));
     // The question is looked at before it is answered Yes.
     bool asked = false;
@@ -414,15 +415,8 @@ TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
 TEST_F(ScanWindow, StopAnsweredNoLetsTheScanFinish)
 {
     m_window->show();
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    ASSERT_TRUE(WaitForEnd());
-    CloseCompletionDialogs();
-    m_outcome.clear();
-
     std::atomic<int> reports{0};
-    QMetaObject::Connection counter = CountReports(reports);
-    m_person.answersStop = false;
-    m_window->OnDeepScan();
+    QMetaObject::Connection counter = DeepScanCounted(reports);
     // Stop is offered once the search for the volume's critical information is over.
     ASSERT_TRUE(WaitFor([&] { return reports >= 3 && m_window->m_btnStop->isEnabled(); }, 30000));
     bool asked = false;
