@@ -11,6 +11,8 @@
 #include "recovery/scan/WorkerChoice.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QSlider>
 #include <QTreeWidget>
 
 void ScanResults::OnDeepScan()
@@ -107,6 +110,15 @@ void ScanResults::OnDeepScanInit()
     pApp.m_bColumnView = 0;
     pApp.m_bThumbView = 0;
     pApp.m_bCoverFlowView = 0;
+    // The views of the quick results would otherwise stay on screen over the
+    // scan panel, holding rows of entries that are gone.
+    m_sldThumbSize->hide();
+    m_coverFlow->clear();
+    m_coverFlow->hide();
+    m_lblCoverFlowCaption->clear();
+    m_lblCoverFlowCaption->hide();
+    m_listThumbs->clear();
+    m_listThumbs->hide();
     m_treeRight->clear();
     m_treeRight->hide();
     SetHeadingText(tr("Software is looking for your recoverable files."),

@@ -7,6 +7,7 @@
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -69,6 +70,9 @@ void ScanResults::ReleaseResults(bool finishSignal)
         emit CleanListProgress(i);
     }
     ReleaseFoundEntries();
+    // The HFS+ engine holds copies of the catalog and its hits until told.
+    if (pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys->CleanList();
     emit CleanListProgress(count + 1);
     if (pApp.m_pDosPartition)
         pApp.m_pDosPartition->CleanUp();

@@ -180,7 +180,10 @@ bool ScanResults::OnHardDriveScanFromDriveWindow()
 
 bool ScanResults::OnStartOpenScanProcess(QString path)
 {
+    // A reopened scan is saved already: Save Scan has nothing to offer.
+    m_actSaveScan->setEnabled(false);
     MarkScan(true);
+    pApp.m_bScanInfoLoaded = 1;
     pApp.FillAllExtensionList();
     ShowSourceName(path);
     RestartClocks();

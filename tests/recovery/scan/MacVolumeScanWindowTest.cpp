@@ -391,6 +391,11 @@ TEST_P(MacHfsPlusDetails, NamesFoldersResourceForkAndLinkAsTheMacShowsThem)
     const QByteArray attribute = ReadWithIcat(m_image, attributeInode + QStringLiteral("-4354-2"));
     ASSERT_EQ(attribute.size(), 21);
     EXPECT_EQ(SavedAttribute(m_saved.value(QStringLiteral("a_directory/a_file")), "myxattr"), attribute);
+
+    // Leaving the results gives back what the engine kept of the scan.
+    ASSERT_GT(pApp.m_pMacFileSys->m_catalogFile.Count(), 0u);
+    m_window->CleanList();
+    EXPECT_EQ(pApp.m_pMacFileSys->m_catalogFile.Count(), 0u);
 }
 
 // The Mac's APFS container holds the same files as its HFS+ volume: the

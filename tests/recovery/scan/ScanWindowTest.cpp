@@ -8,6 +8,8 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/ResultViews.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/VolumeRecord.h"
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -100,6 +103,42 @@ protected:
         });
     }
 
+    // A quick scan to its end, then the deep scan from the window with the
+    // Stop question left to the case; the search's progress reports counted
+    // in the scan thread, each slowed so that a click lands in the scan.
+    QMetaObject::Connection DeepScanCounted(std::atomic<int>& reports)
+    {
+        EXPECT_TRUE(m_window->OnStartScanningProcess());
+        EXPECT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+        m_outcome.clear();
+        QMetaObject::Connection counter = QObject::connect(
+            &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
+            [&reports](unsigned long) {
+                ++reports;
+                QThread::msleep(5);
+            },
+            Qt::DirectConnection);
+        m_person.answersStop = false;
+        m_window->OnDeepScan();
+        return counter;
+    }
+
+    // The Stop question, when it comes, is answered by `reply` from the event
+    // loop it runs in.
+    void WhenAsked(std::function<void(ExtendedMessageDlg*)> reply)
+    {
+        m_answer = [this, reply] {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) {
+                QTimer::singleShot(10, m_answer);
+                return;
+            }
+            reply(question);
+        };
+        QTimer::singleShot(10, m_answer);
+    }
+
     QMap<QString, FoundItem> Found() const
     {
         QMap<QString, FoundItem> found;
@@ -113,6 +152,7 @@ protected:
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
     QString& m_outcome = m_person.outcome;
+    std::function<void()> m_answer;
 };
 
 // A folder whose directory sector cannot be read, on a source that fails any
@@ -288,6 +328,46 @@ TEST_F(ScanWindow, DeepScanFromTheWindowAndStopKeepsWhatWasFound)
     EXPECT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
 }
 
+// Deep Scan from the window after the quick results were shown as
+// thumbnails or as the cover flow: the scan panel takes the pane, no view of
+// the quick results stays on screen or keeps their rows.
+TEST_F(ScanWindow, DeepScanLeavesNoViewOfTheQuickResults)
+{
+    const struct { const char* name; QPushButton* ScanResults::*button; } views[] = {
+        {"icon view", &ScanResults::m_btnIconView}, {"cover flow", &ScanResults::m_btnCoverFlowView}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        if (pApp.m_bDeepScan) {
+            m_window->CleanList();
+            m_window = std::make_unique<ScanResults>();
+            m_window->OnInitializeScan();
+            pApp.m_pCurrentDrive = &m_drive;   // the page's selection
+        }
+        m_window->show();
+        ASSERT_TRUE(m_window->OnStartScanningProcess());
+        ASSERT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+        QTest::mouseClick((*m_window).*view.button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return m_window->m_listThumbs->isVisible() || m_window->m_coverFlow->isVisible();
+        }));
+        Shoot(QStringLiteral("quick-%1").arg(QLatin1String(view.name)));
+
+        QTest::mouseClick(m_window->DeepScanButton, Qt::LeftButton);
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        EXPECT_FALSE(m_window->m_listThumbs->isVisible());
+        EXPECT_EQ(m_window->m_listThumbs->count(), 0);
+        EXPECT_FALSE(m_window->m_coverFlow->isVisible());
+        EXPECT_EQ(m_window->m_coverFlow->slideCount(), 0);
+        EXPECT_FALSE(m_window->m_lblCoverFlowCaption->isVisible());
+        EXPECT_FALSE(m_window->m_sldThumbSize->isVisible());
+        EXPECT_TRUE(m_window->m_frmScanProgress->isVisible());
+        Shoot(QStringLiteral("deep-after-%1").arg(QLatin1String(view.name)));
+        ASSERT_TRUE(WaitForEnd());
+        CloseCompletionDialogs();
+    }
+}
+
 // A Yes given after the job has ended does not stop the next scan.
 TEST_F(ScanWindow, LateYesDoesNotStopTheNextScan)
 {
@@ -303,43 +383,22 @@ TEST_F(ScanWindow, LateYesDoesNotStopTheNextScan)
 // Yes then ends it as aborted.
 TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
 {
-    ASSERT_TRUE(m_window->OnStartScanningProcess());
-    ASSERT_TRUE(WaitForEnd());
-    CloseCompletionDialogs();
-    m_outcome.clear();
-
-    // Counted in the scan thread, slowed so that a click lands in the scan.
     std::atomic<int> reports{0};
-    QMetaObject::Connection counter = QObject::connect(
-        &m_window->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &m_window->m_threadFileSys,
-        [&](unsigned long) {
-            ++reports;
-            QThread::msleep(5);
-        },
-        Qt::DirectConnection);
-    m_person.answersStop = false;
-    m_window->OnDeepScan();
+    QMetaObject::Connection counter = DeepScanCounted(reports);
     ASSERT_TRUE(WaitFor([&] { return reports >= 3; }, 30000));
-    // The question, when it comes, is looked at and answered Yes from the
-    // event loop it runs in.
+    // The question is looked at before it is answered Yes.
     bool asked = false;
     int atQuestion = -1;
     int afterAWhile = -2;
     bool busyMeanwhile = false;
-    std::function<void()> answer = [&] {
-        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
-        if (!question || !question->isVisible()) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
+    WhenAsked([&](ExtendedMessageDlg* question) {
         asked = true;
         atQuestion = reports;
         WaitFor([] { return false; }, 300);
         afterAWhile = reports;
         busyMeanwhile = pApp.m_bThreadBusy != 0;
         question->YesButton->click();
-    };
-    QTimer::singleShot(10, answer);
+    });
     m_window->OnStop();   // what the Stop button runs
     ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "the first Stop was not asked about";
     EXPECT_EQ(afterAWhile, atQuestion) << "the scan went on behind the question";
@@ -348,6 +407,33 @@ TEST_F(ScanWindow, StopHoldsTheScanWhileAsked)
     ASSERT_TRUE(WaitForEnd());
     QObject::disconnect(counter);
     EXPECT_EQ(m_outcome, QStringLiteral("Scan aborted."));
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+// No to the Stop question: the scan goes on to its normal end, nothing of
+// the abort is left behind.
+TEST_F(ScanWindow, StopAnsweredNoLetsTheScanFinish)
+{
+    m_window->show();
+    std::atomic<int> reports{0};
+    QMetaObject::Connection counter = DeepScanCounted(reports);
+    // Stop is offered once the search for the volume's critical information is over.
+    ASSERT_TRUE(WaitFor([&] { return reports >= 3 && m_window->m_btnStop->isEnabled(); }, 30000));
+    bool asked = false;
+    WhenAsked([&](ExtendedMessageDlg* question) {
+        asked = true;
+        question->NoButton->click();
+    });
+    QTest::mouseClick(m_window->m_btnStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return asked; }, 30000)) << "Stop was not asked about";
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+    m_person.answersStop = true;
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(counter);
+    EXPECT_TRUE(m_outcome.isEmpty()) << m_outcome.toStdString();
+    ASSERT_TRUE(CompletionDialog()) << "the scan did not end as a whole scan";
+    EXPECT_EQ(CompletionDialog()->DeepScanInfoLabel->text(),
+              QStringLiteral("Deep Scan results will report all data found."));
     EXPECT_EQ(pApp.m_bStopProcess, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -200,6 +201,7 @@ TEST(LoadScanWindowFlow, SavedFromResultsAndReopened)
     QCoreApplication::processEvents();
     EXPECT_TRUE(SavedEntries() == before) << Describe(SavedEntries()).toStdString();
     EXPECT_EQ(pApp.m_bScanInfoSaved, 1);
+    EXPECT_FALSE(reopened->m_actSaveScan->isEnabled()) << "a reopened scan offers Save Scan";
     reopened->hide();
     pApp.m_pCurrentDrive = nullptr;
 }
