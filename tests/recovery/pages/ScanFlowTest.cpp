@@ -220,11 +220,9 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     // Deep Scan from the results window, stopped with Yes: "Scan aborted.".
     results->DeepScanButton->click();
     ASSERT_TRUE(WaitFor([] { return pApp.m_bThreadBusy != 0; }, 10000));
-    AnswerNextModal([](QDialog* dialog) {
-        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
-        ASSERT_NE(question, nullptr);
-        question->YesButton->click();
-    });
+    // The clean-up's busy dialog may still be up when the question comes.
+    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
+                         [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click(); });
     QString aborted;
     QTimer::singleShot(0, results, [results, &aborted] {
         CatchNextMessage(&aborted);

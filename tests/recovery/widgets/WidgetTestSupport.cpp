@@ -64,10 +64,15 @@ bool ShowsWhole(const QWidget* widget, const QString& text)
 
 void AnswerNextModal(std::function<void(QDialog*)> answer)
 {
-    QTimer::singleShot(0, [answer] {
+    AnswerNextModalWhere([](QDialog*) { return true; }, std::move(answer));
+}
+
+void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> answer)
+{
+    QTimer::singleShot(0, [wanted, answer] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return AnswerNextModal(answer);
+        if (!dialog || !dialog->isVisible() || !wanted(dialog))
+            return AnswerNextModalWhere(wanted, answer);
         answer(dialog);
     });
 }

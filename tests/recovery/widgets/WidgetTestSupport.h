@@ -52,6 +52,9 @@ bool ShowsWhole(const QWidget* widget, const QString& text);
 
 // Runs `answer` on the next modal dialog once it is shown.
 void AnswerNextModal(std::function<void(QDialog*)> answer);
+// The same for the first visible modal dialog `wanted` accepts; others (a
+// busy dialog still up, say) are passed over.
+void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> answer);
 
 // The item of a thumbnail or list view that shows `name`; null when none.
 ImageItem* ListItemNamed(QListWidget* list, const QString& name);
