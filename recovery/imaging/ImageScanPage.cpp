@@ -156,6 +156,13 @@ void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
     m_pForwardButton->setEnabled(chosen);
 }
 
+void ImageScanPage::ShowIdleButtons()
+{
+    m_pScanButton->setText(ScanButtonText(false));
+    m_pScanButton->setEnabled(false);
+    m_pForwardButton->setEnabled(false);
+}
+
 void ImageScanPage::OnScan()
 {
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;

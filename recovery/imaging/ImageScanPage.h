@@ -66,11 +66,13 @@ protected:
     std::unique_ptr<RefreshOverlay> m_pRefreshOverlay;
     QMovie* m_pRefreshMovie = nullptr;
 
+    // A row clicked: its record becomes current and the Scan button fits it.
+    void OnRowClicked(QTreeWidgetItem* row);
+    // Nothing chosen: Scan shown but disabled, Forward disabled.
+    void ShowIdleButtons();
+
 private:
     bool SearchesLostVolumes() const;
     // "Search" for a chosen image that is searched for lost volumes, else "Scan".
     QString ScanButtonText(bool chosen) const;
-
-private slots:
-    void OnRowClicked(QTreeWidgetItem* row);
 };

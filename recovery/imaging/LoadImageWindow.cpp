@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/KnownImages.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 
 #include <QFileDialog>
 #include <QLayout>
@@ -37,10 +38,19 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
                     parent)
 {
     m_pAddButton = ImagingButton(QStringLiteral("m_pAddButton"), {103, 20}, 13);
+    m_pRemoveButton = ImagingButton(QStringLiteral("m_pRemoveButton"), {103, 20}, 13);
+    m_pResetButton = ImagingButton(QStringLiteral("m_pResetButton"), {103, 20}, 13);
+    m_pRemoveButton->setEnabled(false);
     LoadImageWindow::RetranslatePage();
-    m_pButtonRow->addWidget(m_pAddButton);
-    static_cast<QBoxLayout*>(m_pButtonRow)->addStretch();
+    auto* row = static_cast<QBoxLayout*>(m_pButtonRow);
+    row->addWidget(m_pAddButton);
+    row->addSpacing(10);
+    row->addWidget(m_pRemoveButton);
+    row->addStretch();
+    row->addWidget(m_pResetButton);
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
+    connect(m_pRemoveButton, &QPushButton::clicked, this, &LoadImageWindow::OnRemove);
+    connect(m_pResetButton, &QPushButton::clicked, this, &LoadImageWindow::OnDefault);
     disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
     connect(m_pBackButton, &QPushButton::clicked, this, &LoadImageWindow::OnBackWithRefresh);
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
@@ -58,8 +68,11 @@ LoadImageWindow::~LoadImageWindow()
 void LoadImageWindow::RetranslatePage()
 {
     ImageScanPage::RetranslatePage();
-    if (m_pAddButton)
-        m_pAddButton->setText(tr("Add"));
+    if (!m_pAddButton)
+        return;
+    m_pAddButton->setText(tr("Add"));
+    m_pRemoveButton->setText(tr("Remove"));
+    m_pResetButton->setText(tr("Reset"));
 }
 
 QString LoadImageWindow::HelpPageFile() const
@@ -165,11 +178,48 @@ void LoadImageWindow::GetVolumeFromDiskImage(const QString& path, long long star
     pApp.m_pCurrentDrive = FindImageVolume(path, startSector, fsCode, apfsA, apfsB);
 }
 
+void LoadImageWindow::OnRemove()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    const QList<QTreeWidgetItem*> selected = m_pImageTree->selectedItems();
+    if (!selected.isEmpty()) {
+        QTreeWidgetItem* row = selected.first();
+        // Add may bring an image back once its row is gone.
+        if (!row->parent())
+            m_listedPaths.removeAll(row->data(NameColumn, PathRole).toString());
+        delete row;
+    }
+    const QList<QTreeWidgetItem*> left = m_pImageTree->selectedItems();
+    if (!left.isEmpty()) {
+        OnRowClicked(left.first());
+        return;
+    }
+    ShowIdleButtons();
+    if (m_pImageTree->topLevelItemCount() > 0)
+        return;
+    m_pRemoveButton->setEnabled(false);
+    OnSetSliderInit();
+    OnSetSliderImage();
+    if (AppPlistFlag(QStringLiteral("DeepScanSlider")))
+        OnSliderFrameInit();
+}
+
+void LoadImageWindow::OnDefault()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    GetImageList();
+    ShowIdleButtons();
+    m_pRemoveButton->setEnabled(false);
+}
+
 bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
 {
     // No walk while the machine's list is being rebuilt: both use the same list.
     if (!row || m_threadLoad.isRunning())
         return false;
+    m_pRemoveButton->setEnabled(true);
     const QString path = row->data(NameColumn, PathRole).toString();
     m_bListReplaced = true;
     if (row->data(NameColumn, VolumeRole).toBool()) {
@@ -185,6 +235,7 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
 void LoadImageWindow::SetBusy(bool busy)
 {
     for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pAddButton),
+                            static_cast<QWidget*>(m_pRemoveButton), static_cast<QWidget*>(m_pResetButton),
                             static_cast<QWidget*>(m_pScanButton), static_cast<QWidget*>(m_pBackButton)})
         widget->setEnabled(!busy);
     ShowRefreshing(busy);

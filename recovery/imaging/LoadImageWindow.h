@@ -29,10 +29,17 @@ public:
                                 unsigned int apfsB);
 
     QPushButton* m_pAddButton = nullptr;
+    QPushButton* m_pRemoveButton = nullptr;
+    QPushButton* m_pResetButton = nullptr;
     QThreadLoad m_threadLoad;
 
 public slots:
     void OnAdd();
+    // Takes the selected row (an image with its volumes, or one volume) out
+    // of the list; the list of known images keeps it for Reset.
+    void OnRemove();
+    // Lists the known images again: rows added by hand go, removed ones come back.
+    void OnDefault();
 
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;

@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/DriveLoaders.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/imaging/CreateImage.h"
@@ -24,6 +25,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
@@ -49,6 +51,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -291,6 +294,105 @@ TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
     emit search->OnGoBack();
     EXPECT_TRUE(window->isVisible());
     window->close();
+}
+
+// Remove takes one row (a volume alone, or an image with its volumes) out of
+// the list, never out of the store; Reset lists the store again.
+TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("listed.dmg")));
+    RememberImage(image);
+    const QString byHand = m_tree.Path(QStringLiteral("by-hand.dmg"));
+    ASSERT_TRUE(QFile::copy(image, byHand));
+    LoadImageWindow window;
+    window.show();
+    window.GetImageList();
+    QTreeWidget* tree = window.m_pImageTree;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_FALSE(window.m_pRemoveButton->isEnabled());
+    EXPECT_TRUE(window.m_pResetButton->isEnabled());
+
+    ClickRow(tree, tree->topLevelItem(0)->child(0));
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
+    ASSERT_TRUE(window.m_pRemoveButton->isEnabled());
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+    // The row the list selects next is the chosen one, else nothing is.
+    const bool selected = !tree->selectedItems().isEmpty();
+    EXPECT_EQ(window.m_pScanButton->isEnabled(), selected);
+    EXPECT_EQ(window.m_pForwardButton->isEnabled(), selected);
+    if (selected)
+        EXPECT_EQ(window.m_pScanButton->text(), QStringLiteral("Search"));
+
+    // The last row: an empty list, nothing to scan, Deep Scan off.
+    window.m_pDeepScanSwitch->setValue(100);
+    ClickRow(tree, tree->topLevelItem(0));
+    Shot(QStringLiteral("imaging-8-load-image-remove"));
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(window.m_pRemoveButton->isEnabled());
+    EXPECT_FALSE(window.m_pScanButton->isEnabled());
+    EXPECT_FALSE(window.m_pForwardButton->isEnabled());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    EXPECT_EQ(KnownImages(), QStringList{image});
+
+    // A removed image may be added again by hand.
+    EXPECT_TRUE(window.AddImage(image));
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_TRUE(window.AddImage(byHand));
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+
+    // Reset: the store's image with its volume; the one added by hand is gone.
+    QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->toolTip(0), image);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_FALSE(window.m_pScanButton->isEnabled());
+    window.close();
+}
+
+// A volume enciphered by software, inside an image, is scanned only with its
+// password: the question comes first, and Cancel leaves the person where
+// they were, with no scan started.
+TEST_F(ImagingWindows, AnEncryptedVolumeInAnImageAsksForItsPasswordFirst)
+{
+    FreeDriveList();
+    auto* disk = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    disk->dwId = 1;
+    disk->dwDiskType = static_cast<uint32_t>(DiskType::ImageFixedDisk);
+    disk->dwDevicePathLength = PutUtf16(disk->wszDevicePath, 64, m_tree.Path(QStringLiteral("locked.dmg")));
+    AppendToDriveList(disk);
+    auto* volume = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    *volume = *disk;
+    volume->pNext = nullptr;
+    volume->dwId = 2;
+    volume->dwParentId = 1;
+    volume->bFileSystem = 6;
+    volume->bAPFSVolume = 1;
+    volume->bFileVault = 1;
+    volume->APFSVolumeEntry.bEncrypted = 1;
+    AppendToDriveList(volume);
+    pApp.m_pCurrentDrive = volume;
+
+    LoadImageWindow window;
+    window.show();
+    const ScanResults* before = pApp.m_pResultsWindow;
+    int asked = 0;
+    AnswerNextModal([&asked](QDialog* dialog) {
+        if (auto* ask = qobject_cast<APFSPasswordDlg*>(dialog)) {
+            ++asked;
+            QTest::mouseClick(ask->CancelButton, Qt::LeftButton);
+        } else {
+            dialog->done(QDialog::Rejected);
+        }
+    });
+    window.OnScan();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(pApp.m_pResultsWindow, before);
+    window.close();
 }
 
 TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
