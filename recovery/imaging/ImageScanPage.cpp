@@ -75,7 +75,41 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &ImageScanPage::OnSetSliderImage);
     connect(m_pForwardButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
     m_pForwardButton->setEnabled(false);
+    disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
+    connect(m_pBackButton, &QPushButton::clicked, this, &ImageScanPage::OnBackWithRefresh);
+    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
+        SetBusy(false);
+        OnBack();
+    });
     ImageScanPage::RetranslatePage();
+}
+
+ImageScanPage::~ImageScanPage()
+{
+    m_threadLoad.wait();
+}
+
+void ImageScanPage::SetBusy(bool busy)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pScanButton),
+                            static_cast<QWidget*>(m_pBackButton)})
+        widget->setEnabled(!busy);
+    ShowRefreshing(busy);
+}
+
+void ImageScanPage::OnBackWithRefresh()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    if (!ListHoldsImage()) {
+        OnBack();
+        return;
+    }
+    SetBusy(true);
+    pApp.m_pCurrentDrive = nullptr;
+    // The rebuild frees the image records: no page holds them any more.
+    pApp.m_bImagePageOpen = 0;
+    m_threadLoad.start();
 }
 
 void ImageScanPage::RetranslatePage()

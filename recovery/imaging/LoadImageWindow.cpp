@@ -51,19 +51,10 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
     connect(m_pRemoveButton, &QPushButton::clicked, this, &LoadImageWindow::OnRemove);
     connect(m_pResetButton, &QPushButton::clicked, this, &LoadImageWindow::OnDefault);
-    disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
-    connect(m_pBackButton, &QPushButton::clicked, this, &LoadImageWindow::OnBackWithRefresh);
-    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
-        SetBusy(false);
-        m_bListReplaced = false;
-        OnBack();
-    });
+    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] { m_bListReplaced = false; });
 }
 
-LoadImageWindow::~LoadImageWindow()
-{
-    m_threadLoad.wait();
-}
+LoadImageWindow::~LoadImageWindow() = default;
 
 void LoadImageWindow::RetranslatePage()
 {
@@ -234,22 +225,12 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
 
 void LoadImageWindow::SetBusy(bool busy)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pAddButton),
-                            static_cast<QWidget*>(m_pRemoveButton), static_cast<QWidget*>(m_pResetButton),
-                            static_cast<QWidget*>(m_pScanButton), static_cast<QWidget*>(m_pBackButton)})
-        widget->setEnabled(!busy);
-    ShowRefreshing(busy);
+    ImageScanPage::SetBusy(busy);
+    for (QPushButton* button : {m_pAddButton, m_pRemoveButton, m_pResetButton})
+        button->setEnabled(!busy);
 }
 
-void LoadImageWindow::OnBackWithRefresh()
+bool LoadImageWindow::ListHoldsImage() const
 {
-    if (m_threadLoad.isRunning())
-        return;
-    if (!m_bListReplaced) {
-        OnBack();
-        return;
-    }
-    SetBusy(true);
-    pApp.m_pCurrentDrive = nullptr;
-    m_threadLoad.start();
+    return m_bListReplaced;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "recovery/core/DriveLoaders.h"
 #include "recovery/imaging/ImageScanPage.h"
 
 #include <QStringList>
@@ -31,7 +30,6 @@ public:
     QPushButton* m_pAddButton = nullptr;
     QPushButton* m_pRemoveButton = nullptr;
     QPushButton* m_pResetButton = nullptr;
-    QThreadLoad m_threadLoad;
 
 public slots:
     void OnAdd();
@@ -44,14 +42,13 @@ public slots:
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
     void RetranslatePage() override;
+    bool ListHoldsImage() const override;
+    void SetBusy(bool busy) override;
 
 private:
     // One image row with its volume rows; false when the file is not listed
     // (not an image of this edition, or a kind the list does not show).
     bool ListImage(const QString& path);
-    // Back rebuilds the machine's drive list first when an image replaced it.
-    void OnBackWithRefresh();
-    void SetBusy(bool busy);
 
     QStringList m_listedPaths;
     // The drive list holds this window's image in place of the machine's disks.

@@ -200,6 +200,38 @@ TEST_F(ImagingWindows, ImageCreatedListsTheImageJustWrittenWithItsVolume)
     EXPECT_TRUE(page.m_pScanButton->isEnabled());
 }
 
+// Back from the Image Created page rebuilds the machine's drive list: the
+// image's records go, the served disk is listed again, then the page that
+// led here takes over.
+TEST_F(ImagingWindows, ImageCreatedBackRebuildsTheMachinesDriveList)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("back.dmg")));
+    const auto images = [] {
+        int count = 0;
+        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext)
+            count += record->dwParentId == 0 && record->dwDiskType >= 5 ? 1 : 0;
+        return count;
+    };
+    ImageCreated page;
+    ASSERT_TRUE(page.OpenImageFile(image));
+    page.show();
+    page.ShowImageList();
+    int back = 0;
+    QObject::connect(&page, &ImageCreated::OnGoBack, [&back] { ++back; });
+    ASSERT_EQ(images(), 1);
+    ASSERT_EQ(pApp.m_bImagePageOpen, 1);
+    const unsigned long long before = DriveListGeneration();
+
+    QTest::mouseClick(page.m_pBackButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&back] { return back == 1; }, 30000));
+    EXPECT_GT(DriveListGeneration(), before);
+    EXPECT_EQ(images(), 0);
+    EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+    ASSERT_NE(pDriveListStart, nullptr);
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_TRUE(page.m_pBackButton->isEnabled());
+}
+
 TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("load.dmg")));
