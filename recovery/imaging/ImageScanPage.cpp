@@ -107,8 +107,10 @@ void ImageScanPage::OnBackWithRefresh()
     }
     SetBusy(true);
     pApp.m_pCurrentDrive = nullptr;
-    // The rebuild frees the image records: no page holds them any more.
+    // The rebuild frees the image records and takes in any disk change met
+    // while they held the list.
     pApp.m_bImagePageOpen = 0;
+    pApp.m_bDriveChangePending = 0;
     m_threadLoad.start();
 }
 

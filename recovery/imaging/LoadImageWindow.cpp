@@ -54,7 +54,11 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] { m_bListReplaced = false; });
 }
 
-LoadImageWindow::~LoadImageWindow() = default;
+LoadImageWindow::~LoadImageWindow()
+{
+    if (m_bListReplaced)
+        pApp.m_bImagePageOpen = 0;
+}
 
 void LoadImageWindow::RetranslatePage()
 {
@@ -213,6 +217,9 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
     m_pRemoveButton->setEnabled(true);
     const QString path = row->data(NameColumn, PathRole).toString();
     m_bListReplaced = true;
+    // The chosen record lives in the image's list: a disk coming or going
+    // meanwhile only marks the machine's list for the rebuild that Back makes.
+    pApp.m_bImagePageOpen = 1;
     if (row->data(NameColumn, VolumeRole).toBool()) {
         GetVolumeFromDiskImage(path, row->data(NameColumn, StartRole).toLongLong(),
                                row->data(NameColumn, FsRole).toUInt(), row->data(NameColumn, ApfsARole).toUInt(),

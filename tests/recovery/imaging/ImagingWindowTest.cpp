@@ -5,6 +5,7 @@
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/DiskWatcher.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/FsCodes.h"
@@ -98,6 +99,28 @@ QString MakeDiskImage(const QString& path)
     pApp.m_pCurrentDrive = saved;
     return path;
 }
+
+// The splash stays the hub of the automatic refresh; the page it would open
+// is not wanted here.
+struct SplashHub
+{
+    SplashHub() : firstWindow(pApp.m_bFirstWindowCreated)
+    {
+        pApp.m_bFirstWindowCreated = 1;
+        QThreadDevicesLoad::SetStartDelay(0);
+        splash = std::make_unique<QWaitClass>(nullptr);
+    }
+    ~SplashHub()
+    {
+        splash.reset();
+        pApp.m_pWaitDlg = nullptr;
+        pApp.m_bFirstWindowCreated = firstWindow;
+        pApp.m_bImagePageOpen = 0;
+        pApp.m_bDriveChangePending = 0;
+    }
+    unsigned char firstWindow;
+    std::unique_ptr<QWaitClass> splash;
+};
 
 } // namespace
 
@@ -427,6 +450,37 @@ TEST_F(ImagingWindows, AnEncryptedVolumeInAnImageAsksForItsPasswordFirst)
     window.close();
 }
 
+// While Load Image holds the drive list with an image chosen, a disk coming
+// elsewhere only marks the machine's list for a later rebuild: the chosen
+// record stays. Back then rebuilds the list and takes the change in.
+TEST_F(ImagingWindows, ADiskComingWhileLoadImageHoldsItsImageWaitsForBack)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("held.dmg")));
+    RememberImage(image);
+    SplashHub hub;
+    LoadImageWindow window;
+    window.show();
+    window.GetImageList();
+    ASSERT_EQ(window.m_pImageTree->topLevelItemCount(), 1);
+    ClickRow(window.m_pImageTree, window.m_pImageTree->topLevelItem(0)->child(0));
+    const tagDriveInfo* chosen = pApp.m_pCurrentDrive;
+    ASSERT_NE(chosen, nullptr);
+    const unsigned long long before = DriveListGeneration();
+
+    OnDiskInserted(QStringLiteral("disk970"));
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(DriveListGeneration(), before);
+    EXPECT_EQ(pApp.m_bDriveChangePending, 1);
+    ASSERT_EQ(pApp.m_pCurrentDrive, chosen);
+    EXPECT_EQ(uint64_t{chosen->llStartSector}, 2048u);
+
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&window] { return !window.isVisible(); }, 30000));
+    EXPECT_GT(DriveListGeneration(), before);
+    EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+    EXPECT_EQ(pApp.m_bDriveChangePending, 0);
+}
+
 TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("good.dmg")));
@@ -489,25 +543,7 @@ TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
 TEST_F(ImagingWindows, AShortPathAfterARefusedLongOneAndADiskChangeMakesTheImage)
 {
     pApp.m_nEdition = 32;
-    // The splash stays the hub of the automatic refresh; the page it would
-    // open is not wanted here.
-    struct Hub
-    {
-        Hub() : firstWindow(pApp.m_bFirstWindowCreated)
-        {
-            pApp.m_bFirstWindowCreated = 1;
-            QThreadDevicesLoad::SetStartDelay(0);
-            splash = std::make_unique<QWaitClass>(nullptr);
-        }
-        ~Hub()
-        {
-            splash.reset();
-            pApp.m_pWaitDlg = nullptr;
-            pApp.m_bFirstWindowCreated = firstWindow;
-        }
-        unsigned char firstWindow;
-        std::unique_ptr<QWaitClass> splash;
-    } hub;
+    SplashHub hub;
     int rebuilt = 0;
     QObject::connect(hub.splash.get(), &QWaitClass::IntimateToRefreshDrives, [&rebuilt] { ++rebuilt; });
 
