@@ -100,28 +100,6 @@ QString MakeDiskImage(const QString& path)
     return path;
 }
 
-// The splash stays the hub of the automatic refresh; the page it would open
-// is not wanted here.
-struct SplashHub
-{
-    SplashHub() : firstWindow(pApp.m_bFirstWindowCreated)
-    {
-        pApp.m_bFirstWindowCreated = 1;
-        QThreadDevicesLoad::SetStartDelay(0);
-        splash = std::make_unique<QWaitClass>(nullptr);
-    }
-    ~SplashHub()
-    {
-        splash.reset();
-        pApp.m_pWaitDlg = nullptr;
-        pApp.m_bFirstWindowCreated = firstWindow;
-        pApp.m_bImagePageOpen = 0;
-        pApp.m_bDriveChangePending = 0;
-    }
-    unsigned char firstWindow;
-    std::unique_ptr<QWaitClass> splash;
-};
-
 } // namespace
 
 TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)

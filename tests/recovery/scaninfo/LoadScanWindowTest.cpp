@@ -25,8 +25,6 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,23 +147,7 @@ TEST(LoadScanWindowList, WaitsThroughTheProgramsDriveRefresh)
     WidgetTestState state;
     pApp.m_nEdition = 16;
     RecordSavedScan(Seed("fat.scan"));
-    struct Splash
-    {
-        Splash() : firstWindow(pApp.m_bFirstWindowCreated)
-        {
-            pApp.m_bFirstWindowCreated = 1;
-            splash = std::make_unique<QWaitClass>(nullptr);
-        }
-        ~Splash()
-        {
-            splash.reset();
-            pApp.m_pWaitDlg = nullptr;
-            pApp.m_bFirstWindowCreated = firstWindow;
-            pApp.m_bDriveListRefreshing = 0;
-        }
-        unsigned char firstWindow;
-        std::unique_ptr<QWaitClass> splash;
-    } hub;
+    SplashHub hub;
     LoadScanWindow window;
     window.show();
     window.OnInitialize();
