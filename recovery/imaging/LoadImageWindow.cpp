@@ -84,6 +84,16 @@ void LoadImageWindow::GetImageList()
         if (!m_listedPaths.contains(path) && path.size() <= kMaxImagePathUnits)
             ListImage(path);
     }
+    // The first image is the chosen one, ready to be scanned.
+    ChooseListedRow(m_pImageTree->topLevelItem(0));
+}
+
+void LoadImageWindow::ChooseListedRow(QTreeWidgetItem* row)
+{
+    if (!row)
+        return;
+    m_pImageTree->setCurrentItem(row);
+    OnRowClicked(row);
 }
 
 bool LoadImageWindow::ListImage(const QString& path)
@@ -153,6 +163,7 @@ bool LoadImageWindow::AddImage(const QString& path)
         OnNotValidFile();
         return false;
     }
+    ChooseListedRow(m_pImageTree->topLevelItem(m_pImageTree->topLevelItemCount() - 1));
     return true;
 }
 
@@ -205,6 +216,8 @@ void LoadImageWindow::OnDefault()
     if (m_threadLoad.isRunning())
         return;
     GetImageList();
+    if (m_pImageTree->topLevelItemCount() > 0)
+        return;
     ShowIdleButtons();
     m_pRemoveButton->setEnabled(false);
 }

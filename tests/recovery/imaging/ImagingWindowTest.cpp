@@ -343,7 +343,11 @@ TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
     QTreeWidget* tree = window.m_pImageTree;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
-    EXPECT_FALSE(window.m_pRemoveButton->isEnabled());
+    // The first image is chosen at once.
+    EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+    EXPECT_EQ(DevicePathText(pApp.m_pCurrentDrive), image);
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
+    EXPECT_TRUE(window.m_pRemoveButton->isEnabled());
     EXPECT_TRUE(window.m_pResetButton->isEnabled());
 
     ClickRow(tree, tree->topLevelItem(0)->child(0));
@@ -382,7 +386,8 @@ TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->toolTip(0), image);
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
-    EXPECT_FALSE(window.m_pScanButton->isEnabled());
+    EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
     window.close();
 }
 
