@@ -345,6 +345,7 @@ TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
     // The first image is chosen at once.
     EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
     EXPECT_EQ(DevicePathText(pApp.m_pCurrentDrive), image);
     EXPECT_TRUE(window.m_pScanButton->isEnabled());
     EXPECT_TRUE(window.m_pRemoveButton->isEnabled());
