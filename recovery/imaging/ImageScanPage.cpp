@@ -5,6 +5,7 @@
 #include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QEvent>
@@ -190,6 +191,13 @@ void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
     m_pScanButton->setText(ScanButtonText(chosen));
     m_pScanButton->setEnabled(chosen);
     m_pForwardButton->setEnabled(chosen);
+    if (!row || !AppPlistFlag(QStringLiteral("DeepScanSlider")))
+        return;
+    // Each choice starts with Deep Scan off; an image of a whole disk is
+    // scanned whole, so the toggle has nothing to say there.
+    m_pDeepScanSwitch->setValue(0);
+    OnSetSliderImage();
+    m_pDeepScanFrame->setVisible(!(chosen && IsWholeDiskImage(*pApp.m_pCurrentDrive)));
 }
 
 void ImageScanPage::ShowIdleButtons()

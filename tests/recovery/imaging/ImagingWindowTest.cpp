@@ -465,6 +465,38 @@ TEST_F(ImagingWindows, ADiskComingWhileLoadImageHoldsItsImageWaitsForBack)
     EXPECT_EQ(pApp.m_bDriveChangePending, 0);
 }
 
+// With the Deep Scan toggle in use, a window opened from a menu starts with
+// it hidden; choosing a volume shows it, off; an image of a whole disk,
+// scanned whole, hides it again.
+TEST_F(ImagingWindows, LoadImageShowsDeepScanForVolumesOnly)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("toggle.dmg")));
+    LoadImageWindow window;
+    window.OnSetSliderInit();
+    window.OnSetSliderImage();
+    window.OnSliderFrameInit();
+    window.show();
+    window.GetImageList();
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+    ASSERT_TRUE(window.AddImage(image));
+    QTreeWidgetItem* imageRow = window.m_pImageTree->topLevelItem(0);
+    ASSERT_EQ(imageRow->childCount(), 1);
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+
+    ClickRow(window.m_pImageTree, imageRow->child(0));
+    Shot(QStringLiteral("imaging-9-load-image-volume-deep-scan"));
+    EXPECT_TRUE(window.m_pDeepScanFrame->isVisible());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    window.m_pDeepScanSwitch->setValue(100);
+    ClickRow(window.m_pImageTree, imageRow);
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+    ClickRow(window.m_pImageTree, imageRow->child(0));
+    EXPECT_TRUE(window.m_pDeepScanFrame->isVisible());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    window.close();
+}
+
 TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("good.dmg")));
