@@ -71,6 +71,11 @@ void ImageCreated::ShowImageList()
     }
 }
 
+bool ImageCreated::ListHoldsImage() const
+{
+    return !m_strImagePath.isEmpty();
+}
+
 bool ImageCreated::ChooseRow(QTreeWidgetItem* row)
 {
     pApp.m_pCurrentDrive = nullptr;

@@ -22,4 +22,6 @@ public:
 
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
+    // The image's records were appended to the machine's list.
+    bool ListHoldsImage() const override;
 };

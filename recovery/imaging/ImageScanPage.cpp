@@ -5,6 +5,7 @@
 #include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QEvent>
@@ -72,7 +73,43 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     connect(m_pDeepScanSwitch, &DeepScanSwitch::toggled, this, &ImageScanPage::OnSetSliderImage);
     connect(m_pForwardButton, &QPushButton::clicked, this, &ImageScanPage::OnScan);
     m_pForwardButton->setEnabled(false);
+    disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
+    connect(m_pBackButton, &QPushButton::clicked, this, &ImageScanPage::OnBackWithRefresh);
+    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
+        SetBusy(false);
+        OnBack();
+    });
     ImageScanPage::RetranslatePage();
+}
+
+ImageScanPage::~ImageScanPage()
+{
+    m_threadLoad.wait();
+}
+
+void ImageScanPage::SetBusy(bool busy)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pScanButton),
+                            static_cast<QWidget*>(m_pBackButton)})
+        widget->setEnabled(!busy);
+    ShowRefreshing(busy);
+}
+
+void ImageScanPage::OnBackWithRefresh()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    if (!ListHoldsImage()) {
+        OnBack();
+        return;
+    }
+    SetBusy(true);
+    pApp.m_pCurrentDrive = nullptr;
+    // The rebuild frees the image records and takes in any disk change met
+    // while they held the list.
+    pApp.m_bImagePageOpen = 0;
+    pApp.m_bDriveChangePending = 0;
+    m_threadLoad.start();
 }
 
 void ImageScanPage::RetranslatePage()
@@ -151,6 +188,20 @@ void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
     m_pScanButton->setText(ScanButtonText(chosen));
     m_pScanButton->setEnabled(chosen);
     m_pForwardButton->setEnabled(chosen);
+    if (!row || !AppPlistFlag(QStringLiteral("DeepScanSlider")))
+        return;
+    // Each choice starts with Deep Scan off; an image of a whole disk is
+    // scanned whole, so the toggle has nothing to say there.
+    m_pDeepScanSwitch->setValue(0);
+    OnSetSliderImage();
+    m_pDeepScanFrame->setVisible(!(chosen && IsWholeDiskImage(*pApp.m_pCurrentDrive)));
+}
+
+void ImageScanPage::ShowIdleButtons()
+{
+    m_pScanButton->setText(ScanButtonText(false));
+    m_pScanButton->setEnabled(false);
+    m_pForwardButton->setEnabled(false);
 }
 
 void ImageScanPage::OnScan()

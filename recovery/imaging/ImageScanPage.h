@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/core/DriveLoaders.h"
 #include "recovery/imaging/ImagingWidgets.h"
 #include "recovery/imaging/RefreshOverlay.h"
 
@@ -35,6 +36,9 @@ public:
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanLabel = nullptr;
     QPushButton* m_pScanButton = nullptr;
+    // Rebuilds the machine's drive list when Back leaves a list that holds
+    // this window's image records.
+    QThreadLoad m_threadLoad;
 
 public slots:
     // Starts the scan of the current record: a volume (or an image of one
@@ -59,6 +63,14 @@ protected:
     QTreeWidgetItem* AddImageRow(const QString& path, const QString& sizeText, const QString& date);
     QTreeWidgetItem* AddVolumeRow(QTreeWidgetItem* image, const QString& name, const QString& sizeText,
                                   const QString& fileSystem);
+    ~ImageScanPage() override;
+    // Whether the drive list holds this window's image records, so that Back
+    // rebuilds the machine's list first.
+    virtual bool ListHoldsImage() const = 0;
+    // Controls off, the refresh overlay shown, while the list is rebuilt.
+    virtual void SetBusy(bool busy);
+    // Back: through the rebuild of the machine's drive list when needed.
+    void OnBackWithRefresh();
     // Button row below the tree, for the window's own buttons.
     QLayout* m_pButtonRow = nullptr;
     // The refresh overlay over the tree with a new animation, or hidden.
@@ -66,11 +78,13 @@ protected:
     std::unique_ptr<RefreshOverlay> m_pRefreshOverlay;
     QMovie* m_pRefreshMovie = nullptr;
 
+    // A row clicked: its record becomes current and the Scan button fits it.
+    void OnRowClicked(QTreeWidgetItem* row);
+    // Nothing chosen: Scan shown but disabled, Forward disabled.
+    void ShowIdleButtons();
+
 private:
     bool SearchesLostVolumes() const;
     // "Search" for a chosen image that is searched for lost volumes, else "Scan".
     QString ScanButtonText(bool chosen) const;
-
-private slots:
-    void OnRowClicked(QTreeWidgetItem* row);
 };

@@ -2,8 +2,11 @@
 
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/WipeText.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scan/WorkerChoice.h"
+#include "recovery/widgets/PasswordDialogs.h"
 
 #include <QHeaderView>
 #include <QPalette>
@@ -83,6 +86,13 @@ bool StartImageScan(QMainWindow* from, ImageScanKind kind)
         return false;
     if (kind != ImageScanKind::WholeImage && !SourceCanBeScanned(pApp.m_pCurrentDrive, false))
         return false;
+    // A volume enciphered by software is read only with its password;
+    // without one the scan would read ciphertext. Cancel abandons the scan.
+    QString password;
+    const TextWiper wiper(password);
+    if (kind != ImageScanKind::WholeImage && ChooseScanWorker(pApp.m_pCurrentDrive, false) == ScanWorker::APFSPassword
+        && AskApfsPassword(&password) == PasswordAnswer::Cancel)
+        return false;
     pApp.m_bCDMode = 0;
     pApp.m_bImageSource = pApp.m_pCurrentDrive->dwParentId == 0 ? 1 : 0;
     ScanResults* window = ReplaceResultsWindow();
@@ -92,6 +102,7 @@ bool StartImageScan(QMainWindow* from, ImageScanKind kind)
     });
     SaveWindowGeometry(from);
     from->hide();
+    window->SetPassword(password);
     const bool started = kind == ImageScanKind::WholeImage ? window->OnHardDriveScanFromDriveWindow()
                          : kind == ImageScanKind::Deep     ? window->OnDeepScanFromDriveWindow()
                                                            : window->OnStartScanningProcess();

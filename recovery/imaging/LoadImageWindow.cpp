@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/KnownImages.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 
 #include <QFileDialog>
 #include <QLayout>
@@ -37,29 +38,36 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
                     parent)
 {
     m_pAddButton = ImagingButton(QStringLiteral("m_pAddButton"), {103, 20}, 13);
+    m_pRemoveButton = ImagingButton(QStringLiteral("m_pRemoveButton"), {103, 20}, 13);
+    m_pResetButton = ImagingButton(QStringLiteral("m_pResetButton"), {103, 20}, 13);
+    m_pRemoveButton->setEnabled(false);
     LoadImageWindow::RetranslatePage();
-    m_pButtonRow->addWidget(m_pAddButton);
-    static_cast<QBoxLayout*>(m_pButtonRow)->addStretch();
+    auto* row = static_cast<QBoxLayout*>(m_pButtonRow);
+    row->addWidget(m_pAddButton);
+    row->addSpacing(10);
+    row->addWidget(m_pRemoveButton);
+    row->addStretch();
+    row->addWidget(m_pResetButton);
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
-    disconnect(m_pBackButton, &QPushButton::clicked, nullptr, nullptr);
-    connect(m_pBackButton, &QPushButton::clicked, this, &LoadImageWindow::OnBackWithRefresh);
-    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
-        SetBusy(false);
-        m_bListReplaced = false;
-        OnBack();
-    });
+    connect(m_pRemoveButton, &QPushButton::clicked, this, &LoadImageWindow::OnRemove);
+    connect(m_pResetButton, &QPushButton::clicked, this, &LoadImageWindow::OnDefault);
+    connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] { m_bListReplaced = false; });
 }
 
 LoadImageWindow::~LoadImageWindow()
 {
-    m_threadLoad.wait();
+    if (m_bListReplaced)
+        pApp.m_bImagePageOpen = 0;
 }
 
 void LoadImageWindow::RetranslatePage()
 {
     ImageScanPage::RetranslatePage();
-    if (m_pAddButton)
-        m_pAddButton->setText(tr("Add"));
+    if (!m_pAddButton)
+        return;
+    m_pAddButton->setText(tr("Add"));
+    m_pRemoveButton->setText(tr("Remove"));
+    m_pResetButton->setText(tr("Reset"));
 }
 
 QString LoadImageWindow::HelpPageFile() const
@@ -76,6 +84,16 @@ void LoadImageWindow::GetImageList()
         if (!m_listedPaths.contains(path) && path.size() <= kMaxImagePathUnits)
             ListImage(path);
     }
+    // The first image is the chosen one, ready to be scanned.
+    ChooseListedRow(m_pImageTree->topLevelItem(0));
+}
+
+void LoadImageWindow::ChooseListedRow(QTreeWidgetItem* row)
+{
+    if (!row)
+        return;
+    m_pImageTree->setCurrentItem(row);
+    OnRowClicked(row);
 }
 
 bool LoadImageWindow::ListImage(const QString& path)
@@ -145,6 +163,7 @@ bool LoadImageWindow::AddImage(const QString& path)
         OnNotValidFile();
         return false;
     }
+    ChooseListedRow(m_pImageTree->topLevelItem(m_pImageTree->topLevelItemCount() - 1));
     return true;
 }
 
@@ -165,13 +184,55 @@ void LoadImageWindow::GetVolumeFromDiskImage(const QString& path, long long star
     pApp.m_pCurrentDrive = FindImageVolume(path, startSector, fsCode, apfsA, apfsB);
 }
 
+void LoadImageWindow::OnRemove()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    const QList<QTreeWidgetItem*> selected = m_pImageTree->selectedItems();
+    if (!selected.isEmpty()) {
+        QTreeWidgetItem* row = selected.first();
+        // Add may bring an image back once its row is gone.
+        if (!row->parent())
+            m_listedPaths.removeAll(row->data(NameColumn, PathRole).toString());
+        delete row;
+    }
+    const QList<QTreeWidgetItem*> left = m_pImageTree->selectedItems();
+    if (!left.isEmpty()) {
+        OnRowClicked(left.first());
+        return;
+    }
+    ShowIdleButtons();
+    if (m_pImageTree->topLevelItemCount() > 0)
+        return;
+    m_pRemoveButton->setEnabled(false);
+    OnSetSliderInit();
+    OnSetSliderImage();
+    if (AppPlistFlag(QStringLiteral("DeepScanSlider")))
+        OnSliderFrameInit();
+}
+
+void LoadImageWindow::OnDefault()
+{
+    if (m_threadLoad.isRunning())
+        return;
+    GetImageList();
+    if (m_pImageTree->topLevelItemCount() > 0)
+        return;
+    ShowIdleButtons();
+    m_pRemoveButton->setEnabled(false);
+}
+
 bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
 {
     // No walk while the machine's list is being rebuilt: both use the same list.
     if (!row || m_threadLoad.isRunning())
         return false;
+    m_pRemoveButton->setEnabled(true);
     const QString path = row->data(NameColumn, PathRole).toString();
     m_bListReplaced = true;
+    // The chosen record lives in the image's list: a disk coming or going
+    // meanwhile only marks the machine's list for the rebuild that Back makes.
+    pApp.m_bImagePageOpen = 1;
     if (row->data(NameColumn, VolumeRole).toBool()) {
         GetVolumeFromDiskImage(path, row->data(NameColumn, StartRole).toLongLong(),
                                row->data(NameColumn, FsRole).toUInt(), row->data(NameColumn, ApfsARole).toUInt(),
@@ -184,21 +245,12 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
 
 void LoadImageWindow::SetBusy(bool busy)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pAddButton),
-                            static_cast<QWidget*>(m_pScanButton), static_cast<QWidget*>(m_pBackButton)})
-        widget->setEnabled(!busy);
-    ShowRefreshing(busy);
+    ImageScanPage::SetBusy(busy);
+    for (QPushButton* button : {m_pAddButton, m_pRemoveButton, m_pResetButton})
+        button->setEnabled(!busy);
 }
 
-void LoadImageWindow::OnBackWithRefresh()
+bool LoadImageWindow::ListHoldsImage() const
 {
-    if (m_threadLoad.isRunning())
-        return;
-    if (!m_bListReplaced) {
-        OnBack();
-        return;
-    }
-    SetBusy(true);
-    pApp.m_pCurrentDrive = nullptr;
-    m_threadLoad.start();
+    return m_bListReplaced;
 }

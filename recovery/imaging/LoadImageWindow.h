@@ -1,6 +1,5 @@
 #pragma once
 
-#include "recovery/core/DriveLoaders.h"
 #include "recovery/imaging/ImageScanPage.h"
 
 #include <QStringList>
@@ -29,22 +28,29 @@ public:
                                 unsigned int apfsB);
 
     QPushButton* m_pAddButton = nullptr;
-    QThreadLoad m_threadLoad;
+    QPushButton* m_pRemoveButton = nullptr;
+    QPushButton* m_pResetButton = nullptr;
 
 public slots:
     void OnAdd();
+    // Takes the selected row (an image with its volumes, or one volume) out
+    // of the list; the list of known images keeps it for Reset.
+    void OnRemove();
+    // Lists the known images again: rows added by hand go, removed ones come back.
+    void OnDefault();
 
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
     void RetranslatePage() override;
+    bool ListHoldsImage() const override;
+    void SetBusy(bool busy) override;
 
 private:
     // One image row with its volume rows; false when the file is not listed
     // (not an image of this edition, or a kind the list does not show).
     bool ListImage(const QString& path);
-    // Back rebuilds the machine's drive list first when an image replaced it.
-    void OnBackWithRefresh();
-    void SetBusy(bool busy);
+    // Selects `row` and makes its record current, as a click does.
+    void ChooseListedRow(QTreeWidgetItem* row);
 
     QStringList m_listedPaths;
     // The drive list holds this window's image in place of the machine's disks.

@@ -3,6 +3,7 @@
 #include "recovery/widgets/ScanAnimation.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -112,6 +113,10 @@ LoadScanWindow::LoadScanWindow(QWidget* parent) : TaskWindowFrame("LoadScanWindo
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, &LoadScanWindow::OnRefreshedShow);
     connect(&m_threadLoad, &QThreadLoad::OnRefreshing, this, &LoadScanWindow::OnRefreshingList);
     connect(this, &LoadScanWindow::HintOfDrive, this, &LoadScanWindow::OnHintForConnectDrive);
+    if (pApp.m_pWaitDlg) {
+        connect(pApp.m_pWaitDlg, &QWaitClass::WidgetDisable, this, &LoadScanWindow::OnWidgetDisable);
+        connect(pApp.m_pWaitDlg, &QWaitClass::IntimateToRefreshDrives, this, &LoadScanWindow::OnLoadingDrive);
+    }
     // Saving belongs to a results window, and this window is the Load Scan one.
     m_pSaveScanAction->setEnabled(false);
     m_pLoadScanAction->setEnabled(false);
@@ -517,19 +522,18 @@ void LoadScanWindow::SetControlsEnabled(bool enabled)
         b->setEnabled(enabled);
 }
 
-void LoadScanWindow::OnRefreshingList()
+void LoadScanWindow::ShowRefreshing(const QString& status)
 {
     SetControlsEnabled(false);
     SetListInert(true);
     RestartScanAnimation(m_pMovie, this, m_pAnimationLabel);
     m_pAnimationLabel->show();
-    m_pStatusLabel->setText(QStringLiteral("   ")
-                            + (m_bReopenPending ? Tr("Checking connected drives...") : Tr("Refreshing list...")));
+    m_pStatusLabel->setText(status);
     m_pStatusLabel->setFont(HelveticaNeue(13));
     m_pStatusLabel->show();
 }
 
-void LoadScanWindow::EnableWidget()
+void LoadScanWindow::EndRefreshing()
 {
     SetControlsEnabled(true);
     m_pStatusLabel->hide();
@@ -538,8 +542,35 @@ void LoadScanWindow::EnableWidget()
     if (m_pMovie)
         m_pMovie->stop();
     SetListInert(false);
+}
+
+void LoadScanWindow::OnRefreshingList()
+{
+    ShowRefreshing(QStringLiteral("   ")
+                   + (m_bReopenPending ? Tr("Checking connected drives...") : Tr("Refreshing list...")));
+}
+
+void LoadScanWindow::EnableWidget()
+{
+    EndRefreshing();
     if (!m_bReopenPending && !m_threadLoad.isRunning())
         GetInitialInfo();
+}
+
+void LoadScanWindow::OnWidgetDisable()
+{
+    if (!isVisible())
+        return;
+    pApp.m_bDriveListRefreshing = 1;
+    ShowRefreshing(QStringLiteral("   ") + Tr("Refreshing Drive List, Please wait...") + QStringLiteral("   "));
+}
+
+void LoadScanWindow::OnLoadingDrive()
+{
+    if (!isVisible())
+        return;
+    EndRefreshing();
+    pApp.m_bDriveListRefreshing = 0;
 }
 
 void LoadScanWindow::OnRefreshedShow()

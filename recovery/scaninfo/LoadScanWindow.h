@@ -72,6 +72,10 @@ public slots:
     void EnableWidget();
     // Back from a window opened here: the drive list is refreshed, then the list.
     void OnThisPage();
+    // The drive list rebuilt for the whole program (a disk came or went):
+    // the window waits with it while shown; its own list stays as it is.
+    void OnWidgetDisable();
+    void OnLoadingDrive();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +87,10 @@ private:
     QTreeWidgetItem* AddRow(const QString& path, int kind);
     void SetListInert(bool inert);
     void SetControlsEnabled(bool enabled);
+    // The look of the window while the drive list is rebuilt, with `status`,
+    // and back to the idle look.
+    void ShowRefreshing(const QString& status);
+    void EndRefreshing();
     void OpenScanInformation();
     void OpenLostVolumeScan();
 

@@ -5,8 +5,10 @@
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/DiskWatcher.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/DriveLoaders.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/imaging/CreateImage.h"
@@ -24,6 +26,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
@@ -49,6 +52,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -197,6 +201,38 @@ TEST_F(ImagingWindows, ImageCreatedListsTheImageJustWrittenWithItsVolume)
     EXPECT_TRUE(page.m_pScanButton->isEnabled());
 }
 
+// Back from the Image Created page rebuilds the machine's drive list: the
+// image's records go, the served disk is listed again, then the page that
+// led here takes over.
+TEST_F(ImagingWindows, ImageCreatedBackRebuildsTheMachinesDriveList)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("back.dmg")));
+    const auto images = [] {
+        int count = 0;
+        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext)
+            count += record->dwParentId == 0 && record->dwDiskType >= 5 ? 1 : 0;
+        return count;
+    };
+    ImageCreated page;
+    ASSERT_TRUE(page.OpenImageFile(image));
+    page.show();
+    page.ShowImageList();
+    int back = 0;
+    QObject::connect(&page, &ImageCreated::OnGoBack, [&back] { ++back; });
+    ASSERT_EQ(images(), 1);
+    ASSERT_EQ(pApp.m_bImagePageOpen, 1);
+    const unsigned long long before = DriveListGeneration();
+
+    QTest::mouseClick(page.m_pBackButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&back] { return back == 1; }, 30000));
+    EXPECT_GT(DriveListGeneration(), before);
+    EXPECT_EQ(images(), 0);
+    EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+    ASSERT_NE(pDriveListStart, nullptr);
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_TRUE(page.m_pBackButton->isEnabled());
+}
+
 TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("load.dmg")));
@@ -293,6 +329,174 @@ TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
     window->close();
 }
 
+// Remove takes one row (a volume alone, or an image with its volumes) out of
+// the list, never out of the store; Reset lists the store again.
+TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("listed.dmg")));
+    RememberImage(image);
+    const QString byHand = m_tree.Path(QStringLiteral("by-hand.dmg"));
+    ASSERT_TRUE(QFile::copy(image, byHand));
+    LoadImageWindow window;
+    window.show();
+    window.GetImageList();
+    QTreeWidget* tree = window.m_pImageTree;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    // The first image is chosen at once.
+    EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(DevicePathText(pApp.m_pCurrentDrive), image);
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
+    EXPECT_TRUE(window.m_pRemoveButton->isEnabled());
+    EXPECT_TRUE(window.m_pResetButton->isEnabled());
+
+    ClickRow(tree, tree->topLevelItem(0)->child(0));
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
+    ASSERT_TRUE(window.m_pRemoveButton->isEnabled());
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+    // The row the list selects next is the chosen one, else nothing is.
+    const bool selected = !tree->selectedItems().isEmpty();
+    EXPECT_EQ(window.m_pScanButton->isEnabled(), selected);
+    EXPECT_EQ(window.m_pForwardButton->isEnabled(), selected);
+    if (selected)
+        EXPECT_EQ(window.m_pScanButton->text(), QStringLiteral("Search"));
+
+    // The last row: an empty list, nothing to scan, Deep Scan off.
+    window.m_pDeepScanSwitch->setValue(100);
+    ClickRow(tree, tree->topLevelItem(0));
+    Shot(QStringLiteral("imaging-8-load-image-remove"));
+    QTest::mouseClick(window.m_pRemoveButton, Qt::LeftButton);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(window.m_pRemoveButton->isEnabled());
+    EXPECT_FALSE(window.m_pScanButton->isEnabled());
+    EXPECT_FALSE(window.m_pForwardButton->isEnabled());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    EXPECT_EQ(KnownImages(), QStringList{image});
+
+    // A removed image may be added again by hand.
+    EXPECT_TRUE(window.AddImage(image));
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_TRUE(window.AddImage(byHand));
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+
+    // Reset: the store's image with its volume; the one added by hand is gone.
+    QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->toolTip(0), image);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(window.m_pScanButton->isEnabled());
+    window.close();
+}
+
+// A volume enciphered by software, inside an image, is scanned only with its
+// password: the question comes first, and Cancel leaves the person where
+// they were, with no scan started.
+TEST_F(ImagingWindows, AnEncryptedVolumeInAnImageAsksForItsPasswordFirst)
+{
+    FreeDriveList();
+    auto* disk = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    disk->dwId = 1;
+    disk->dwDiskType = static_cast<uint32_t>(DiskType::ImageFixedDisk);
+    disk->dwDevicePathLength = PutUtf16(disk->wszDevicePath, 64, m_tree.Path(QStringLiteral("locked.dmg")));
+    AppendToDriveList(disk);
+    auto* volume = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    *volume = *disk;
+    volume->pNext = nullptr;
+    volume->dwId = 2;
+    volume->dwParentId = 1;
+    volume->bFileSystem = 6;
+    volume->bAPFSVolume = 1;
+    volume->bFileVault = 1;
+    volume->APFSVolumeEntry.bEncrypted = 1;
+    AppendToDriveList(volume);
+    pApp.m_pCurrentDrive = volume;
+
+    LoadImageWindow window;
+    window.show();
+    const ScanResults* before = pApp.m_pResultsWindow;
+    int asked = 0;
+    AnswerNextModal([&asked](QDialog* dialog) {
+        if (auto* ask = qobject_cast<APFSPasswordDlg*>(dialog)) {
+            ++asked;
+            QTest::mouseClick(ask->CancelButton, Qt::LeftButton);
+        } else {
+            dialog->done(QDialog::Rejected);
+        }
+    });
+    window.OnScan();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(pApp.m_pResultsWindow, before);
+    window.close();
+}
+
+// While Load Image holds the drive list with an image chosen, a disk coming
+// elsewhere only marks the machine's list for a later rebuild: the chosen
+// record stays. Back then rebuilds the list and takes the change in.
+TEST_F(ImagingWindows, ADiskComingWhileLoadImageHoldsItsImageWaitsForBack)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("held.dmg")));
+    RememberImage(image);
+    SplashHub hub;
+    LoadImageWindow window;
+    window.show();
+    window.GetImageList();
+    ASSERT_EQ(window.m_pImageTree->topLevelItemCount(), 1);
+    ClickRow(window.m_pImageTree, window.m_pImageTree->topLevelItem(0)->child(0));
+    const tagDriveInfo* chosen = pApp.m_pCurrentDrive;
+    ASSERT_NE(chosen, nullptr);
+    const unsigned long long before = DriveListGeneration();
+
+    OnDiskInserted(QStringLiteral("disk970"));
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(DriveListGeneration(), before);
+    EXPECT_EQ(pApp.m_bDriveChangePending, 1);
+    ASSERT_EQ(pApp.m_pCurrentDrive, chosen);
+    EXPECT_EQ(uint64_t{chosen->llStartSector}, 2048u);
+
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&window] { return !window.isVisible(); }, 30000));
+    EXPECT_GT(DriveListGeneration(), before);
+    EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+    EXPECT_EQ(pApp.m_bDriveChangePending, 0);
+}
+
+// With the Deep Scan toggle in use, a window opened from a menu starts with
+// it hidden; choosing a volume shows it, off; an image of a whole disk,
+// scanned whole, hides it again.
+TEST_F(ImagingWindows, LoadImageShowsDeepScanForVolumesOnly)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("toggle.dmg")));
+    LoadImageWindow window;
+    window.OnSetSliderInit();
+    window.OnSetSliderImage();
+    window.OnSliderFrameInit();
+    window.show();
+    window.GetImageList();
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+    ASSERT_TRUE(window.AddImage(image));
+    QTreeWidgetItem* imageRow = window.m_pImageTree->topLevelItem(0);
+    ASSERT_EQ(imageRow->childCount(), 1);
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+
+    ClickRow(window.m_pImageTree, imageRow->child(0));
+    Shot(QStringLiteral("imaging-9-load-image-volume-deep-scan"));
+    EXPECT_TRUE(window.m_pDeepScanFrame->isVisible());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    window.m_pDeepScanSwitch->setValue(100);
+    ClickRow(window.m_pImageTree, imageRow);
+    EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+    ClickRow(window.m_pImageTree, imageRow->child(0));
+    EXPECT_TRUE(window.m_pDeepScanFrame->isVisible());
+    EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
+    window.close();
+}
+
 TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("good.dmg")));
@@ -355,25 +559,7 @@ TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
 TEST_F(ImagingWindows, AShortPathAfterARefusedLongOneAndADiskChangeMakesTheImage)
 {
     pApp.m_nEdition = 32;
-    // The splash stays the hub of the automatic refresh; the page it would
-    // open is not wanted here.
-    struct Hub
-    {
-        Hub() : firstWindow(pApp.m_bFirstWindowCreated)
-        {
-            pApp.m_bFirstWindowCreated = 1;
-            QThreadDevicesLoad::SetStartDelay(0);
-            splash = std::make_unique<QWaitClass>(nullptr);
-        }
-        ~Hub()
-        {
-            splash.reset();
-            pApp.m_pWaitDlg = nullptr;
-            pApp.m_bFirstWindowCreated = firstWindow;
-        }
-        unsigned char firstWindow;
-        std::unique_ptr<QWaitClass> splash;
-    } hub;
+    SplashHub hub;
     int rebuilt = 0;
     QObject::connect(hub.splash.get(), &QWaitClass::IntimateToRefreshDrives, [&rebuilt] { ++rebuilt; });
 

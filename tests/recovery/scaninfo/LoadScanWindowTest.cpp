@@ -5,6 +5,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -137,6 +139,48 @@ TEST(LoadScanWindowList, ListsValidSavedFilesOnceAndAddsByHand)
     QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
     EXPECT_EQ(list->topLevelItemCount(), 2);
     EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+}
+
+// A disk coming or going elsewhere rebuilds the drive list for the whole
+// program: the shown window waits with it, then gives its list back as it was.
+TEST(LoadScanWindowList, WaitsThroughTheProgramsDriveRefresh)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    RecordSavedScan(Seed("fat.scan"));
+    SplashHub hub;
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    QTreeWidget* list = window.m_pSavedScanList;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    emit hub.splash->WidgetDisable();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
+    EXPECT_TRUE(window.m_pStatusLabel->isVisible());
+    EXPECT_TRUE(window.m_pAnimationLabel->isVisible());
+    EXPECT_EQ(window.m_pStatusLabel->text(), QStringLiteral("   Refreshing Drive List, Please wait...   "));
+    for (QPushButton* button : {window.m_pRecoverButton, window.m_pAddButton, window.m_pRemoveButton,
+                                window.m_pResetButton, window.m_pBackButton, window.m_pForwardButton})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
+
+    emit hub.splash->IntimateToRefreshDrives();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    EXPECT_FALSE(window.m_pStatusLabel->isVisible());
+    EXPECT_FALSE(window.m_pAnimationLabel->isVisible());
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+    EXPECT_TRUE(window.m_pAddButton->isEnabled());
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+
+    // A hidden window is left as it is.
+    window.hide();
+    emit hub.splash->WidgetDisable();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    window.show();
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+    EXPECT_FALSE(window.m_pStatusLabel->isVisible());
 }
 
 // Save Scan from the results window writes the file the Load Scan window

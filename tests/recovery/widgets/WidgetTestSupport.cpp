@@ -1,6 +1,8 @@
 #include "platform/PlistFormat.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
+#include "recovery/core/DriveLoaders.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/ResultViews.h"
@@ -130,4 +132,21 @@ ImageItem* ListItemNamed(QListWidget* list, const QString& name)
             return item;
     }
     return nullptr;
+}
+
+SplashHub::SplashHub() : m_firstWindow(pApp.m_bFirstWindowCreated)
+{
+    pApp.m_bFirstWindowCreated = 1;
+    QThreadDevicesLoad::SetStartDelay(0);
+    splash = std::make_unique<QWaitClass>(nullptr);
+}
+
+SplashHub::~SplashHub()
+{
+    splash.reset();
+    pApp.m_pWaitDlg = nullptr;
+    pApp.m_bFirstWindowCreated = m_firstWindow;
+    pApp.m_bImagePageOpen = 0;
+    pApp.m_bDriveChangePending = 0;
+    pApp.m_bDriveListRefreshing = 0;
 }

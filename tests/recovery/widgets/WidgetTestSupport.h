@@ -9,8 +9,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class ImageItem;
+class QWaitClass;
 class QDialog;
 class QListWidget;
 class QWidget;
@@ -31,6 +33,19 @@ private:
     QTemporaryDir m_dir;
     unsigned char m_edition;
     unsigned char m_languages[6];
+};
+
+// The start-up splash as the hub of the automatic drive-list refresh, without
+// the page it would open first; the refresh flags cleared afterwards.
+class SplashHub
+{
+public:
+    SplashHub();
+    ~SplashHub();
+    std::unique_ptr<QWaitClass> splash;
+
+private:
+    unsigned char m_firstWindow;
 };
 
 // The program's own catalogue of one language installed and its language
