@@ -95,6 +95,41 @@ TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
 INSTANTIATE_TEST_SUITE_P(Photos, DamagedTablesOf,
                          ::testing::Values("q50.jpg", "q90.jpg", "gray.jpg", "rst.jpg"));
 
+// Sound photos of every encoding cjpeg offers go through the repair unharmed:
+// the main image and its Exif thumbnail come out pixel for pixel.
+struct IntactCase
+{
+    const char* photo;
+    bool thumbnail;
+};
+
+class IntactPhotoOf : public ::testing::TestWithParam<IntactCase> {};
+
+TEST_P(IntactPhotoOf, ComesOutPixelForPixelWithItsThumbnail)
+{
+    const IntactCase c = GetParam();
+    const QString fixture = JpegFixture(c.photo);
+    TestTree tree;
+    const QString photo = tree.Write("photo.jpg", ReadFile(fixture));
+    ZuderazTalwickApp app;
+    PrepareRun(app);
+    RunRepair(app, photo);
+    const QString repaired = app.m_TempFolderPath + "photo.jpg";
+    ASSERT_TRUE(QFileInfo::exists(repaired));
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
+    EXPECT_EQ(app.m_InvalidFileCount, 0);
+    const QString thumb = app.m_TempFolderPath + "Thumbnail Repaired/photo_[T1].jpg";
+    EXPECT_EQ(QFileInfo::exists(thumb), c.thumbnail);
+    if (c.thumbnail)
+        EXPECT_EQ(DifferingPixels(thumb, JpegFixture("thumb.jpg")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IntactPhotoOf,
+                         ::testing::Values(IntactCase{"topt.jpg", true}, IntactCase{"ts444.jpg", true},
+                                           IntactCase{"tprog.jpg", true}, IntactCase{"s422.jpg", false},
+                                           IntactCase{"q100.jpg", false}, IntactCase{"im.jpg", false}));
+
 TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
 {
     // No stored pair holds cjpeg's quality-82 tables. The luminance table
