@@ -35,6 +35,17 @@ void RunRepair(ZuderazTalwickApp& app, const QString& path)
     jpg_repair(app).repairing(app.m_CurrentFilePath);
 }
 
+// Repairs `bytes` as the photo `name` in a fresh run; returns the path of the
+// repaired main image, which exists when the test goes on.
+QString RepairAs(ZuderazTalwickApp& app, TestTree& tree, const QString& name, const QByteArray& bytes)
+{
+    PrepareRun(app);
+    RunRepair(app, tree.Write(name, bytes));
+    const QString repaired = app.m_TempFolderPath + name;
+    EXPECT_TRUE(QFileInfo::exists(repaired));
+    return repaired;
+}
+
 } // namespace
 
 TEST(RepairJob, DamagedTablesAreReplacedAndThumbnailIsWritten)
@@ -82,12 +93,8 @@ TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
 {
     const QString fixture = JpegFixture(GetParam());
     TestTree tree;
-    const QString damaged = tree.Write("photo.jpg", DamageTables(ReadFile(fixture)));
     ZuderazTalwickApp app;
-    PrepareRun(app);
-    RunRepair(app, damaged);
-    const QString repaired = app.m_TempFolderPath + "photo.jpg";
-    ASSERT_TRUE(QFileInfo::exists(repaired));
+    const QString repaired = RepairAs(app, tree, "photo.jpg", DamageTables(ReadFile(fixture)));
     EXPECT_TRUE(DecodesCleanly(repaired));
     EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
 }
@@ -110,12 +117,8 @@ TEST_P(IntactPhotoOf, ComesOutPixelForPixelWithItsThumbnail)
     const IntactCase c = GetParam();
     const QString fixture = JpegFixture(c.photo);
     TestTree tree;
-    const QString photo = tree.Write("photo.jpg", ReadFile(fixture));
     ZuderazTalwickApp app;
-    PrepareRun(app);
-    RunRepair(app, photo);
-    const QString repaired = app.m_TempFolderPath + "photo.jpg";
-    ASSERT_TRUE(QFileInfo::exists(repaired));
+    const QString repaired = RepairAs(app, tree, "photo.jpg", ReadFile(fixture));
     EXPECT_TRUE(DecodesCleanly(repaired));
     EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
     EXPECT_EQ(app.m_InvalidFileCount, 0);
@@ -142,12 +145,8 @@ TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
         SCOPED_TRACE(name);
         const QString fixture = JpegFixture(name);
         TestTree tree;
-        const QString photo = tree.Write("IMG_0082.jpg", ReadFile(fixture));
         ZuderazTalwickApp app;
-        PrepareRun(app);
-        RunRepair(app, photo);
-        const QString repaired = app.m_TempFolderPath + "IMG_0082.jpg";
-        ASSERT_TRUE(QFileInfo::exists(repaired));
+        const QString repaired = RepairAs(app, tree, "IMG_0082.jpg", ReadFile(fixture));
         EXPECT_TRUE(DecodesCleanly(repaired));
         const QByteArray bytes = ReadFile(repaired);
         const long long first = FindMarker(bytes, 0xFFDB);
