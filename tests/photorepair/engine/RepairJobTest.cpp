@@ -35,6 +35,17 @@ void RunRepair(ZuderazTalwickApp& app, const QString& path)
     jpg_repair(app).repairing(app.m_CurrentFilePath);
 }
 
+// Repairs `bytes` as the photo `name` in a fresh run; returns the path of the
+// repaired main image, which exists when the test goes on.
+QString RepairAs(ZuderazTalwickApp& app, TestTree& tree, const QString& name, const QByteArray& bytes)
+{
+    PrepareRun(app);
+    RunRepair(app, tree.Write(name, bytes));
+    const QString repaired = app.m_TempFolderPath + name;
+    EXPECT_TRUE(QFileInfo::exists(repaired));
+    return repaired;
+}
+
 } // namespace
 
 TEST(RepairJob, DamagedTablesAreReplacedAndThumbnailIsWritten)
@@ -82,18 +93,45 @@ TEST_P(DamagedTablesOf, RepairToTheOriginalPixels)
 {
     const QString fixture = JpegFixture(GetParam());
     TestTree tree;
-    const QString damaged = tree.Write("photo.jpg", DamageTables(ReadFile(fixture)));
     ZuderazTalwickApp app;
-    PrepareRun(app);
-    RunRepair(app, damaged);
-    const QString repaired = app.m_TempFolderPath + "photo.jpg";
-    ASSERT_TRUE(QFileInfo::exists(repaired));
+    const QString repaired = RepairAs(app, tree, "photo.jpg", DamageTables(ReadFile(fixture)));
     EXPECT_TRUE(DecodesCleanly(repaired));
     EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, DamagedTablesOf,
                          ::testing::Values("q50.jpg", "q90.jpg", "gray.jpg", "rst.jpg"));
+
+// Sound photos of every encoding cjpeg offers go through the repair unharmed:
+// the main image and its Exif thumbnail come out pixel for pixel.
+struct IntactCase
+{
+    const char* photo;
+    bool thumbnail;
+};
+
+class IntactPhotoOf : public ::testing::TestWithParam<IntactCase> {};
+
+TEST_P(IntactPhotoOf, ComesOutPixelForPixelWithItsThumbnail)
+{
+    const IntactCase c = GetParam();
+    const QString fixture = JpegFixture(c.photo);
+    TestTree tree;
+    ZuderazTalwickApp app;
+    const QString repaired = RepairAs(app, tree, "photo.jpg", ReadFile(fixture));
+    EXPECT_TRUE(DecodesCleanly(repaired));
+    EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
+    EXPECT_EQ(app.m_InvalidFileCount, 0);
+    const QString thumb = app.m_TempFolderPath + "Thumbnail Repaired/photo_[T1].jpg";
+    EXPECT_EQ(QFileInfo::exists(thumb), c.thumbnail);
+    if (c.thumbnail)
+        EXPECT_EQ(DifferingPixels(thumb, JpegFixture("thumb.jpg")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IntactPhotoOf,
+                         ::testing::Values(IntactCase{"topt.jpg", true}, IntactCase{"ts444.jpg", true},
+                                           IntactCase{"tprog.jpg", true}, IntactCase{"s422.jpg", false},
+                                           IntactCase{"q100.jpg", false}, IntactCase{"im.jpg", false}));
 
 TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
 {
@@ -107,12 +145,8 @@ TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
         SCOPED_TRACE(name);
         const QString fixture = JpegFixture(name);
         TestTree tree;
-        const QString photo = tree.Write("IMG_0082.jpg", ReadFile(fixture));
         ZuderazTalwickApp app;
-        PrepareRun(app);
-        RunRepair(app, photo);
-        const QString repaired = app.m_TempFolderPath + "IMG_0082.jpg";
-        ASSERT_TRUE(QFileInfo::exists(repaired));
+        const QString repaired = RepairAs(app, tree, "IMG_0082.jpg", ReadFile(fixture));
         EXPECT_TRUE(DecodesCleanly(repaired));
         const QByteArray bytes = ReadFile(repaired);
         const long long first = FindMarker(bytes, 0xFFDB);
