@@ -384,6 +384,29 @@ TEST(LanguageMenu, ChoiceIsSharedWithTheSiblingsPresent)
     }
 }
 
+// The own list takes the choice even when it held no language yet; its other
+// keys stay.
+TEST(LanguageMenu, OwnListWithoutALanguageTakesTheChoice)
+{
+    TestTree tree;
+    const QString own = tree.Write("VAVUDOvuz.plist",
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                   "<key>KBLink_EN</key><string>https://kb.example/en</string>\n</dict>\n</plist>\n");
+    ZuderazTalwickApp app;
+    app.m_LinkPlistPath = own;
+    BrowseRepair window(app);
+    window.m_runModal = [&](QDialog* dialog) {
+        app.m_CloseButtonName = "YesBtn";
+        dialog->close();
+    };
+    ASSERT_NE(window.m_LanguageButton, nullptr);
+    window.m_languageActions[3]->trigger();
+    EXPECT_TRUE(app.bItalian);
+    EXPECT_EQ(ReadLanguageType(own), 3);
+    QSettings links(own, PlistFormat());
+    EXPECT_EQ(links.value("KBLink_EN").toString(), "https://kb.example/en");
+}
+
 TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
 {
     ZuderazTalwickApp app;
