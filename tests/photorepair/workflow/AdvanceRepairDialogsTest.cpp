@@ -395,10 +395,6 @@ TEST(LanguageMenu, OwnListWithoutALanguageTakesTheChoice)
     ZuderazTalwickApp app;
     app.m_LinkPlistPath = own;
     BrowseRepair window(app);
-    window.m_runModal = [&](QDialog* dialog) {
-        app.m_CloseButtonName = "YesBtn";
-        dialog->close();
-    };
     ASSERT_NE(window.m_LanguageButton, nullptr);
     window.m_languageActions[3]->trigger();
     EXPECT_TRUE(app.bItalian);
