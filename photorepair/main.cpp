@@ -1,6 +1,7 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "platform/FontResolution.h"
 #include "photorepair/workflow/BrowseRepair.h"
+#include "photorepair/workflow/RepairIdentity.h"
 #include "recovery/core/BundlePaths.h"
 #include "recovery/core/StartUp.h"
 
@@ -13,12 +14,12 @@ int main(int argc, char* argv[])
 {
     UseLayoutFontResolution();
     QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(RUREDUZID_VERSION));
     const QString exeDir = ExecutableFolder();
     if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {
         const QString launcher = ClimbFolders(exeDir, 4, QStringLiteral("MacOS")) + QStringLiteral("/Rureduzid");
         return QProcess::startDetached(launcher, {}) ? 0 : 1;
     }
+    SetRepairIdentity();
     GetOtherAppsPlistPathVovirUdarorud(_pApp, exeDir);
     // The shipped build keeps the interface in Chinese and offers no language
     // choice; development builds follow the stored LanguageType.
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     window->LoadCatalogues(language >= 0 && language <= 6 ? language : 0);
     window->OnFeedBack();
     window->show();
+    WriteRepairVersionRecord();
     const int result = QApplication::exec();
     delete window;
     return result;

@@ -3,12 +3,14 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "recovery/core/BundlePaths.h"
 #include "recovery/core/StartUp.h"
+#include "platform/PlistFormat.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTranslator>
 
 namespace {
@@ -142,10 +144,12 @@ void BrowseRepair::LoadCatalogues(int languageType)
         QCoreApplication::installTranslator(m_appTranslator.get());
 }
 
-// Only lists that exist and already hold the key are written, so no list
-// is made where a sibling is not installed.
+// The own list always takes the choice, for the next start; of the
+// siblings' lists only those that exist and already hold the key are
+// written, so no list is made where a sibling is not installed.
 void BrowseRepair::LanguageSettingsInOtherApps(int languageType)
 {
-    WriteLanguageTypeWhereHeld({m_app.m_LinkPlistPath, m_app.m_VovirUdarorudPlistPath, m_app.m_VideoRepairPlistPath},
-                               languageType);
+    if (!m_app.m_LinkPlistPath.isEmpty())
+        QSettings(m_app.m_LinkPlistPath, PlistFormat()).setValue(QStringLiteral("LanguageType"), languageType);
+    WriteLanguageTypeWhereHeld({m_app.m_VovirUdarorudPlistPath, m_app.m_VideoRepairPlistPath}, languageType);
 }

@@ -8,6 +8,8 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
+#include "photorepair/workflow/RepairIdentity.h"
+#include "platform/PlistFormat.h"
 #include "recovery/core/StartUp.h"
 #include "tests/support/MarkingTranslator.h"
 
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -381,6 +384,25 @@ TEST(LanguageMenu, ChoiceIsSharedWithTheSiblingsPresent)
     }
 }
 
+// The own list takes the choice even when it held no language yet; its other
+// keys stay.
+TEST(LanguageMenu, OwnListWithoutALanguageTakesTheChoice)
+{
+    TestTree tree;
+    const QString own = tree.Write("VAVUDOvuz.plist",
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                   "<key>KBLink_EN</key><string>https://kb.example/en</string>\n</dict>\n</plist>\n");
+    ZuderazTalwickApp app;
+    app.m_LinkPlistPath = own;
+    BrowseRepair window(app);
+    ASSERT_NE(window.m_LanguageButton, nullptr);
+    window.m_languageActions[3]->trigger();
+    EXPECT_TRUE(app.bItalian);
+    EXPECT_EQ(ReadLanguageType(own), 3);
+    QSettings links(own, PlistFormat());
+    EXPECT_EQ(links.value("KBLink_EN").toString(), "https://kb.example/en");
+}
+
 TEST(LanguageMenu, NoChoiceWhenTheInterfaceIsFixed)
 {
     ZuderazTalwickApp app;
@@ -492,6 +514,36 @@ TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
         EXPECT_EQ(shown.value(1), "AboutDlg");
         EXPECT_TRUE(messages.value(1).startsWith("Zuderaz Repair for Photo\nVersion")) << messages.value(1).toStdString();
     }
+}
+
+// The program names itself with its own version, which About shows; the
+// record of the installed version keeps the version the update step expects.
+TEST(HelpMenu, AboutShowsTheProgramVersionAndTheRecordItsOwn)
+{
+    TestTree tree;
+    const QString oldName = QCoreApplication::applicationName();
+    const QString oldVersion = QCoreApplication::applicationVersion();
+    SetRepairIdentity();
+    EXPECT_EQ(QCoreApplication::applicationName(), "Zuderaz Repair for Photo");
+    {
+        ZuderazTalwickApp app;
+        BrowseRepair window(app);
+        HelpWatch watch(window, app);
+        window.m_AboutAction->trigger();
+        EXPECT_EQ(watch.shown, QStringList{"AboutDlg"});
+        EXPECT_EQ(watch.messages.value(0), "Zuderaz Repair for Photo\nVersion 7.0.0.0");
+    }
+    QCoreApplication::setApplicationName(oldName);
+    QCoreApplication::setApplicationVersion(oldVersion);
+
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", tree.Path("config").toUtf8());
+    WriteRepairVersionRecord();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QSettings record(tree.Path("config") + "/apple/KTPR.db.plist", PlistFormat());
+    EXPECT_EQ(record.value("VInfoType").toString(), "Major");
+    EXPECT_EQ(record.value("VNo").toString(), "8.2.0.0");
+    EXPECT_FALSE(record.contains("VUpdate"));
 }
 
 // A language change sets the window's fixed texts again.
