@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/DiscFileSystem.h"
 #include "recovery/pages/KextWaiting.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/pages/RemovableDialogs.h"
@@ -155,11 +156,13 @@ void DriveListWindow::LoadCDDrives(bool append)
         if (drive->dwBlankMedia) {
             name = tr("Blank Media");
         } else {
+            const _CD_SESSION_INFO* fileSystem = DiscFileSystemOf(drive);
             name = TextUpToZero(drive->szVolumeName, sizeof drive->szVolumeName).trimmed();
-            if (name.isEmpty())
-                name = TextUpToZero(drive->szDiscType, sizeof drive->szDiscType).trimmed();
+            if (name.isEmpty() && fileSystem)
+                name = TextUpToZero(fileSystem->szVolumeName, sizeof fileSystem->szVolumeName);
             name += QLatin1Char('\n') + GetSize(drive->llDiscSize) + QLatin1Char(' ')
-                    + TextUpToZero(drive->szMediaType, sizeof drive->szMediaType);
+                    + (fileSystem ? TextUpToZero(fileSystem->szFileSystemName, sizeof fileSystem->szFileSystemName)
+                                  : QString());
         }
         const QString sheet =
             TileSheet("img_CDDrive")
