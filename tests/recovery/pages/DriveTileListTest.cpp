@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/RemovableDialogs.h"
 #include "recovery/widgets/DriveTile.h"
@@ -198,4 +199,26 @@ TEST_F(DriveTileList, AnExtensionReloadWithoutTheSavedVolumeStartsNoScan)
         EXPECT_FALSE(tile->m_pDriveButton->isChecked());
     EXPECT_FALSE(page.m_pCantFindVolumeButton->isHidden());
     EXPECT_TRUE(page.m_pCantFindVolumeButton->isEnabled());
+}
+
+TEST_F(DriveTileList, ABlankDiscKeepsTheNameFieldsOwnWidth)
+{
+    pApp.m_nEdition = 16;
+    FreeDriveList();
+    CCDInfo* saved = pApp.m_pCDInfo;
+    CCDInfo info;
+    auto* drive = static_cast<_CD_DRIVE_RECORD*>(calloc(1, sizeof(_CD_DRIVE_RECORD)));
+    drive->dwBlankMedia = 1;
+    info.m_pDriveHead = drive;
+    pApp.m_pCDInfo = &info;
+    {
+        DriveListWindow page;
+        ASSERT_EQ(page.m_listDriveTiles.size(), 2);
+        const QLineEdit* blank = page.m_listDriveTiles.first()->m_pNameBox;
+        EXPECT_EQ(blank->text(), QStringLiteral("Blank Media"));
+        EXPECT_EQ(blank->maximumWidth(), QWIDGETSIZE_MAX);
+        const QLineEdit* special = page.m_listDriveTiles.last()->m_pNameBox;
+        EXPECT_EQ(special->minimumWidth(), special->maximumWidth());
+    }
+    pApp.m_pCDInfo = saved;
 }
