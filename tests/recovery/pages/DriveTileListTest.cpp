@@ -219,6 +219,8 @@ TEST_F(DriveTileList, ABlankDiscKeepsTheNameFieldsOwnWidth)
         EXPECT_EQ(blank->maximumWidth(), QWIDGETSIZE_MAX);
         const QLineEdit* special = page.m_listDriveTiles.last()->m_pNameBox;
         EXPECT_EQ(special->minimumWidth(), special->maximumWidth());
+        page.show();
+        Shot(QStringLiteral("drive-page-blank-disc"));
     }
     pApp.m_pCDInfo = saved;
 }
