@@ -40,18 +40,12 @@ void Removable(tagDriveInfo& v)
 
 tagDriveInfo* NewRecord(uint32_t id, uint32_t parent, const QString& bsdName, const QString& name)
 {
-    auto* record = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
-    record->dwId = id;
-    record->dwParentId = parent;
-    record->dwDiskType = 1;
-    record->llDiskSize = 64LL * 1024 * 1024;
-    record->dwDevicePathLength = PutUtf16(record->wszDevicePath, 64, QStringLiteral("/dev/r") + bsdName);
-    record->dwNameLength = PutUtf16(record->wszDisplayName, 128, name);
+    const QString path = QStringLiteral("/dev/r") + bsdName;
+    tagDriveInfo* record = AppendDriveRecord(id, parent, path, name);
     PutUtf16(record->wszVolumeName, 128, name);
-    const QByteArray identifier = (QStringLiteral("/dev/r") + bsdName).toLatin1();
+    const QByteArray identifier = path.toLatin1();
     strncpy(record->szVolumeIdentifier, identifier.constData(), sizeof record->szVolumeIdentifier - 1);
     strcpy(record->szSizeText, "64 MB");
-    AppendToDriveList(record);
     return record;
 }
 
