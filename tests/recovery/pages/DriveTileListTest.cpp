@@ -7,6 +7,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/RemovableDialogs.h"
+#include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/SlidingPages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +219,28 @@ TEST_F(DriveTileList, ABlankDiscKeepsTheNameFieldsOwnWidth)
         Shot(QStringLiteral("drive-page-blank-disc"));
     }
     pApp.m_pCDInfo = saved;
+}
+
+// The whole-disk page lists the block-storage disks only: fixed ones as
+// physical drives (kind 1), removable ones as external drives (kind 13).
+TEST_F(DriveTileList, TheWholeDiskPageListsFixedAndRemovableDisksOnly)
+{
+    pApp.m_nEdition = 32;
+    FreeDriveList();
+    NewRecord(1, 0, QStringLiteral("disk980"), QStringLiteral("Fixed"));
+    NewRecord(2, 0, QStringLiteral("disk981"), QStringLiteral("Card"))->bRemovable = 1;
+    tagDriveInfo* player = NewRecord(3, 0, QStringLiteral("disk982"), QStringLiteral("Player"));
+    player->bRemovable = 1;
+    player->bIPod = 1;
+    NewRecord(4, 0, QStringLiteral("disk983"), QStringLiteral("Unknown"))->bRemovable = 2;
+    NewRecord(5, 0, QStringLiteral("disk984"), QStringLiteral("Disc"))->dwDiskType = 3;
+    NewRecord(6, 1, QStringLiteral("disk980s1"), QStringLiteral("Volume"));
+    ScanPhysicalDisk page;
+    page.ShowDriveList();
+    QStringList rows;
+    for (int i = 0; i < page.m_pDiskTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = page.m_pDiskTree->topLevelItem(i);
+        rows << QStringList{row->text(0), row->text(1), row->text(3), row->text(5)}.join(QLatin1Char('/'));
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Fixed/1/Physical Drive/1"), QStringLiteral("Card/2/External Drive/13")}));
 }
