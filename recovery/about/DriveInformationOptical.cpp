@@ -6,6 +6,7 @@
 #include "recovery/about/DriveInfoText.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/DiscFileSystem.h"
 
 #include <QLabel>
 #include <QTextEdit>
@@ -13,16 +14,6 @@
 using namespace DriveInfoText;
 
 namespace {
-
-// The disc's file system: the first session a file system was found in.
-const _CD_SESSION_INFO* FileSystemOf(const _CD_DRIVE_RECORD* drive)
-{
-    for (const _CD_SESSION_INFO* s = drive->pSessions; s; s = s->pNext) {
-        if (s->szFileSystemName[0])
-            return s;
-    }
-    return nullptr;
-}
 
 QString MediaState(uint8_t status)
 {
@@ -48,7 +39,7 @@ void DriveInformationDlg::LoadCDInfo(unsigned char driveId)
     if (!info)
         return;
     if (const _CD_DRIVE_RECORD* selected = info->m_pSelectedDrive) {
-        const _CD_SESSION_INFO* fs = FileSystemOf(selected);
+        const _CD_SESSION_INFO* fs = DiscFileSystemOf(selected);
         const QString fsName = fs ? Latin1Text(fs->szFileSystemName, 64) : QString();
         QString text;
         if (selected->dwBlankMedia) {
@@ -74,7 +65,7 @@ void DriveInformationDlg::LoadCDInfo(unsigned char driveId)
     const _CD_DRIVE_RECORD* drive = info->m_pCurrentDrive;
     if (!drive)
         return;
-    const _CD_SESSION_INFO* fs = FileSystemOf(drive);
+    const _CD_SESSION_INFO* fs = DiscFileSystemOf(drive);
     WriteEntry(textEdit1, Tr("Drive Manufacturer: "), Latin1Text(drive->szVendor, 64));
     WriteEntry(textEdit1, Tr("Disc Size: "), GetSize(drive->llDiscSize));
     WriteEntry(textEdit1, Tr("File System: "), fs ? Latin1Text(fs->szFileSystemName, 64) : QString());

@@ -436,12 +436,8 @@ void DriveListWindow::RetranslatePage()
     m_pRefreshLabel->setText(tr("Refreshing Drive List, Please wait..."));
     const QString specialId = QLatin1String(pApp.m_nEdition == 32 ? kWholeDiskTileId : kLostVolumeTileId);
     for (CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
-        if (tile->GetCustomDriveID() == specialId) {
-            const QFontMetrics metrics(tile->m_pNameBox->font());
-            const QString name = metrics.elidedText(tr("Can't Find Volume"), Qt::ElideMiddle, 250);
-            tile->m_pNameBox->setText(name);
-            tile->m_pNameBox->setFixedSize(metrics.horizontalAdvance(name) + 30, tile->m_pNameBox->height());
-        }
+        if (tile->GetCustomDriveID() == specialId)
+            ShowTileName(tile, tr("Can't Find Volume"), true);
     }
 }
 

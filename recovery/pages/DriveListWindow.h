@@ -134,7 +134,10 @@ private:
     // The toggle back to off, its frame shown or hidden.
     void ResetDeepScan(bool showFrame);
     void ShowCantFindControls(bool show);
-    CustomDriveWidget* NewTile(const QString& name, const QString& styleSheet, const QString& id);
+    // The name elided in the middle to 250 pixels; `fitWidth` fits the name
+    // field to it.
+    static void ShowTileName(CustomDriveWidget* tile, const QString& name, bool fitWidth);
+    CustomDriveWidget* NewTile(const QString& name, const QString& styleSheet, const QString& id, bool fitWidth = true);
     void SelectTile(CustomDriveWidget* tile, bool withInfo);
     // What a click on the tile selects, once the list may be read.
     void ChooseTile(CustomDriveWidget* tile);

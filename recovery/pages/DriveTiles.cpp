@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/DiscFileSystem.h"
 #include "recovery/pages/KextWaiting.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/pages/RemovableDialogs.h"
@@ -71,14 +72,21 @@ QString DriveListWindow::GetSize(long long bytes)
     return text + QObject::tr(unit);
 }
 
-CustomDriveWidget* DriveListWindow::NewTile(const QString& name, const QString& styleSheet, const QString& id)
+void DriveListWindow::ShowTileName(CustomDriveWidget* tile, const QString& name, bool fitWidth)
 {
-    auto* tile = new CustomDriveWidget;
-    tile->m_pDriveButton->setCheckable(true);
     const QFontMetrics metrics(tile->m_pNameBox->font());
     const QString shown = metrics.elidedText(name, Qt::ElideMiddle, 250);
     tile->m_pNameBox->setText(shown);
-    tile->m_pNameBox->setFixedSize(metrics.horizontalAdvance(shown) + 30, tile->m_pNameBox->height());
+    if (fitWidth)
+        tile->m_pNameBox->setFixedSize(metrics.horizontalAdvance(shown) + 30, tile->m_pNameBox->height());
+}
+
+CustomDriveWidget* DriveListWindow::NewTile(const QString& name, const QString& styleSheet, const QString& id,
+                                            bool fitWidth)
+{
+    auto* tile = new CustomDriveWidget;
+    tile->m_pDriveButton->setCheckable(true);
+    ShowTileName(tile, name, fitWidth);
     tile->m_pDriveButton->setStyleSheet(styleSheet);
     tile->SetCustomDriveID(id);
     tile->m_pInfoButton->hide();
@@ -152,19 +160,23 @@ void DriveListWindow::LoadCDDrives(bool append)
     for (_CD_DRIVE_RECORD* drive = info->m_pDriveHead; drive; drive = drive->pNext) {
         ++m_nCDDriveCount;
         QString name;
-        if (drive->dwBlankMedia) {
+        const bool blank = drive->dwBlankMedia != 0;
+        if (blank) {
             name = tr("Blank Media");
         } else {
+            const _CD_SESSION_INFO* fileSystem = DiscFileSystemOf(drive);
             name = TextUpToZero(drive->szVolumeName, sizeof drive->szVolumeName).trimmed();
-            if (name.isEmpty())
-                name = TextUpToZero(drive->szDiscType, sizeof drive->szDiscType).trimmed();
+            if (name.isEmpty() && fileSystem)
+                name = TextUpToZero(fileSystem->szVolumeName, sizeof fileSystem->szVolumeName);
             name += QLatin1Char('\n') + GetSize(drive->llDiscSize) + QLatin1Char(' ')
-                    + TextUpToZero(drive->szMediaType, sizeof drive->szMediaType);
+                    + (fileSystem ? TextUpToZero(fileSystem->szFileSystemName, sizeof fileSystem->szFileSystemName)
+                                  : QString());
         }
         const QString sheet =
             TileSheet("img_CDDrive")
             + QStringLiteral("QPushButton::checked{border-image: url(:/images/DriveWindow/img_CDDriveDisabled.png)}");
-        CustomDriveWidget* tile = NewTile(name, sheet, OpticalTileId(drive->bDriveId));
+        // "Blank Media" keeps the name field's own width.
+        CustomDriveWidget* tile = NewTile(name, sheet, OpticalTileId(drive->bDriveId), !blank);
         tile->SetCustomDriveSize(QString::number(drive->llDiscSize));
     }
 }

@@ -14,33 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace {
-
-tagDriveInfo* NewRecord(uint32_t id, uint32_t parent, const QString& path, const QString& name)
-{
-    auto* record = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
-    record->dwId = id;
-    record->dwParentId = parent;
-    record->dwDiskType = 1;
-    record->llDiskSize = 64LL * 1024 * 1024;
-    record->llSectorCount = 1000;
-    record->llStartSector = 40;
-    record->dwDevicePathLength = PutUtf16(record->wszDevicePath, 64, path);
-    record->dwNameLength = PutUtf16(record->wszDisplayName, 128, name);
-    AppendToDriveList(record);
-    return record;
-}
 
 // Disk 1 (/dev/rdisk1) with one volume shaped by `shape`, and disk 10 beside it.
 tagDriveInfo* ListWithVolume(const std::function<void(tagDriveInfo&)>& shape)
 {
     FreeDriveList();
-    tagDriveInfo* disk = NewRecord(1, 0, QStringLiteral("/dev/rdisk1"), QStringLiteral("Disk One"));
-    NewRecord(2, 0, QStringLiteral("/dev/rdisk10"), QStringLiteral("Disk Ten"));
-    tagDriveInfo* volume = NewRecord(3, 1, QStringLiteral("/dev/rdisk1"), QStringLiteral("Volume"));
+    tagDriveInfo* disk = AppendDriveRecord(1, 0, QStringLiteral("/dev/rdisk1"), QStringLiteral("Disk One"));
+    AppendDriveRecord(2, 0, QStringLiteral("/dev/rdisk10"), QStringLiteral("Disk Ten"));
+    tagDriveInfo* volume = AppendDriveRecord(3, 1, QStringLiteral("/dev/rdisk1"), QStringLiteral("Volume"));
     shape(*volume);
     return disk;
 }

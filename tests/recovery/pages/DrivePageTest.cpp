@@ -169,6 +169,9 @@ TEST_F(DrivePage, OpticalTilesHaveTheirOwnIdsAndAreFoundByDriveAndSize)
     drive->llDiscSize = 700LL * 1024 * 1024;
     std::strcpy(drive->szVolumeName, "HOLIDAY");
     std::strcpy(drive->szMediaType, "CD-ROM");
+    auto* session = static_cast<_CD_SESSION_INFO*>(std::calloc(1, sizeof(_CD_SESSION_INFO)));
+    std::strcpy(session->szFileSystemName, "UDF");
+    drive->pSessions = session;
     info->m_pDriveHead = drive;
     pApp.m_pCDInfo = info;
     {
@@ -176,7 +179,7 @@ TEST_F(DrivePage, OpticalTilesHaveTheirOwnIdsAndAreFoundByDriveAndSize)
         const QString id = DriveListWindow::OpticalTileId(drive->bDriveId);
         CustomDriveWidget* disc = Tile(page, id);
         ASSERT_NE(disc, nullptr);
-        EXPECT_EQ(disc->m_pNameBox->text(), QStringLiteral("HOLIDAY\n700  MB CD-ROM"));
+        EXPECT_EQ(disc->m_pNameBox->text(), QStringLiteral("HOLIDAY\n700  MB UDF"));
         EXPECT_EQ(page.m_listDriveTiles.indexOf(disc), page.m_listDriveTiles.size() - 2);
         pApp.m_pCurrentDrive = nullptr;
         disc->m_pDriveButton->click();

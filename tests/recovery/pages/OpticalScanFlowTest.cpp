@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -161,6 +162,12 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
             ++tiles;
         }
     ASSERT_EQ(tiles, 1);   // the cue sheet is no drive of its own
+    // No volume name: the tile reads the disc's label, its size and its file
+    // system.
+    const QStringList name = disc->m_pNameBox->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(name.size(), 2) << disc->m_pNameBox->text().toStdString();
+    EXPECT_EQ(name.at(0), QStringLiteral("Audio CD"));
+    EXPECT_EQ(name.at(1), DriveListWindow::GetSize(disc->GetCustomDriveSize().toLongLong()) + QStringLiteral(" CDDA"));
     disc->m_pDriveButton->click();
     page->m_pScanButton->click();
     ScanResults* results = pApp.m_pResultsWindow;

@@ -23,7 +23,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+
+tagDriveInfo* AppendDriveRecord(uint32_t id, uint32_t parent, const QString& path, const QString& name)
+{
+    auto* record = static_cast<tagDriveInfo*>(calloc(1, sizeof(tagDriveInfo)));
+    record->dwId = id;
+    record->dwParentId = parent;
+    record->dwDiskType = 1;
+    record->llDiskSize = 64LL * 1024 * 1024;
+    record->llSectorCount = 1000;
+    record->llStartSector = 40;
+    record->dwDevicePathLength = PutUtf16(record->wszDevicePath, 64, path);
+    record->dwNameLength = PutUtf16(record->wszDisplayName, 128, name);
+    AppendToDriveList(record);
+    return record;
+}
 
 QString DiskFolder()
 {

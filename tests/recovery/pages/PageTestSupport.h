@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 struct tagDriveInfo;
@@ -14,6 +15,10 @@ QString DiskFolder();
 
 // Serves the image folder as the machine's disks and builds the drive list.
 void UseDiskFolder();
+
+// A record of a 64 MiB block-storage disk or volume (`parent` 0 for a disk)
+// with its device path and display name, appended to the drive list.
+tagDriveInfo* AppendDriveRecord(uint32_t id, uint32_t parent, const QString& path, const QString& name);
 
 // The listed volume record whose display name is `name`, or null.
 tagDriveInfo* VolumeNamed(const QString& name);
