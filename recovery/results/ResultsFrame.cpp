@@ -6,6 +6,8 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/CaptionDrag.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/LabServiceDialogs.h"
 #include "recovery/widgets/UrlOpener.h"
 
 #include <QCloseEvent>
@@ -183,6 +185,13 @@ void ScanResults::closeEvent(QCloseEvent* event)
     CleanList();
     pApp.m_hashIconCache.clear();
     event->accept();
+    // The laboratory offer comes last, once the results are gone; only its
+    // Close button ends the program, any other end just closes the window.
+    if (AppPlistFlag(QStringLiteral("LabConsultationForData"))) {
+        LabConsultDlgForData consultation(this);
+        if (consultation.exec() != QDialog::Accepted || !consultation.CloseButton->isChecked())
+            return;
+    }
     QCoreApplication::exit(0);
 }
 

@@ -461,3 +461,32 @@ TEST(ResultsWindow, QuitKeyRunsTheCloseOfTheWindow)
     pApp.m_bThreadBusy = 0;
     pApp.m_strAppPlistPath.clear();
 }
+
+// With the laboratory offer enabled in the property list, a confirmed close
+// shows it before the program ends; its Close button lets the window go.
+TEST(ResultsWindow, ConfirmedCloseOffersTheLaboratoryFirst)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                        "<key>LabConsultationForData</key><true/></dict>\n</plist>\n");
+    const auto window = ShownWindow();
+    QStringList seen;
+    AnswerNextModal([&seen](QDialog* question) {
+        seen << question->objectName();
+        AnswerNextModalWhere(
+            [](QDialog* dialog) { return dialog->objectName() == QLatin1String("LabConsultForDataMsg"); },
+            [&seen](QDialog* offer) {
+                seen << offer->objectName();
+                offer->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+            });
+        question->findChild<QPushButton*>(QStringLiteral("YesButton"))->click();
+    });
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2) << seen.join(' ').toStdString();
+    EXPECT_FALSE(window->isVisible());
+    pApp.m_strAppPlistPath.clear();
+}
