@@ -490,3 +490,27 @@ TEST(ResultsWindow, ConfirmedCloseOffersTheLaboratoryFirst)
     EXPECT_FALSE(window->isVisible());
     pApp.m_strAppPlistPath.clear();
 }
+
+// A scan that found nothing ends with every button of the tool bar usable
+// again, the cover-flow view button among the other three view buttons.
+TEST(ResultsWindow, ScanThatFoundNothingFreesEveryViewButton)
+{
+    WidgetTestState state;
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    w.OnInitializeScan();
+    ASSERT_FALSE(w.m_btnCoverFlowView->isEnabled());
+    QString said;
+    AnswerNextModal([&said](QDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            said += label->text();
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            said += edit->toPlainText();
+        dialog->accept();
+    });
+    w.ShowRootChild(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(said.contains(QLatin1String("No Data Found !"))) << said.toStdString();
+    for (const QPushButton* view : {w.m_btnIconView, w.m_btnDetailsView, w.m_btnListView, w.m_btnCoverFlowView})
+        EXPECT_TRUE(view->isEnabled()) << view->objectName().toStdString();
+}
