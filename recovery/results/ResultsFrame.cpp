@@ -16,16 +16,18 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
 // The caption strip the window is dragged by.
 constexpr QRect kCaption{0, 0, 920, 67};
 
-void SaveGeometry(const QWidget* window)
+void SaveGeometry(const QMainWindow* window)
 {
-    QSettings(QStringLiteral("Zuderaz"), GeometryStoreName()).setValue(QStringLiteral("geometry"),
-                                                                         window->saveGeometry());
+    QSettings store(QStringLiteral("Zuderaz"), GeometryStoreName());
+    store.setValue(QStringLiteral("geometry"), window->saveGeometry());
+    store.setValue(QStringLiteral("state"), window->saveState(0));
 }
 
 // The yes/no question of leaving, or the save offer with Cancel.
@@ -82,9 +84,20 @@ void ScanResults::resizeEvent(QResizeEvent* event)
 void ScanResults::keyPressEvent(QKeyEvent* event)
 {
     // Escape would close a frameless window with no way to undo it.
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
         return;
-    QMainWindow::keyPressEvent(event);
+    }
+    event->accept();
+    // The cover flow has no rows of its own to step through: Up and Down walk
+    // the file list it follows.
+    if (!pApp.m_bCoverFlowView || (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down))
+        return;
+    const QModelIndex current = m_treeRight->currentIndex();
+    const QModelIndex next = event->key() == Qt::Key_Up ? m_treeRight->indexAbove(current)
+                                                        : m_treeRight->indexBelow(current);
+    if (next.isValid())
+        m_treeRight->setCurrentIndex(next);
 }
 
 void ScanResults::OnMinimized()
