@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -22,13 +21,6 @@ namespace {
 
 // The caption strip the window is dragged by.
 constexpr QRect kCaption{0, 0, 920, 67};
-
-void SaveGeometry(const QMainWindow* window)
-{
-    QSettings store(QStringLiteral("Zuderaz"), GeometryStoreName());
-    store.setValue(QStringLiteral("geometry"), window->saveGeometry());
-    store.setValue(QStringLiteral("state"), window->saveState(0));
-}
 
 // The yes/no question of leaving, or the save offer with Cancel.
 enum class Answer { Yes, No, Cancel };
@@ -78,7 +70,7 @@ void ScanResults::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (isVisible())
-        SaveGeometry(this);
+        SaveWindowGeometry(this);
 }
 
 void ScanResults::keyPressEvent(QKeyEvent* event)
@@ -124,7 +116,7 @@ void ScanResults::OnBack()
 {
     if (ViewsBusy() || pApp.m_bThreadBusy)
         return;
-    SaveGeometry(this);
+    SaveWindowGeometry(this);
     if (pApp.m_bCDMode
         && Ask(this, tr("Scan result will be lost if you move away from this page."),
                tr("Are you sure to close this screen?"), false)
