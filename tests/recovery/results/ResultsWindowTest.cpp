@@ -53,6 +53,14 @@ std::unique_ptr<ScanResults> ShownWindow()
     return window;
 }
 
+// A property list of the program that sets one flag to true.
+QString WriteFlagPlist(TestTree& tree, const char* key)
+{
+    return tree.Write(QStringLiteral("own.plist"),
+                      QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>")
+                          + key + "</key><true/></dict>\n</plist>\n");
+}
+
 // Where a widget lies in the window.
 QRect InWindow(const QWidget* widget, const QWidget* window)
 {
@@ -272,9 +280,7 @@ TEST(ResultsWindow, MenusAndSideWindows)
     WidgetTestState state;
     TestTree tree;
     pApp.m_nEdition = 32;
-    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                        "<key>DeepScanSlider</key><true/></dict>\n</plist>\n");
+    pApp.m_strAppPlistPath = WriteFlagPlist(tree, "DeepScanSlider");
     const auto window = ShownWindow();
     ScanResults& w = *window;
     ASSERT_EQ(w.m_btnSettings->menu(), w.m_menuSettings);
@@ -473,9 +479,7 @@ TEST(ResultsWindowQuitting, ConfirmedCloseOffersTheLaboratoryFirst)
     WidgetTestState state;
     TestTree tree;
     pApp.m_nEdition = 16;
-    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                        "<key>LabConsultationForData</key><true/></dict>\n</plist>\n");
+    pApp.m_strAppPlistPath = WriteFlagPlist(tree, "LabConsultationForData");
     const auto window = ShownWindow();
     QStringList seen;
     AnswerNextModal([&seen](QDialog* question) {
