@@ -6,25 +6,21 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/CaptionDrag.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/LabServiceDialogs.h"
 #include "recovery/widgets/UrlOpener.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
 // The caption strip the window is dragged by.
 constexpr QRect kCaption{0, 0, 920, 67};
-
-void SaveGeometry(const QWidget* window)
-{
-    QSettings(QStringLiteral("Zuderaz"), GeometryStoreName()).setValue(QStringLiteral("geometry"),
-                                                                         window->saveGeometry());
-}
 
 // The yes/no question of leaving, or the save offer with Cancel.
 enum class Answer { Yes, No, Cancel };
@@ -74,15 +70,26 @@ void ScanResults::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (isVisible())
-        SaveGeometry(this);
+        SaveWindowGeometry(this);
 }
 
 void ScanResults::keyPressEvent(QKeyEvent* event)
 {
     // Escape would close a frameless window with no way to undo it.
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
         return;
-    QMainWindow::keyPressEvent(event);
+    }
+    event->accept();
+    // The cover flow has no rows of its own to step through: Up and Down walk
+    // the file list it follows.
+    if (!pApp.m_bCoverFlowView || (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down))
+        return;
+    const QModelIndex current = m_treeRight->currentIndex();
+    const QModelIndex next = event->key() == Qt::Key_Up ? m_treeRight->indexAbove(current)
+                                                        : m_treeRight->indexBelow(current);
+    if (next.isValid())
+        m_treeRight->setCurrentIndex(next);
 }
 
 void ScanResults::OnMinimized()
@@ -109,7 +116,7 @@ void ScanResults::OnBack()
 {
     if (ViewsBusy() || pApp.m_bThreadBusy)
         return;
-    SaveGeometry(this);
+    SaveWindowGeometry(this);
     if (pApp.m_bCDMode
         && Ask(this, tr("Scan result will be lost if you move away from this page."),
                tr("Are you sure to close this screen?"), false)
@@ -183,6 +190,13 @@ void ScanResults::closeEvent(QCloseEvent* event)
     CleanList();
     pApp.m_hashIconCache.clear();
     event->accept();
+    // The laboratory offer comes last, once the results are gone; only its
+    // Close button ends the program, any other end just closes the window.
+    if (AppPlistFlag(QStringLiteral("LabConsultationForData"))) {
+        LabConsultDlgForData consultation(this);
+        if (consultation.exec() != QDialog::Accepted || !consultation.CloseButton->isChecked())
+            return;
+    }
     QCoreApplication::exit(0);
 }
 

@@ -89,7 +89,7 @@ void ScanResults::OnHideMacFileSysWidget(const QString&)
     m_btnDeletedList->setEnabled(!listsOff);
     m_btnClassicList->setEnabled(true);
     m_btnClassicList->setChecked(true);
-    for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView}) {
+    for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView}) {
         view->setEnabled(true);
         view->show();
         view->setChecked(view == m_btnDetailsView);
@@ -110,14 +110,14 @@ void ScanResults::ShowRootChild(bool completed)
     if (pApp.m_hashFoundByExt.isEmpty() || m_treeLeft->topLevelItemCount() == 0) {
         for (QPushButton* button : {m_btnLabService, m_btnSettings, m_btnResume, m_btnHelp, m_btnBack,
                                     m_btnForward, m_btnIconView, m_btnDetailsView, m_btnListView,
-                                    RecoverButton})
+                                    m_btnCoverFlowView, RecoverButton})
             button->setEnabled(true);
     } else {
         DisplayRootChild();
         m_btnForward->setEnabled(true);
         RecoverButton->setEnabled(true);
         RecoverButton->show();
-        for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView}) {
+        for (QPushButton* view : {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView}) {
             view->setEnabled(true);
             view->setChecked(view == m_btnDetailsView);
         }

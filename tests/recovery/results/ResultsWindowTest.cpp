@@ -23,11 +23,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -49,6 +51,14 @@ std::unique_ptr<ScanResults> ShownWindow()
     window->show();
     QApplication::processEvents();
     return window;
+}
+
+// A property list of the program that sets one flag to true.
+QString WriteFlagPlist(TestTree& tree, const char* key)
+{
+    return tree.Write(QStringLiteral("own.plist"),
+                      QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>")
+                          + key + "</key><true/></dict>\n</plist>\n");
 }
 
 // Where a widget lies in the window.
@@ -270,9 +280,7 @@ TEST(ResultsWindow, MenusAndSideWindows)
     WidgetTestState state;
     TestTree tree;
     pApp.m_nEdition = 32;
-    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"),
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                        "<key>DeepScanSlider</key><true/></dict>\n</plist>\n");
+    pApp.m_strAppPlistPath = WriteFlagPlist(tree, "DeepScanSlider");
     const auto window = ShownWindow();
     ScanResults& w = *window;
     ASSERT_EQ(w.m_btnSettings->menu(), w.m_menuSettings);
@@ -460,4 +468,109 @@ TEST(ResultsWindow, QuitKeyRunsTheCloseOfTheWindow)
     }
     pApp.m_bThreadBusy = 0;
     pApp.m_strAppPlistPath.clear();
+}
+
+// With the laboratory offer enabled in the property list, a confirmed close
+// shows it before the program ends; its Close button lets the window go.
+// The end of the program leaves no dialog able to run after it: a suite of
+// its own.
+TEST(ResultsWindowQuitting, ConfirmedCloseOffersTheLaboratoryFirst)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = WriteFlagPlist(tree, "LabConsultationForData");
+    const auto window = ShownWindow();
+    QStringList seen;
+    AnswerNextModal([&seen](QDialog* question) {
+        seen << question->objectName();
+        AnswerNextModalWhere(
+            [](QDialog* dialog) { return dialog->objectName() == QLatin1String("LabConsultForDataMsg"); },
+            [&seen](QDialog* offer) {
+                seen << offer->objectName();
+                offer->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+            });
+        question->findChild<QPushButton*>(QStringLiteral("YesButton"))->click();
+    });
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2) << seen.join(' ').toStdString();
+    EXPECT_FALSE(window->isVisible());
+    pApp.m_strAppPlistPath.clear();
+}
+
+// A scan that found nothing ends with every button of the tool bar usable
+// again, the cover-flow view button among the other three view buttons.
+TEST(ResultsWindow, ScanThatFoundNothingFreesEveryViewButton)
+{
+    WidgetTestState state;
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    w.OnInitializeScan();
+    ASSERT_FALSE(w.m_btnCoverFlowView->isEnabled());
+    QString said;
+    AnswerNextModal([&said](QDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            said += label->text();
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            said += edit->toPlainText();
+        dialog->accept();
+    });
+    w.ShowRootChild(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(said.contains(QLatin1String("No Data Found !"))) << said.toStdString();
+    for (const QPushButton* view : {w.m_btnIconView, w.m_btnDetailsView, w.m_btnListView, w.m_btnCoverFlowView})
+        EXPECT_TRUE(view->isEnabled()) << view->objectName().toStdString();
+}
+
+// Up and Down walk the file list the cover flow follows, only while the cover
+// flow is the view shown; the ends of the list stay where they are. Escape is
+// passed on and the window stays open.
+TEST(ResultsWindow, ArrowKeysWalkTheListUnderTheCoverFlow)
+{
+    WidgetTestState state;
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        new QTreeWidgetItem(w.m_treeRight, QStringList{QLatin1String(name)});
+    w.m_treeRight->setCurrentItem(w.m_treeRight->topLevelItem(0));
+    auto row = [&w] { return w.m_treeRight->indexOfTopLevelItem(w.m_treeRight->currentItem()); };
+    const struct
+    {
+        bool coverFlow;
+        Qt::Key key;
+        int rowAfter;
+    } steps[] = {{false, Qt::Key_Down, 0}, {true, Qt::Key_Up, 0},   {true, Qt::Key_Down, 1},
+                 {true, Qt::Key_Down, 2},  {true, Qt::Key_Down, 2}, {true, Qt::Key_Up, 1},
+                 {false, Qt::Key_Up, 1},   {true, Qt::Key_Escape, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        pApp.m_bCoverFlowView = step.coverFlow ? 1 : 0;
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+        EXPECT_EQ(row(), step.rowAfter);
+        EXPECT_EQ(press.isAccepted(), step.key != Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+    }
+    pApp.m_bCoverFlowView = 0;
+}
+
+// A resize keeps the window's place and its tool-bar state in the geometry
+// store of the running edition, and nothing in the other edition's.
+TEST(ResultsWindow, ResizeKeepsGeometryAndStateOfTheEdition)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    QSettings data(QStringLiteral("Zuderaz"), QStringLiteral("DovaRevezaziGeometrySettings"));
+    QSettings photo(QStringLiteral("Zuderaz"), QStringLiteral("VovirUdarorudGeometrySettings"));
+    data.clear();
+    photo.clear();
+    const auto window = ShownWindow();
+    window->resize(window->width() + 40, window->height());
+    QApplication::processEvents();
+    data.sync();
+    photo.sync();
+    EXPECT_EQ(data.value(QStringLiteral("geometry")).toByteArray(), window->saveGeometry());
+    EXPECT_EQ(data.value(QStringLiteral("state")).toByteArray(), window->saveState(0));
+    EXPECT_TRUE(photo.allKeys().isEmpty());
 }
