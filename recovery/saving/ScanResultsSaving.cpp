@@ -457,6 +457,12 @@ void ScanResults::onCheckUNCHECKEDListAfterSave(void* key, int state)
 void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code)
 {
     const int list = pApp.m_nActiveParentHash;
+    // The thread lowers the marked totals as it saves; rewriting the status
+    // line at every folder event would slow a long save, so only now and then.
+    static unsigned long long s_nDirAfterSaveCalls = 0;
+    const unsigned long long calls = s_nDirAfterSaveCalls++;
+    if ((list == 1 && calls % 16 == 0) || (list == 2 && calls % 2 == 0) || (list == 3 && calls % 5 == 0))
+        SetStatusMsg(false);
     for (tagNTDIR* e : MultiValues(pApp.m_hashNTDirById, id)) {
         if (!e || e->qwEntryId != id || !(e->bAttributes & 0xD0))
             continue;

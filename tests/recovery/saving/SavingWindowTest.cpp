@@ -556,6 +556,42 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/README.TXT")) == ReadWithIcat(image, inode));
 }
 
+// While a save runs, the status line follows the lowered marked totals at
+// every sixteenth folder event in the Classic List, every second in the File
+// List and every fifth in the Deleted List.
+TEST_F(SavingCommands, StatusLineFollowsTheSaveNowAndThen)
+{
+    const int saved = pApp.m_nActiveParentHash;
+    pApp.m_nMarkedBytes = 1536;
+    pApp.m_nMarkedFiles = 12;
+    pApp.m_nMarkedFolders = 3;
+    const struct {
+        int list;
+        int every;
+    } cases[] = {{1, 16}, {2, 2}, {3, 5}};
+    for (const auto& c : cases) {
+        pApp.m_nActiveParentHash = c.list;
+        QList<int> rewritten;
+        for (int call = 0; call < 3 * c.every; ++call) {
+            w->m_lblStatus->setText(QStringLiteral("before"));
+            // An id no entry has: only the status line can change.
+            w->onCheckUNCHECKEDDirAfterSave(0x7ffffff0UL, 1, 2);
+            if (w->m_lblStatus->text() != QLatin1String("before")) {
+                rewritten << call;
+                EXPECT_TRUE(w->m_lblStatus->text().startsWith(QStringLiteral("Marked ")))
+                    << w->m_lblStatus->text().toStdString();
+                EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral(" 12 files in 3 folders")))
+                    << w->m_lblStatus->text().toStdString();
+            }
+        }
+        ASSERT_EQ(rewritten.size(), 3) << "list " << c.list;
+        EXPECT_EQ(rewritten[1] - rewritten[0], c.every) << "list " << c.list;
+        EXPECT_EQ(rewritten[2] - rewritten[1], c.every) << "list " << c.list;
+    }
+    pApp.m_nActiveParentHash = saved;
+    pApp.m_nMarkedBytes = pApp.m_nMarkedFiles = pApp.m_nMarkedFolders = 0;
+}
+
 // Export File List from the Resume menu, started while the File List is
 // shown: the window goes back to the Classic List, and the page's script,
 // run by node, holds every folder and file of the scan.
