@@ -525,20 +525,10 @@ void ScanResults::onErrorInfoMsg(int* answer, int* forAll, QString text)
 void ScanResults::SetStatusMsg(bool unused)
 {
     Q_UNUSED(unused)
-    if (pApp.m_nMarkedBytes == 0 || pApp.m_nMarkedFiles == 0) {
-        int rows = 0;
-        for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it)
-            ++rows;
-        m_lblStatus->setText(QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
-                             + QLatin1Char(' ') + QString::number(rows) + QLatin1Char(' ') + tr("folders")
-                             + QStringLiteral(". ") + QLatin1Char('\n')
-                             + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound)) + QLatin1Char(' ')
-                             + tr("of Data Recoverable."));
-        return;
-    }
-    m_lblStatus->setText(tr("Marked ") + pApp.GetSizeString(static_cast<long long>(pApp.m_nMarkedBytes)) + tr(" in")
-                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFiles) + tr("files") + tr(" in")
-                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFolders) + tr("folders"));
+    // The same line as when marks change, stored for the list as well: a
+    // list shown again after the save must not bring back the marks it had
+    // before.
+    SetStatusMsgForDrive();
 }
 
 void ScanResults::UpdateWidgetAfterSaving()
@@ -560,13 +550,17 @@ void ScanResults::UpdateWidgetAfterSaving()
             bytes += static_cast<unsigned long long>(Size(*e));
         }
     }
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedFolders = folders;
-    pApp.m_nMarkedBytes = bytes;
-    if (list == 1) {
-        m_nMarkedFilesClassic = files;
-        m_nMarkedFoldersClassic = folders;
-        m_nMarkedBytesClassic = bytes;
+    // The list's own copies too: they come back when the list is shown again.
+    const MarkedTotals live = LiveTotals(list);
+    if (live.files) {
+        *live.files = files;
+        *live.folders = folders;
+        *live.bytes = bytes;
+        PublishMarkedTotals();
+    } else {
+        pApp.m_nMarkedFiles = files;
+        pApp.m_nMarkedFolders = folders;
+        pApp.m_nMarkedBytes = bytes;
     }
     auto follow = [list](QTreeWidget* tree, int idColumn, int codeColumn) {
         if (!tree)

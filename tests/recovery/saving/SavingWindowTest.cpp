@@ -556,6 +556,46 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/README.TXT")) == ReadWithIcat(image, inode));
 }
 
+// After a save the status line of a list shown again is that of the marks
+// left, not the one the list had before the save.
+TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
+{
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 1;
+    w->UpdateWidgetAfterSaving();
+    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    ClickCheckBox(w->m_treeRight, readme);
+    ASSERT_EQ(readme->checkState(0), Qt::Checked);
+    ASSERT_TRUE(w->m_lblStatus->text().startsWith(QStringLiteral("Marked "))) << w->m_lblStatus->text().toStdString();
+
+    QTemporaryDir destination;
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(person.finished));
+    w->m_threadSaving.wait();
+    QTest::qWait(50);
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
+    EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
+        << w->m_lblStatus->text().toStdString();
+
+    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
+    QElapsedTimer wait;
+    wait.start();
+    while (pApp.m_nActiveParentHash != 2 && wait.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    wait.restart();
+    while (pApp.m_nActiveParentHash != 1 && wait.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_EQ(pApp.m_nActiveParentHash, 1);
+    EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
+        << w->m_lblStatus->text().toStdString();
+}
+
 // While a save runs, the status line follows the lowered marked totals at
 // every sixteenth folder event in the Classic List, every second in the File
 // List and every fifth in the Deleted List.
