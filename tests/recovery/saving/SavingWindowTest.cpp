@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -493,6 +494,24 @@ protected:
         pApp.m_bThreadBusy = 0;
         QSavingMainWindow::SetChooser(nullptr);
     }
+    // A click on a list's button; true once the window shows that list.
+    static bool ShowList(QAbstractButton* button, int list)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QElapsedTimer wait;
+        wait.start();
+        while (pApp.m_nActiveParentHash != list && wait.elapsed() < 20000)
+            QTest::qWait(20);
+        return pApp.m_nActiveParentHash == list;
+    }
+    // Every entry unmarked, the views following; then the named row.
+    QTreeWidgetItem* UnmarkAllAndFind(const QString& name)
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 1;
+        w->UpdateWidgetAfterSaving();
+        return RightRow(name);
+    }
     QTreeWidgetItem* RightRow(const QString& name) const
     {
         for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
@@ -515,10 +534,7 @@ protected:
 TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
 {
     // Only README.TXT stays unmarked at first; the menu marks it.
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        r->bTreeCheck = 1;
-    w->UpdateWidgetAfterSaving();
-    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    QTreeWidgetItem* readme = UnmarkAllAndFind(QStringLiteral("README.TXT"));
     ASSERT_TRUE(readme);
     ASSERT_EQ(readme->checkState(0), Qt::Unchecked);
     w->m_treeRight->clearSelection();
@@ -560,10 +576,7 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
 // left, not the one the list had before the save.
 TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
 {
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        r->bTreeCheck = 1;
-    w->UpdateWidgetAfterSaving();
-    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    QTreeWidgetItem* readme = UnmarkAllAndFind(QStringLiteral("README.TXT"));
     ASSERT_TRUE(readme);
     ClickCheckBox(w->m_treeRight, readme);
     ASSERT_EQ(readme->checkState(0), Qt::Checked);
@@ -581,17 +594,8 @@ TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
     EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
         << w->m_lblStatus->text().toStdString();
 
-    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
-    QElapsedTimer wait;
-    wait.start();
-    while (pApp.m_nActiveParentHash != 2 && wait.elapsed() < 20000)
-        QTest::qWait(20);
-    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
-    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
-    wait.restart();
-    while (pApp.m_nActiveParentHash != 1 && wait.elapsed() < 20000)
-        QTest::qWait(20);
-    ASSERT_EQ(pApp.m_nActiveParentHash, 1);
+    ASSERT_TRUE(ShowList(w->m_btnFileList, 2));
+    ASSERT_TRUE(ShowList(w->m_btnClassicList, 1));
     EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
         << w->m_lblStatus->text().toStdString();
 }
@@ -639,12 +643,7 @@ TEST_F(SavingCommands, ExportFileListFromTheResumeMenuWritesAPageNodeCanRead)
 {
     pApp.m_strHtmlHeadTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderStartHTM");
     pApp.m_strHtmlTailTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderEndHTM");
-    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
-    QElapsedTimer wait;
-    wait.start();
-    while (pApp.m_nActiveParentHash != 2 && wait.elapsed() < 20000)
-        QTest::qWait(20);
-    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    ASSERT_TRUE(ShowList(w->m_btnFileList, 2));
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("found & <listed>.htm"));
