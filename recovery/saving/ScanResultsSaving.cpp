@@ -457,6 +457,12 @@ void ScanResults::onCheckUNCHECKEDListAfterSave(void* key, int state)
 void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code)
 {
     const int list = pApp.m_nActiveParentHash;
+    // The thread lowers the marked totals as it saves; rewriting the status
+    // line at every folder event would slow a long save, so only now and then.
+    static unsigned long long s_nDirAfterSaveCalls = 0;
+    const unsigned long long calls = s_nDirAfterSaveCalls++;
+    if ((list == 1 && calls % 16 == 0) || (list == 2 && calls % 2 == 0) || (list == 3 && calls % 5 == 0))
+        SetStatusMsg(false);
     for (tagNTDIR* e : MultiValues(pApp.m_hashNTDirById, id)) {
         if (!e || e->qwEntryId != id || !(e->bAttributes & 0xD0))
             continue;
@@ -519,20 +525,10 @@ void ScanResults::onErrorInfoMsg(int* answer, int* forAll, QString text)
 void ScanResults::SetStatusMsg(bool unused)
 {
     Q_UNUSED(unused)
-    if (pApp.m_nMarkedBytes == 0 || pApp.m_nMarkedFiles == 0) {
-        int rows = 0;
-        for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it)
-            ++rows;
-        m_lblStatus->setText(QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
-                             + QLatin1Char(' ') + QString::number(rows) + QLatin1Char(' ') + tr("folders")
-                             + QStringLiteral(". ") + QLatin1Char('\n')
-                             + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound)) + QLatin1Char(' ')
-                             + tr("of Data Recoverable."));
-        return;
-    }
-    m_lblStatus->setText(tr("Marked ") + pApp.GetSizeString(static_cast<long long>(pApp.m_nMarkedBytes)) + tr(" in")
-                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFiles) + tr("files") + tr(" in")
-                         + QStringLiteral(" %1 ").arg(pApp.m_nMarkedFolders) + tr("folders"));
+    // The same line as when marks change, stored for the list as well: a
+    // list shown again after the save must not bring back the marks it had
+    // before.
+    SetStatusMsgForDrive();
 }
 
 void ScanResults::UpdateWidgetAfterSaving()
@@ -554,13 +550,17 @@ void ScanResults::UpdateWidgetAfterSaving()
             bytes += static_cast<unsigned long long>(Size(*e));
         }
     }
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedFolders = folders;
-    pApp.m_nMarkedBytes = bytes;
-    if (list == 1) {
-        m_nMarkedFilesClassic = files;
-        m_nMarkedFoldersClassic = folders;
-        m_nMarkedBytesClassic = bytes;
+    // The list's own copies too: they come back when the list is shown again.
+    const MarkedTotals live = LiveTotals(list);
+    if (live.files) {
+        *live.files = files;
+        *live.folders = folders;
+        *live.bytes = bytes;
+        PublishMarkedTotals();
+    } else {
+        pApp.m_nMarkedFiles = files;
+        pApp.m_nMarkedFolders = folders;
+        pApp.m_nMarkedBytes = bytes;
     }
     auto follow = [list](QTreeWidget* tree, int idColumn, int codeColumn) {
         if (!tree)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -493,6 +494,24 @@ protected:
         pApp.m_bThreadBusy = 0;
         QSavingMainWindow::SetChooser(nullptr);
     }
+    // A click on a list's button; true once the window shows that list.
+    static bool ShowList(QAbstractButton* button, int list)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QElapsedTimer wait;
+        wait.start();
+        while (pApp.m_nActiveParentHash != list && wait.elapsed() < 20000)
+            QTest::qWait(20);
+        return pApp.m_nActiveParentHash == list;
+    }
+    // Every entry unmarked, the views following; then the named row.
+    QTreeWidgetItem* UnmarkAllAndFind(const QString& name)
+    {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 1;
+        w->UpdateWidgetAfterSaving();
+        return RightRow(name);
+    }
     QTreeWidgetItem* RightRow(const QString& name) const
     {
         for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
@@ -515,10 +534,7 @@ protected:
 TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
 {
     // Only README.TXT stays unmarked at first; the menu marks it.
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        r->bTreeCheck = 1;
-    w->UpdateWidgetAfterSaving();
-    QTreeWidgetItem* readme = RightRow(QStringLiteral("README.TXT"));
+    QTreeWidgetItem* readme = UnmarkAllAndFind(QStringLiteral("README.TXT"));
     ASSERT_TRUE(readme);
     ASSERT_EQ(readme->checkState(0), Qt::Unchecked);
     w->m_treeRight->clearSelection();
@@ -556,6 +572,70 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/README.TXT")) == ReadWithIcat(image, inode));
 }
 
+// After a save the status line of a list shown again is that of the marks
+// left, not the one the list had before the save.
+TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
+{
+    QTreeWidgetItem* readme = UnmarkAllAndFind(QStringLiteral("README.TXT"));
+    ASSERT_TRUE(readme);
+    ClickCheckBox(w->m_treeRight, readme);
+    ASSERT_EQ(readme->checkState(0), Qt::Checked);
+    ASSERT_TRUE(w->m_lblStatus->text().startsWith(QStringLiteral("Marked "))) << w->m_lblStatus->text().toStdString();
+
+    QTemporaryDir destination;
+    Person person;
+    person.destination = destination.path();
+    person.Watch();
+    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(person.finished));
+    w->m_threadSaving.wait();
+    QTest::qWait(50);
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
+    EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
+        << w->m_lblStatus->text().toStdString();
+
+    ASSERT_TRUE(ShowList(w->m_btnFileList, 2));
+    ASSERT_TRUE(ShowList(w->m_btnClassicList, 1));
+    EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
+        << w->m_lblStatus->text().toStdString();
+}
+
+// While a save runs, the status line follows the lowered marked totals at
+// every sixteenth folder event in the Classic List, every second in the File
+// List and every fifth in the Deleted List.
+TEST_F(SavingCommands, StatusLineFollowsTheSaveNowAndThen)
+{
+    const int saved = pApp.m_nActiveParentHash;
+    pApp.m_nMarkedBytes = 1536;
+    pApp.m_nMarkedFiles = 12;
+    pApp.m_nMarkedFolders = 3;
+    const struct {
+        int list;
+        int every;
+    } cases[] = {{1, 16}, {2, 2}, {3, 5}};
+    for (const auto& c : cases) {
+        pApp.m_nActiveParentHash = c.list;
+        QList<int> rewritten;
+        for (int call = 0; call < 3 * c.every; ++call) {
+            w->m_lblStatus->setText(QStringLiteral("before"));
+            // An id no entry has: only the status line can change.
+            w->onCheckUNCHECKEDDirAfterSave(0x7ffffff0UL, 1, 2);
+            if (w->m_lblStatus->text() != QLatin1String("before")) {
+                rewritten << call;
+                EXPECT_TRUE(w->m_lblStatus->text().startsWith(QStringLiteral("Marked ")))
+                    << w->m_lblStatus->text().toStdString();
+                EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral(" 12 files in 3 folders")))
+                    << w->m_lblStatus->text().toStdString();
+            }
+        }
+        ASSERT_EQ(rewritten.size(), 3) << "list " << c.list;
+        EXPECT_EQ(rewritten[1] - rewritten[0], c.every) << "list " << c.list;
+        EXPECT_EQ(rewritten[2] - rewritten[1], c.every) << "list " << c.list;
+    }
+    pApp.m_nActiveParentHash = saved;
+    pApp.m_nMarkedBytes = pApp.m_nMarkedFiles = pApp.m_nMarkedFolders = 0;
+}
+
 // Export File List from the Resume menu, started while the File List is
 // shown: the window goes back to the Classic List, and the page's script,
 // run by node, holds every folder and file of the scan.
@@ -563,12 +643,7 @@ TEST_F(SavingCommands, ExportFileListFromTheResumeMenuWritesAPageNodeCanRead)
 {
     pApp.m_strHtmlHeadTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderStartHTM");
     pApp.m_strHtmlTailTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderEndHTM");
-    QTest::mouseClick(w->m_btnFileList, Qt::LeftButton);
-    QElapsedTimer wait;
-    wait.start();
-    while (pApp.m_nActiveParentHash != 2 && wait.elapsed() < 20000)
-        QTest::qWait(20);
-    ASSERT_EQ(pApp.m_nActiveParentHash, 2);
+    ASSERT_TRUE(ShowList(w->m_btnFileList, 2));
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("found & <listed>.htm"));
