@@ -78,9 +78,10 @@ bool SectorsOnDisk(const tagDriveInfo* disk, const tagFoundVolume* found, int64_
         return false;
     else
         count = static_cast<int64_t>(end - found->dwStartSector);
-    const uint64_t diskSectors = disk->llDiskSize > 0 ? static_cast<uint64_t>(disk->llDiskSize) / SectorUnit(disk) : 0;
-    if (diskSectors == 0)
+    if (disk->llDiskSize <= 0)
         return count >= 0;
+    // A disk shorter than one sector holds no partition.
+    const uint64_t diskSectors = static_cast<uint64_t>(disk->llDiskSize) / SectorUnit(disk);
     if (found->dwStartSector >= diskSectors)
         return false;
     const uint64_t room = diskSectors - found->dwStartSector;
