@@ -3,6 +3,7 @@
 // NTFS, exFAT and APFS volumes and the whole-disk page.
 #include "platform/DiskFacts.h"
 #include "platform/PlistFormat.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/DriveLoaders.h"
@@ -218,16 +219,17 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
     EXPECT_TRUE(results->DriveRecord() != nullptr);
 
     // Deep Scan from the results window, stopped with Yes: "Scan aborted.".
-    results->DeepScanButton->click();
-    ASSERT_TRUE(WaitFor([] { return pApp.m_bThreadBusy != 0; }, 10000));
+    // The stop is asked for as the deep scan starts, as Stop asks while a
+    // scan runs: a small volume's deep scan could end before a later click.
     // The clean-up's busy dialog may still be up when the question comes.
-    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
-                         [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click(); });
     QString aborted;
-    QTimer::singleShot(0, results, [results, &aborted] {
-        CatchNextMessage(&aborted);
-        results->OnStop();
-    });
+    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
+                         [&aborted](QDialog* dialog) {
+                             CatchNextMessage(&aborted);
+                             static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click();
+                         });
+    JobPause::Instance().Request(results);
+    results->DeepScanButton->click();
     ASSERT_TRUE(WaitFor([&aborted] { return !aborted.isEmpty(); }, 60000));
     EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
 
