@@ -349,11 +349,14 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // Open XML of every flag kind, streamed ZIP, PDF with an update and
     // linearized, PostScript, HTML5, a large workbook, ADTS, layer II, Opus,
     // 3GP, MP4, RealMedia, video elementary and program streams, a BDAV
-    // stream and BinHex, each between noise.
+    // stream and BinHex; progressive, restart-interval and EXIF-thumbnail
+    // JPEG, interlaced PNG, animated GIF, run-length BMP, compressed TIFF,
+    // MP4 with the movie box first and fragmented, M4V, 3G2, MPEG-2 and mono
+    // MP3, a 7-Zip ZIP and a PDF with object streams; each between noise.
     LoadShippedTable(16);
     const QString image = PlacedImage(QStringLiteral("kinds"));
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 24u);
+    ASSERT_EQ(placed.size(), 40u);
     Scan(image, 1, true);
     for (const PlacedDocument& p : placed) {
         SCOPED_TRACE(p.name.toStdString());
