@@ -154,6 +154,36 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
     EXPECT_TRUE(carved) << seen.join(QLatin1Char('\n')).toStdString();
 }
 
+// An archive whose length its bytes do not tell is listed at its size limit,
+// but that size is a guess: the clusters behind it are still searched, and
+// the photo in the very next cluster is carved whole.
+TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    LoadJpegSignature();
+    AppendSignature("BZ2", QByteArray("BZh"), 95, 7, 10240);
+    QFile photo(FatImage(QStringLiteral("camera.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-archive.img")), true);
+    UnloadSignatures();
+    QStringList carved;
+    bool photoCarved = false;
+    for (const FoundItem& item : found) {
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
+            continue;
+        carved << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.path.startsWith(QLatin1String("Raw Data/JPEG/")) && item.size == expected.size()) {
+            FoundItem contiguous = item;
+            contiguous.deleted = true;   // carved files are read as one run
+            photoCarved = photoCarved || harness.Read(contiguous) == expected;
+        }
+    }
+    // The archive of cluster 2 at its 10 MiB limit, the photo of cluster 3.
+    EXPECT_TRUE(carved.contains(QStringLiteral("Raw Data/BZ2/2.BZ2 10485760"))) << carved.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(photoCarved) << carved.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 
 namespace {
