@@ -6,17 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-void AppendSignature(const char* extension, const QByteArray& signature, uint8_t typeId, uint8_t group,
-                     uint32_t maxSizeKB)
+void AddSignature(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
+                  unsigned int offset, unsigned int maxKiB)
 {
     auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
     std::strncpy(r->szExtension, extension, sizeof r->szExtension);
-    r->dwExtensionLen = static_cast<uint32_t>(strnlen(r->szExtension, sizeof r->szExtension));
+    r->dwExtensionLen = static_cast<uint32_t>(std::strlen(extension));
+    r->dwSignatureOffset = offset;
     r->bySignatureLen = static_cast<uint8_t>(signature.size());
     std::memcpy(r->bySignature, signature.constData(), static_cast<size_t>(signature.size()));
     r->byTypeId = typeId;
     r->byGroup = group;
-    r->dwMaxSizeKB = maxSizeKB;
+    r->dwMaxSizeKB = maxKiB;
     r->bSelected = 1;
     r->byReserved = 1;
     r->pPrev = pApp.m_pWorkHeaderTail;
@@ -25,12 +26,6 @@ void AppendSignature(const char* extension, const QByteArray& signature, uint8_t
     else
         pApp.m_pWorkHeaderHead = r;
     pApp.m_pWorkHeaderTail = r;
-    pApp.CreateHeaderHash();
-}
-
-void LoadJpegSignature()
-{
-    AppendSignature("JPEG, JPG", QByteArray("\xFF\xD8\xFF", 3), 14, 6, 10240);
 }
 
 void UnloadSignatures()
@@ -40,5 +35,12 @@ void UnloadSignatures()
         std::free(r);
     }
     pApp.m_pWorkHeaderTail = nullptr;
+    pApp.CreateHeaderHash();
+}
+
+void LoadJpegSignature()
+{
+    UnloadSignatures();
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
     pApp.CreateHeaderHash();
 }

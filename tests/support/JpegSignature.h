@@ -2,13 +2,11 @@
 
 #include <QByteArray>
 
-#include <cstdint>
-
 // Loads the JPEG signature record alone, as the start-up loads it from the
 // shipped signature file, so that the deep scans carve photos.
 void LoadJpegSignature();
-// Adds one more signature record at offset 0 to those loaded.
-void AppendSignature(const char* extension, const QByteArray& signature, uint8_t typeId, uint8_t group,
-                     uint32_t maxSizeKB);
+// One more record in the working list; CreateHeaderHash makes it visible.
+void AddSignature(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
+                  unsigned int offset = 0, unsigned int maxKiB = 10240);
 // Drops every loaded signature record again.
 void UnloadSignatures();

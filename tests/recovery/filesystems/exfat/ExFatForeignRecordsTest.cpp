@@ -51,7 +51,8 @@ TEST(ExFatDeepScanForeign, CarvesPhotosFromFreeClusters)
 TEST(ExFatDeepScanForeign, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
 {
     LoadJpegSignature();
-    AppendSignature("BZ2", QByteArray("BZh"), 95, 7, 10240);
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
     ExFatScanHarness harness;
     const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-carve-archive.img")), true);
     UnloadSignatures();

@@ -160,7 +160,8 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
 TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
 {
     LoadJpegSignature();
-    AppendSignature("BZ2", QByteArray("BZh"), 95, 7, 10240);
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
     QFile photo(FatImage(QStringLiteral("camera.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
     const QByteArray expected = photo.readAll();

@@ -190,7 +190,8 @@ TEST(HfsPlusDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
     ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
     const QByteArray expected = photo.readAll();
     LoadJpegSignature();
-    AppendSignature("BZ2", QByteArray("BZh"), 95, 7, 10240);
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
     HfsScanHarness harness;
     const QList<FoundItem> found = harness.Scan(HfsFixture(QStringLiteral("hfs-carve-archive.img")), 0, 4096, false, true);
     UnloadSignatures();

@@ -120,7 +120,8 @@ TEST(NtfsDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
     const unsigned long long archiveCluster = pair.readAll().trimmed().toULongLong();
     NtfsScanHarness harness;
     LoadJpegSignature();
-    AppendSignature("BZ2", QByteArray("BZh"), 95, 7, 10240);
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
     const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("carve-archive.img")), true);
     UnloadSignatures();
     QStringList carved;
