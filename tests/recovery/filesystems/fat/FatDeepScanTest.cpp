@@ -155,8 +155,10 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
 }
 
 // An archive whose length its bytes do not tell is listed at its size limit,
-// but that size is a guess: the clusters behind it are still searched, and
-// the photo in the very next cluster is carved whole.
+// but that size is a guess: the clusters behind it are still searched, the
+// photo in the very next cluster is carved whole and the deleted folder
+// behind the photo is found with its file (its deleted name loses its first
+// letter).
 TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
 {
     LoadJpegSignature();
@@ -170,7 +172,12 @@ TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
     UnloadSignatures();
     QStringList carved;
     bool photoCarved = false;
+    bool letterFound = false;
     for (const FoundItem& item : found) {
+        letterFound = letterFound
+                      || (item.path.startsWith(QLatin1String("Folder ")) && item.path.endsWith(QLatin1String("etter.txt"))
+                          && item.size == 3000
+                          && harness.Read(item).startsWith("Later/letter.txt-3000-"));
         if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
             continue;
         carved << item.path + QLatin1Char(' ') + QString::number(item.size);
@@ -183,6 +190,7 @@ TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
     // The archive of cluster 2 at its 10 MiB limit, the photo of cluster 3.
     EXPECT_TRUE(carved.contains(QStringLiteral("Raw Data/BZ2/2.BZ2 10485760"))) << carved.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(photoCarved) << carved.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(letterFound) << carved.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
