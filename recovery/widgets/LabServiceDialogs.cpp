@@ -2,6 +2,9 @@
 
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/UrlOpener.h"
+#include "platform/TextFit.h"
+
+#include <algorithm>
 
 #include <QFrame>
 #include <QLabel>
@@ -21,7 +24,6 @@ void DressLinkRowLabel(QLabel* label)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 69));
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setWordWrap(true);
 }
 
 } // namespace
@@ -78,8 +80,10 @@ LabDialogBase::LabDialogBase(Kind kind, const char* formName, QWidget* parent)
     ApplyLayouts();
 
     const QString number = AppPlistText(LanguageKey("CallUsNo"));
-    if (!number.isEmpty())
+    if (!number.isEmpty()) {
         CallUsNoLabel->setText(number);
+        PlaceExtras();
+    }
     OutsideUSButton->setStyleSheet(ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveMedium.png")));
     const QString small = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveSmall.png"));
     CloseButton->setStyleSheet(small);
@@ -145,6 +149,66 @@ DialogGeometry LabDialogBase::GeometryFor(LanguageType language) const
                         {{0, 0, size.width(), 30}, {0, 30, size.width(), body}, picture, description,
                          {94, 116, 171, 21}, {94, 140, 85, 21}, {175, 141, 117, 20}, right, callUs,
                          outside, close});
+}
+
+void LabDialogBase::PlaceExtras()
+{
+    // The table's rectangles were made for a narrower face than a Linux
+    // desktop gives: every text gets the room it needs, the link rows follow
+    // the description down, and Close moves under the outside-US button when
+    // the two no longer share a line.
+    const int right = m_pBackgroundFrame->width() - 7;
+    // Where the table puts the number at the start of a line, it keeps a line of its own.
+    const bool numberOnItsOwnLine = CallUsNoLabel->x() == LeftWebRequestLabel->x();
+    FitHeightToText(TopDescLabel);
+    const int gap = 4;
+    int y = std::max(FreeConsultNoLabel->y(), TopDescLabel->geometry().bottom() + gap + 2);
+    const auto toText = [](QWidget* widget) {
+        widget->setMinimumWidth(0);
+        widget->resize(TextFitWidth(widget), widget->height());
+    };
+    toText(FreeConsultNoLabel);
+    FreeConsultNoLabel->move(FreeConsultNoLabel->x(), y);
+    y = FreeConsultNoLabel->geometry().bottom() + gap;
+    int x = LeftWebRequestLabel->x();
+    int rowBottom = y;
+    for (QWidget* part : {static_cast<QWidget*>(LeftWebRequestLabel), static_cast<QWidget*>(WebRequestFormBtn),
+                          static_cast<QWidget*>(RightWebRequestLabel), static_cast<QWidget*>(CallUsNoLabel)}) {
+        toText(part);
+        const bool ownLine = part == CallUsNoLabel && numberOnItsOwnLine;
+        if ((ownLine || x + part->width() > right) && x > LeftWebRequestLabel->x()) {
+            x = LeftWebRequestLabel->x();
+            y = rowBottom + gap;
+        }
+        part->move(x, y);
+        x += part->width() + 3;
+        rowBottom = std::max(rowBottom, part->geometry().bottom());
+    }
+    // The outside-US link keeps one line: where its text is wider than the
+    // room to the right edge, its face gets smaller.
+    const int room = right - OutsideUSButton->x();
+    QFont linkFont = OutsideUSButton->font();
+    while (TextFitWidth(OutsideUSButton) > room && linkFont.pointSize() > 9) {
+        linkFont.setPointSize(linkFont.pointSize() - 1);
+        OutsideUSButton->setFont(linkFont);
+    }
+    OutsideUSButton->setMinimumWidth(0);
+    OutsideUSButton->resize(std::max(OutsideUSButton->width(), std::min(TextFitWidth(OutsideUSButton), room)),
+                            OutsideUSButton->height());
+    y = std::max(OutsideUSButton->y(), rowBottom + 2 * gap);
+    OutsideUSButton->move(OutsideUSButton->x(), y);
+    FitWidthToText(CloseButton);
+    if (OutsideUSButton->geometry().right() + 8 + CloseButton->width() <= right)
+        CloseButton->move(right - CloseButton->width(), y);
+    else
+        CloseButton->move(right - CloseButton->width(),
+                          std::max(CloseButton->y(), OutsideUSButton->geometry().bottom() + 2 * gap));
+    // The body grows down to hold what it now carries.
+    const int needed = CloseButton->geometry().bottom() + 10;
+    if (needed > m_pBackgroundFrame->height()) {
+        m_pBackgroundFrame->resize(m_pBackgroundFrame->width(), needed);
+        setFixedSize(width(), m_pBackgroundFrame->y() + needed);
+    }
 }
 
 QList<QWidget*> LabDialogBase::PlacedWidgets() const

@@ -32,6 +32,7 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void PlaceExtras() override;
 
 private:
     Kind m_kind;

@@ -6,6 +6,7 @@
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallDialogs.h"
+#include "platform/TextFit.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QApplication>
@@ -66,10 +67,16 @@ TEST(DialogFrame, EveryDialogTakesItsEditionTitleLanguageSizeAndCaption)
                 const QString where = QStringLiteral("%1 edition %2 language %3")
                                           .arg(QLatin1String(dialogCase.name)).arg(edition).arg(language);
                 EXPECT_EQ(dialog->objectName(), QLatin1String(dialogCase.name)) << where.toStdString();
-                EXPECT_EQ(dialog->size(), dialogCase.sizes[language]) << where.toStdString();
-                EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << where.toStdString();
-                // The laboratory dialogs name the product in the data edition only.
+                // The laboratory dialogs name the product in the data edition only,
+                // and grow down where this desktop's face needs more lines.
                 const bool lab = QByteArray(dialogCase.name).startsWith("Lab");
+                if (lab) {
+                    EXPECT_EQ(dialog->width(), dialogCase.sizes[language].width()) << where.toStdString();
+                    EXPECT_GE(dialog->height(), dialogCase.sizes[language].height()) << where.toStdString();
+                } else {
+                    EXPECT_EQ(dialog->size(), dialogCase.sizes[language]) << where.toStdString();
+                }
+                EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << where.toStdString();
                 EXPECT_EQ(dialog->windowTitle(), edition == 32 ? (lab ? QString() : QStringLiteral("Zuderaz Photo Recovery"))
                                                                : QStringLiteral("Zuderaz Data Recovery"))
                     << where.toStdString();
@@ -80,6 +87,46 @@ TEST(DialogFrame, EveryDialogTakesItsEditionTitleLanguageSizeAndCaption)
                 EXPECT_EQ(dialog->m_pTitleLabel->y(), 0);
                 EXPECT_EQ(dialog->m_pTitleLabel->height(), 30) << where.toStdString();
                 EXPECT_EQ(dialog->m_pBackgroundFrame->y(), 30) << where.toStdString();
+            }
+        }
+    }
+}
+
+// The laboratory offers show every text whole in every language: the link
+// rows follow the description, nothing overlaps, nothing leaves the body.
+TEST(DialogFrame, LaboratoryOffersShowEveryTextWhole)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const std::function<FramelessDialog*()> makers[] = {[] { return new LabServiceDlg; },
+                                                        [] { return new LabConsultDlg; },
+                                                        [] { return new LabConsultDlgForData; }};
+    for (const auto& make : makers) {
+        for (int language = 0; language < LanguageCount; ++language) {
+            SetLanguage(LanguageType(language));
+            std::unique_ptr<FramelessDialog> dialog(make());
+            dialog->show();
+            QCoreApplication::processEvents();
+            const std::string where = dialog->objectName().toStdString() + " language " + std::to_string(language);
+            QWidget* body = dialog->m_pBackgroundFrame;
+            QList<QWidget*> texts;
+            for (QLabel* label : body->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label;
+            for (QPushButton* button : body->findChildren<QPushButton*>())
+                texts << button;
+            for (QWidget* widget : texts) {
+                const QString text = widget->property("text").toString();
+                auto* label = qobject_cast<QLabel*>(widget);
+                if (label && label->wordWrap())
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where << " " << text.toStdString();
+                else
+                    EXPECT_LE(TextFitWidth(widget), widget->width()) << where << " " << text.toStdString();
+                EXPECT_TRUE(body->rect().contains(widget->geometry())) << where << " " << text.toStdString();
+                for (QWidget* other : texts)
+                    if (other != widget)
+                        EXPECT_FALSE(widget->geometry().intersects(other->geometry()))
+                            << where << " " << text.toStdString() << " / " << other->property("text").toString().toStdString();
             }
         }
     }
@@ -179,14 +226,19 @@ TEST(DialogFrame, LanguageChangeReappliesTextsCaptionAndGeometry)
     WidgetTestState state;
     pApp.m_nEdition = 16;
     LabServiceDlg dialog;
-    EXPECT_EQ(dialog.size(), QSize(550, 254));
-    EXPECT_EQ(dialog.CallUsNoLabel->geometry(), QRect(340, 140, 161, 21));
+    EXPECT_EQ(dialog.width(), 550);
+    EXPECT_GE(dialog.height(), 254);
+    // In English the number follows "or call" on its line.
+    EXPECT_EQ(dialog.CallUsNoLabel->y(), dialog.RightWebRequestLabel->y());
+    EXPECT_GT(dialog.CallUsNoLabel->x(), dialog.RightWebRequestLabel->geometry().right());
     SetLanguage(LanguageGerman);
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&dialog, &change);
-    EXPECT_EQ(dialog.size(), QSize(570, 285));
+    EXPECT_EQ(dialog.width(), 570);
+    EXPECT_GE(dialog.height(), 285);
     // In German the number stands on a line of its own.
-    EXPECT_EQ(dialog.CallUsNoLabel->geometry(), QRect(94, 161, 161, 21));
+    EXPECT_EQ(dialog.CallUsNoLabel->x(), 94);
+    EXPECT_GT(dialog.CallUsNoLabel->y(), dialog.RightWebRequestLabel->geometry().bottom());
     EXPECT_EQ(dialog.m_pCaptionLabel->text(), QStringLiteral("Zuderaz Laboratory Services"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zuderaz Data Recovery"));
 }
