@@ -232,10 +232,11 @@ void NTFileSys::AddRawFilesAndFolders()
 void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
 {
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
+    // The FAT folders are phase 4; the tree is built in the last phase.
+    if (!m_fatDirs.empty())
+        AddFATFilesAndFolders();
     if (deep)
         SetPhase(tr("Phase 5 of 5"), 2);
-    if (deep && !m_fatDirs.empty() && !pApp.m_bStopProcess)
-        AddFATFilesAndFolders();
     if (!m_hfsFragments.Empty() && !pApp.m_bStopProcess)
         RecoverHfsFragments();
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;
