@@ -42,6 +42,35 @@ TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
     EXPECT_GT(compared, 2000);
 }
 
+// An MFT in hundreds of runs, its run list going on in an extension record:
+// the deep scan lists every file fls lists with the same bytes, also when
+// the MFT's own record is lost and its mirror serves.
+TEST(NtfsDeepScan, ListsTheFilesOfAVolumeWithAFragmentedMft)
+{
+    const QString reference = NtfsImage(QStringLiteral("fragmft.img"));
+    if (!NtfsImageMounted(QStringLiteral("fragmft.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made";
+    const QList<BodyItem> listed = ListBodyWithFls(reference);
+    ASSERT_GT(listed.size(), 4000);
+    for (const QString& name : {QStringLiteral("fragmft.img"), QStringLiteral("fragmft-nomft.img")}) {
+        NtfsScanHarness harness;
+        const QMap<QString, NtfsItem> found = ByPath(harness.Scan(NtfsImage(name), true));
+        int compared = 0;
+        for (const BodyItem& want : listed) {
+            ASSERT_TRUE(found.contains(want.path)) << name.toStdString() << ": " << want.path.toStdString();
+            const NtfsItem& got = found[want.path];
+            EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
+            if (want.folder || want.deleted)
+                continue;
+            EXPECT_EQ(got.size, want.size) << want.path.toStdString();
+            if (compared++ % 40 == 0) {
+                EXPECT_EQ(harness.Read(got), ReadWithIcat(reference, want.inode)) << want.path.toStdString();
+            }
+        }
+        EXPECT_GT(compared, 4000) << name.toStdString();
+    }
+}
+
 // Without boot sectors and with the start of the MFT gone, the deep scan
 // still finds the files; folders whose parent records are gone are shown
 // under "Lost Folders" as "Folder N".
