@@ -20,6 +20,26 @@ QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
     return map;
 }
 
+// Every entry fls listed of `reference` is found at its path, deleted alike;
+// each live file with its size, and every `every`-th with the bytes icat
+// reads. `live` counts the live files.
+void ExpectWhatFlsLists(NtfsScanHarness& harness, const QMap<QString, NtfsItem>& found, const QList<BodyItem>& listed,
+                        const QString& reference, int every, int* live)
+{
+    *live = 0;
+    for (const BodyItem& want : listed) {
+        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
+        const NtfsItem& got = found[want.path];
+        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
+        if (want.folder || want.deleted)
+            continue;
+        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
+        if ((*live)++ % every == 0) {
+            EXPECT_EQ(harness.Read(got), ReadWithIcat(reference, want.inode)) << want.path.toStdString();
+        }
+    }
+}
+
 // The deep scan of a healthy volume lists every file fls lists, at the same
 // path, with the same bytes.
 TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
@@ -28,17 +48,7 @@ TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
     NtfsScanHarness harness;
     const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, true));
     int compared = 0;
-    for (const BodyItem& want : ListBodyWithFls(image)) {
-        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
-        const NtfsItem& got = found[want.path];
-        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
-        if (want.folder || want.deleted)
-            continue;
-        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
-        if (compared++ % 50 == 0) {
-            EXPECT_EQ(harness.Read(got), ReadWithIcat(image, want.inode)) << want.path.toStdString();
-        }
-    }
+    ExpectWhatFlsLists(harness, found, ListBodyWithFls(image), image, 50, &compared);
     EXPECT_GT(compared, 2000);
 }
 
@@ -56,17 +66,7 @@ TEST(NtfsDeepScan, ListsTheFilesOfAVolumeWithAFragmentedMft)
         NtfsScanHarness harness;
         const QMap<QString, NtfsItem> found = ByPath(harness.Scan(NtfsImage(name), true));
         int compared = 0;
-        for (const BodyItem& want : listed) {
-            ASSERT_TRUE(found.contains(want.path)) << name.toStdString() << ": " << want.path.toStdString();
-            const NtfsItem& got = found[want.path];
-            EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
-            if (want.folder || want.deleted)
-                continue;
-            EXPECT_EQ(got.size, want.size) << want.path.toStdString();
-            if (compared++ % 40 == 0) {
-                EXPECT_EQ(harness.Read(got), ReadWithIcat(reference, want.inode)) << want.path.toStdString();
-            }
-        }
+        ExpectWhatFlsLists(harness, found, listed, reference, 40, &compared);
         EXPECT_GT(compared, 4000) << name.toStdString();
     }
 }

@@ -3,14 +3,13 @@
 #include "NtfsScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filetypes/tagAppendHdrFile.h"
+#include "tests/support/WantedTypes.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -83,16 +82,11 @@ TEST(NtfsScanReports, DeepScanAfterAQuickScanCountsTheRecordsItTakesOver)
 // holds only the folders that lead to them.
 TEST(NtfsScanReports, SpecificSearchKeepsOnlyWantedFilesAndTheFoldersLeadingToThem)
 {
-    tagWantedExt jpg{};
-    std::strcpy(jpg.szExtension, "JPG");
     for (const bool deep : {false, true}) {
-        pApp.m_pWantedExtHead = &jpg;
-        pApp.m_bRecoverType[4] = 1;
+        const OnlyWantedPictures jpg("JPG");
         NtfsScanHarness harness;
         harness.everything = false;
         const QList<NtfsItem> found = harness.Scan(NtfsImage(QStringLiteral("ntfs512.img")), deep);
-        pApp.m_pWantedExtHead = pApp.m_pWantedExtTail = nullptr;
-        pApp.m_bRecoverType[4] = 0;
         QStringList files;
         QStringList folders;
         for (const NtfsItem& item : found)
