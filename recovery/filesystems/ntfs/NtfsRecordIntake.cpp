@@ -62,6 +62,7 @@ bool NTFileSys::IfAlreadyParent(unsigned long id, unsigned char kind) const
 
 void NTFileSys::AppendSearchedRow(const tagSearchedMft& row)
 {
+    QMutexLocker locker(&m_recordLock);
     const unsigned long long used = m_nSearchedMftCount * sizeof(tagSearchedMft);
     if (used + sizeof(tagSearchedMft) + kTailRoom > m_nSearchedCapacityBytes) {
         // One row per record slot of the volume at most.
@@ -135,7 +136,9 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
 {
     if (!NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, RecordLimit()))
         return;
+    QMutexLocker locker(&m_recordLock);
     if (LoadLE32(rec + 0x20) != 0) {
+        locker.unlock();
         // An extension record lists nothing itself; its row lets its base
         // record's data and names be found again.
         tagSearchedMft row{};
@@ -187,6 +190,7 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
         if (!facts.named && !folderSteps)
             return;   // a file without a name leaves no trace
     }
+    locker.unlock();
     TakeFacts(*this, facts, id, volumeSearch);
 }
 

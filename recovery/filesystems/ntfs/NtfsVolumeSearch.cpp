@@ -97,11 +97,15 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     std::vector<uint8_t> bitmap;
-    const bool haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
-    // From here on the searched rows find the records again.
-    std::free(m_pMftRunTable);
-    m_pMftRunTable = nullptr;
-    m_nMftSectors = m_nMftRunTableSize = m_nMftRunCount = 0;
+    bool haveBitmap = false;
+    {
+        QMutexLocker locker(&m_recordLock);
+        haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
+        // From here on the searched rows find the records again.
+        std::free(m_pMftRunTable);
+        m_pMftRunTable = nullptr;
+        m_nMftSectors = m_nMftRunTableSize = m_nMftRunCount = 0;
+    }
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
     if (haveBitmap)
