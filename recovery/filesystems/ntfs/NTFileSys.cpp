@@ -149,6 +149,7 @@ int NTFileSys::SetParametersFromScanFile(void* header)
 
 void NTFileSys::CleanUp()
 {
+    QMutexLocker locker(&m_recordLock);
     CloseDisk(m_hDevice);
     m_hDevice = 0;
     delete m_pRawFileSys;

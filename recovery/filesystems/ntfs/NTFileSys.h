@@ -9,6 +9,7 @@
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -228,6 +229,12 @@ public:
 
     // Folders found by the scans and the result tree built from them.
     FoundFolderTree m_tree;
+
+    // A running preview reads found files through the engine while its scan
+    // goes on: whoever parses a record (the parsers keep state in the engine)
+    // or changes or reads the MFT run table or the searched rows holds this.
+    // Never held while a found entry is handed over.
+    QMutex m_recordLock;
 
     // Sectors of one chunk read of a walk: 8 MiB, or the whole volume when it is smaller.
     unsigned long ChunkSectors() const;

@@ -220,6 +220,7 @@ bool NTFileSys::BuildMftRuns(bool setRecordsPerSector, bool positionTest)
 
 bool NTFileSys::GetMasterMftHandle()
 {
+    QMutexLocker locker(&m_recordLock);
     const bool built = BuildMftRuns(true, true);
     std::free(m_pMftRunTable);
     m_pMftRunTable = nullptr;

@@ -50,6 +50,7 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         const unsigned long long q = m_nMftHandleCount * 84 / (2 * kMiB);
         capacity = static_cast<unsigned long>(10 + q + (q > 0 ? 1 : 0));
     }
+    QMutexLocker locker(&m_recordLock);
     std::free(m_pSearchedMftTable);
     // A small volume needs no more rows than it has record slots; the table
     // grows from there when it must.
@@ -62,6 +63,7 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         m_nSearchedCapacityBytes = 0;
         return;
     }
+    locker.unlock();
     if (!m_pMftRunTable) {
         _SearchForMoreFilesAndFolders_NO_MFT(capacity);
         return;

@@ -20,6 +20,7 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
     *count = 0;
     *resident = false;
     *sectors = 0;
+    QMutexLocker locker(&m_recordLock);
     std::vector<unsigned char> unit(UnitBytes());
     unsigned int offset = 0;
     if (!ReadEntryRecord(*entry, unit.data(), &offset))

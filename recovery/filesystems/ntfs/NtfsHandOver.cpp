@@ -27,6 +27,7 @@ void NTFileSys::AddFilesEntry(void* entryPtr, QChar* name)
                        + m_nVolumeStart;
             std::vector<unsigned char> unit(UnitBytes());
             unsigned int offset = 0;
+            QMutexLocker locker(&m_recordLock);
             if (!ReadEntryRecord(e, unit.data(), &offset))
                 return 0;
             const unsigned long cluster = DataClusterOfRecord(unit.data() + offset);

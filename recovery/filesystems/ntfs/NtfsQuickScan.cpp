@@ -93,6 +93,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
     // Extension records belong to their base record's file.
     if (!NtfsRecord::IsFileRecord(rec) || record < Ntfs::kFirstUserRecord || LoadLE32(rec + 0x20) != 0)
         return;
+    QMutexLocker locker(&m_recordLock);
     unsigned long parent = 0;
     QString text;
     const bool named = RecordNameAndParent(rec, &text, &parent);
@@ -121,6 +122,7 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         return;
     if (text.isEmpty() || text.size() >= 260)
         text = QString::number(record);
+    locker.unlock();
 
     if (folder) {
         FolderDates dates{createHi, createLo, modHi, modLo};

@@ -29,6 +29,15 @@ struct RecordFacts
     unsigned int slot = 0;
 };
 
+// Both takings-in of the MFT's records count them under the same text: the
+// progress count against the MFT's read units.
+void ReportExistingFiles(NTFileSys& engine, const QString& total)
+{
+    emit engine.SetProgressValue(static_cast<unsigned long>(pApp.m_nProgressCount));
+    emit engine.ProcessInfo(NTFileSys::tr("Processing existing files ") + QString::number(pApp.m_nProgressCount)
+                            + NTFileSys::tr(" of ") + total);
+}
+
 bool HasAttributeList(const unsigned char* rec, uint32_t limit)
 {
     NtfsRecord::AttributeWalker walker(rec, NtfsRecord::Limit(rec, limit));
@@ -53,6 +62,7 @@ bool NTFileSys::IfAlreadyParent(unsigned long id, unsigned char kind) const
 
 void NTFileSys::AppendSearchedRow(const tagSearchedMft& row)
 {
+    QMutexLocker locker(&m_recordLock);
     const unsigned long long used = m_nSearchedMftCount * sizeof(tagSearchedMft);
     if (used + sizeof(tagSearchedMft) + kTailRoom > m_nSearchedCapacityBytes) {
         // One row per record slot of the volume at most.
@@ -126,7 +136,9 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
 {
     if (!NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, RecordLimit()))
         return;
+    QMutexLocker locker(&m_recordLock);
     if (LoadLE32(rec + 0x20) != 0) {
+        locker.unlock();
         // An extension record lists nothing itself; its row lets its base
         // record's data and names be found again.
         tagSearchedMft row{};
@@ -178,6 +190,7 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
         if (!facts.named && !folderSteps)
             return;   // a file without a name leaves no trace
     }
+    locker.unlock();
     TakeFacts(*this, facts, id, volumeSearch);
 }
 
@@ -235,11 +248,8 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
             const auto n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
             ReadVolume(runSector + static_cast<long long>(off), n, buffer);
             for (unsigned long p = 0; p + h <= n && !pApp.m_bStopProcess; p += h) {
-                if (++pApp.m_nProgressCount % 512 == 0) {
-                    emit SetProgressValue(static_cast<unsigned long>(pApp.m_nProgressCount));
-                    emit ProcessInfo(tr("Processing existing files ") + QString::number(pApp.m_nProgressCount)
-                                     + tr(" of ") + total);
-                }
+                if (++pApp.m_nProgressCount % 512 == 0)
+                    ReportExistingFiles(*this, total);
                 unsigned char* unit = buffer + static_cast<size_t>(p) * SectorBytes();
                 for (unsigned int slot = 0; slot < m_nRecordsPerSector; ++slot) {
                     unsigned char* rec = unit + static_cast<size_t>(slot) * m_nRecordBytes;
@@ -256,12 +266,16 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
 void NTFileSys::ConvertMftTableToSearchedMftHandle()
 {
     m_nNextFreeId = Ntfs::kFirstMadeUpId;
+    const unsigned long long units = m_nMftSectors / UnitSectors();
     emit ProcessInfo(tr("Searching MetaData"));
-    emit SetMaxProgressValue(static_cast<unsigned long>(m_nMftSectors / UnitSectors()));
+    emit SetMaxProgressValue(static_cast<unsigned long>(units));
     emit StopProcess(1);
+    const QString total = QString::number(units);
     for (unsigned long long w = 0; w < m_nMftHandleCount && !pApp.m_bStopProcess; ++w) {
         const tagMftHandle& h = m_pMftHandleTable[w];
         ++pApp.m_nProgressCount;
+        if (w % SectorBytes() == 0)
+            ReportExistingFiles(*this, total);
         RecordFacts facts;
         facts.record = static_cast<unsigned long>(h.qwRecord & 0xFFFFFFFF);
         facts.parent = static_cast<unsigned long>(h.qwParent & 0xFFFFFFFF);

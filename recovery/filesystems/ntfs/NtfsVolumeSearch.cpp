@@ -97,11 +97,15 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     std::vector<uint8_t> bitmap;
-    const bool haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
-    // From here on the searched rows find the records again.
-    std::free(m_pMftRunTable);
-    m_pMftRunTable = nullptr;
-    m_nMftSectors = m_nMftRunTableSize = m_nMftRunCount = 0;
+    bool haveBitmap = false;
+    {
+        QMutexLocker locker(&m_recordLock);
+        haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
+        // From here on the searched rows find the records again.
+        std::free(m_pMftRunTable);
+        m_pMftRunTable = nullptr;
+        m_nMftSectors = m_nMftRunTableSize = m_nMftRunCount = 0;
+    }
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
     if (haveBitmap)
@@ -231,10 +235,11 @@ void NTFileSys::AddRawFilesAndFolders()
 void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
 {
     pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
+    // The FAT folders are phase 4; the tree is built in the last phase.
+    if (!m_fatDirs.empty())
+        AddFATFilesAndFolders();
     if (deep)
         SetPhase(tr("Phase 5 of 5"), 2);
-    if (deep && !m_fatDirs.empty() && !pApp.m_bStopProcess)
-        AddFATFilesAndFolders();
     if (!m_hfsFragments.Empty() && !pApp.m_bStopProcess)
         RecoverHfsFragments();
     const bool carved = m_rawHits.m_pRawHitHead != nullptr;

@@ -322,3 +322,30 @@ TEST_F(NtfsSaving, UnreadableSectorsAreZerosAndTheirFilesKeepTheirMarks)
     EXPECT_GT(kept, 0);
     EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed + report.withZeros);
 }
+
+namespace {
+
+// The files of an older FAT volume that the deep scan found in the free
+// clusters of the NTFS volume made over it are saved, marked and recovered,
+// with the bytes mtools read of them before the new volume was made.
+TEST_F(NtfsSaving, FilesOfAnOlderFatVolumeAreSavedWithTheBytesMtoolsRead)
+{
+    Start(QStringLiteral("reformatted.img"), true);
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    const QDir originals(NtfsImage(QStringLiteral("reformatted.files")));
+    const QStringList names = originals.entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 3);
+    for (const QString& name : names) {
+        const auto it = std::find_if(found.begin(), found.end(), [&](const NtfsItem& i) {
+            return !i.folder && i.path.startsWith(QLatin1String("FAT Folders/"))
+                   && QFileInfo(i.path).fileName().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        ASSERT_NE(it, found.end()) << name.toStdString();
+        EXPECT_TRUE(FileBytes(Saved(it->path)) == FileBytes(originals.filePath(name))) << it->path.toStdString();
+    }
+}
+
+}  // namespace

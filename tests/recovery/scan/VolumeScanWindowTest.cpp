@@ -61,6 +61,7 @@ struct Volume
     unsigned long long rootId;
     std::vector<Pick> picks;
     const char* reference = nullptr;   // the undamaged image fls reads; null: the image itself
+    bool filledByMount = true;         // false: made without ntfs-3g, no mount needed
 };
 
 // Resident, fragmented, with an attribute list, sparse, compressed, deleted.
@@ -112,7 +113,7 @@ protected:
         const Volume& v = GetParam();
         m_image = Fixture(v.image);
         m_reference = v.reference ? Fixture(v.reference) : m_image;
-        if (v.fileSystem == 4 && !QFile::exists(m_reference + QStringLiteral(".mounted")))
+        if (v.fileSystem == 4 && v.filledByMount && !QFile::exists(m_reference + QStringLiteral(".mounted")))
             GTEST_SKIP() << "the image could not be mounted when it was made; its special files are missing";
         m_imageHash = FileHash(m_image);
         PrepareDiskScanState();
@@ -318,13 +319,26 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
                 searchShown << m_window->m_graphScan->value();
         },
         Qt::QueuedConnection);
+    // The records the quick scan read are taken over in phase 2 and counted
+    // under the text the window shows.
+    QStringList takeOverShown;
+    QMetaObject::Connection counter = QObject::connect(
+        &m_window->m_threadNTFS, &RangeScanThread::ShowProcessInfo, m_window.get(),
+        [this, &takeOverShown](const QString& text) {
+            if (text.startsWith(QLatin1String("Processing existing files "))
+                && m_window->m_lblPhase->text() == QLatin1String("Phase 2 of 5"))
+                takeOverShown << text;
+        },
+        Qt::QueuedConnection);
     m_window->DeepScanButton->click();
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_FALSE(m_window->DeepScanButton->isEnabled());
     ASSERT_TRUE(WaitForEnd());
     QObject::disconnect(watcher);
+    QObject::disconnect(counter);
     EXPECT_TRUE(m_person.outcome.isEmpty()) << m_person.outcome.toStdString();
     if (v.fileSystem == 4) {
+        EXPECT_FALSE(takeOverShown.isEmpty()) << "the taking-over of the quick scan's records showed no count";
         ASSERT_GE(searchShown.size(), 3) << "the bar stood still through phase 3";
         EXPECT_TRUE(std::is_sorted(searchShown.cbegin(), searchShown.cend()));
         EXPECT_GE(searchShown.last(), 75.0);
@@ -459,6 +473,47 @@ TEST_P(DamagedVolumeScanWindow, DeepScanSavesEveryLiveFileOfTheIntactTwin)
     }
     EXPECT_GT(live, 2000);
 }
+
+// An NTFS volume made over an older FAT volume.
+class FormerFatVolumeScanWindow : public VolumeScanWindow
+{
+};
+
+// The deep scan shows its five phases in turn beside the graph, and the tree
+// is built while the last one shows; the old FAT folders are in the tree.
+TEST_P(FormerFatVolumeScanWindow, DeepScanShowsEachPhaseInTurnAndBuildsTheTreeInTheLast)
+{
+    QStringList phasesShown;
+    QString phaseAtTree;
+    QMetaObject::Connection watcher = QObject::connect(
+        &m_window->m_threadNTFS, &RangeScanThread::ShowProcessInfo, m_window.get(),
+        [this, &phasesShown, &phaseAtTree](const QString& text) {
+            const QString phase = m_window->m_lblPhase->text();
+            if (phase.startsWith(QLatin1String("Phase ")) && (phasesShown.isEmpty() || phasesShown.last() != phase))
+                phasesShown << phase;
+            if (text.startsWith(QLatin1String("Creating directory tree")))
+                phaseAtTree = phase;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(m_window->OnDeepScanFromDriveWindow());
+    ASSERT_TRUE(WaitForEnd());
+    QObject::disconnect(watcher);
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    EXPECT_EQ(phaseAtTree.toStdString(), "Phase 5 of 5");
+    EXPECT_TRUE(phasesShown.contains(QStringLiteral("Phase 4 of 5"))) << phasesShown.join(QLatin1String(", ")).toStdString();
+    EXPECT_EQ(phasesShown.last().toStdString(), "Phase 5 of 5");
+    QStringList tree;
+    for (int i = 0; i < m_window->m_treeLeft->topLevelItemCount(); ++i)
+        tree += TreeTexts(m_window->m_treeLeft->topLevelItem(i));
+    EXPECT_TRUE(tree.contains(QStringLiteral("FAT Folders"))) << tree.join(QLatin1String(", ")).toStdString();
+    EXPECT_EQ(m_window->m_lblPhase->text().toStdString(), "Phase 5 of 5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, FormerFatVolumeScanWindow,
+    ::testing::Values(Volume{"NTFSOVERFAT", "ntfs/reformatted.img", 4, 1, 5, {}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Volumes only ntfs-3g reads (clusters above 64 KiB), beside the files its
 // ntfscat read of them.

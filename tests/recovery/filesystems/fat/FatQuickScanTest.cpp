@@ -2,9 +2,7 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filetypes/tagAppendHdrFile.h"
-
-#include <cstring>
+#include "tests/support/WantedTypes.h"
 
 #include <QFile>
 #include <QMap>
@@ -172,15 +170,13 @@ namespace {
 // their paths are put into the tree.
 TEST(FatSpecificSearch, KeepsOnlyWantedFilesAndTheFoldersLeadingToThem)
 {
-    tagWantedExt jpg{};
-    std::strcpy(jpg.szExtension, "JPG");
-    pApp.m_pWantedExtHead = &jpg;
-    pApp.m_bRecoverType[4] = 1;
-    FatScanHarness harness;
-    harness.everything = false;
-    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16.img")), false);
-    pApp.m_pWantedExtHead = pApp.m_pWantedExtTail = nullptr;
-    pApp.m_bRecoverType[4] = 0;
+    QList<FoundItem> found;
+    {
+        const OnlyWantedPictures jpg("JPG");
+        FatScanHarness harness;
+        harness.everything = false;
+        found = harness.Scan(FatImage(QStringLiteral("fat16.img")), false);
+    }
     QStringList paths;
     for (const FoundItem& item : found)
         if (!item.deleted)

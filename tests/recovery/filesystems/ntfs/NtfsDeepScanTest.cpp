@@ -20,6 +20,26 @@ QMap<QString, NtfsItem> ByPath(const QList<NtfsItem>& items)
     return map;
 }
 
+// Every entry fls listed of `reference` is found at its path, deleted alike;
+// each live file with its size, and every `every`-th with the bytes icat
+// reads. `live` counts the live files.
+void ExpectWhatFlsLists(NtfsScanHarness& harness, const QMap<QString, NtfsItem>& found, const QList<BodyItem>& listed,
+                        const QString& reference, int every, int* live)
+{
+    *live = 0;
+    for (const BodyItem& want : listed) {
+        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
+        const NtfsItem& got = found[want.path];
+        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
+        if (want.folder || want.deleted)
+            continue;
+        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
+        if ((*live)++ % every == 0) {
+            EXPECT_EQ(harness.Read(got), ReadWithIcat(reference, want.inode)) << want.path.toStdString();
+        }
+    }
+}
+
 // The deep scan of a healthy volume lists every file fls lists, at the same
 // path, with the same bytes.
 TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
@@ -28,18 +48,27 @@ TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
     NtfsScanHarness harness;
     const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, true));
     int compared = 0;
-    for (const BodyItem& want : ListBodyWithFls(image)) {
-        ASSERT_TRUE(found.contains(want.path)) << want.path.toStdString();
-        const NtfsItem& got = found[want.path];
-        EXPECT_EQ(got.deleted, want.deleted) << want.path.toStdString();
-        if (want.folder || want.deleted)
-            continue;
-        EXPECT_EQ(got.size, want.size) << want.path.toStdString();
-        if (compared++ % 50 == 0) {
-            EXPECT_EQ(harness.Read(got), ReadWithIcat(image, want.inode)) << want.path.toStdString();
-        }
-    }
+    ExpectWhatFlsLists(harness, found, ListBodyWithFls(image), image, 50, &compared);
     EXPECT_GT(compared, 2000);
+}
+
+// An MFT in hundreds of runs, its run list going on in an extension record:
+// the deep scan lists every file fls lists with the same bytes, also when
+// the MFT's own record is lost and its mirror serves.
+TEST(NtfsDeepScan, ListsTheFilesOfAVolumeWithAFragmentedMft)
+{
+    const QString reference = NtfsImage(QStringLiteral("fragmft.img"));
+    if (!NtfsImageMounted(QStringLiteral("fragmft.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made";
+    const QList<BodyItem> listed = ListBodyWithFls(reference);
+    ASSERT_GT(listed.size(), 4000);
+    for (const QString& name : {QStringLiteral("fragmft.img"), QStringLiteral("fragmft-nomft.img")}) {
+        NtfsScanHarness harness;
+        const QMap<QString, NtfsItem> found = ByPath(harness.Scan(NtfsImage(name), true));
+        int compared = 0;
+        ExpectWhatFlsLists(harness, found, listed, reference, 40, &compared);
+        EXPECT_GT(compared, 4000) << name.toStdString();
+    }
 }
 
 // Without boot sectors and with the start of the MFT gone, the deep scan

@@ -77,7 +77,10 @@ TEST_P(NtfsQuickScan, ListsWhatFlsListsWithTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Images, NtfsQuickScan,
                          ::testing::Values(Volume{"ntfs512.img", 1}, Volume{"ntfs4096.img", 8},
                                            Volume{"ntfs512c1k.img", 1}, Volume{"noboot.img", 1, "ntfs512.img"},
-                                           Volume{"nomft.img", 1, "ntfs512.img"}));
+                                           Volume{"nomft.img", 1, "ntfs512.img"},
+                                           // The MFT in hundreds of runs, some in an extension record.
+                                           Volume{"fragmft.img", 1},
+                                           Volume{"fragmft-nomft.img", 1, "fragmft.img"}));
 
 // Each kind of file the mount made is there, read whole and in its preview.
 TEST(NtfsFileData, EveryKindOfFileReadsAsIcatReadsIt)

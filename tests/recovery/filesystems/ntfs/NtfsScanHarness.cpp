@@ -59,11 +59,12 @@ QList<NtfsItem> NtfsScanHarness::Run(bool deep)
     // tables go, then the NTFS scan thread runs the job on the drive record.
     m_results->CleanList();
     engine.CleanUp();
-    engine.CleanHandle();
+    if (!keepMftPool)
+        engine.CleanHandle();
     m_results->OnInit();
     pApp.m_pResultsWindow = m_results.get();
     pApp.m_pCurrentDrive = drive;
-    pApp.m_bRecoverType[0] = 1;
+    pApp.m_bRecoverType[0] = everything ? 1 : 0;
     pApp.m_bImageSource = 1;
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;

@@ -48,6 +48,11 @@ public:
 
     NTFileSys engine;
     tagDriveInfo* drive = nullptr;
+    // false: a search for the wanted file types only (the caller lists them).
+    bool everything = true;
+    // true: the records the last quick scan read stay with the engine, as
+    // when the window's deep scan follows a quick scan of the same volume.
+    bool keepMftPool = false;
 
 private:
     QList<NtfsItem> Run(bool deep);
