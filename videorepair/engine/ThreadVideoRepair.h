@@ -269,7 +269,7 @@ private:
     AviStreams m_aviStreams;
     quint32 totalframe = 0;
     quint32 totalAudioPacket = 0;
-    quint64 totalAudioSize = 0;
+    quint64 totalAudioSize = 0; // bytes of sound data in the chunks found
     quint64 movi_size = 0;
     std::unique_ptr<QTemporaryFile> m_pIndexFile; // the new index, one entry per chunk
 };

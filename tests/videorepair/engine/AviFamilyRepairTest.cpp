@@ -243,3 +243,35 @@ TEST(AviRepair, NothingRecoverableFails)
     QDir().mkpath(dir.filePath("card"));
     EXPECT_FALSE(repair(noiseFile(dir.filePath("card/noise.avi"), 300000)).repaired);
 }
+
+TEST(AviRepair, CutFileKeepsItsPlayingTime)
+{
+    // Compressed sound (a sample size of 0: one sample per chunk) and PCM
+    // (2-byte samples): the sound lasts as long as the pictures kept.
+    for (const char* name : {"clip.avi", "pcm.avi"}) {
+        SCOPED_TRACE(name);
+        const QString original = videoFixtureDir() + "/" + name;
+        QTemporaryDir dir;
+        const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+            data.truncate(data.size() * 6 / 10);
+        });
+        const Outcome outcome = repair(damaged);
+        ASSERT_TRUE(outcome.repaired);
+        const double video = runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                 "stream=duration", "-of", "csv=p=0", outcome.output})
+                                 .trimmed()
+                                 .toDouble();
+        EXPECT_GT(video, 0.5);
+        // The sound's length and rate in its stream header (readers take
+        // no other playing time from a PCM stream).
+        QFile out(outcome.output);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        const int auds = bytes.indexOf("auds");
+        ASSERT_GT(auds, 0);
+        const double scale = le32(bytes, auds + 20);
+        const double rate = le32(bytes, auds + 24);
+        ASSERT_GT(rate, 0);
+        EXPECT_NEAR(le32(bytes, auds + 32) * scale / rate, video, 0.3);
+    }
+}
