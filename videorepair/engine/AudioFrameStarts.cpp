@@ -108,3 +108,19 @@ bool isHevcAacFrameStart(const unsigned char* b)
 {
     return inTable(kHevcTable, b);
 }
+
+bool isMonoAacFrameStart(const unsigned char* b)
+{
+    // id_syn_ele 0 and element_instance_tag 0 fill the first 7 bits.
+    if ((b[0] & 0xFE) != 0)
+        return false;
+    const int gain = ((b[0] & 1) << 7) | (b[1] >> 1);
+    if (gain < 64 || (b[1] & 1) != 0) // ics_reserved_bit
+        return false;
+    const int windowSequence = b[2] >> 6;
+    if (windowSequence == 2) // eight short windows: a 4-bit max_sfb
+        return ((b[2] & 0x1F) >> 1) <= 14;
+    // One long window: a 6-bit max_sfb and no prediction.
+    const int maxSfb = ((b[2] & 0x1F) << 1) | (b[3] >> 7);
+    return maxSfb <= 51 && (b[3] & 0x40) == 0;
+}

@@ -68,7 +68,7 @@ struct UnitField {
     bool starts(const unsigned char* b, bool inRun) const { return plausible(b) && startRule(header(b), inRun); }
     bool follows(const unsigned char* b, bool inRun) const
     {
-        return isHevcAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
+        return isHevcAacFrameStart(b) || isMonoAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
     }
 };
 

@@ -46,13 +46,16 @@ struct UnitField {
 bool ThreadVideoRepair::WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize)
 {
     // What follows the last unit of an access unit: the end of the data,
-    // zeros (a wiped header), the movie box, or the first unit of the next
-    // access unit, even one cut off by the end of the data.
+    // zeros (a wiped header), the movie box, a sound frame, or the first
+    // unit of the next access unit, even one cut off by the end of the data.
     if (next >= dwScanEnd)
         return next == dwScanEnd;
     unsigned char b[8];
     m_damaged.read(next, reinterpret_cast<char*>(b), 8);
     if (std::all_of(b, b + 8, [](unsigned char x) { return x == 0; }) || m_damaged.isType(next + 4, "moov"))
+        return true;
+    const bool sound = codec == NalCodec::Avc ? isAacFrameStart(b) : isHevcAacFrameStart(b);
+    if (sound || isMonoAacFrameStart(b))
         return true;
     return (lengthSize < 4 || b[0] == 0) && isNalUnitHeader(codec, b + lengthSize) &&
            opensAccessUnit(codec, b + lengthSize);
@@ -140,7 +143,7 @@ void ThreadVideoRepair::ScanOtherCodec()
                 // or by the movie box; it is as sound as one followed by a unit.
                 const bool atEnd = next == end || std::all_of(n, n + 6, [](unsigned char b) { return b == 0; }) ||
                                    m_damaged.isType(next + 4, "moov");
-                if (next <= end && (isUnit(n) || isAacFrameStart(n) || atEnd)) {
+                if (next <= end && (isUnit(n) || isAacFrameStart(n) || isMonoAacFrameStart(n) || atEnd)) {
                     taken = true;
                     // One sample is one access unit: it ends where the next
                     // picture's first unit, or the units before it, begin.

@@ -92,6 +92,16 @@ TEST(QuickTimeRepair, UndelimitedH264WithReference)
         expectRepairedWithReference({"plain_video.mp4", damage, false});
 }
 
+TEST(QuickTimeRepair, OneChannelSoundBetweenPictures)
+{
+    // Sound frames that open with no pattern of the scanners' tables: each
+    // picture before them still ends where its last unit ends.
+    for (const char* name : {"mono_aac.mp4", "hevc_aac.mp4"}) {
+        for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd})
+            expectRepairedWithReference({name, damage, true});
+    }
+}
+
 TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
 {
     expectRepairedWithReference({"mjpeg.mov", Damage::ZeroMoov, true});
