@@ -202,13 +202,11 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     }
 
     // Saved at the source location: into "Repaired" beside each source.
-    if (!window.ui.Select_All->isChecked())
-        click(window.ui.Select_All);
+    click(window.ui.Select_All);
     answer(modals, "SaveDlg", [](QDialog* dialog) { click(static_cast<SaveDlgClass*>(dialog)->Save); });
     answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.saveBtn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000))
-        << modals.shown.join(",").toStdString() << " / " << modals.texts.join(",").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
     EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
 
     for (const Clip& clip : clips) {
