@@ -54,6 +54,14 @@ void expectRepairedWithReference(const RepairCase& c)
         const QStringList sound = packetHashes(original, "a:0");
         EXPECT_FALSE(sound.isEmpty());
         EXPECT_TRUE(packetHashes(repaired, "a:0") == sound);
+        auto soundDuration = [](const QString& path) {
+            return runTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
+                                       "-of", "csv=p=0", path})
+                .trimmed()
+                .toDouble();
+        };
+        EXPECT_GT(soundDuration(original), 1.0);
+        EXPECT_NEAR(soundDuration(repaired), soundDuration(original), 0.05);
     }
     if (c.exactLog) {
         // Each logged sample ends where the original packet ends; the first
