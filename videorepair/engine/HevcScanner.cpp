@@ -5,6 +5,7 @@
 
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
+#include "videorepair/engine/MovieBoxes.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -129,7 +130,7 @@ void ThreadVideoRepair::HevcCodecScan()
         quint64 step = 0;
         m_damaged.read(o, reinterpret_cast<char*>(w), 8);
 
-        if (isSteppedBox(w)) {
+        if (isSteppedBox(w) || (std::memcmp(w, "mvhd", 4) != 0 && isMovieBoxChild(w))) {
             const quint32 size = o >= 4 ? m_damaged.be32(o - 4) : 0;
             quint64 next = o;
             if (std::memcmp(w, "ftyp", 4) == 0)

@@ -4,6 +4,7 @@
 
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
+#include "videorepair/engine/MovieBoxes.h"
 #include "videorepair/engine/NalUnits.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
@@ -104,6 +105,11 @@ void ThreadVideoRepair::ScanOtherCodec()
         quint64 unitLength = 0;
         m_damaged.read(p, reinterpret_cast<char*>(w), 8);
 
+        if (std::memcmp(w, "mvhd", 4) != 0 && isMovieBoxChild(w) && m_damaged.be32(p - 4) >= 8) {
+            // Straight to the type of the box after it, which may be one too.
+            dwOffset = p + m_damaged.be32(p - 4);
+            continue;
+        }
         if (isSteppedBox(w)) {
             const quint32 size = m_damaged.be32(p - 4);
             if (std::memcmp(w, "ftyp", 4) == 0) {

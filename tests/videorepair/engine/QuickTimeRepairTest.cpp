@@ -23,6 +23,7 @@ const char* damageName(Damage damage)
     case Damage::ZeroMoov: return "zeroed moov";
     case Damage::ZeroMdatHeader: return "zeroed mdat header";
     case Damage::CutAtMdatEnd: return "interrupted before moov";
+    case Damage::ZeroMoovHeader: return "zeroed moov header";
     }
     return "";
 }
@@ -96,7 +97,7 @@ TEST(QuickTimeRepair, DelimitedH264WithReference)
 
 TEST(QuickTimeRepair, UndelimitedH264WithReference)
 {
-    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
         expectRepairedWithReference({"plain_video.mp4", damage, false});
 }
 
@@ -105,7 +106,7 @@ TEST(QuickTimeRepair, OneChannelSoundBetweenPictures)
     // Sound frames that open with no pattern of the scanners' tables: each
     // picture before them still ends where its last unit ends.
     for (const char* name : {"mono_aac.mp4", "hevc_aac.mp4"}) {
-        for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd})
+        for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
             expectRepairedWithReference({name, damage, true});
     }
 }
@@ -118,7 +119,7 @@ TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
 
 TEST(QuickTimeRepair, HevcWithReference)
 {
-    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
         expectRepairedWithReference({"hevc.mp4", damage, true});
 }
 
@@ -138,6 +139,8 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
         // headers and come back as the sound track.
         expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
     }
+    // The movie box's tables hold bytes that read as picture start codes.
+    expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoovHeader, true, true});
 }
 
 TEST(QuickTimeRepair, SpeechLookalikeBytesStayWithTheirPicture)
