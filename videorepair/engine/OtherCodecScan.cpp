@@ -68,6 +68,10 @@ void ThreadVideoRepair::ScanOtherCodec()
         ScanAnotherStrings();
         return;
     }
+    if (bTwosCodec) {
+        ScanOtherCodecPcm();
+        return;
+    }
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
     const quint64 end = dwScanEnd;
     emit SetProgressBarRange(quint32(end));

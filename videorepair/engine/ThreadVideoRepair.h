@@ -104,6 +104,10 @@ private:
     void AvcAudioRun(ScanLogWriter& log, quint32& progress, bool videoLogged);
     quint64 NextDelimiter(quint64 from);
     void ScanOtherCodec();
+    void ScanOtherCodecPcm();
+    bool PcmModeUnitAt(quint64 at, int lengthSize, quint64* next);
+    bool PcmModeFollower(quint64 at, int lengthSize);
+    quint64 PcmSoundPieceEnd(quint64 start, int lengthSize);
     void JpegCodecScan();
     void apc_CodecScan();
     void Scan3GPFiles();

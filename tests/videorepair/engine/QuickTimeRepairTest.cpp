@@ -130,6 +130,14 @@ TEST(QuickTimeRepair, H264WithPcmSoundWithReference)
     expectRepairedWithReference({"pcm_le.mov", Damage::ZeroMoov, true});
 }
 
+TEST(QuickTimeRepair, UndelimitedH264WithPcmSoundWithReference)
+{
+    // Each second of sound lies between the pictures in one piece; the
+    // picture before it ends where its last unit ends.
+    for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
+        expectRepairedWithReference({"pcm_plain.mov", damage, true});
+}
+
 TEST(QuickTimeRepair, ThreeGpWithReference)
 {
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd}) {
