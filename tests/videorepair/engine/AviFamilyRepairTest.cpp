@@ -145,28 +145,41 @@ TEST(MatroskaRepair, DamagedTracksFromReference)
     EXPECT_EQ(errors.toStdString(), "");
 }
 
-TEST(MatroskaRepair, TruncatedWebmKeepsItsWholeClusters)
+namespace {
+
+// Cuts a Matroska fixture 100 bytes into its last cluster and repairs it:
+// the output decodes into the pictures of the clusters before. Returns the
+// output's path.
+QString expectWholeClustersBack(const QString& name, const QTemporaryDir& dir)
 {
-    const QString original = videoFixtureDir() + "/clip.webm";
+    const QString original = videoFixtureDir() + "/" + name;
     QFile in(original);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray data = in.readAll();
     const int lastCluster = data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4));
-    ASSERT_GT(lastCluster, 0);
+    EXPECT_GT(lastCluster, 0);
     int intact = 0;
     for (const auto& packet : videoPackets(original))
         intact += packet.first < quint64(lastCluster) ? 1 : 0;
+    EXPECT_GT(intact, 10);
 
-    QTemporaryDir dir;
     const QString damaged = editedCopy(original, dir.filePath("card"), [lastCluster](QByteArray& bytes) {
         bytes.truncate(lastCluster + 100);
     });
     const Outcome outcome = repair(damaged);
-    ASSERT_TRUE(outcome.repaired);
+    EXPECT_TRUE(outcome.repaired);
     const DecodedVideo got = decodeVideo(outcome.output);
     EXPECT_EQ(got.errors.toStdString(), "");
     EXPECT_EQ(got.frameHashes, decodeVideo(original).frameHashes.mid(0, intact));
-    QFile out(outcome.output);
+    return outcome.output;
+}
+
+} // namespace
+
+TEST(MatroskaRepair, TruncatedWebmKeepsItsWholeClusters)
+{
+    QTemporaryDir dir;
+    QFile out(expectWholeClustersBack("clip.webm", dir));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(64).contains("webm"));
 }
@@ -175,29 +188,16 @@ TEST(MatroskaRepair, ChecksummedClustersAreKept)
 {
     // As ffmpeg writes Matroska by default: every cluster, and the segment
     // information, open with a CRC-32 element.
-    const QString original = videoFixtureDir() + "/crc.mkv";
-    QFile in(original);
+    QFile in(videoFixtureDir() + "/crc.mkv");
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray data = in.readAll();
     const int lastCluster = data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4));
-    ASSERT_GT(lastCluster, 0);
     ASSERT_TRUE(data.mid(lastCluster + 4, 10).contains(QByteArray("\xBF\x84", 2)));
-    int intact = 0;
-    for (const auto& packet : videoPackets(original))
-        intact += packet.first < quint64(lastCluster) ? 1 : 0;
-    ASSERT_GT(intact, 10);
 
     QTemporaryDir dir;
-    const QString damaged = editedCopy(original, dir.filePath("card"), [lastCluster](QByteArray& bytes) {
-        bytes.truncate(lastCluster + 100);
-    });
-    const Outcome outcome = repair(damaged);
-    ASSERT_TRUE(outcome.repaired);
-    const DecodedVideo got = decodeVideo(outcome.output);
-    EXPECT_EQ(got.errors.toStdString(), "");
-    EXPECT_EQ(got.frameHashes, decodeVideo(original).frameHashes.mid(0, intact));
+    const QString output = expectWholeClustersBack("crc.mkv", dir);
     QString errors;
-    runTool("mkvinfo", {outcome.output}, &errors);
+    runTool("mkvinfo", {output}, &errors);
     EXPECT_EQ(errors.toStdString(), "");
 }
 
