@@ -69,7 +69,7 @@ struct UnitField {
     bool starts(const unsigned char* b, bool inRun) const { return plausible(b) && startRule(header(b), inRun); }
     bool follows(const unsigned char* b, bool inRun) const
     {
-        return isHevcAacFrameStart(b) || isMonoAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
+        return isHevcAacFrameStart(b) || isRawAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
     }
 };
 

@@ -56,7 +56,7 @@ bool ThreadVideoRepair::WholeAccessUnitBefore(quint64 next, NalCodec codec, int 
     if (std::all_of(b, b + 8, [](unsigned char x) { return x == 0; }) || m_damaged.isType(next + 4, "moov"))
         return true;
     const bool sound = codec == NalCodec::Avc ? isAacFrameStart(b) : isHevcAacFrameStart(b);
-    if (sound || isMonoAacFrameStart(b))
+    if (sound || isRawAacFrameStart(b))
         return true;
     return (lengthSize < 4 || b[0] == 0) && isNalUnitHeader(codec, b + lengthSize) &&
            opensAccessUnit(codec, b + lengthSize);
@@ -153,7 +153,7 @@ void ThreadVideoRepair::ScanOtherCodec()
                 // or by the movie box; it is as sound as one followed by a unit.
                 const bool atEnd = next == end || std::all_of(n, n + 6, [](unsigned char b) { return b == 0; }) ||
                                    m_damaged.isType(next + 4, "moov");
-                if (next <= end && (isUnit(n) || isAacFrameStart(n) || isMonoAacFrameStart(n) || atEnd)) {
+                if (next <= end && (isUnit(n) || isAacFrameStart(n) || isRawAacFrameStart(n) || atEnd)) {
                     taken = true;
                     // One sample is one access unit: it ends where the next
                     // picture's first unit, or the units before it, begin.

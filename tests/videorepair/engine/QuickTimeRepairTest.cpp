@@ -111,6 +111,25 @@ TEST(QuickTimeRepair, OneChannelSoundBetweenPictures)
     }
 }
 
+TEST(QuickTimeRepair, TwoChannelSoundOutsideTheTablesBetweenPictures)
+{
+    // Every sound frame of the clip opened as a channel pair would be, with
+    // bytes no scanner table holds.
+    const QString original = videoFixtureDir() + "/mono_aac.mp4";
+    QTemporaryDir dir;
+    const QString paired = editedCopy(original, dir.filePath("made"), [&original](QByteArray& data) {
+        for (const auto& frame : streamPackets(original, "a:0"))
+            data.replace(int(frame.first), 3, QByteArray("\x21\x1A\x0B", 3));
+    });
+    const QString damaged = damagedCopy(paired, dir.filePath("card"), Damage::ZeroMoov);
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_mono_aac.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    const DecodedVideo got = decodeVideo(dir.filePath("card/Repaired/mono_aac.mp4"));
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes);
+}
+
 TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
 {
     expectRepairedWithReference({"mjpeg.mov", Damage::ZeroMoov, true});
