@@ -67,6 +67,18 @@ bool isPacketStart(const unsigned char* b)
     return b[0] == 0x82 && b[1] == 0 && b[2] == 0;
 }
 
+// The send time of a packet that starts with two bytes of error-correction
+// data: it follows the length-type and property flags and the packet length,
+// sequence and padding length fields, each 0, 1, 2 or 4 bytes long as the
+// length-type flags say.
+quint32 sendTime(const QByteArray& packet)
+{
+    const quint8 flags = quint8(packet.at(3));
+    static const int widths[] = {0, 1, 2, 4};
+    const int at = 5 + widths[(flags >> 5) & 3] + widths[(flags >> 1) & 3] + widths[(flags >> 3) & 3];
+    return le32(packet, at);
+}
+
 } // namespace
 
 void ThreadVideoRepair::Asfwmvfileheader(SourceWindow& file)
@@ -185,14 +197,20 @@ void ThreadVideoRepair::AsfwmvfileData(QString repairedFolder)
         }
         m_damaged.read(cursor, packet.data(), packet.size());
         PutBytes(packet);
-        lastSendTime = le32(packet, 7);
+        lastSendTime = sendTime(packet);
         ++packets;
         cursor = next;
     }
-    // Sizes and counts of what was written; the duration in 100 ns units.
+    // Sizes and counts of what was written; the durations in 100 ns units.
+    // The packets are sent until the last one's send time; playing takes as
+    // much longer as the kept header says (its preroll, by most writers).
+    const quint64 sent = quint64(lastSendTime) * 10000;
+    const quint64 play = le64(properties, 64);
+    const quint64 send = le64(properties, 72);
     PatchLE(16, littleEndian(headerSize, 8));
     PatchLE(propertiesAt + 56, littleEndian(packets, 8));
-    PatchLE(propertiesAt + 64, littleEndian(quint64(lastSendTime) * 10000, 8));
+    PatchLE(propertiesAt + 64, littleEndian(sent + (play > send ? play - send : 0), 8));
+    PatchLE(propertiesAt + 72, littleEndian(sent, 8));
     PatchLE(dataAt + 16, littleEndian(DataObjectHeader + packets * packetSize, 8));
     PatchLE(dataAt + 40, littleEndian(packets, 8));
     PatchLE(propertiesAt + 40, littleEndian(dwOffset, 8));

@@ -108,3 +108,38 @@ bool isHevcAacFrameStart(const unsigned char* b)
 {
     return inTable(kHevcTable, b);
 }
+
+namespace {
+
+// ics_info from its first bit at bit 7 - shift of b[0]: the reserved bit,
+// the window sequence and shape, and max_sfb (4 bits for eight short
+// windows, else 6 bits followed by the prediction flag, 0 in this profile).
+bool plausibleIcsInfo(const unsigned char* b, int shift)
+{
+    const quint32 bits = (quint32(b[0]) << 16 | quint32(b[1]) << 8 | b[2]) << shift;
+    if (bits & 0x800000)
+        return false;
+    const int windowSequence = (bits >> 21) & 3;
+    if (windowSequence == 2)
+        return ((bits >> 16) & 0xF) <= 14;
+    return ((bits >> 14) & 0x3F) <= 51 && (bits & 0x2000) == 0;
+}
+
+} // namespace
+
+bool isRawAacFrameStart(const unsigned char* b)
+{
+    // A single-channel element: id 0 and tag 0 fill the first 7 bits, the
+    // global gain the next 8, then its ics_info.
+    if ((b[0] & 0xFE) == 0) {
+        const int gain = ((b[0] & 1) << 7) | (b[1] >> 1);
+        return gain >= 64 && plausibleIcsInfo(b + 1, 7);
+    }
+    // A channel pair: id 1 and tag 0, then common_window; with a common
+    // window its ics_info follows at once, else the first channel's gain.
+    if (b[0] == 0x21)
+        return plausibleIcsInfo(b + 1, 0);
+    if (b[0] == 0x20)
+        return b[1] >= 64 && plausibleIcsInfo(b + 2, 0);
+    return false;
+}

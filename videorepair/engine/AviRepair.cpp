@@ -197,7 +197,7 @@ void ThreadVideoRepair::ScanAviDivxData()
         next += padded;
         movi_size += padded;
         if (audio) {
-            totalAudioSize += padded;
+            totalAudioSize += s;
             ++totalAudioPacket;
         }
         o += quint64(s) + 1;
@@ -225,8 +225,12 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
     if (withAudio) {
         const quint64 a = s.audioList;
         const quint64 ah = a + s.audioStrhSize;
+        // The length counts the stream's samples: blocks of its sample size,
+        // or one per chunk where that size is 0 (compressed sound).
+        const quint32 sampleSize = le32(header, a + 56);
+        const quint64 length = sampleSize ? totalAudioSize / sampleSize : totalAudioPacket;
         const QByteArray audioStrh = QByteArray("auds", 4) + piece(header, a + 16, 28) +
-                                     le(quint32(totalAudioSize)) + piece(header, a + 48, 20);
+                                     le(quint32(length)) + piece(header, a + 48, 20);
         audioList = QByteArray("strl", 4) + chunk("strh", audioStrh);
         if (s.audStrfSize != 0)
             audioList += chunk("strf", piece(header, ah + 20, s.audStrfSize));

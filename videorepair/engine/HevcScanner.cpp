@@ -5,6 +5,7 @@
 
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
+#include "videorepair/engine/MovieBoxes.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -68,7 +69,7 @@ struct UnitField {
     bool starts(const unsigned char* b, bool inRun) const { return plausible(b) && startRule(header(b), inRun); }
     bool follows(const unsigned char* b, bool inRun) const
     {
-        return isHevcAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
+        return isHevcAacFrameStart(b) || isRawAacFrameStart(b) || (plausible(b) && followRule(header(b), inRun));
     }
 };
 
@@ -129,7 +130,7 @@ void ThreadVideoRepair::HevcCodecScan()
         quint64 step = 0;
         m_damaged.read(o, reinterpret_cast<char*>(w), 8);
 
-        if (isSteppedBox(w)) {
+        if (isSteppedBox(w) || (std::memcmp(w, "mvhd", 4) != 0 && isMovieBoxChild(w))) {
             const quint32 size = o >= 4 ? m_damaged.be32(o - 4) : 0;
             quint64 next = o;
             if (std::memcmp(w, "ftyp", 4) == 0)

@@ -20,6 +20,9 @@ constexpr quint32 TagsId = 0x1254C367;
 constexpr quint8 VoidId = 0xEC;
 constexpr quint32 DurationId = 0x4489;
 constexpr quint8 TimecodeId = 0xE7;
+// A CRC-32 element (identifier BF, size 4) may open any master element.
+constexpr quint8 Crc32Id = 0xBF;
+constexpr quint64 Crc32Element = 6;
 // Segment data before Info: the seek head (35 bytes) and a Void (194 bytes).
 constexpr quint32 InfoSeekPosition = 229;
 
@@ -94,6 +97,12 @@ bool plausibleNext(SourceWindow& file, quint64 next, bool tracks)
     return file.byteAt(next) == VoidId;
 }
 
+// Where the children of a master element begin, past its checksum.
+quint64 firstChild(SourceWindow& file, quint64 data)
+{
+    return file.byteAt(data) == Crc32Id && file.byteAt(data + 1) == 0x84 ? data + Crc32Element : data;
+}
+
 QByteArray bigEndian(quint64 value, int bytes)
 {
     QByteArray out;
@@ -128,14 +137,16 @@ bool ThreadVideoRepair::AcceptMkvInfo(SourceWindow& stream, quint64 at)
     const quint64 next = data + info.size;
     if (next > stream.size() || !plausibleNext(stream, next, false))
         return false;
-    // The Duration is one of the Info's own children.
-    for (quint64 c = data; c < next && !bStopFlag;) {
+    // The Duration is one of the Info's own children. The Info is written
+    // with a new Duration, so its checksum is left out.
+    const quint64 children = firstChild(stream, data);
+    for (quint64 c = children; c < next && !bStopFlag;) {
         const Element child = readElement(stream, c);
         const quint64 end = child.dataStart(c) + child.size;
         if (!child.valid || child.unknownSize || end > next || end <= c)
             return false;
         if (child.id == DurationId) {
-            m_mkvInfo = {data, c - data, end, next - end};
+            m_mkvInfo = {children, c - children, end, next - end};
             return true;
         }
         c = end;
@@ -202,18 +213,19 @@ void ThreadVideoRepair::ScanMkv_data()
             while (next < size && idAt(m_damaged, next) != ClusterId && idAt(m_damaged, next) != CuesId)
                 ++next;
         }
-        const bool accepted = cluster.valid && next <= size && m_damaged.byteAt(data) == TimecodeId &&
+        const quint64 timecodeAt = firstChild(m_damaged, data);
+        const bool accepted = cluster.valid && next <= size && m_damaged.byteAt(timecodeAt) == TimecodeId &&
                               (next == size || m_damaged.byteAt(next) == VoidId ||
                                idAt(m_damaged, next) == ClusterId || idAt(m_damaged, next) == CuesId);
         if (!accepted) {
             ++o;
             continue;
         }
-        const Element timecode = readElement(m_damaged, data);
+        const Element timecode = readElement(m_damaged, timecodeAt);
         quint64 value = 0;
         if (timecode.valid && timecode.size <= 4) {
             for (quint64 i = 0; i < timecode.size; ++i)
-                value = (value << 8) | m_damaged.byteAt(timecode.dataStart(data) + i);
+                value = (value << 8) | m_damaged.byteAt(timecode.dataStart(timecodeAt) + i);
         }
         if (!firstSeen) {
             first = value;

@@ -4,6 +4,7 @@
 
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/AudioFrameStarts.h"
+#include "videorepair/engine/MovieBoxes.h"
 #include "videorepair/engine/NalUnits.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
@@ -46,13 +47,16 @@ struct UnitField {
 bool ThreadVideoRepair::WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize)
 {
     // What follows the last unit of an access unit: the end of the data,
-    // zeros (a wiped header), the movie box, or the first unit of the next
-    // access unit, even one cut off by the end of the data.
+    // zeros (a wiped header), the movie box, a sound frame, or the first
+    // unit of the next access unit, even one cut off by the end of the data.
     if (next >= dwScanEnd)
         return next == dwScanEnd;
     unsigned char b[8];
     m_damaged.read(next, reinterpret_cast<char*>(b), 8);
     if (std::all_of(b, b + 8, [](unsigned char x) { return x == 0; }) || m_damaged.isType(next + 4, "moov"))
+        return true;
+    const bool sound = codec == NalCodec::Avc ? isAacFrameStart(b) : isHevcAacFrameStart(b);
+    if (sound || isRawAacFrameStart(b))
         return true;
     return (lengthSize < 4 || b[0] == 0) && isNalUnitHeader(codec, b + lengthSize) &&
            opensAccessUnit(codec, b + lengthSize);
@@ -62,6 +66,10 @@ void ThreadVideoRepair::ScanOtherCodec()
 {
     if (FindSeiMarker()) {
         ScanAnotherStrings();
+        return;
+    }
+    if (bTwosCodec) {
+        ScanOtherCodecPcm();
         return;
     }
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
@@ -101,6 +109,11 @@ void ThreadVideoRepair::ScanOtherCodec()
         quint64 unitLength = 0;
         m_damaged.read(p, reinterpret_cast<char*>(w), 8);
 
+        if (std::memcmp(w, "mvhd", 4) != 0 && isMovieBoxChild(w) && m_damaged.be32(p - 4) >= 8) {
+            // Straight to the type of the box after it, which may be one too.
+            dwOffset = p + m_damaged.be32(p - 4);
+            continue;
+        }
         if (isSteppedBox(w)) {
             const quint32 size = m_damaged.be32(p - 4);
             if (std::memcmp(w, "ftyp", 4) == 0) {
@@ -140,7 +153,7 @@ void ThreadVideoRepair::ScanOtherCodec()
                 // or by the movie box; it is as sound as one followed by a unit.
                 const bool atEnd = next == end || std::all_of(n, n + 6, [](unsigned char b) { return b == 0; }) ||
                                    m_damaged.isType(next + 4, "moov");
-                if (next <= end && (isUnit(n) || isAacFrameStart(n) || atEnd)) {
+                if (next <= end && (isUnit(n) || isAacFrameStart(n) || isRawAacFrameStart(n) || atEnd)) {
                     taken = true;
                     // One sample is one access unit: it ends where the next
                     // picture's first unit, or the units before it, begin.

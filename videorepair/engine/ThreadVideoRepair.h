@@ -104,6 +104,10 @@ private:
     void AvcAudioRun(ScanLogWriter& log, quint32& progress, bool videoLogged);
     quint64 NextDelimiter(quint64 from);
     void ScanOtherCodec();
+    void ScanOtherCodecPcm();
+    bool PcmModeUnitAt(quint64 at, int lengthSize, quint64* next);
+    bool PcmModeFollower(quint64 at, int lengthSize);
+    quint64 PcmSoundPieceEnd(quint64 start, int lengthSize);
     void JpegCodecScan();
     void apc_CodecScan();
     void Scan3GPFiles();
@@ -269,7 +273,7 @@ private:
     AviStreams m_aviStreams;
     quint32 totalframe = 0;
     quint32 totalAudioPacket = 0;
-    quint64 totalAudioSize = 0;
+    quint64 totalAudioSize = 0; // bytes of sound data in the chunks found
     quint64 movi_size = 0;
     std::unique_ptr<QTemporaryFile> m_pIndexFile; // the new index, one entry per chunk
 };

@@ -3,6 +3,7 @@
 // picture split off its end.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/MovieBoxes.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -64,7 +65,9 @@ quint64 ThreadVideoRepair::FrameEndAt(quint64 from)
     // the bytes that follow it are all zero (a header wiped out).
     quint64 end = dwScanEnd;
     for (quint64 p = from; p + 4 <= dwScanEnd && !bStopFlag; ++p) {
-        if (m_damaged.isType(p, "moov")) {
+        unsigned char type[4];
+        m_damaged.read(p, reinterpret_cast<char*>(type), 4);
+        if (std::memcmp(type, "moov", 4) == 0 || isMovieBoxChild(type)) {
             end = p >= 4 ? p - 4 : p;
             break;
         }
@@ -140,7 +143,8 @@ void ThreadVideoRepair::Scan3GPFiles()
     while (dwOffset < dwScanEnd && !bStopFlag) {
         const quint64 o = dwOffset;
         m_damaged.read(o, reinterpret_cast<char*>(b), 4);
-        if (isSkippedBox(b) || std::memcmp(b, "mdat", 4) == 0 || std::memcmp(b, "moov", 4) == 0) {
+        if (isSkippedBox(b) || isMovieBoxChild(b) || std::memcmp(b, "mdat", 4) == 0 ||
+            std::memcmp(b, "moov", 4) == 0) {
             const quint32 size = o >= 4 ? m_damaged.be32(o - 4) : 0;
             if (std::memcmp(b, "mdat", 4) == 0)
                 dwOffset = o + (size == 1 ? 12 : 4);
@@ -162,7 +166,7 @@ void ThreadVideoRepair::Scan3GPFiles()
         bool movieBox = false;
         for (; p < dwScanEnd && !bStopFlag; ++p) {
             m_damaged.read(p, reinterpret_cast<char*>(b), 4);
-            if (std::memcmp(b, "moov", 4) == 0) {
+            if (std::memcmp(b, "moov", 4) == 0 || isMovieBoxChild(b)) {
                 movieBox = true;
                 break;
             }

@@ -257,7 +257,9 @@ void ThreadVideoRepair::WriteSoundTrak()
             perChunk.append(quint64(frames));
         samples = m_nAudioFrameCount;
     }
-    const quint32 sampleDuration = bTwosCodec ? 1 : AacFrameDuration;
+    // Compressed sound frames last as long as the header's first sound
+    // sample says (160 for speech, 1024 for AAC).
+    const quint32 sampleDuration = bTwosCodec ? 1 : samplePerDurationSound ? samplePerDurationSound : AacFrameDuration;
     PutBytes(AtomBytes().u32(24).type("stts").u32(0).u32(1).u32(quint32(samples)).u32(sampleDuration).data());
     PutBytes(sampleToChunk(perChunk));
 

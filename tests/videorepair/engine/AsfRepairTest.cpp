@@ -28,6 +28,14 @@ int firstPacket(const QByteArray& data)
     return data.indexOf(dataObject) + 50;
 }
 
+// The play time a reader takes from the file's header, in seconds.
+double formatDuration(const QString& path)
+{
+    return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path})
+        .trimmed()
+        .toDouble();
+}
+
 } // namespace
 
 TEST(AsfRepair, DamagedFilesKeepTheirFrames)
@@ -46,6 +54,8 @@ TEST(AsfRepair, DamagedFilesKeepTheirFrames)
         {"truncated tail", [](QByteArray& d) { d.truncate(d.size() * 6 / 10); }, false, false},
     };
     const DecodedVideo expected = decodeVideo(videoFixtureDir() + "/asf.wmv");
+    const double fullDuration = formatDuration(videoFixtureDir() + "/asf.wmv");
+    ASSERT_GT(fullDuration, 1.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
         QTemporaryDir dir;
@@ -64,6 +74,9 @@ TEST(AsfRepair, DamagedFilesKeepTheirFrames)
             EXPECT_GE(got.frameHashes.size(), expected.frameHashes.size() / 2);
             EXPECT_TRUE(got.frameHashes == expected.frameHashes.mid(0, got.frameHashes.size()));
         }
+        // The header's play time is that of the packets kept (25 pictures a second).
+        const double duration = formatDuration(dir.filePath("Repaired/asf.wmv"));
+        EXPECT_NEAR(duration, fullDuration * got.frameHashes.size() / expected.frameHashes.size(), 0.25);
     }
 }
 

@@ -145,30 +145,60 @@ TEST(MatroskaRepair, DamagedTracksFromReference)
     EXPECT_EQ(errors.toStdString(), "");
 }
 
-TEST(MatroskaRepair, TruncatedWebmKeepsItsWholeClusters)
+namespace {
+
+// Cuts a Matroska fixture 100 bytes into its last cluster and repairs it:
+// the output decodes into the pictures of the clusters before. Returns the
+// output's path.
+QString expectWholeClustersBack(const QString& name, const QTemporaryDir& dir)
 {
-    const QString original = videoFixtureDir() + "/clip.webm";
+    const QString original = videoFixtureDir() + "/" + name;
     QFile in(original);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray data = in.readAll();
     const int lastCluster = data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4));
-    ASSERT_GT(lastCluster, 0);
+    EXPECT_GT(lastCluster, 0);
     int intact = 0;
     for (const auto& packet : videoPackets(original))
         intact += packet.first < quint64(lastCluster) ? 1 : 0;
+    EXPECT_GT(intact, 10);
 
-    QTemporaryDir dir;
     const QString damaged = editedCopy(original, dir.filePath("card"), [lastCluster](QByteArray& bytes) {
         bytes.truncate(lastCluster + 100);
     });
     const Outcome outcome = repair(damaged);
-    ASSERT_TRUE(outcome.repaired);
+    EXPECT_TRUE(outcome.repaired);
     const DecodedVideo got = decodeVideo(outcome.output);
     EXPECT_EQ(got.errors.toStdString(), "");
     EXPECT_EQ(got.frameHashes, decodeVideo(original).frameHashes.mid(0, intact));
-    QFile out(outcome.output);
+    return outcome.output;
+}
+
+} // namespace
+
+TEST(MatroskaRepair, TruncatedWebmKeepsItsWholeClusters)
+{
+    QTemporaryDir dir;
+    QFile out(expectWholeClustersBack("clip.webm", dir));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(64).contains("webm"));
+}
+
+TEST(MatroskaRepair, ChecksummedClustersAreKept)
+{
+    // As ffmpeg writes Matroska by default: every cluster, and the segment
+    // information, open with a CRC-32 element.
+    QFile in(videoFixtureDir() + "/crc.mkv");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray data = in.readAll();
+    const int lastCluster = data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4));
+    ASSERT_TRUE(data.mid(lastCluster + 4, 10).contains(QByteArray("\xBF\x84", 2)));
+
+    QTemporaryDir dir;
+    const QString output = expectWholeClustersBack("crc.mkv", dir);
+    QString errors;
+    runTool("mkvinfo", {output}, &errors);
+    EXPECT_EQ(errors.toStdString(), "");
 }
 
 TEST(MatroskaRepair, SmallOrHeaderlessFilesFail)
@@ -242,4 +272,36 @@ TEST(AviRepair, NothingRecoverableFails)
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("card"));
     EXPECT_FALSE(repair(noiseFile(dir.filePath("card/noise.avi"), 300000)).repaired);
+}
+
+TEST(AviRepair, CutFileKeepsItsPlayingTime)
+{
+    // Compressed sound (a sample size of 0: one sample per chunk) and PCM
+    // (2-byte samples): the sound lasts as long as the pictures kept.
+    for (const char* name : {"clip.avi", "pcm.avi"}) {
+        SCOPED_TRACE(name);
+        const QString original = videoFixtureDir() + "/" + name;
+        QTemporaryDir dir;
+        const QString damaged = editedCopy(original, dir.filePath("card"), [](QByteArray& data) {
+            data.truncate(data.size() * 6 / 10);
+        });
+        const Outcome outcome = repair(damaged);
+        ASSERT_TRUE(outcome.repaired);
+        const double video = runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                 "stream=duration", "-of", "csv=p=0", outcome.output})
+                                 .trimmed()
+                                 .toDouble();
+        EXPECT_GT(video, 0.5);
+        // The sound's length and rate in its stream header (readers take
+        // no other playing time from a PCM stream).
+        QFile out(outcome.output);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        const int auds = bytes.indexOf("auds");
+        ASSERT_GT(auds, 0);
+        const double scale = le32(bytes, auds + 20);
+        const double rate = le32(bytes, auds + 24);
+        ASSERT_GT(rate, 0);
+        EXPECT_NEAR(le32(bytes, auds + 32) * scale / rate, video, 0.3);
+    }
 }

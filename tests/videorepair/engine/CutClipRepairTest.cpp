@@ -17,6 +17,7 @@ struct CutCase {
     const char* clip;
     int percent;         // of the file kept
     bool movieBoxFirst;  // the clip's own header survives the cut
+    bool movieBoxHeaderWiped = false; // only the box's size and type are gone
 };
 
 void expectWholeFramesBack(const CutCase& c)
@@ -26,8 +27,13 @@ void expectWholeFramesBack(const CutCase& c)
     const QString codec = QString(c.clip).left(4);
     QTemporaryDir dir;
     const quint64 kept = quint64(QFileInfo(original).size()) * quint64(c.percent) / 100;
-    const QString damaged = editedCopy(original, dir.filePath("card"), [kept](QByteArray& data) {
+    const QString damaged = editedCopy(original, dir.filePath("card"), [kept, &c](QByteArray& data) {
         data.truncate(int(kept));
+        if (c.movieBoxHeaderWiped) {
+            const int type = data.indexOf("moov");
+            ASSERT_GE(type, 4);
+            data.replace(type - 4, 8, QByteArray(8, '\0'));
+        }
     });
     const auto whole = wholeVideoPackets(original, kept);
     SCOPED_TRACE(QString("%1 cut to %2 %").arg(c.clip).arg(c.percent).toStdString());
@@ -38,7 +44,8 @@ void expectWholeFramesBack(const CutCase& c)
     ASSERT_EQ(want.frameHashes.size(), whole.size());
 
     // Without its header the cut clip needs a sample made the same way.
-    const QString sample = c.movieBoxFirst ? QString() : fixtures + "/ref_" + codec + ".mp4";
+    const QString sample =
+        c.movieBoxFirst && !c.movieBoxHeaderWiped ? QString() : fixtures + "/ref_" + codec + ".mp4";
     const BatchRecord batch = runBatch({damaged}, sample);
     ASSERT_EQ(batch.statuses.size(), 1);
     EXPECT_TRUE(batch.statuses[0].repaired);
@@ -80,6 +87,13 @@ TEST(CutClipRepair, HevcWithMovieBoxFirst)
 {
     for (int percent : {50, 90})
         expectWholeFramesBack({"x265_faststart.mp4", percent, true});
+}
+
+TEST(CutClipRepair, MovieBoxFirstWithoutItsOwnHeader)
+{
+    // The box's tables lie before the media data, where the scan starts.
+    for (const char* clip : {"x264_faststart.mp4", "x265_faststart.mp4"})
+        expectWholeFramesBack({clip, 70, true, true});
 }
 
 TEST(CutClipRepair, UnitLengthsOfTheDescriptionsSize)

@@ -23,6 +23,7 @@ const char* damageName(Damage damage)
     case Damage::ZeroMoov: return "zeroed moov";
     case Damage::ZeroMdatHeader: return "zeroed mdat header";
     case Damage::CutAtMdatEnd: return "interrupted before moov";
+    case Damage::ZeroMoovHeader: return "zeroed moov header";
     }
     return "";
 }
@@ -54,6 +55,14 @@ void expectRepairedWithReference(const RepairCase& c)
         const QStringList sound = packetHashes(original, "a:0");
         EXPECT_FALSE(sound.isEmpty());
         EXPECT_TRUE(packetHashes(repaired, "a:0") == sound);
+        auto soundDuration = [](const QString& path) {
+            return runTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
+                                       "-of", "csv=p=0", path})
+                .trimmed()
+                .toDouble();
+        };
+        EXPECT_GT(soundDuration(original), 1.0);
+        EXPECT_NEAR(soundDuration(repaired), soundDuration(original), 0.05);
     }
     if (c.exactLog) {
         // Each logged sample ends where the original packet ends; the first
@@ -88,8 +97,37 @@ TEST(QuickTimeRepair, DelimitedH264WithReference)
 
 TEST(QuickTimeRepair, UndelimitedH264WithReference)
 {
-    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
         expectRepairedWithReference({"plain_video.mp4", damage, false});
+}
+
+TEST(QuickTimeRepair, OneChannelSoundBetweenPictures)
+{
+    // Sound frames that open with no pattern of the scanners' tables: each
+    // picture before them still ends where its last unit ends.
+    for (const char* name : {"mono_aac.mp4", "hevc_aac.mp4"}) {
+        for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
+            expectRepairedWithReference({name, damage, true});
+    }
+}
+
+TEST(QuickTimeRepair, TwoChannelSoundOutsideTheTablesBetweenPictures)
+{
+    // Every sound frame of the clip opened as a channel pair would be, with
+    // bytes no scanner table holds.
+    const QString original = videoFixtureDir() + "/mono_aac.mp4";
+    QTemporaryDir dir;
+    const QString paired = editedCopy(original, dir.filePath("made"), [&original](QByteArray& data) {
+        for (const auto& frame : streamPackets(original, "a:0"))
+            data.replace(int(frame.first), 3, QByteArray("\x21\x1A\x0B", 3));
+    });
+    const QString damaged = damagedCopy(paired, dir.filePath("card"), Damage::ZeroMoov);
+    const BatchRecord batch = runBatch({damaged}, videoFixtureDir() + "/ref_mono_aac.mp4");
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_TRUE(batch.statuses[0].repaired);
+    const DecodedVideo got = decodeVideo(dir.filePath("card/Repaired/mono_aac.mp4"));
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes);
 }
 
 TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
@@ -100,7 +138,7 @@ TEST(QuickTimeRepair, SelfDelimitedFramesWithReference)
 
 TEST(QuickTimeRepair, HevcWithReference)
 {
-    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
         expectRepairedWithReference({"hevc.mp4", damage, true});
 }
 
@@ -109,6 +147,14 @@ TEST(QuickTimeRepair, H264WithPcmSoundWithReference)
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
         expectRepairedWithReference({"pcm_be.mov", damage, true});
     expectRepairedWithReference({"pcm_le.mov", Damage::ZeroMoov, true});
+}
+
+TEST(QuickTimeRepair, UndelimitedH264WithPcmSoundWithReference)
+{
+    // Each second of sound lies between the pictures in one piece; the
+    // picture before it ends where its last unit ends.
+    for (Damage damage : {Damage::ZeroMoov, Damage::CutAtMdatEnd, Damage::ZeroMoovHeader})
+        expectRepairedWithReference({"pcm_plain.mov", damage, true});
 }
 
 TEST(QuickTimeRepair, ThreeGpWithReference)
@@ -120,6 +166,8 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
         // headers and come back as the sound track.
         expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
     }
+    // The movie box's tables hold bytes that read as picture start codes.
+    expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoovHeader, true, true});
 }
 
 TEST(QuickTimeRepair, SpeechLookalikeBytesStayWithTheirPicture)

@@ -132,6 +132,9 @@ QString damagedCopy(const QString& source, const QString& folder, Damage damage)
         case Damage::ZeroMdatHeader:
             data.replace(int(mdat.first), 8, QByteArray(8, '\0'));
             break;
+        case Damage::ZeroMoovHeader:
+            data.replace(int(moov.first), 8, QByteArray(8, '\0'));
+            break;
         case Damage::CutAtMdatEnd:
             EXPECT_GT(moov.first, mdat.first);
             data.truncate(int(mdat.first + mdat.second));

@@ -35,7 +35,9 @@ struct BatchRecord {
 BatchRecord runBatch(const QStringList& files, const QString& reference = QString(),
                      const QString& destDir = QString(), bool stopOnRange = false);
 
-enum class Damage { ZeroMoov, ZeroMdatHeader, CutAtMdatEnd };
+// ZeroMoovHeader wipes only the movie box's size and type: its tables stay
+// in the file, among the media data a scan walks through.
+enum class Damage { ZeroMoov, ZeroMdatHeader, CutAtMdatEnd, ZeroMoovHeader };
 // Copies source into folder and damages the copy; returns the copy's path.
 QString damagedCopy(const QString& source, const QString& folder, Damage damage);
 

@@ -142,7 +142,8 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
 TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
 {
     // Clips made with the encoders' defaults and cut short: one lost its
-    // movie box at the end, one kept its box at the start.
+    // movie box at the end, two kept their box at the start, one of them
+    // with one-channel sound between its pictures.
     struct Clip {
         QString original;
         QString damaged;
@@ -152,7 +153,8 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     QTemporaryDir dir;
     const QString d = dir.path();
     QList<Clip> clips;
-    for (const auto& cut : {qMakePair(QString("x264.mp4"), 70), qMakePair(QString("x265_faststart.mp4"), 50)}) {
+    for (const auto& cut : {qMakePair(QString("x264.mp4"), 70), qMakePair(QString("x265_faststart.mp4"), 50),
+                            qMakePair(QString("mono_aac_faststart.mp4"), 60)}) {
         Clip clip;
         clip.original = fixtures + "/" + cut.first;
         const quint64 kept = quint64(QFileInfo(clip.original).size()) * quint64(cut.second) / 100;
@@ -169,7 +171,7 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     window.OnInit();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QStringList damaged{clips[0].damaged, clips[1].damaged};
+    const QStringList damaged{clips[0].damaged, clips[1].damaged, clips[2].damaged};
     WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
     click(window.m_pAddImageBtn);
 
@@ -178,6 +180,7 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     ASSERT_TRUE(waitForSummaries(modals, 1));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
     EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->text(ColStatus), "Completed");
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Completed");
 
     // With a sample made the same way the clip without its box comes back.
     const QString sample = fixtures + "/ref_x264.mp4";
