@@ -10,17 +10,20 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,86 @@ struct Person
         Watch();
     }
 };
+
+// When the notice of the switch to the deep scan showed and hid, and what
+// it said.
+class SwitchNoticeWatch : public QObject
+{
+public:
+    SwitchNoticeWatch()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~SwitchNoticeWatch() override { qApp->removeEventFilter(this); }
+
+    QString text;
+    qint64 shownAt = -1;
+    qint64 hiddenAt = -1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* notice = qobject_cast<SwitchToDeepScanDialog*>(watched);
+        if (notice && event->type() == QEvent::Show && shownAt < 0) {
+            shownAt = m_clock.elapsed();
+            text = notice->DetailsLabel->text();
+        } else if (notice && event->type() == QEvent::Hide && shownAt >= 0 && hiddenAt < 0) {
+            hiddenAt = m_clock.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// Closes, while it lives, every message that ends a scan; the switching
+// notice is left to close by itself.
+class MessageCloser : public QObject
+{
+public:
+    MessageCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() && !qobject_cast<SwitchToDeepScanDialog*>(dialog))
+                dialog->done(QDialog::Rejected);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Starts the quick scan of `drive` in a shown results window on the APFS
+// worker thread and waits for its end.
+std::unique_ptr<ScanResults> QuickScanInWindow(tagDriveInfo* drive)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    pApp.m_pCurrentDrive = drive;
+    auto results = std::make_unique<ScanResults>();
+    results->show();
+    results->OnInitializeScan();
+    MessageCloser closer;
+    EXPECT_TRUE(results->OnStartScanningProcess());
+    EXPECT_TRUE(WaitFor([&results] { return results->m_threadAPFS.isFinished() && !pApp.m_bThreadBusy; }, 120000));
+    WaitFor([] { return false; }, 100);
+    return results;
+}
+
+void EndWindow(std::unique_ptr<ScanResults> results)
+{
+    results->hide();
+    results->CleanList();
+    results.reset();
+    pApp.m_pCurrentDrive = nullptr;
+}
 
 bool Md5Equal(const QString& path, const QByteArray& md5)
 {
@@ -212,4 +295,55 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
     results.reset();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_bImageSource = 0;
+}
+
+// A quick scan that finds nothing says so while it goes on as a deep scan:
+// the notice stays up long enough to be read, and closes before the deep
+// scan's results come.
+TEST(ApfsScanWindow, TheSwitchToTheDeepScanStaysUpToBeRead)
+{
+    QTemporaryDir dir;
+    const QString container = dir.filePath(QStringLiteral("empty.img"));
+    QFile file(container);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.resize(130LL * 1024 * 1024);
+    file.close();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), container}),
+              0);
+    tagDriveInfo drive;
+    ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Empty"), &drive));
+
+    SwitchNoticeWatch watch;
+    auto results = QuickScanInWindow(&drive);
+    EXPECT_EQ(pApp.m_bDeepScan, 1) << "the empty volume goes on as a deep scan";
+    EXPECT_EQ(watch.text, QStringLiteral("No data found in quick scan!\nSwitching to deep scan to find data in selected drive."));
+    ASSERT_GE(watch.shownAt, 0) << "no notice showed";
+    ASSERT_GE(watch.hiddenAt, 0) << "the notice stayed up after the scan";
+    EXPECT_GE(watch.hiddenAt - watch.shownAt, 1500) << "the notice was up for " << watch.hiddenAt - watch.shownAt << " ms";
+    EndWindow(std::move(results));
+}
+
+// With only photos asked for, the scan lists the photos and the folders on
+// the way to them; every other file and folder is left out.
+TEST(ApfsScanWindow, PhotosOnlyListsThePhotoAndTheFoldersAboveIt)
+{
+    tagDriveInfo drive;
+    ASSERT_TRUE(ApfsVolumeRecord(Fixture(QStringLiteral("clean.img")), QStringLiteral("Writer"), &drive));
+    unsigned char before[sizeof pApp.m_bRecoverSwitch];
+    std::memcpy(before, pApp.m_bRecoverSwitch, sizeof before);
+    const unsigned char photosOnly[6] = {0, 0, 0, 0, 0, 1};   // everything, ..., photos
+    std::memcpy(pApp.m_bRecoverSwitch, photosOnly, sizeof photosOnly);
+    auto results = QuickScanInWindow(&drive);
+    std::memcpy(pApp.m_bRecoverSwitch, before, sizeof before);
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    QStringList listed;
+    for (const FoundItem& item : FoundItems(2))
+        listed << item.path + (item.folder ? QStringLiteral("/") : QString());
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Photos/"), QStringLiteral("Photos/camera.jpg")}));
+    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    QStringList folders = TreeTexts(results->m_treeLeft->topLevelItem(0));
+    folders.removeFirst();   // the volume itself
+    EXPECT_EQ(folders, QStringList({QStringLiteral("Photos")}));
+    EndWindow(std::move(results));
 }
