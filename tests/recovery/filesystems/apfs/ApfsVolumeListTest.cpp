@@ -103,8 +103,8 @@ QList<_APFSVolumeEntry> VolumesOfTheEnumerator(const QString& image, unsigned in
     return volumes;
 }
 
-// The volume list of mkapfs's and the writer's containers, at 512- and
-// 4096-byte sectors, equals what pstat and fsapfsinfo report: name, UUID,
+// The volume list of mkapfs's, the writer's and a Mac's containers, at 512-
+// and 4096-byte sectors, equals what pstat and fsapfsinfo report: name, UUID,
 // superblock block, encryption, and the role (pstat names only role 0; the
 // writer's other roles are the ones it set).
 TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
@@ -117,6 +117,12 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
         file.resize(130LL * 1024 * 1024);
     }
     ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Mixed Name"), empty}), 0);
+    const QString mac = dir.filePath(QStringLiteral("apfs-mac.img"));
+    QProcess unpack;
+    unpack.setStandardOutputFile(mac);
+    unpack.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/mac-made/apfs.raw.gz")});
+    ASSERT_TRUE(unpack.waitForFinished(60000));
+    ASSERT_EQ(unpack.exitCode(), 0);
     struct Case
     {
         QString image;
@@ -129,6 +135,7 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
         {ApfsImage(QStringLiteral("data-role.img")), 0x0040},
         {ApfsImage(QStringLiteral("case-sensitive.img")), 0},
         {ApfsImage(QStringLiteral("many.img")), 0},
+        {mac, 0},
     };
     for (const Case& c : cases) {
         const QList<ListedVolume> fsapfs = VolumesOfFsapfsinfo(c.image);
