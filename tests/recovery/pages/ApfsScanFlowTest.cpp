@@ -131,9 +131,9 @@ private:
     QTimer m_timer;
 };
 
-// Starts the quick scan of `drive` in a shown results window on the APFS
-// worker thread and waits for its end.
-std::unique_ptr<ScanResults> QuickScanInWindow(tagDriveInfo* drive)
+// Starts the quick (or deep) scan of `drive` in a shown results window on
+// the APFS worker thread and waits for its end.
+std::unique_ptr<ScanResults> ScanInWindow(tagDriveInfo* drive, bool deep = false)
 {
     pApp.m_nEdition = 16;
     pApp.m_bCDMode = 0;
@@ -146,7 +146,7 @@ std::unique_ptr<ScanResults> QuickScanInWindow(tagDriveInfo* drive)
     results->show();
     results->OnInitializeScan();
     MessageCloser closer;
-    EXPECT_TRUE(results->OnStartScanningProcess());
+    EXPECT_TRUE(deep ? results->OnDeepScanFromDriveWindow() : results->OnStartScanningProcess());
     EXPECT_TRUE(WaitFor([&results] { return results->m_threadAPFS.isFinished() && !pApp.m_bThreadBusy; }, 120000));
     WaitFor([] { return false; }, 100);
     return results;
@@ -314,7 +314,7 @@ TEST(ApfsScanWindow, TheSwitchToTheDeepScanStaysUpToBeRead)
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Empty"), &drive));
 
     SwitchNoticeWatch watch;
-    auto results = QuickScanInWindow(&drive);
+    auto results = ScanInWindow(&drive);
     EXPECT_EQ(pApp.m_bDeepScan, 1) << "the empty volume goes on as a deep scan";
     EXPECT_EQ(watch.text, QStringLiteral("No data found in quick scan!\nSwitching to deep scan to find data in selected drive."));
     ASSERT_GE(watch.shownAt, 0) << "no notice showed";
@@ -324,26 +324,48 @@ TEST(ApfsScanWindow, TheSwitchToTheDeepScanStaysUpToBeRead)
 }
 
 // With only photos asked for, the scan lists the photos and the folders on
-// the way to them; every other file and folder is left out.
-TEST(ApfsScanWindow, PhotosOnlyListsThePhotoAndTheFoldersAboveIt)
+// the way to them; every other file and folder is left out. The deep scan
+// adds the photos it carves under "Raw Data".
+TEST(ApfsScanWindow, PhotosOnlyListsThePhotosAndTheFoldersAboveThem)
 {
     tagDriveInfo drive;
     ASSERT_TRUE(ApfsVolumeRecord(Fixture(QStringLiteral("clean.img")), QStringLiteral("Writer"), &drive));
     unsigned char before[sizeof pApp.m_bRecoverSwitch];
     std::memcpy(before, pApp.m_bRecoverSwitch, sizeof before);
     const unsigned char photosOnly[6] = {0, 0, 0, 0, 0, 1};   // everything, ..., photos
-    std::memcpy(pApp.m_bRecoverSwitch, photosOnly, sizeof photosOnly);
-    auto results = QuickScanInWindow(&drive);
-    std::memcpy(pApp.m_bRecoverSwitch, before, sizeof before);
-    EXPECT_EQ(pApp.m_bDeepScan, 0);
-    QStringList listed;
-    for (const FoundItem& item : FoundItems(2))
-        listed << item.path + (item.folder ? QStringLiteral("/") : QString());
-    listed.sort();
-    EXPECT_EQ(listed, QStringList({QStringLiteral("Photos/"), QStringLiteral("Photos/camera.jpg")}));
-    ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
-    QStringList folders = TreeTexts(results->m_treeLeft->topLevelItem(0));
-    folders.removeFirst();   // the volume itself
-    EXPECT_EQ(folders, QStringList({QStringLiteral("Photos")}));
-    EndWindow(std::move(results));
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        std::memcpy(pApp.m_bRecoverSwitch, photosOnly, sizeof photosOnly);
+        auto results = ScanInWindow(&drive, deep);
+        std::memcpy(pApp.m_bRecoverSwitch, before, sizeof before);
+        EXPECT_EQ(pApp.m_bDeepScan, deep ? 1 : 0);
+        QStringList files;
+        QStringList folders;
+        for (const FoundItem& item : FoundItems(2))
+            (item.folder ? folders : files) << item.path;
+        files.sort();
+        folders.sort();
+        ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+        QStringList tree = TreeTexts(results->m_treeLeft->topLevelItem(0));
+        tree.removeFirst();   // the volume itself
+        tree.sort();
+        if (!deep) {
+            EXPECT_EQ(files, QStringList({QStringLiteral("Photos/camera.jpg")}));
+            EXPECT_EQ(folders, QStringList({QStringLiteral("Photos")}));
+            EXPECT_EQ(tree, QStringList({QStringLiteral("Photos")}));
+        } else {
+            EXPECT_TRUE(files.contains(QStringLiteral("Photos/camera.jpg"))) << files.join(QLatin1Char(',')).toStdString();
+            for (const QString& file : files) {
+                const QString extension = file.section(QLatin1Char('.'), -1).toUpper();
+                EXPECT_TRUE(extension == QLatin1String("JPG") || extension == QLatin1String("JPEG")) << file.toStdString();
+                EXPECT_TRUE(file.startsWith(QLatin1String("Photos/")) || file.startsWith(QLatin1String("Raw Data/")))
+                    << file.toStdString();
+            }
+            for (const QString& folder : folders)
+                EXPECT_TRUE(folder == QLatin1String("Photos") || folder.startsWith(QLatin1String("Raw Data")))
+                    << folder.toStdString();
+            EXPECT_TRUE(folders.contains(QStringLiteral("Photos")));
+        }
+        EndWindow(std::move(results));
+    }
 }
