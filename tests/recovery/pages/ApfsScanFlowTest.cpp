@@ -12,6 +12,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/ApfsImages.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
@@ -23,7 +24,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +80,17 @@ struct Person
     }
 };
 
+// The program state of a scan started in the data edition's results window.
+void PrepareWindowScan()
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+}
+
 // When the notice of the switch to the deep scan showed and hid, and what
 // it said.
 class SwitchNoticeWatch : public QObject
@@ -135,12 +146,7 @@ private:
 // the APFS worker thread and waits for its end.
 std::unique_ptr<ScanResults> ScanInWindow(tagDriveInfo* drive, bool deep = false)
 {
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    pApp.m_bThreadBusy = 0;
-    if (!pApp.m_pAPFSEngine)
-        pApp.m_pAPFSEngine = new QAPFS;
+    PrepareWindowScan();
     pApp.m_pCurrentDrive = drive;
     auto results = std::make_unique<ScanResults>();
     results->show();
@@ -180,14 +186,9 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
     }();
 
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    pApp.m_bThreadBusy = 0;
+    PrepareWindowScan();
     std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
     pApp.m_bRecoverType[0] = 1;
-    if (!pApp.m_pAPFSEngine)
-        pApp.m_pAPFSEngine = new QAPFS;
     tagDriveInfo drive;
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
     pApp.m_pCurrentDrive = &drive;
@@ -264,12 +265,7 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
 // worker thread reports the failure, the window says so, and nothing is read.
 TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
 {
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    pApp.m_bThreadBusy = 0;
-    if (!pApp.m_pAPFSEngine)
-        pApp.m_pAPFSEngine = new QAPFS;
+    PrepareWindowScan();
     tagDriveInfo drive;
     const QString container = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.img");
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
@@ -303,13 +299,8 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
 TEST(ApfsScanWindow, TheSwitchToTheDeepScanStaysUpToBeRead)
 {
     QTemporaryDir dir;
-    const QString container = dir.filePath(QStringLiteral("empty.img"));
-    QFile file(container);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.resize(130LL * 1024 * 1024);
-    file.close();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), container}),
-              0);
+    const QString container = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
+    ASSERT_FALSE(container.isEmpty());
     tagDriveInfo drive;
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Empty"), &drive));
 

@@ -1,4 +1,5 @@
 #include "ApfsScanHarness.h"
+#include "tests/support/ApfsImages.h"
 #include "tests/recovery/carving/CarvingTestSupport.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
@@ -41,15 +42,7 @@ QMap<QString, ApfsItem> ByPath(const QList<ApfsItem>& items)
 // An empty container made by mkapfs.
 QString MakeEmptyContainer(QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("empty.img"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.resize(130LL * 1024 * 1024);
-    file.close();
-    QProcess mkapfs;
-    mkapfs.start(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), path});
-    mkapfs.waitForFinished(60000);
-    return mkapfs.exitCode() == 0 ? path : QString();
+    return MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
 }
 
 // Every block of an image that holds an object (a non-zero type word).
@@ -399,16 +392,6 @@ TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
     EXPECT_LT(files, all - 1);
 }
 
-// The container a Mac formatted and filled, unpacked into `dir`.
-QString MacContainer(QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("apfs-mac.img"));
-    QProcess unpack;
-    unpack.setStandardOutputFile(path);
-    unpack.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/mac-made/apfs.raw.gz")});
-    return unpack.waitForFinished(60000) && unpack.exitCode() == 0 ? path : QString();
-}
-
 // A file entry as fsapfsinfo shows it.
 struct FsapfsEntry
 {
@@ -471,7 +454,7 @@ QMap<QString, FsapfsEntry> EntriesOfFsapfsinfo(const QString& image)
 TEST(ApfsVariants, BothScansOfAMacContainerListWhatFsapfsinfoLists)
 {
     QTemporaryDir dir;
-    const QString mac = MacContainer(dir);
+    const QString mac = UnpackMacApfsContainer(dir.filePath(QStringLiteral("apfs-mac.img")));
     ASSERT_FALSE(mac.isEmpty());
     const QMap<QString, FsapfsEntry> theirs = EntriesOfFsapfsinfo(mac);
     ASSERT_TRUE(theirs.contains(QStringLiteral("a_directory/a_file")));

@@ -1,4 +1,5 @@
 #include "ApfsScanHarness.h"
+#include "tests/support/ApfsImages.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
@@ -110,19 +111,10 @@ QList<_APFSVolumeEntry> VolumesOfTheEnumerator(const QString& image, unsigned in
 TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
 {
     QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.img"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.resize(130LL * 1024 * 1024);
-    }
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Mixed Name"), empty}), 0);
-    const QString mac = dir.filePath(QStringLiteral("apfs-mac.img"));
-    QProcess unpack;
-    unpack.setStandardOutputFile(mac);
-    unpack.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/mac-made/apfs.raw.gz")});
-    ASSERT_TRUE(unpack.waitForFinished(60000));
-    ASSERT_EQ(unpack.exitCode(), 0);
+    const QString empty = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Mixed Name"));
+    ASSERT_FALSE(empty.isEmpty());
+    const QString mac = UnpackMacApfsContainer(dir.filePath(QStringLiteral("apfs-mac.img")));
+    ASSERT_FALSE(mac.isEmpty());
     struct Case
     {
         QString image;
@@ -175,13 +167,8 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
 TEST(ApfsVolumeList, WriterImagesAreCleanUnderApfsck)
 {
     QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.img"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.resize(130LL * 1024 * 1024);
-    }
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), empty}), 0);
+    const QString empty = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
+    ASSERT_FALSE(empty.isEmpty());
     for (const QString& image : {empty, ApfsImage(QStringLiteral("plain.img")), ApfsImage(QStringLiteral("many.img")),
                                  ApfsImage(QStringLiteral("case-sensitive.img"))}) {
         QProcess apfsck;
