@@ -5,7 +5,15 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
+
+namespace {
+
+// How long the notice of the switch to the deep scan stays up.
+constexpr qint64 kSwitchNoticeMilliseconds = 2000;
+
+} // namespace
 
 void ScanResults::OnInit()
 {
@@ -164,10 +172,19 @@ void ScanResults::SelectItemOfRightTree()
 
 void ScanResults::SwitchToDeepScanMode(bool show)
 {
+    m_switchNoticeShown.start();
     emit ShowSwitchToDeepScanMode(show);
 }
 
 void ScanResults::SwitchToDeepScanModeClose()
 {
+    // The scan thread waits with the deep scan until the notice has been up
+    // long enough to be read; a Stop ends the wait. The window's own thread
+    // cannot wait: it would hold up the very notice it shows.
+    if (QThread::currentThread() != thread() && m_switchNoticeShown.isValid()) {
+        while (!pApp.m_bStopProcess && m_switchNoticeShown.elapsed() < kSwitchNoticeMilliseconds)
+            QThread::msleep(20);
+    }
+    m_switchNoticeShown.invalidate();
     emit ShowSwitchToDeepScanModeClose();
 }

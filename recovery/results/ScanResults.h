@@ -605,6 +605,8 @@ private:
     bool m_bCleaning = false;      // the found entries are being freed
     QPoint m_ptDragOffset;
     SwitchToDeepScanDialog* m_dlgSwitchToDeepScan = nullptr;
+    // Since when the switching notice has been asked for: it stays up a while.
+    QElapsedTimer m_switchNoticeShown;
     // The extension guidance of the last deep-scan attempt, children of the window.
     QDialog* m_dlgAllowKext = nullptr;
     QDialog* m_dlgKextPending = nullptr;

@@ -20,12 +20,20 @@ constexpr long long kLookAheadSectors = 64;
 constexpr uint64_t kMaxAreaBlocks = 65536;
 constexpr unsigned int kMaxSpaceManagerRetries = 3;
 constexpr uint32_t kMaxLeafKeys = 202;
+// Object types of B-tree nodes and the flag of an enciphered object.
+constexpr uint32_t kTreeRoot = 0x00000002;
+constexpr uint32_t kTreeNode = 0x00000003;
+constexpr uint32_t kEncryptedObject = 0x10000000;
 
+// A leaf of a file-system tree, enciphered or not: a node below the root
+// (flags "leaf", level 0), or the root of a small tree that is its only
+// node (flags "root" and "leaf").
 bool CarriesLeafHeader(const unsigned char* sector)
 {
-    const uint32_t type = LoadLE32(sector + 24);
-    return LoadLE32(sector + 32) == 2 && (type == 0x00000003 || type == 0x10000003)
-           && LoadLE32(sector + 28) == 0x0E;
+    const uint32_t type = LoadLE32(sector + 24) & ~kEncryptedObject;
+    const uint32_t flagsAndLevel = LoadLE32(sector + 32);
+    return LoadLE32(sector + 28) == 0x0E
+           && ((type == kTreeNode && flagsAndLevel == 2) || (type == kTreeRoot && flagsAndLevel == 3));
 }
 
 } // namespace
@@ -45,6 +53,7 @@ bool QAPFS::RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t area
             continue;
         const long long xid = static_cast<long long>(LoadLE64(block.data() + 16));
         const long long omap = static_cast<long long>(LoadLE64(block.data() + 160));
+        m_nNextObjectId = std::max(m_nNextObjectId, static_cast<long long>(LoadLE64(block.data() + 88)));
         // Among copies of one transaction the one read first stays last in the map.
         QMap<long long, long long>::iterator it = pApp.m_mapNXSBCopies.find(xid);
         if (it == pApp.m_mapNXSBCopies.end())
@@ -70,6 +79,7 @@ void QAPFS::GetRawScanProcess()
             return;
         m_nBlockSize = blockSize;
         m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
+        m_nNextObjectId = static_cast<long long>(LoadLE64(block + 88));
         m_llAreaBase = static_cast<long long>(LoadLE64(block + 112));
         m_nAreaBlocks = LoadLE32(block + 104);
         RawScanNXSBBlocksAllCopiesTraverse(m_llAreaBase, m_nAreaBlocks, m_nBlockSize);
@@ -204,8 +214,10 @@ void QAPFS::RecordLeafNode(const unsigned char* sector, long long at, long long 
 {
     const uint32_t keys = LoadLE32(sector + 36);
     const long long oid = static_cast<long long>(LoadLE64(sector + 8));
-    if (keys < 1 || keys > kMaxLeafKeys || LoadLE16(sector + 34) != 0 || oid < 0 || oid == window / 8
-        || oid > m_nContainerBlocks)
+    // The node's id is virtual: below the container's block count, or, in a
+    // container of a few blocks, below the next id the container gives out.
+    const bool plausibleId = oid <= m_nContainerBlocks || oid < m_nNextObjectId;
+    if (keys < 1 || keys > kMaxLeafKeys || LoadLE16(sector + 34) != 0 || oid < 0 || oid == window / 8 || !plausibleId)
         return;
     if (auto* ref = NewListRecord<_APFSLeafNodeRef>()) {
         ref->llSectorOffset = at;
@@ -227,7 +239,8 @@ void QAPFS::ScanDataOnAPFSBlocks()
     // A damaged block count never sends the search past the end of the volume.
     if (m_nTotalSectors > 0 && m_nTotalSectors < INT64_MAX / 64)
         total = std::min(total, m_nTotalSectors * static_cast<long long>(m_nSectorMultiplier));
-    if (m_nContainerBlocks > 2048 && !pApp.m_bStopProcess && total > 0) {
+    // A small container is searched too: one of a few MiB holds files as well.
+    if (!pApp.m_bStopProcess && total > 0) {
         const unsigned int multiplier = m_nSectorMultiplier;
         const long long windowBytes = kWindowSectors * 512;
         // Left uninitialised: every read is followed by zeroing what it did not fill.

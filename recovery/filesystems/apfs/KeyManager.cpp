@@ -177,8 +177,8 @@ bool KeyManager::UnwrapKek(const KeybagEntry& entry, const char* password, uint8
         return false;
     const uint32_t flags = Flags(blob.unk_82);
     if (flags != 0 && flags != 0x10 && flags != 2) {
-        qWarning().noquote() << "Unknown KEK key flags 82/00 =" << QString::number(flags, 16)
-                             << ". Please file a bug report.";
+        qWarning().noquote().nospace() << "Unknown KEK key flags 82/00 = " << QString::number(flags, 16)
+                                       << ". Please file a bug report.";
         return false;
     }
     valid = true;
@@ -257,8 +257,8 @@ bool KeyManager::GetVolumeKey(uint8_t* key, const uint8_t* volumeUuid, const cha
         failure = ApfsUnlockFailure::None;
         return true;
     }
-    qWarning().noquote() << "Unknown VEK key flags 82/00 =" << QString::number(flags, 16)
-                         << ". Please file a bug report.";
+    qWarning().noquote().nospace() << "Unknown VEK key flags 82/00 = " << QString::number(flags, 16)
+                                   << ". Please file a bug report.";
     return false;
 }
 

@@ -116,6 +116,9 @@ public:
     long long m_nStartSector = 0;
     unsigned char m_bImageSource = 0;
     long long m_nContainerBlocks = 0;
+    // The next virtual object id the container gives out (newest superblock
+    // copy): the ids of its tree nodes lie below it.
+    long long m_nNextObjectId = 0;
     unsigned char m_bFusion = 0;
     uint16_t m_wRole = 0;
     QByteArray m_strPassword;

@@ -10,12 +10,15 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/ApfsImages.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,6 +80,92 @@ struct Person
     }
 };
 
+// The program state of a scan started in the data edition's results window.
+void PrepareWindowScan()
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bThreadBusy = 0;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+}
+
+// When the notice of the switch to the deep scan showed and hid, and what
+// it said.
+class SwitchNoticeWatch : public QObject
+{
+public:
+    SwitchNoticeWatch()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~SwitchNoticeWatch() override { qApp->removeEventFilter(this); }
+
+    QString text;
+    qint64 shownAt = -1;
+    qint64 hiddenAt = -1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* notice = qobject_cast<SwitchToDeepScanDialog*>(watched);
+        if (notice && event->type() == QEvent::Show && shownAt < 0) {
+            shownAt = m_clock.elapsed();
+            text = notice->DetailsLabel->text();
+        } else if (notice && event->type() == QEvent::Hide && shownAt >= 0 && hiddenAt < 0) {
+            hiddenAt = m_clock.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// Closes, while it lives, every message that ends a scan; the switching
+// notice is left to close by itself.
+class MessageCloser : public QObject
+{
+public:
+    MessageCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() && !qobject_cast<SwitchToDeepScanDialog*>(dialog))
+                dialog->done(QDialog::Rejected);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Starts the quick (or deep) scan of `drive` in a shown results window on
+// the APFS worker thread and waits for its end.
+std::unique_ptr<ScanResults> ScanInWindow(tagDriveInfo* drive, bool deep = false)
+{
+    PrepareWindowScan();
+    pApp.m_pCurrentDrive = drive;
+    auto results = std::make_unique<ScanResults>();
+    results->show();
+    results->OnInitializeScan();
+    MessageCloser closer;
+    EXPECT_TRUE(deep ? results->OnDeepScanFromDriveWindow() : results->OnStartScanningProcess());
+    EXPECT_TRUE(WaitFor([&results] { return results->m_threadAPFS.isFinished() && !pApp.m_bThreadBusy; }, 120000));
+    WaitFor([] { return false; }, 100);
+    return results;
+}
+
+void EndWindow(std::unique_ptr<ScanResults> results)
+{
+    results->hide();
+    results->CleanList();
+    results.reset();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
 bool Md5Equal(const QString& path, const QByteArray& md5)
 {
     QFile file(path);
@@ -97,14 +186,9 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
     }();
 
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    pApp.m_bThreadBusy = 0;
+    PrepareWindowScan();
     std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
     pApp.m_bRecoverType[0] = 1;
-    if (!pApp.m_pAPFSEngine)
-        pApp.m_pAPFSEngine = new QAPFS;
     tagDriveInfo drive;
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
     pApp.m_pCurrentDrive = &drive;
@@ -181,12 +265,7 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
 // worker thread reports the failure, the window says so, and nothing is read.
 TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
 {
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    pApp.m_bThreadBusy = 0;
-    if (!pApp.m_pAPFSEngine)
-        pApp.m_pAPFSEngine = new QAPFS;
+    PrepareWindowScan();
     tagDriveInfo drive;
     const QString container = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.img");
     ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Writer"), &drive));
@@ -212,4 +291,72 @@ TEST(ApfsScanWindow, VolumeThatCannotBeOpenedEndsWithTheFailureMessage)
     results.reset();
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_bImageSource = 0;
+}
+
+// A quick scan that finds nothing says so while it goes on as a deep scan:
+// the notice stays up long enough to be read, and closes before the deep
+// scan's results come.
+TEST(ApfsScanWindow, TheSwitchToTheDeepScanStaysUpToBeRead)
+{
+    QTemporaryDir dir;
+    const QString container = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
+    ASSERT_FALSE(container.isEmpty());
+    tagDriveInfo drive;
+    ASSERT_TRUE(ApfsVolumeRecord(container, QStringLiteral("Empty"), &drive));
+
+    SwitchNoticeWatch watch;
+    auto results = ScanInWindow(&drive);
+    EXPECT_EQ(pApp.m_bDeepScan, 1) << "the empty volume goes on as a deep scan";
+    EXPECT_EQ(watch.text, QStringLiteral("No data found in quick scan!\nSwitching to deep scan to find data in selected drive."));
+    ASSERT_GE(watch.shownAt, 0) << "no notice showed";
+    ASSERT_GE(watch.hiddenAt, 0) << "the notice stayed up after the scan";
+    EXPECT_GE(watch.hiddenAt - watch.shownAt, 1500) << "the notice was up for " << watch.hiddenAt - watch.shownAt << " ms";
+    EndWindow(std::move(results));
+}
+
+// With only photos asked for, the scan lists the photos and the folders on
+// the way to them; every other file and folder is left out. The deep scan
+// adds the photos it carves under "Raw Data".
+TEST(ApfsScanWindow, PhotosOnlyListsThePhotosAndTheFoldersAboveThem)
+{
+    tagDriveInfo drive;
+    ASSERT_TRUE(ApfsVolumeRecord(Fixture(QStringLiteral("clean.img")), QStringLiteral("Writer"), &drive));
+    unsigned char before[sizeof pApp.m_bRecoverSwitch];
+    std::memcpy(before, pApp.m_bRecoverSwitch, sizeof before);
+    const unsigned char photosOnly[6] = {0, 0, 0, 0, 0, 1};   // everything, ..., photos
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        std::memcpy(pApp.m_bRecoverSwitch, photosOnly, sizeof photosOnly);
+        auto results = ScanInWindow(&drive, deep);
+        std::memcpy(pApp.m_bRecoverSwitch, before, sizeof before);
+        EXPECT_EQ(pApp.m_bDeepScan, deep ? 1 : 0);
+        QStringList files;
+        QStringList folders;
+        for (const FoundItem& item : FoundItems(2))
+            (item.folder ? folders : files) << item.path;
+        files.sort();
+        folders.sort();
+        ASSERT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+        QStringList tree = TreeTexts(results->m_treeLeft->topLevelItem(0));
+        tree.removeFirst();   // the volume itself
+        tree.sort();
+        if (!deep) {
+            EXPECT_EQ(files, QStringList({QStringLiteral("Photos/camera.jpg")}));
+            EXPECT_EQ(folders, QStringList({QStringLiteral("Photos")}));
+            EXPECT_EQ(tree, QStringList({QStringLiteral("Photos")}));
+        } else {
+            EXPECT_TRUE(files.contains(QStringLiteral("Photos/camera.jpg"))) << files.join(QLatin1Char(',')).toStdString();
+            for (const QString& file : files) {
+                const QString extension = file.section(QLatin1Char('.'), -1).toUpper();
+                EXPECT_TRUE(extension == QLatin1String("JPG") || extension == QLatin1String("JPEG")) << file.toStdString();
+                EXPECT_TRUE(file.startsWith(QLatin1String("Photos/")) || file.startsWith(QLatin1String("Raw Data/")))
+                    << file.toStdString();
+            }
+            for (const QString& folder : folders)
+                EXPECT_TRUE(folder == QLatin1String("Photos") || folder.startsWith(QLatin1String("Raw Data")))
+                    << folder.toStdString();
+            EXPECT_TRUE(folders.contains(QStringLiteral("Photos")));
+        }
+        EndWindow(std::move(results));
+    }
 }

@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/VolumeRecord.h"
@@ -108,7 +109,9 @@ void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlide
 
 void CatchNextMessage(QString* text)
 {
-    AnswerNextModal([text](QDialog* dialog) {
+    // The notice of the switch to the deep scan is no message: it closes by itself.
+    const auto message = [](QDialog* dialog) { return !qobject_cast<SwitchToDeepScanDialog*>(dialog); };
+    AnswerNextModalWhere(message, [text](QDialog* dialog) {
         text->clear();
         for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
             *text += edit->toPlainText();

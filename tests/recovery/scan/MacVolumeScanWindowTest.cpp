@@ -201,9 +201,9 @@ protected:
         }, 180000);
     }
 
-    // Lists, scans, marks the volume with clicks and recovers it into
-    // m_destination; the saved files by path below "#Root".
-    void ScanAndRecoverAll()
+    // Lists, scans (the quick or the deep scan), marks the volume with clicks
+    // and recovers it into m_destination; the saved files by path below "#Root".
+    void ScanAndRecoverAll(bool deep = false)
     {
         const MacVolume& v = GetParam();
         const QList<tagDriveInfo> volumes = ListVolumes();
@@ -216,7 +216,7 @@ protected:
             EXPECT_EQ(m_listedName, QString::fromUtf8(v.name));
         }
 
-        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
@@ -432,6 +432,27 @@ TEST_P(MacApfsDetails, ResourceForkAndAttributesSavedAsTheHfsPlusTwinHoldsThem)
     EXPECT_EQ(SavedAttribute(m_saved.value(attributed), "myxattr"),
               ReadWithIcat(twin, attributeInode + QStringLiteral("-4354-2")));
 }
+
+// The deep scan of the container a Mac made, started from the window,
+// finds its files in the leaves it reads: every file the outside reader
+// copies out is saved with its bytes.
+using MacApfsDeepScan = MacVolumeScanWindow;
+
+TEST_P(MacApfsDeepScan, RecoverSavesWhatTheOutsideReaderReads)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll(true));
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    ExpectSavedAsTheReference(GetParam(), m_saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, MacApfsDeepScan,
+                         ::testing::Values(MacVolume{"ApfsMacWhole", "macvol/apfs-mac.img", 1, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"},
+                                           MacVolume{"ApfsMacWhole4K", "macvol/apfs-mac.img", 8, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"},
+                                           MacVolume{"ApfsMacGpt", "macvol/apfs-mac-gpt.img", 1, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Volumes, MacApfsDetails,
                          ::testing::Values(MacVolume{"ApfsMac", "macvol/apfs-mac.img", 1, "APFS",

@@ -99,13 +99,13 @@ void CloseCompletionDialogs()
     QApplication::processEvents();
 }
 
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive)
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep)
 {
     pApp.m_pCurrentDrive = drive;
     window = std::make_unique<ScanResults>();
     window->OnInitializeScan();
     pApp.m_pCurrentDrive = drive;
-    if (!window->OnStartScanningProcess())
+    if (!(deep ? window->OnDeepScanFromDriveWindow() : window->OnStartScanningProcess()))
         return false;
     window->show();
     return true;

@@ -19,9 +19,10 @@ class ScanResults;
 
 void CloseCompletionDialogs();
 
-// A results window, shown, that scans `drive` as the drive page starts it;
+// A results window, shown, that scans `drive` as the drive page starts it
+// (the quick scan, or the deep scan of the window's Deep Scan);
 // false when the scan does not start.
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive);
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false);
 
 // Closes the completion dialogs, gives up the window's list and the window,
 // and leaves no drive selected.

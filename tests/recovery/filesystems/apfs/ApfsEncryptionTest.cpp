@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <cstring>
 #include <string>
@@ -97,6 +98,36 @@ TEST(ApfsEncryption, KeybagVariantsOpenAsTheirKeysAllow)
             EXPECT_EQ(QString::fromStdString(hint), Text(manifest, "hint"));
         }
     }
+}
+
+// Key flags the format does not know open nothing and are named, one line
+// each, on the error stream.
+TEST(ApfsEncryption, UnknownKeyFlagsAreNamedAndOpenNothing)
+{
+    const QJsonObject variants = EncryptedManifest().value(QStringLiteral("variants")).toObject();
+    static QStringList lines;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    const struct
+    {
+        const char* variant;
+        const char* line;
+    } cases[] = {
+        {"kek-flags-5", "Unknown KEK key flags 82/00 = 5. Please file a bug report."},
+        {"vek-flags-5", "Unknown VEK key flags 82/00 = 5. Please file a bug report."},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        const QString image = EncryptedImage(Text(variants.value(QLatin1String(c.variant)).toObject(), "image"));
+        SCOPED_TRACE(image.toStdString());
+        ApfsCrypto crypto;
+        ASSERT_TRUE(crypto.NXSBInit(1, image, 0));
+        EXPECT_FALSE(crypto.APSBInit(image, 0, VolumeBlock(), Password()));
+        EXPECT_EQ(crypto.LastFailure(), ApfsUnlockFailure::DamagedKeybag);
+        EXPECT_FALSE(crypto.HasKey());
+        EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(), std::string(c.line));
+    }
+    qInstallMessageHandler(previous);
 }
 
 // Wrong and empty passwords are refused as wrong, and nothing is decrypted.

@@ -1,4 +1,5 @@
 #include "ApfsScanHarness.h"
+#include "tests/support/ApfsImages.h"
 #include "tests/recovery/carving/CarvingTestSupport.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
@@ -9,6 +10,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QMap>
@@ -40,15 +42,7 @@ QMap<QString, ApfsItem> ByPath(const QList<ApfsItem>& items)
 // An empty container made by mkapfs.
 QString MakeEmptyContainer(QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("empty.img"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.resize(130LL * 1024 * 1024);
-    file.close();
-    QProcess mkapfs;
-    mkapfs.start(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), path});
-    mkapfs.waitForFinished(60000);
-    return mkapfs.exitCode() == 0 ? path : QString();
+    return MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
 }
 
 // Every block of an image that holds an object (a non-zero type word).
@@ -416,6 +410,107 @@ TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
     EXPECT_EQ(pApp.m_bDeepScan, 0);
     EXPECT_GT(files, 0);
     EXPECT_LT(files, all - 1);
+}
+
+// A file entry as fsapfsinfo shows it.
+struct FsapfsEntry
+{
+    long long size = 0;      // -1 for a folder; a link's target length
+    long long modified = 0;  // seconds since 1970
+    bool plain = false;      // a regular file whose data fork holds its bytes
+    bool kept = false;       // listed by the scans: folders, files with data, links, resource forks
+    bool operator==(const FsapfsEntry& o) const { return size == o.size && modified == o.modified; }
+};
+
+// fsapfsinfo's file entries of a container, by path below the volume.
+QMap<QString, FsapfsEntry> EntriesOfFsapfsinfo(const QString& image)
+{
+    QMap<QString, FsapfsEntry> entries;
+    auto run = [](const QStringList& arguments) {
+        QProcess info;
+        info.start(QStringLiteral("fsapfsinfo"), arguments);
+        info.waitForFinished(60000);
+        return QString::fromUtf8(info.readAllStandardOutput());
+    };
+    for (const QString& line : run({QStringLiteral("-H"), image}).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('/')))
+            continue;
+        const QString path = line.section(QLatin1Char('/'), 2);   // below /{volume}/
+        if (path.isEmpty())
+            continue;
+        FsapfsEntry entry;
+        QString mode;
+        QString target;
+        bool fork = false;
+        for (const QString& field : run({QStringLiteral("-F"), QLatin1Char('/') + path, image}).split(QLatin1Char('\n'))) {
+            const QString key = field.section(QLatin1Char(':'), 0, 0).trimmed();
+            const QString value = field.section(QLatin1Char(':'), 1).trimmed();
+            if (key == QLatin1String("Size"))
+                entry.size = value.toLongLong();
+            else if (key == QLatin1String("Modification time"))
+                entry.modified = QDateTime::fromString(value.left(19), Qt::ISODate).toSecsSinceEpoch();
+            else if (key == QLatin1String("File mode"))
+                mode = value;
+            else if (key == QLatin1String("Symbolic link target"))
+                target = value;
+            else if (field.trimmed().endsWith(QLatin1String(": com.apple.ResourceFork")))
+                fork = true;
+        }
+        if (mode.startsWith(QLatin1Char('d')))
+            entry.size = -1;
+        else if (mode.startsWith(QLatin1Char('l')))
+            entry.size = target.toUtf8().size();
+        entry.plain = mode.startsWith(QLatin1Char('-')) && entry.size > 0;
+        entry.kept = entry.size != 0 || fork;
+        entries.insert(path, entry);
+    }
+    return entries;
+}
+
+// Both scans of the container a Mac made list what fsapfsinfo lists
+// (folders, files with data, the link, the file whose content is its
+// resource fork), with its sizes and modification times, and read the
+// same bytes.
+TEST(ApfsVariants, BothScansOfAMacContainerListWhatFsapfsinfoLists)
+{
+    QTemporaryDir dir;
+    const QString mac = UnpackMacApfsContainer(dir.filePath(QStringLiteral("apfs-mac.img")));
+    ASSERT_FALSE(mac.isEmpty());
+    const QMap<QString, FsapfsEntry> theirs = EntriesOfFsapfsinfo(mac);
+    ASSERT_TRUE(theirs.contains(QStringLiteral("a_directory/a_file")));
+    QMap<QString, FsapfsEntry> expected;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        if (it->kept)
+            expected.insert(it.key(), *it);
+    QMap<QString, QByteArray> quickBytes;
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(mac, 1));
+        QMap<QString, FsapfsEntry> ours;
+        const QList<ApfsItem> scanned = harness.Scan(deep);
+        for (const ApfsItem& item : scanned) {
+            if (item.path.startsWith(QLatin1String("Raw Data")))
+                continue;   // carved from the free space, not in the file system
+            FsapfsEntry entry;
+            entry.size = item.folder ? -1 : item.size;
+            entry.modified = static_cast<long long>(item.record->qwModifyTime);
+            ours.insert(item.path, entry);
+            if (!theirs.value(item.path).plain)
+                continue;
+            const QByteArray bytes = harness.Read(item);
+            EXPECT_EQ(bytes.size(), item.size) << item.path.toStdString();
+            if (!deep)
+                quickBytes.insert(item.path, bytes);
+            else
+                EXPECT_TRUE(bytes == quickBytes.value(item.path)) << item.path.toStdString();
+        }
+        EXPECT_EQ(ours.keys().join(QLatin1Char(',')).toStdString(), expected.keys().join(QLatin1Char(',')).toStdString());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            EXPECT_EQ(ours.value(it.key()).size, it->size) << "size of " << it.key().toStdString();
+            EXPECT_EQ(ours.value(it.key()).modified, it->modified) << "time of " << it.key().toStdString();
+        }
+    }
 }
 
 // An empty container has nothing to list: the quick scan goes on as a deep scan.

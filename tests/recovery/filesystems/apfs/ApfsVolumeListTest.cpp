@@ -1,4 +1,5 @@
 #include "ApfsScanHarness.h"
+#include "tests/support/ApfsImages.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
@@ -103,20 +104,17 @@ QList<_APFSVolumeEntry> VolumesOfTheEnumerator(const QString& image, unsigned in
     return volumes;
 }
 
-// The volume list of mkapfs's and the writer's containers, at 512- and
-// 4096-byte sectors, equals what pstat and fsapfsinfo report: name, UUID,
+// The volume list of mkapfs's, the writer's and a Mac's containers, at 512-
+// and 4096-byte sectors, equals what pstat and fsapfsinfo report: name, UUID,
 // superblock block, encryption, and the role (pstat names only role 0; the
 // writer's other roles are the ones it set).
 TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
 {
     QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.img"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.resize(130LL * 1024 * 1024);
-    }
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Mixed Name"), empty}), 0);
+    const QString empty = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Mixed Name"));
+    ASSERT_FALSE(empty.isEmpty());
+    const QString mac = UnpackMacApfsContainer(dir.filePath(QStringLiteral("apfs-mac.img")));
+    ASSERT_FALSE(mac.isEmpty());
     struct Case
     {
         QString image;
@@ -129,6 +127,7 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
         {ApfsImage(QStringLiteral("data-role.img")), 0x0040},
         {ApfsImage(QStringLiteral("case-sensitive.img")), 0},
         {ApfsImage(QStringLiteral("many.img")), 0},
+        {mac, 0},
     };
     for (const Case& c : cases) {
         const QList<ListedVolume> fsapfs = VolumesOfFsapfsinfo(c.image);
@@ -168,13 +167,8 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
 TEST(ApfsVolumeList, WriterImagesAreCleanUnderApfsck)
 {
     QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.img"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.resize(130LL * 1024 * 1024);
-    }
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkapfs"), {QStringLiteral("-L"), QStringLiteral("Empty"), empty}), 0);
+    const QString empty = MakeEmptyApfsContainer(dir.filePath(QStringLiteral("empty.img")), QStringLiteral("Empty"));
+    ASSERT_FALSE(empty.isEmpty());
     for (const QString& image : {empty, ApfsImage(QStringLiteral("plain.img")), ApfsImage(QStringLiteral("many.img")),
                                  ApfsImage(QStringLiteral("case-sensitive.img"))}) {
         QProcess apfsck;
