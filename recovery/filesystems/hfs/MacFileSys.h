@@ -222,7 +222,8 @@ private:
     uint64_t ResourceForkSize(const CatalogRecord& record) const;
     void OnUpdateFolderHierarchy();
     void UpdateFileEntriesSize();
-    void MoveIntoDirectoryLinks();
+    void MoveEntriesIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
+    void MoveFoldersIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
 
     void WalkForeignFragments();
     void MakeCarver();

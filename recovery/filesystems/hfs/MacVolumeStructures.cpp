@@ -213,6 +213,11 @@ uint16_t MacFileSys::GetCatalogFileNodeSize_BadHeader()
     unsigned long counts[kMaxNodeDistance + 1] = {};
     emit ProcessInfo(tr("Getting catalog file node size..."));
     const unsigned int bytes = SectorBytes();
+    uint64_t total = 0;
+    for (const ExtentInfo* e = m_catalogFile.head; e; e = e->pNext)
+        total += SectorsOnSource(ExtentSector(*e), ExtentBytes(*e) / bytes);
+    emit SetMaxProgress(static_cast<unsigned long>(total));
+    pApp.m_nProgressCount = 0;
     std::vector<unsigned char> sector(bytes);
     for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
         const uint64_t first = ExtentSector(*e);

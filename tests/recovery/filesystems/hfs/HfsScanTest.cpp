@@ -341,6 +341,123 @@ INSTANTIATE_TEST_SUITE_P(
                                    WriterVolume::HeadersAndCatalogHeader}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the scan window reads while the engine works, in order: each step's
+// text, each length its progress bar is given ("bar N") and each point the
+// bar is moved to ("at N").
+struct ScanSteps
+{
+    QStringList log;
+
+    void Follow(MacFileSys& engine)
+    {
+        QObject::connect(&engine, &MacFileSys::ProcessInfo, [this](const QString& text) { log << text; });
+        QObject::connect(&engine, &MacFileSys::SetMaxProgress,
+                         [this](unsigned long length) { log << QStringLiteral("bar %1").arg(length); });
+        QObject::connect(&engine, &MacFileSys::SetProgress,
+                         [this](unsigned long at) { log << QStringLiteral("at %1").arg(at); });
+    }
+    static bool IsBar(const QString& line)
+    {
+        return line.startsWith(QLatin1String("bar ")) || line.startsWith(QLatin1String("at "));
+    }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const QString& line : log)
+            if (!IsBar(line))
+                texts << line;
+        return texts;
+    }
+    // The furthest point of the bar from `text` on, while the texts that
+    // follow it start with `continued`.
+    unsigned long Furthest(const QString& text, const QString& continued) const
+    {
+        unsigned long furthest = 0;
+        for (int i = log.indexOf(text) + 1; i > 0 && i < log.size(); ++i) {
+            if (log[i].startsWith(QLatin1String("at ")))
+                furthest = qMax(furthest, log[i].mid(3).toULong());
+            else if (!IsBar(log[i]) && !log[i].startsWith(continued))
+                break;
+        }
+        return furthest;
+    }
+    QString After(const QString& text) const { return log.value(log.indexOf(text) + 1); }
+    QString Before(const QString& text) const { return log.value(log.indexOf(text) - 1); }
+};
+
+QString WriterImage(const QTemporaryDir& dir, bool directoryLink, int bulkFiles, HfsVolumeWriter::Layout& layout)
+{
+    const QString path = dir.filePath(QStringLiteral("steps.img"));
+    QFile image(path);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(4 << 20))
+        return QString();
+    image.close();
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    writer.directoryLink = directoryLink;
+    writer.bulkFiles = bulkFiles;
+    return writer.WriteOver(path, &layout) ? path : QString();
+}
+
+// A quick scan of a volume with file and directory hard links names each
+// step of the hierarchy's repair, in order, before the tree is built; the
+// entries step's bar is as long as the entries found (and the root's).
+TEST(HfsScanSteps, TheQuickScanNamesEachStepOfTheHierarchyRepair)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString image = WriterImage(dir, true, 0, layout);
+    ASSERT_FALSE(image.isEmpty());
+    HfsScanHarness harness;
+    ScanSteps steps;
+    steps.Follow(harness.engine);
+    ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false).isEmpty());
+    const QStringList expected = {QStringLiteral("Gathering files and folders information..."),
+                                  QStringLiteral("Updating file entries information..."),
+                                  QStringLiteral("Updating file entries size..."),
+                                  QStringLiteral("Updating directory information..."),
+                                  QStringLiteral("Creating directory tree...")};
+    EXPECT_TRUE(steps.Texts() == expected) << steps.log.join(QLatin1Char('|')).toStdString();
+    const unsigned long bar = steps.After(expected[1]).mid(4).toULong();
+    EXPECT_GE(bar, static_cast<unsigned long>(pApp.m_nFilesFound));
+    EXPECT_LE(bar, static_cast<unsigned long>(pApp.m_nFilesFound) + 1);
+    EXPECT_GE(pApp.m_nFilesFound, 8u);
+}
+
+// A catalog of many nodes whose header node is lost: the node-size recovery
+// says what it does and gives its bar the catalog's sectors. The deep scan's search says
+// it searches the unused blocks and where it reads, on a bar of 100.
+TEST(HfsScanSteps, TheRecoveryAndTheDeepSearchSayWhatTheyRead)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString image = WriterImage(dir, false, 200, layout);
+    ASSERT_FALSE(image.isEmpty());
+    ZeroBytes(image, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    const QString recovery = QStringLiteral("Getting catalog file node size...");
+    {
+        HfsScanHarness harness;
+        ScanSteps steps;
+        steps.Follow(harness.engine);
+        ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false).isEmpty());
+        EXPECT_EQ(pApp.m_bDeepScan, 0) << steps.log.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(steps.log.contains(recovery));
+        EXPECT_EQ(steps.After(recovery).toStdString(), QStringLiteral("bar %1").arg(layout.catalogNodes * 8).toStdString());
+    }
+    HfsScanHarness harness;
+    ScanSteps steps;
+    steps.Follow(harness.engine);
+    ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false, true).isEmpty());
+    const QString search = QStringLiteral("Searching Unused Blocks...");
+    ASSERT_TRUE(steps.log.contains(search)) << steps.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(steps.Before(search).toStdString(), "bar 100");
+    EXPECT_EQ(steps.After(search).toStdString(), "Reading Cluster 0 of 8192");
+    // Four chunks of 1 MiB: the last starts three quarters of the way.
+    const unsigned long furthest = steps.Furthest(search, QStringLiteral("Reading Cluster "));
+    EXPECT_GE(furthest, 75u);
+    EXPECT_LE(furthest, 100u);
+}
+
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
 TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
