@@ -458,6 +458,41 @@ TEST(HfsScanSteps, TheRecoveryAndTheDeepSearchSayWhatTheyRead)
     EXPECT_LE(furthest, 100u);
 }
 
+// A deep scan of a volume whose catalog header node is lost, the volume
+// header sound: the node-size recovery reads the catalog where its blocks
+// lie. A file's data that happens to end a sector with the bytes 00 0E
+// where the catalog's block numbers would point if read as sectors does not
+// set the node size: every file of the catalog is found.
+TEST(HfsPlusDeepScan, RecoversTheCatalogNodeSizeFromTheCatalogsOwnBlocks)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString sound = WriterImage(dir, false, 200, layout);
+    ASSERT_FALSE(sound.isEmpty());
+    const QString image = dir.filePath(QStringLiteral("damaged.img"));
+    ASSERT_TRUE(QFile::copy(sound, image));
+    ZeroBytes(image, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 sector = layout.catalogBlock + layout.catalogNodes / 2;
+        ASSERT_LT(sector * 512, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize) << "not a file's block";
+        ASSERT_TRUE(file.seek(sector * 512 + 510));
+        ASSERT_EQ(file.write(QByteArray("\x00\x0E", 2)), 2);
+    }
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours = ByPath(harness.Scan(image, 0, (4 << 20) / 512, false, true));
+    EXPECT_EQ(harness.engine.m_nCatalogNodeSize, HfsVolumeWriter::kBlockSize);
+    int files = 0;
+    for (const ListedItem& it : ListWithFls(sound)) {
+        if (it.folder)
+            continue;
+        ++files;
+        EXPECT_TRUE(ours.contains(it.path)) << it.path.toStdString();
+    }
+    EXPECT_GT(files, 200);
+}
+
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
 TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
