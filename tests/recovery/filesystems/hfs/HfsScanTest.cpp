@@ -493,6 +493,49 @@ TEST(HfsPlusDeepScan, RecoversTheCatalogNodeSizeFromTheCatalogsOwnBlocks)
     EXPECT_GT(files, 200);
 }
 
+// FAT16 volumes of 1 and 4 sectors a cluster (mkfs.fat, mtools) with an
+// HFS+ volume written over their start: the deep scan finds the former
+// volume's folders in the free blocks, settles its cluster size from their
+// distances, and lists every file fls lists with the bytes icat reads, read
+// where the saver reads them (the file's first cluster counted from the
+// cluster base it carries, in one run), the photos in the one folder "Trip".
+// (The root directory is overwritten: the folders it named go by cluster.)
+TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerFatVolumeWithTheirBytes)
+{
+    for (const int spc : {1, 4}) {
+        SCOPED_TRACE(spc);
+        const QString former = HfsFixture(QStringLiteral("former-fat-s%1.img").arg(spc));
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("over.img"));
+        ASSERT_TRUE(QFile::copy(former, image));
+        HfsVolumeWriter writer;
+        ASSERT_TRUE(writer.WriteOver(image));
+        HfsScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(image, 0, QFileInfo(image).size() / 512, false, true);
+        QMap<QString, FoundItem> byName;
+        for (const FoundItem& item : found)
+            if (!item.folder && item.record && item.record->bFileSystem == 1)
+                byName.insert(item.path.section(QLatin1Char('/'), -1), item);
+        QFile bytes(image);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        int files = 0;
+        for (const ListedItem& it : ListWithFls(former)) {
+            if (it.folder || it.deleted)
+                continue;
+            ++files;
+            const FoundItem item = byName.value(it.path.section(QLatin1Char('/'), -1));
+            ASSERT_TRUE(item.record) << it.path.toStdString() << " not found";
+            if (it.path.startsWith(QLatin1String("Photos/Trip/")))
+                EXPECT_EQ(item.path.section(QLatin1Char('/'), -2, -2), QStringLiteral("Trip"));
+            const tagNTDIR& e = *item.record;
+            EXPECT_EQ(e.bSectorsPerCluster, spc);
+            ASSERT_TRUE(bytes.seek(qint64(e.qwDataAreaStart + e.bSectorsPerCluster * e.qwStartLocation) * 512));
+            EXPECT_TRUE(bytes.read(e.llFileSize) == ReadWithIcat(former, it.inode)) << it.path.toStdString();
+        }
+        EXPECT_EQ(files, 4);
+    }
+}
+
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
 TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
