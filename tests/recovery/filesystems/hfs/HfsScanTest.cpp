@@ -2,6 +2,8 @@
 #include "HfsVolumeWriter.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
 #include "tests/support/SleuthKit.h"
@@ -534,6 +536,61 @@ TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerFatVolumeWithTheirBytes)
         }
         EXPECT_EQ(files, 4);
     }
+}
+
+// An NTFS volume (mkntfs, ntfscp) reformatted as HFS+ from the same start,
+// the new volume's own blocks beyond the old one's: the deep scan lists the
+// FILE records left in the free blocks under "NTFS Folders", each file with
+// the size icat gives and, for those whose data lies in clusters, the bytes
+// icat reads at the first data sector the record names, counted in the
+// cluster size the sizes voted for.
+TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerNtfsVolume)
+{
+    if (!pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys = new NTFileSys;   // as the program makes it at start
+    const QString former = HfsFixture(QStringLiteral("former-ntfs.img"));
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("over.img"));
+    ASSERT_TRUE(QFile::copy(former, image));
+    {
+        QFile out(image);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite) && out.resize(24 << 20));
+    }
+    HfsVolumeWriter writer;
+    writer.firstBlock = (20 << 20) / HfsVolumeWriter::kBlockSize;
+    ASSERT_TRUE(writer.WriteOver(image));
+    HfsScanHarness harness;
+    QMap<QString, FoundItem> ntfs;
+    for (const FoundItem& item : harness.Scan(image, 0, (24 << 20) / 512, false, true))
+        if (item.path.startsWith(QLatin1String("NTFS Folders/")) && !item.folder)
+            ntfs.insert(item.path.section(QLatin1Char('/'), -1), item);
+    EXPECT_EQ(harness.engine.m_ntfsRecords.sectorsPerCluster, 8);
+    QFile bytes(image);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const AbsoluteSectorRead readSectors = [&bytes](long long sector, unsigned long count, unsigned char* buffer) {
+        const qint64 length = static_cast<qint64>(count) * 512;
+        return bytes.seek(sector * 512) && bytes.read(reinterpret_cast<char*>(buffer), length) == length;
+    };
+    int files = 0, inClusters = 0;
+    for (const ListedItem& listed : ListWithFls(former)) {
+        if (listed.folder || listed.path.startsWith(QLatin1Char('$')) || listed.path.contains(QLatin1Char('/')))
+            continue;
+        ++files;
+        ASSERT_TRUE(ntfs.contains(listed.path)) << listed.path.toStdString();
+        const tagNTDIR& e = *ntfs.value(listed.path).record;
+        EXPECT_EQ(e.bFileSystem, 2);
+        const QByteArray theirs = ReadWithIcat(former, listed.inode);
+        EXPECT_EQ(e.llFileSize, theirs.size()) << listed.path.toStdString();
+        const long long first =
+            ForeignNtfsDataSector(e, 1, harness.engine.m_ntfsRecords.sectorsPerCluster, 0, readSectors);
+        if (first == 0)
+            continue;   // kept in the record itself
+        ++inClusters;
+        ASSERT_TRUE(bytes.seek(first * 512));
+        EXPECT_TRUE(bytes.read(e.llFileSize) == theirs) << listed.path.toStdString();
+    }
+    EXPECT_EQ(files, 4);
+    EXPECT_EQ(inClusters, 3);
 }
 
 // A volume without any volume header or catalog node: the quick scan
