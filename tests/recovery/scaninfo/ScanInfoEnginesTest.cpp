@@ -3,6 +3,7 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
+#include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
 #include "tests/recovery/filesystems/hfs/HfsScanHarness.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -138,6 +139,36 @@ TEST_P(ExFatScanInfo, SavedScanReloadsAndReadsAsIcat)
 INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
+
+// An exFAT deep scan that met the catalog of a former HFS+ volume, saved and
+// loaded again with both engines emptied in between: the HFS+ engine stands
+// for the former volume again and reads the recovered files as before.
+TEST(ExFatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("exfat-over-hfs.img"));
+    ASSERT_TRUE(WriteFormerHfsVolume(ExFatImage(QStringLiteral("exfat-moved.img")), image));
+    ExFatScanHarness harness;
+    harness.Scan(image, true);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 3;
+    pApp.m_pExFAT = &harness.engine;
+    ExpectFormerHfsFiles(FoundItems(1));
+    MacFileSys* mac = pApp.m_pMacFileSys;
+    ASSERT_NE(mac, nullptr);
+
+    const QString file = ScratchPath(QStringLiteral("exfat-over-hfs.scan"));
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineExFat, 1, [&harness, mac] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+        mac->CleanList();
+        mac->OnInit();
+    });
+    pApp.m_pMacFileSys = mac;
+    ExpectFormerHfsFiles(FoundItems(1));
+}
 
 TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
 {

@@ -1,0 +1,116 @@
+#include "recovery/scaninfo/ScanInfoForeignCatalog.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
+#include "recovery/scaninfo/ScanInfoWriter.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace ScanInfoFormat;
+
+namespace {
+
+constexpr quint64 kLargestBlockBytes = 65536;
+
+const MacFileSys* HeldCatalog()
+{
+    const MacFileSys* engine = pApp.m_pMacFileSys;
+    return engine && engine->HoldsForeignCatalog() ? engine : nullptr;
+}
+
+template <class T>
+void Put(unsigned char* record, unsigned int at, T value)
+{
+    std::memcpy(record + at, &value, sizeof value);
+}
+
+template <class T>
+T Get(const unsigned char* record, unsigned int at)
+{
+    T value;
+    std::memcpy(&value, record + at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPerBlock)
+{
+    const MacFileSys* engine = HeldCatalog();
+    PutField16(header, 211, engine ? static_cast<quint16>(engine->m_nSectorsPerBlock) : defaultSectorsPerBlock);
+    if (!engine)
+        return;
+    PutField16(header, 267, engine->m_nCatalogNodeSize);
+    PutField32(header, 281, static_cast<quint32>(engine->m_catalogFragments.Count()));
+    PutField32(header, 285, static_cast<quint32>(engine->m_extentsLeaves.size()));
+}
+
+void WriteForeignCatalog(ScanInfoWriter& writer)
+{
+    const MacFileSys* engine = HeldCatalog();
+    if (!engine)
+        return;
+    // The link fields mean nothing outside this process: they stay zero.
+    for (const ExtentInfo* e = engine->m_catalogFragments.head; e; e = e->pNext) {
+        unsigned char record[kRecord29Bytes] = {};
+        Put<quint64>(record, 0, e->qwStart);
+        Put<quint32>(record, 8, e->dwCount);
+        Put<quint32>(record, 12, engine->m_nCatalogNodeSize);
+        record[20] = 0;   // HFS+ keys
+        writer.Write(record, sizeof record);
+    }
+    quint32 order = 0;
+    for (const HfsExtentsLeaf& leaf : engine->m_extentsLeaves) {
+        unsigned char record[kRecord32Bytes] = {};
+        Put<quint64>(record, 0, leaf.startSector);
+        Put<quint32>(record, 8, leaf.sectorCount);
+        Put<quint32>(record, 12, leaf.backLink);
+        Put<quint32>(record, 16, leaf.forwardLink);
+        Put<quint32>(record, 20, ++order);   // the chain order they were arranged in
+        writer.Write(record, sizeof record);
+    }
+}
+
+bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume)
+{
+    if (reader.list29.count == 0)
+        return true;
+    std::vector<unsigned char> bytes(reader.list29.bytes);
+    if (!reader.ReadBlock(reader.list29, bytes.data()))
+        return false;
+    std::vector<HfsCatalogFragment> fragments;
+    for (quint64 i = 0; i < reader.list29.count; ++i) {
+        const unsigned char* r = bytes.data() + i * kRecord29Bytes;
+        HfsCatalogFragment f;
+        f.startSector = Get<quint64>(r, 0);
+        f.sectorCount = Get<quint32>(r, 8);
+        f.nodeSize = static_cast<uint16_t>(Get<quint32>(r, 12));
+        f.keyKind = r[20];
+        fragments.push_back(f);
+    }
+    std::vector<HfsExtentsLeaf> leaves;
+    if (reader.list32.count != 0) {
+        bytes.assign(reader.list32.bytes, 0);
+        if (!reader.ReadBlock(reader.list32, bytes.data()))
+            return false;
+        for (quint64 i = 0; i < reader.list32.count; ++i) {
+            const unsigned char* r = bytes.data() + i * kRecord32Bytes;
+            HfsExtentsLeaf leaf;
+            leaf.startSector = Get<quint64>(r, 0);
+            leaf.sectorCount = Get<quint32>(r, 8);
+            leaf.backLink = Get<quint32>(r, 12);
+            leaf.forwardLink = Get<quint32>(r, 16);
+            leaves.push_back(leaf);
+        }
+    }
+    // A block size as HFS+ volumes have them, up to 64 KiB; any other value
+    // is inferred again from the file records.
+    const quint64 stored = reader.Field16(211);
+    const quint64 sectorBytes = 512ULL * (volume.sectorMultiplier ? volume.sectorMultiplier : 1);
+    const bool sound = stored != 0 && (stored & (stored - 1)) == 0 && stored * sectorBytes <= kLargestBlockBytes;
+    if (!pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys = new MacFileSys;
+    pApp.m_pMacFileSys->AdoptForeignCatalog(volume, fragments, leaves, sound ? stored : 0);
+    return true;
+}
