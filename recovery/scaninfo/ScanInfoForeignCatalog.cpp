@@ -48,20 +48,24 @@ void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPe
 
 void WriteForeignCatalog(ScanInfoWriter& writer)
 {
-    const MacFileSys* engine = HeldCatalog();
-    if (!engine)
-        return;
+    if (const MacFileSys* engine = HeldCatalog())
+        WriteCatalogRecords(writer, *engine);
+}
+
+void WriteCatalogRecords(ScanInfoWriter& writer, const MacFileSys& engine)
+{
     // The link fields mean nothing outside this process: they stay zero.
-    for (const ExtentInfo* e = engine->m_catalogFragments.head; e; e = e->pNext) {
+    const uint16_t nodeSize = engine.m_nFragmentNodeSize ? engine.m_nFragmentNodeSize : engine.m_nCatalogNodeSize;
+    for (const ExtentInfo* e = engine.m_catalogFragments.head; e; e = e->pNext) {
         unsigned char record[kRecord29Bytes] = {};
         Put<quint64>(record, 0, e->qwStart);
         Put<quint32>(record, 8, e->dwCount);
-        Put<quint32>(record, 12, engine->m_nCatalogNodeSize);
+        Put<quint32>(record, 12, nodeSize);
         record[20] = 0;   // HFS+ keys
         writer.Write(record, sizeof record);
     }
     quint32 order = 0;
-    for (const HfsExtentsLeaf& leaf : engine->m_extentsLeaves) {
+    for (const HfsExtentsLeaf& leaf : engine.m_extentsLeaves) {
         unsigned char record[kRecord32Bytes] = {};
         Put<quint64>(record, 0, leaf.startSector);
         Put<quint32>(record, 8, leaf.sectorCount);
@@ -72,14 +76,12 @@ void WriteForeignCatalog(ScanInfoWriter& writer)
     }
 }
 
-bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume)
+bool ReadCatalogRecords(ScanInfoReader& reader, unsigned int sectorBytes, std::vector<HfsCatalogFragment>& fragments,
+                        std::vector<HfsExtentsLeaf>& leaves)
 {
-    if (reader.list29.count == 0)
-        return true;
     std::vector<unsigned char> bytes(reader.list29.bytes);
-    if (!reader.ReadBlock(reader.list29, bytes.data()))
+    if (reader.list29.count != 0 && !reader.ReadBlock(reader.list29, bytes.data()))
         return false;
-    std::vector<HfsCatalogFragment> fragments;
     for (quint64 i = 0; i < reader.list29.count; ++i) {
         const unsigned char* r = bytes.data() + i * kRecord29Bytes;
         HfsCatalogFragment f;
@@ -89,25 +91,35 @@ bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolu
         f.keyKind = r[20];
         fragments.push_back(f);
     }
-    std::vector<HfsExtentsLeaf> leaves;
-    if (reader.list32.count != 0) {
-        bytes.assign(reader.list32.bytes, 0);
-        if (!reader.ReadBlock(reader.list32, bytes.data()))
-            return false;
-        for (quint64 i = 0; i < reader.list32.count; ++i) {
-            const unsigned char* r = bytes.data() + i * kRecord32Bytes;
-            HfsExtentsLeaf leaf;
-            leaf.startSector = Get<quint64>(r, 0);
-            leaf.sectorCount = Get<quint32>(r, 8);
-            leaf.backLink = Get<quint32>(r, 12);
-            leaf.forwardLink = Get<quint32>(r, 16);
+    bytes.assign(reader.list32.bytes, 0);
+    if (reader.list32.count != 0 && !reader.ReadBlock(reader.list32, bytes.data()))
+        return false;
+    for (quint64 i = 0; i < reader.list32.count; ++i) {
+        const unsigned char* r = bytes.data() + i * kRecord32Bytes;
+        HfsExtentsLeaf leaf;
+        leaf.startSector = Get<quint64>(r, 0);
+        leaf.sectorCount = Get<quint32>(r, 8);
+        leaf.backLink = Get<quint32>(r, 12);
+        leaf.forwardLink = Get<quint32>(r, 16);
+        const quint64 nodeBytes = quint64(leaf.sectorCount) * sectorBytes;
+        if (nodeBytes == 4096 || nodeBytes == 8192)
             leaves.push_back(leaf);
-        }
     }
+    return true;
+}
+
+bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume)
+{
+    if (reader.list29.count == 0)
+        return true;
+    const unsigned int sectorBytes = 512 * (volume.sectorMultiplier ? volume.sectorMultiplier : 1);
+    std::vector<HfsCatalogFragment> fragments;
+    std::vector<HfsExtentsLeaf> leaves;
+    if (!ReadCatalogRecords(reader, sectorBytes, fragments, leaves))
+        return false;
     // A block size as HFS+ volumes have them, up to 64 KiB; any other value
     // is inferred again from the file records.
     const quint64 stored = reader.Field16(211);
-    const quint64 sectorBytes = 512ULL * (volume.sectorMultiplier ? volume.sectorMultiplier : 1);
     const bool sound = stored != 0 && (stored & (stored - 1)) == 0 && stored * sectorBytes <= kLargestBlockBytes;
     if (!pApp.m_pMacFileSys)
         pApp.m_pMacFileSys = new MacFileSys;

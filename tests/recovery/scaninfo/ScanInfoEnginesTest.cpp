@@ -5,6 +5,7 @@
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
 #include "tests/recovery/filesystems/hfs/HfsScanHarness.h"
+#include "tests/recovery/filesystems/hfs/HfsVolumeWriter.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -139,6 +140,70 @@ TEST_P(ExFatScanInfo, SavedScanReloadsAndReadsAsIcat)
 INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
+
+// A deep scan of an HFS+ volume whose volume headers and catalog header node
+// are lost, saved and loaded again with the engine emptied in between: the
+// file of twenty runs, twelve of them named by extents-overflow leaves that
+// the scan met, reads as icat reads it on the sound volume, as do the others.
+TEST(HfsScanInfo, ReloadedDeepScanReadsTheRunsOfTheExtentsLeavesItMet)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.img"));
+    {
+        QFile image(sound);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(4 << 20));
+    }
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    HfsVolumeWriter::Layout layout;
+    ASSERT_TRUE(writer.WriteOver(sound, &layout));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.img"));
+    ASSERT_TRUE(QFile::copy(sound, damaged));
+    {
+        QFile image(damaged);
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        for (const qint64 at : {qint64(1024), qint64((4 << 20) - 1024), qint64(layout.catalogBlock) * writer.kBlockSize}) {
+            ASSERT_TRUE(image.seek(at));
+            image.write(QByteArray(512, '\0'));
+        }
+    }
+    HfsScanHarness harness;
+    harness.Scan(damaged, 0, (4 << 20) / 512, false);
+    ASSERT_EQ(pApp.m_bDeepScan, 1);
+    ASSERT_FALSE(harness.engine.m_extentsLeaves.empty());
+    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    struct Free
+    {
+        tagDriveInfo* d;
+        ~Free() { std::free(d); }
+    } release{drive};
+    DescribeImage(drive, damaged);
+    drive->bFileSystem = 0;
+    drive->dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = drive;
+    pApp.m_pMacFileSys = &harness.engine;
+
+    const QString file = ScratchPath(QStringLiteral("hfsplus-deep.scan"));
+    SaveAndReload(pApp.m_pScanResults, file, ScanInfoFormat::kEngineHfsPlus, 2, [&harness] {
+        harness.engine.CleanList();
+        harness.engine.OnInit();
+    });
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(sound))
+        listed.insert(item.path, item);
+    int compared = 0;
+    for (const FoundItem& item : FoundItems(2)) {
+        const auto it = listed.constFind(item.path);
+        if (item.folder || it == listed.constEnd())
+            continue;
+        ++compared;
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(sound, it->inode)) << item.path.toStdString();
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("Docs/scattered.bin")));
+    EXPECT_GE(compared, 4);
+}
 
 // An exFAT deep scan that met the catalog of a former HFS+ volume, saved and
 // loaded again with both engines emptied in between: the HFS+ engine stands
