@@ -1,5 +1,6 @@
 #include "recovery/scaninfo/ScanInfoForeignCatalog.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
@@ -25,12 +26,18 @@ void Put(unsigned char* record, unsigned int at, T value)
     std::memcpy(record + at, &value, sizeof value);
 }
 
-template <class T>
-T Get(const unsigned char* record, unsigned int at)
+// Hands each record of a mapped block to `take`, in file order.
+template <class Take>
+bool ForEachRecord(ScanInfoReader& reader, const ScanInfoBlock& block, std::size_t recordBytes, Take take)
 {
-    T value;
-    std::memcpy(&value, record + at, sizeof value);
-    return value;
+    if (block.count == 0)
+        return true;
+    std::vector<unsigned char> bytes(block.bytes);
+    if (!reader.ReadBlock(block, bytes.data()))
+        return false;
+    for (quint64 i = 0; i < block.count; ++i)
+        take(bytes.data() + i * recordBytes);
+    return true;
 }
 
 }  // namespace
@@ -79,33 +86,25 @@ void WriteCatalogRecords(ScanInfoWriter& writer, const MacFileSys& engine)
 bool ReadCatalogRecords(ScanInfoReader& reader, unsigned int sectorBytes, std::vector<HfsCatalogFragment>& fragments,
                         std::vector<HfsExtentsLeaf>& leaves)
 {
-    std::vector<unsigned char> bytes(reader.list29.bytes);
-    if (reader.list29.count != 0 && !reader.ReadBlock(reader.list29, bytes.data()))
-        return false;
-    for (quint64 i = 0; i < reader.list29.count; ++i) {
-        const unsigned char* r = bytes.data() + i * kRecord29Bytes;
-        HfsCatalogFragment f;
-        f.startSector = Get<quint64>(r, 0);
-        f.sectorCount = Get<quint32>(r, 8);
-        f.nodeSize = static_cast<uint16_t>(Get<quint32>(r, 12));
-        f.keyKind = r[20];
-        fragments.push_back(f);
-    }
-    bytes.assign(reader.list32.bytes, 0);
-    if (reader.list32.count != 0 && !reader.ReadBlock(reader.list32, bytes.data()))
-        return false;
-    for (quint64 i = 0; i < reader.list32.count; ++i) {
-        const unsigned char* r = bytes.data() + i * kRecord32Bytes;
-        HfsExtentsLeaf leaf;
-        leaf.startSector = Get<quint64>(r, 0);
-        leaf.sectorCount = Get<quint32>(r, 8);
-        leaf.backLink = Get<quint32>(r, 12);
-        leaf.forwardLink = Get<quint32>(r, 16);
-        const quint64 nodeBytes = quint64(leaf.sectorCount) * sectorBytes;
-        if (nodeBytes == 4096 || nodeBytes == 8192)
-            leaves.push_back(leaf);
-    }
-    return true;
+    return ForEachRecord(reader, reader.list29, kRecord29Bytes,
+                         [&fragments](const unsigned char* r) {
+                             HfsCatalogFragment f;
+                             f.startSector = LoadLE64(r);
+                             f.sectorCount = LoadLE32(r + 8);
+                             f.nodeSize = static_cast<uint16_t>(LoadLE32(r + 12));
+                             f.keyKind = r[20];
+                             fragments.push_back(f);
+                         })
+           && ForEachRecord(reader, reader.list32, kRecord32Bytes, [&leaves, sectorBytes](const unsigned char* r) {
+                  HfsExtentsLeaf leaf;
+                  leaf.startSector = LoadLE64(r);
+                  leaf.sectorCount = LoadLE32(r + 8);
+                  leaf.backLink = LoadLE32(r + 12);
+                  leaf.forwardLink = LoadLE32(r + 16);
+                  const quint64 nodeBytes = quint64(leaf.sectorCount) * sectorBytes;
+                  if (nodeBytes == 4096 || nodeBytes == 8192)
+                      leaves.push_back(leaf);
+              });
 }
 
 bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume)

@@ -141,6 +141,28 @@ INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
 
+// The drive record of an HFS+ image as the reload checks it, current while
+// the object lives, and `engine` as the program's HFS+ engine.
+class HfsDrive
+{
+public:
+    HfsDrive(const QString& image, MacFileSys& engine)
+        : m_drive(static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo))))
+    {
+        DescribeImage(m_drive, image);
+        m_drive->bFileSystem = 0;
+        m_drive->dwSectorMultiplier = 1;
+        pApp.m_pCurrentDrive = m_drive;
+        pApp.m_pMacFileSys = &engine;
+    }
+    ~HfsDrive() { std::free(m_drive); }
+    HfsDrive(const HfsDrive&) = delete;
+    HfsDrive& operator=(const HfsDrive&) = delete;
+
+private:
+    tagDriveInfo* m_drive;
+};
+
 // A deep scan of an HFS+ volume whose volume headers and catalog header node
 // are lost, saved and loaded again with the engine emptied in between: the
 // file of twenty runs, twelve of them named by extents-overflow leaves that
@@ -173,17 +195,7 @@ TEST(HfsScanInfo, ReloadedDeepScanReadsTheRunsOfTheExtentsLeavesItMet)
     harness.Scan(damaged, 0, (4 << 20) / 512, false);
     ASSERT_EQ(pApp.m_bDeepScan, 1);
     ASSERT_FALSE(harness.engine.m_extentsLeaves.empty());
-    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-    struct Free
-    {
-        tagDriveInfo* d;
-        ~Free() { std::free(d); }
-    } release{drive};
-    DescribeImage(drive, damaged);
-    drive->bFileSystem = 0;
-    drive->dwSectorMultiplier = 1;
-    pApp.m_pCurrentDrive = drive;
-    pApp.m_pMacFileSys = &harness.engine;
+    const HfsDrive drive(damaged, harness.engine);
 
     const QString file = ScratchPath(QStringLiteral("hfsplus-deep.scan"));
     SaveAndReload(pApp.m_pScanResults, file, ScanInfoFormat::kEngineHfsPlus, 2, [&harness] {
@@ -245,17 +257,7 @@ TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
     const QString image = HfsFixture(QStringLiteral("hfsplus.iso"));
     HfsScanHarness harness;
     harness.Scan(image, start, length, false);
-    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-    struct Free
-    {
-        tagDriveInfo* d;
-        ~Free() { std::free(d); }
-    } release{drive};
-    DescribeImage(drive, image);
-    drive->bFileSystem = 0;
-    drive->dwSectorMultiplier = 1;
-    pApp.m_pCurrentDrive = drive;
-    pApp.m_pMacFileSys = &harness.engine;
+    const HfsDrive drive(image, harness.engine);
     ASSERT_GT(harness.engine.m_catalogFile.Count(), 0u);
 
     const QString file = ScratchPath(QStringLiteral("hfsplus.scan"));
