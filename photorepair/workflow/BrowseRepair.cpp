@@ -228,13 +228,12 @@ void BrowseRepair::BuildRepairScreen()
     heading.setBold(true);
     label_3->setFont(heading);
     m_treeRepairList = Widget<QTreeWidget>(frame2, "m_treeRepairList", QRect(20, 172, 395, 350));
-    m_treeRepairList->setColumnCount(8);
+    m_treeRepairList->setColumnCount(7);
     for (int hidden : {2, 4, 5, 6})
         m_treeRepairList->setColumnHidden(hidden, true);
-    m_treeRepairList->setColumnWidth(0, 130);
-    m_treeRepairList->setColumnWidth(1, 80);
+    m_treeRepairList->setColumnWidth(0, 150);
+    m_treeRepairList->setColumnWidth(1, 140);
     m_treeRepairList->setColumnWidth(3, 70);
-    m_treeRepairList->setColumnWidth(7, 110);
     connect(m_treeRepairList, &QTreeWidget::itemClicked, this, &BrowseRepair::OnItemClicked);
     m_treeRepairList->installEventFilter(this);
 

@@ -193,6 +193,15 @@ void BrowseRepair::FitCaptions()
         FitWidthToText(caption);
     checkBox3->move(std::max(checkBox3->x(), SelectAll_labl->geometry().right() + boxGap), checkBox3->y());
     ShowLabl->move(std::max(ShowLabl->x(), checkBox3->geometry().right() + captionGap), ShowLabl->y());
+    // The hints under the heading take up to two lines in this face; the box
+    // grows upwards so that it never reaches the boxes below it.
+    const int twoLines = 2 * label_5->fontMetrics().lineSpacing() + 2;
+    if (label_5->height() < twoLines)
+        label_5->setGeometry(label_5->x(), checkBox1_2->y() - 2 - twoLines, label_5->width(), twoLines);
+    // The save button keeps its right edge and grows to the left for its text.
+    const int saveRight = m_Geometry.value(P_SaveRepairBtn_2, SaveRepairBtn_2->geometry()).right();
+    FitWidthToText(SaveRepairBtn_2);
+    SaveRepairBtn_2->move(saveRight + 1 - SaveRepairBtn_2->width(), SaveRepairBtn_2->y());
 }
 
 void BrowseRepair::mousePressEvent(QMouseEvent* event)

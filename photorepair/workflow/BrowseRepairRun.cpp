@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kButtonColumn = 7;
+constexpr int kButtonColumn = 1;
 
 void SetButtonLook(QPushButton* button, const QColor& colour, const QString& text, bool enabled)
 {
@@ -245,10 +245,9 @@ QString BrowseRepair::OutputPathOf(QTreeWidgetItem* row) const
 void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 {
     row->setText(4, QString::number(status));
-    const bool notRepaired = status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
-                             status == RepairStatus::NothingWritten;
-    row->setText(1, notRepaired ? tr("Not repaired") : QString());
-    FitColumnToRows(m_treeRepairList, 1);
+    // A row that offers the advance repair, or was stopped, says so with the
+    // button in this column; one that ended with nothing written, in words.
+    row->setText(1, status == RepairStatus::NothingWritten ? tr("Not repaired") : QString());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {

@@ -69,7 +69,7 @@ void BrowseRepair::RetranslateUi()
     // first call, at construction, comes before the home screen hides it.
     if (frame2->isVisibleTo(this))
         m_treeRepairList->setHeaderLabels({tr("  File Name"), tr("  Status"), tr("  Path"), tr("  Size"), "Code",
-                                           "RowId", "FileRow", QString()});
+                                           "RowId", "FileRow"});
     m_pCloseDlg->ui.label_2->setText(tr("Are you sure you want to exit?"));
     if (label_5->text().isEmpty() || m_bRunActive)
         label_5->setText(RunHint());

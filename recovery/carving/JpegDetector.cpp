@@ -254,7 +254,10 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
         case 0xDB: case 0xC4: case 0xDD: case 0xDC: case 0xCC:
             p += 2 + segment;
             continue;
-        case 0xC0: case 0xC2: case 0xC3:
+        // The frame header of each non-hierarchical coding process: baseline,
+        // extended sequential (coarse 16-bit tables, 12-bit samples),
+        // progressive and lossless, with Huffman or arithmetic coding.
+        case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCB:
             height = w.U16(p + 5, true);
             width = w.U16(p + 7, true);
             p += 2 + segment;

@@ -34,6 +34,35 @@ uint64_t MxfPacketLength(const SourceWindow& w, uint64_t at)
     return 17 + n + value;
 }
 
+// An EBML size field at `at`: its length marker bit gives the field's width
+// (0 when no marker is in the first byte), `open` tells a field of all ones.
+struct EbmlSize
+{
+    int width = 0;
+    uint64_t value = 0;
+    bool open = false;
+};
+
+EbmlSize ReadEbmlSize(const SourceWindow& w, uint64_t at)
+{
+    EbmlSize field;
+    const uint8_t lead = w.U8(at);
+    int width = 1;
+    while (width <= 8 && !(lead & (0x80 >> (width - 1))))
+        ++width;
+    if (width > 8)
+        return field;
+    field.width = width;
+    field.value = lead & (0xFF >> width);
+    field.open = field.value == (0xFFu >> width);
+    for (int i = 1; i < width; ++i) {
+        const uint8_t b = w.U8(at + static_cast<uint64_t>(i));
+        field.value = field.value << 8 | b;
+        field.open = field.open && b == 0xFF;
+    }
+    return field;
+}
+
 } // namespace
 
 bool RawFileSys::MKVFileSize(void* record, QString sourcePath, long long startSector, unsigned long maxKiB)
@@ -43,30 +72,25 @@ bool RawFileSys::MKVFileSize(void* record, QString sourcePath, long long startSe
     SourceWindow w(*this, sourcePath, startSector, 2 * S);
     if (!w.Load(0) || !w.Matches(0, "\x1A\x45\xDF\xA3", 4))
         return false;
+    // The Segment follows the EBML header, whose length depends on its
+    // document type: 40 for "matroska", 36 for "webm" as common writers
+    // leave them.
+    const EbmlSize header = ReadEbmlSize(w, 4);
     uint64_t s = 0;
-    if (w.Matches(40, "\x18\x53\x80\x67", 4))
+    if (header.width != 0 && w.Matches(4 + header.width + header.value, "\x18\x53\x80\x67", 4))
+        s = 4 + header.width + header.value;
+    else if (w.Matches(40, "\x18\x53\x80\x67", 4))
         s = 40;
     else if (w.Matches(24, "\x18\x53\x80\x67", 4))
         s = 24;
     else
         return false;
-    // The Segment size as the EBML field stores it: its length marker bit
-    // gives the field's width. A field of all ones leaves the size open (a
-    // live recording): then only the record's limit bounds the file.
-    const uint8_t lead = w.U8(s + 4);
-    int width = 1;
-    while (width <= 8 && !(lead & (0x80 >> (width - 1))))
-        ++width;
-    if (width > 8)
+    // A Segment size of all ones leaves the size open (a live recording):
+    // then only the record's limit bounds the file.
+    const EbmlSize segment = ReadEbmlSize(w, s + 4);
+    if (segment.width == 0)
         return false;
-    uint64_t value = lead & (0xFF >> width);
-    bool open = value == (0xFFu >> width);
-    for (int i = 1; i < width; ++i) {
-        const uint8_t b = w.U8(s + 4 + static_cast<uint64_t>(i));
-        value = value << 8 | b;
-        open = open && b == 0xFF;
-    }
-    result.SetSize(open ? uint64_t(maxKiB) * 1024 : s + 4 + static_cast<uint64_t>(width) + value);
+    result.SetSize(segment.open ? uint64_t(maxKiB) * 1024 : s + 4 + static_cast<uint64_t>(segment.width) + segment.value);
 
     QString& name = pApp.m_strCarvingName;
     uint64_t p = s + 23;

@@ -11,6 +11,10 @@ namespace {
 constexpr uint64_t kLocalHead = 30;
 constexpr uint64_t kCentralHead = 46;
 constexpr uint64_t kEndRecord = 22;
+// The Zip64 end record's signature and its own length field (that length
+// counts what follows the field), and the fixed-size locator behind it.
+constexpr uint64_t kZip64EndHead = 12;
+constexpr uint64_t kZip64Locator = 20;
 constexpr uint64_t kSignedDescriptor = 16;
 // CRC, compressed and uncompressed size of a descriptor without its signature.
 constexpr uint64_t kBareDescriptor = 12;
@@ -156,6 +160,20 @@ ZipWalk WalkZipRecords(SourceWindow& w)
             }
             v += kCentralHead + uint64_t(w.U16(v + 28, false)) + w.U16(v + 30, false) + w.U16(v + 32, false);
             walk.central = true;
+        } else if (w.Matches(v, "PK\x06\x06", 4) && walk.central) {
+            // An archive past the classic limits (sizes, offsets or entry
+            // counts) keeps them in a Zip64 end record in front of the end
+            // record.
+            if (!Reach(w, v, kZip64EndHead)) {
+                walk.readFailed = true;
+                break;
+            }
+            const uint64_t length = uint64_t(w.U32(v + 8, false)) << 32 | w.U32(v + 4, false);
+            if (length > kLargestEntry)
+                break;
+            v += kZip64EndHead + length;
+        } else if (w.Matches(v, "PK\x06\x07", 4) && walk.central) {
+            v += kZip64Locator;
         } else if (w.Matches(v, "PK\x05\x06", 4) && walk.central) {
             if (!Reach(w, v, kEndRecord)) {
                 walk.readFailed = true;

@@ -21,8 +21,9 @@ struct ZipWalk
 };
 
 // Walks an archive from its first local header (at offset 0 of the window's
-// file): every local header with its data, the central directory headers
-// and the end record. Entries whose sizes follow their data in a data
+// file): every local header with its data, the central directory headers,
+// the Zip64 end record and locator where the archive has them, and the end
+// record. Entries whose sizes follow their data in a data
 // descriptor (general-purpose flag bit 3, as streaming writers set it) are
 // stepped over to the descriptor whose compressed size matches the data
 // before it. The walk never reaches past the bytes the source gives.

@@ -25,7 +25,7 @@ public slots:
     // Back: keeps the place and size for the page, lets the page that opened
     // the window take over again and closes the window (a window made for one
     // visit goes away with it).
-    void OnBack();
+    virtual void OnBack();
 
 protected:
     // `context` is the window's translation context, `formName` its object

@@ -30,6 +30,8 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
 
     m_pDeepScanFrame = new QFrame;
     m_pDeepScanFrame->setObjectName(QStringLiteral("m_pDeepScanFrame"));
+    // Shown only for a chosen volume, and only where the toggle is in use.
+    m_pDeepScanFrame->hide();
     // The switch lies on its base picture, as on the drive page.
     m_pDeepScanBase = new QLabel(m_pDeepScanFrame);
     m_pDeepScanBase->setFixedSize(29, 16);

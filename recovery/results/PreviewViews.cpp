@@ -16,6 +16,7 @@
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,20 +42,37 @@ void ScanResults::CreatePreviewViews()
     QWidget* right = m_treeRight->parentWidget();
     m_coverFlow = new Browser(right);
     m_coverFlow->setObjectName(QStringLiteral("CoverFlow"));
-    m_coverFlow->setMinimumHeight(230);
-    m_coverFlow->setSlideSize(QSize(150, 150));
+    m_coverFlow->setFocusPolicy(Qt::StrongFocus);
+    m_coverFlow->setGeometry(253, 0, 500, 200);
+    m_coverFlow->setMinimumSize(500, 200);
+    m_coverFlow->setSlideSize(QSize(120, 100));
+    m_coverFlow->setBackgroundColor(Qt::black);
     m_coverFlow->setImageLoader([this](unsigned long id, unsigned int fileSystem) { return LoadImage(id, fileSystem); });
     m_coverFlow->hide();
-    m_lblCoverFlowCaption = new QLabel(right);
+    // The caption sits on the flow itself, centred in its bottom row above a
+    // 50-pixel margin, so the slides reflect behind it as the flow draws them.
+    m_lblCoverFlowCaption = new QLabel(m_coverFlow);
     m_lblCoverFlowCaption->setAlignment(Qt::AlignCenter);
-    m_lblCoverFlowCaption->setFixedHeight(22);
+    QFont captionFont = m_lblCoverFlowCaption->font();
+    captionFont.setPointSize(12);
+    m_lblCoverFlowCaption->setFont(captionFont);
+    m_lblCoverFlowCaption->setAttribute(Qt::WA_TranslucentBackground);
     QPalette caption = m_lblCoverFlowCaption->palette();
     caption.setColor(QPalette::WindowText, Qt::white);
+    caption.setColor(QPalette::Disabled, QPalette::WindowText, QColor(69, 69, 69));
+    caption.setColor(QPalette::Window, Qt::transparent);
     m_lblCoverFlowCaption->setPalette(caption);
-    m_lblCoverFlowCaption->hide();
+    auto* flowLayout = new QGridLayout(m_coverFlow);
+    flowLayout->setContentsMargins(0, 0, 0, 50);
+    flowLayout->addWidget(new QLabel(m_coverFlow), 0, 0, 1, 3);
+    flowLayout->setRowStretch(0, 1);
+    flowLayout->addWidget(new QLabel(m_coverFlow), 1, 0);
+    flowLayout->addWidget(m_lblCoverFlowCaption, 1, 1);
+    flowLayout->addWidget(new QLabel(m_coverFlow), 1, 2);
+    flowLayout->setColumnStretch(0, 1);
+    flowLayout->setColumnStretch(2, 1);
     const int at = m_layViews->indexOf(m_treeRight);
     m_layViews->insertWidget(at, m_coverFlow, 3);
-    m_layViews->insertWidget(at + 1, m_lblCoverFlowCaption);
 
     m_threadPreview = new QPreviewThread(this);
     m_threadPreview->SetExtractor([this](const PreviewEntry& entry, unsigned int, const QString& name) {

@@ -7,12 +7,14 @@
 #include "recovery/core/WipeText.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
 #include <QAction>
@@ -659,6 +661,25 @@ void LoadScanWindow::OnHintForConnectDrive(QString name)
                           + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name,
                       plain);
     dialog.exec();
+}
+
+void LoadScanWindow::OnBack()
+{
+    // With the what-to-recover page in use it is the way back, else the drive page.
+    MainWindowFrame* page = nullptr;
+    if (AppPlistFlag(QStringLiteral("EnablePage")))
+        page = pApp.m_pFirstMainWindow;
+    else
+        page = pApp.m_pFirstDriveListWindow;
+    if (!page) {
+        TaskWindowFrame::OnBack();
+        return;
+    }
+    SaveWindowGeometry(this);
+    pApp.m_pCurrentDrive = nullptr;
+    page->OnThisPage();
+    m_bGoingBack = true;
+    close();
 }
 
 void LoadScanWindow::OnThisPage()

@@ -72,6 +72,8 @@ public slots:
     void EnableWidget();
     // Back from a window opened here: the drive list is refreshed, then the list.
     void OnThisPage();
+    // Back leads to a start page, never to the window that opened this one.
+    void OnBack() override;
     // The drive list rebuilt for the whole program (a disk came or went):
     // the window waits with it while shown; its own list stays as it is.
     void OnWidgetDisable();

@@ -2,6 +2,7 @@
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/SmallDialogs.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -44,18 +46,28 @@ bool ScanResults::SaveScanInformation(unsigned int mode)
         return false;
     }
     const QString proposed = DefaultScanFileName();
+    const bool recoveryBoot = pApp.m_nBootMode == 32;
     QFileDialog dialog(this, tr("Save Scan"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, pApp.m_nBootMode == 32);
-    if (pApp.m_nBootMode == 32)
+    dialog.setOption(QFileDialog::DontUseNativeDialog, recoveryBoot);
+    if (recoveryBoot) {
+        // A recovery system's own disk is read-only: start where volumes are mounted.
         dialog.setStyleSheet(pApp.m_strComboBoxStyle);
+        dialog.setDirectory(QStringLiteral("/media/"));
+    }
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().first();
     if (path.isEmpty())
         return false;
+    // The mount roots themselves take no files; a volume below them does.
+    if (recoveryBoot && QSavingMainWindow::MountRoots().contains(QDir::cleanPath(QFileInfo(path).absolutePath()))) {
+        pApp.ShowMessage(2, tr("Selected destination path is read-only (restricted by the operating system)."),
+                         tr("Select a different location to proceed."));
+        return false;
+    }
     if (!GetValidDestination(QFileInfo(path).absolutePath()))
         return false;
     if (path.size() > 255) {

@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QFrame>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -104,6 +105,17 @@ void DemoMsgClass::Retranslate()
     StyleTitleStrip(label_2, tr("Zuderaz Repair for Video"));
     StyleStandardButton(YesBtn, tr("Yes"));
     StyleStandardButton(CancelBtn, tr("No"));
+}
+
+void DemoMsgClass::changeEvent(QEvent* event)
+{
+    WorkflowDialog::changeEvent(event);
+    // Once the language changes the answers are set in the smaller bold face.
+    if (event->type() == QEvent::LanguageChange) {
+        const QFont answers(QStringLiteral("Segoe UI Semibold"), 10, QFont::Bold);
+        YesBtn->setFont(answers);
+        CancelBtn->setFont(answers);
+    }
 }
 
 QList<QPair<QWidget*, QRect>> DemoMsgClass::GeometryFor(Language) const

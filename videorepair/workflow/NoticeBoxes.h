@@ -54,6 +54,7 @@ protected:
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
     Language SelectedLanguage() const override { return English; }
     void Retranslate() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool m_bAnswered = false;

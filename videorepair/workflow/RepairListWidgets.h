@@ -42,6 +42,9 @@ private:
 // points of a Linux screen the dates and the status alone would need more
 // than the list's width, and the action buttons would lie out of sight.
 QFont RepairListFont(bool underline = false);
+// The look both file lists share: grey header, the check box faces, slim
+// scroll bars and the blue of a chosen row.
+QString RepairListStyleSheet();
 
 // A row's action button as wide as its text: a flat button with a little
 // room on either side.

@@ -104,6 +104,7 @@ void VideoRepairWindow::OnInit()
         list->setAlternatingRowColors(true);
         list->setTextElideMode(Qt::ElideMiddle);
         list->setRootIsDecorated(false);
+        list->setStyleSheet(RepairListStyleSheet());
     }
     m_RepairTree->setFont(RepairListFont());
     SetHeaderFonts();

@@ -235,6 +235,9 @@ bool QAPFS::SetParameters(unsigned char imageSource)
         return false;
 
     m_pRawFileSys = new RawFileSys();
+    // The carver hands the detectors sectors of the drive's own size, and
+    // they read an unlocked volume's sectors deciphered.
+    m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, SoftwareEncrypted());
     m_carver.m_pRawFileSys = m_pRawFileSys;
     m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
     m_carver.m_bFromImage = m_bImageSource;
@@ -262,6 +265,7 @@ int QAPFS::SetParametersFromScanFile(void* header)
     m_nSectorMultiplier = LoadLE32(h + kScanHeaderMultiplier);
     delete m_pRawFileSys;
     m_pRawFileSys = new RawFileSys();
+    m_pRawFileSys->SetPhysicalSectorSize(m_nSectorMultiplier, SoftwareEncrypted());
     m_carver.m_pRawFileSys = m_pRawFileSys;
     m_carver.m_nSectorMultiplier = m_nSectorMultiplier;
     pApp.m_bScanInfoLoaded = 1;

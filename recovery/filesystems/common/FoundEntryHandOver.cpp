@@ -6,6 +6,7 @@
 #include "recovery/core/ScanSettings.h"
 #include "recovery/filetypes/ExtensionCatalogue.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/filetypes/RecoverOptions.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
@@ -33,11 +34,7 @@ tagExtentInfo* ThumbnailBlock(const HandOverRules& rules, tagNTDIR* entry, const
 {
     if (!rules.firstDataSector || !rules.readSector || !rules.signatureCheck)
         return nullptr;
-    static const QStringList kinds = {"NEF", "CRW", "CR2", "ORF", "SR2", "SRF", "K25", "KDC",
-                                      "DCR", "RAF", "MRW", "PEF", "X3F", "JPEG", "JPG", "TIFF",
-                                      "TIF", "ARW", "DNG", "ERF", "NRW", "MOS", "RAW"};
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || !kinds.contains(name.mid(dot + 1).toUpper()))
+    if (!SignatureCarver::IsExtensionForThumbnail(name))
         return nullptr;
     const long long sector = rules.firstDataSector(*entry);
     if (sector == 0)
@@ -76,29 +73,12 @@ std::function<void(unsigned char*, tagNTDIR*, long long)> CarverSignatureCheck(S
 
 bool SpecificSearchInForce()
 {
-    if (pApp.m_bRecoverType[0] != 0)
-        return false;
-    for (int kind = 1; kind < 7; ++kind)
-        if (pApp.m_bRecoverType[kind] == 1)
-            return true;
-    return false;
+    return RecoverOptions::SpecificSearchActive(pApp.m_bRecoverType);
 }
 
 bool VerifyForSpecificSearch(const QChar* name)
 {
-    const QString text = NameText(name);
-    const int dot = text.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QByteArray extension = text.mid(dot + 1).toUpper().toUtf8();
-    for (pApp.m_pWantedExtTail = pApp.m_pWantedExtHead; pApp.m_pWantedExtTail;
-         pApp.m_pWantedExtTail = pApp.m_pWantedExtTail->pNext) {
-        const char* wanted = pApp.m_pWantedExtTail->szExtension;
-        if (QByteArray(wanted, static_cast<int>(qstrnlen(wanted, sizeof pApp.m_pWantedExtTail->szExtension)))
-            == extension)
-            return true;
-    }
-    return false;
+    return RecoverOptions::IsWanted(NameText(name), pApp.m_pWantedExtHead);
 }
 
 bool RunningPreviewDue(const QString& name)

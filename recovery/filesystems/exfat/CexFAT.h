@@ -83,8 +83,9 @@ public:
     // Finds the geometry of a volume whose two boot regions are lost from
     // its root directory, up-case table and allocation bitmap.
     bool SearchLostBootRegion();
-    // Probes one sector of a free cluster for the start of a known file type.
-    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+    // Probes one sector of a free cluster for the start of a known file type;
+    // `exact` comes back set when `size` is the carved file's measured length.
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* exact,
                           unsigned long* size);
     void AddRawFilesAndFolders();
     // Foreign records met in free clusters: the cluster sizes of the former

@@ -2,13 +2,11 @@
 #include "recovery/filesystems/common/FolderTreeRawTarget.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 
-void CexFAT::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+void CexFAT::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* exact,
                               unsigned long* size)
 {
-    const unsigned long long before = m_rawHits.m_nRawHitCount;
     const long long clusterFirst = m_nStartSector + GetSectorNoForClusterNo(cluster);
-    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, nullptr, size, clusterFirst);
-    *found = m_rawHits.m_nRawHitCount != before;
+    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, exact, size, clusterFirst);
 }
 
 void CexFAT::AddRawFilesAndFolders()

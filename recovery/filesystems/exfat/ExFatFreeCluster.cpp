@@ -61,10 +61,11 @@ unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsign
             ++s;
             continue;
         }
-        bool found = false;
+        // Only a measured length is stepped over (see the FAT probe).
+        bool exact = false;
         unsigned long size = 0;
-        _SignatureSearch(static_cast<unsigned long>(cluster), m_nStartSector + t, sector, 0, &found, &size);
-        if (!found || size <= sectorBytes)
+        _SignatureSearch(static_cast<unsigned long>(cluster), m_nStartSector + t, sector, 0, &exact, &size);
+        if (!exact || size <= sectorBytes)
             ++s;
         else if (size <= clusterBytes - s * sectorBytes)
             s += (size + sectorBytes - 1) / sectorBytes;

@@ -119,8 +119,9 @@ public:
     void _Load32BitRoot();
 
     // Signature carving of the deep scan: the probe of one sector and the
-    // hand-over of the carved files under "Raw Data".
-    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+    // hand-over of the carved files under "Raw Data". The probe sets `exact`
+    // when `size` is the carved file's measured length.
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* exact,
                           unsigned long* size);
     void _AddRawFilesAndFolders();
 

@@ -18,13 +18,11 @@ bool ZeroStart(const unsigned char* sector)
 }  // namespace
 
 void CDosPartition::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor,
-                                     bool* found, unsigned long* size)
+                                     bool* exact, unsigned long* size)
 {
-    const unsigned long long before = m_rawHits.m_nRawHitCount;
     const long long clusterFirst = m_nStartSector + GetSectorNoForClusterNo(cluster);
-    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, nullptr, size, clusterFirst, m_pClusterMap,
+    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, exact, size, clusterFirst, m_pClusterMap,
                              m_nClusterMapSize);
-    *found = m_rawHits.m_nRawHitCount != before;
 }
 
 void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* data, int descriptor,
@@ -50,10 +48,12 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
             ++s;
             continue;
         }
-        bool found = false;
+        // Only a measured length is stepped over: a size limit or a length
+        // read up to the end of the source would hide the files behind it.
+        bool exact = false;
         unsigned long size = 0;
-        _SignatureSearch(static_cast<unsigned long>(c), first + s, sector, descriptor, &found, &size);
-        if (!found || size <= sectorBytes) {
+        _SignatureSearch(static_cast<unsigned long>(c), first + s, sector, descriptor, &exact, &size);
+        if (!exact || size <= sectorBytes) {
             ++s;
         } else if (size > clusterBytes) {
             // A carved file of several clusters: its clusters are not searched again.

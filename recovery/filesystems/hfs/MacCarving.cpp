@@ -28,15 +28,13 @@ void MacFileSys::MakeCarver()
 }
 
 void MacFileSys::_SignatureSearch(unsigned long block, long long sector, unsigned char* data, int descriptor,
-                                  bool* found, unsigned long* size)
+                                  bool* exact, unsigned long* size)
 {
     Q_UNUSED(block)
     // A carved file is saved from its absolute sector, which the hit keeps
     // in place of a cluster number.
-    const unsigned long long before = m_rawHits.m_nRawHitCount;
-    m_carver.SignatureSearch(m_rawHits, static_cast<unsigned long>(sector), sector, data, descriptor, nullptr, size,
+    m_carver.SignatureSearch(m_rawHits, static_cast<unsigned long>(sector), sector, data, descriptor, exact, size,
                              sector);
-    *found = m_rawHits.m_nRawHitCount != before;
 }
 
 std::vector<uint8_t> MacFileSys::ReadAllocationBitmap()

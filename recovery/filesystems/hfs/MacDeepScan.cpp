@@ -134,11 +134,12 @@ void MacFileSys::_SearchForCatalogFragments()
         }
         if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
-        bool found = false;
+        // Only a measured length is stepped over (see the FAT probe).
+        bool exact = false;
         unsigned long size = 0;
         const auto absolute = static_cast<long long>(m_nStartSector + s);
-        _SignatureSearch(static_cast<unsigned long>(s / perBlock), absolute, data, 0, &found, &size);
-        if (found && size > bytes)
+        _SignatureSearch(static_cast<unsigned long>(s / perBlock), absolute, data, 0, &exact, &size);
+        if (exact && size > bytes)
             examineFrom = s + (size + bytes - 1) / bytes;
     };
     for (uint64_t at = 0; at < sectors && !pApp.m_bStopProcess; at += chunk) {

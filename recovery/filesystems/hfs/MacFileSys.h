@@ -103,8 +103,9 @@ public:
     // agree on when no volume header tells it.
     void _SearchForCatalogFragments();
     // The signature probe of one sector of a free block: a carved file is
-    // recorded with its absolute first sector.
-    void _SignatureSearch(unsigned long block, long long sector, unsigned char* data, int descriptor, bool* found,
+    // recorded with its absolute first sector; `exact` comes back set when
+    // `size` is its measured length.
+    void _SignatureSearch(unsigned long block, long long sector, unsigned char* data, int descriptor, bool* exact,
                           unsigned long* size);
     // The carved files under "Raw Data".
     void AddRawFilesAndFolders();

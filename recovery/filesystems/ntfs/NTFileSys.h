@@ -163,7 +163,7 @@ public:
     void ConvertMftTableToSearchedMftHandle();
     void _SearchForMoreFilesAndFolders(unsigned long capacity);
     void _SearchForMoreFilesAndFolders_NO_MFT(unsigned long capacity);
-    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* found,
+    void _SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor, bool* exact,
                           unsigned long* size);
     void AddRawFilesAndFolders();
 

@@ -195,10 +195,11 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
             ++s;
             continue;
         }
-        bool found = false;
+        // Only a measured length is stepped over (see the FAT probe).
+        bool exact = false;
         unsigned long size = 0;
-        _SignatureSearch(static_cast<unsigned long>(cluster), first + s, sector, m_hDevice, &found, &size);
-        if (!found || size <= sectorBytes) {
+        _SignatureSearch(static_cast<unsigned long>(cluster), first + s, sector, m_hDevice, &exact, &size);
+        if (!exact || size <= sectorBytes) {
             ++s;
         } else if (size > clusterBytes) {
             // The clusters of a carved file are not searched again.
@@ -211,12 +212,10 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
 }
 
 void NTFileSys::_SignatureSearch(unsigned long cluster, long long sector, unsigned char* data, int descriptor,
-                                 bool* found, unsigned long* size)
+                                 bool* exact, unsigned long* size)
 {
-    const unsigned long long before = m_rawHits.m_nRawHitCount;
     const long long clusterFirst = m_nVolumeStart + static_cast<long long>(cluster) * m_nSectorsPerCluster;
-    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, nullptr, size, clusterFirst);
-    *found = m_rawHits.m_nRawHitCount != before;
+    m_carver.SignatureSearch(m_rawHits, cluster, sector, data, descriptor, exact, size, clusterFirst);
 }
 
 void NTFileSys::AddRawFilesAndFolders()

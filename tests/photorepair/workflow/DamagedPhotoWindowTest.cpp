@@ -68,7 +68,7 @@ QTreeWidgetItem* MainChild(QTreeWidgetItem* row)
 
 QPushButton* AdvanceButton(WindowFixture& f, QTreeWidgetItem* row)
 {
-    auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 7));
+    auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 1));
     return button && button->isVisible() && button->isEnabled() ? button : nullptr;
 }
 
@@ -118,12 +118,15 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         Said(f, row, original);
         QTreeWidgetItem* main = MainChild(row);
         if (!main) {
-            // Not repaired: said so, and no result row to save. Every photo
-            // whose header the engine refused is offered the repair with a
-            // sample, also where no scan start is left in it.
-            EXPECT_EQ(row->text(1), "Not repaired");
+            // Not repaired: no result row to save, and its Type column offers
+            // the repair with a sample instead. Every photo whose header the
+            // engine refused gets the offer, also where no scan start is left.
             EXPECT_EQ(row->text(4), "2");
-            EXPECT_NE(AdvanceButton(f, row), nullptr);
+            QPushButton* offer = AdvanceButton(f, row);
+            ASSERT_NE(offer, nullptr);
+            EXPECT_EQ(offer->text(), "Advance Repair");
+            // In sight without scrolling sideways.
+            EXPECT_TRUE(f.window->m_treeRepairList->viewport()->rect().contains(offer->geometry()));
             continue;
         }
         ++listed;
@@ -202,8 +205,8 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
     f.window->m_chooseSample = [sample](QWidget*, const QString&) { return sample; };
     QTest::mouseClick(AdvanceButton(f, wiped), Qt::LeftButton);
     ASSERT_TRUE(f.WaitForCompletion(++runs));
-    EXPECT_EQ(wiped->text(1), "Not repaired");
     EXPECT_EQ(MainChild(wiped), nullptr);
-    EXPECT_NE(AdvanceButton(f, wiped), nullptr);
+    ASSERT_NE(AdvanceButton(f, wiped), nullptr);
+    EXPECT_EQ(AdvanceButton(f, wiped)->text(), "Advance Repair");
     EXPECT_EQ(Fingerprints(inputs), before);
 }

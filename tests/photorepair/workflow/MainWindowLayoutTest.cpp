@@ -97,9 +97,19 @@ TEST(MainWindowLayout, RectanglesAndPictureFollowTheLanguage)
                         QSize(std::max(c.selectAll.width(), TextFitWidth(window.label_2)), c.selectAll.height())))
             << c.picture;
         EXPECT_EQ(window.m_MoreToolsButton->geometry(), c.moreTools) << c.picture;
-        EXPECT_EQ(window.SaveRepairBtn_2->geometry(), c.save) << c.picture;
+        // The save button grows leftwards to its text, keeping its right edge.
+        const int saveWidth = std::max(c.save.width(), TextFitWidth(window.SaveRepairBtn_2));
+        EXPECT_EQ(window.SaveRepairBtn_2->geometry(),
+                  QRect(c.save.right() + 1 - saveWidth, c.save.y(), saveWidth, c.save.height()))
+            << c.picture;
         EXPECT_EQ(window.StopRepairProcessBtn_2->geometry(), c.stop) << c.picture;
-        EXPECT_EQ(window.label_5->geometry(), c.status) << c.picture;
+        // The hint takes two lines of its face, ending above the boxes under it.
+        const int twoLines = 2 * window.label_5->fontMetrics().lineSpacing() + 2;
+        EXPECT_EQ(window.label_5->geometry(),
+                  c.status.height() >= twoLines
+                      ? c.status
+                      : QRect(c.status.x(), window.checkBox1_2->y() - 2 - twoLines, c.status.width(), twoLines))
+            << c.picture;
         EXPECT_EQ(window.UpdateBtn->geometry(), QRect(408, 35, 43, 25)) << c.picture;
         EXPECT_EQ(window.HelpBtn->geometry(), QRect(362, 35, 43, 25)) << c.picture;
         const QString style = window.m_AddFilesImageButton->styleSheet();

@@ -153,7 +153,7 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     QTreeWidgetItem* heicRow = f.InputRow("photo.heic");
     EXPECT_EQ(heicRow->text(4), "2");
     EXPECT_EQ(heicRow->childCount(), 0);
-    auto* advance = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(heicRow, 7));
+    auto* advance = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(heicRow, 1));
     ASSERT_NE(advance, nullptr);
     EXPECT_EQ(advance->text(), "Advance Repair");
     EXPECT_TRUE(FilesIn(f.app.m_TempFolderPath + "HEIC_Repaired").isEmpty());
@@ -213,7 +213,7 @@ TEST(RepairWindow, StopMarksOnlyUnfinishedRowsAborted)
     for (QTreeWidgetItem* row : f.InputRows()) {
         const bool finished = row->text(4) == "5";
         EXPECT_EQ(row->childCount() > 0, finished) << row->text(0).toStdString();
-        auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 7));
+        auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 1));
         if (!finished) {
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text(), "Aborted");
@@ -462,14 +462,14 @@ TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
     f.window->m_runModal = [&](QDialog* dialog) {
         if (dialog->objectName() == "CompletionMsg") {
             if (auto* button = qobject_cast<QPushButton*>(
-                    f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7)))
+                    f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1)))
                 offerDuringSummary = button->text() + " " + TextColour(button);
         }
         answer(dialog);
     };
     f.window->StartRepairFilesBtn->click();
     ASSERT_TRUE(f.WaitForCompletion());
-    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 7));
+    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1));
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offerDuringSummary, "Advance repair grey");
     EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advance Repair blue");

@@ -58,6 +58,69 @@ TEST_F(AppDocumentDetectorTest, FreeHandEndsAtTheMarkerNearItsAnchor)
     EXPECT_FALSE(m_fs.FreeHand11(&n11.entry, Place(At(fh11, 1107, "XX")), 8));
 }
 
+// Formats whose size a header field or a short box walk gives, each as the
+// format description lays it out; the rest of the file is filler.
+TEST_F(AppDocumentDetectorTest, HeaderFieldsAndBoxWalksGiveTheSize)
+{
+    const QByteArray pict = At(At(QByteArray(512, '\0'), 64, Be32(10000)), 139, "Vjpeg");
+    const QByteArray ra4 = At(At(At(At(QByteArray(".ra\xFD", 4), 8, ".ra4"), 12, Be32(40)), 56, "RaTC"), 60, Be32(5000));
+    const QByteArray ra = At(At(QByteArray(".ra\xFD", 4), 8, "RaTC"), 12, Be32(3000));
+    const QByteArray rps = QByteArray("FORM") + Be32(1000) + "RPS2";
+    // An InDesign document of one database page: the XMP packet's length
+    // stands in front of its start at offset 36 of the page behind it, and
+    // the file ends at the 4096-byte boundary of the sector holding the
+    // packet's end.
+    const auto indesign = [](int packetEnd) {
+        QByteArray doc = At(QByteArray(65536, '\0'), 16, "DOCUMENT");
+        doc[24] = 1;
+        QByteArray length(4, '\0');
+        qToLittleEndian(uint32_t(packetEnd - 4096 - 36), length.data());
+        doc = At(doc, 4096 + 32, length + "<?xpacket begin=");
+        return At(doc, packetEnd - 19, "<?xpacket end=");
+    };
+    // A PostScript Illustrator document measured to its "%%EOF" line.
+    const QByteArray illustrator =
+        At(At(QByteArray("%!PS-Adobe-3.0 \n%%Creator: Adobe Illustrator\n"), 2999, "\n"), 3000, "%%EOF\n");
+    using Detect = std::function<bool(RawFileSys&, tagNTDIR*, const QString&)>;
+    const auto plain = [](bool (RawFileSys::*detect)(void*, QString, long long)) -> Detect {
+        return [detect](RawFileSys& fs, tagNTDIR* entry, const QString& path) { return (fs.*detect)(entry, path, 8); };
+    };
+    const Detect inDesign = [](RawFileSys& fs, tagNTDIR* entry, const QString& path) {
+        return fs.INDD(entry, path, 8, nullptr);
+    };
+    const struct
+    {
+        const char* name;
+        Detect detect;
+        QByteArray file;
+        long long size;
+    } cases[] = {
+        {"PICT with a JPEG picture", plain(&RawFileSys::PCTFileSize), pict, 10196},
+        {"RealAudio 4", plain(&RawFileSys::RAFileSize), ra4, 56 + 5000 + 8},
+        {"RealAudio 3", plain(&RawFileSys::RAFileSize), ra, 3008},
+        {"RPS2 form", plain(&RawFileSys::GetRPSFileSize), rps, 1008},
+        {"InDesign, packet ending at 8200", inDesign, indesign(8200), 8192},
+        {"InDesign, packet ending at 12000", inDesign, indesign(12000), 12288},
+        {"Illustrator PostScript", plain(&RawFileSys::Adobe_AI), illustrator, 3006},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CandidateRecord record;
+        pApp.m_strCarvingName.clear();
+        ASSERT_TRUE(c.detect(m_fs, &record.entry, Place(c.file)));
+        EXPECT_EQ(record.entry.llFileSize, c.size);
+    }
+    // The second MPEG-4 measurer: brands none of the known ones, boxes
+    // walked to the first unknown one.
+    const QByteArray mp4 = QByteArray(Be32(24) + "ftypkddi" + Be32(0) + "kddiKDDI") + Be32(100) + "free"
+                           + QByteArray(92, '\0') + Be32(1000) + "mdat" + QByteArray(992, '\0') + Be32(8) + "zzzz";
+    CandidateRecord other;
+    ASSERT_TRUE(m_fs.Get3G2FileSize(&other.entry, Place(mp4), 8, 0));
+    EXPECT_EQ(other.entry.llFileSize, 24 + 100 + 1000);
+    CandidateRecord known;
+    EXPECT_FALSE(m_fs.Get3G2FileSize(&known.entry, Place(At(mp4, 16, "isom")), 8, 0));
+}
+
 TEST_F(AppDocumentDetectorTest, DatabasesDrawingsImagesAndLibraries)
 {
     QByteArray notes = At(QByteArray(512, '\0'), 0, QByteArray("\x1A\x00\x00\x04\x00\x00\x2B\x00", 8));

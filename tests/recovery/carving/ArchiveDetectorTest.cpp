@@ -40,7 +40,7 @@ TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
             EXPECT_EQ(c.extent.dwPreviewOffset, 0u);
         }
     }
-    EXPECT_EQ(archives, 11);
+    EXPECT_EQ(archives, 12);
     // An Open XML document is left to the Office detector with its flags.
     EXPECT_EQ(pApp.m_bOfficeWord, 1);
     EXPECT_EQ(pApp.m_bPlainZip, 0);

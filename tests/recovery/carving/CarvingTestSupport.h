@@ -41,6 +41,3 @@ std::vector<PlacedPicture> ReadManifest(const QString& name);
 // The signature records of the picture types, loaded into the indexes of pApp
 // the way the start-up loads HeaderFile.cfg.
 void LoadPictureSignatures();
-// One more record in the working list; CreateHeaderHash makes it visible.
-void AddSignature(const char* extension, unsigned char typeId, unsigned char group, const QByteArray& signature,
-                  unsigned int offset = 0, unsigned int maxKiB = 10240);

@@ -100,6 +100,25 @@ TEST_F(DetectorTest, JpegWithoutNameMaterialKeepsAnEmptyNameButGetsItsFrameSize)
     EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("300x200-0"));
 }
 
+TEST_F(DetectorTest, JpegFramesOfEveryCodingProcessAreMeasuredWhole)
+{
+    // cjpeg's frames: baseline, progressive, extended sequential (SOF1),
+    // arithmetic sequential (SOF9) and arithmetic progressive (SOF10).
+    for (const char* name :
+         {"cjpeg.jpg", "progressive.jpg", "extended.jpg", "arithmetic.jpg", "arithmetic-progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray jpeg = FixturePicture(QString::fromLatin1(name));
+        ASSERT_FALSE(jpeg.isEmpty());
+        CandidateRecord c;
+        bool exact = false;
+        pApp.m_strCarvingName.clear();
+        ASSERT_TRUE(m_fs.JPEG(&c.entry, Source(jpeg + QByteArray(8192, '\x22')), 0, &exact));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(c.entry.llFileSize, jpeg.size());
+        EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("300x200-0"));
+    }
+}
+
 TEST_F(DetectorTest, UnterminatedJpegIsMeasuredToTheSourceEndButNotReportedExact)
 {
     QByteArray jpeg = FixturePicture(QStringLiteral("plain.jpg"));

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <functional>
@@ -349,11 +352,14 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // Open XML of every flag kind, streamed ZIP, PDF with an update and
     // linearized, PostScript, HTML5, a large workbook, ADTS, layer II, Opus,
     // 3GP, MP4, RealMedia, video elementary and program streams, a BDAV
-    // stream and BinHex, each between noise.
+    // stream and BinHex; progressive, restart-interval and EXIF-thumbnail
+    // JPEG, interlaced PNG, animated GIF, run-length BMP, compressed TIFF,
+    // MP4 with the movie box first and fragmented, M4V, 3G2, MPEG-2 and mono
+    // MP3, a 7-Zip ZIP and a PDF with object streams; each between noise.
     LoadShippedTable(16);
     const QString image = PlacedImage(QStringLiteral("kinds"));
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 24u);
+    ASSERT_EQ(placed.size(), 40u);
     Scan(image, 1, true);
     for (const PlacedDocument& p : placed) {
         SCOPED_TRACE(p.name.toStdString());
@@ -544,3 +550,66 @@ TEST(RawTypeFoldersTest, AFolderHoldsAtMost2500Files)
 }
 
 } // namespace
+
+namespace {
+
+// What photorec recovers from an image: the start sector (its file names
+// carry it) and the bytes of each file; embedded thumbnails ("t" files) are
+// left out, as the scan keeps them inside their photos.
+std::map<long long, QByteArray> PhotorecFiles(const QString& image)
+{
+    std::map<long long, QByteArray> files;
+    QTemporaryDir work;
+    QProcess photorec;
+    photorec.setWorkingDirectory(work.path());
+    photorec.start(QStringLiteral("photorec"),
+                   {QStringLiteral("/log"), QStringLiteral("/d"), work.filePath(QStringLiteral("out")),
+                    QStringLiteral("/cmd"), image,
+                    QStringLiteral("partition_none,options,paranoid,fileopt,everything,disable,jpg,enable,png,enable,"
+                                   "gif,enable,bmp,enable,tif,enable,search")});
+    if (!photorec.waitForFinished(120000) || photorec.exitCode() != 0)
+        return files;
+    const QDir out(work.filePath(QStringLiteral("out.1")));
+    for (const QString& name : out.entryList({QStringLiteral("f*")}, QDir::Files)) {
+        QFile file(out.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files[name.mid(1).section(QLatin1Char('.'), 0, 0).toLongLong()] = file.readAll();
+    }
+    return files;
+}
+
+// Every picture photorec recovers from a disk, the photo edition's whole-disk
+// scan with the shipped signatures carves from the same sector with the same
+// bytes. Where photorec cannot tell a TIFF's end it keeps whole sectors or
+// reads on; the scan's file is then the start of photorec's, as long as the
+// picture that was written there.
+TEST_F(WholeDiskTest, EveryPicturePhotorecRecoversIsCarvedFromTheSameSectorWithTheSameBytes)
+{
+    std::set<long long> writtenSizes;
+    for (const PlacedPicture& p : ReadManifest(QStringLiteral("fat32.manifest")))
+        writtenSizes.insert(p.size);
+    for (const QString& image : {FixtureFile(QStringLiteral("fat32.img")),
+                                 OverwriteFixture(QStringLiteral("camera.img"))}) {
+        const std::map<long long, QByteArray> recovered = PhotorecFiles(image);
+        ASSERT_GE(recovered.size(), 5u) << image.toStdString();
+        LoadShippedTable(32);
+        m_sink.files.clear();
+        Scan(image, 1, true);
+        std::map<long long, QByteArray> carved;
+        for (const SinkEntry& f : m_sink.files)
+            carved[static_cast<long long>(f.record.qwStartLocation)] =
+                ReadAt(image, static_cast<long long>(f.record.qwStartLocation) * 512, f.record.llFileSize);
+        for (const auto& [sector, bytes] : recovered) {
+            ASSERT_EQ(carved.count(sector), 1u) << image.toStdString() << " sector " << sector;
+            const QByteArray& ours = carved[sector];
+            const bool same = ours == bytes
+                              || (bytes.startsWith(ours)
+                                  && (bytes.startsWith(QByteArray("II\x2A\x00", 4)) || bytes.startsWith(QByteArray("MM\x00\x2A", 4)))
+                                  && writtenSizes.count(ours.size()) == 1);
+            EXPECT_TRUE(same) << image.toStdString() << " sector " << sector << ": " << ours.size()
+                              << " bytes, photorec " << bytes.size();
+        }
+    }
+}
+
+}  // namespace

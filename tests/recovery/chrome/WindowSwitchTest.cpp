@@ -2,6 +2,7 @@
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/update/UpdatePreference.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -120,6 +123,52 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
             EXPECT_EQ(first.isNull(), c.freshEachTime) << "a window made for one visit goes away with it";
             page.setGeometry(place);
         }
+        pApp.m_strAppPlistPath.clear();
+    }
+}
+
+// Load Scan opened from another task window: Back leads to the start page
+// (the what-to-recover page when it is in use, else the drive page), and the
+// window it was opened from stays hidden.
+TEST(WindowSwitch, LoadScanBackLeadsToTheStartPageNotToItsOpener)
+{
+    for (const bool enablePage : {false, true}) {
+        SCOPED_TRACE(enablePage ? "what-to-recover page" : "drive page");
+        WidgetTestState state;
+        TestTree tree;
+        LongLivedWindows windows;
+        pApp.m_nEdition = 16;
+        pApp.m_strAppPlistPath = tree.Write(
+            QStringLiteral("own.plist"),
+            Plist(enablePage ? "<key>EnablePage</key><true/>" : "<key>EnablePage</key><false/>"));
+        DriveListWindow drivePage;
+        std::unique_ptr<MainWindow> choicePage;
+        MainWindowFrame* start = &drivePage;
+        if (enablePage) {
+            choicePage = std::make_unique<MainWindow>();
+            pApp.m_pFirstMainWindow = choicePage.get();
+            start = choicePage.get();
+        } else {
+            pApp.m_pFirstDriveListWindow = &drivePage;
+        }
+        drivePage.show();
+        drivePage.m_pCreateImageAction->trigger();
+        CreateImage* opener = pApp.m_pCreateImage;
+        ASSERT_TRUE(opener->isVisible());
+        opener->OnLoadScanWindow();
+        EXPECT_FALSE(opener->isVisible());
+        const QList<QWidget*> shown = Shown("LoadScanWindow");
+        ASSERT_EQ(shown.size(), 1);
+        QPointer<LoadScanWindow> window = static_cast<LoadScanWindow*>(shown.first());
+
+        QTest::mouseClick(window->m_pBackButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_FALSE(opener->isVisible());
+        EXPECT_TRUE(window.isNull()) << "Back asked no close question and the window went away";
+        EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+        pApp.m_pFirstMainWindow = nullptr;
+        pApp.m_pFirstDriveListWindow = nullptr;
         pApp.m_strAppPlistPath.clear();
     }
 }

@@ -1,11 +1,10 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
+#include "tests/support/JpegSignature.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -15,18 +14,9 @@ class SignatureIndexes : public ::testing::Test
 protected:
     void Add(uint8_t typeId, uint32_t offset, std::initializer_list<uint8_t> signature)
     {
-        auto* r = static_cast<tagAppendHdrFile*>(std::calloc(1, sizeof(tagAppendHdrFile)));
-        r->byTypeId = typeId;
-        r->dwSignatureOffset = offset;
-        r->bySignatureLen = static_cast<uint8_t>(signature.size());
-        std::memcpy(r->bySignature, std::data(signature), signature.size());
-        r->dwListed = 1;
-        r->pPrev = pApp.m_pWorkHeaderTail;
-        if (pApp.m_pWorkHeaderTail)
-            pApp.m_pWorkHeaderTail->pNext = r;
-        else
-            pApp.m_pWorkHeaderHead = r;
-        pApp.m_pWorkHeaderTail = r;
+        const QByteArray bytes(reinterpret_cast<const char*>(std::data(signature)), static_cast<int>(signature.size()));
+        AddSignature("", typeId, 0, bytes, offset, 0);
+        pApp.m_pWorkHeaderTail->dwListed = 1;
     }
 };
 

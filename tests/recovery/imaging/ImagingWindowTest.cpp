@@ -497,6 +497,41 @@ TEST_F(ImagingWindows, LoadImageShowsDeepScanForVolumesOnly)
     window.close();
 }
 
+// Without the Deep Scan toggle in use, neither image window ever shows one:
+// not when opened, not when a volume of the image is chosen.
+TEST_F(ImagingWindows, WithoutTheToggleNoImageWindowShowsDeepScan)
+{
+    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("notoggle.dmg")));
+    {
+        SCOPED_TRACE("Load Image");
+        LoadImageWindow window;
+        window.show();
+        window.GetImageList();
+        EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+        ASSERT_TRUE(window.AddImage(image));
+        QTreeWidgetItem* imageRow = window.m_pImageTree->topLevelItem(0);
+        ASSERT_EQ(imageRow->childCount(), 1);
+        ClickRow(window.m_pImageTree, imageRow->child(0));
+        EXPECT_TRUE(window.m_pScanButton->isEnabled());
+        EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
+        window.close();
+    }
+    {
+        SCOPED_TRACE("Image Created");
+        ImageCreated page;
+        ASSERT_TRUE(page.OpenImageFile(image));
+        page.show();
+        page.ShowImageList();
+        EXPECT_FALSE(page.m_pDeepScanFrame->isVisible());
+        QTreeWidgetItem* imageRow = page.m_pImageTree->topLevelItem(0);
+        ASSERT_EQ(imageRow->childCount(), 1);
+        ClickRow(page.m_pImageTree, imageRow->child(0));
+        EXPECT_TRUE(page.m_pScanButton->isEnabled());
+        EXPECT_FALSE(page.m_pDeepScanFrame->isVisible());
+    }
+}
+
 TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
 {
     const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("good.dmg")));

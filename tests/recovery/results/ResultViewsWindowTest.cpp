@@ -419,6 +419,28 @@ TEST_F(ResultViews, DeletedListHasTheDeletedFilesOfFls)
     EXPECT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(expected.size() - 1));
 }
 
+// The cover flow's size and slides, and its caption on the flow's bottom row,
+// centred above its 50-pixel margin, white on the flow's black.
+TEST_F(ResultViews, CoverFlowHasItsSizeAndItsCaptionOnItsBottomRow)
+{
+    w->show();
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    EXPECT_EQ(w->m_coverFlow->minimumSize(), QSize(500, 200));
+    EXPECT_EQ(w->m_coverFlow->slideSize(), QSize(120, 100));
+    EXPECT_EQ(w->m_coverFlow->backgroundColor(), QColor(Qt::black));
+    EXPECT_EQ(w->m_coverFlow->focusPolicy(), Qt::StrongFocus);
+    QLabel* caption = w->m_lblCoverFlowCaption;
+    ASSERT_EQ(caption->parentWidget(), w->m_coverFlow);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->font().pointSize(), 12);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCoreApplication::processEvents();
+    const QRect place = caption->geometry();
+    EXPECT_EQ(place.bottom(), w->m_coverFlow->height() - 50 - 1);
+    EXPECT_NEAR(place.center().x(), w->m_coverFlow->width() / 2, 2);
+}
+
 // The cover flow stays the active view while a person clicks folders and
 // switches lists: each time the slides are the entries the rows below list.
 TEST_F(ResultViews, CoverFlowFollowsFolderClicksAndListSwitches)

@@ -8,6 +8,7 @@
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -247,6 +249,69 @@ TEST(LoadScanWindowFlow, SavedFromResultsAndReopened)
     EXPECT_EQ(pApp.m_bScanInfoSaved, 1);
     EXPECT_FALSE(reopened->m_actSaveScan->isEnabled()) << "a reopened scan offers Save Scan";
     reopened->hide();
+    pApp.m_pCurrentDrive = nullptr;
+}
+
+// On a recovery system the file dialog starts where volumes are mounted, and a
+// mount root itself (the system's read-only disk) is refused before anything is
+// written or listed.
+TEST(LoadScanWindowFlow, RecoverySystemRefusesAMountRootForTheScanFile)
+{
+    const QStringList roots = QSavingMainWindow::MountRoots();
+    if (roots.isEmpty())
+        GTEST_SKIP() << "no mount root on this system";
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const unsigned char boot = pApp.m_nBootMode;
+    pApp.m_nBootMode = 32;
+    const QString image = FatImage(QStringLiteral("fat16.img"));
+    auto harness = std::make_unique<FatScanHarness>();
+    struct Release
+    {
+        FatScanHarness* harness;
+        unsigned char boot;
+        ~Release()
+        {
+            if (pApp.m_pDosPartition == &harness->engine)
+                pApp.m_pDosPartition = nullptr;
+            pApp.m_nBootMode = boot;
+        }
+    } release{harness.get(), boot};
+    harness->Scan(image, false);
+    DescribeImage(harness->drive, image);
+    pApp.m_pDosPartition = &harness->engine;
+    ASSERT_FALSE(pApp.m_hashFoundByExt.isEmpty());
+
+    const QString file = roots.first() + QStringLiteral("/refused.scan");
+    bool nonNative = false;
+    QString startFolder;
+    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<QFileDialog*>(dialog) != nullptr; },
+                         [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        nonNative = files->testOption(QFileDialog::DontUseNativeDialog);
+        startFolder = files->directory().absolutePath();
+        files->selectFile(file);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    QString message;
+    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMediumMessageDlg*>(dialog) != nullptr; },
+                         [&message](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            message += label->text() + QLatin1Char('\n');
+        for (QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            message += edit->toPlainText() + QLatin1Char('\n');
+        dialog->done(0);
+    });
+    ScanResults* results = harness->Window();
+    EXPECT_FALSE(results->SaveScanInformation(3));
+    EXPECT_TRUE(nonNative);
+    EXPECT_EQ(startFolder, QDir(QStringLiteral("/media")).exists() ? QStringLiteral("/media") : startFolder);
+    EXPECT_TRUE(message.contains(QStringLiteral("Selected destination path is read-only (restricted by the operating system).")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Select a different location to proceed."))) << message.toStdString();
+    EXPECT_TRUE(SavedScanPaths().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    results->hide();
     pApp.m_pCurrentDrive = nullptr;
 }
 

@@ -125,3 +125,24 @@ TEST(DialogFrame, TextsWholeInEveryDialog)
         }
     }
 }
+
+// The question box answers in the dialog font until the language changes,
+// then in the smaller bold face; the question itself keeps its font.
+TEST(DialogFrame, QuestionAnswersTakeTheBoldFaceOnALanguageChange)
+{
+    SetVideoLanguageFlags(0);
+    DemoMsgClass question(nullptr);
+    EXPECT_EQ(question.YesBtn->font().pointSize(), 13);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&question, &change);
+    for (QPushButton* answer : {question.YesBtn, question.CancelBtn}) {
+        SCOPED_TRACE(answer->text().toStdString());
+        EXPECT_EQ(answer->font().pointSize(), 10);
+        EXPECT_TRUE(answer->font().bold());
+        EXPECT_EQ(answer->palette().color(QPalette::ButtonText), QColor(Qt::black));
+        EXPECT_LE(int(std::ceil(QFontMetricsF(answer->font()).horizontalAdvance(answer->text()))), answer->width());
+    }
+    EXPECT_EQ(question.YesBtn->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(question.CancelBtn->text(), QStringLiteral("No"));
+    EXPECT_EQ(question.label->font().pointSize(), 13);
+}

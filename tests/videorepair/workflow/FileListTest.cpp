@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -258,4 +259,31 @@ TEST(FileList, SpanishHeadersAreSmaller)
     QCoreApplication::sendEvent(&window, &change);
     EXPECT_EQ(QFontInfo(window.m_AddFileTree->header()->font()).pointSize(), 12);
     EXPECT_EQ(pixels(window.m_RepairTree->header()), pixels(window.m_RepairTree));
+}
+
+// Both lists wear the program's look, not the desktop's: a grey header, the
+// blue of a chosen row and the program's own check box faces.
+TEST(FileList, ListsWearTheProgramsLook)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    AddFiles(window, {MakeFile(dir.path() + "/1.mov"), MakeFile(dir.path() + "/2.mov")});
+    window.OnRepairMOVFiles();
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/images/Mark select.png")).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/images/U-Mark.png")).isNull());
+    for (QTreeWidget* list : {static_cast<QTreeWidget*>(window.m_AddFileTree), static_cast<QTreeWidget*>(window.m_RepairTree)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->setHeaderHidden(false);
+        list->setCurrentItem(list->topLevelItem(1));
+        list->topLevelItem(1)->setSelected(true);
+        QCoreApplication::processEvents();
+        const QImage header = list->header()->grab().toImage();
+        ASSERT_FALSE(header.isNull());
+        EXPECT_EQ(QColor(header.pixel(header.width() - 4, header.height() / 2)), QColor(185, 185, 185));
+        const QRect row = list->visualItemRect(list->topLevelItem(1));
+        const QImage rows = list->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(rows.pixel(row.right() - 3, row.center().y())), QColor(0x33, 0x99, 0xff));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/carving/RawFileSys.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
@@ -229,6 +230,9 @@ TEST(ApfsEncryption, TheQuickScanListsTheUnlockedVolume)
     harness.engine.OnInitialize();
     EXPECT_TRUE(harness.engine.SetParameters(1));
     EXPECT_TRUE(harness.engine.m_crypto.HasKey());
+    // The carving detectors read the unlocked volume's sectors deciphered.
+    ASSERT_NE(harness.engine.m_pRawFileSys, nullptr);
+    EXPECT_TRUE(harness.engine.m_pRawFileSys->DecryptRead());
     SetApfsSectorDecryptor(nullptr);
     pApp.m_pAPFSEngine = nullptr;
 }

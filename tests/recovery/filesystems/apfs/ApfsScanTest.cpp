@@ -369,6 +369,26 @@ TEST(ApfsVariants, WithTheObjectMapZeroedTheDeepScanFindsFilesAndThePhoto)
     EXPECT_TRUE(photo) << carved.toStdString() << "\n" << QStringList(found.keys()).join('\n').toStdString();
 }
 
+// On a disk of 4096-byte sectors the carver counts in those sectors: the
+// photo's detector must read them at that size to measure it.
+TEST(ApfsVariants, TheDeepScanMeasuresThePhotoOnFourKibibyteSectors)
+{
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    pApp.CreateHeaderHash();
+    const QJsonObject jpeg = ApfsManifest().value(QStringLiteral("jpeg")).toObject();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(ApfsImage(QStringLiteral("omap-zeroed.img")), 8));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    UnloadSignatures();
+    QList<long long> sizes;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("Raw Data/JPEG/")) && !it->folder)
+            sizes.append(it->record->llFileSize);
+    }
+    EXPECT_TRUE(sizes.contains(jpeg.value(QStringLiteral("size")).toInt()))
+        << QStringList(found.keys()).join('\n').toStdString();
+}
+
 // A Stop during the quick scan keeps what was read and starts no deep scan.
 TEST(ApfsVariants, AStopStartsNoDeepScan)
 {

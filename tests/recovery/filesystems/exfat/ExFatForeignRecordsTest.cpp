@@ -45,6 +45,33 @@ TEST(ExFatDeepScanForeign, CarvesPhotosFromFreeClusters)
     EXPECT_EQ(carved.size(), 2);
 }
 
+// An archive whose length its bytes do not tell is listed at its size limit,
+// but the free sectors behind it are still searched: the small photo right
+// behind it is carved whole.
+TEST(ExFatDeepScanForeign, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    LoadJpegSignature();
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(ExFatImage(QStringLiteral("exfat-carve-archive.img")), true);
+    UnloadSignatures();
+    QMap<long long, QByteArray> photos;
+    QStringList carved;
+    for (const FoundItem& item : found) {
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
+            continue;
+        carved << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.path.startsWith(QLatin1String("Raw Data/JPEG/")))
+            photos.insert(item.size, harness.ReadRun(item));
+    }
+    EXPECT_EQ(carved.filter(QStringLiteral("Raw Data/BZ2/")).size(), 1) << carved.join('\n').toStdString();
+    for (const char* name : {"lost-large.jpg", "lost-small.jpg"}) {
+        const QByteArray expected = FileBytes(ExFatImage(QString::fromLatin1(name)));
+        EXPECT_TRUE(photos.value(expected.size()) == expected) << name << "\n" << carved.join('\n').toStdString();
+    }
+}
+
 // A FAT volume reformatted as exFAT: its subfolders and their files come back
 // under "FAT Folders" with the names, sizes and bytes of the original. The
 // folders of the former root lose their names with the root (they are named

@@ -154,6 +154,45 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
     EXPECT_TRUE(carved) << seen.join(QLatin1Char('\n')).toStdString();
 }
 
+// An archive whose length its bytes do not tell is listed at its size limit,
+// but that size is a guess: the clusters behind it are still searched, the
+// photo in the very next cluster is carved whole and the deleted folder
+// behind the photo is found with its file (its deleted name loses its first
+// letter).
+TEST(FatDeepScanCarving, FilesBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    LoadJpegSignature();
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
+    QFile photo(FatImage(QStringLiteral("camera.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-archive.img")), true);
+    UnloadSignatures();
+    QStringList carved;
+    bool photoCarved = false;
+    bool letterFound = false;
+    for (const FoundItem& item : found) {
+        letterFound = letterFound
+                      || (item.path.startsWith(QLatin1String("Folder ")) && item.path.endsWith(QLatin1String("etter.txt"))
+                          && item.size == 3000
+                          && harness.Read(item).startsWith("Later/letter.txt-3000-"));
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
+            continue;
+        carved << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.path.startsWith(QLatin1String("Raw Data/JPEG/")) && item.size == expected.size()) {
+            FoundItem contiguous = item;
+            contiguous.deleted = true;   // carved files are read as one run
+            photoCarved = photoCarved || harness.Read(contiguous) == expected;
+        }
+    }
+    // The archive of cluster 2 at its 10 MiB limit, the photo of cluster 3.
+    EXPECT_TRUE(carved.contains(QStringLiteral("Raw Data/BZ2/2.BZ2 10485760"))) << carved.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(photoCarved) << carved.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(letterFound) << carved.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 
 namespace {

@@ -183,6 +183,36 @@ TEST(HfsPlusDeepScan, CarvesAPhotoUnderRawData)
     EXPECT_TRUE(image.read(carved[0].size) == expected);
 }
 
+// An archive whose length its bytes do not tell is listed at its size limit,
+// but the blocks behind it are still searched: the photo in the next block
+// is carved whole.
+TEST(HfsPlusDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    QFile photo(HfsFixture(QStringLiteral("carve.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray expected = photo.readAll();
+    LoadJpegSignature();
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(HfsFixture(QStringLiteral("hfs-carve-archive.img")), 0, 4096, false, true);
+    UnloadSignatures();
+    QStringList carved;
+    bool archive = false;
+    bool photoCarved = false;
+    for (const FoundItem& item : found) {
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
+            continue;
+        carved << item.path + QLatin1Char(' ') + QString::number(item.size);
+        archive = archive || (item.path.startsWith(QLatin1String("Raw Data/BZ2/")) && item.record->qwStartLocation == 592);
+        photoCarved = photoCarved
+                      || (item.path.startsWith(QLatin1String("Raw Data/JPEG/")) && item.size == expected.size()
+                          && item.record->qwStartLocation == 600);
+    }
+    EXPECT_TRUE(archive) << carved.join('\n').toStdString();
+    EXPECT_TRUE(photoCarved) << carved.join('\n').toStdString();
+}
+
 // A journaled volume whose journal still holds an older copy of a catalog
 // leaf: a file deleted since, which fls and the quick scan no longer list,
 // is listed by the deep scan with the bytes that stay in its free block.

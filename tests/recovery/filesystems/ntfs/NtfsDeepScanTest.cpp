@@ -107,6 +107,41 @@ TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
     EXPECT_EQ(carved, 1);
 }
 
+// An archive whose length its bytes do not tell is listed at its size limit,
+// but the free clusters behind it are still searched: the photo in the next
+// cluster is carved whole.
+TEST(NtfsDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    QFile original(NtfsImage(QStringLiteral("carve.img.jpg")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray photo = original.readAll();
+    QFile pair(NtfsImage(QStringLiteral("carve-archive.img.cluster")));
+    ASSERT_TRUE(pair.open(QIODevice::ReadOnly));
+    const unsigned long long archiveCluster = pair.readAll().trimmed().toULongLong();
+    NtfsScanHarness harness;
+    LoadJpegSignature();
+    AddSignature("BZ2", 95, 7, QByteArray("BZh"));
+    pApp.CreateHeaderHash();
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("carve-archive.img")), true);
+    UnloadSignatures();
+    QStringList carved;
+    bool archive = false;
+    bool photoCarved = false;
+    for (const NtfsItem& item : items) {
+        if (!item.path.startsWith(QLatin1String("Raw Data/")) || !item.record)
+            continue;
+        carved << item.path + QLatin1Char(' ') + QString::number(item.size);
+        archive = archive
+                  || (item.path.startsWith(QLatin1String("Raw Data/BZ2/"))
+                      && item.record->qwStartLocation == archiveCluster);
+        photoCarved = photoCarved
+                      || (item.path.startsWith(QLatin1String("Raw Data/JPEG/")) && item.size == photo.size()
+                          && item.record->qwStartLocation == archiveCluster + 1);
+    }
+    EXPECT_TRUE(archive) << carved.join('\n').toStdString();
+    EXPECT_TRUE(photoCarved) << carved.join('\n').toStdString();
+}
+
 }  // namespace
 
 namespace {
