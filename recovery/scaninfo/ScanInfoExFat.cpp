@@ -3,6 +3,8 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
+#include "recovery/scaninfo/ScanInfoForeignCatalog.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
 
@@ -43,11 +45,12 @@ bool ThreadForSavingScanInfo::SaveScanInformationEXFAT()
     PutField64(header, 163, static_cast<quint64>(engine->m_nEndSector));
     PutField64(header, 171, static_cast<quint64>(engine->m_nTotalSectors));
     PutField16(header, 205, static_cast<quint16>(engine->m_nSectorsPerCluster));
-    PutField16(header, 211, static_cast<quint16>(engine->m_nHFSSectorsPerBlock));
     PutField16(header, 267, engine->m_nHFSCatalogNodeSize);
+    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHFSSectorsPerBlock));
     std::memcpy(header.byEngineBuffer, engine->m_HFSRecoveryBlock, sizeof header.byEngineBuffer);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
+    WriteForeignCatalog(writer);
     if (withFat) {
         // The entries in volume byte order, as the FAT lies on the volume.
         const quint64 held = qMin<quint64>(fatBytes, engine->m_fat.size() * sizeof(uint32_t));
@@ -65,8 +68,10 @@ bool ThreadForSavingScanInfo::RestoreExFat(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
-    // Deep-scan records of HFS+ catalogs and a cluster map are not kept by
-    // this engine: such blocks of a file are passed over.
+    if (!RestoreForeignCatalog(reader, ForeignVolumeOf(*engine, engine->m_nStartSector, engine->m_nTotalSectors)))
+        return false;
+    // A cluster map is not kept by this engine: such a block of a file is
+    // passed over.
     engine->m_fat.clear();
     if (reader.fatTable.bytes != 0) {
         // Only the entries of the volume's clusters are kept, as a scan does.

@@ -3,6 +3,8 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
+#include "recovery/scaninfo/ScanInfoForeignCatalog.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
 
@@ -42,10 +44,11 @@ bool ThreadForSavingScanInfo::SaveScanInformation()
     PutField64(header, 163, static_cast<quint64>(engine->m_nEndSector));
     PutField64(header, 171, static_cast<quint64>(engine->m_nTotalSectors));
     PutField16(header, 205, engine->m_nNtfsSectorsPerCluster);
-    PutField16(header, 211, 8);
+    PutForeignCatalogFields(header, 8);
     std::memcpy(header.byEngineBuffer, engine->m_byBootSectorWork, sizeof header.byEngineBuffer);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
+    WriteForeignCatalog(writer);
     if (withFat) {
         const quint64 held = qMin<quint64>(fatBytes, engine->m_nFatBytes);
         writer.Write(engine->m_pFat, held);
@@ -63,8 +66,8 @@ bool ThreadForSavingScanInfo::RestoreFat(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
-    // The FAT engine keeps no deep-scan records of HFS+ catalogs: such
-    // blocks of a file are passed over.
+    if (!RestoreForeignCatalog(reader, ForeignVolumeOf(*engine, engine->m_nStartSector, engine->m_nTotalSectors)))
+        return false;
     if (reader.fatTable.bytes != 0) {
         auto* fat = static_cast<unsigned char*>(std::malloc(reader.fatTable.bytes));
         if (!fat || !reader.ReadBlock(reader.fatTable, fat)) {

@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/scaninfo/ScanInfoForeignCatalog.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
 
@@ -47,15 +48,22 @@ bool ThreadForSavingScanInfo::SaveScanInformationMac()
     if (!engine || !BeginFile(writer, header, details, kEngineHfsPlus))
         return false;
 
-    // The engine keeps no deep-scan records or 24-byte records of its own:
-    // only the two extent lists follow the head.
+    // After the head: the two extent lists, what the deep scan met (catalog
+    // fragments, extents leaves, the FILE records of a former NTFS volume),
+    // then the entries.
+    const quint64 records = engine->m_ntfsRecords.records.size();
     engine->FillScanFileHeader(&header);
+    PutField32(header, 20, static_cast<quint32>(records));
     PutField32(header, 273, static_cast<quint32>(engine->m_extentsFile.Count()));
     PutField32(header, 277, static_cast<quint32>(engine->m_catalogFile.Count()));
+    PutField32(header, 281, static_cast<quint32>(engine->m_catalogFragments.Count()));
+    PutField32(header, 285, static_cast<quint32>(engine->m_extentsLeaves.size()));
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
     WriteExtents(writer, engine->m_extentsFile);
     WriteExtents(writer, engine->m_catalogFile);
+    WriteCatalogRecords(writer, *engine);
+    writer.Write(engine->m_ntfsRecords.records.data(), records * kRecord24Bytes);
     WriteNodes(writer);
     return writer.Finish();
 }
@@ -66,8 +74,14 @@ bool ThreadForSavingScanInfo::RestoreHfs(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
-    // Deep-scan and 24-byte records are not kept by this engine: such
-    // blocks of a file are passed over.
-    return ReadExtents(reader, reader.hfsExtents, engine->m_extentsFile)
-           && ReadExtents(reader, reader.catalogExtents, engine->m_catalogFile);
+    std::vector<HfsCatalogFragment> fragments;
+    if (!ReadExtents(reader, reader.hfsExtents, engine->m_extentsFile)
+        || !ReadExtents(reader, reader.catalogExtents, engine->m_catalogFile)
+        || !ReadCatalogRecords(reader, engine->SectorBytes(), fragments, engine->m_extentsLeaves))
+        return false;
+    for (const HfsCatalogFragment& f : fragments)
+        if (!engine->m_catalogFragments.Append(f.startSector, static_cast<uint32_t>(f.sectorCount)))
+            return false;
+    engine->m_ntfsRecords.records.resize(reader.list24.count);
+    return reader.list24.count == 0 || reader.ReadBlock(reader.list24, engine->m_ntfsRecords.records.data());
 }

@@ -51,10 +51,11 @@ unsigned char FindFATSpc(const std::vector<FATDirCandidate>& candidates, unsigne
         return 2;
     if (!paired)
         return volumeBytes < (1ULL << 33) ? 8 : volumeBytes < (1ULL << 34) ? 16 : volumeBytes < (1ULL << 35) ? 32 : 2;
-    // One sector a cluster is never the answer: its votes count for two.
-    unsigned long long best = std::max(counts[0], counts[1]);
+    // The size most pairs agree on, the smaller on a tie; without a single
+    // agreeing pair, two sectors.
+    unsigned long long best = 0;
     unsigned char spc = 2;
-    for (int k = 2; k < 8; ++k)
+    for (int k = 0; k < 8; ++k)
         if (counts[k] > best) {
             best = counts[k];
             spc = static_cast<unsigned char>(1u << k);

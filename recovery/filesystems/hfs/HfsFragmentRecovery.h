@@ -13,6 +13,19 @@ class HfsFragmentCollector;
 void RecoverHfsCatalogFragments(const HfsFragmentCollector& found, const MacFileSys::ForeignVolume& volume,
                                 const MacFileSys::ForeignTarget& target);
 
+// The volume of a FAT, exFAT or NTFS engine (`startSector`, absolute, and
+// `sectorCount`) as the HFS+ engine takes a former volume's place on it.
+template <class Engine>
+MacFileSys::ForeignVolume ForeignVolumeOf(const Engine& engine, long long startSector, long long sectorCount)
+{
+    MacFileSys::ForeignVolume volume;
+    volume.startSector = static_cast<uint64_t>(startSector);
+    volume.sectorCount = static_cast<uint64_t>(sectorCount);
+    volume.sectorMultiplier = engine.m_nSectorMultiplier;
+    volume.fromImage = engine.m_bFromImage != 0;
+    return volume;
+}
+
 // The hand-over as a FAT, exFAT or NTFS engine makes it when its tree is
 // built: the fragments its deep scan collected on its volume (`startSector`,
 // absolute, and `sectorCount`) go to the HFS+ engine, whose folders at the
@@ -23,11 +36,7 @@ template <class Engine>
 void RecoverEngineHfsFragments(Engine& engine, long long startSector, long long sectorCount, unsigned long rootId,
                                uint64_t sectorsPerBlock)
 {
-    MacFileSys::ForeignVolume volume;
-    volume.startSector = static_cast<uint64_t>(startSector);
-    volume.sectorCount = static_cast<uint64_t>(sectorCount);
-    volume.sectorMultiplier = engine.m_nSectorMultiplier;
-    volume.fromImage = engine.m_bFromImage != 0;
+    const MacFileSys::ForeignVolume volume = ForeignVolumeOf(engine, startSector, sectorCount);
     MacFileSys::ForeignTarget target;
     target.rootId = rootId;
     target.addFolder = [&engine](MyNTDirList* folder) { engine.m_tree.AddFolder(folder); };

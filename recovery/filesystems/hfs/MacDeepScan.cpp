@@ -16,6 +16,9 @@ namespace {
 // sectors before a chunk are kept so that a node across two chunks is seen.
 constexpr uint64_t kChunkBytes = 1 << 20;
 constexpr uint32_t kLargestNode = 32768;
+// The position text names the sector reached once per this many chunks;
+// the bar moves with every chunk.
+constexpr uint64_t kChunksPerReport = 64;
 
 }  // namespace
 
@@ -69,8 +72,8 @@ void MacFileSys::_SearchForCatalogFragments()
     const uint64_t sectors = std::max(m_nTotalSectors, m_nSourceSectors);
     const uint64_t chunk = std::max<uint64_t>(kChunkBytes / bytes, 1);
     const uint64_t keep = (kLargestNode + bytes - 1) / bytes;
-    emit ProcessInfo(tr("Searching for catalog file nodes..."));
-    emit SetMaxProgress(static_cast<unsigned long>(sectors / chunk + 1));
+    emit SetMaxProgress(100);
+    emit ProcessInfo(tr("Searching Unused Blocks..."));
 
     // Found nodes by size: runs of consecutive nodes of one size.
     QMap<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> runs;
@@ -140,7 +143,9 @@ void MacFileSys::_SearchForCatalogFragments()
             examineFrom = s + (size + bytes - 1) / bytes;
     };
     for (uint64_t at = 0; at < sectors && !pApp.m_bStopProcess; at += chunk) {
-        emit SetProgress(static_cast<unsigned long>(at / chunk));
+        if ((at / chunk) % kChunksPerReport == 0)
+            emit ProcessInfo(tr("Reading Cluster ") + QString::number(at) + tr(" of ") + QString::number(sectors));
+        emit SetProgress(static_cast<unsigned long>(at * 100 / sectors));
         const uint64_t count = std::min(chunk, sectors - at);
         const uint64_t base = at >= keep ? at - keep : 0;   // volume-relative sector of buffer[0]
         const uint64_t held = at - base + count;

@@ -148,6 +148,15 @@ public:
     };
     void RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
                                const ForeignTarget& target);
+    // Takes the former volume's place without walking its nodes, as the
+    // recovery does before its walk (a reloaded scan's files are read
+    // through it): `sectorsPerBlock` 0 infers the block size from the file
+    // records. False when no fragment holds HFS+ catalog nodes.
+    bool AdoptForeignCatalog(const ForeignVolume& volume, const std::vector<HfsCatalogFragment>& fragments,
+                             const std::vector<HfsExtentsLeaf>& leaves, uint64_t sectorsPerBlock);
+    // True while the engine stands for a former volume that another
+    // engine's deep scan met.
+    bool HoldsForeignCatalog() const { return m_bForeignIds; }
     static uint64_t ForeignId(uint32_t catalogId);
     static constexpr uint64_t kForeignIdBase = 0xC0000000u;
     static constexpr uint64_t kForeignIdMask = 0x3FFFFFFFu;
@@ -223,7 +232,8 @@ private:
     uint64_t ResourceForkSize(const CatalogRecord& record) const;
     void OnUpdateFolderHierarchy();
     void UpdateFileEntriesSize();
-    void MoveIntoDirectoryLinks();
+    void MoveEntriesIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
+    void MoveFoldersIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
 
     void WalkForeignFragments();
     void MakeCarver();

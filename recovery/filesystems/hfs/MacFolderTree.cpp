@@ -33,27 +33,31 @@ void MacFileSys::GetRootDirHandle()
 
 void MacFileSys::OnUpdateFolderHierarchy()
 {
-    if (!pApp.m_hashDirLinkInode.isEmpty())
-        MoveIntoDirectoryLinks();
+    QHash<unsigned long, unsigned long> linkOfDirectory;
+    for (auto it = pApp.m_hashDirLinkInode.constBegin(); it != pApp.m_hashDirLinkInode.constEnd(); ++it)
+        if (it.key() != 0 && !linkOfDirectory.contains(it.value()))
+            linkOfDirectory.insert(it.value(), it.key());
+    MoveEntriesIntoDirectoryLinks(linkOfDirectory);
     if (!pApp.m_hashFileLinkInode.isEmpty())
         UpdateFileEntriesSize();
+    if (!linkOfDirectory.isEmpty())
+        MoveFoldersIntoDirectoryLinks(linkOfDirectory);
 }
 
 // What lies in a hard-linked directory, files and folders, is shown under
 // the link that stands for it (the first link, when several point at one
 // directory).
-void MacFileSys::MoveIntoDirectoryLinks()
+void MacFileSys::MoveEntriesIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory)
 {
-    QHash<unsigned long, unsigned long> linkOfDirectory;
-    for (auto it = pApp.m_hashDirLinkInode.constBegin(); it != pApp.m_hashDirLinkInode.constEnd(); ++it)
-        if (it.key() != 0 && !linkOfDirectory.contains(it.value()))
-            linkOfDirectory.insert(it.value(), it.key());
-    for (MyNTDirList* folder = m_tree.m_folders.head; folder && !pApp.m_bStopProcess; folder = folder->pNext) {
-        const auto link = linkOfDirectory.constFind(static_cast<unsigned long>(folder->qwParentId));
-        // A link kept inside the directory it links to would become its own parent.
-        if (folder->bKind == 5 && link != linkOfDirectory.constEnd() && link.value() != folder->qwId)
-            folder->qwParentId = link.value();
+    unsigned long entries = 0;
+    {
+        QMutexLocker locker(&FoundEntryLock());
+        entries = static_cast<unsigned long>(pApp.m_hashNTDirById.size());
     }
+    emit ProcessInfo(tr("Updating file entries information..."));
+    emit SetMaxProgress(entries);
+    if (linkOfDirectory.isEmpty())
+        return;
     QMutexLocker locker(&FoundEntryLock());
     for (tagNTDIR* e = pApp.m_pNTDirHead; e && !pApp.m_bStopProcess; e = e->pNext) {
         if (e == pApp.m_pNTDirHead)
@@ -61,6 +65,22 @@ void MacFileSys::MoveIntoDirectoryLinks()
         const auto link = linkOfDirectory.constFind(static_cast<unsigned long>(e->qwParentId));
         if (link != linkOfDirectory.constEnd())
             e->qwParentId = link.value();
+    }
+}
+
+void MacFileSys::MoveFoldersIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory)
+{
+    emit ProcessInfo(tr("Updating directory information..."));
+    emit SetMaxProgress(static_cast<unsigned long>(m_nDirCount));
+    unsigned long position = 0;
+    for (MyNTDirList* folder = m_tree.m_folders.head; folder && !pApp.m_bStopProcess;
+         folder = folder->pNext, ++position) {
+        if (position % 4096 == 0)
+            emit SetProgress(position);
+        const auto link = linkOfDirectory.constFind(static_cast<unsigned long>(folder->qwParentId));
+        // A link kept inside the directory it links to would become its own parent.
+        if (folder->bKind == 5 && link != linkOfDirectory.constEnd() && link.value() != folder->qwId)
+            folder->qwParentId = link.value();
     }
 }
 

@@ -21,8 +21,8 @@ uint64_t MacFileSys::ForeignId(uint32_t catalogId)
     return kForeignIdBase | (catalogId & kForeignIdMask);
 }
 
-void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
-                                       const ForeignTarget& target)
+bool MacFileSys::AdoptForeignCatalog(const ForeignVolume& volume, const std::vector<HfsCatalogFragment>& fragments,
+                                     const std::vector<HfsExtentsLeaf>& leaves, uint64_t sectorsPerBlock)
 {
     CleanList();
     OnInit();
@@ -38,16 +38,16 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
     // HFS+ keys; classic HFS keys cannot come from an HFS+ catalog.
     const unsigned int bytes = SectorBytes();
     uint16_t nodeSize = 0;
-    for (const HfsCatalogFragment& f : found.m_fragments) {
+    for (const HfsCatalogFragment& f : fragments) {
         if (f.keyKind != kClassicHfsKeys && f.nodeSize >= bytes && f.nodeSize % bytes == 0) {
             nodeSize = f.nodeSize;
             break;
         }
     }
     if (nodeSize == 0)
-        return;
+        return false;
     const uint64_t end = m_nStartSector + m_nTotalSectors;
-    for (const HfsCatalogFragment& f : found.m_fragments) {
+    for (const HfsCatalogFragment& f : fragments) {
         if (f.keyKind == kClassicHfsKeys || f.nodeSize != nodeSize || f.startSector >= end)
             continue;
         uint64_t start = f.startSector;
@@ -60,18 +60,25 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
         }
     }
     m_nFragmentNodeSize = m_nCatalogNodeSize = nodeSize;
-    m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+    m_nSectorsPerBlock = sectorsPerBlock ? sectorsPerBlock : Find_HFSPLUS_BlockSize();
     if (m_nSectorsPerBlock == 0)
         m_nSectorsPerBlock = kDefaultSectorsPerBlock;
     m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * bytes);
-
-    pApp.m_hashFileLinkInode.clear();
-    pApp.m_hashDirLinkInode.clear();
-    for (const HfsExtentsLeaf& leaf : found.m_extentsLeaves)
+    for (const HfsExtentsLeaf& leaf : leaves)
         if (leaf.startSector < end)
             m_extentsLeaves.push_back(leaf);
-    ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
     m_bForeignIds = true;
+    return true;
+}
+
+void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
+                                       const ForeignTarget& target)
+{
+    if (!AdoptForeignCatalog(volume, found.m_fragments, found.m_extentsLeaves, 0))
+        return;
+    ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
+    pApp.m_hashFileLinkInode.clear();
+    pApp.m_hashDirLinkInode.clear();
     m_pForeign = &target;
     WalkForeignFragments();
     // Hard links name their inode by its catalog id, which the walk moved

@@ -212,17 +212,28 @@ uint16_t MacFileSys::GetCatalogFileNodeSize_BadHeader()
     m_nCatalogNodeSize = 0;
     unsigned long counts[kMaxNodeDistance + 1] = {};
     emit ProcessInfo(tr("Getting catalog file node size..."));
+    // The catalog list still counts allocation blocks here, in a deep scan
+    // too: it becomes runs of sectors only after this.
     const unsigned int bytes = SectorBytes();
+    const auto first = [this](const ExtentInfo& e) { return static_cast<uint64_t>(SectorOfBlock(e.qwStart)); };
+    const auto sectors = [this, bytes, &first](const ExtentInfo& e) {
+        return SectorsOnSource(first(e), static_cast<uint64_t>(e.dwCount) * m_nBlockSize / bytes);
+    };
+    uint64_t total = 0;
+    for (const ExtentInfo* e = m_catalogFile.head; e; e = e->pNext)
+        total += sectors(*e);
+    emit SetMaxProgress(static_cast<unsigned long>(total));
+    pApp.m_nProgressCount = 0;
     std::vector<unsigned char> sector(bytes);
     for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
-        const uint64_t first = ExtentSector(*e);
-        const uint64_t sectors = SectorsOnSource(first, ExtentBytes(*e) / bytes);
+        const uint64_t start = first(*e);
+        const uint64_t count = sectors(*e);
         bool seen = false;
         uint64_t previous = 0;
-        for (uint64_t i = 0; i < sectors && !pApp.m_bStopProcess; ++i) {
+        for (uint64_t i = 0; i < count && !pApp.m_bStopProcess; ++i) {
             if ((++pApp.m_nProgressCount & 0x7F) == 0)
                 emit SetProgress(static_cast<unsigned long>(pApp.m_nProgressCount));
-            if (!ReadSectors(static_cast<long long>(first + i), 1, sector.data())
+            if (!ReadSectors(static_cast<long long>(start + i), 1, sector.data())
                 || !EndsWithFirstRecordOffset(sector.data(), bytes))
                 continue;
             const uint64_t distance = seen ? i - previous : i + 1;

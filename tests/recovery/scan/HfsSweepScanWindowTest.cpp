@@ -257,6 +257,50 @@ std::string CaseName(const ::testing::TestParamInfo<SweptHfsVolume>& info)
     return name;
 }
 
+// A deep scan of an HFS+ disk of 1 GiB (the volume at its start, the rest
+// never written) started from the drive page: while the search reads the
+// disk, the window's status line names the sector it has reached and the
+// disk's sectors, and the scan ends with the volume's files found.
+TEST(HfsDeepScanWindow, TheStatusLineNamesTheSectorTheSearchReads)
+{
+    PrepareDiskScanState();
+    if (!pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys = new MacFileSys;
+    NoMachineDisks noMachineDisks;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("disk.img"));
+    ASSERT_TRUE(QFile::copy(HfsSweepPath("hfsplus-b4096.img"), image));
+    QFile disk(image);
+    ASSERT_TRUE(disk.open(QIODevice::ReadWrite) && disk.resize(qint64(1) << 30));
+    disk.close();
+    const QList<tagDriveInfo> volumes = ListImageVolumes(image, 830, 1);
+    ASSERT_EQ(volumes.size(), 1);
+    tagDriveInfo drive = volumes.first();
+    drive.pNext = nullptr;
+
+    WindowPerson person;
+    auto window = std::make_unique<ScanResults>();
+    window->OnInitializeScan();
+    pApp.m_pCurrentDrive = &drive;
+    ASSERT_TRUE(window->OnDeepScanFromDriveWindow());
+    window->show();
+    static const QRegularExpression reading(QStringLiteral("^Reading Cluster (\\d+) of 2097152$"));
+    QString status;
+    const bool read = WaitFor([&] {
+        status = window->m_lblScanStatus->text();
+        const QRegularExpressionMatch match = reading.match(status);
+        return match.hasMatch() && match.captured(1).toULongLong() > 0;
+    }, 60000);
+    EXPECT_TRUE(read) << "last status: " << status.toStdString();
+    Shoot(QStringLiteral("hfs-deep-search"));
+    EXPECT_TRUE(WaitFor([&] {
+        return !window->m_threadMacFileSys.isRunning() && !pApp.m_bThreadBusy && CompletionDialog();
+    }, 180000)) << person.outcome.toStdString();
+    EXPECT_GE(pApp.m_nFilesFound, 30u);
+    CloseScanWindow(window);
+    DeviceNames::Unregister(QStringLiteral("disk830"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
                          CaseName);

@@ -3,7 +3,9 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
+#include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
 #include "tests/recovery/filesystems/hfs/HfsScanHarness.h"
+#include "tests/recovery/filesystems/hfs/HfsVolumeWriter.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -139,6 +141,112 @@ INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
 
+// The drive record of an HFS+ image as the reload checks it, current while
+// the object lives, and `engine` as the program's HFS+ engine.
+class HfsDrive
+{
+public:
+    HfsDrive(const QString& image, MacFileSys& engine)
+        : m_drive(static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo))))
+    {
+        DescribeImage(m_drive, image);
+        m_drive->bFileSystem = 0;
+        m_drive->dwSectorMultiplier = 1;
+        pApp.m_pCurrentDrive = m_drive;
+        pApp.m_pMacFileSys = &engine;
+    }
+    ~HfsDrive() { std::free(m_drive); }
+    HfsDrive(const HfsDrive&) = delete;
+    HfsDrive& operator=(const HfsDrive&) = delete;
+
+private:
+    tagDriveInfo* m_drive;
+};
+
+// A deep scan of an HFS+ volume whose volume headers and catalog header node
+// are lost, saved and loaded again with the engine emptied in between: the
+// file of twenty runs, twelve of them named by extents-overflow leaves that
+// the scan met, reads as icat reads it on the sound volume, as do the others.
+TEST(HfsScanInfo, ReloadedDeepScanReadsTheRunsOfTheExtentsLeavesItMet)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.img"));
+    {
+        QFile image(sound);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(4 << 20));
+    }
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    HfsVolumeWriter::Layout layout;
+    ASSERT_TRUE(writer.WriteOver(sound, &layout));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.img"));
+    ASSERT_TRUE(QFile::copy(sound, damaged));
+    {
+        QFile image(damaged);
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        for (const qint64 at : {qint64(1024), qint64((4 << 20) - 1024), qint64(layout.catalogBlock) * writer.kBlockSize}) {
+            ASSERT_TRUE(image.seek(at));
+            image.write(QByteArray(512, '\0'));
+        }
+    }
+    HfsScanHarness harness;
+    harness.Scan(damaged, 0, (4 << 20) / 512, false);
+    ASSERT_EQ(pApp.m_bDeepScan, 1);
+    ASSERT_FALSE(harness.engine.m_extentsLeaves.empty());
+    const HfsDrive drive(damaged, harness.engine);
+
+    const QString file = ScratchPath(QStringLiteral("hfsplus-deep.scan"));
+    SaveAndReload(pApp.m_pScanResults, file, ScanInfoFormat::kEngineHfsPlus, 2, [&harness] {
+        harness.engine.CleanList();
+        harness.engine.OnInit();
+    });
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(sound))
+        listed.insert(item.path, item);
+    int compared = 0;
+    for (const FoundItem& item : FoundItems(2)) {
+        const auto it = listed.constFind(item.path);
+        if (item.folder || it == listed.constEnd())
+            continue;
+        ++compared;
+        EXPECT_TRUE(harness.Read(item) == ReadWithIcat(sound, it->inode)) << item.path.toStdString();
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("Docs/scattered.bin")));
+    EXPECT_GE(compared, 4);
+}
+
+// An exFAT deep scan that met the catalog of a former HFS+ volume, saved and
+// loaded again with both engines emptied in between: the HFS+ engine stands
+// for the former volume again and reads the recovered files as before.
+TEST(ExFatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("exfat-over-hfs.img"));
+    ASSERT_TRUE(WriteFormerHfsVolume(ExFatImage(QStringLiteral("exfat-moved.img")), image));
+    ExFatScanHarness harness;
+    harness.Scan(image, true);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 3;
+    pApp.m_pExFAT = &harness.engine;
+    ExpectFormerHfsFiles(FoundItems(1));
+    MacFileSys* mac = pApp.m_pMacFileSys;
+    ASSERT_NE(mac, nullptr);
+
+    const QString file = ScratchPath(QStringLiteral("exfat-over-hfs.scan"));
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineExFat, 1, [&harness, mac] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+        mac->CleanList();
+        mac->OnInit();
+    });
+    pApp.m_pMacFileSys = mac;
+    ExpectFormerHfsFiles(FoundItems(1));
+}
+
 TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
 {
     pApp.m_nEdition = 16;
@@ -149,17 +257,7 @@ TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
     const QString image = HfsFixture(QStringLiteral("hfsplus.iso"));
     HfsScanHarness harness;
     harness.Scan(image, start, length, false);
-    auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-    struct Free
-    {
-        tagDriveInfo* d;
-        ~Free() { std::free(d); }
-    } release{drive};
-    DescribeImage(drive, image);
-    drive->bFileSystem = 0;
-    drive->dwSectorMultiplier = 1;
-    pApp.m_pCurrentDrive = drive;
-    pApp.m_pMacFileSys = &harness.engine;
+    const HfsDrive drive(image, harness.engine);
     ASSERT_GT(harness.engine.m_catalogFile.Count(), 0u);
 
     const QString file = ScratchPath(QStringLiteral("hfsplus.scan"));

@@ -1,9 +1,11 @@
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
+#include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
 #include "tests/support/JpegSignature.h"
 #include "tests/support/VolumeRecord.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
@@ -13,6 +15,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,40 @@ TEST(FatScanInfoThumbnail, DeletedPhotoKeepsItsThumbnailPlaceThroughAReload)
     EXPECT_EQ(after.dwPreviewLength, before.dwPreviewLength);
     EXPECT_EQ(after.nThumbnailOffset, before.nThumbnailOffset);
     EXPECT_EQ(after.nThumbnailLength, before.nThumbnailLength);
+    pApp.m_pDosPartition = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bScanInfoLoaded = 0;
+    pApp.m_bScanInfoSaved = 0;
+}
+
+// A FAT deep scan that met the catalog of a former HFS+ volume, saved and
+// loaded again with the HFS+ engine emptied in between, as a new run of the
+// program has it: the HFS+ engine stands for the former volume again and
+// reads each recovered file's bytes, the ninth run from the extents leaf the
+// scan met, as it did before the save.
+TEST(FatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
+{
+    pApp.m_nEdition = 16;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("fat16-over-hfs.img"));
+    ASSERT_TRUE(WriteFormerHfsVolume(FatImage(QStringLiteral("fat16.img")), image));
+    FatScanHarness harness;
+    harness.Scan(image, true);
+    DescribeImage(harness.drive, image);
+    pApp.m_pDosPartition = &harness.engine;
+    ExpectFormerHfsFiles(FoundItems(1));
+
+    const QString file = ScratchPath(QStringLiteral("fat16-over-hfs.scan"));
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(Save(thread, file, 3));
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    pApp.m_pMacFileSys->CleanList();
+    pApp.m_pMacFileSys->OnInit();
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    ExpectFormerHfsFiles(FoundItems(1));
     pApp.m_pDosPartition = nullptr;
     pApp.m_pCurrentDrive = nullptr;
     pApp.m_bScanInfoLoaded = 0;

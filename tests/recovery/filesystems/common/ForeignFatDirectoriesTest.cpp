@@ -326,8 +326,10 @@ TEST(ForeignFatClusterSize, VotesOfTheCandidatesDistances)
     const Case cases[] = {
         {{at(10, 1000), at(12, 1016), at(20, 1080)}, kGiB, 8},
         {{at(5, 1000), at(6, 1004), at(9, 1016)}, kGiB, 4},
-        {{at(10, 1000), at(11, 1001)}, kGiB, 2},   // one sector a cluster is never the answer
-        {{at(5, 1000), at(13, 1008)}, 10 * kGiB, 2},
+        {{at(10, 1000), at(11, 1001)}, kGiB, 1},   // one sector a cluster, as the distances say
+        {{at(5, 1000), at(13, 1008)}, 10 * kGiB, 1},
+        {{at(5, 1000), at(6, 1001), at(7, 1004)}, kGiB, 1},   // a tie: the smaller
+        {{at(5, 1000), at(9, 1003)}, kGiB, 2},                // no pair agrees on any size
         {{at(10, 1000)}, kGiB, 8},                 // one candidate: the volume size decides
         {{at(10, 1000)}, 10 * kGiB, 16},
         {{at(10, 1000)}, 16 * kGiB, 32},

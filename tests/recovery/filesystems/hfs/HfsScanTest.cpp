@@ -2,6 +2,8 @@
 #include "HfsVolumeWriter.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
 #include "tests/support/SleuthKit.h"
@@ -370,6 +372,256 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterVolume{"HeadersAndCatalogHeaderZeroedOn4KSectors", false, 8,
                                    WriterVolume::HeadersAndCatalogHeader}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the scan window reads while the engine works, in order: each step's
+// text, each length its progress bar is given ("bar N") and each point the
+// bar is moved to ("at N").
+struct ScanSteps
+{
+    QStringList log;
+
+    void Follow(MacFileSys& engine)
+    {
+        QObject::connect(&engine, &MacFileSys::ProcessInfo, [this](const QString& text) { log << text; });
+        QObject::connect(&engine, &MacFileSys::SetMaxProgress,
+                         [this](unsigned long length) { log << QStringLiteral("bar %1").arg(length); });
+        QObject::connect(&engine, &MacFileSys::SetProgress,
+                         [this](unsigned long at) { log << QStringLiteral("at %1").arg(at); });
+    }
+    static bool IsBar(const QString& line)
+    {
+        return line.startsWith(QLatin1String("bar ")) || line.startsWith(QLatin1String("at "));
+    }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const QString& line : log)
+            if (!IsBar(line))
+                texts << line;
+        return texts;
+    }
+    // The furthest point of the bar from `text` on, while the texts that
+    // follow it start with `continued`.
+    unsigned long Furthest(const QString& text, const QString& continued) const
+    {
+        unsigned long furthest = 0;
+        for (int i = log.indexOf(text) + 1; i > 0 && i < log.size(); ++i) {
+            if (log[i].startsWith(QLatin1String("at ")))
+                furthest = qMax(furthest, log[i].mid(3).toULong());
+            else if (!IsBar(log[i]) && !log[i].startsWith(continued))
+                break;
+        }
+        return furthest;
+    }
+    QString After(const QString& text) const { return log.value(log.indexOf(text) + 1); }
+    QString Before(const QString& text) const { return log.value(log.indexOf(text) - 1); }
+};
+
+QString WriterImage(const QTemporaryDir& dir, bool directoryLink, int bulkFiles, HfsVolumeWriter::Layout& layout)
+{
+    const QString path = dir.filePath(QStringLiteral("steps.img"));
+    QFile image(path);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(4 << 20))
+        return QString();
+    image.close();
+    HfsVolumeWriter writer;
+    writer.fuller = true;
+    writer.directoryLink = directoryLink;
+    writer.bulkFiles = bulkFiles;
+    return writer.WriteOver(path, &layout) ? path : QString();
+}
+
+// A quick scan of a volume with file and directory hard links names each
+// step of the hierarchy's repair, in order, before the tree is built; the
+// entries step's bar is as long as the entries found (and the root's).
+TEST(HfsScanSteps, TheQuickScanNamesEachStepOfTheHierarchyRepair)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString image = WriterImage(dir, true, 0, layout);
+    ASSERT_FALSE(image.isEmpty());
+    HfsScanHarness harness;
+    ScanSteps steps;
+    steps.Follow(harness.engine);
+    ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false).isEmpty());
+    const QStringList expected = {QStringLiteral("Gathering files and folders information..."),
+                                  QStringLiteral("Updating file entries information..."),
+                                  QStringLiteral("Updating file entries size..."),
+                                  QStringLiteral("Updating directory information..."),
+                                  QStringLiteral("Creating directory tree...")};
+    EXPECT_TRUE(steps.Texts() == expected) << steps.log.join(QLatin1Char('|')).toStdString();
+    const unsigned long bar = steps.After(expected[1]).mid(4).toULong();
+    EXPECT_GE(bar, static_cast<unsigned long>(pApp.m_nFilesFound));
+    EXPECT_LE(bar, static_cast<unsigned long>(pApp.m_nFilesFound) + 1);
+    EXPECT_GE(pApp.m_nFilesFound, 8u);
+}
+
+// A catalog of many nodes whose header node is lost: the node-size recovery
+// says what it does and gives its bar the catalog's sectors. The deep scan's search says
+// it searches the unused blocks and where it reads, on a bar of 100.
+TEST(HfsScanSteps, TheRecoveryAndTheDeepSearchSayWhatTheyRead)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString image = WriterImage(dir, false, 200, layout);
+    ASSERT_FALSE(image.isEmpty());
+    ZeroBytes(image, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    const QString recovery = QStringLiteral("Getting catalog file node size...");
+    {
+        HfsScanHarness harness;
+        ScanSteps steps;
+        steps.Follow(harness.engine);
+        ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false).isEmpty());
+        EXPECT_EQ(pApp.m_bDeepScan, 0) << steps.log.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(steps.log.contains(recovery));
+        EXPECT_EQ(steps.After(recovery).toStdString(), QStringLiteral("bar %1").arg(layout.catalogNodes * 8).toStdString());
+    }
+    HfsScanHarness harness;
+    ScanSteps steps;
+    steps.Follow(harness.engine);
+    ASSERT_FALSE(harness.Scan(image, 0, (4 << 20) / 512, false, true).isEmpty());
+    const QString search = QStringLiteral("Searching Unused Blocks...");
+    ASSERT_TRUE(steps.log.contains(search)) << steps.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(steps.Before(search).toStdString(), "bar 100");
+    EXPECT_EQ(steps.After(search).toStdString(), "Reading Cluster 0 of 8192");
+    // Four chunks of 1 MiB: the last starts three quarters of the way.
+    const unsigned long furthest = steps.Furthest(search, QStringLiteral("Reading Cluster "));
+    EXPECT_GE(furthest, 75u);
+    EXPECT_LE(furthest, 100u);
+}
+
+// A deep scan of a volume whose catalog header node is lost, the volume
+// header sound: the node-size recovery reads the catalog where its blocks
+// lie. A file's data that happens to end a sector with the bytes 00 0E
+// where the catalog's block numbers would point if read as sectors does not
+// set the node size: every file of the catalog is found.
+TEST(HfsPlusDeepScan, RecoversTheCatalogNodeSizeFromTheCatalogsOwnBlocks)
+{
+    QTemporaryDir dir;
+    HfsVolumeWriter::Layout layout;
+    const QString sound = WriterImage(dir, false, 200, layout);
+    ASSERT_FALSE(sound.isEmpty());
+    const QString image = dir.filePath(QStringLiteral("damaged.img"));
+    ASSERT_TRUE(QFile::copy(sound, image));
+    ZeroBytes(image, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 sector = layout.catalogBlock + layout.catalogNodes / 2;
+        ASSERT_LT(sector * 512, qint64(layout.catalogBlock) * HfsVolumeWriter::kBlockSize) << "not a file's block";
+        ASSERT_TRUE(file.seek(sector * 512 + 510));
+        ASSERT_EQ(file.write(QByteArray("\x00\x0E", 2)), 2);
+    }
+    HfsScanHarness harness;
+    const QMap<QString, FoundItem> ours = ByPath(harness.Scan(image, 0, (4 << 20) / 512, false, true));
+    EXPECT_EQ(harness.engine.m_nCatalogNodeSize, HfsVolumeWriter::kBlockSize);
+    int files = 0;
+    for (const ListedItem& it : ListWithFls(sound)) {
+        if (it.folder)
+            continue;
+        ++files;
+        EXPECT_TRUE(ours.contains(it.path)) << it.path.toStdString();
+    }
+    EXPECT_GT(files, 200);
+}
+
+// FAT16 volumes of 1 and 4 sectors a cluster (mkfs.fat, mtools) with an
+// HFS+ volume written over their start: the deep scan finds the former
+// volume's folders in the free blocks, settles its cluster size from their
+// distances, and lists every file fls lists with the bytes icat reads, read
+// where the saver reads them (the file's first cluster counted from the
+// cluster base it carries, in one run), the photos in the one folder "Trip".
+// (The root directory is overwritten: the folders it named go by cluster.)
+TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerFatVolumeWithTheirBytes)
+{
+    for (const int spc : {1, 4}) {
+        SCOPED_TRACE(spc);
+        const QString former = HfsFixture(QStringLiteral("former-fat-s%1.img").arg(spc));
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("over.img"));
+        ASSERT_TRUE(QFile::copy(former, image));
+        HfsVolumeWriter writer;
+        ASSERT_TRUE(writer.WriteOver(image));
+        HfsScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(image, 0, QFileInfo(image).size() / 512, false, true);
+        QMap<QString, FoundItem> byName;
+        for (const FoundItem& item : found)
+            if (!item.folder && item.record && item.record->bFileSystem == 1)
+                byName.insert(item.path.section(QLatin1Char('/'), -1), item);
+        QFile bytes(image);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        int files = 0;
+        for (const ListedItem& it : ListWithFls(former)) {
+            if (it.folder || it.deleted)
+                continue;
+            ++files;
+            const FoundItem item = byName.value(it.path.section(QLatin1Char('/'), -1));
+            ASSERT_TRUE(item.record) << it.path.toStdString() << " not found";
+            if (it.path.startsWith(QLatin1String("Photos/Trip/")))
+                EXPECT_EQ(item.path.section(QLatin1Char('/'), -2, -2), QStringLiteral("Trip"));
+            const tagNTDIR& e = *item.record;
+            EXPECT_EQ(e.bSectorsPerCluster, spc);
+            ASSERT_TRUE(bytes.seek(qint64(e.qwDataAreaStart + e.bSectorsPerCluster * e.qwStartLocation) * 512));
+            EXPECT_TRUE(bytes.read(e.llFileSize) == ReadWithIcat(former, it.inode)) << it.path.toStdString();
+        }
+        EXPECT_EQ(files, 4);
+    }
+}
+
+// An NTFS volume (mkntfs, ntfscp) reformatted as HFS+ from the same start,
+// the new volume's own blocks beyond the old one's: the deep scan lists the
+// FILE records left in the free blocks under "NTFS Folders", each file with
+// the size icat gives and, for those whose data lies in clusters, the bytes
+// icat reads at the first data sector the record names, counted in the
+// cluster size the sizes voted for.
+TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerNtfsVolume)
+{
+    if (!pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys = new NTFileSys;   // as the program makes it at start
+    const QString former = HfsFixture(QStringLiteral("former-ntfs.img"));
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("over.img"));
+    ASSERT_TRUE(QFile::copy(former, image));
+    {
+        QFile out(image);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite) && out.resize(24 << 20));
+    }
+    HfsVolumeWriter writer;
+    writer.firstBlock = (20 << 20) / HfsVolumeWriter::kBlockSize;
+    ASSERT_TRUE(writer.WriteOver(image));
+    HfsScanHarness harness;
+    QMap<QString, FoundItem> ntfs;
+    for (const FoundItem& item : harness.Scan(image, 0, (24 << 20) / 512, false, true))
+        if (item.path.startsWith(QLatin1String("NTFS Folders/")) && !item.folder)
+            ntfs.insert(item.path.section(QLatin1Char('/'), -1), item);
+    EXPECT_EQ(harness.engine.m_ntfsRecords.sectorsPerCluster, 8);
+    QFile bytes(image);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const AbsoluteSectorRead readSectors = [&bytes](long long sector, unsigned long count, unsigned char* buffer) {
+        const qint64 length = static_cast<qint64>(count) * 512;
+        return bytes.seek(sector * 512) && bytes.read(reinterpret_cast<char*>(buffer), length) == length;
+    };
+    int files = 0, inClusters = 0;
+    for (const ListedItem& listed : ListWithFls(former)) {
+        if (listed.folder || listed.path.startsWith(QLatin1Char('$')) || listed.path.contains(QLatin1Char('/')))
+            continue;
+        ++files;
+        ASSERT_TRUE(ntfs.contains(listed.path)) << listed.path.toStdString();
+        const tagNTDIR& e = *ntfs.value(listed.path).record;
+        EXPECT_EQ(e.bFileSystem, 2);
+        const QByteArray theirs = ReadWithIcat(former, listed.inode);
+        EXPECT_EQ(e.llFileSize, theirs.size()) << listed.path.toStdString();
+        const long long first =
+            ForeignNtfsDataSector(e, 1, harness.engine.m_ntfsRecords.sectorsPerCluster, 0, readSectors);
+        if (first == 0)
+            continue;   // kept in the record itself
+        ++inClusters;
+        ASSERT_TRUE(bytes.seek(first * 512));
+        EXPECT_TRUE(bytes.read(e.llFileSize) == theirs) << listed.path.toStdString();
+    }
+    EXPECT_EQ(files, 4);
+    EXPECT_EQ(inClusters, 3);
+}
 
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
