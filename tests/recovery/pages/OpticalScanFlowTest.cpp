@@ -10,15 +10,18 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -40,6 +43,18 @@ QStringList ChildTexts(const QTreeWidgetItem* parent)
     for (int i = 0; parent && i < parent->childCount(); ++i)
         texts << parent->child(i)->text(0);
     return texts;
+}
+
+// The files below a folder: path → bytes.
+QMap<QString, QByteArray> FilesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        files.insert(it.filePath().mid(folder.size() + 1), file.readAll());
+    }
+    return files;
 }
 
 class OpticalScanFlow : public ::testing::Test
@@ -261,4 +276,74 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
     EXPECT_EQ(pApp.m_hashNTDirById.size(), 4) << "the root, the session and two tracks";
     results->hide();
     again.hide();
+}
+
+// A rewritable disc that keeps the UDF volume of an earlier session beside
+// its current one, scanned from its tile: the track shows both volumes, the
+// earlier one marked " [Old]"; with everything the scan found marked,
+// Recover saves each volume into its own folder with the files udfclient
+// extracts from it.
+TEST_F(OpticalScanFlow, EarlierUdfVolumeOfARewritableDiscSavesAsUdfclientReadsIt)
+{
+    // The disc is large but sparse: linked into the image folder, not copied.
+    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
+    for (const char* name : {"udfold.iso", "udfold.iso.toc"})
+        ASSERT_TRUE(QFile::link(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
+                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    DiskFacts::SetImageFolder(m_folder.path());
+    BuildDriveList();
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    CustomDriveWidget* disc = nullptr;
+    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+        if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+            disc = tile;
+    ASSERT_NE(disc, nullptr);
+    disc->m_pDriveButton->click();
+    page->m_pScanButton->click();
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    CompletionDialog()->close();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_NE(results, nullptr);
+    QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+    QTreeWidgetItem* track = ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
+    ASSERT_NE(track, nullptr) << ChildTexts(drive).join(", ").toStdString();
+    EXPECT_EQ(ChildTexts(track), (QStringList{QStringLiteral("CURRENT (UDF)"), QStringLiteral("EARLIER (UDF) [Old]")}));
+    QTreeWidgetItem* earlier = ChildNamed(track, QStringLiteral("EARLIER (UDF) [Old]"));
+    ASSERT_NE(earlier, nullptr);
+    results->m_treeLeft->expandAll();
+    results->m_treeLeft->setCurrentItem(earlier);
+    emit results->m_treeLeft->itemClicked(earlier, 0);
+    WaitFor([results] { return results->m_treeRight->topLevelItemCount() == 3; }, 10000);
+    Shot(QStringLiteral("hE-optical-old-udf"));
+    ASSERT_EQ(drive->checkState(0), Qt::Checked);
+
+    QTemporaryDir into;
+    Person person;
+    person.destination = into.path();
+    person.Watch();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
+    results->m_threadSaving.wait();
+    EXPECT_EQ(person.clashes, 0);
+    EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
+        << person.messages.join(QLatin1Char('|')).toStdString();
+    const QString track1 = into.path() + QStringLiteral("/#Root/Session 1/Track 1/");
+    for (const QString& volume : {QStringLiteral("CURRENT"), QStringLiteral("EARLIER")}) {
+        SCOPED_TRACE(volume.toStdString());
+        const QMap<QString, QByteArray> expected =
+            FilesBelow(QStringLiteral(SUITE_FIXTURE_DIR "/optical/udfold.iso.files/") + volume);
+        ASSERT_FALSE(expected.isEmpty());
+        const QMap<QString, QByteArray> saved =
+            FilesBelow(track1 + volume + (volume == QLatin1String("EARLIER") ? QStringLiteral(" (UDF) [Old]") : QStringLiteral(" (UDF)")));
+        EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
+    }
+    results->hide();
+    first.hide();
 }
