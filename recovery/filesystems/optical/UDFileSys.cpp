@@ -216,11 +216,16 @@ void UDFileSys::ReadMedia(void* reader)
         s.dwUdfRootIcb = uint32_t(rootBlock);
         s.dwUdfVatEntry = uint32_t(m_nVatEntry);
         s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
-        const QByteArray revision = m_strRevision.toLatin1().left(5);
-        std::memset(s.szUdfRevision, 0, sizeof s.szUdfRevision);
-        std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
+        KeepRevision(s.szUdfRevision);
     }
     ReadOlderVolumes();
+}
+
+void UDFileSys::KeepRevision(char* text) const
+{
+    const QByteArray revision = m_strRevision.toLatin1().left(5);
+    std::memset(text, 0, 6);
+    std::memcpy(text, revision.constData(), size_t(revision.size()));
 }
 
 uint64_t UDFileSys::ListVolume(const QString& suffix)

@@ -105,6 +105,8 @@ private:
     void ReadOldFileSystem(uint32_t tableSector);
     void FillOldAnchorToLVD();
     bool HoldsMarkerRecord(uint64_t sector);
+    // The revision text into a six-byte field.
+    void KeepRevision(char* text) const;
     bool ReadSector(uint64_t sector, unsigned char* out);
     bool ReadDiscSector(uint64_t sector, std::vector<unsigned char>* out);
     // One logical block of the volume (m_nBlockSize bytes) into `out`.

@@ -98,6 +98,8 @@ void UDFileSys::FillOldAnchorToLVD()
     ++m_nOldAttempt;
     if (!FillAnchorToLVD(true))
         return;
-    m_pReader->CurrentSession()->session.dwUdfOldSequenceSectors[m_nOldAttempt] = uint32_t(m_nSequenceSector);
+    _CD_SESSION_INFO& session = m_pReader->CurrentSession()->session;
+    session.dwUdfOldSequenceSectors[m_nOldAttempt] = uint32_t(m_nSequenceSector);
+    KeepRevision(session.szUdfOldRevisions[m_nOldAttempt]);
     ListVolume(m_bMarkerRecord ? QStringLiteral(" [Missing]") : QStringLiteral(" [Old]"));
 }
