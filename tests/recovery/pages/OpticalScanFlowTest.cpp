@@ -9,6 +9,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,18 +45,6 @@ QStringList ChildTexts(const QTreeWidgetItem* parent)
     return texts;
 }
 
-// The files below a folder: path → bytes.
-QMap<QString, QByteArray> FilesBelow(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        files.insert(it.filePath().mid(folder.size() + 1), file.readAll());
-    }
-    return files;
-}
-
 class OpticalScanFlow : public ::testing::Test
 {
 protected:
@@ -73,6 +61,40 @@ protected:
     {
         delete pApp.m_pDriveListWindow;
         DiskFacts::SetImageFolder(QString());
+    }
+    // Images of the optical fixtures in place of the data disc, linked into
+    // the image folder (some are large but sparse), and the drives listed anew.
+    void Serve(std::initializer_list<const char*> names)
+    {
+        ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
+        for (const char* name : names)
+            ASSERT_TRUE(QFile::link(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
+                                    m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
+        DiskFacts::SetImageFolder(m_folder.path());
+        BuildDriveList();
+    }
+    // The drive page after the start page, its disc tile picked and scanned:
+    // the results window once the scan has ended, or null.
+    static ScanResults* ScanTheDisc(MainWindow& first)
+    {
+        first.show();
+        first.m_pNextButton->click();
+        DriveListWindow* page = pApp.m_pDriveListWindow;
+        if (!page)
+            return nullptr;
+        CustomDriveWidget* disc = nullptr;
+        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+                disc = tile;
+        if (!disc)
+            return nullptr;
+        disc->m_pDriveButton->click();
+        page->m_pScanButton->click();
+        // The scan's engine sets the window it fills: read it once the scan has ended.
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        return pApp.m_pResultsWindow;
     }
 
     WidgetTestState m_state;
@@ -156,12 +178,7 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
     // window is put away.
     if (pApp.m_pResultsWindow)
         pApp.m_pResultsWindow->ReleaseFoundEntries();
-    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
-    for (const char* name : {"audio.bin", "audio.cue"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
-                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
-    DiskFacts::SetImageFolder(m_folder.path());
-    BuildDriveList();
+    Serve({"audio.bin", "audio.cue"});
 
     pApp.m_nEdition = 16;
     MainWindow first;
@@ -214,26 +231,6 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
 TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
 {
     pApp.m_nEdition = 16;
-    auto scanFolder = [](MainWindow& first) -> ScanResults* {
-        first.show();
-        first.m_pNextButton->click();
-        DriveListWindow* page = pApp.m_pDriveListWindow;
-        if (!page)
-            return nullptr;
-        CustomDriveWidget* disc = nullptr;
-        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
-            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
-                disc = tile;
-        if (!disc)
-            return nullptr;
-        disc->m_pDriveButton->click();
-        page->m_pScanButton->click();
-        // The scan's engine sets the window it fills: read it once the scan has ended.
-        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
-            return nullptr;
-        CompletionDialog()->close();
-        return pApp.m_pResultsWindow;
-    };
     auto rightTexts = [](ScanResults* results, QTreeWidgetItem* folder, int expected) {
         results->m_treeLeft->setCurrentItem(folder);
         emit results->m_treeLeft->itemClicked(folder, 0);
@@ -247,7 +244,7 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
 
     // The data disc first: its session holds "Track 1", a data track.
     MainWindow first;
-    ScanResults* results = scanFolder(first);
+    ScanResults* results = ScanTheDisc(first);
     ASSERT_NE(results, nullptr);
     QTreeWidgetItem* session = ChildNamed(results->m_treeLeft->topLevelItem(0), QStringLiteral("Session 1"));
     ASSERT_NE(ChildNamed(session, QStringLiteral("Track 1")), nullptr);
@@ -256,14 +253,9 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
     delete pApp.m_pDriveListWindow;
 
     // Then an audio disc of two tracks, picked on a new drive page.
-    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
-    for (const char* name : {"audio.bin", "audio.cue"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
-                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
-    DiskFacts::SetImageFolder(m_folder.path());
-    BuildDriveList();
+    Serve({"audio.bin", "audio.cue"});
     MainWindow again;
-    results = scanFolder(again);
+    results = ScanTheDisc(again);
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->m_treeLeft->topLevelItemCount(), 1);
     QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
@@ -285,29 +277,10 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
 // extracts from it.
 TEST_F(OpticalScanFlow, EarlierUdfVolumeOfARewritableDiscSavesAsUdfclientReadsIt)
 {
-    // The disc is large but sparse: linked into the image folder, not copied.
-    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
-    for (const char* name : {"udfold.iso", "udfold.iso.toc"})
-        ASSERT_TRUE(QFile::link(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
-                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
-    DiskFacts::SetImageFolder(m_folder.path());
-    BuildDriveList();
+    Serve({"udfold.iso", "udfold.iso.toc"});
     pApp.m_nEdition = 16;
     MainWindow first;
-    first.show();
-    first.m_pNextButton->click();
-    DriveListWindow* page = pApp.m_pDriveListWindow;
-    ASSERT_NE(page, nullptr);
-    CustomDriveWidget* disc = nullptr;
-    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
-        if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
-            disc = tile;
-    ASSERT_NE(disc, nullptr);
-    disc->m_pDriveButton->click();
-    page->m_pScanButton->click();
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
-    CompletionDialog()->close();
-    ScanResults* results = pApp.m_pResultsWindow;
+    ScanResults* results = ScanTheDisc(first);
     ASSERT_NE(results, nullptr);
     QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
     QTreeWidgetItem* track = ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));

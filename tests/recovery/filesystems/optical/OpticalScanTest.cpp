@@ -3,7 +3,6 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -449,18 +448,6 @@ TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
 
 namespace {
 
-// The files below a folder: path → bytes.
-QMap<QString, QByteArray> FilesBelow(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        files.insert(it.filePath().mid(folder.size() + 1), file.readAll());
-    }
-    return files;
-}
-
 // Writes `bytes` at `offset` of sector `sector` of an image.
 void Patch(const QString& image, uint32_t sector, int offset, const QByteArray& bytes)
 {
@@ -529,6 +516,9 @@ TEST(OpticalScan, OlderUdfVolumesOfARewritableDiscAreListedBesideTheCurrentOne)
         // The earlier volume's descriptor sequence: mkudffs puts it 96 sectors in.
         EXPECT_EQ(session.dwUdfOldSequenceSectors[0], *c.earlierRoot ? earlier + 96 : 0u);
         EXPECT_EQ(session.dwUdfSequenceSector, 96u);
+        EXPECT_STREQ(session.szUdfOldRevisions[0], *c.earlierRoot ? "2.01" : "");
+        // The drive's session record keeps what the reader found.
+        EXPECT_EQ(drive->pSessions->dwUdfOldSequenceSectors[0], session.dwUdfOldSequenceSectors[0]);
 
         QList<QPair<QString, QString>> volumes{{QStringLiteral("Session 1/Track 1/CURRENT (UDF)"), QStringLiteral("CURRENT")}};
         if (*c.earlierRoot)
