@@ -545,6 +545,38 @@ TEST(OpticalScan, OlderUdfVolumesOfARewritableDiscAreListedBesideTheCurrentOne)
     }
 }
 
+// A write-once disc of two sessions, each with a UDF volume of its own
+// (udfsessions.iso, with its table of contents): the earlier session's
+// volume is listed under its session beside the later one, and each reads
+// back the files put into it.
+TEST(OpticalScan, EachSessionOfAWriteOnceDiscListsItsOwnUdfVolume)
+{
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(OpticalImage(QStringLiteral("udfsessions.iso"))), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << root->path;
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/FIRSTUDF (UDF)"),
+                                  QStringLiteral("Session 2/Track 2/SECONDUDF (UDF)")}));
+    const QPair<QString, QString> volumes[] = {{QStringLiteral("Session 1/Track 1/FIRSTUDF (UDF)"), QStringLiteral("vatsrc")},
+                                               {QStringLiteral("Session 2/Track 2/SECONDUDF (UDF)"), QStringLiteral("udfsessionsrc")}};
+    for (const auto& volume : volumes) {
+        SCOPED_TRACE(volume.first.toStdString());
+        const QMap<QString, QByteArray> expected = FilesBelow(OpticalImage(volume.second));
+        ASSERT_FALSE(expected.isEmpty());
+        QMap<QString, OpticalItem> found;
+        View(items, 3, volume.first, &found);
+        QMap<QString, QByteArray> read;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (!it->folder)
+                read.insert(it.key(), harness.Read(*it));
+        EXPECT_EQ(QStringList(read.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_TRUE(read.value(it.key()) == it.value()) << it.key().toStdString();
+    }
+}
+
 namespace {
 
 // fls of an HFS+ volume at a partition offset: path → folder flag.
