@@ -4,7 +4,8 @@
 // sector lists and reads the savers use for the first found files. Built with
 // UDF_WALK, every session is taken for UDF alone, so that the input's bytes
 // go to the UDF reader (anchor, descriptors, partition maps, allocation
-// table, metadata file, folders) whatever the probe made of them.
+// table, metadata file, folders, the table of older volumes that sector 15
+// names) whatever the probe made of them.
 
 #include "platform/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
@@ -54,6 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (_CD_TRACK_INFO* track = session->pTracks; track; track = track->pNext)
                 track->bReadable = 1;
         }
+    // The table of older file systems and the further volume that sector 15
+    // names, taken as the probe takes them on a rewritable disc.
+    if (_CD_DRIVE_RECORD* drive = info.m_pSelectedDrive; drive && size >= 16 * 2048) {
+        const uint8_t* record = data + 15 * 2048;
+        auto le32 = [](const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
+        drive->dwTableSector = le32(record + 32);
+        drive->dwSecondMarker = le32(record + 36);
+        drive->nOldFileSystem = drive->dwTableSector != 0;
+        drive->nNoTableSector = drive->dwTableSector == 0;
+    }
 #endif
 
     g_results->CleanList();

@@ -98,6 +98,7 @@ struct _CD_SESSION_INFO
     uint32_t dwUdfMetadataFile;
     uint32_t dwUdfOldSequenceSectors[kOldUdfSlots];
     char szUdfRevision[6];
+    char szUdfOldRevisions[kOldUdfSlots][6];   // by the slots of the sequence sectors above
     // ISO 9660 results written back by the reader.
     uint32_t dwPvdRootExtent;
     uint32_t dwPvdPathTable;

@@ -72,17 +72,23 @@ bool UDFileSys::ReadSector(uint64_t sector, unsigned char* out)
     return m_pReader->ReadFromDisc(sector, 1, out, 1, 1);
 }
 
+bool UDFileSys::ReadDiscSector(uint64_t sector, std::vector<unsigned char>* out)
+{
+    return ReadUdfBlockOfSize(
+        sector, kSectorBytes, [this](uint64_t at, unsigned char* data) { return ReadSector(at, data); }, out);
+}
+
 bool UDFileSys::ReadBlock(uint64_t block, std::vector<unsigned char>* out)
 {
     return ReadUdfBlockOfSize(
         block, m_nBlockSize, [this](uint64_t sector, unsigned char* data) { return ReadSector(sector, data); }, out);
 }
 
-bool UDFileSys::FindBlockSize(uint64_t* anchor)
+bool UDFileSys::FindBlockSize(uint64_t startSector, uint64_t* anchor)
 {
     // Another block size: the anchor at block 256 of that size names its
     // own block.
-    const uint64_t start = uint64_t(m_pReader->CurrentSession()->session.dwStart) * kSectorBytes;
+    const uint64_t start = startSector * kSectorBytes;
     for (uint32_t size : kUdfOtherBlockSizes) {
         if (start % size)
             continue;
@@ -97,17 +103,23 @@ bool UDFileSys::FindBlockSize(uint64_t* anchor)
     return false;
 }
 
-bool UDFileSys::FillAnchorToLVD()
+bool UDFileSys::FillAnchorToLVD(bool old)
 {
     const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
+    m_bOldPass = old;
     m_nBlockSize = kSectorBytes;
-    m_nBase = s.dwStart;
-    uint64_t anchor = s.dwAnchorSector ? s.dwAnchorSector : m_nBase + 256;
+    m_nBase = old ? m_nOldBase : s.dwStart;
+    // The anchor the probe found is the current volume's: an older volume's
+    // lies at block 256 of its own start.
+    const uint64_t recorded = old ? 0 : s.dwAnchorSector;
+    uint64_t anchor = recorded ? recorded : m_nBase + 256;
     bool found = ReadBlock(anchor, &m_anchor) && TagOf(m_anchor.data()) == 2;
-    if (!found && !s.dwAnchorSector)
-        found = FindBlockSize(&anchor);
+    if (!found && !recorded)
+        found = FindBlockSize(m_nBase, &anchor);
     if (!found) {
-        const uint64_t from = s.dwAnchorSector ? anchor : s.dwEnd;
+        // Backwards from the anchor's place; for the current volume without
+        // one, from the session's end.
+        const uint64_t from = recorded ? recorded : old ? m_nBase + 256 : s.dwEnd;
         for (int i = 1; i <= kAnchorProbes && !found && !pApp.m_bStopProcess; ++i) {
             const uint64_t back = uint64_t(i) * uint64_t(i + 1) / 2;
             if (back > from)
@@ -191,39 +203,52 @@ void UDFileSys::ReadMedia(void* reader)
 {
     m_pReader = static_cast<CDFilesys*>(reader);
     _CD_SESSION_SCAN_RECORD* scan = m_pReader ? m_pReader->CurrentSession() : nullptr;
-    ScanResults* results = pApp.m_pScanResults;
-    if (!scan || !results || !FillAnchorToLVD())
+    if (!scan || !pApp.m_pScanResults)
         return;
+    if (FillAnchorToLVD(false)) {
+        const uint64_t rootBlock = ListVolume(QString());
+        _CD_SESSION_INFO& s = scan->session;
+        s.dwUdfVirtualMap = m_nVirtualMap;
+        s.dwUdfMetadataMap = m_nMetadataMap;
+        s.dwUdfSequenceSector = uint32_t(m_nSequenceSector);
+        s.dwUdfPartitionStart = uint32_t(m_nPartitionStart);
+        s.dwUdfFileSetSector = uint32_t(m_nFileSetSector);
+        s.dwUdfRootIcb = uint32_t(rootBlock);
+        s.dwUdfVatEntry = uint32_t(m_nVatEntry);
+        s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
+        KeepRevision(s.szUdfRevision);
+    }
+    ReadOlderVolumes();
+}
+
+void UDFileSys::KeepRevision(char* text) const
+{
+    const QByteArray revision = m_strRevision.toLatin1().left(5);
+    std::memset(text, 0, 6);
+    std::memcpy(text, revision.constData(), size_t(revision.size()));
+}
+
+uint64_t UDFileSys::ListVolume(const QString& suffix)
+{
+    const _CD_SESSION_INFO& s = m_pReader->CurrentSession()->session;
     const QString name = OpticalViewTitle(m_strVolumeIdentifier, QStringLiteral("UDF"), QStringLiteral("UDF Volume"));
     tagNTDIR entry{};
     entry.bAttributes = 0x10;
     entry.bDiscFileSystem = 3;
     entry.llFileSize = 2048;
     entry.qwStartLocation = m_nSequenceSector;
-    entry.bCameraModel = scan->session.bSessionMode;
-    entry.bRecordSlot = scan->session.bSessionNumber;
+    entry.bCameraModel = s.bSessionMode;
+    entry.bRecordSlot = s.bSessionNumber;
     ++pApp.m_nFoldersFound;
     ++pApp.m_nEntriesFound;
-    results->AddSessionTrackFileToTree(&entry, 201, 0, name.constData());
+    pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, (name + suffix).constData());
     emit SetStatusMsg(false);
 
     uint64_t rootBlock = 0;
     uint16_t rootReference = 0;
     uint32_t rootInPartition = 0;
-    const bool root = ReadFSDandRootDir(&rootBlock, &rootReference, &rootInPartition);
-    _CD_SESSION_INFO& s = scan->session;
-    s.dwUdfVirtualMap = m_nVirtualMap;
-    s.dwUdfMetadataMap = m_nMetadataMap;
-    s.dwUdfSequenceSector = uint32_t(m_nSequenceSector);
-    s.dwUdfPartitionStart = uint32_t(m_nPartitionStart);
-    s.dwUdfFileSetSector = uint32_t(m_nFileSetSector);
-    s.dwUdfRootIcb = uint32_t(rootBlock);
-    s.dwUdfVatEntry = uint32_t(m_nVatEntry);
-    s.dwUdfMetadataFile = uint32_t(m_nMetadataFile);
-    const QByteArray revision = m_strRevision.toLatin1().left(5);
-    std::memset(s.szUdfRevision, 0, sizeof s.szUdfRevision);
-    std::memcpy(s.szUdfRevision, revision.constData(), size_t(revision.size()));
-
-    if (root)
-        ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootInPartition);
+    if (!ReadFSDandRootDir(&rootBlock, &rootReference, &rootInPartition))
+        return 0;
+    ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootInPartition);
+    return rootBlock;
 }

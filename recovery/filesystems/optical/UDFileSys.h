@@ -13,7 +13,9 @@ struct tagNTDIR;
 
 // The UDF reader of one data track: finds the anchor, the volume descriptor
 // sequence (partition and logical volume descriptors) and the file set, and
-// adds the volume's root and the folders and files below it to the results.
+// adds the volume's root and the folders and files below it to the results;
+// then does the same for the older volumes that earlier sessions left on a
+// rewritable disc, as the disc's table of older file systems places them.
 class UDFileSys : public QObject
 {
     Q_OBJECT
@@ -72,13 +74,13 @@ private:
     // allocation table, or through the metadata file's extents.
     enum class MapKind : uint8_t { Physical, Virtual, Sparable, Metadata };
 
-    bool FillAnchorToLVD();
+    bool FillAnchorToLVD(bool old);
     void FindVAT_FSD();
     uint64_t FindVATEntry();
     bool ReadVirtualTable(uint64_t block);
     bool ReadMetadataFragments();
     bool MapBlock(uint16_t reference, uint32_t block, uint64_t* onDisc) const;
-    bool FindBlockSize(uint64_t* anchor);
+    bool FindBlockSize(uint64_t startSector, uint64_t* anchor);
     uint16_t DataReference(uint16_t icbReference) const;
     bool ReadFSDandRootDir(uint64_t* rootBlock, uint16_t* rootReference, uint32_t* rootInPartition);
     void ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t block);
@@ -93,7 +95,20 @@ private:
     uint64_t AddEntry(const FileEntry& file, const QString& name, uint64_t parentId);
     void KeepExtents(const FileEntry& file, tagNTDIR* entry);
     bool ReadValidPVDLVD(int which);
+    // Adds the volume read last to the results, its title followed by
+    // `suffix`: its root, then the folders and files below it. The root's
+    // file-entry block, or 0.
+    uint64_t ListVolume(const QString& suffix);
+    // Older volumes, by the selected drive's record of the disc's table of
+    // older file systems.
+    void ReadOlderVolumes();
+    void ReadOldFileSystem(uint32_t tableSector);
+    void FillOldAnchorToLVD();
+    bool HoldsMarkerRecord(uint64_t sector);
+    // The revision text into a six-byte field.
+    void KeepRevision(char* text) const;
     bool ReadSector(uint64_t sector, unsigned char* out);
+    bool ReadDiscSector(uint64_t sector, std::vector<unsigned char>* out);
     // One logical block of the volume (m_nBlockSize bytes) into `out`.
     bool ReadBlock(uint64_t block, std::vector<unsigned char>* out);
 
@@ -119,4 +134,9 @@ private:
     bool m_bVatMissing = false;
     uint64_t m_nFileSetSector = 0;
     QSet<uint64_t> m_visited;   // blocks of file entries already listed
+    bool m_bOldPass = false;     // reading an older volume
+    int m_nOldAttempt = -1;      // slot of the older volume read last
+    uint64_t m_nOldBase = 0;     // first sector of the older volume to read
+    bool m_bMarkerRecord = false;   // the older volume is one a sector-15 record names
+    QSet<uint64_t> m_oldBases;   // older volumes already read
 };

@@ -9,7 +9,9 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -58,6 +61,40 @@ protected:
     {
         delete pApp.m_pDriveListWindow;
         DiskFacts::SetImageFolder(QString());
+    }
+    // Images of the optical fixtures in place of the data disc, linked into
+    // the image folder (some are large but sparse), and the drives listed anew.
+    void Serve(std::initializer_list<const char*> names)
+    {
+        ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
+        for (const char* name : names)
+            ASSERT_TRUE(QFile::link(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
+                                    m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
+        DiskFacts::SetImageFolder(m_folder.path());
+        BuildDriveList();
+    }
+    // The drive page after the start page, its disc tile picked and scanned:
+    // the results window once the scan has ended, or null.
+    static ScanResults* ScanTheDisc(MainWindow& first)
+    {
+        first.show();
+        first.m_pNextButton->click();
+        DriveListWindow* page = pApp.m_pDriveListWindow;
+        if (!page)
+            return nullptr;
+        CustomDriveWidget* disc = nullptr;
+        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
+                disc = tile;
+        if (!disc)
+            return nullptr;
+        disc->m_pDriveButton->click();
+        page->m_pScanButton->click();
+        // The scan's engine sets the window it fills: read it once the scan has ended.
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        return pApp.m_pResultsWindow;
     }
 
     WidgetTestState m_state;
@@ -141,12 +178,7 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
     // window is put away.
     if (pApp.m_pResultsWindow)
         pApp.m_pResultsWindow->ReleaseFoundEntries();
-    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
-    for (const char* name : {"audio.bin", "audio.cue"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
-                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
-    DiskFacts::SetImageFolder(m_folder.path());
-    BuildDriveList();
+    Serve({"audio.bin", "audio.cue"});
 
     pApp.m_nEdition = 16;
     MainWindow first;
@@ -199,26 +231,6 @@ TEST_F(OpticalScanFlow, AudioDiscShowsItsTracks)
 TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
 {
     pApp.m_nEdition = 16;
-    auto scanFolder = [](MainWindow& first) -> ScanResults* {
-        first.show();
-        first.m_pNextButton->click();
-        DriveListWindow* page = pApp.m_pDriveListWindow;
-        if (!page)
-            return nullptr;
-        CustomDriveWidget* disc = nullptr;
-        for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
-            if (tile->GetCustomDriveID().startsWith(QLatin1String("CD")))
-                disc = tile;
-        if (!disc)
-            return nullptr;
-        disc->m_pDriveButton->click();
-        page->m_pScanButton->click();
-        // The scan's engine sets the window it fills: read it once the scan has ended.
-        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
-            return nullptr;
-        CompletionDialog()->close();
-        return pApp.m_pResultsWindow;
-    };
     auto rightTexts = [](ScanResults* results, QTreeWidgetItem* folder, int expected) {
         results->m_treeLeft->setCurrentItem(folder);
         emit results->m_treeLeft->itemClicked(folder, 0);
@@ -232,7 +244,7 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
 
     // The data disc first: its session holds "Track 1", a data track.
     MainWindow first;
-    ScanResults* results = scanFolder(first);
+    ScanResults* results = ScanTheDisc(first);
     ASSERT_NE(results, nullptr);
     QTreeWidgetItem* session = ChildNamed(results->m_treeLeft->topLevelItem(0), QStringLiteral("Session 1"));
     ASSERT_NE(ChildNamed(session, QStringLiteral("Track 1")), nullptr);
@@ -241,14 +253,9 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
     delete pApp.m_pDriveListWindow;
 
     // Then an audio disc of two tracks, picked on a new drive page.
-    ASSERT_TRUE(QFile::remove(m_folder.path() + QStringLiteral("/disc.iso")));
-    for (const char* name : {"audio.bin", "audio.cue"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_FIXTURE_DIR "/optical/") + QLatin1String(name),
-                                m_folder.path() + QLatin1Char('/') + QLatin1String(name)));
-    DiskFacts::SetImageFolder(m_folder.path());
-    BuildDriveList();
+    Serve({"audio.bin", "audio.cue"});
     MainWindow again;
-    results = scanFolder(again);
+    results = ScanTheDisc(again);
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->m_treeLeft->topLevelItemCount(), 1);
     QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
@@ -261,4 +268,55 @@ TEST_F(OpticalScanFlow, SecondDiscShowsNoEntryOfTheFirst)
     EXPECT_EQ(pApp.m_hashNTDirById.size(), 4) << "the root, the session and two tracks";
     results->hide();
     again.hide();
+}
+
+// A rewritable disc that keeps the UDF volume of an earlier session beside
+// its current one, scanned from its tile: the track shows both volumes, the
+// earlier one marked " [Old]"; with everything the scan found marked,
+// Recover saves each volume into its own folder with the files udfclient
+// extracts from it.
+TEST_F(OpticalScanFlow, EarlierUdfVolumeOfARewritableDiscSavesAsUdfclientReadsIt)
+{
+    Serve({"udfold.iso", "udfold.iso.toc"});
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    ScanResults* results = ScanTheDisc(first);
+    ASSERT_NE(results, nullptr);
+    QTreeWidgetItem* drive = results->m_treeLeft->topLevelItem(0);
+    QTreeWidgetItem* track = ChildNamed(ChildNamed(drive, QStringLiteral("Session 1")), QStringLiteral("Track 1"));
+    ASSERT_NE(track, nullptr) << ChildTexts(drive).join(", ").toStdString();
+    EXPECT_EQ(ChildTexts(track), (QStringList{QStringLiteral("CURRENT (UDF)"), QStringLiteral("EARLIER (UDF) [Old]")}));
+    QTreeWidgetItem* earlier = ChildNamed(track, QStringLiteral("EARLIER (UDF) [Old]"));
+    ASSERT_NE(earlier, nullptr);
+    results->m_treeLeft->expandAll();
+    results->m_treeLeft->setCurrentItem(earlier);
+    emit results->m_treeLeft->itemClicked(earlier, 0);
+    WaitFor([results] { return results->m_treeRight->topLevelItemCount() == 3; }, 10000);
+    Shot(QStringLiteral("hE-optical-old-udf"));
+    ASSERT_EQ(drive->checkState(0), Qt::Checked);
+
+    QTemporaryDir into;
+    Person person;
+    person.destination = into.path();
+    person.Watch();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
+    results->m_threadSaving.wait();
+    EXPECT_EQ(person.clashes, 0);
+    EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
+        << person.messages.join(QLatin1Char('|')).toStdString();
+    const QString track1 = into.path() + QStringLiteral("/#Root/Session 1/Track 1/");
+    for (const QString& volume : {QStringLiteral("CURRENT"), QStringLiteral("EARLIER")}) {
+        SCOPED_TRACE(volume.toStdString());
+        const QMap<QString, QByteArray> expected =
+            FilesBelow(QStringLiteral(SUITE_FIXTURE_DIR "/optical/udfold.iso.files/") + volume);
+        ASSERT_FALSE(expected.isEmpty());
+        const QMap<QString, QByteArray> saved =
+            FilesBelow(track1 + volume + (volume == QLatin1String("EARLIER") ? QStringLiteral(" (UDF) [Old]") : QStringLiteral(" (UDF)")));
+        EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
+    }
+    results->hide();
+    first.hide();
 }

@@ -182,3 +182,14 @@ QString WrapImage(const QString& image, int mode, const QString& folder)
     }
     return path;
 }
+
+QMap<QString, QByteArray> FilesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        files.insert(it.filePath().mid(folder.size() + 1), file.readAll());
+    }
+    return files;
+}

@@ -51,6 +51,9 @@ QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList
                                          QMap<QString, QString>* links = nullptr);
 // A source tree of the images: path → size, folders end in "/".
 QMap<QString, long long> ListSourceTree(const QString& folder = QStringLiteral("tree"));
+// The files below a folder (what an outside reader extracted, or a save
+// wrote): path → bytes.
+QMap<QString, QByteArray> FilesBelow(const QString& folder);
 // Copies an image into a temporary folder as raw 2352-byte frames of mode 1 or 2.
 QString WrapImage(const QString& image, int mode, const QString& folder);
 

@@ -448,6 +448,137 @@ TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
 
 namespace {
 
+// Writes `bytes` at `offset` of sector `sector` of an image.
+void Patch(const QString& image, uint32_t sector, int offset, const QByteArray& bytes)
+{
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(sector) * 2048 + offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Le32Bytes(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (8 * i));
+    return bytes;
+}
+
+} // namespace
+
+// A rewritable disc that keeps an earlier UDF volume beside its current one
+// (udfold.iso: sector 15 names a table of older file systems whose record
+// places the earlier volume). The earlier volume is listed under its own
+// root, " [Old]" after its title, as one the table lists, or " [Missing]" as
+// one only a sector-15 record at its start names; a table that ends before
+// its first record lists none. Each volume's files read as udfclient
+// extracts them.
+TEST(OpticalScan, OlderUdfVolumesOfARewritableDiscAreListedBesideTheCurrentOne)
+{
+    const QString made = OpticalImage(QStringLiteral("udfold.iso"));
+    const uint32_t earlier = 32768;   // the earlier volume's first sector
+    const uint32_t table = uint32_t(QFileInfo(made).size() / 2048) - 1;
+    struct Case
+    {
+        const char* name;
+        const char* earlierRoot;   // empty: no older root
+    };
+    const Case cases[] = {{"listed", "EARLIER (UDF) [Old]"}, {"missing", "EARLIER (UDF) [Missing]"}, {"ended", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir temp;
+        const QString image = temp.path() + QStringLiteral("/udfold.iso");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), made, image}), 0);
+        ASSERT_TRUE(QFile::copy(made + QStringLiteral(".toc"), image + QStringLiteral(".toc")));
+        if (QByteArray(c.name) == "missing") {
+            // Sector 15 names no table but the earlier volume, whose own
+            // sector 15 holds such a record.
+            Patch(image, 15, 32, Le32Bytes(0) + Le32Bytes(earlier));
+            Patch(image, earlier + 15, 3, "MS");
+        } else if (QByteArray(c.name) == "ended") {
+            Patch(image, table, 16 + 5, "CES");
+        }
+
+        OpticalHarness harness;
+        _CD_DRIVE_RECORD* drive = harness.Probe(image);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_STREQ(drive->szMediaType, "DVD+RW");
+        const QList<OpticalItem> items = harness.Scan();
+        QStringList roots, expectedRoots{QStringLiteral("Session 1/Track 1/CURRENT (UDF)")};
+        for (const OpticalItem* root : Roots(items))
+            roots << root->path;
+        const QString earlierRoot = QStringLiteral("Session 1/Track 1/") + QLatin1String(c.earlierRoot);
+        if (*c.earlierRoot)
+            expectedRoots << earlierRoot;
+        EXPECT_EQ(roots, expectedRoots);
+        const _CD_SESSION_INFO& session = harness.reader->Sessions()->session;
+        // The earlier volume's descriptor sequence: mkudffs puts it 96 sectors in.
+        EXPECT_EQ(session.dwUdfOldSequenceSectors[0], *c.earlierRoot ? earlier + 96 : 0u);
+        EXPECT_EQ(session.dwUdfSequenceSector, 96u);
+        EXPECT_STREQ(session.szUdfOldRevisions[0], *c.earlierRoot ? "2.01" : "");
+        // The drive's session record keeps what the reader found.
+        EXPECT_EQ(drive->pSessions->dwUdfOldSequenceSectors[0], session.dwUdfOldSequenceSectors[0]);
+
+        QList<QPair<QString, QString>> volumes{{QStringLiteral("Session 1/Track 1/CURRENT (UDF)"), QStringLiteral("CURRENT")}};
+        if (*c.earlierRoot)
+            volumes << qMakePair(earlierRoot, QStringLiteral("EARLIER"));
+        for (const auto& volume : volumes) {
+            SCOPED_TRACE(volume.first.toStdString());
+            const QMap<QString, QByteArray> expected =
+                FilesBelow(OpticalImage(QStringLiteral("udfold.iso.files/") + volume.second));
+            ASSERT_FALSE(expected.isEmpty());
+            QMap<QString, OpticalItem> found;
+            View(items, 3, volume.first, &found);
+            QMap<QString, QByteArray> read;
+            for (auto it = found.cbegin(); it != found.cend(); ++it) {
+                if (it->folder)
+                    continue;
+                bool ok = false;
+                read.insert(it.key(), harness.Read(*it, &ok));
+                EXPECT_TRUE(ok) << it.key().toStdString();
+            }
+            EXPECT_EQ(QStringList(read.keys()), QStringList(expected.keys()));
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                EXPECT_TRUE(read.value(it.key()) == it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+// A write-once disc of two sessions, each with a UDF volume of its own
+// (udfsessions.iso, with its table of contents): the earlier session's
+// volume is listed under its session beside the later one, and each reads
+// back the files put into it.
+TEST(OpticalScan, EachSessionOfAWriteOnceDiscListsItsOwnUdfVolume)
+{
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(OpticalImage(QStringLiteral("udfsessions.iso"))), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    QStringList roots;
+    for (const OpticalItem* root : Roots(items))
+        roots << root->path;
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/FIRSTUDF (UDF)"),
+                                  QStringLiteral("Session 2/Track 2/SECONDUDF (UDF)")}));
+    const QPair<QString, QString> volumes[] = {{QStringLiteral("Session 1/Track 1/FIRSTUDF (UDF)"), QStringLiteral("vatsrc")},
+                                               {QStringLiteral("Session 2/Track 2/SECONDUDF (UDF)"), QStringLiteral("udfsessionsrc")}};
+    for (const auto& volume : volumes) {
+        SCOPED_TRACE(volume.first.toStdString());
+        const QMap<QString, QByteArray> expected = FilesBelow(OpticalImage(volume.second));
+        ASSERT_FALSE(expected.isEmpty());
+        QMap<QString, OpticalItem> found;
+        View(items, 3, volume.first, &found);
+        QMap<QString, QByteArray> read;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (!it->folder)
+                read.insert(it.key(), harness.Read(*it));
+        EXPECT_EQ(QStringList(read.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_TRUE(read.value(it.key()) == it.value()) << it.key().toStdString();
+    }
+}
+
+namespace {
+
 // fls of an HFS+ volume at a partition offset: path → folder flag.
 QStringList ListWithFls(const QString& image, uint32_t offset)
 {
