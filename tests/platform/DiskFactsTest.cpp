@@ -159,15 +159,24 @@ TEST_F(ImageFolderDisks, NamesStayWithTheirDisksAndAreNeverGivenAgain)
 TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)
 {
     TestTree tree;
+    // The machine's disks are the loop devices of the disk folder's images.
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    TestLoopDisks loops;
+    for (const char* disk : {"a-mbr.img", "c-plain.img"}) {
+        if (loops.Attach(folder + QLatin1Char('/') + QLatin1String(disk)).isEmpty())
+            GTEST_SKIP() << "this machine lets no loop device be made";
+    }
     const QString image = tree.Write(QStringLiteral("own.img"), QByteArray(4096, '\0'));
     const QString other = tree.Write(QStringLiteral("other.img"), QByteArray(4096, '\0'));
     ASSERT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image));
     EXPECT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image)) << "the same path again";
     EXPECT_FALSE(DeviceNames::Register(QStringLiteral("disk0"), other)) << "a name is not taken from its path";
 
-    DiskFacts::SetImageFolder(QString());
+    const QList<DiskFact> facts = DiskFacts::Rescan();
+    EXPECT_GE(facts.size(), 2);
     QString diskNode;
-    for (const DiskFact& fact : DiskFacts::Rescan()) {
+    for (const DiskFact& fact : facts) {
         EXPECT_NE(fact.bsdName, QStringLiteral("disk0"));
         EXPECT_FALSE(fact.bsdName.startsWith(QLatin1String("disk0s")));
         if (fact.whole)
