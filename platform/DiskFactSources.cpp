@@ -150,6 +150,27 @@ QString ReadMacTable(const QString& node, QList<DiskFact>* partitions)
     return QStringLiteral("mac");
 }
 
+// Partitions that have no device of their own (those of an image file, or
+// of a disk the kernel did not split) are read through their disk at their
+// start sector: they take its node and are probed there.
+void ReadThroughDisk(const DiskFact& disk, QList<DiskFact>* partitions)
+{
+    for (DiskFact& part : *partitions) {
+        // Named as the kernel names partitions: "sdb1", "loop3p1".
+        const bool endsInDigit = !disk.kernelName.isEmpty() && disk.kernelName.back().isDigit();
+        part.kernelName = disk.kernelName + (endsInDigit ? QStringLiteral("p") : QString()) + QString::number(part.partitionNumber);
+        part.node = disk.node;
+        part.bus = disk.bus;
+        part.logicalBlockSize = disk.logicalBlockSize;
+        part.removable = disk.removable;
+        const bool container = disk.tableKind == QLatin1String("dos")
+                               && (part.partitionType == QLatin1String("5") || part.partitionType == QLatin1String("f")
+                                   || part.partitionType == QLatin1String("85"));
+        if (!container)
+            ProbeFileSystem(disk.node, part.startSector * 512, &part);
+    }
+}
+
 } // namespace
 
 QHash<QString, QString> UdevProperties(const QString& majorMinor)
@@ -251,7 +272,7 @@ void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
     }
 }
 
-QList<DiskFact> ReadSystemDisks()
+QList<DiskFact> ReadSystemDisks(const QStringList& only)
 {
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
     const QHash<QString, QString> mounts =
@@ -260,7 +281,7 @@ QList<DiskFact> ReadSystemDisks()
     QList<DiskFact> facts;
     const QDir block(QStringLiteral("/sys/block"));
     for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (Skipped(name))
+        if (Skipped(name) || (!only.isEmpty() && !only.contains(name)))
             continue;
         DiskFact disk = WholeDiskFact(name, mounts);
         // No medium in the drive or reader.
@@ -303,6 +324,12 @@ QList<DiskFact> ReadSystemDisks()
             FillFileSystem(udev, part.node, &part);
             partitions << part;
         }
+        // A loop device attached without partition scanning has no
+        // partitions of the kernel's, yet its table lists them.
+        if (partitions.isEmpty()) {
+            partitions = fromTable;
+            ReadThroughDisk(disk, &partitions);
+        }
         std::sort(partitions.begin(), partitions.end(),
                   [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
         if (disk.tableKind == QLatin1String("dos"))
@@ -331,16 +358,7 @@ QList<DiskFact> ReadImageFolder(const QString& folder)
         if (disk.tableKind.isEmpty())
             ProbeFileSystem(disk.node, 0, &disk);
         MarkDiscImage(&disk);
-        for (DiskFact& part : partitions) {
-            part.kernelName = disk.kernelName + QString::number(part.partitionNumber);
-            part.node = disk.node;
-            part.bus = disk.bus;
-            const bool container = disk.tableKind == QLatin1String("dos")
-                                   && (part.partitionType == QLatin1String("5") || part.partitionType == QLatin1String("f")
-                                       || part.partitionType == QLatin1String("85"));
-            if (!container)
-                ProbeFileSystem(disk.node, part.startSector * 512, &part);
-        }
+        ReadThroughDisk(disk, &partitions);
         if (disk.tableKind == QLatin1String("dos"))
             NumberMbrPartitions(&partitions);
         facts << disk << partitions;

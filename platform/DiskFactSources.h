@@ -5,8 +5,8 @@
 #include <QHash>
 
 // The two sources of disk facts, without names: each whole disk is followed
-// by its partitions.
-QList<DiskFact> ReadSystemDisks();
+// by its partitions. `only`, when not empty, names the block devices listed.
+QList<DiskFact> ReadSystemDisks(const QStringList& only = {});
 QList<DiskFact> ReadImageFolder(const QString& folder);
 
 // Helpers shared by both sources and their tests.

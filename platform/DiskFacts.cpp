@@ -26,6 +26,7 @@ struct State
     QList<DiskFact> facts;
     QStringList registeredNames;
     QString imageFolder;
+    QStringList systemDisks; // when not empty, the only block devices listed
     QHash<QString, QString> nameByDevice; // whole disks: device key to BSD name
     QSet<int> numbersGiven;               // by this backend, whole-disk numbers
 };
@@ -97,19 +98,25 @@ QList<DiskFact> Rescan()
     State& state = TheState();
     const QString token = PresenceToken();
     QString folder;
+    QStringList systemDisks;
     {
         QMutexLocker lock(&state.mutex);
         folder = state.imageFolder;
+        systemDisks = state.systemDisks;
     }
-    QList<DiskFact> facts = folder.isEmpty() ? ReadSystemDisks() : ReadImageFolder(folder);
+    QList<DiskFact> facts = folder.isEmpty() ? ReadSystemDisks(systemDisks) : ReadImageFolder(folder);
 
     QMutexLocker lock(&state.mutex);
     NameAll(state, facts, !folder.isEmpty());
     QHash<QString, QString> nodeByName;
+    QString diskNode;
     for (const DiskFact& fact : qAsConst(facts)) {
-        // Partitions of an image file have no file of their own: they are
-        // read through the whole disk at their start sector.
-        if (fact.whole || folder.isEmpty())
+        // Partitions without a device of their own (an image file's, or a
+        // disk's the kernel did not split) are read through the whole disk
+        // at their start sector: their names lead to no device.
+        if (fact.whole)
+            diskNode = fact.node;
+        if (fact.whole || fact.node != diskNode)
             nodeByName.insert(fact.bsdName, fact.node);
     }
     // A disk that went away takes its name with it; the names that stay are
@@ -183,21 +190,38 @@ QList<DiskFact> PartitionsOf(const QString& wholeBsdName)
     return partitions;
 }
 
-void SetImageFolder(const QString& folder)
+namespace {
+
+// A folder, a set of block devices, or all of them after either, is another
+// machine: nothing named on the one before is on it, and its disks count
+// from 0.
+void SwitchMachine(const QString& folder, const QStringList& systemDisks)
 {
     State& state = TheState();
     QMutexLocker lock(&state.mutex);
     state.scanned = false;
-    if (folder.isEmpty() && state.imageFolder.isEmpty())
+    // Every block device, asked for again, is the same machine.
+    if (folder.isEmpty() && systemDisks.isEmpty() && state.imageFolder.isEmpty() && state.systemDisks.isEmpty())
         return;
-    // A folder, or the system's disks after one, is another machine: nothing
-    // named on the one before is on it, and a folder's disks count from 0.
     for (const QString& name : qAsConst(state.registeredNames))
         DeviceNames::Unregister(name);
     state.registeredNames.clear();
     state.nameByDevice.clear();
     state.numbersGiven.clear();
     state.imageFolder = folder;
+    state.systemDisks = systemDisks;
+}
+
+} // namespace
+
+void SetImageFolder(const QString& folder)
+{
+    SwitchMachine(folder, QStringList());
+}
+
+void SetSystemDisks(const QStringList& kernelNames)
+{
+    SwitchMachine(QString(), kernelNames);
 }
 
 QString ImageFolder()
@@ -210,10 +234,18 @@ QString ImageFolder()
 QString PresenceToken()
 {
     const QString folder = ImageFolder();
+    QStringList systemDisks;
+    {
+        State& state = TheState();
+        QMutexLocker lock(&state.mutex);
+        systemDisks = state.systemDisks;
+    }
     QStringList parts;
     if (folder.isEmpty()) {
         const QDir block(QStringLiteral("/sys/block"));
         for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (!systemDisks.isEmpty() && !systemDisks.contains(name))
+                continue;
             // A medium put in or a new partition table changes the size or
             // the partitions, not the device.
             QFile size(block.filePath(name + QStringLiteral("/size")));

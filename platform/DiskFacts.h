@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the system knows of one whole disk or one partition: the facts that a
 // macOS program reads from its media registry and its disk-arbitration
@@ -65,6 +66,12 @@ QList<DiskFact> PartitionsOf(const QString& wholeBsdName);
 // taken back, and its images are numbered from disk0.
 void SetImageFolder(const QString& folder);
 QString ImageFolder();
+
+// Test backend: the system's block devices, but only those named ("loop3"),
+// so that a test lists the loop devices it attached and never a disk of the
+// machine. Like a folder, it is a machine of its own. An empty list returns
+// to every block device.
+void SetSystemDisks(const QStringList& kernelNames);
 
 // A token that changes whenever the set of disks changes: the kernel's block
 // devices, or the image files of the folder.

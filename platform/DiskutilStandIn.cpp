@@ -177,6 +177,9 @@ ToolOutput Info(const QString& what)
         text += Row(QStringLiteral("File System Personality"), PersonalityOf(fact));
         text += Row(QStringLiteral("File System"), PersonalityOf(fact));
         text += Row(QStringLiteral("Type (Bundle)"), fact.fsType);
+        // As the file system gives it: FAT and exFAT carry a serial number only.
+        if (!fact.uuid.isEmpty())
+            text += Row(QStringLiteral("Volume UUID"), fact.uuid.toUpper());
     }
     text += QLatin1Char('\n');
     text += Row(QStringLiteral("Protocol"), whole.bus);

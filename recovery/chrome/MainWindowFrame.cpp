@@ -1,6 +1,7 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QuickLook.h"
 #include "recovery/widgets/CaptionDrag.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/InterfaceLanguage.h"
@@ -39,7 +40,7 @@ void RestoreWindowGeometry(QWidget* window)
 MainWindowFrame::MainWindowFrame(PageKind kind, QWidget* parent) : QMainWindow(parent), m_kind(kind)
 {
     InitWidgetImages();
-    setWindowFlags(Qt::FramelessWindowHint);
+    AllowMinimizeForFramelessWindow(this);
     setWindowTitle(pApp.m_strProductTitle);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QuickLook.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/ThumbnailPass.h"
@@ -123,7 +124,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     InitWidgetImages();
     SetupForm();
     pApp.m_pScanResults = this;
-    setWindowFlags(Qt::FramelessWindowHint);
+    AllowMinimizeForFramelessWindow(this);
     if (pApp.m_nEdition == 32 || pApp.m_nEdition == 16)
         setWindowTitle(pApp.m_strProductTitle);
     const QRect desktop = QApplication::desktop()->geometry();

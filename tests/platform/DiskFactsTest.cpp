@@ -2,9 +2,11 @@
 #include "platform/DiskFactSources.h"
 #include "platform/DiskFacts.h"
 #include "tests/support/Lsblk.h"
+#include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -157,47 +159,94 @@ TEST_F(ImageFolderDisks, NamesStayWithTheirDisksAndAreNeverGivenAgain)
 TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)
 {
     TestTree tree;
+    // The machine's disks are the loop devices of the disk folder's images.
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    TestLoopDisks loops;
+    for (const char* disk : {"a-mbr.img", "c-plain.img"}) {
+        if (loops.Attach(folder + QLatin1Char('/') + QLatin1String(disk)).isEmpty())
+            GTEST_SKIP() << "this machine lets no loop device be made";
+    }
     const QString image = tree.Write(QStringLiteral("own.img"), QByteArray(4096, '\0'));
     const QString other = tree.Write(QStringLiteral("other.img"), QByteArray(4096, '\0'));
     ASSERT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image));
     EXPECT_TRUE(DeviceNames::Register(QStringLiteral("disk0"), image)) << "the same path again";
     EXPECT_FALSE(DeviceNames::Register(QStringLiteral("disk0"), other)) << "a name is not taken from its path";
 
-    DiskFacts::SetImageFolder(QString());
-    for (const DiskFact& fact : DiskFacts::Rescan()) {
+    const QList<DiskFact> facts = DiskFacts::Rescan();
+    EXPECT_GE(facts.size(), 2);
+    QString diskNode;
+    for (const DiskFact& fact : facts) {
         EXPECT_NE(fact.bsdName, QStringLiteral("disk0"));
         EXPECT_FALSE(fact.bsdName.startsWith(QLatin1String("disk0s")));
+        if (fact.whole)
+            diskNode = fact.node;
+        // A partition the kernel did not split off is read through its disk:
+        // its name leads to no device of its own.
+        if (!fact.whole && fact.node == diskNode)
+            continue;
         EXPECT_FALSE(DeviceNames::Register(fact.bsdName, image)) << fact.bsdName.toStdString();
     }
     EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/rdisk0")), image);
     DeviceNames::Unregister(QStringLiteral("disk0"));
 }
 
-TEST(DiskFacts, SystemDisksMatchLsblk)
+// The system's own facts of disk images attached as loop devices, against
+// lsblk; partitions the kernel did not split off, against the table and the
+// file systems found at their start.
+TEST(DiskFacts, LoopDevicesMatchLsblk)
 {
-    DiskFacts::SetImageFolder(QString());
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    TestLoopDisks loops;
+    QHash<QString, QString> imageOf;
+    for (const char* image : {"a-mbr.img", "b-gpt.img", "c-plain.img"}) {
+        const QString device = loops.Attach(folder + QLatin1Char('/') + QLatin1String(image));
+        if (device.isEmpty())
+            GTEST_SKIP() << "this machine lets no loop device be made";
+        imageOf.insert(QFileInfo(device).fileName(), QLatin1String(image));
+    }
     const QList<DiskFact> facts = DiskFacts::Rescan();
     const QHash<QString, QJsonObject> lsblk = LsblkDevicesByName();
-    if (facts.isEmpty() || lsblk.isEmpty())
-        GTEST_SKIP() << "no block devices are visible here";
+    QHash<QString, QString> labels;  // partitions by kernel name, whoever split them
+    QString disk;
+    DiskFact wholeDisk;
+    int disks = 0;
     for (const DiskFact& fact : facts) {
         SCOPED_TRACE(fact.kernelName.toStdString());
-        ASSERT_TRUE(lsblk.contains(fact.kernelName));
-        const QJsonObject device = lsblk.value(fact.kernelName);
-        EXPECT_EQ(fact.size, LsblkNumber(device.value(QStringLiteral("size"))));
-        EXPECT_EQ(fact.removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
-        // udev may never have seen a file system made on an attached device
-        // (lsblk then shows no label while blkid reads it): labels are
-        // compared only where both sources know one.
-        const QString label = device.value(QStringLiteral("label")).toString();
-        if (!label.isEmpty() && !fact.label.isEmpty()) {
-            EXPECT_EQ(fact.label, label);
-        }
-        EXPECT_EQ(fact.mountPoint, device.value(QStringLiteral("mountpoint")).toString());
         if (fact.whole) {
+            wholeDisk = fact;
+            ++disks;
+            ASSERT_TRUE(lsblk.contains(fact.kernelName));
+            EXPECT_TRUE(imageOf.contains(fact.kernelName));
+            const QJsonObject device = lsblk.value(fact.kernelName);
+            EXPECT_EQ(fact.size, LsblkNumber(device.value(QStringLiteral("size"))));
+            EXPECT_EQ(fact.removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
             EXPECT_EQ(static_cast<long long>(fact.logicalBlockSize), LsblkNumber(device.value(QStringLiteral("log-sec"))));
+            EXPECT_EQ(fact.mountPoint, device.value(QStringLiteral("mountpoint")).toString());
+            EXPECT_EQ(fact.bus, QStringLiteral("Disk Image"));
+            continue;
         }
+        if (lsblk.contains(fact.kernelName)) {
+            const QJsonObject device = lsblk.value(fact.kernelName);
+            EXPECT_EQ(fact.size, LsblkNumber(device.value(QStringLiteral("size"))));
+            EXPECT_EQ(fact.node, QStringLiteral("/dev/") + fact.kernelName);
+        } else {
+            // Read through the disk: no name of its own leads anywhere.
+            EXPECT_EQ(fact.node, wholeDisk.node);
+            EXPECT_EQ(DeviceNames::Resolve(QStringLiteral("/dev/r") + fact.bsdName), QStringLiteral("/dev/r") + fact.bsdName);
+        }
+        EXPECT_TRUE(fact.bsdName.startsWith(wholeDisk.bsdName + QLatin1Char('s')));
+        labels.insert(imageOf.value(wholeDisk.kernelName) + QLatin1Char(':') + QString::number(fact.startSector), fact.label);
     }
+    EXPECT_EQ(disks, 3);
+    // The labels mkfs.fat wrote, at the starts sfdisk placed the partitions.
+    EXPECT_EQ(labels.value(QStringLiteral("a-mbr.img:2048")), QStringLiteral("ALPHA"));
+    EXPECT_EQ(labels.value(QStringLiteral("a-mbr.img:20480")), QStringLiteral("LOGICONE"));
+    EXPECT_EQ(labels.value(QStringLiteral("a-mbr.img:43008")), QStringLiteral("LOGICTWO"));
+    EXPECT_EQ(labels.value(QStringLiteral("b-gpt.img:2048")), QStringLiteral("EFI"));
+    EXPECT_EQ(labels.value(QStringLiteral("b-gpt.img:6144")), QStringLiteral("GAMMA"));
 }
 
 TEST(DiskFacts, MountInfoGivesTheFirstMountOfEachDevice)

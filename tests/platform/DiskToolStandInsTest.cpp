@@ -80,6 +80,15 @@ TEST_F(DiskTools, InfoPrintsTheMarkersOfOnePartition)
     EXPECT_TRUE(LineWith(page, QStringLiteral("Total Size:")).contains(QLatin1String("(35651584 Bytes)")));
     EXPECT_TRUE(LineWith(page, QStringLiteral("Hardware AES Support:")).endsWith(QLatin1String(" No")));
     EXPECT_TRUE(LineWith(page, QStringLiteral("Mount Point:")).isEmpty());
+    // The volume's identifier as blkid reads it at the partition's start.
+    QProcess blkid;
+    blkid.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("-s"),
+                                          QStringLiteral("UUID"), QStringLiteral("--offset"), QString::number(6144 * 512),
+                                          folder + QStringLiteral("/b-gpt.img")});
+    ASSERT_TRUE(blkid.waitForFinished());
+    const QString uuid = QString::fromLatin1(blkid.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(uuid.isEmpty());
+    EXPECT_TRUE(LineWith(page, QStringLiteral("Volume UUID:")).endsWith(QLatin1Char(' ') + uuid.toUpper()));
 
     const QStringList disk = Run("diskutil", {QStringLiteral("info"), QStringLiteral("/dev/disk0")});
     EXPECT_TRUE(LineWith(disk, QStringLiteral("Device Block Size:")).endsWith(QLatin1String(" 512 Bytes")));

@@ -4,11 +4,17 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/support/Lsblk.h"
+#include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
+#include "tests/recovery/DiskManager/DiskImages.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QVector>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -126,45 +132,142 @@ TEST(DriveBuild, ImageFolderListsDisksAndVolumesWithIds)
     }
 }
 
-// The drive list of this machine against what lsblk reports.
-TEST(DriveBuild, SystemDisksMatchLsblk)
+namespace {
+
+// What one listed volume should be, and the mmls row it must match.
+struct ExpectedVolume
 {
-    DiskFacts::SetImageFolder(QString());
-    const QHash<QString, QJsonObject> before = LsblkDevicesByName();
+    const char* partition;  // mmls description; empty: the whole device
+    const char* name;       // the name shown
+    int slot;               // the identifier's number; 0: none
+    const char* blkidType;
+};
+
+struct ExpectedDisk
+{
+    const char* image;
+    QVector<ExpectedVolume> volumes;
+};
+
+long long FdiskBytes(const QString& device)
+{
+    // "Disk /dev/loop3: 80 MiB, 83886080 bytes, 163840 sectors"
+    const QString text = RunTool(QStringLiteral("fdisk"), {QStringLiteral("-l"), device});
+    const QStringList parts = text.section(QLatin1Char('\n'), 0, 0).split(QStringLiteral(", "));
+    return parts.value(1).section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
+QString BlkidLabelOrVolumeName(const QString& image, long long sector)
+{
+    const QString label = BlkidValue(image, sector * 512, QStringLiteral("LABEL"));
+    return label.isEmpty() ? FsstatVolumeName(image, sector) : label;
+}
+
+} // namespace
+
+// Images attached as loop devices, as a person attaches them, listed from the
+// system's own facts (sysfs, udev, the partition tables): each disk is what
+// lsblk and fdisk report, each volume sits where mmls places it and carries
+// the label blkid or fsstat reads. Where the kernel does not split a loop
+// device into partitions, the table's partitions still name the volumes.
+TEST(DriveBuild, LoopDevicesMatchLsblkFdiskAndMmls)
+{
+    TestLoopDisks loops;
+    const ExpectedDisk disks[] = {
+        // MBR: the logical volumes are numbered on from the extended entry's slot 3.
+        {"mbr.img",
+         {{"DOS FAT16 (0x06)", "MBRFAT16", 1, "vfat"},
+          {"NTFS / exFAT (0x07)", "MbrNtfs", 2, "ntfs"},
+          {"Win95 FAT32 (0x0c)", "MBRFAT32", 4, "vfat"},
+          {"NTFS / exFAT (0x07)#2", "MbrExfat", 5, "exfat"}}},
+        // GPT: the EFI and Booter partitions are not listed; the APFS container is its volume.
+        {"gpt.img",
+         {{"Fat Data", "GPTFAT16", 2, "vfat"},
+          {"Ntfs Data", "GptNtfs", 3, "ntfs"},
+          {"Mac Data", "PLUSVOL", 4, "hfsplus"},
+          {"Container", "Sierra", 0, "apfs"}}},
+        // Hybrid MBR: the GPT decides.
+        {"hybrid.img",
+         {{"Hybrid Fat", "HYBFAT", 1, "vfat"},
+          {"Hybrid Ntfs", "HybNtfs", 2, "ntfs"},
+          {"Hybrid Mac", "PLUSVOL", 3, "hfsplus"}}},
+        // No table: one volume over the device, named as an exFAT volume at
+        // sector 0 always is.
+        {"floppy-exfat.img", {{"", "Untitled-ExFAT", 0, "exfat"}}},
+    };
+    QStringList devices;
+    for (const ExpectedDisk& disk : disks) {
+        const QString device = loops.Attach(ImagePath(QLatin1String(disk.image)));
+        if (device.isEmpty())
+            GTEST_SKIP() << "this machine lets no loop device be made";
+        devices << device;
+    }
     BuildDriveList();
     const QList<Listed> rows = ListedDrives();
-    const QList<DiskFact> facts = DiskFacts::Current();
     const QHash<QString, QJsonObject> lsblk = LsblkDevicesByName();
-    if (rows.isEmpty() || lsblk.isEmpty())
-        GTEST_SKIP() << "no block devices are visible here";
-    for (const DiskFact& fact : facts) {
-        SCOPED_TRACE(fact.kernelName.toStdString());
-        // A device attached, detached or changed while the list was built
-        // is not compared: only those lsblk shows alike before and after.
-        const QJsonObject device = lsblk.value(fact.kernelName);
-        if (device.isEmpty() || before.value(fact.kernelName) != device)
-            continue;
-        const Listed* row = nullptr;
-        for (const Listed& candidate : rows) {
-            const bool disk = fact.whole && candidate.parentId == 0
-                              && candidate.devicePath == QStringLiteral("/dev/r") + fact.bsdName;
-            if (disk || (!fact.whole && candidate.identifier == fact.bsdName))
-                row = &candidate;
+    const QList<DiskFact> facts = DiskFacts::Current();
+
+    int listedDisks = 0;
+    for (const Listed& row : rows)
+        listedDisks += row.parentId == 0 ? 1 : 0;
+    EXPECT_EQ(listedDisks, int(std::size(disks)));
+    for (int d = 0; d < int(std::size(disks)); ++d) {
+        const ExpectedDisk& expected = disks[d];
+        const QString image = ImagePath(QLatin1String(expected.image));
+        const QString kernelName = QFileInfo(devices.at(d)).fileName();
+        SCOPED_TRACE(expected.image);
+        QString bsdName;
+        for (const DiskFact& fact : facts) {
+            if (fact.whole && fact.kernelName == kernelName)
+                bsdName = fact.bsdName;
         }
-        if (fact.whole) {
-            ASSERT_NE(row, nullptr);
-            EXPECT_EQ(row->bytes, LsblkNumber(device.value(QStringLiteral("size"))));
-            EXPECT_EQ(row->multiplier * 512, static_cast<unsigned int>(LsblkNumber(device.value(QStringLiteral("log-sec")))));
-            EXPECT_EQ(row->removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
-        } else if (row) {
-            // Partitions the volume search lists: size, label and mount state.
-            EXPECT_EQ(row->sectors * 512 * row->multiplier, LsblkNumber(device.value(QStringLiteral("size"))));
-            const QString label = device.value(QStringLiteral("label")).toString();
-            if (!label.isEmpty()) {
-                EXPECT_EQ(row->name, label);
+        ASSERT_FALSE(bsdName.isEmpty());
+        const Listed* disk = nullptr;
+        for (const Listed& row : rows) {
+            if (row.parentId == 0 && row.devicePath == QStringLiteral("/dev/r") + bsdName)
+                disk = &row;
+        }
+        ASSERT_NE(disk, nullptr);
+        const QJsonObject device = lsblk.value(kernelName);
+        EXPECT_EQ(disk->bytes, LsblkNumber(device.value(QStringLiteral("size"))));
+        EXPECT_EQ(disk->bytes, FdiskBytes(devices.at(d)));
+        EXPECT_EQ(disk->multiplier * 512, static_cast<unsigned int>(LsblkNumber(device.value(QStringLiteral("log-sec")))));
+        EXPECT_EQ(disk->removable, LsblkNumber(device.value(QStringLiteral("rm"))) == 1);
+
+        QList<const Listed*> volumes;
+        for (const Listed& row : rows) {
+            if (row.parentId == disk->id)
+                volumes << &row;
+        }
+        ASSERT_EQ(volumes.size(), expected.volumes.size());
+        // mmls rows by description; a second row of one description gets "#2".
+        QHash<QString, MmlsRow> mmls;
+        for (const MmlsRow& row : MmlsPartitions(image)) {
+            const QString key = mmls.contains(row.description) ? row.description + QStringLiteral("#2") : row.description;
+            mmls.insert(key, row);
+        }
+        for (int v = 0; v < volumes.size(); ++v) {
+            const ExpectedVolume& want = expected.volumes.at(v);
+            const Listed& volume = *volumes.at(v);
+            SCOPED_TRACE(want.name);
+            MmlsRow place{0, disk->bytes / 512, QString()};
+            if (*want.partition) {
+                ASSERT_TRUE(mmls.contains(QLatin1String(want.partition)));
+                place = mmls.value(QLatin1String(want.partition));
             }
-            EXPECT_EQ(row->mountPoint, device.value(QStringLiteral("mountpoint")).toString());
-            EXPECT_EQ(row->mounted, !row->mountPoint.isEmpty());
+            EXPECT_EQ(volume.start, place.start);
+            EXPECT_EQ(volume.sectors, place.length);
+            EXPECT_EQ(volume.devicePath, disk->devicePath);
+            EXPECT_EQ(volume.name, QLatin1String(want.name));
+            if (*want.partition && QLatin1String(want.blkidType) != QLatin1String("apfs")) {
+                EXPECT_EQ(volume.name, BlkidLabelOrVolumeName(image, place.start));
+            }
+            EXPECT_EQ(BlkidValue(image, place.start * 512, QStringLiteral("TYPE")), QLatin1String(want.blkidType));
+            EXPECT_EQ(volume.identifier, want.slot ? bsdName + QStringLiteral("s%1").arg(want.slot) : QString());
+            // Only a volume with an identifier is asked whether it is mounted.
+            if (want.slot) {
+                EXPECT_FALSE(volume.mounted);
+            }
         }
     }
 }

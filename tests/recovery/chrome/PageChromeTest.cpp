@@ -126,6 +126,8 @@ TEST(PageChrome, PagesAreFramelessAndDragByTheirSixtySevenPixelCaption)
                                         Plist("<key>EnablePage</key><false/><key>LabService</key><true/>"));
     DriveListWindow page;
     EXPECT_TRUE(page.windowFlags() & Qt::FramelessWindowHint);
+    // Without a system frame the desktop still lets the page be minimised.
+    EXPECT_TRUE(page.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(page.m_pBackButton->isVisibleTo(&page));
     EXPECT_TRUE(page.m_pLabServiceButton->isVisibleTo(&page));
     EXPECT_EQ(page.m_pLabServiceButton->toolTip(), QStringLiteral("Zuderaz Laboratory Services"));

@@ -103,6 +103,7 @@ TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
             auto* window = qobject_cast<TaskWindowFrame*>(shown.first());
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+            EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
             EXPECT_EQ(window->minimumSize(), QSize(960, 650));
             EXPECT_EQ(window->geometry(), place);
             EXPECT_NE(window->findChild<QTreeWidget*>(QLatin1String(c.content)), nullptr);

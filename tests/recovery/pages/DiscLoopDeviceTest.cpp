@@ -3,7 +3,6 @@
 // and Recover saves a view's files with the bytes the outside readers give.
 // UDF volumes of every revision, block size and medium mkudffs formats save
 // whole, as udfclient reads them back.
-#include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -15,6 +14,7 @@
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
+#include "tests/support/TestLoopDisks.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -167,25 +167,13 @@ protected:
     {
         pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
-        DiskFacts::SetImageFolder(QString());
     }
     void TearDown() override
     {
         delete pApp.m_pDriveListWindow;
-        for (const QString& device : qAsConst(m_devices))
-            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
     // Attaches an image read-only; empty when this machine lets no loop device be made.
-    QString Attach(const QString& image)
-    {
-        QProcess losetup;
-        losetup.start(QStringLiteral("losetup"), {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), image});
-        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
-            return QString();
-        const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
-        m_devices << device;
-        return device;
-    }
+    QString Attach(const QString& image) { return m_loops.Attach(image); }
     // The photo edition's drive page, listing the disks attached now.
     DriveListWindow* ShowDrivePage()
     {
@@ -251,7 +239,8 @@ protected:
     }
 
     WidgetTestState m_state;
-    QStringList m_devices;
+    // Only the discs attached here are listed, never a disk of the machine.
+    TestLoopDisks m_loops;
 };
 
 // A UDF image, the label its tile shows, and the folder holding what an

@@ -10,6 +10,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -351,4 +353,33 @@ TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)
                  {3LL << 40, "3  TB"}};
     for (const auto& c : cases)
         EXPECT_EQ(DriveListWindow::GetSize(c.bytes), QLatin1String(c.text)) << c.bytes;
+}
+
+// The disks of the image folder attached as loop devices, as a person
+// attaches images, show the same tiles as when served as image files: the
+// system's facts of a loop device name its volumes as the image's own.
+TEST_F(DrivePage, LoopDevicesShowTheTilesOfTheirImages)
+{
+    const auto tiles = [] {
+        DriveListWindow page;
+        QStringList shown;
+        static const QRegularExpression diskName(QStringLiteral("disk\\d+"));
+        for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles)) {
+            QString text = tile->m_pNameBox->text() + QStringLiteral(" | ") + tile->toolTip();
+            shown << text.replace(diskName, QStringLiteral("disk#"));
+        }
+        return shown;
+    };
+    const QStringList asImages = tiles();
+    ASSERT_GT(asImages.size(), 5);
+
+    TestLoopDisks loops;
+    for (const QFileInfo& image : QDir(DiskFolder()).entryInfoList(QDir::Files, QDir::Name)) {
+        if (loops.Attach(image.absoluteFilePath()).isEmpty())
+            GTEST_SKIP() << "this machine lets no loop device be made";
+    }
+    BuildDriveList();
+    const QStringList asLoopDevices = tiles();
+    EXPECT_EQ(asLoopDevices, asImages) << asLoopDevices.join(QLatin1Char('\n')).toStdString() << "\n--\n"
+                                       << asImages.join(QLatin1Char('\n')).toStdString();
 }

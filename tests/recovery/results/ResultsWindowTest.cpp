@@ -99,6 +99,7 @@ TEST(ResultsWindow, FrameAndPanesAsBuilt)
     EXPECT_EQ(window.size(), QSize(960 + window.m_frmLeftPane->minimumWidth() - 285, 650));
     EXPECT_EQ(window.minimumSize(), window.size());
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(pApp.m_pScanResults, &window);
 
     // Title strip over the body; the body holds the splitter over the status area.

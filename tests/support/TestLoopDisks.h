@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Images attached read-only as loop devices, as a person attaches them. While
+// it lives, the disk facts are the system's own (sysfs, udev, the partition
+// tables) but list only these loop devices: a test sees the devices it made
+// and never a disk of the machine. Detaches them at its end.
+class TestLoopDisks
+{
+public:
+    TestLoopDisks();
+    ~TestLoopDisks();
+    TestLoopDisks(const TestLoopDisks&) = delete;
+    TestLoopDisks& operator=(const TestLoopDisks&) = delete;
+
+    // The loop device now holding `image` ("/dev/loop3"); empty when this
+    // machine lets no loop device be made (the caller then skips).
+    QString Attach(const QString& image);
+
+private:
+    QStringList m_devices;
+};
