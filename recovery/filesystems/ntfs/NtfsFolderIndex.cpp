@@ -3,6 +3,7 @@
 // parent, so the folder it was in is found through the folder indexes
 // instead, and named at the scan's end as read in part.
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
@@ -46,10 +47,11 @@ void NTFileSys::ReadMftWindow(long long sector, unsigned long count, unsigned ch
                               QSet<unsigned long>& unreadableRecords)
 {
     const auto read = [this](long long at, unsigned long sectors, unsigned char* into) {
-        return ReadVolume(at, sectors, into);
+        return ReadSectors(at, sectors, into, m_hDevice);
     };
     std::vector<bool> unreadable;
     ReadDirectorySectorsAround(read, sector, count, SectorBytes(), buffer, unreadable);
+    pApp.m_nBadSectorCount += static_cast<unsigned long long>(std::count(unreadable.begin(), unreadable.end(), true));
     const unsigned long long windowBytes = static_cast<unsigned long long>(count) * SectorBytes();
     for (unsigned long long pos = firstRecordPos, record = firstRecord; pos < windowBytes;
          pos += m_nRecordBytes, ++record) {
