@@ -97,8 +97,12 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
     }
 
     written &= ::close(fd) == 0;
-    if (!complete && written && !aborted)
+    // A movie cut short by a sector that could not be read does not stay
+    // under the name of the whole movie; a source that is gone ends the save.
+    if (!complete && written && !aborted) {
         SourceLostSince(&shortReads);
+        m_bTargetCut = true;
+    }
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(lastAnswer);
     return complete && written && !aborted;

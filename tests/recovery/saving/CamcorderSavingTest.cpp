@@ -184,6 +184,23 @@ TEST_F(CamcorderSaving, CardThatStopsReadingEndsTheSave)
     }
 }
 
+// One unreadable sector in the media data of the first movie: that movie is
+// not left cut under its name and keeps its mark; the save goes on.
+TEST_F(CamcorderSaving, MovieWithAnUnreadableSectorIsNotLeftCut)
+{
+    const QString card = CamcorderCardFile(QStringLiteral("card.img"));
+    SetUnreadableSectors(card, {movies[0].mediaOffset / 512 + 2});
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, 3);
+    SetUnreadableSectors(card, {});
+    EXPECT_EQ(report.stop, SavingReport::Stop::None);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.saved, 2u);
+    EXPECT_FALSE(QFileInfo::exists(Saved(movies[0])));
+    EXPECT_EQ(saved[0]->bTreeCheck, 2);
+    EXPECT_TRUE(FileBytes(Saved(movies[1])) == FileBytes(CamcorderCardFile(movies[1].name + QStringLiteral(".mov"))));
+}
+
 TEST(CamcorderPlaces, FirstMediaCandidateAndItsLimits)
 {
     struct Case
