@@ -81,6 +81,8 @@ struct UnreadableSectors
     QString path;
     QVector<long long> sectors; // ascending
     UnreadableRead how = UnreadableRead::StopsShort;
+    QString shortPath;
+    QVector<unsigned long long> shortAt; // ascending byte offsets
 };
 
 UnreadableSectors& Unreadable()
@@ -91,14 +93,21 @@ UnreadableSectors& Unreadable()
 
 // The bytes of a read that a listed unreadable sector leaves: -1 when the
 // read starts on one or fails whole, the bytes before the first one it
-// meets, else `size`.
+// meets or before the first listed short-read offset inside it, else `size`.
 long long ReadableBytes(const QString& path, unsigned long long offset, unsigned int size)
 {
     UnreadableSectors& list = Unreadable();
     if (!list.active.load(std::memory_order_acquire))
         return size;
     QMutexLocker locker(&list.lock);
-    if (path != list.path || size == 0)
+    if (size == 0)
+        return size;
+    if (path == list.shortPath) {
+        const auto stop = std::upper_bound(list.shortAt.cbegin(), list.shortAt.cend(), offset);
+        if (stop != list.shortAt.cend() && *stop < offset + size)
+            size = static_cast<unsigned int>(*stop - offset);
+    }
+    if (path != list.path)
         return size;
     const long long first = static_cast<long long>(offset / 512);
     const long long last = static_cast<long long>((offset + size - 1) / 512);
@@ -126,14 +135,16 @@ int SourceDescriptor(const QString& path, bool& ownDescriptor)
 }
 
 // The common read of the path members: open when asked, read, close what was
-// opened here, fall back to the library for an unopenable device.
-int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd)
+// opened here, fall back to the library for an unopenable device unless the
+// source is known to be an image file.
+int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd,
+             bool imageFile = false)
 {
     bool ownDescriptor = false;
     if (fd == 0)
         fd = SourceDescriptor(path, ownDescriptor);
     if (fd == -1) {
-        if (FallbackApplies(fd))
+        if (!imageFile && FallbackApplies(fd))
             return FallbackRead(path, offset, buffer, size);
         ++t_shortReads;
         return -1;
@@ -230,29 +241,37 @@ int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffe
     const unsigned long long bytes = static_cast<unsigned long long>(count) * Unit(multiplier);
     if (bytes > static_cast<unsigned long long>(INT_MAX))
         return -1;
-    bool ownDescriptor = false;
-    const int fd = SourceDescriptor(pApp.m_strSourcePath, ownDescriptor);
-    if (fd == -1) {
-        ++t_shortReads;
-        return -1;
-    }
-    const unsigned long long offset = ByteOffset(multiplier, sector);
-    const long long readable = ReadableBytes(pApp.m_strSourcePath, offset, static_cast<unsigned int>(bytes));
-    if (readable < static_cast<long long>(bytes))
-        ++t_shortReads;
-    const long long got = readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
-    if (ownDescriptor)
-        close(fd);
-    return static_cast<int>(got);
+    return ReadPath(pApp.m_strSourcePath, ByteOffset(multiplier, sector), buffer, static_cast<unsigned int>(bytes), 0,
+                    true);
 }
 
 bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
                        unsigned char* buffer, int fd)
 {
-    if (fromImage)
-        return ReadFromFile(multiplier, sector, buffer, static_cast<unsigned int>(count)) > 0;
-    const unsigned long long size = static_cast<unsigned long long>(count) * multiplier * 512u;
-    return _ReadDisk(multiplier, pApp.m_strSourcePath, sector, buffer, static_cast<unsigned int>(size), fd) > 0;
+    const unsigned long long size = static_cast<unsigned long long>(count) * Unit(multiplier);
+    if (size > static_cast<unsigned long long>(INT_MAX))
+        return false;
+    const unsigned long long offset = ByteOffset(multiplier, sector);
+    // A device may hand over less than asked, as it does in front of an
+    // unreadable sector: the rest is asked for again until it is read, fails
+    // (then the caller reads sector by sector and counts what stays
+    // unreadable) or the source ends.
+    unsigned int done = 0;
+    while (done < size) {
+        const unsigned int rest = static_cast<unsigned int>(size) - done;
+        const int got = ReadPath(pApp.m_strSourcePath, offset + done, buffer + done, rest, fromImage ? 0 : fd,
+                                 fromImage);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += static_cast<unsigned int>(got);
+    }
+    if (done == 0)
+        return false;
+    // Past the end of the source nothing is left of an earlier read.
+    std::fill(buffer + done, buffer + size, 0);
+    return true;
 }
 
 unsigned long long ShortReadsOnThisThread()
@@ -280,5 +299,15 @@ void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors
     list.how = how;
     list.sectors = sectors;
     std::sort(list.sectors.begin(), list.sectors.end());
-    list.active.store(!sectors.isEmpty(), std::memory_order_release);
+    list.active.store(!list.sectors.isEmpty() || !list.shortAt.isEmpty(), std::memory_order_release);
+}
+
+void SetShortReads(const QString& path, const QVector<unsigned long long>& offsets)
+{
+    UnreadableSectors& list = Unreadable();
+    QMutexLocker locker(&list.lock);
+    list.shortPath = path;
+    list.shortAt = offsets;
+    std::sort(list.shortAt.begin(), list.shortAt.end());
+    list.active.store(!list.sectors.isEmpty() || !list.shortAt.isEmpty(), std::memory_order_release);
 }

@@ -36,8 +36,10 @@ long long ReadSourceBytes(const QString& path, unsigned long long offset, unsign
 int ReadFromFile(unsigned int multiplier, long long sector, unsigned char* buffer, unsigned int count);
 // The sector read of a volume engine: `count` sectors at the absolute
 // `sector` of the current source, from the image file when the source is
-// one, else from the device through `fd` as the path members take it. True
-// when anything was read.
+// one, else from the device through `fd` as the path members take it. A read
+// that gives less than asked is asked again for the rest. True when every
+// sector was read, or the source ended after some were (the rest is then
+// zeros); false when a sector could not be read.
 bool ReadSourceSectors(unsigned int multiplier, bool fromImage, long long sector, unsigned long count,
                        unsigned char* buffer, int fd);
 
@@ -65,3 +67,7 @@ enum class UnreadableRead { StopsShort, FailsWhole };
 // exercised without a failing device; an empty list clears it.
 void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors,
                           UnreadableRead how = UnreadableRead::StopsShort);
+// Reads of `path`, as above, that run across one of the listed byte offsets
+// give only the bytes before it, as a device may at any point; a read that
+// starts there goes on. An empty list clears it.
+void SetShortReads(const QString& path, const QVector<unsigned long long>& offsets);

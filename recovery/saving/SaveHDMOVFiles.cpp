@@ -1,5 +1,6 @@
 // The saver of camcorder movies carved from removable media: the header the
 // carving found, then the media data that lies in front of it on the card.
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/QSavingFilesThread.h"
@@ -26,11 +27,16 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
     const CamcorderPlace place = CamcorderMovieStart(movie);
     if (!place.known)
         return false;
+    // A read that fails may mean that the source is gone: that ends the
+    // save, and the file in hand is not left cut under its name.
+    unsigned long long shortReads = ShortReadsOnThisThread();
     const CamcorderCard card(pApp.m_strSaveSourcePath, place.multiplier);
     const unsigned long long start = static_cast<unsigned long long>(place.start) * card.SectorBytes();
     unsigned char first[CamcorderCard::kBlock];
-    if (card.Read(start, first, sizeof first) == 0)
+    if (card.Read(start, first, sizeof first) == 0) {
+        SourceLostSince(&shortReads);
         return false;
+    }
 
     QString target;
     const int fd = OpenTarget(name, &target);
@@ -91,6 +97,12 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
     }
 
     written &= ::close(fd) == 0;
+    // A movie cut short by a sector that could not be read does not stay
+    // under the name of the whole movie; a source that is gone ends the save.
+    if (!complete && written && !aborted) {
+        SourceLostSince(&shortReads);
+        m_bTargetCut = true;
+    }
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(lastAnswer);
     return complete && written && !aborted;

@@ -66,6 +66,18 @@ private:
     QString m_path;
 };
 
+// One 512-byte sector of the source at `path`, picked by the input's last
+// two bytes, fails every read that touches it while the object lives, so
+// that the engines' reads around an unreadable sector are reached too.
+class UnreadableSector
+{
+public:
+    UnreadableSector(const QString& path, const uint8_t* data, size_t size);
+    ~UnreadableSector();
+    UnreadableSector(const UnreadableSector&) = delete;
+    UnreadableSector& operator=(const UnreadableSector&) = delete;
+};
+
 // Once per process, from LLVMFuzzerInitialize: an offscreen application
 // object, no log output, the temporary folder in memory, and the disk-tool
 // stand-ins answering nothing so that no program is ever started.

@@ -4,7 +4,9 @@
 // node-size recovery and the catalog walk; then the first pieces of the forks
 // of the found files are read through the saver's fork reader, which
 // completes them through the overflow tree. HFS_DEEP_SCAN
-// selects the deep scan (catalog-node search and block-size inference).
+// selects the deep scan (catalog-node search and block-size inference). One
+// sector, picked by the input's last two bytes, cannot be read: the catalog
+// is then walked around it and the leaves beside it asked whose it was.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2048)
         return 0;
     const MemorySource source(data, size);
+    const UnreadableSector unreadable(source.Path(), data, size);
     for (bool classic : {false, true}) {
         g_results->CleanList();
         g_results->OnInit();

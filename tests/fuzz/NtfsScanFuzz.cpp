@@ -4,7 +4,9 @@
 // read them. NTFS_DEEP_SCAN selects the deep scan (the MFT conversion, the
 // searches of free clusters or of the whole volume, the signature probe, the
 // folder tree) instead of the quick scan. The image's
-// sector size follows its boot sector, as a drive record would give it.
+// sector size follows its boot sector, as a drive record would give it. One
+// sector, picked by the input's last two bytes, cannot be read: the MFT is
+// then read around it and the folder indexes searched for its records.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/ByteOrder.h"
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const unsigned int multiplier = LoadLE16(data + 11) == 4096 ? 8 : 1;
     const MemorySource source(data, size);
+    const UnreadableSector unreadable(source.Path(), data, size);
     g_results->CleanList();
     g_results->OnInit();
     pApp.m_pResultsWindow = g_results;

@@ -387,4 +387,32 @@ void FoundFolderTree::Clear()
     m_hashFoldersById.clear();
     m_hashMarkedParents.clear();
     m_hashPlaced.clear();
+    m_unreadableFolders.clear();
+}
+
+QStringList FoundFolderTree::UnreadableFolderPaths() const
+{
+    QStringList paths;
+    for (unsigned long id : m_unreadableFolders) {
+        QStringList names;
+        QSet<unsigned long> seen;
+        for (unsigned long at = id; at != m_rules.rootId;) {
+            const MyNTDirList* folder = nullptr;
+            for (const MyNTDirList* f = m_folders.head; f && !folder; f = f->pNext)
+                if (f->qwId == at)
+                    folder = f;
+            // A folder whose parent is not known, or a loop of parents, is
+            // named from where its path is known.
+            if (!folder || seen.contains(at)) {
+                names.prepend(QStringLiteral("?"));
+                break;
+            }
+            seen.insert(at);
+            names.prepend(FolderName(folder));
+            at = static_cast<unsigned long>(folder->qwParentId);
+        }
+        paths << QLatin1Char('/') + names.join(QLatin1Char('/'));
+    }
+    paths.sort();
+    return paths;
 }

@@ -3,6 +3,8 @@
 #include "recovery/filesystems/common/FolderRecords.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -84,6 +86,11 @@ public:
 
     // Frees the folder list, the placement records, the parent records and the indexes.
     void Clear();
+
+    // Folders whose directory could be read only in part, by id; their paths
+    // from the root for the scan's end notice.
+    QSet<unsigned long> m_unreadableFolders;
+    QStringList UnreadableFolderPaths() const;
 
 private:
     tagNTDIR FolderEntry(const MyNTDirList& folder) const;

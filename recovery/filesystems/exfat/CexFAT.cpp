@@ -22,6 +22,7 @@ void CexFAT::OnInitialize()
 {
     m_deletedFolders = FolderList{};
     m_tree.m_folders = FolderList{};
+    m_tree.m_unreadableFolders.clear();
     m_tree.m_bNtfsFoldersMade = false;
     m_fat.clear();
     m_nStartSector = m_nEndSector = m_nTotalSectors = 0;

@@ -188,9 +188,12 @@ private:
     void ApplyLostGeometry();
     void RepairRootCluster();
     bool FatUsable();
-    // The bytes of a directory: its clusters in order, as one stream.
+    // The bytes of a directory: its clusters in order, as one stream. A
+    // cluster that cannot be read whole is read sector by sector; sectors
+    // that still fail read as empty entries, and the folder of `folderId`
+    // is then named at the scan's end (0: not named).
     std::vector<unsigned char> ReadDirectory(unsigned long firstCluster, bool singleCluster, bool contiguous,
-                                             long long length);
+                                             long long length, unsigned long folderId);
     // Takes one parsed entry set of a walk.
     enum class Walk { Root, Folder, DeletedFolder };
     void TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long folderId, bool folderDeleted);

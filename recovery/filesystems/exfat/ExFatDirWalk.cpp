@@ -1,5 +1,6 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -11,11 +12,12 @@ namespace {
 
 constexpr uint8_t kFolder = 0x10;
 constexpr unsigned long long kMaxDirectoryBytes = 256ULL << 20;   // the largest exFAT directory
+constexpr unsigned long kRootFolderId = 1;   // the root's id in the result tree
 
 }  // namespace
 
 std::vector<unsigned char> CexFAT::ReadDirectory(unsigned long firstCluster, bool singleCluster, bool contiguous,
-                                                 long long length)
+                                                 long long length, unsigned long folderId)
 {
     std::vector<unsigned char> stream;
     const unsigned long long clusterBytes = ClusterBytes();
@@ -39,11 +41,16 @@ std::vector<unsigned char> CexFAT::ReadDirectory(unsigned long firstCluster, boo
     if (clusters.empty())
         clusters.push_back(firstCluster);
     stream.assign(clusters.size() * clusterBytes, 0);
+    const auto read = [this](long long sector, unsigned long count, unsigned char* into) {
+        return ReadSectors(sector, count, into, 0);
+    };
+    std::vector<bool> unreadable;
     for (size_t i = 0; i < clusters.size() && !pApp.m_bStopProcess; ++i) {
-        unsigned char* target = stream.data() + i * clusterBytes;
-        // An unreadable cluster reads as empty entries.
-        if (!ReadSectors(GetSectorNoForClusterNo(clusters[i]), static_cast<unsigned long>(m_nSectorsPerCluster), target, 0))
-            std::memset(target, 0, clusterBytes);
+        ReadDirectorySectorsAround(read, GetSectorNoForClusterNo(clusters[i]),
+                                   static_cast<unsigned long>(m_nSectorsPerCluster), SectorBytes(),
+                                   stream.data() + i * clusterBytes, unreadable);
+        if (folderId != 0 && std::find(unreadable.begin(), unreadable.end(), true) != unreadable.end())
+            m_tree.m_unreadableFolders.insert(folderId);
     }
     return stream;
 }
@@ -85,8 +92,12 @@ void CexFAT::WalkDirectory(const PendingDirectory& d)
     // A deleted folder's FAT chain may already serve other files: only its
     // first cluster is read, unless it is contiguous with a known length.
     const bool singleCluster = d.parentDeleted && !(d.contiguous && d.length > 0);
-    const std::vector<unsigned char> stream = ReadDirectory(d.cluster, singleCluster, d.contiguous, d.length);
     const bool root = d.walk == Walk::Root;
+    // A deleted folder's clusters may hold anything since: it is not named
+    // when they cannot be read.
+    const bool live = d.walk != Walk::DeletedFolder && !d.parentDeleted;
+    const std::vector<unsigned char> stream =
+        ReadDirectory(d.cluster, singleCluster, d.contiguous, d.length, !live ? 0 : root ? kRootFolderId : d.id);
     if (root)
         emit SetMaxProgressValue(static_cast<unsigned long>(stream.size()));
     ExFatEntrySet set;

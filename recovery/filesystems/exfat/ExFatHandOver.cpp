@@ -48,6 +48,7 @@ void CexFAT::CreateTreeFromFoundData(bool)
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
     m_tree.BuildTree(
         pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
         [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });

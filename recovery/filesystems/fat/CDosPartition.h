@@ -267,7 +267,4 @@ private:
     // is not named). False when no sector could be read.
     bool ReadDirectorySectors(long long sector, unsigned long count, unsigned char* buffer,
                               std::vector<bool>& unreadable, unsigned long folderId);
-    // The paths of the folders read in part, for the scan's end notice.
-    QStringList UnreadableFolderPaths() const;
-    QSet<unsigned long> m_unreadableFolders;   // their ids
 };

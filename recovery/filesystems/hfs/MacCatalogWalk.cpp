@@ -76,12 +76,18 @@ void MacFileSys::SearchForFoldersSequentially()
     std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
     unsigned long done = 0;
+    m_leafSpans.clear();
+    m_unreadableNodes.clear();
     if (step != 0 && nodeSize % bytes == 0) {
+        long long number = 0;
         for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
             const uint64_t first = ExtentSector(*e);
-            WalkCatalogNodes(first, SectorsOnSource(first, ExtentBytes(*e) / bytes) / step, buffer, records, &done);
+            WalkCatalogNodes(first, SectorsOnSource(first, ExtentBytes(*e) / bytes) / step, buffer, records, &done,
+                             number);
+            number += static_cast<long long>(ExtentBytes(*e) / nodeSize);
         }
     }
+    NameFoldersOfUnreadableNodes();
 
     {
         // An HFS+ result always has its root folder, id 2.
@@ -105,11 +111,11 @@ void MacFileSys::WalkForeignFragments()
     std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
     for (const ExtentInfo* e = m_catalogFragments.head; e && !pApp.m_bStopProcess; e = e->pNext)
-        WalkCatalogNodes(e->qwStart, SectorsOnSource(e->qwStart, e->dwCount) / step, buffer, records, nullptr);
+        WalkCatalogNodes(e->qwStart, SectorsOnSource(e->qwStart, e->dwCount) / step, buffer, records, nullptr, -1);
 }
 
 void MacFileSys::WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<unsigned char>& buffer,
-                                  std::vector<CatalogRecord>& records, unsigned long* walked)
+                                  std::vector<CatalogRecord>& records, unsigned long* walked, long long firstNumber)
 {
     const uint32_t nodeSize = m_nCatalogNodeSize;
     const uint64_t step = nodeSize / SectorBytes();
@@ -129,10 +135,16 @@ void MacFileSys::WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<un
             unsigned char* node = buffer.data() + static_cast<size_t>(k) * nodeSize;
             // A run that cannot be read is read node by node: one bad
             // sector then costs only its node.
+            const long long number = firstNumber < 0 ? -1 : firstNumber + static_cast<long long>(n + k);
             if (!whole
                 && (chunk == 1
-                    || !ReadSectors(static_cast<long long>(sector + k * step), static_cast<unsigned long>(step), node)))
+                    || !ReadSectors(static_cast<long long>(sector + k * step), static_cast<unsigned long>(step), node))) {
+                if (number >= 0)
+                    m_unreadableNodes.push_back(static_cast<uint32_t>(number));
                 continue;
+            }
+            if (number >= 0)
+                NoteLeafSpan(static_cast<uint32_t>(number), node);
             WalkNode(node, records);
         }
         if (walked)

@@ -104,12 +104,7 @@ bool MacFileSys::ReadSectors(long long sector, unsigned long count, void* buffer
 {
     if (sector < 0 || count == 0)
         return false;
-    const uint64_t bytes = static_cast<uint64_t>(count) * SectorBytes();
-    if (bytes > 0x7FFFFFFF)
-        return false;
-    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, sector, static_cast<unsigned char*>(buffer),
-                     static_cast<unsigned int>(bytes), 0)
-           > 0;
+    return ReadSourceSectors(m_nSectorMultiplier, false, sector, count, static_cast<unsigned char*>(buffer), 0);
 }
 
 void MacFileSys::StandardScan()

@@ -222,8 +222,26 @@ private:
 
     // Walks `nodes` catalog nodes from an absolute sector, reading them in
     // runs; `walked`, when given, counts them for the progress bar.
+    // `firstNumber` is the catalog's node number of the first one, -1 for
+    // nodes outside the catalog file.
     void WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<unsigned char>& buffer,
-                          std::vector<CatalogRecord>& records, unsigned long* walked);
+                          std::vector<CatalogRecord>& records, unsigned long* walked, long long firstNumber);
+    // Leaf nodes are linked in key order, and keys begin with the parent's
+    // id: the leaves on both sides of a node that cannot be read tell whose
+    // records it held. Each leaf read keeps its links and the parents of its
+    // first and last key; the folders whose records may have been in an
+    // unreadable leaf are named at the scan's end.
+    struct LeafSpan
+    {
+        uint32_t forward = 0;
+        uint32_t backward = 0;
+        uint32_t firstParent = 0;
+        uint32_t lastParent = 0;
+    };
+    void NoteLeafSpan(uint32_t number, const unsigned char* node);
+    void NameFoldersOfUnreadableNodes();
+    QHash<uint32_t, LeafSpan> m_leafSpans;
+    std::vector<uint32_t> m_unreadableNodes;
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);

@@ -21,6 +21,7 @@ void MacFileSys::GetRootDirHandle()
     pApp.m_strPhaseText = pApp.m_bDeepScan ? tr("Phase 4 of 4") : tr("Phase 2 of 2");
     pApp.m_nPhaseCode = 2;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
     emit OnResetProgress();
     m_tree.BuildTree(
         pApp.m_pScanResults, true, [this](const QString& text) { emit ProcessInfo(text); },

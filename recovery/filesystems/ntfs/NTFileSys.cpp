@@ -187,12 +187,7 @@ void NTFileSys::CleanHandle()
 
 bool NTFileSys::ReadSector(long long sector, unsigned char* buffer, unsigned long bytes)
 {
-    const long long absolute = m_nVolumeStart + sector;
-    if (m_bFromImage)
-        return ReadFromFile(m_nSectorMultiplier, absolute, buffer, static_cast<unsigned int>(bytes / SectorBytes()))
-               > 0;
-    return _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, absolute, buffer, static_cast<unsigned int>(bytes), 0)
-           > 0;
+    return ReadSectors(sector, bytes / SectorBytes(), buffer, 0);
 }
 
 bool NTFileSys::ReadSectors(long long sector, unsigned long count, void* buffer, int descriptor)
@@ -230,21 +225,11 @@ unsigned int NTFileSys::UnitSectors() const
 
 bool NTFileSys::ReadVolume(long long sector, unsigned long count, unsigned char* buffer)
 {
-    const size_t bytes = static_cast<size_t>(count) * SectorBytes();
-    int got = 0;
-    if (m_bFromImage)
-        got = ReadFromFile(m_nSectorMultiplier, m_nVolumeStart + sector, buffer, static_cast<unsigned int>(count));
-    else
-        got = _ReadDisk(m_nSectorMultiplier, pApp.m_strSourcePath, m_nVolumeStart + sector, buffer,
-                        static_cast<unsigned int>(bytes), m_hDevice);
-    if (got <= 0) {
-        ++pApp.m_nBadSectorCount;
-        std::memset(buffer, 0, bytes);
-        return false;
-    }
-    if (static_cast<size_t>(got) < bytes)
-        std::memset(buffer + got, 0, bytes - static_cast<size_t>(got));
-    return true;
+    if (ReadSectors(sector, count, buffer, m_hDevice))
+        return true;
+    ++pApp.m_nBadSectorCount;
+    std::memset(buffer, 0, static_cast<size_t>(count) * SectorBytes());
+    return false;
 }
 
 void NTFileSys::SetPhase(const QString& text, unsigned int code)

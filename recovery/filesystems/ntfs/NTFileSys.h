@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -272,6 +273,17 @@ public:
     // Reads sectors from the device or the image; a failed read counts as a
     // bad read and leaves zeros.
     bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);
+    // Reads a window of the MFT: when it cannot be read whole, sector by
+    // sector, and the records that touch a sector that still fails are noted
+    // in `unreadableRecords`. `firstRecordPos` is the byte of the window
+    // where record `firstRecord` starts.
+    void ReadMftWindow(long long sector, unsigned long count, unsigned char* buffer, unsigned long long firstRecord,
+                       unsigned long long firstRecordPos, QSet<unsigned long>& unreadableRecords);
+    // Names at the scan's end the folders whose index lists one of the
+    // records that could not be read: files in them are missing.
+    void NameFoldersListing(const QSet<unsigned long>& records);
+    // Whether the folder index ($I30) of record `folder` lists one of `records`.
+    bool IndexListsAny(unsigned long folder, const QSet<unsigned long>& records);
 
 signals:
     void SetStatusMsg(bool show);

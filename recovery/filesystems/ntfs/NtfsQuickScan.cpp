@@ -182,6 +182,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     std::vector<unsigned char> spill(UnitBytes());
     unsigned long long streamPos = 0;
     int64_t start = 0;
+    QSet<unsigned long> unreadableRecords;
     const unsigned long progressStep = m_nSectorMultiplier * 512;
     for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
         const tagNTRun& run = m_pMftRunTable[i];
@@ -194,9 +195,11 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
         const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const unsigned long n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
-            ReadVolume(runSector + static_cast<long long>(off), n, buffer);
             const unsigned long long chunkPos = streamPos + off * sectorBytes;
             const unsigned long long chunkEnd = chunkPos + static_cast<unsigned long long>(n) * sectorBytes;
+            const unsigned long long firstRecord = (chunkPos + m_nRecordBytes - 1) / m_nRecordBytes;
+            ReadMftWindow(runSector + static_cast<long long>(off), n, buffer, firstRecord,
+                          firstRecord * m_nRecordBytes - chunkPos, unreadableRecords);
             for (unsigned long long R = (chunkPos + m_nRecordBytes - 1) / m_nRecordBytes;
                  R * m_nRecordBytes < chunkEnd && R < records; ++R) {
                 if (R % progressStep == 0) {
@@ -221,6 +224,11 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
         }
         streamPos += runSectors * sectorBytes;
     }
+    // The volume's own files are not listed; slots past the records the MFT
+    // holds are no files.
+    for (auto it = unreadableRecords.begin(); it != unreadableRecords.end();)
+        it = *it < Ntfs::kFirstUserRecord || *it >= records ? unreadableRecords.erase(it) : std::next(it);
+    NameFoldersListing(unreadableRecords);
     SetPhase(tr("Phase 2 of 2"), 2);
     _MakeTreeFromSearchedMFT(false);
     return true;

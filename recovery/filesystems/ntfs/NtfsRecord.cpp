@@ -18,7 +18,12 @@ bool IsFileRecord(const uint8_t* record)
 
 bool Fixup(uint8_t* record, uint32_t recordBytes)
 {
-    if (!IsFileRecord(record) || recordBytes < kStride)
+    return IsFileRecord(record) && FixupStrides(record, recordBytes);
+}
+
+bool FixupStrides(uint8_t* record, uint32_t recordBytes)
+{
+    if (recordBytes < kStride)
         return false;
     const uint32_t arrayPos = LoadLE16(record + 4);
     const uint32_t entries = LoadLE16(record + 6);

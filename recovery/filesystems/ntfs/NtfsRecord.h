@@ -14,6 +14,9 @@ bool IsFileRecord(const uint8_t* record);
 // nor its saved bytes marks the record torn: false. Repeated calls on the
 // same buffer are harmless.
 bool Fixup(uint8_t* record, uint32_t recordBytes);
+// The same repair for a block of any kind that carries an update-sequence
+// array at the same place (index blocks, "INDX").
+bool FixupStrides(uint8_t* block, uint32_t blockBytes);
 
 // Bytes of the record an attribute walk may reach: its used size when that
 // is sound, else `recordBytes`.

@@ -246,6 +246,7 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
     m_bLostFoldersAdded = 0;
     m_tree.BuildTree(
         pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },

@@ -131,6 +131,47 @@ TEST_F(ReadFamily, EndOfSourceGivesZeroAndErrorsGiveMinusOne)
     EXPECT_EQ(ReadFromFile(1, 0, buffer, 1), -1);
 }
 
+// The engines' sector read on a source that hands over less than asked, as
+// a device does in front of a sector it cannot read: the rest is asked for
+// again; a sector that stays unreadable fails the read so that the caller
+// reads sector by sector and counts it; the end of the source leaves zeros.
+TEST_F(ReadFamily, SourceSectorReadAsksAgainForWhatAShortReadLeft)
+{
+    struct Case
+    {
+        const char* what;
+        long long sector;
+        QVector<unsigned long long> shortAt;
+        QVector<long long> unreadable;
+        bool read;
+        int bytesFromSource;   // the rest of the 4 sectors asked for stays zero
+    };
+    const Case cases[] = {
+        {"short at two offsets", 8, {8 * 512 + 700, 10 * 512 + 3}, {}, true, 2048},
+        {"short at each sector", 8, {9 * 512, 10 * 512, 11 * 512}, {}, true, 2048},
+        {"unreadable third sector", 8, {}, {10}, false, 0},
+        {"short, then an unreadable sector", 8, {8 * 512 + 100}, {11}, false, 0},
+        {"the source ends after two sectors", 510, {}, {}, true, 1024},
+        {"short, then the end", 510, {510 * 512 + 1}, {}, true, 1024},
+    };
+    for (bool fromImage : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fromImage ? " (image)" : " (device)"));
+            SetShortReads(m_file, c.shortAt);
+            SetUnreadableSectors(m_file, c.unreadable);
+            QByteArray buffer(2048, '\xAA');
+            const bool read = ReadSourceSectors(1, fromImage, c.sector, 4, reinterpret_cast<unsigned char*>(buffer.data()), 0);
+            SetShortReads(QString(), {});
+            SetUnreadableSectors(QString(), {});
+            EXPECT_EQ(read, c.read);
+            if (!read)
+                continue;
+            const QByteArray expected = Dd(m_file, 512, c.sector, 4) + QByteArray(2048 - c.bytesFromSource, '\0');
+            EXPECT_TRUE(buffer == expected);
+        }
+    }
+}
+
 TEST_F(ReadFamily, NullPathReadsNothingAndLongPathsAreCutAt128Units)
 {
     unsigned char buffer[512];

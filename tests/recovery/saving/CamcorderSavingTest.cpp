@@ -1,18 +1,23 @@
 #include "CamcorderCardFixture.h"
 #include "SavingHarness.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/CamcorderMovie.h"
 #include "recovery/saving/SavingEntries.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <deque>
 #include <string>
@@ -129,6 +134,71 @@ TEST_F(CamcorderSaving, OnlyMarkedMoviesOfRemovableSourcesAreRebuilt)
     SavingRun run;
     EXPECT_EQ(run.Run(destination.path(), false, 3).saved, 3u);
     EXPECT_EQ(FileBytes(Saved(movies[0])), CardBytes(movies[0].headerOffset, SavingEntries::Size(*saved[0])));
+}
+
+// A card that stops reading while the first movie is copied, its reads all
+// failing from then on (the card pulled) or its image cut short: the save
+// ends and says why, the movie in hand is not left cut under its name, and
+// every movie is counted and keeps its mark.
+TEST_F(CamcorderSaving, CardThatStopsReadingEndsTheSave)
+{
+    for (bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "image cut short" : "every read fails");
+        QTemporaryDir folder;
+        QTemporaryDir into;
+        const QString card = folder.filePath(QStringLiteral("card.img"));
+        ASSERT_TRUE(QFile::copy(CamcorderCardFile(QStringLiteral("card.img")), card));
+        pApp.m_strSourcePath = card;
+        pApp.m_strSaveSourcePath.clear();
+        for (tagNTDIR* movie : saved)
+            movie->bTreeCheck = 2;
+        SavingRun run;
+        int blocks = 0;
+        QObject::connect(&run.thread, &QSavingFilesThread::SavingProgress, &run.thread, [&] {
+            if (++blocks != 3)
+                return;
+            if (cut) {
+                QFile::resize(card, 4096);
+                return;
+            }
+            QVector<long long> all;
+            for (long long s = 0; s < QFileInfo(card).size() / 512; ++s)
+                all << s;
+            SetUnreadableSectors(card, all);
+        }, Qt::DirectConnection);
+        const SavingReport report = run.Run(into.path(), false, 3);
+        SetUnreadableSectors(card, {});
+        pApp.m_strSourcePath = CamcorderCardFile(QStringLiteral("card.img"));
+        pApp.m_strSaveSourcePath.clear();
+        ASSERT_GE(blocks, 3);
+        EXPECT_EQ(report.stop, SavingReport::Stop::SourceLost);
+        EXPECT_EQ(report.saved, 0u);
+        EXPECT_EQ(report.failed, 1u);
+        EXPECT_EQ(report.notSaved, 2u);
+        EXPECT_EQ(report.unreadableSectors, 0u);
+        EXPECT_EQ(QDir(into.filePath(QStringLiteral("#Root"))).entryList(QDir::Files), QStringList());
+        for (const tagNTDIR* movie : saved)
+            EXPECT_EQ(movie->bTreeCheck, 2);
+        const QString notice = ScanResults::SavingSummary(report);
+        EXPECT_TRUE(notice.contains(QStringLiteral("The source can no longer be read."))) << notice.toStdString();
+    }
+}
+
+// One unreadable sector in the media data of the first movie: that movie is
+// not left cut under its name and keeps its mark; the save goes on.
+TEST_F(CamcorderSaving, MovieWithAnUnreadableSectorIsNotLeftCut)
+{
+    const QString card = CamcorderCardFile(QStringLiteral("card.img"));
+    SetUnreadableSectors(card, {movies[0].mediaOffset / 512 + 2});
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, 3);
+    SetUnreadableSectors(card, {});
+    EXPECT_EQ(report.stop, SavingReport::Stop::None);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.saved, 2u);
+    EXPECT_FALSE(QFileInfo::exists(Saved(movies[0])));
+    EXPECT_EQ(saved[0]->bTreeCheck, 2);
+    EXPECT_TRUE(FileBytes(Saved(movies[1])) == FileBytes(CamcorderCardFile(movies[1].name + QStringLiteral(".mov"))));
 }
 
 TEST(CamcorderPlaces, FirstMediaCandidateAndItsLimits)

@@ -52,6 +52,7 @@ protected:
     void TearDown() override
     {
         SetUnreadableSectors(source, {});
+        SetShortReads(QString(), {});
         pApp.m_pDosPartition = nullptr;
         pApp.m_strSaveSourcePath.clear();
     }
@@ -185,6 +186,53 @@ TEST_F(SavingFaults, FileWithUnreadableSectorsIsNamedAndKeepsItsMark)
     const QString notice = ScanResults::SavingSummary(report);
     EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) hold zeros where sectors could not be read:\n  #Root/after.txt")))
         << notice.toStdString();
+}
+
+// A device that hands over less than asked: in front of a sector it cannot
+// read (the rest of the cluster after it still counts), or anywhere (the
+// rest is asked for again and read whole). "middle.bin" fills one cluster
+// of four sectors.
+TEST_F(SavingFaults, ShortReadsInsideAClusterAreReadOnOrCountedAsZeros)
+{
+    const FoundItem* middle = Found(QStringLiteral("middle.bin"));
+    ASSERT_TRUE(middle);
+    ASSERT_EQ(middle->size, 2048);
+    const long long first = harness.engine.GetSectorNoForClusterNo(static_cast<long long>(middle->start));
+    QFile image(source);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly) && image.seek(first * 512));
+    const QByteArray bytes = image.read(2048);
+    image.close();
+    QByteArray thirdAsZeros = bytes;
+    thirdAsZeros.replace(1024, 512, QByteArray(512, '\0'));
+    struct Case
+    {
+        const char* what;
+        QVector<unsigned long long> shortAt;
+        QVector<long long> unreadable;
+        QByteArray saved;
+        unsigned long long zeros;
+    };
+    const unsigned long long at = static_cast<unsigned long long>(first) * 512;
+    const Case cases[] = {
+        {"short reads, all readable", {at + 700, at + 1536}, {}, bytes, 0},
+        {"an unreadable third sector", {}, {first + 2}, thirdAsZeros, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir into;
+        const_cast<tagNTDIR*>(middle->record)->bTreeCheck = 2;
+        SetShortReads(source, c.shortAt);
+        SetUnreadableSectors(source, c.unreadable);
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        SetShortReads(QString(), {});
+        SetUnreadableSectors(source, {});
+        EXPECT_EQ(report.stop, SavingReport::Stop::None);
+        EXPECT_TRUE(FileBytes(into.path() + QStringLiteral("/#Root/middle.bin")) == c.saved);
+        EXPECT_EQ(report.unreadableSectors, c.zeros);
+        EXPECT_EQ(report.withZeros, c.zeros);
+        EXPECT_EQ(middle->record->bTreeCheck, c.zeros ? 2 : 1);
+    }
 }
 
 // "Archive" cannot be made (a file holds its name): every marked file in it

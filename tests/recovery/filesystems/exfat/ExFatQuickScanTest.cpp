@@ -1,10 +1,12 @@
 #include "ExFatScanHarness.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,52 @@ TEST(ExFatQuickScanGeometry, GoingDeepKeepsTheVolumesOwnSectorsOnADeviceOfAnothe
     EXPECT_EQ(harness.engine.m_nSectorMultiplier, 1u);
     EXPECT_EQ(harness.engine.m_nSavedStartSector, 0);
     EXPECT_EQ(harness.engine.m_nSavedEndSector, deviceSectors * 8);
+}
+
+// One unreadable sector in "Many Files", on a source that fails any read
+// touching it: the other sectors of its cluster are still read, so only the
+// names of the three entry sets of seven entries that reach into the sector
+// (files 2 to 4; the sector holds entries 16 to 31) are missing against fls,
+// and the folder is named as read in part.
+TEST(ExFatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
+{
+    const QString image = ExFatImage(QStringLiteral("exfat-4k.img"));
+    QSet<QString> listed;
+    QString manyInode;
+    for (const ListedItem& item : ListWithFls(image)) {
+        if (!item.deleted && item.path != QLatin1String("empty.txt"))
+            listed.insert(item.path);
+        if (item.path == QLatin1String("Many Files"))
+            manyInode = item.inode;
+    }
+    const long long manySector = FirstSectorWithIstat(image, manyInode);
+    ASSERT_GT(manySector, 0);
+    SetUnreadableSectors(image, {manySector + 1}, UnreadableRead::FailsWhole);
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, false);
+    const QStringList named = pApp.m_unreadableFolders;
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    QSet<QString> ours;
+    QMap<QString, long long> sizes;
+    for (const FoundItem& item : found)
+        if (!item.deleted) {
+            ours.insert(item.path);
+            sizes.insert(item.path, item.size);
+        }
+    QSet<QString> missing = listed - ours;
+    QSet<QString> lost;
+    for (int i : {2, 3, 4})
+        lost << QStringLiteral("Many Files/A rather long file name that needs three name entries %1.txt")
+                    .arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(missing, lost) << QStringList(missing.values()).join('\n').toStdString();
+    // File 2's primary and stream entries lie before the sector: it is
+    // listed under its number, with its size (100 + 2 bytes).
+    const QSet<QString> extra = ours - listed;
+    ASSERT_EQ(extra.size(), 1) << QStringList(extra.values()).join('\n').toStdString();
+    EXPECT_TRUE(extra.begin()->startsWith(QLatin1String("Many Files/")));
+    EXPECT_EQ(sizes.value(*extra.begin()), 102);
+    EXPECT_EQ(named, QStringList{QStringLiteral("/Many Files")});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "HfsScanHarness.h"
 #include "HfsVolumeWriter.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -637,6 +640,79 @@ TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_TRUE(found.isEmpty());
     QFile::remove(path);
+}
+
+// One catalog leaf in the middle of "Crowded" unreadable, on a source that
+// fails any read touching it: every other node is still walked, so only the
+// files whose records that leaf held are missing against fls, and the
+// folder is named as read in part. The leaf is found as the format lays it
+// out: the catalog's first extent from the volume header, its node size
+// from the header node, keys that begin with the parent's id.
+TEST(HfsPlusUnreadableCatalogNode, TheRestOfTheCatalogIsReadAndTheFolderNamed)
+{
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    const QString image = HfsFixture(QStringLiteral("hfsplus.iso"));
+    QSet<QString> listed;
+    unsigned long crowded = 0;
+    for (const ListedItem& item : ListWithFls(image, start)) {
+        listed.insert(item.path);
+        if (item.path == QLatin1String("Crowded"))
+            crowded = item.inode.toULong();
+    }
+    ASSERT_GT(crowded, 2u);
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto be = [](const QByteArray& b, int at, int bytes) {
+        unsigned long value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | uchar(b[at + i]);
+        return value;
+    };
+    ASSERT_TRUE(file.seek(start * 512 + 1024));
+    const QByteArray header = file.read(512);
+    const long long catalog = start * 512 + static_cast<long long>(be(header, 288, 4)) * be(header, 40, 4);
+    ASSERT_TRUE(file.seek(catalog));
+    const int nodeSize = static_cast<int>(be(file.read(64), 32, 2));
+    const long long nodes = be(header, 272 + 12, 4) * be(header, 40, 4) / nodeSize;
+    ASSERT_GT(nodeSize, 0);
+    // The leaves that hold "Crowded"'s records alone, and their file records.
+    QList<QPair<long long, int>> leaves;
+    for (long long n = 1; n < nodes; ++n) {
+        ASSERT_TRUE(file.seek(catalog + n * nodeSize));
+        const QByteArray node = file.read(nodeSize);
+        const int count = static_cast<int>(be(node, 10, 2));
+        if (uchar(node[8]) != 0xFF || count == 0)
+            continue;
+        int files = 0;
+        bool alone = true;
+        for (int r = 0; r < count; ++r) {
+            const int at = static_cast<int>(be(node, nodeSize - 2 * (r + 1), 2));
+            alone &= be(node, at + 2, 4) == crowded;
+            files += be(node, at + 2 + static_cast<int>(be(node, at, 2)), 2) == 2 ? 1 : 0;
+        }
+        if (alone)
+            leaves.append({n, files});
+    }
+    ASSERT_GE(leaves.size(), 3);
+    const QPair<long long, int> middle = leaves.at(leaves.size() / 2);
+    ASSERT_GT(middle.second, 0);
+
+    SetUnreadableSectors(image, {(catalog + middle.first * nodeSize) / 512}, UnreadableRead::FailsWhole);
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, start, length, false);
+    const QStringList named = pApp.m_unreadableFolders;
+    SetUnreadableSectors(QString(), {});
+    QSet<QString> ours;
+    for (const FoundItem& item : found)
+        ours.insert(item.path);
+    const QSet<QString> missing = listed - ours;
+    EXPECT_EQ(missing.size(), middle.second);
+    for (const QString& path : missing)
+        EXPECT_TRUE(path.startsWith(QLatin1String("Crowded/"))) << path.toStdString();
+    EXPECT_TRUE((ours - listed).isEmpty());
+    EXPECT_EQ(named, QStringList{QStringLiteral("/Crowded")});
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "NtfsScanHarness.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
+#include <QVector>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -114,6 +119,68 @@ TEST(NtfsFileData, EveryKindOfFileReadsAsIcatReadsIt)
         const long long head = std::min<long long>(item.size, 100000);
         EXPECT_EQ(harness.Preview(item, head), bytes.left(static_cast<int>(head))) << c.path;
     }
+}
+
+// The byte offset in `image` of MFT record `record` (its number at 0x2C).
+long long RecordOffset(const QString& image, unsigned long record)
+{
+    QFile file(image);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (long long at = 0; !file.atEnd(); at += 1 << 20) {
+        const QByteArray chunk = file.read(1 << 20);
+        for (int pos = 0; pos + 0x30 <= chunk.size(); pos += 1024) {
+            const auto* p = reinterpret_cast<const uchar*>(chunk.constData() + pos);
+            if (memcmp(p, "FILE", 4) == 0 && (p[0x2C] | p[0x2D] << 8 | p[0x2E] << 16 | uint(p[0x2F]) << 24) == record)
+                return at + pos;
+        }
+    }
+    return -1;
+}
+
+// The MFT records of one file of "many" and of the folder "Reports 2024"
+// unreadable, on a source that fails any read touching them: every other
+// record of their window is still read, so only that file is missing
+// against fls (the folder's files are found without it), and the folders
+// whose index lists the two records are named as read in part.
+TEST(NtfsUnreadableRecords, TheRestOfTheMftIsReadAndTheFoldersNamed)
+{
+    if (!NtfsImageMounted(QStringLiteral("ntfs512.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made; its crowded folder is missing";
+    const QString image = NtfsImage(QStringLiteral("ntfs512.img"));
+    const QString lostFile = QStringLiteral("many/f1000.txt");
+    const QString lostFolder = QStringLiteral("Documents/Reports 2024");
+    QSet<QString> listed;
+    QVector<long long> bad;
+    for (const ListedItem& item : ListWithFls(image)) {
+        if (item.deleted)
+            continue;
+        listed.insert(item.path);
+        if (item.path == lostFile || item.path == lostFolder) {
+            const long long at = RecordOffset(image, item.inode.section(QLatin1Char('-'), 0, 0).toULong());
+            ASSERT_GT(at, 0) << item.path.toStdString();
+            bad << at / 512;
+        }
+    }
+    ASSERT_EQ(bad.size(), 2);
+    ASSERT_TRUE(listed.contains(QStringLiteral("many/f1999.txt")));
+    SetUnreadableSectors(image, bad, UnreadableRead::FailsWhole);
+    NtfsScanHarness harness;
+    const QList<NtfsItem> found = harness.Scan(image, false);
+    const QStringList named = pApp.m_unreadableFolders;
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    QSet<QString> ours;
+    for (const NtfsItem& item : found)
+        if (!item.deleted)
+            ours.insert(item.path);
+    EXPECT_FALSE(ours.contains(lostFile));
+    QStringList missing;
+    for (const QString& path : listed)
+        if (path != lostFile && !path.startsWith(lostFolder) && !ours.contains(path))
+            missing << path;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+    EXPECT_EQ(named, QStringList({QStringLiteral("/Documents"), QStringLiteral("/many")}));
 }
 
 }  // namespace
