@@ -63,6 +63,11 @@ QList<QWidget*> ImageCreatedMessageDlg::PlacedWidgets() const
     return {m_pBackgroundFrame, frame, OkButton, label, textEdit, m_pTitleLabel};
 }
 
+void ImageCreatedMessageDlg::FitTexts()
+{
+    FitTextBoxHeight(textEdit);
+}
+
 void ImageCreatedMessageDlg::retranslateUi()
 {
     OkButton->setText(Translated("OK"));
@@ -114,6 +119,11 @@ DialogGeometry FullVersionDlg::GeometryFor(LanguageType language) const
 QList<QWidget*> FullVersionDlg::PlacedWidgets() const
 {
     return {m_pBackgroundFrame, CancelButton, MessageCheck, PixmapLabel, ProceedButton, label, m_pTitleLabel};
+}
+
+void FullVersionDlg::FitTexts()
+{
+    FitLabelHeight(label);
 }
 
 void FullVersionDlg::retranslateUi()
@@ -187,6 +197,8 @@ void ProgressDlg::OnStart()
     m_bHidePending = false;
     m_pExposeWait->stop();
     StartScanAnimation(m_pMovie, MovieLabel);
+    // Shown already when one use follows another: the new text still fits.
+    FitTexts();
     show();
 }
 
@@ -249,6 +261,11 @@ DialogGeometry ProgressDlg::GeometryFor(LanguageType language) const
 QList<QWidget*> ProgressDlg::PlacedWidgets() const
 {
     return {m_pBackgroundFrame, InfoLabel, MovieLabel, progressBar, m_pTitleLabel};
+}
+
+void ProgressDlg::FitTexts()
+{
+    FitLabelHeight(InfoLabel);
 }
 
 void ProgressDlg::retranslateUi()
