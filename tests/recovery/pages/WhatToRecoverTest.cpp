@@ -1,12 +1,15 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
+#include "recovery/pages/SharedWindows.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QFrame>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,4 +85,23 @@ TEST(WhatToRecover, DataEditionSwitchesCoupleAndNextSetsTheRecoverTypes)
         EXPECT_EQ(pApp.m_bRecoverSwitch[index], 0) << index;
     EXPECT_FALSE(page.m_pNextButton->isEnabled());
     page.hide();
+}
+
+// The first window's start records that the feedback survey may ask; an
+// answer the person gave before stays as it is.
+TEST(SharedWindows, FirstStartLetsTheSurveyAskAndKeepsAnEarlierAnswer)
+{
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    OpenOptionsStore()->setValue(QStringLiteral("FeedbackPageShow"), false);
+    MainWindow page;
+    EXPECT_FALSE(OpenOptionsStore()->value(QStringLiteral("FeedbackPageShow")).toBool());
+
+    OpenOptionsStore()->remove(QStringLiteral("FeedbackPageShow"));
+    AllocSharedWindows(true);
+    const auto options = OpenOptionsStore();
+    ASSERT_TRUE(options->contains(QStringLiteral("FeedbackPageShow")));
+    EXPECT_TRUE(options->value(QStringLiteral("FeedbackPageShow")).toBool());
 }
