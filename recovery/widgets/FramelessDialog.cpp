@@ -5,6 +5,7 @@
 #include "recovery/widgets/WidgetImages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFrame>
@@ -152,6 +153,15 @@ void FramelessDialog::FitTextBoxHeight(QTextEdit* textEdit)
     const QRect room = textEdit->contentsRect();
     copy->setTextWidth(room.width() - textEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, textEdit));
     GrowDown(textEdit, int(std::ceil(copy->size().height())) - room.height());
+}
+
+void FramelessDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_bOwnerClosesOnly && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void FramelessDialog::showEvent(QShowEvent* event)

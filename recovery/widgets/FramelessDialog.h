@@ -90,6 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     const char* m_formName;
     const char* m_caption;
@@ -97,6 +98,9 @@ protected:
     // caption on a language change.
     bool m_bTitleInDataEditionOnly = false;
     bool m_bCaptionRetranslated = true;
+    // A busy dialog is shown and closed by its owner alone: the window
+    // system's close (Alt+F4) does not take it away while the work runs.
+    bool m_bOwnerClosesOnly = false;
     QPoint m_ptDragOffset;
     DialogGeometry m_geometry;
 };

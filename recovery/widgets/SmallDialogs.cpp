@@ -164,6 +164,7 @@ ProgressDlg::ProgressDlg(QWidget* parent)
       progressBar(new QProgressBar(m_pBackgroundFrame)),
       m_pExposeWait(new QTimer(this))
 {
+    m_bOwnerClosesOnly = true;
     m_pExposeWait->setSingleShot(true);
     m_pExposeWait->setInterval(kLongestExposeWaitMs);
     connect(m_pExposeWait, &QTimer::timeout, this, &ProgressDlg::HidePending);
