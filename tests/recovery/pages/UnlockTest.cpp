@@ -83,8 +83,7 @@ TEST(CoreStorageUnlock, UnavailableOnlyWhenTheSystemCannotUnlock)
 TEST(CoreStorageUnlock, ThePassphraseGoesOnStandardInputAndFailureClearsTheSelection)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    UsePageKeys(state, true, false);
     pApp.m_nEdition = 16;
     DriveListWindow page;
 
@@ -163,8 +162,7 @@ TEST(CoreStorageUnlock, AnEmptyAnswerSaysAlreadyUnlockedAndReloadsTheDriveList)
 {
     NoMachineDisks noDisks;
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    UsePageKeys(state, true, false);
     pApp.m_nEdition = 16;
     DriveListWindow page;
     ASSERT_TRUE(WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning(); }, 10000));

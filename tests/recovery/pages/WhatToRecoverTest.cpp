@@ -40,8 +40,7 @@ bool Settled(MainWindow& page)
 TEST(WhatToRecover, DataEditionSwitchesCoupleAndNextSetsTheRecoverTypes)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    UsePageKeys(state, true, true);
     pApp.m_nEdition = 16;
     MainWindow page;
     page.show();
@@ -94,8 +93,7 @@ TEST(WhatToRecover, DataEditionSwitchesCoupleAndNextSetsTheRecoverTypes)
 TEST(SharedWindows, FirstStartLetsTheSurveyAskAndKeepsAnEarlierAnswer)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    UsePageKeys(state, true, true);
     pApp.m_nEdition = 16;
     OpenOptionsStore()->setValue(QStringLiteral("FeedbackPageShow"), false);
     MainWindow page;
@@ -113,8 +111,7 @@ TEST(SharedWindows, FirstStartLetsTheSurveyAskAndKeepsAnEarlierAnswer)
 TEST(WhatToRecover, PhotoEditionShowsItsTitlesWholeAndCouplesItsThreeKinds)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    UsePageKeys(state, true, false);
     pApp.m_nEdition = 32;
     MainWindow page;
     page.show();
