@@ -126,6 +126,17 @@ const TextCase kCases[] = {
      }},
 };
 
+// Where a widget's text lies in the body: a top-aligned wrapped label uses
+// only the lines its text needs.
+QRect TextRect(QWidget* widget, QWidget* body)
+{
+    QSize size = widget->size();
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->wordWrap() && (label->alignment() & Qt::AlignTop))
+        size.setHeight(qMin(size.height(), label->heightForWidth(size.width())));
+    return QRect(widget->mapTo(body, QPoint(0, 0)), size);
+}
+
 QString TextOf(QWidget* widget)
 {
     if (auto* edit = qobject_cast<QTextEdit*>(widget))
@@ -176,12 +187,12 @@ TEST(KitDialogTexts, EveryDialogShowsItsCallersTextsWhole)
                 } else {
                     EXPECT_LE(TextFitWidth(widget), widget->width()) << text;
                 }
-                const QRect inBody(widget->mapTo(body, QPoint(0, 0)), widget->size());
+                const QRect inBody = TextRect(widget, body);
                 EXPECT_TRUE(body->rect().contains(inBody)) << text;
                 for (QWidget* other : texts) {
                     if (other == widget || other->isAncestorOf(widget) || widget->isAncestorOf(other))
                         continue;
-                    const QRect otherInBody(other->mapTo(body, QPoint(0, 0)), other->size());
+                    const QRect otherInBody = TextRect(other, body);
                     EXPECT_FALSE(inBody.intersects(otherInBody)) << text << " / " << TextOf(other).left(40).toStdString();
                 }
             }
