@@ -10,11 +10,11 @@
 
 void SearchLostVolume::UnlockEFSDrive(const QString& identifier)
 {
-    if (!AskAndUnlockCoreStorage(identifier)) {
+    const CoreStorageOutcome outcome = AskAndUnlockCoreStorage(identifier);
+    if (outcome == CoreStorageOutcome::Dropped)
         OnNoSelection();
+    if (outcome != CoreStorageOutcome::Reload)
         return;
-    }
-    // The unlocked volume appears as a new record after a rebuild.
     m_pRefreshLabel->setText(tr("Refreshing Drive List, Please wait..."));
     m_pRefreshLabel->show();
     m_DriveRefreshThread.start(QThread::InheritPriority);

@@ -55,7 +55,11 @@ CoreStorageAnswer RunCoreStorageUnlock(const QString& logicalVolumeId, const QSt
 CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase)
 {
     const ToolOutput output = RunUnlockTool(logicalVolumeId, passphrase);
-    if (CoreStorageUnlockSucceeded(output))
-        return CoreStorageUnlockResult::Unlocked;
-    return CoreStorageUnlockUnavailable(output) ? CoreStorageUnlockResult::Unavailable : CoreStorageUnlockResult::Failed;
+    if (CoreStorageUnlockUnavailable(output))
+        return CoreStorageUnlockResult::Unavailable;
+    switch (ReadCoreStorageAnswer(output)) {
+    case CoreStorageAnswer::Unlocked: return CoreStorageUnlockResult::Unlocked;
+    case CoreStorageAnswer::AlreadyUnlocked: return CoreStorageUnlockResult::AlreadyUnlocked;
+    default: return CoreStorageUnlockResult::Failed;
+    }
 }

@@ -28,16 +28,22 @@ bool CoreStorageUnlockSucceeded(const ToolOutput& output);
 // run, or it says the operation is not available here.
 bool CoreStorageUnlockUnavailable(const ToolOutput& output);
 
-enum class CoreStorageUnlockResult { Unlocked, Failed, Unavailable };
+enum class CoreStorageUnlockResult { Unlocked, AlreadyUnlocked, Failed, Unavailable };
 
 // Unlocks a Core Storage logical volume: the passphrase goes to the tool on
 // its standard input, never in an argument.
 CoreStorageUnlockResult UnlockCoreStorageVolume(const QString& logicalVolumeId, const QString& passphrase);
 
+// What a page does once the user has been told how the unlock went.
+enum class CoreStorageOutcome {
+    Unchanged,  // the question was closed without a button
+    Dropped,    // cancelled or failed: the page drops its selection
+    Unlocked,   // the unlocked volume arrives with the automatic drive refresh
+    Reload,     // the volume was unlocked already: the page reloads its drive list
+};
+
 // Asks for the passphrase, unlocks the volume and tells the user how it went.
-// True only when the volume was unlocked; false after a cancel or a failure,
-// when the caller drops its selection.
-bool AskAndUnlockCoreStorage(const QString& logicalVolumeId);
+CoreStorageOutcome AskAndUnlockCoreStorage(const QString& logicalVolumeId);
 
 // The same unlock, with the tool's answer as the image pages read it.
 CoreStorageAnswer RunCoreStorageUnlock(const QString& logicalVolumeId, const QString& passphrase);

@@ -15,36 +15,43 @@ QString Text(const char* source)
 
 } // namespace
 
-bool AskAndUnlockCoreStorage(const QString& logicalVolumeId)
+CoreStorageOutcome AskAndUnlockCoreStorage(const QString& logicalVolumeId)
 {
     QString passphrase;
     {
         EFSPasswordDlg dialog(nullptr);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        // A dialog closed without Unlock is a Cancel.
-        if (!accepted || !dialog.UnlockButton->isChecked())
-            return false;
+        if (dialog.exec() != QDialog::Accepted)
+            return CoreStorageOutcome::Unchanged;
+        if (dialog.CancelButton->isChecked())
+            return CoreStorageOutcome::Dropped;
+        if (!dialog.UnlockButton->isChecked())
+            return CoreStorageOutcome::Unchanged;
         passphrase = dialog.TakePassword();
     }
     const QString failedHeading = Text("The password entered might be wrong.");
     const QString failedText = Text("Logical Volume failed to unlock.");
     if (passphrase.isEmpty()) {
         pApp.ShowMessage(2, failedHeading, failedText);
-        return false;
+        return CoreStorageOutcome::Dropped;
     }
     const CoreStorageUnlockResult result = UnlockCoreStorageVolume(logicalVolumeId, passphrase);
     passphrase.fill(QLatin1Char(' '));
     switch (result) {
     case CoreStorageUnlockResult::Unlocked:
         pApp.ShowMessage(2, Text("Logical Volume successfully unlocked."), 1);
-        return true;
+        return CoreStorageOutcome::Unlocked;
+    case CoreStorageUnlockResult::AlreadyUnlocked:
+        // The tool says nothing about a volume it finds open: the drive list
+        // is older than the volume's state.
+        pApp.ShowMessage(2, Text("Logical Volume already unlocked."), 1);
+        return CoreStorageOutcome::Reload;
     case CoreStorageUnlockResult::Unavailable:
         // Not the passphrase's fault: this system cannot unlock such volumes.
         pApp.ShowMessage(2, failedText, Text("Core Storage volumes cannot be unlocked on this system."));
-        return false;
+        return CoreStorageOutcome::Dropped;
     case CoreStorageUnlockResult::Failed:
         break;
     }
     pApp.ShowMessage(2, failedHeading, failedText);
-    return false;
+    return CoreStorageOutcome::Dropped;
 }

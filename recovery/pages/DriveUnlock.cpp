@@ -7,11 +7,11 @@
 
 void DriveListWindow::UnlockEFSDrive(const QString& logicalVolumeId)
 {
-    if (!AskAndUnlockCoreStorage(logicalVolumeId)) {
+    const CoreStorageOutcome outcome = AskAndUnlockCoreStorage(logicalVolumeId);
+    if (outcome == CoreStorageOutcome::Dropped)
         OnNoSelection();
+    if (outcome != CoreStorageOutcome::Reload)
         return;
-    }
-    // The unlocked volume appears as a new record after a rebuild.
     m_pRefreshLabel->setText(tr("Refreshing Drive List, Please wait..."));
     m_DriveRefreshThread.start(QThread::InheritPriority);
     pApp.m_bDriveChangePending = 0;

@@ -90,7 +90,9 @@ void ScanPhysicalDisk::CreateOptionWidget()
     m_pDescriptionLabel = new QLabel;
     WhiteText(m_pDescriptionLabel, 13);
     m_pDescriptionLabel->setWordWrap(true);
-    m_pDescriptionLabel->setFixedHeight(60);
+    // Three lines at the layout's face; a wider face or a longer translation
+    // takes from the list below, not from the text.
+    m_pDescriptionLabel->setMinimumHeight(60);
     m_pScanButton = new QPushButton;
     m_pScanButton->setObjectName(QStringLiteral("ScanButton"));
     m_pScanButton->setFixedSize(118, 45);

@@ -3,6 +3,7 @@
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/chrome/SystemProbes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
@@ -15,6 +16,8 @@
 #include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/update/UpdatePreference.h"
+
+#include <QSettings>
 
 #include <type_traits>
 
@@ -53,4 +56,9 @@ void AllocSharedWindows(bool withDrivePage)
     pApp.m_pUpdatePreference->OnCheckUpdateInitially();
     pApp.m_pUpdatePreference->hide();
     pApp.CreateList();
+    // The feedback survey's own first start: it may ask until the person
+    // says otherwise, and an answer already given stays.
+    const auto options = OpenOptionsStore();
+    if (!options->contains(QStringLiteral("FeedbackPageShow")))
+        options->setValue(QStringLiteral("FeedbackPageShow"), true);
 }

@@ -51,6 +51,11 @@ QList<QWidget*> DeepScanInfoDlg::PlacedWidgets() const
     return {m_pTitleLabel, m_pBackgroundFrame, NoButton, YesButton, PixmapLabel, label};
 }
 
+void DeepScanInfoDlg::FitTexts()
+{
+    FitLabelHeight(label);
+}
+
 void DeepScanInfoDlg::retranslateUi()
 {
     NoButton->setText(Translated("No"));

@@ -22,4 +22,5 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void FitTexts() override;
 };

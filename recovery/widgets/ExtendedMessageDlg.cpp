@@ -1,5 +1,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
+#include "platform/TextFit.h"
+
 #include <QFrame>
 #include <algorithm>
 #include <QGridLayout>
@@ -64,6 +66,11 @@ MessageDlgBase::MessageDlgBase(const char* formName, unsigned int kind, QWidget*
     const QString picture = PictureOfKind(kind);
     if (!picture.isEmpty())
         PixmapLabel->setPixmap(QPixmap(picture));
+}
+
+void MessageDlgBase::FitTexts()
+{
+    FitTextBoxHeight(textEdit);
 }
 
 ExtendedSmallMessageDlg::ExtendedSmallMessageDlg(unsigned int kind, QWidget* parent)
@@ -216,6 +223,14 @@ void ExtendedMessageDlg::PlaceExtras()
 {
     CancelButton->setFixedSize(m_geometry.rects[3].size());
     ProceedButton->setFixedSize(m_geometry.rects[5].size());
+}
+
+void ExtendedMessageDlg::FitTexts()
+{
+    MessageDlgBase::FitTexts();
+    // The caller's text, "Proceed Anyway" say, is wider than the table's button.
+    if (!ProceedButton->text().isEmpty())
+        FitWidthToText(ProceedButton);
 }
 
 void ExtendedMessageDlg::CreateCentralExtras()

@@ -19,6 +19,7 @@ public:
 
 protected:
     MessageDlgBase(const char* formName, unsigned int kind, QWidget* parent);
+    void FitTexts() override;
 };
 
 // The small notice with one OK button, which closes it (exec() returns 0).
@@ -69,6 +70,7 @@ protected:
     void retranslateUi() override;
     void CreateCentralExtras() override;
     void PlaceExtras() override;
+    void FitTexts() override;
 };
 
 // The look of the message dialogs' text box: white on the body colour,

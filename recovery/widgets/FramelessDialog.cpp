@@ -5,12 +5,19 @@
 #include "recovery/widgets/WidgetImages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cmath>
+#include <memory>
 
 DialogGeometry MakeGeometry(int width, int height, std::initializer_list<QRect> rects)
 {
@@ -111,6 +118,56 @@ void FramelessDialog::SetFixedSizeWidget()
     for (int i = 0; i < widgets.size() && i < m_geometry.rects.size(); ++i)
         widgets[i]->setGeometry(m_geometry.rects[i]);
     PlaceExtras();
+    FitTexts();
+}
+
+void FramelessDialog::GrowDown(QWidget* widget, int more)
+{
+    if (more <= 0)
+        return;
+    const int oldBottom = widget->y() + widget->height();
+    for (QObject* child : widget->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling && sibling != widget && sibling->y() >= oldBottom)
+            sibling->move(sibling->x(), sibling->y() + more);
+    }
+    const int height = widget->height() + more;
+    if (widget->maximumHeight() < height)
+        widget->setMaximumHeight(height);
+    widget->resize(widget->width(), height);
+    m_pBackgroundFrame->resize(m_pBackgroundFrame->width(), m_pBackgroundFrame->height() + more);
+    setFixedHeight(this->height() + more);
+}
+
+void FramelessDialog::FitLabelHeight(QLabel* label)
+{
+    if (!label->text().isEmpty())
+        GrowDown(label, label->heightForWidth(label->width()) - label->height());
+}
+
+void FramelessDialog::FitTextBoxHeight(QTextEdit* textEdit)
+{
+    // Laid out on a copy as narrow as the box with its scroll bar, so the
+    // text fits whether or not the bar is still shown.
+    const std::unique_ptr<QTextDocument> copy(textEdit->document()->clone());
+    const QRect room = textEdit->contentsRect();
+    copy->setTextWidth(room.width() - textEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, textEdit));
+    GrowDown(textEdit, int(std::ceil(copy->size().height())) - room.height());
+}
+
+void FramelessDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_bOwnerClosesOnly && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FramelessDialog::showEvent(QShowEvent* event)
+{
+    FitTexts();
+    QDialog::showEvent(event);
 }
 
 void FramelessDialog::CreateTitlebarLayout()

@@ -10,6 +10,7 @@
 
 class QFrame;
 class QLabel;
+class QTextEdit;
 
 // The size of a dialog and the rectangles of the widgets it places, in the
 // dialog's placing order. Rectangles of children of the background frame
@@ -63,6 +64,16 @@ protected:
     virtual void CreateCentralExtras() {}
     // Sizes that the geometry table fixes beyond the placed rectangles.
     virtual void PlaceExtras() {}
+    // The tables were made for a narrower face than a Linux desktop gives:
+    // grows what cuts its text, after the table's geometry and again before
+    // the dialog shows, when the callers have written their texts.
+    virtual void FitTexts() {}
+    // Gives a widget of the body `more` pixels of height; what lies below it
+    // moves down and the dialog grows by as much.
+    void GrowDown(QWidget* widget, int more);
+    // Grows a word-wrapped label, or a message box, to the height its text needs.
+    void FitLabelHeight(QLabel* label);
+    void FitTextBoxHeight(QTextEdit* textEdit);
 
     // The frame's steps after the form is built: geometry, window flags and the
     // edition's title.
@@ -78,6 +89,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     const char* m_formName;
     const char* m_caption;
@@ -85,6 +98,9 @@ protected:
     // caption on a language change.
     bool m_bTitleInDataEditionOnly = false;
     bool m_bCaptionRetranslated = true;
+    // A busy dialog is shown and closed by its owner alone: the window
+    // system's close (Alt+F4) does not take it away while the work runs.
+    bool m_bOwnerClosesOnly = false;
     QPoint m_ptDragOffset;
     DialogGeometry m_geometry;
 };

@@ -1,5 +1,7 @@
 #include "recovery/widgets/PasswordDialogs.h"
 
+#include "platform/TextFit.h"
+
 #include "recovery/core/WipeText.h"
 
 #include <QFrame>
@@ -70,6 +72,20 @@ QList<QWidget*> PasswordDlgBase::PlacedWidgets() const
 {
     return {m_pTitleLabel, m_pBackgroundFrame, PixmapLabel, m_pAffirmative, PasswordLineEdit, CancelButton,
             label_2, label};
+}
+
+void PasswordDlgBase::FitTexts()
+{
+    // "Password:" keeps its whole word; the field gives up as much room on
+    // its left as the word took, its right edge staying in line with Unlock.
+    const int tableWidth = label_2->width();
+    FitWidthToText(label_2);
+    const int wider = label_2->width() - tableWidth;
+    if (wider > 0)
+        PasswordLineEdit->setGeometry(PasswordLineEdit->x() + wider, PasswordLineEdit->y(),
+                                      PasswordLineEdit->width() - wider, PasswordLineEdit->height());
+    if (label->wordWrap())
+        FitLabelHeight(label);
 }
 
 void PasswordDlgBase::done(int result)

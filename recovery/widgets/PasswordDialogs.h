@@ -32,6 +32,7 @@ protected:
     PasswordDlgBase(const char* formName, QWidget* parent);
     void Build(QPushButton* affirmative);
     QList<QWidget*> PlacedWidgets() const override;
+    void FitTexts() override;
 
     QPushButton* m_pAffirmative = nullptr;
 

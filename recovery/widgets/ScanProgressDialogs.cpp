@@ -28,6 +28,7 @@ FileMask::FileMask(QWidget* parent)
       MovieLabel(new QLabel(m_pBackgroundFrame)),
       SearchLabel(new QLabel(m_pBackgroundFrame))
 {
+    m_bOwnerClosesOnly = true;
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setFixedSize(270, 16);
     progressBar->setValue(0);
@@ -78,6 +79,7 @@ SwitchToDeepScanDialog::SwitchToDeepScanDialog(QWidget* parent)
       ProgressLabel(new QLabel(m_pBackgroundFrame)),
       DetailsLabel(new QLabel(m_pBackgroundFrame))
 {
+    m_bOwnerClosesOnly = true;
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     DetailsLabel->setObjectName(QStringLiteral("DetailsLabel"));
     DressWhiteText(DetailsLabel, 13);

@@ -63,6 +63,11 @@ QList<QWidget*> ImageCreatedMessageDlg::PlacedWidgets() const
     return {m_pBackgroundFrame, frame, OkButton, label, textEdit, m_pTitleLabel};
 }
 
+void ImageCreatedMessageDlg::FitTexts()
+{
+    FitTextBoxHeight(textEdit);
+}
+
 void ImageCreatedMessageDlg::retranslateUi()
 {
     OkButton->setText(Translated("OK"));
@@ -116,6 +121,11 @@ QList<QWidget*> FullVersionDlg::PlacedWidgets() const
     return {m_pBackgroundFrame, CancelButton, MessageCheck, PixmapLabel, ProceedButton, label, m_pTitleLabel};
 }
 
+void FullVersionDlg::FitTexts()
+{
+    FitLabelHeight(label);
+}
+
 void FullVersionDlg::retranslateUi()
 {
     CancelButton->setText(Translated("Cancel"));
@@ -154,6 +164,7 @@ ProgressDlg::ProgressDlg(QWidget* parent)
       progressBar(new QProgressBar(m_pBackgroundFrame)),
       m_pExposeWait(new QTimer(this))
 {
+    m_bOwnerClosesOnly = true;
     m_pExposeWait->setSingleShot(true);
     m_pExposeWait->setInterval(kLongestExposeWaitMs);
     connect(m_pExposeWait, &QTimer::timeout, this, &ProgressDlg::HidePending);
@@ -187,6 +198,8 @@ void ProgressDlg::OnStart()
     m_bHidePending = false;
     m_pExposeWait->stop();
     StartScanAnimation(m_pMovie, MovieLabel);
+    // Shown already when one use follows another: the new text still fits.
+    FitTexts();
     show();
 }
 
@@ -249,6 +262,11 @@ DialogGeometry ProgressDlg::GeometryFor(LanguageType language) const
 QList<QWidget*> ProgressDlg::PlacedWidgets() const
 {
     return {m_pBackgroundFrame, InfoLabel, MovieLabel, progressBar, m_pTitleLabel};
+}
+
+void ProgressDlg::FitTexts()
+{
+    FitLabelHeight(InfoLabel);
 }
 
 void ProgressDlg::retranslateUi()

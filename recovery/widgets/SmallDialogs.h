@@ -29,6 +29,7 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void FitTexts() override;
 };
 
 // Asks before a file of 25 to 100 MiB is extracted for its preview.
@@ -48,6 +49,7 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void FitTexts() override;
 };
 
 // Files up to this size are previewed without asking; from the second one on
@@ -84,6 +86,7 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    void FitTexts() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,7 +8,9 @@
 //   fill, edge: #rrggbb, or "-" for none
 //   mark: a short text drawn centred in the edge colour ("_" stands for a
 //         blank, "|" for a line break, "%7C" for a bar), or "-" for none; a
-//         text wider than the picture is drawn smaller until it fits
+//         text wider than the picture is drawn smaller until it fits; a
+//         leading "<" or ">" before a word draws it centred in the left or the right half
+//         (a switch's word beside the handle that covers the other half)
 // "%20" in a path stands for a blank, as in a URL, since blanks part the columns.
 // "@LANG@" in a path gives one picture per interface language (EN DE FR IT ES JA CN),
 // each marked with its language code under the mark.
@@ -70,6 +72,13 @@ QImage Draw(const Picture& picture)
         painter.drawRect(area);
     }
     QString text = picture.mark == QLatin1String("-") ? QString() : picture.mark;
+    QRect textArea = image.rect();
+    if (text.size() > 1 && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>')))) {
+        const int half = picture.width / 2;
+        textArea = text.startsWith(QLatin1Char('<')) ? QRect(0, 0, half, picture.height)
+                                                     : QRect(half, 0, picture.width - half, picture.height);
+        text.remove(0, 1);
+    }
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
     text.replace(QLatin1String("%7C"), QLatin1String("|"));
@@ -80,12 +89,14 @@ QImage Draw(const Picture& picture)
         font.setBold(true);
         int pixels = qMax(6, qMin(picture.height, picture.width) / (text.contains(QLatin1Char('\n')) ? 4 : 2));
         font.setPixelSize(pixels);
-        while (pixels > 6 && QFontMetrics(font).boundingRect(image.rect(), Qt::AlignCenter, text).width() > picture.width - 8) {
+        // A word in a half keeps clear of the handle beside it.
+        const int room = textArea.width() - (textArea == image.rect() ? 8 : 24);
+        while (pixels > 6 && QFontMetrics(font).boundingRect(textArea, Qt::AlignCenter, text).width() > room) {
             font.setPixelSize(--pixels);
         }
         painter.setFont(font);
         painter.setPen(picture.edge.isValid() ? picture.edge : QColor(Qt::white));
-        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        painter.drawText(textArea, Qt::AlignCenter, text);
     }
     return image;
 }

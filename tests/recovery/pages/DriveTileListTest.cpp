@@ -15,6 +15,8 @@
 #include "tests/support/TestDiskNames.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -243,4 +245,36 @@ TEST_F(DriveTileList, TheWholeDiskPageListsFixedAndRemovableDisksOnly)
         rows << QStringList{row->text(0), row->text(1), row->text(3), row->text(5)}.join(QLatin1Char('/'));
     }
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Fixed/1/Physical Drive/1"), QStringLiteral("Card/2/External Drive/13")}));
+}
+
+// The whole-disk page as a person reads it: heading, the description above
+// the list, the column titles and the rows' texts are whole.
+TEST_F(DriveTileList, TheWholeDiskPageShowsItsTextsWhole)
+{
+    pApp.m_nEdition = 32;
+    FreeDriveList();
+    NewRecord(1, 0, QStringLiteral("disk985"), QStringLiteral("Fixed"));
+    NewRecord(2, 0, QStringLiteral("disk986"), QStringLiteral("Card"))->bRemovable = 1;
+    ScanPhysicalDisk page;
+    page.show();
+    page.ShowDriveList();
+    QCoreApplication::processEvents();
+    Shot(QStringLiteral("walk12b-whole-disk-page"));
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        page.grab().save(shots + QStringLiteral("/walk12b-whole-disk-page-grab.png"));
+    EXPECT_LE(page.m_pDescriptionLabel->heightForWidth(page.m_pDescriptionLabel->width()),
+              page.m_pDescriptionLabel->height());
+    EXPECT_TRUE(ShowsWhole(page.m_pHeadingLabel, page.m_pHeadingLabel->text()));
+    QTreeWidget* tree = page.m_pDiskTree;
+    for (int column : {0, 2, 3}) {
+        const QString title = tree->headerItem()->text(column);
+        EXPECT_GE(tree->columnWidth(column), tree->header()->fontMetrics().horizontalAdvance(title)) << column;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QString text = tree->topLevelItem(row)->text(column);
+            EXPECT_GE(tree->columnWidth(column), QFontMetrics(tree->topLevelItem(row)->font(column)).horizontalAdvance(text))
+                << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(ShowsWhole(page.m_pScanButton, page.m_pScanButton->text()));
+    page.hide();
 }

@@ -107,6 +107,12 @@ void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlide
     plist.setValue(QStringLiteral("DeepScanSlider"), deepScanSlider);
 }
 
+void UsePageKeys(const WidgetTestState& state, bool enablePage, bool deepScanSlider)
+{
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, enablePage, deepScanSlider);
+}
+
 void CatchNextMessage(QString* text)
 {
     // The notice of the switch to the deep scan is no message: it closes by itself.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class WidgetTestState;
+
 struct tagDriveInfo;
 
 // The image folder of tests/fixtures/make_scan_disks.sh, made once per test
@@ -29,6 +31,8 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
 
 // Writes the edition's property list with the two page keys.
 void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider);
+// The same into a property list in the test's folder, made the edition's.
+void UsePageKeys(const WidgetTestState& state, bool enablePage, bool deepScanSlider);
 
 // Closes the next modal dialog and gives back the text it showed (its text
 // edit, else its labels).

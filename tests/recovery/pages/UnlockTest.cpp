@@ -4,10 +4,12 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/widgets/PasswordDialogs.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/TestDiskNames.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -81,8 +83,7 @@ TEST(CoreStorageUnlock, UnavailableOnlyWhenTheSystemCannotUnlock)
 TEST(CoreStorageUnlock, ThePassphraseGoesOnStandardInputAndFailureClearsTheSelection)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    UsePageKeys(state, true, false);
     pApp.m_nEdition = 16;
     DriveListWindow page;
 
@@ -152,4 +153,48 @@ TEST(CoreStorageUnlock, AnswersTellUnlockedFailedAndAlreadyUnlockedApart)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadCoreStorageAnswer(c.output), c.answer) << c.what;
+}
+
+// The tool prints nothing for a volume that is open already: the person is
+// told so and the page reloads its drive list, keeping what was chosen. A
+// question closed without a button changes nothing either.
+TEST(CoreStorageUnlock, AnEmptyAnswerSaysAlreadyUnlockedAndReloadsTheDriveList)
+{
+    NoMachineDisks noDisks;
+    WidgetTestState state;
+    UsePageKeys(state, true, false);
+    pApp.m_nEdition = 16;
+    DriveListWindow page;
+    ASSERT_TRUE(WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning(); }, 10000));
+    bool asked = false;
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), [&asked](const QStringList&, const QByteArray&) {
+        asked = true;
+        return ToolOutput::Printed(QString());
+    });
+    QString message;
+    AnswerNextModal([&message](QDialog* dialog) {
+        auto* ask = qobject_cast<EFSPasswordDlg*>(dialog);
+        ASSERT_NE(ask, nullptr);
+        QTest::keyClicks(ask->PasswordLineEdit, QStringLiteral("secret"));
+        ask->UnlockButton->click();
+        CatchNextMessage(&message);
+    });
+    QSignalSpy reloads(&page.m_DriveRefreshThread, &QThread::started);
+    page.m_strSelectedDriveId = QStringLiteral("7");
+    page.UnlockEFSDrive(QStringLiteral("5A4E3C2B-0000-1111-2222-333344445555"));
+    EXPECT_EQ(page.m_strSelectedDriveId, QStringLiteral("7"));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(message.contains(QStringLiteral("Logical Volume already unlocked."))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("failed"))) << message.toStdString();
+    EXPECT_TRUE(WaitFor([&reloads] { return reloads.count() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning(); }, 10000));
+
+    asked = false;
+    page.m_strSelectedDriveId = QStringLiteral("7");
+    AnswerNextModal([](QDialog* dialog) { dialog->reject(); });
+    page.UnlockEFSDrive(QStringLiteral("5A4E3C2B-0000-1111-2222-333344445555"));
+    ToolRunner::SetInputStandIn(QStringLiteral("diskutil"), {});
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(page.m_strSelectedDriveId, QStringLiteral("7"));
+    QCoreApplication::processEvents();
 }

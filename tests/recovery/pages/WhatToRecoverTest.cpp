@@ -1,12 +1,17 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
+#include "recovery/pages/SharedWindows.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QFrame>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,8 +40,7 @@ bool Settled(MainWindow& page)
 TEST(WhatToRecover, DataEditionSwitchesCoupleAndNextSetsTheRecoverTypes)
 {
     WidgetTestState state;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    UsePageKeys(state, true, true);
     pApp.m_nEdition = 16;
     MainWindow page;
     page.show();
@@ -82,4 +86,90 @@ TEST(WhatToRecover, DataEditionSwitchesCoupleAndNextSetsTheRecoverTypes)
         EXPECT_EQ(pApp.m_bRecoverSwitch[index], 0) << index;
     EXPECT_FALSE(page.m_pNextButton->isEnabled());
     page.hide();
+}
+
+// The first window's start records that the feedback survey may ask; an
+// answer the person gave before stays as it is.
+TEST(SharedWindows, FirstStartLetsTheSurveyAskAndKeepsAnEarlierAnswer)
+{
+    WidgetTestState state;
+    UsePageKeys(state, true, true);
+    pApp.m_nEdition = 16;
+    OpenOptionsStore()->setValue(QStringLiteral("FeedbackPageShow"), false);
+    MainWindow page;
+    EXPECT_FALSE(OpenOptionsStore()->value(QStringLiteral("FeedbackPageShow")).toBool());
+
+    OpenOptionsStore()->remove(QStringLiteral("FeedbackPageShow"));
+    AllocSharedWindows(true);
+    const auto options = OpenOptionsStore();
+    ASSERT_TRUE(options->contains(QStringLiteral("FeedbackPageShow")));
+    EXPECT_TRUE(options->value(QStringLiteral("FeedbackPageShow")).toBool());
+}
+
+// The photo edition's page as a person reads it: every title whole, and the
+// large switch follows the three kinds.
+TEST(WhatToRecover, PhotoEditionShowsItsTitlesWholeAndCouplesItsThreeKinds)
+{
+    WidgetTestState state;
+    UsePageKeys(state, true, false);
+    pApp.m_nEdition = 32;
+    MainWindow page;
+    page.show();
+    QCoreApplication::processEvents();
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        page.grab().save(shots + QStringLiteral("/walk12b-what-to-recover-photo.png"));
+    for (QLabel* title : page.findChildren<QLabel*>()) {
+        if (title->isVisible() && !title->text().isEmpty() && !title->wordWrap())
+            EXPECT_TRUE(ShowsWhole(title, title->text())) << title->text().toStdString();
+    }
+    EXPECT_TRUE(ShowsWhole(page.m_pNextButton, page.m_pNextButton->text()));
+
+    Flip(page, MainWindow::Photos);
+    ASSERT_TRUE(WaitFor([] { return pApp.m_bRecoverSwitch[MainWindow::Everything] == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&page] { return Settled(page); }, 5000));
+    EXPECT_EQ(pApp.m_bRecoverSwitch[MainWindow::Videos], 1);
+    EXPECT_EQ(pApp.m_bRecoverSwitch[MainWindow::Audio], 1);
+    EXPECT_TRUE(page.m_pNextButton->isEnabled());
+    Flip(page, MainWindow::Photos);
+    ASSERT_TRUE(WaitFor([] { return pApp.m_bRecoverSwitch[MainWindow::Everything] == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&page] { return Settled(page); }, 5000));
+    QTest::mouseClick(page.m_pNextButton, Qt::LeftButton);
+    const unsigned char photoKinds[7] = {0, 0, 0, 0, 1, 1, 1};
+    EXPECT_EQ(std::memcmp(pApp.m_bRecoverType, photoKinds, 7), 0);
+    EXPECT_FALSE(page.isVisible());
+    pApp.m_pDriveListWindow->OnBack();
+    EXPECT_TRUE(page.isVisible());
+    page.hide();
+}
+
+// The word of a switch's picture stands beside its handle, not under it:
+// "ON" left of the handle that rests on the right, "OFF" right of the handle
+// that rests on the left.
+TEST(WhatToRecover, SwitchWordsStayClearOfTheHandle)
+{
+    const struct
+    {
+        const char* picture;
+        int handle;
+        bool on;
+    } pictures[] = {{":/images/WithText/img_RecoverEverythingOn.png", 70, true},
+                    {":/images/WithText/img_RecoverEverythingOff.png", 70, false},
+                    {":/images/WithText/img_CustomOn.png", 63, true},
+                    {":/images/WithText/img_CustomOff.png", 63, false}};
+    for (const auto& p : pictures) {
+        const QImage image = QImage(QString::fromLatin1(p.picture)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << p.picture;
+        // Where the handle rests: 85 or 15 of the range 0 to 100.
+        const int left = (p.on ? 85 : 15) * (image.width() - p.handle) / 100;
+        int underHandle = 0, beside = 0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+            for (int x = 4; x < image.width() - 4; ++x) {
+                if (qGray(image.pixel(x, y)) < 230)
+                    continue;
+                (x >= left && x < left + p.handle ? underHandle : beside)++;
+            }
+        }
+        EXPECT_EQ(underHandle, 0) << p.picture;
+        EXPECT_GT(beside, 20) << p.picture;
+    }
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,11 @@ TEST(DialogFrame, EveryDialogTakesItsEditionTitleLanguageSizeAndCaption)
                 // The laboratory dialogs name the product in the data edition only,
                 // and grow down where this desktop's face needs more lines.
                 const bool lab = QByteArray(dialogCase.name).startsWith("Lab");
-                if (lab) {
+                // So do the dialogs whose texts wrap at this desktop's face.
+                const bool wraps = lab || QByteArray(dialogCase.name) == "DeepScanDlg"
+                                   || QByteArray(dialogCase.name) == "APFSPassDlg"
+                                   || QByteArray(dialogCase.name) == "QFullVersionDialog";
+                if (wraps) {
                     EXPECT_EQ(dialog->width(), dialogCase.sizes[language].width()) << where.toStdString();
                     EXPECT_GE(dialog->height(), dialogCase.sizes[language].height()) << where.toStdString();
                 } else {
@@ -201,6 +206,34 @@ TEST(DialogFrame, DragStartsOnlyInTheTopThirtyPixelsWithTheLeftButton)
     EXPECT_TRUE(dragged);
     ReleaseAt(&dialog, {50, 10}, Qt::RightButton);
     EXPECT_FALSE(dragged);
+}
+
+// The busy dialogs have no way out for the person: the window system's close
+// (Alt+F4, here the window's own close) leaves them up while the work runs, and their owner's close ends
+// them. A question closed that way is answered by no button.
+TEST(DialogFrame, TheWindowSystemsCloseLeavesBusyDialogsToTheirOwner)
+{
+    WidgetTestState state;
+    const std::function<FramelessDialog*()> busy[] = {[] { return new FileMask; },
+                                                       [] { return new SwitchToDeepScanDialog; },
+                                                       [] { return new ProgressDlg; }};
+    for (const auto& make : busy) {
+        std::unique_ptr<FramelessDialog> dialog(make());
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->windowHandle()->close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << dialog->objectName().toStdString();
+        dialog->close();
+        EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+    }
+
+    DeepScanInfoDlg question;
+    AnswerNextModal([](QDialog* shown) {
+        shown->windowHandle()->close();
+    });
+    EXPECT_EQ(question.exec(), QDialog::Rejected);
+    EXPECT_FALSE(question.YesButton->isChecked());
 }
 
 TEST(DialogFrame, NoKeyEndsTheDialogOnlyItsButtons)

@@ -109,8 +109,16 @@ TEST(PasswordDialogs, FrenchRectanglesDifferPerDialog)
     EFSPasswordDlg efs;
     APFSPasswordDlg apfs;
     EXPECT_EQ(efs.PasswordLineEdit->geometry(), QRect(210, 50, 231, 21));
-    EXPECT_EQ(apfs.PasswordLineEdit->geometry(), QRect(200, 50, 240, 21));
-    EXPECT_EQ(apfs.label->geometry(), QRect(110, 6, 341, 40));
+    // The APFS field gives up what "Password:" needs beyond its French 85
+    // pixels here, its right edge staying in place.
+    EXPECT_EQ(apfs.Geometry().rects.at(4), QRect(200, 50, 240, 21));
+    EXPECT_EQ(apfs.PasswordLineEdit->geometry().right(), QRect(200, 50, 240, 21).right());
+    EXPECT_GE(apfs.PasswordLineEdit->x(), apfs.label_2->geometry().right());
+    // The prompt's table rectangle; the label grows down where this desktop's
+    // face needs a few pixels more for the two lines.
+    EXPECT_EQ(apfs.Geometry().rects.at(7), QRect(110, 6, 341, 40));
+    EXPECT_EQ(apfs.label->pos(), QPoint(110, 6));
+    EXPECT_GE(apfs.label->height(), 40);
     EXPECT_EQ(efs.UnlockButton->geometry(), QRect(337, 100, 103, 20));
 }
 
