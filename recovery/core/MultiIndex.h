@@ -214,16 +214,3 @@ private:
     int m_size = 0;
     int m_shift = 64;
 };
-
-template <typename K, typename V>
-inline void MultiInsert(MultiIndex<K, V>& index, const K& key, const V& value)
-{
-    index.insertMulti(key, value);
-}
-
-// Every value under the key, the value inserted last first.
-template <typename K, typename V>
-inline QList<V> MultiValues(const MultiIndex<K, V>& index, const K& key)
-{
-    return index.values(key);
-}
