@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -14,11 +15,12 @@
 // together, as a multi-valued QHash does. A scan files each of its hundreds
 // of thousands of entries in several such indexes: here a pair costs no heap
 // block of its own and growing moves only the keys, and giving the results
-// up frees two arrays instead of a node per pair. Integer keys only.
+// up frees a few large blocks instead of a node per pair. Integer keys only.
 template <typename K, typename V>
 class MultiIndex
 {
     static constexpr uint32_t kEnd = UINT32_MAX;   // no further value
+    static constexpr uint32_t kBlockValues = 16384;
     struct Slot
     {
         K key;
@@ -47,11 +49,11 @@ public:
 
         Walk() = default;
         const K& key() const { return m_owner->m_slots[m_slot].key; }
-        reference value() const { return m_owner->m_values[*m_link].value; }
+        reference value() const { return m_owner->At(*m_link).value; }
         reference operator*() const { return value(); }
         Walk& operator++()
         {
-            m_link = &m_owner->m_values[*m_link].next;
+            m_link = &m_owner->At(*m_link).next;
             if (*m_link == kEnd)
                 SettleFrom(m_slot + 1);
             return *this;
@@ -100,8 +102,7 @@ public:
             slot = Slot{key, kEnd, true};
             ++m_keys;
         }
-        m_values.push_back(Value{value, slot.head});
-        slot.head = static_cast<uint32_t>(m_values.size() - 1);
+        slot.head = Append(Value{value, slot.head});
         ++m_size;
     }
 
@@ -109,15 +110,15 @@ public:
     V value(const K& key, const V& fallback = V()) const
     {
         const uint32_t head = Head(key);
-        return head == kEnd ? fallback : m_values[head].value;
+        return head == kEnd ? fallback : At(head).value;
     }
 
     // Every value of the key, the newest first.
     QList<V> values(const K& key) const
     {
         QList<V> all;
-        for (uint32_t at = Head(key); at != kEnd; at = m_values[at].next)
-            all.append(m_values[at].value);
+        for (uint32_t at = Head(key); at != kEnd; at = At(at).next)
+            all.append(At(at).value);
         return all;
     }
 
@@ -128,7 +129,7 @@ public:
     void reserve(int values)
     {
         if (values > 0)
-            m_values.reserve(static_cast<size_t>(values));
+            m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
     }
 
     void clear()
@@ -140,7 +141,8 @@ public:
     void swap(MultiIndex& other) noexcept
     {
         m_slots.swap(other.m_slots);
-        m_values.swap(other.m_values);
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_given, other.m_given);
         std::swap(m_keys, other.m_keys);
         std::swap(m_size, other.m_size);
         std::swap(m_shift, other.m_shift);
@@ -149,7 +151,7 @@ public:
     // Takes the value out of its key; the walk goes on at the next one.
     iterator erase(iterator at)
     {
-        *at.m_link = m_values[*at.m_link].next;
+        *at.m_link = At(*at.m_link).next;
         --m_size;
         if (*at.m_link == kEnd)
             at.SettleFrom(at.m_slot + 1);
@@ -186,6 +188,17 @@ private:
         return at;
     }
 
+    Value& At(uint32_t at) { return m_blocks[at / kBlockValues][at % kBlockValues]; }
+    const Value& At(uint32_t at) const { return m_blocks[at / kBlockValues][at % kBlockValues]; }
+
+    uint32_t Append(const Value& value)
+    {
+        if (m_given % kBlockValues == 0)
+            m_blocks.emplace_back(new Value[kBlockValues]);
+        At(m_given) = value;
+        return m_given++;
+    }
+
     uint32_t Head(const K& key) const
     {
         if (m_slots.empty())
@@ -209,7 +222,10 @@ private:
     }
 
     std::vector<Slot> m_slots;    // a power of two of them, at most three quarters used
-    std::vector<Value> m_values;  // in the order given; an erased value stays, unlinked
+    // The values in the order given, in blocks that stay where they are: the
+    // index grows without copying them. An erased value stays, unlinked.
+    std::vector<std::unique_ptr<Value[]>> m_blocks;
+    uint32_t m_given = 0;
     size_t m_keys = 0;
     int m_size = 0;
     int m_shift = 64;
