@@ -173,6 +173,13 @@ double& SettleSeconds()
     return seconds;
 }
 
+// The scans TimeScans is timing, whose clock stops while TimedRelease runs.
+benchmark::State*& TimedScans()
+{
+    static benchmark::State* state = nullptr;
+    return state;
+}
+
 // "--files N" taken out of the arguments into the environment, where the
 // scale is read and which every child of this program inherits.
 void TakeScaleArgument(int& argc, char** argv)
@@ -226,6 +233,9 @@ void TimedRelease(const std::function<void()>& release)
     // small blocks they freed would lie in the scan thread's own heap arena,
     // never merged by the window's next large request. Both are done first,
     // outside the release's time.
+    if (TimedScans())
+        TimedScans()->PauseTiming();
+    const auto paused = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
     malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
@@ -235,7 +245,10 @@ void TimedRelease(const std::function<void()>& release)
     // is counted neither in the release nor in the scan.
     WaitForBackgroundFrees();
     ReleaseSeconds() += std::chrono::duration<double>(released - start).count();
-    SettleSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+    SettleSeconds() += std::chrono::duration<double>(start - paused).count()
+                       + std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+    if (TimedScans())
+        TimedScans()->ResumeTiming();
 }
 
 void RegisterOnce(const QString& name, std::function<void()> job)
@@ -345,8 +358,10 @@ void TimeScans(benchmark::State& state, const std::function<bool()>& make,
     unsigned long long files = 0;
     ReleaseSeconds() = SettleSeconds() = 0;
     const auto start = std::chrono::steady_clock::now();
+    TimedScans() = &state;
     for (auto _ : state)
         files = scan();
+    TimedScans() = nullptr;
     const double scans = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                          - ReleaseSeconds() - SettleSeconds();
     state.counters["files"] = static_cast<double>(files);

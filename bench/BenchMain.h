@@ -62,12 +62,16 @@ bool MakeScaledImage(const QString& image, const char* script);
 // Gives back a scan's results (`release`: the window's CleanList and the
 // engine's CleanUp) and adds the time it took to that of the scans timed by
 // TimeScans, whose counter "release / scan" compares it with the scan's own.
+// The clock of the scans stops meanwhile: neither the release nor what is
+// settled around it (the window's posted work, the freeing thread's) counts
+// as scanning.
 void TimedRelease(const std::function<void()>& release);
 
 // Times `scan` in this process over the image `make` prepares (a failed
-// preparation skips the benchmark with `unmade`); the counter "files" holds
-// what the last scan found, and "release / scan" the share of each run that
-// TimedRelease measured against the rest of it.
+// preparation skips the benchmark with `unmade`), TimedRelease's part left
+// out; the counter "files" holds what the last scan found, and
+// "release / scan" the share of each run that TimedRelease measured against
+// the rest of it.
 void TimeScans(benchmark::State& state, const std::function<bool()>& make,
                const std::function<unsigned long long()>& scan, const char* unmade);
 

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,34 @@ DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mount
     return disk;
 }
 
+// One "KEY=value" line of blkid's export output into the fact.
+void TakeProbeLine(const QString& line, DiskFact* fact)
+{
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return;
+    const QStringRef key = line.leftRef(equals);
+    const QString value = line.mid(equals + 1);
+    if (key == QLatin1String("LABEL"))
+        fact->label = value;
+    else if (key == QLatin1String("TYPE"))
+        fact->fsType = value;
+    else if (key == QLatin1String("VERSION"))
+        fact->fsVersion = value;
+    else if (key == QLatin1String("UUID"))
+        fact->uuid = value;
+}
+
+// Whether the first KiB of the disk reads as zeros (false when it cannot be read).
+bool BeginsWithZeros(const QString& node)
+{
+    QFile file(node);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(1024);
+    return start.size() == 1024 && start.count('\0') == start.size();
+}
+
 // sfdisk does not read Apple partition maps.
 QString ReadMacTable(const QString& node, QList<DiskFact>* partitions)
 {
@@ -152,23 +182,24 @@ QString ReadMacTable(const QString& node, QList<DiskFact>* partitions)
 
 // Partitions that have no device of their own (those of an image file, or
 // of a disk the kernel did not split) are read through their disk at their
-// start sector: they take its node and are probed there.
-void ReadThroughDisk(const DiskFact& disk, QList<DiskFact>* partitions)
+// start sector: they take its node, named as the kernel names partitions
+// ("sdb1", "loop3p1").
+void NameThroughDisk(const DiskFact& disk, DiskFact* part)
 {
-    for (DiskFact& part : *partitions) {
-        // Named as the kernel names partitions: "sdb1", "loop3p1".
-        const bool endsInDigit = !disk.kernelName.isEmpty() && disk.kernelName.back().isDigit();
-        part.kernelName = disk.kernelName + (endsInDigit ? QStringLiteral("p") : QString()) + QString::number(part.partitionNumber);
-        part.node = disk.node;
-        part.bus = disk.bus;
-        part.logicalBlockSize = disk.logicalBlockSize;
-        part.removable = disk.removable;
-        const bool container = disk.tableKind == QLatin1String("dos")
-                               && (part.partitionType == QLatin1String("5") || part.partitionType == QLatin1String("f")
-                                   || part.partitionType == QLatin1String("85"));
-        if (!container)
-            ProbeFileSystem(disk.node, part.startSector * 512, &part);
-    }
+    const bool endsInDigit = !disk.kernelName.isEmpty() && disk.kernelName.back().isDigit();
+    part->kernelName = disk.kernelName + (endsInDigit ? QStringLiteral("p") : QString()) + QString::number(part->partitionNumber);
+    part->node = disk.node;
+    part->bus = disk.bus;
+    part->logicalBlockSize = disk.logicalBlockSize;
+    part->removable = disk.removable;
+}
+
+// An extended partition of an MBR holds other partitions, no file system.
+bool IsMbrContainer(const DiskFact& disk, const DiskFact& part)
+{
+    const QString& type = part.partitionType;
+    return disk.tableKind == QLatin1String("dos")
+           && (type == QLatin1String("5") || type == QLatin1String("f") || type == QLatin1String("85"));
 }
 
 } // namespace
@@ -205,6 +236,10 @@ QHash<QString, QString> MountPointsByDevice(const QByteArray& mountinfo)
 
 QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
 {
+    // Every table sfdisk reads has its mark in the first two sectors: a disk
+    // that begins with zeros (a disc image) is not worth starting it for.
+    if (BeginsWithZeros(node))
+        return QString();
     const ToolOutput output = ToolRunner::Run(QStringLiteral("sfdisk"), {QStringLiteral("-J"), node});
     const QJsonObject table = QJsonDocument::fromJson(output.text).object().value(QStringLiteral("partitiontable")).toObject();
     const QString kind = table.value(QStringLiteral("label")).toString();
@@ -255,113 +290,189 @@ void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
         args << QStringLiteral("--offset") << QString::number(offset);
     args << node;
     const ToolOutput output = ToolRunner::Run(QStringLiteral("blkid"), args);
-    for (const QString& line : output.Lines()) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
+    for (const QString& line : output.Lines())
+        TakeProbeLine(line, fact);
+}
+
+namespace {
+
+// The facts of a block device and its partitions; none without a medium.
+QList<DiskFact> SystemDiskFacts(const QString& name, const QHash<QString, QString>& mounts)
+{
+    const QDir block(QStringLiteral("/sys/block"));
+    DiskFact disk = WholeDiskFact(name, mounts);
+    // No medium in the drive or reader.
+    if (disk.size <= 0)
+        return {};
+
+    QList<DiskFact> fromTable;
+    disk.tableKind = ReadPartitionTable(disk.node, &fromTable);
+    if (disk.tableKind.isEmpty())
+        disk.tableKind = UdevProperties(ReadSysfs(block.filePath(name + QStringLiteral("/dev"))))
+                             .value(QStringLiteral("ID_PART_TABLE_TYPE"));
+    MarkDiscImage(&disk);
+
+    QList<DiskFact> partitions;
+    const QDir diskDir(block.filePath(name));
+    for (const QString& child : diskDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString base = diskDir.filePath(child);
+        if (!QFileInfo::exists(base + QStringLiteral("/partition")))
             continue;
-        const QString key = line.left(equals);
-        const QString value = line.mid(equals + 1);
-        if (key == QLatin1String("LABEL"))
-            fact->label = value;
-        else if (key == QLatin1String("TYPE"))
-            fact->fsType = value;
-        else if (key == QLatin1String("VERSION"))
-            fact->fsVersion = value;
-        else if (key == QLatin1String("UUID"))
-            fact->uuid = value;
+        DiskFact part;
+        part.whole = false;
+        part.kernelName = child;
+        part.node = QStringLiteral("/dev/") + child;
+        part.partitionNumber = ReadSysfs(base + QStringLiteral("/partition")).toInt();
+        part.startSector = ReadSysfs(base + QStringLiteral("/start")).toLongLong();
+        part.size = ReadSysfs(base + QStringLiteral("/size")).toLongLong() * 512;
+        part.logicalBlockSize = disk.logicalBlockSize;
+        part.removable = disk.removable;
+        part.readOnly = ReadSysfs(base + QStringLiteral("/ro")) == QLatin1String("1");
+        part.bus = disk.bus;
+        const QString dev = ReadSysfs(base + QStringLiteral("/dev"));
+        const QHash<QString, QString> udev = UdevProperties(dev);
+        part.partitionType = udev.value(QStringLiteral("ID_PART_ENTRY_TYPE"));
+        for (const DiskFact& entry : qAsConst(fromTable)) {
+            if (entry.partitionNumber == part.partitionNumber && part.partitionType.isEmpty())
+                part.partitionType = entry.partitionType;
+        }
+        part.partitionType.remove(QStringLiteral("0x"));
+        part.mountPoint = mounts.value(dev);
+        FillFileSystem(udev, part.node, &part);
+        partitions << part;
+    }
+    // A loop device attached without partition scanning has no partitions
+    // of the kernel's, yet its table lists them.
+    if (partitions.isEmpty()) {
+        partitions = fromTable;
+        for (DiskFact& part : partitions) {
+            NameThroughDisk(disk, &part);
+            if (!IsMbrContainer(disk, part))
+                ProbeFileSystem(disk.node, part.startSector * 512, &part);
+        }
+    }
+    std::sort(partitions.begin(), partitions.end(),
+              [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
+    if (disk.tableKind == QLatin1String("dos"))
+        NumberMbrPartitions(&partitions);
+    return QList<DiskFact>() << disk << partitions;
+}
+
+// An image file and the partitions of its table, their file systems not
+// yet probed.
+struct ImageTable
+{
+    DiskFact disk;
+    QList<DiskFact> partitions;
+};
+
+ImageTable ReadImageTable(const QFileInfo& info)
+{
+    ImageTable image;
+    DiskFact& disk = image.disk;
+    disk.whole = true;
+    disk.kernelName = info.fileName();
+    disk.node = info.absoluteFilePath();
+    disk.size = info.size();
+    disk.bus = QStringLiteral("Disk Image");
+    disk.model = info.completeBaseName();
+    disk.readOnly = !info.isWritable();
+    disk.tableKind = ReadPartitionTable(disk.node, &image.partitions);
+    for (DiskFact& part : image.partitions)
+        NameThroughDisk(disk, &part);
+    return image;
+}
+
+// The file systems of whole images, all in one run of blkid, which takes
+// many files and names each in the DEVNAME line that opens its lines.
+void ProbeWholeImages(const QList<DiskFact*>& disks)
+{
+    if (disks.isEmpty())
+        return;
+    QStringList args{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export")};
+    QHash<QString, DiskFact*> byNode;
+    for (DiskFact* disk : disks) {
+        args << disk->node;
+        byNode.insert(disk->node, disk);
+    }
+    DiskFact* current = nullptr;
+    for (const QString& line : ToolRunner::Run(QStringLiteral("blkid"), args).Lines()) {
+        if (line.startsWith(QLatin1String("DEVNAME=")))
+            current = byNode.value(line.mid(8));
+        else if (current)
+            TakeProbeLine(line, current);
     }
 }
+
+// The facts of every disk, in the order given. A disk's facts come from
+// system tools run one after the other (its table, then each file system),
+// most of the time spent starting them: the disks are read side by side, so
+// that a machine of many disks waits about as long as for its slowest.
+template <typename Disk, typename Read>
+QList<DiskFact> ReadSideBySide(const QList<Disk>& disks, Read read)
+{
+    std::vector<std::future<QList<DiskFact>>> reads;
+    reads.reserve(static_cast<size_t>(disks.size()));
+    for (const Disk& disk : disks)
+        reads.push_back(std::async(std::launch::async, [&read, disk] { return read(disk); }));
+    QList<DiskFact> facts;
+    for (std::future<QList<DiskFact>>& pending : reads)
+        facts << pending.get();
+    return facts;
+}
+
+} // namespace
 
 QList<DiskFact> ReadSystemDisks(const QStringList& only)
 {
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
     const QHash<QString, QString> mounts =
         MountPointsByDevice(mountinfo.open(QIODevice::ReadOnly) ? mountinfo.readAll() : QByteArray());
-
-    QList<DiskFact> facts;
-    const QDir block(QStringLiteral("/sys/block"));
-    for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (Skipped(name) || (!only.isEmpty() && !only.contains(name)))
-            continue;
-        DiskFact disk = WholeDiskFact(name, mounts);
-        // No medium in the drive or reader.
-        if (disk.size <= 0)
-            continue;
-
-        QList<DiskFact> fromTable;
-        disk.tableKind = ReadPartitionTable(disk.node, &fromTable);
-        if (disk.tableKind.isEmpty())
-            disk.tableKind = UdevProperties(ReadSysfs(block.filePath(name + QStringLiteral("/dev"))))
-                                 .value(QStringLiteral("ID_PART_TABLE_TYPE"));
-        MarkDiscImage(&disk);
-
-        QList<DiskFact> partitions;
-        const QDir diskDir(block.filePath(name));
-        for (const QString& child : diskDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QString base = diskDir.filePath(child);
-            if (!QFileInfo::exists(base + QStringLiteral("/partition")))
-                continue;
-            DiskFact part;
-            part.whole = false;
-            part.kernelName = child;
-            part.node = QStringLiteral("/dev/") + child;
-            part.partitionNumber = ReadSysfs(base + QStringLiteral("/partition")).toInt();
-            part.startSector = ReadSysfs(base + QStringLiteral("/start")).toLongLong();
-            part.size = ReadSysfs(base + QStringLiteral("/size")).toLongLong() * 512;
-            part.logicalBlockSize = disk.logicalBlockSize;
-            part.removable = disk.removable;
-            part.readOnly = ReadSysfs(base + QStringLiteral("/ro")) == QLatin1String("1");
-            part.bus = disk.bus;
-            const QString dev = ReadSysfs(base + QStringLiteral("/dev"));
-            const QHash<QString, QString> udev = UdevProperties(dev);
-            part.partitionType = udev.value(QStringLiteral("ID_PART_ENTRY_TYPE"));
-            for (const DiskFact& entry : qAsConst(fromTable)) {
-                if (entry.partitionNumber == part.partitionNumber && part.partitionType.isEmpty())
-                    part.partitionType = entry.partitionType;
-            }
-            part.partitionType.remove(QStringLiteral("0x"));
-            part.mountPoint = mounts.value(dev);
-            FillFileSystem(udev, part.node, &part);
-            partitions << part;
-        }
-        // A loop device attached without partition scanning has no
-        // partitions of the kernel's, yet its table lists them.
-        if (partitions.isEmpty()) {
-            partitions = fromTable;
-            ReadThroughDisk(disk, &partitions);
-        }
-        std::sort(partitions.begin(), partitions.end(),
-                  [](const DiskFact& a, const DiskFact& b) { return a.partitionNumber < b.partitionNumber; });
-        if (disk.tableKind == QLatin1String("dos"))
-            NumberMbrPartitions(&partitions);
-        facts << disk << partitions;
+    QStringList names;
+    for (const QString& name :
+         QDir(QStringLiteral("/sys/block")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!Skipped(name) && (only.isEmpty() || only.contains(name)))
+            names << name;
     }
-    return facts;
+    return ReadSideBySide(names, [&mounts](const QString& name) { return SystemDiskFacts(name, mounts); });
 }
 
 QList<DiskFact> ReadImageFolder(const QString& folder)
 {
-    QList<DiskFact> facts;
+    // The tables side by side, then every file system side by side: those of
+    // the images without a table in one probe, each partition in its own.
+    std::vector<std::future<ImageTable>> reads;
     for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        if (info.suffix() == QLatin1String("toc") || info.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
-            continue;   // the session table or cue sheet of an optical image beside it
-        DiskFact disk;
-        disk.whole = true;
-        disk.kernelName = info.fileName();
-        disk.node = info.absoluteFilePath();
-        disk.size = info.size();
-        disk.bus = QStringLiteral("Disk Image");
-        disk.model = info.completeBaseName();
-        disk.readOnly = !info.isWritable();
-        QList<DiskFact> partitions;
-        disk.tableKind = ReadPartitionTable(disk.node, &partitions);
-        if (disk.tableKind.isEmpty())
-            ProbeFileSystem(disk.node, 0, &disk);
-        MarkDiscImage(&disk);
-        ReadThroughDisk(disk, &partitions);
-        if (disk.tableKind == QLatin1String("dos"))
-            NumberMbrPartitions(&partitions);
-        facts << disk << partitions;
+        // The session table or cue sheet of an optical image beside it.
+        if (info.suffix() != QLatin1String("toc") && info.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) != 0)
+            reads.push_back(std::async(std::launch::async, ReadImageTable, info));
+    }
+    std::vector<ImageTable> images;
+    images.reserve(reads.size());
+    for (std::future<ImageTable>& read : reads)
+        images.push_back(read.get());
+
+    QList<DiskFact*> whole;
+    std::vector<std::future<void>> probes;
+    for (ImageTable& image : images) {
+        if (image.disk.tableKind.isEmpty())
+            whole << &image.disk;
+        for (DiskFact& part : image.partitions) {
+            if (!IsMbrContainer(image.disk, part))
+                probes.push_back(std::async(std::launch::async,
+                                            [&part] { ProbeFileSystem(part.node, part.startSector * 512, &part); }));
+        }
+    }
+    ProbeWholeImages(whole);
+    for (std::future<void>& probe : probes)
+        probe.get();
+
+    QList<DiskFact> facts;
+    for (ImageTable& image : images) {
+        MarkDiscImage(&image.disk);
+        if (image.disk.tableKind == QLatin1String("dos"))
+            NumberMbrPartitions(&image.partitions);
+        facts << image.disk << image.partitions;
     }
     return facts;
 }

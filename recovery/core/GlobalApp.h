@@ -14,6 +14,7 @@
 
 #include "recovery/core/CrossThreadPointer.h"
 #include "recovery/core/LockedText.h"
+#include "recovery/core/MultiIndex.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
 
 class QTreeWidgetItem;
@@ -107,17 +108,17 @@ public:
     // Result and engine containers.
     QHash<unsigned long, unsigned long> m_hashExtByCategory;
     QHash<unsigned long, unsigned long> m_hashCategoryCount;
-    QHash<unsigned long, tagNTDIR*> m_hashFileListByExt;
-    QHash<unsigned long, tagNTDIR*> m_hashNTDirById;
+    MultiIndex<unsigned long, tagNTDIR*> m_hashFileListByExt;
+    MultiIndex<unsigned long, tagNTDIR*> m_hashNTDirById;
     QHash<unsigned long, unsigned long> m_hashFilteredIds;
     QList<unsigned long> m_listFilteredParentIds;
-    QHash<unsigned long, tagNTDIR*> m_hashFoundByExt;   // multi: by parent id and by extension id
-    QHash<unsigned long, unsigned long> m_hashParentById;
+    MultiIndex<unsigned long, tagNTDIR*> m_hashFoundByExt;   // multi: by parent id and by extension id
+    MultiIndex<unsigned long, unsigned long> m_hashParentById;
     QHash<QString, unsigned long> m_hashOtherExt[6];
     QHash<unsigned long, MyNTDirList*> m_hashDirsByParent;
     QHash<unsigned long, MyNTDirList*> m_hashHitDirsById;
     QHash<unsigned long, MyNTDirList*> m_hashOpticalDirsById;
-    QHash<long long, unsigned long> m_hashParentByStart;
+    MultiIndex<long long, unsigned long> m_hashParentByStart;
     QHash<QString, QIcon> m_hashIconCache;
     QHash<unsigned long, unsigned long> m_hashDirLinkInode;
     QHash<unsigned long, unsigned long> m_hashFileLinkInode;

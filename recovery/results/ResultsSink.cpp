@@ -1109,11 +1109,11 @@ struct ReleasedResults
     FoundEntryBlocks storage;
     tagNTDIR* head = nullptr;
     tagRawFolderCount* rawCountHead = nullptr;
-    QHash<unsigned long, tagNTDIR*> byId;
-    QHash<unsigned long, tagNTDIR*> foundByExt;
-    QHash<unsigned long, tagNTDIR*> fileListByExt;
-    QHash<unsigned long, unsigned long> parentById;
-    QHash<long long, unsigned long> parentByStart;
+    MultiIndex<unsigned long, tagNTDIR*> byId;
+    MultiIndex<unsigned long, tagNTDIR*> foundByExt;
+    MultiIndex<unsigned long, tagNTDIR*> fileListByExt;
+    MultiIndex<unsigned long, unsigned long> parentById;
+    MultiIndex<long long, unsigned long> parentByStart;
     QHash<unsigned long, unsigned long> filteredIds;
     QHash<unsigned long, unsigned long> listRowIds;
     QHash<long long, QTreeWidgetItem*> treeItemById;

@@ -220,8 +220,10 @@ void CCDInfo::ListMountedVolumeForSize(const char* bsdName)
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
     if (node.isEmpty() || !mountinfo.open(QIODevice::ReadOnly))
         return;
+    // The label the system shows is looked up once a volume of the drive is
+    // met: a drive without one reads no disk facts.
     DiskFact fact;
-    const bool known = DiskFacts::Find(QString::fromUtf8(bsdName), &fact);
+    int known = -1;
     uint32_t ordinal = 0, index = 0;
     for (const QByteArray& line : mountinfo.readAll().split('\n')) {
         ++index;
@@ -243,6 +245,8 @@ void CCDInfo::ListMountedVolumeForSize(const char* bsdName)
         volume->bData = 1;
         volume->dwOrdinal = ++ordinal;
         volume->dwVolumeIndex = index;
+        if (known < 0)
+            known = DiskFacts::Find(QString::fromUtf8(bsdName), &fact) ? 1 : 0;
         const QByteArray name = known && !fact.label.isEmpty() ? fact.label.toUtf8()
                                                                : QFileInfo(QString::fromUtf8(mountPoint)).fileName().toUtf8();
         CopyText(volume->szName, sizeof volume->szName, name);

@@ -336,20 +336,11 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
             name = type == 2 ? IsoUcs2Name(r + 33, n) : QString::fromLatin1(reinterpret_cast<const char*>(r + 33), n);
             name = WithoutVersion(name, type != 2 && !folder);
         }
-        auto* node = static_cast<_ROOT_DIR_RECORDS*>(std::calloc(1, sizeof(_ROOT_DIR_RECORDS)));
-        if (!node)
-            return;
-        node->bRecordLength = uint8_t(size);
-        node->dwExtent = extent;
-        node->dwDataLength = dataLength;
-        std::memcpy(node->abyDate, r + 18, 7);
-        node->bFlags = r[25];
-        node->bNameLength = uint8_t(n);
-        node->pName = NewText(name);
-        node->dwParentId = uint32_t(parentId);
-        node->dwEntryId = uint32_t(m_nNextEntryId);
-        node->pNext = record->pDirectories;
-        record->pDirectories = node;
+        // What the walk of a folder below needs of its record: nothing of it
+        // is kept, the found entry holds the rest.
+        _ROOT_DIR_RECORDS directory{};
+        directory.dwExtent = extent;
+        directory.dwEntryId = uint32_t(m_nNextEntryId);
 
         tagNTDIR entry{};
         entry.bAttributes = folder ? 0x10 : 0x20;
@@ -387,7 +378,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
         emit ProcessInfo(progressText);
         if (folder)
-            GenerateDirTree(node, type, rockRidge, depth + 1);
+            GenerateDirTree(&directory, type, rockRidge, depth + 1);
         at += uint64_t(size);
     }
 }

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <QList>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// An index of the found entries that keeps every pair it is given: a key may
+// hold many values, the newest first, and a walk meets the values of one key
+// together, as a multi-valued QHash does. A scan files each of its hundreds
+// of thousands of entries in several such indexes: here a pair costs no heap
+// block of its own and growing moves only the keys, and giving the results
+// up frees a few large blocks instead of a node per pair. Integer keys only.
+template <typename K, typename V>
+class MultiIndex
+{
+    static constexpr uint32_t kEnd = UINT32_MAX;   // no further value
+    static constexpr uint32_t kBlockValues = 16384;
+    struct Slot
+    {
+        K key;
+        uint32_t head;   // the newest value of the key; kEnd: an unused slot or a key whose values went
+        bool used;
+    };
+    struct Value
+    {
+        V value;
+        uint32_t next;   // the next older value of the same key
+    };
+
+public:
+    template <bool Constant>
+    class Walk
+    {
+        using Owner = std::conditional_t<Constant, const MultiIndex, MultiIndex>;
+        using Link = std::conditional_t<Constant, const uint32_t, uint32_t>;
+
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = V;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Constant, const V*, V*>;
+        using reference = std::conditional_t<Constant, const V&, V&>;
+
+        Walk() = default;
+        const K& key() const { return m_owner->m_slots[m_slot].key; }
+        reference value() const { return m_owner->At(*m_link).value; }
+        reference operator*() const { return value(); }
+        Walk& operator++()
+        {
+            m_link = &m_owner->At(*m_link).next;
+            if (*m_link == kEnd)
+                SettleFrom(m_slot + 1);
+            return *this;
+        }
+        Walk operator++(int)
+        {
+            Walk before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Walk& other) const { return m_slot == other.m_slot && m_link == other.m_link; }
+        bool operator!=(const Walk& other) const { return !(*this == other); }
+
+    private:
+        friend class MultiIndex;
+        Walk(Owner* owner, size_t slot) : m_owner(owner) { SettleFrom(slot); }
+        // At the newest value of the first key from `slot` on that has one,
+        // or at the end.
+        void SettleFrom(size_t slot)
+        {
+            for (m_slot = slot; m_slot < m_owner->m_slots.size(); ++m_slot)
+                if (m_owner->m_slots[m_slot].head != kEnd) {
+                    m_link = &m_owner->m_slots[m_slot].head;
+                    return;
+                }
+            m_link = nullptr;
+        }
+
+        Owner* m_owner = nullptr;
+        size_t m_slot = 0;
+        Link* m_link = nullptr;   // the link that names the current value
+    };
+    using iterator = Walk<false>;
+    using const_iterator = Walk<true>;
+
+    MultiIndex() = default;
+    MultiIndex(const MultiIndex&) = delete;
+    MultiIndex& operator=(const MultiIndex&) = delete;
+
+    void insertMulti(const K& key, const V& value)
+    {
+        if ((m_keys + 1) * 4 > m_slots.size() * 3)
+            Grow();
+        Slot& slot = m_slots[Find(key)];
+        if (!slot.used) {
+            slot = Slot{key, kEnd, true};
+            ++m_keys;
+        }
+        slot.head = Append(Value{value, slot.head});
+        ++m_size;
+    }
+
+    // The newest value of the key, or `fallback`.
+    V value(const K& key, const V& fallback = V()) const
+    {
+        const uint32_t head = Head(key);
+        return head == kEnd ? fallback : At(head).value;
+    }
+
+    // Every value of the key, the newest first.
+    QList<V> values(const K& key) const
+    {
+        QList<V> all;
+        for (uint32_t at = Head(key); at != kEnd; at = At(at).next)
+            all.append(At(at).value);
+        return all;
+    }
+
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    // Room for this many values in all without growing.
+    void reserve(int values)
+    {
+        if (values > 0)
+            m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
+    }
+
+    void clear()
+    {
+        MultiIndex empty;
+        swap(empty);
+    }
+
+    void swap(MultiIndex& other) noexcept
+    {
+        m_slots.swap(other.m_slots);
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_given, other.m_given);
+        std::swap(m_keys, other.m_keys);
+        std::swap(m_size, other.m_size);
+        std::swap(m_shift, other.m_shift);
+    }
+
+    // Takes the value out of its key; the walk goes on at the next one.
+    iterator erase(iterator at)
+    {
+        *at.m_link = At(*at.m_link).next;
+        --m_size;
+        if (*at.m_link == kEnd)
+            at.SettleFrom(at.m_slot + 1);
+        return at;
+    }
+
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, m_slots.size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_slots.size()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+private:
+    // Runs of 32 keys that follow each other (ids handed out in turn, sectors
+    // read in turn) keep to neighbouring slots, which the processor has at
+    // hand after the first of them; the runs themselves are spread over the
+    // slots by Fibonacci hashing.
+    size_t Home(const K& key) const
+    {
+        const auto k = static_cast<uint64_t>(key);
+        return static_cast<size_t>(((k >> 5) * 0x9E3779B97F4A7C15ull >> m_shift) + (k & 31));
+    }
+
+    // The slot of the key, or the unused slot where it would go.
+    size_t Find(const K& key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = Home(key) & mask;
+        while (m_slots[at].used && m_slots[at].key != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    Value& At(uint32_t at) { return m_blocks[at / kBlockValues][at % kBlockValues]; }
+    const Value& At(uint32_t at) const { return m_blocks[at / kBlockValues][at % kBlockValues]; }
+
+    uint32_t Append(const Value& value)
+    {
+        if (m_given % kBlockValues == 0)
+            m_blocks.emplace_back(new Value[kBlockValues]);
+        At(m_given) = value;
+        return m_given++;
+    }
+
+    uint32_t Head(const K& key) const
+    {
+        if (m_slots.empty())
+            return kEnd;
+        const Slot& slot = m_slots[Find(key)];
+        return slot.used ? slot.head : kEnd;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        const size_t count = old.empty() ? 64 : old.size() * 2;
+        m_slots.assign(count, Slot{K(), kEnd, false});
+        m_shift = 64;
+        for (size_t n = count; n > 1; n >>= 1)
+            --m_shift;
+        for (const Slot& slot : old)
+            if (slot.used)
+                m_slots[Find(slot.key)] = slot;
+    }
+
+    std::vector<Slot> m_slots;    // a power of two of them, at most three quarters used
+    // The values in the order given, in blocks that stay where they are: the
+    // index grows without copying them. An erased value stays, unlinked.
+    std::vector<std::unique_ptr<Value[]>> m_blocks;
+    uint32_t m_given = 0;
+    size_t m_keys = 0;
+    int m_size = 0;
+    int m_shift = 64;
+};
