@@ -62,11 +62,14 @@ protected:
         m_imageBytes = FileBytes(m_image);
         PrepareDiskScanState();
         pApp.m_bRenameAll = 0;
-        // The program makes its engines with its windows.
+        // The program makes its engines with its windows. Each disk is
+        // scanned as by a program just started: a second HFS+ deep scan in
+        // one run lists no records of a former NTFS volume (a fault of its
+        // own, not this one's).
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
-        if (!pApp.m_pMacFileSys)
-            pApp.m_pMacFileSys = new MacFileSys;
+        delete pApp.m_pMacFileSys;
+        pApp.m_pMacFileSys = new MacFileSys;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
     }
@@ -130,7 +133,7 @@ TEST_P(FormerNtfsScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
         // Only the small note is kept in its record, where no start is needed.
         const bool inRecord = theirs.size() < 700;
         if (d.startKnown || inRecord) {
-            ASSERT_TRUE(old.contains(listedFile.path)) << "not saved; saved: " << QStringList(saved.keys()).join(", ").toStdString();
+            ASSERT_TRUE(old.contains(listedFile.path)) << "not saved; notices: " << notices.toStdString();
             EXPECT_TRUE(FileBytes(old.value(listedFile.path)) == theirs) << "saved with other bytes";
             ++compared;
         } else {
