@@ -59,6 +59,8 @@ void NTFileSys::OnInit()
     m_nNextFreeId = 0;
     m_nRecordsPerSector = 1;
     m_nSectorsPerCluster = 0;
+    m_nRecordShift = 0;
+    m_bClustersUnplaced = false;
     m_bHasAttributeList = 0;
     m_nMftSector = m_nMftMirrSector = 0;
     m_nExtentsHeaderSector = 0;
@@ -82,6 +84,8 @@ void NTFileSys::SetParameters(long long start, long long end, QString path, unsi
     m_nVolumeStart = m_nOrigStart = start;
     m_nVolumeEnd = m_nOrigEnd = end;
     m_nVolumeSectors = end - start;
+    m_nRecordShift = 0;
+    m_bClustersUnplaced = false;
     m_nDriveFsKind = drive ? drive->bFileSystem : 0;
     pApp.m_strSourcePath = path;
     pApp.m_strSaveSourcePath = path;
@@ -122,6 +126,8 @@ int NTFileSys::SetParametersFromScanFile(void* header)
     m_nVolumeStart = static_cast<long long>(LoadLE64(h + 155));
     m_nVolumeEnd = static_cast<long long>(LoadLE64(h + 163));
     m_nVolumeSectors = static_cast<long long>(LoadLE64(h + 171));
+    m_nRecordShift = 0;
+    m_bClustersUnplaced = false;
     m_nSectorsPerCluster = LoadLE16(h + 205);
     m_nHfsBlockSectors = LoadLE16(h + 211);
     m_wHfsNodeSize = LoadLE16(h + 267);

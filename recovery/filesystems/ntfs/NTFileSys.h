@@ -154,10 +154,22 @@ public:
     // scan met on its own volume: each record is read from its row's sector
     // and offset (1024-byte records), extension records by their numbers
     // among the rows, and data runs in clusters of `sectorsPerCluster`
-    // counted from `start`. Whatever this engine held of an MFT is dropped.
+    // counted from the start of the former NTFS volume the records belong
+    // to, which need not be `start`: see LocateFormerVolume. Whatever this
+    // engine held of an MFT is dropped.
     void UseRecordsOfVolume(unsigned short sectorsPerCluster, long long start, long long sectors,
                             const std::vector<tagSearchedMft>& rows, unsigned char fromImage,
                             unsigned int multiplier);
+    // Where the former NTFS volume of those records began, and its cluster
+    // size: taken from a copy of its $MFT record among the rows, whose own
+    // data run (or that of $MFTMirr, for the mirror's copy) puts the
+    // volume's start that many clusters before the record, for the one
+    // cluster size that the old boot sector or the record's other copy
+    // confirms. False when nothing confirms a start.
+    bool LocateFormerVolume(long long* start, unsigned short* sectorsPerCluster, long long* sectors);
+    // Whether the data of an entry can be read as it was: always, unless the
+    // former volume's start is unknown and the data lies outside the record.
+    bool DataPlaced(tagNTDIR& entry);
 
     // Deep scan: searched-record table, MFT conversion, volume searches.
     unsigned long _FindInNewDirList(unsigned long key, unsigned char kind) const;
@@ -190,6 +202,14 @@ public:
     long long m_nVolumeSectors = 0;
     long long m_nOrigStart = 0;
     long long m_nOrigEnd = 0;
+    // Records met by another engine's deep scan are counted from that
+    // engine's volume: its start lies this many sectors after the former
+    // NTFS volume's (0 for the engine's own volume).
+    long long m_nRecordShift = 0;
+    // Set when the former volume's start is not known: the records' data
+    // runs would be read from the wrong place, so only data kept in the
+    // records themselves is given.
+    bool m_bClustersUnplaced = false;
     unsigned char m_bFromImage = 0;
     int m_hDevice = 0;
     unsigned char m_nDriveFsKind = 0;

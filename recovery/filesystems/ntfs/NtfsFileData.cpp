@@ -46,6 +46,8 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
             std::memcpy(residentData, content, std::min<uint32_t>(length, m_nRecordBytes));
         return true;
     }
+    if (m_bClustersUnplaced)
+        return false;
     auto setFlags = [entry, this](uint8_t state) { FlagsFromCompression(state, entry->bEntryFlags); };
     auto decode = [&](unsigned char* record, tagRoffset& roffset, bool append) {
         if (entry->bEntryFlags & EntryFlag::RunListState)
@@ -78,6 +80,18 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
     }
     FreeChain(refs);
     return true;
+}
+
+bool NTFileSys::DataPlaced(tagNTDIR& entry)
+{
+    if (!m_bClustersUnplaced)
+        return true;
+    const auto table = NewRunScratch();
+    unsigned long count = 0;
+    bool resident = false;
+    unsigned long residentPos = 0;
+    unsigned long long sectors = 0;
+    return DecodeEntryRuns(&entry, table.get(), &count, &resident, &residentPos, nullptr, &sectors, true) && resident;
 }
 
 void* NTFileSys::GetClusterList(void* entryPtr, unsigned long* runBytes, unsigned long* clusters,

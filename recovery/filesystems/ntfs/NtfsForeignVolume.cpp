@@ -35,4 +35,22 @@ void NTFileSys::UseRecordsOfVolume(unsigned short sectorsPerCluster, long long s
     m_nSearchedFirstRecord = 0;
     if (m_pSearchedMftTable && !rows.empty())
         std::memcpy(m_pSearchedMftTable, rows.data(), rows.size() * sizeof(tagSearchedMft));
+
+    // The records lie where the scan met them; the clusters their runs name
+    // count from the former volume's start, which repartitioning may have
+    // moved away from the scanned volume's.
+    m_nRecordShift = 0;
+    m_bClustersUnplaced = false;
+    long long former = 0;
+    unsigned short clusterSectors = 0;
+    long long formerSectors = 0;
+    if (!LocateFormerVolume(&former, &clusterSectors, &formerSectors)) {
+        m_bClustersUnplaced = true;
+        return;
+    }
+    m_nRecordShift = start - former;
+    m_nSectorsPerCluster = clusterSectors;
+    m_nVolumeStart = m_nOrigStart = former;
+    m_nVolumeEnd = m_nOrigEnd = std::max(m_nVolumeEnd, former + formerSectors);
+    m_nVolumeSectors = m_nVolumeEnd - former;
 }

@@ -164,7 +164,7 @@ bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, un
         if (offsetBytes + m_nRecordBytes > UnitBytes())
             return false;
         *offset = offsetBytes;
-        return ReadVolume(static_cast<long long>(entry.qwStartLocation), UnitSectors(), buffer);
+        return ReadVolume(m_nRecordShift + static_cast<long long>(entry.qwStartLocation), UnitSectors(), buffer);
     }
     return ReadMftRecord(static_cast<unsigned long>(entry.qwEntryId), buffer, offset, false);
 }
@@ -187,7 +187,7 @@ bool NTFileSys::ReadRecordByNumber(unsigned long record, unsigned char* buffer, 
     if (!row || row->wOffset + m_nRecordBytes > UnitBytes())
         return false;
     *offset = row->wOffset;
-    return ReadVolume(static_cast<long long>(row->qwSector), UnitSectors(), buffer);
+    return ReadVolume(m_nRecordShift + static_cast<long long>(row->qwSector), UnitSectors(), buffer);
 }
 
 bool NTFileSys::AttributeListData(unsigned char* record, std::vector<uint8_t>& data)

@@ -135,24 +135,40 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheFatDeepScan)
     }
 }
 
-// An NTFS volume formatted over as exFAT from its own start: the exFAT deep
-// scan's NTFS records are saved as icat reads them from the original.
+// An NTFS volume formatted over as exFAT from its own start, and one that
+// lay 4 MiB into the space an exFAT volume later took: the exFAT deep scan's
+// NTFS records are saved as icat reads them from the original, their
+// clusters counted from where the NTFS volume began.
 TEST_F(ForeignNtfsSaving, RecordsMetByTheExFatDeepScan)
 {
-    ExFatScanHarness harness;
-    const QString path = ExFatImage(QStringLiteral("exfat-overntfs-same.img"));
-    const QList<FoundItem> found = harness.Scan(path, true);
-    Prepare(path, harness.drive, 3);
-    pApp.m_pExFAT = &harness.engine;
-    SavingRun run;
-    const SavingReport report = run.Run(destination.path(), false);
-    pApp.m_pExFAT = nullptr;
-    EXPECT_EQ(report.notSupported, 0u);
-    EXPECT_EQ(report.failed, 0u);
+    // (Behind the exFAT volume's start the old $MFT and its mirror both
+    // lie, and some old metadata files are not saved: only the copy from
+    // the same start is held to every file.)
+    const struct
+    {
+        const char* image;
+        bool everyFile;
+    } cases[] = {{"exfat-overntfs-same.img", true}, {"exfat-overntfs.img", false}};
+    for (const auto& [image, everyFile] : cases) {
+        SCOPED_TRACE(image);
+        QTemporaryDir into;
+        ExFatScanHarness harness;
+        const QString path = ExFatImage(QString::fromLatin1(image));
+        const QList<FoundItem> found = harness.Scan(path, true);
+        Prepare(path, harness.drive, 3);
+        pApp.m_pExFAT = &harness.engine;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        pApp.m_pExFAT = nullptr;
+        EXPECT_EQ(report.notSupported, 0u);
+        if (everyFile)
+            EXPECT_EQ(report.failed, 0u);
 
-    const Comparison compared = CompareWithOriginal(found, ExFatImage(QStringLiteral("ntfs-original.img")), Root(), 1);
-    EXPECT_EQ(compared.files, 4);
-    EXPECT_EQ(compared.bytesCompared, 4);
+        const Comparison compared = CompareWithOriginal(found, ExFatImage(QStringLiteral("ntfs-original.img")),
+                                                        into.path() + QStringLiteral("/#Root"), 1);
+        EXPECT_EQ(compared.files, 4);
+        EXPECT_EQ(compared.bytesCompared, 4);
+    }
 }
 
 // An HFS+ volume written over an NTFS volume without clearing its free
