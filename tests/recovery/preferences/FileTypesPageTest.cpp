@@ -68,7 +68,9 @@ TEST(PreferencesWindow, PhotoUntickedAndClosedLeavesNoPhotoRecordWorking)
     const auto store = OpenOptionsStore();
     EXPECT_TRUE(store->fileName().endsWith(QStringLiteral(".plist")));
     EXPECT_TRUE(QFileInfo::exists(store->fileName()));
-    EXPECT_EQ(store->allKeys().size(), 6);
+    // The six of the preferences and the survey's, written when the shared windows were made.
+    EXPECT_EQ(store->allKeys().size(), 7);
+    EXPECT_TRUE(store->value(QStringLiteral("FeedbackPageShow")).toBool());
     EXPECT_EQ(store->value(QStringLiteral("SmallDiskSize")).toString(), QStringLiteral("512 MB"));
 }
 
