@@ -60,7 +60,16 @@ void CexFAT::_AdvanceSearch()
     emit SetProgressValue(1);
     emit StopProcess(0);
     const unsigned long long clusterBytes = ClusterBytes();
-    const unsigned long long count = m_nClusterCount;
+    unsigned long long count = m_nClusterCount;
+    // Clusters past the end of the source cannot be read: whatever the boot
+    // region or the geometry search claims, the walk ends with the source (a
+    // source shorter than one of the volume's sectors holds none).
+    const long long sourceSectors = m_nSavedEndSector - m_nSavedStartSector;
+    if (sourceSectors >= 0 && m_nSectorsPerCluster > 0) {
+        const auto sectors = static_cast<unsigned long long>(sourceSectors);
+        const auto heap = static_cast<unsigned long long>(std::max<long long>(m_nDataAreaStart, 0));
+        count = std::min(count, heap < sectors ? (sectors - heap) / m_nSectorsPerCluster : 0);
+    }
     if (clusterBytes == 0 || count == 0 || pApp.m_bStopProcess) {
         emit StopProcess(1);
         return;

@@ -197,7 +197,9 @@ bool NTFileSys::GetClusterBuffer(void* entryPtr, long long bytes, unsigned long*
         std::vector<uint8_t> data;
         placed = NtfsCompressedRuns::Read(reinterpret_cast<const tagNTCompRun*>(runs), runBytes / sizeof(tagNTCompRun),
                                           static_cast<uint32_t>(clusterBytes), wantBytes, readClusters, data);
-        std::memcpy(pApp.m_pPreviewData, data.data(), placed);
+        // An empty result has no buffer to copy from.
+        if (placed)
+            std::memcpy(pApp.m_pPreviewData, data.data(), placed);
     } else {
         const auto* table = reinterpret_cast<const tagNTRun*>(runs);
         int64_t start = 0;
