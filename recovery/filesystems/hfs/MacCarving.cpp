@@ -41,7 +41,10 @@ std::vector<uint8_t> MacFileSys::ReadAllocationBitmap()
 {
     std::vector<uint8_t> bitmap;
     const HfsFork& fork = m_header.allocationFile;
-    if (m_byVolumeKind == 1 || m_nBlockSize == 0 || fork.logicalSize == 0)
+    // A block size that is no power of two, or larger than any volume is
+    // made with, comes from a damaged header: no bitmap is read through it.
+    if (m_byVolumeKind == 1 || m_nBlockSize == 0 || fork.logicalSize == 0 || (m_nBlockSize & (m_nBlockSize - 1)) != 0
+        || m_nBlockSize > (1u << 24))
         return bitmap;
     // One bit per block: the bitmap is never larger than the volume asks.
     const uint64_t blocks = m_nSectorsPerBlock ? std::max(m_nTotalSectors, m_nSourceSectors) / m_nSectorsPerBlock : 0;
