@@ -3,6 +3,7 @@
 // system's disk, of which the drive page shows no volume, is left out there
 // too, while a disk without volumes that is not the system's stays.
 #include "platform/DiskFacts.h"
+#include "tests/support/TestDiskNames.h"
 #include "platform/DiskToolStandIns.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -110,6 +111,7 @@ TEST(SystemDiskList, WholeDiskPagesLeaveOutTheSystemDiskTheDrivePageHides)
         wholeDisk.hide();
     }
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
-    DiskFacts::SetImageFolder(QString());
+    // The list built again from an empty folder, never from the machine's disks.
+    const NoMachineDisks none;
     BuildDriveList();
 }

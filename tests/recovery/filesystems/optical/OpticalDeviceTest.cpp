@@ -1,6 +1,7 @@
 #include "OpticalHarness.h"
 
 #include "platform/DiskFacts.h"
+#include "tests/support/TestDiskNames.h"
 #include "platform/OpticalImageDevice.h"
 
 #include <QFile>
@@ -192,8 +193,11 @@ TEST(OpticalDrive, ImageFolderShowsDiscImagesAsDrives)
     DiskFacts::Rescan();
     CCDInfo info;
     info.EnumCDDrivesandLetters();
-    DiskFacts::SetImageFolder(QString());
-    DiskFacts::Rescan();
+    {
+        // Forget the folder's disks without listing the machine's.
+        const NoMachineDisks none;
+        DiskFacts::Rescan();
+    }
 
     ASSERT_NE(info.m_pDriveHead, nullptr);
     EXPECT_EQ(info.m_pDriveHead->pNext, nullptr);
