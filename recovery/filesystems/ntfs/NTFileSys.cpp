@@ -229,6 +229,11 @@ unsigned int NTFileSys::UnitSectors() const
 
 bool NTFileSys::ReadVolume(long long sector, unsigned long count, unsigned char* buffer)
 {
+    return ReadVolumeBytes(sector, count, buffer) > 0;
+}
+
+size_t NTFileSys::ReadVolumeBytes(long long sector, unsigned long count, unsigned char* buffer)
+{
     const size_t bytes = static_cast<size_t>(count) * SectorBytes();
     int got = 0;
     if (m_bFromImage)
@@ -239,11 +244,11 @@ bool NTFileSys::ReadVolume(long long sector, unsigned long count, unsigned char*
     if (got <= 0) {
         ++pApp.m_nBadSectorCount;
         std::memset(buffer, 0, bytes);
-        return false;
+        return 0;
     }
     if (static_cast<size_t>(got) < bytes)
         std::memset(buffer + got, 0, bytes - static_cast<size_t>(got));
-    return true;
+    return std::min(static_cast<size_t>(got), bytes);
 }
 
 void NTFileSys::SetPhase(const QString& text, unsigned int code)
