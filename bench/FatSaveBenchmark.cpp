@@ -96,21 +96,12 @@ void ScanAndSaveOnce()
 
 void ScanAndSaveProcess(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    EmptyFolder(kProcessSave);
-    TimeOwnProcess(state, QStringLiteral("save"), [] { EmptyFolder(kProcessSave); });
+    TimeSaveProcess(state, MakeImage, kProcessSave);
 }
 
 void TskRecoverAll(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    TimeTskRecover(state, Image(), kToolSave);
+    TimeTskRecover(state, MakeImage, Image(), kToolSave);
 }
 
 }  // namespace

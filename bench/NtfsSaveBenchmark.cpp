@@ -108,21 +108,12 @@ void ScanAndSaveOnce()
 
 void ScanAndSaveProcess(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made (ntfs-3g mount refused)");
-        return;
-    }
-    EmptyFolder(kProcessSave);
-    TimeOwnProcess(state, QStringLiteral("save"), [] { EmptyFolder(kProcessSave); });
+    TimeSaveProcess(state, MakeImage, kProcessSave);
 }
 
 void TskRecoverAll(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made (ntfs-3g mount refused)");
-        return;
-    }
-    TimeTskRecover(state, Image(), kToolSave);
+    TimeTskRecover(state, MakeImage, Image(), kToolSave);
 }
 
 }  // namespace

@@ -90,8 +90,30 @@ void EmptyFolder(const QString& path)
     QDir().mkpath(path);
 }
 
-void TimeTskRecover(benchmark::State& state, const QString& image, const QString& folder)
+namespace {
+
+bool Made(benchmark::State& state, bool (*makeImage)())
 {
+    if (makeImage())
+        return true;
+    state.SkipWithError("the benchmark image could not be made");
+    return false;
+}
+
+}  // namespace
+
+void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder)
+{
+    if (!Made(state, makeImage))
+        return;
+    EmptyFolder(folder);
+    TimeOwnProcess(state, QStringLiteral("save"), [folder] { EmptyFolder(folder); });
+}
+
+void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder)
+{
+    if (!Made(state, makeImage))
+        return;
     EmptyFolder(folder);
     TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), image, folder},
              [folder] { EmptyFolder(folder); });

@@ -28,6 +28,11 @@ void TimeSavesThroughWindow(benchmark::State& state, ScanResults* window, const 
 // Empties (or makes) the folder the whole-process saves write into.
 void EmptyFolder(const QString& path);
 
+// This program started again for its registered work "save" (scan and save
+// into `folder`, emptied between runs), timed as a whole process over the
+// image `makeImage` prepares.
+void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder);
+
 // tsk_recover -a of `image` into `folder`, emptied between runs, as a whole
-// process.
-void TimeTskRecover(benchmark::State& state, const QString& image, const QString& folder);
+// process, over the image `makeImage` prepares.
+void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder);
