@@ -6,23 +6,12 @@
 // tests/fixtures/make_fat_bench_image.sh.
 
 #include "FatBenchScan.h"
+#include "SaveBench.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/results/ScanResults.h"
-#include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/QSavingFilesThread.h"
-#include "recovery/saving/QSavingMainWindow.h"
-#include "recovery/widgets/ExtendedMessageDlg.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -51,14 +40,6 @@ void PrepareSave(FatBenchScan& scan)
     pApp.m_nActiveParentHash = 1;
 }
 
-SavingReport SaveInto(const QString& destination)
-{
-    QSavingFilesThread thread;
-    thread.InitialSettings(pApp.m_pCurrentDrive, destination, true, nullptr, pApp.m_pNTDirHead, 0);
-    thread.wait();
-    return thread.LastReport();
-}
-
 void SaveWholeTree(benchmark::State& state)
 {
     if (!MakeImage()) {
@@ -84,28 +65,7 @@ void SaveWholeTree(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(report.failed);
 }
 
-// Marks every found entry as the check box of the root folder does.
-void MarkEverything()
-{
-    unsigned long long files = 0, folders = 0, bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (r->bAttributes & 0x10) {
-            ++folders;
-        } else {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedFolders = folders;
-    pApp.m_nMarkedBytes = bytes;
-}
-
-// Recover in the results window, the destination dialog answered with a
-// folder and Start, and the closing message taken as the end: what a person
-// waits for, dialogs and progress included.
+// Recover in the results window on the scanned volume, everything marked.
 void SaveThroughWindow(benchmark::State& state)
 {
     if (!MakeImage()) {
@@ -115,43 +75,7 @@ void SaveThroughWindow(benchmark::State& state)
     FatBenchScan scan;
     const unsigned long long found = scan.Run(Image(), false);
     PrepareSave(scan);
-    ScanResults* window = scan.Window();
-    window->show();
-    window->RecoverButton->setEnabled(true);
-    pApp.m_bThreadBusy = 0;
-    MarkEverything();
-    QString destinationPath;
-    // Waits as the program's own event loop does: asleep until something
-    // arrives, not turning over in a loop of its own beside the saving thread.
-    QEventLoop waiting;
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
-            QSavingMainWindow::SetChooser([&destinationPath](QWidget*, const QString&) { return destinationPath; });
-            dialog->BrowseButton->click();
-            dialog->StartRecoveryButton->click();
-        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
-            message->accept();
-            waiting.quit();
-        }
-    });
-    person.start(5);
-    // The saved files of a run are removed outside the timed part.
-    std::optional<QTemporaryDir> destination;
-    for (auto _ : state) {
-        state.PauseTiming();
-        destination.reset();
-        destination.emplace(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
-        destinationPath = destination->path();
-        state.ResumeTiming();
-        window->RecoverButton->click();
-        waiting.exec();
-        window->m_threadSaving.wait();
-    }
-    destination.reset();
-    person.stop();
-    window->hide();
+    TimeSavesThroughWindow(state, scan.Window(), FAT_BENCH_DIR);
     pApp.m_pDosPartition = nullptr;
     state.counters["files"] = static_cast<double>(found);
 }
@@ -159,12 +83,6 @@ void SaveThroughWindow(benchmark::State& state)
 // Folders the whole-process saves write into, emptied between runs.
 const QString kProcessSave = QStringLiteral(FAT_BENCH_DIR "/save-process");
 const QString kToolSave = QStringLiteral(FAT_BENCH_DIR "/save-tsk");
-
-void EmptyFolder(const QString& path)
-{
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-}
 
 // The whole work of one process: the scan, then the save of everything.
 void ScanAndSaveOnce()
@@ -178,23 +96,12 @@ void ScanAndSaveOnce()
 
 void ScanAndSaveProcess(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    EmptyFolder(kProcessSave);
-    TimeOwnProcess(state, QStringLiteral("save"), [] { EmptyFolder(kProcessSave); });
+    TimeSaveProcess(state, MakeImage, kProcessSave);
 }
 
 void TskRecoverAll(benchmark::State& state)
 {
-    if (!MakeImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    EmptyFolder(kToolSave);
-    TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), Image(), kToolSave},
-             [] { EmptyFolder(kToolSave); });
+    TimeTskRecover(state, MakeImage, Image(), kToolSave);
 }
 
 }  // namespace
@@ -212,8 +119,8 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
                            QStringLiteral("TskRecoverAll")},
-                          {QStringLiteral("save through the window / tsk_recover -a"),
-                           QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")},
                           {QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"),
-                           QStringLiteral("TskRecoverAll")}});
+                           QStringLiteral("TskRecoverAll")},
+                          {QStringLiteral("save through the window / tsk_recover -a"),
+                           QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")}});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -462,8 +463,13 @@ public slots:
     void onSavingStepPrgTemp();
     void onSavingSetProgressTemp(unsigned long range);
     void onSavingShowHideProgressTemp(bool show);
-    void onCheckUNCHECKEDListAfterSave(void* key, int state);
+    // The marks a save changed, in order: folders and rows of the list.
+    void OnMarksAfterSave(const std::vector<SavedMark>* marks);
     void onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code);
+    // A folder's marks after a save event (the status line now and then);
+    // false when no box changes, else `shown` is its new state.
+    bool FolderMarkAfterSave(unsigned long id, int state, BYTE code, Qt::CheckState* shown);
+    void ShowFolderMarks(const QHash<qulonglong, Qt::CheckState>& shown);
     void onFileExistAction(QString* newName, QString name, int folderDescriptor);
     void onAbortSaving(QString name, int* answer);
     void onErrorInfoMsg(int* answer, int* forAll, QString text);

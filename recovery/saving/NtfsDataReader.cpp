@@ -18,7 +18,8 @@ unsigned int ChunkSectors(unsigned int multiplier)
 
 }  // namespace
 
-NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long size, bool runningPreview)
+NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long size, bool runningPreview,
+                               NtfsMftWindow* window)
     : m_engine(engine), m_nRemaining(size > 0 ? size : 0), m_nSectorBytes(engine.SectorBytes()),
       m_nClusterSectors(engine.m_nSectorsPerCluster),
       m_nClusterBytes(static_cast<unsigned long long>(engine.m_nSectorsPerCluster) * engine.SectorBytes())
@@ -47,7 +48,7 @@ NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long siz
     unsigned long clusters = 0;
     std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
     void* list = runningPreview ? engine.GetClusterListPreview(&entry, &runBytes, &clusters, resident.data())
-                                : engine.GetClusterList(&entry, &runBytes, &clusters, resident.data());
+                                : engine.GetClusterList(&entry, &runBytes, &clusters, resident.data(), window);
     m_nStepBytes = m_nClusterBytes;
     if (!list) {
         // No runs: the data lies in the record when the engine named where.

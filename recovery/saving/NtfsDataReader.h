@@ -8,6 +8,7 @@
 #include <vector>
 
 class NTFileSys;
+struct NtfsMftWindow;
 struct tagNTDIR;
 
 // Reads the data of a file found by the NTFS engine, piece by piece, through
@@ -21,9 +22,11 @@ class NtfsDataReader
 {
 public:
     // `runningPreview`: take the run list the way the preview of a running
-    // scan does, in buffers of its own. The engine may set the entry's
+    // scan does, in buffers of its own. `window`: where a walk over many
+    // files keeps the MFT sectors it read. The engine may set the entry's
     // compression flag while it decodes the list.
-    NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long size, bool runningPreview = false);
+    NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long size, bool runningPreview = false,
+                   NtfsMftWindow* window = nullptr);
 
     // Whether the record gave nothing to read: no runs and no resident data.
     bool Empty() const { return m_kind == Kind::Nothing; }

@@ -7,6 +7,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
@@ -27,6 +28,7 @@ QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
     // The blocking questions pass the pointers their answers go through.
     qRegisterMetaType<QString*>("QString*");
     qRegisterMetaType<int*>("int*");
+    qRegisterMetaType<const std::vector<SavedMark>*>("const std::vector<SavedMark>*");
     pApp.m_bStopProcess = 0;
 }
 
@@ -84,6 +86,9 @@ void QSavingFilesThread::run()
     m_nReadErrorForAll = 0;
     m_report = SavingReport();
     m_bNtfsViewGiven = false;
+    m_pendingMarks.clear();
+    m_marksSent = std::chrono::steady_clock::now();
+    m_mftWindow = std::make_unique<NtfsMftWindow>();
     if (m_nFsCode == 2 && pApp.m_pDosPartition) {
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;
         m_nLinkingMode = pApp.m_pDosPartition->m_nLinkingMode;
@@ -107,6 +112,7 @@ void QSavingFilesThread::run()
         }
     }
     m_folders.clear();
+    SendMarks(true);
 
     UncheckAllSelectedItems();
     emit SavingFinished(m_report);
@@ -196,11 +202,10 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
     emit SetProgressMsg2(tr("Folder") + QStringLiteral(": ") + QDir::toNativeSeparators(m_strCurrentFolder));
 
     bool complete = SaveFiles(children, parentDeleted);
-    tagListRowKey rowKey{folderId, key};
     const bool listed = pApp.m_hashListRowIds.contains(static_cast<unsigned long>(folderId));
     if (listed)
-        emit CheckUncheckListAfterSave(&rowKey, 1);
-    emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 1, code);
+        QueueMark(folderId, 1, code, true);
+    QueueMark(folderId, 1, code, false);
 
     bool stopped = false;
     for (tagNTDIR* child : children) {
@@ -221,8 +226,8 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
     // A folder loses its mark only when everything marked in it was saved.
     if (!Stopping() && complete) {
         if (listed)
-            emit CheckUncheckListAfterSave(&rowKey, 0);
-        emit CheckUncheckDirAfterSave(static_cast<unsigned long>(folderId), 0, code);
+            QueueMark(folderId, 0, code, true);
+        QueueMark(folderId, 0, code, false);
         if (pApp.m_nMarkedFolders)
             --pApp.m_nMarkedFolders;
     }
@@ -388,11 +393,29 @@ void QSavingFilesThread::UncheckSaved(tagNTDIR* entry)
     entry->bTreeCheck = entry->bTypeCheck = entry->bListCheck = kUnchecked;
     entry->bSpecificMatch = 0;
     if (entry->bEntryFlags >= 64)
-        emit CheckUncheckDirAfterSave(static_cast<unsigned long>(entry->qwEntryId), 0, entry->bFileSystem);
-    if (pApp.m_hashListRowIds.contains(static_cast<unsigned long>(entry->qwEntryId))) {
-        tagListRowKey key{entry->qwEntryId, nullptr};
-        emit CheckUncheckListAfterSave(&key, 0);
-    }
+        QueueMark(entry->qwEntryId, 0, entry->bFileSystem, false);
+    if (pApp.m_hashListRowIds.contains(static_cast<unsigned long>(entry->qwEntryId)))
+        QueueMark(entry->qwEntryId, 0, entry->bFileSystem, true);
+}
+
+void QSavingFilesThread::QueueMark(uint64_t id, int state, BYTE code, bool row)
+{
+    m_pendingMarks.push_back(SavedMark{id, state, code, row});
+    SendMarks(false);
+}
+
+void QSavingFilesThread::SendMarks(bool now)
+{
+    // Often enough for the window's boxes and status line to follow the save.
+    constexpr auto kEvery = std::chrono::milliseconds(100);
+    if (m_pendingMarks.empty())
+        return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - m_marksSent < kEvery)
+        return;
+    emit MarksAfterSave(&m_pendingMarks);
+    m_pendingMarks.clear();
+    m_marksSent = time;
 }
 
 void QSavingFilesThread::UncheckAllSelectedItems()

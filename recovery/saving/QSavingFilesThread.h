@@ -12,8 +12,10 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,17 +24,21 @@ struct tagNTDIR;
 class CDosPartition;
 class FatClusterReader;
 class MacForkReader;
+struct NtfsMftWindow;
 class QAPFS;
 struct ApfsAttributeSet;
 
 typedef unsigned char BYTE;
 
-// The argument of CheckUncheckListAfterSave: the id of a row of the right
-// tree (whole, 64 bits) and the key pointer of the request.
-struct tagListRowKey
+// A mark the save changed that the window shows: a folder's box in the tree
+// (`code` its file system) or a row's of the list beside it (ids whole, 64
+// bits); `state` 1 while the folder is being saved, 0 once all of it was.
+struct SavedMark
 {
     uint64_t id;
-    void* pointer;
+    int state;
+    BYTE code;
+    bool row;
 };
 
 // What one save did, for the closing message.
@@ -106,8 +112,9 @@ signals:
     void StepPrgTemp();
     void SetProgressTemp(unsigned long range);
     void ShowHideProgressTemp(bool show);
-    void CheckUncheckListAfterSave(void* key, int state);
-    void CheckUncheckDirAfterSave(unsigned long id, int state, BYTE code);
+    // The marks changed since the last of these, in order. The thread waits
+    // until the window has taken them (it reads the marked totals meanwhile).
+    void MarksAfterSave(const std::vector<SavedMark>* marks);
     // Blocking questions. The name-clash question gets the folder's
     // descriptor so that a typed name is tested where it will be created.
     void FileExistAction(QString* newName, QString name, int folderDescriptor);
@@ -233,6 +240,10 @@ private:
     // OpenTarget gives it.
     bool SaveLink(const tagNTDIR* entry, const QString& name, const QByteArray& path);
     void UncheckSaved(tagNTDIR* entry);
+    // Marks for the window are sent together, now and then rather than at
+    // every folder, so that the save does not wait on the window each time.
+    void QueueMark(uint64_t id, int state, BYTE code, bool row);
+    void SendMarks(bool now);
     void UncheckAllSelectedItems();
     bool Marked(const tagNTDIR* entry, bool folder) const;
 
@@ -246,4 +257,7 @@ private:
     SourceWatch m_sourceWatch;
     QString m_strLastTarget;    // the name the file in hand was created under
     bool m_bTargetCut = false;  // the file in hand was cut short: it must not stay under its name
+    std::vector<SavedMark> m_pendingMarks;
+    std::unique_ptr<NtfsMftWindow> m_mftWindow;   // the MFT sectors the NTFS saver read last, for this run
+    std::chrono::steady_clock::time_point m_marksSent;
 };

@@ -38,7 +38,7 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     if (fd < 0)
         return false;
 
-    NtfsDataReader reader(*engine, *entry, SavingEntries::Size(*entry));
+    NtfsDataReader reader(*engine, *entry, SavingEntries::Size(*entry), false, m_mftWindow.get());
     emit ShowHideProgressTemp(true);
     emit SetProgressTemp(static_cast<unsigned long>(reader.ProgressUnits()));
     const unsigned long long stepBytes = reader.ProgressUnitBytes();

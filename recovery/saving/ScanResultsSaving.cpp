@@ -19,14 +19,17 @@
 #include "recovery/widgets/ResultViews.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVector>
 
 using namespace SavingEntries;
 
@@ -77,10 +80,8 @@ void ScanResults::ConnectSavingSignals()
     connect(&m_savingRelay, &SavingProgressRelay::TempBarShown, this, &ScanResults::onSavingShowHideProgressTemp,
             Qt::QueuedConnection);
     connect(t, &QSavingFilesThread::SavingFinished, this, &ScanResults::OnSavingFinished);
-    // The thread waits for these: it passes pointers the slots write through.
-    connect(t, &QSavingFilesThread::CheckUncheckListAfterSave, this, &ScanResults::onCheckUNCHECKEDListAfterSave,
-            Qt::BlockingQueuedConnection);
-    connect(t, &QSavingFilesThread::CheckUncheckDirAfterSave, this, &ScanResults::onCheckUNCHECKEDDirAfterSave,
+    // The thread waits for these: it passes pointers the slots read or write through.
+    connect(t, &QSavingFilesThread::MarksAfterSave, this, &ScanResults::OnMarksAfterSave,
             Qt::BlockingQueuedConnection);
     connect(t, &QSavingFilesThread::FileExistAction, this, &ScanResults::onFileExistAction,
             Qt::BlockingQueuedConnection);
@@ -442,19 +443,38 @@ void ScanResults::onSavingShowHideProgressTemp(bool show)
         m_dlgSavingProgress->prgBarTemp->setVisible(show);
 }
 
-void ScanResults::onCheckUNCHECKEDListAfterSave(void* key, int state)
+void ScanResults::OnMarksAfterSave(const std::vector<SavedMark>* marks)
 {
-    const auto* row = static_cast<const tagListRowKey*>(key);
-    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
-        if ((*it)->text(2).toULongLong() != row->id)
+    // Each tree is walked once for all the marks, not once per mark.
+    QHash<qulonglong, Qt::CheckState> folders;
+    QHash<qulonglong, QVector<int>> rows;
+    for (const SavedMark& mark : *marks) {
+        Qt::CheckState shown = Qt::Unchecked;
+        if (mark.row)
+            rows[mark.id].append(mark.state);
+        else if (FolderMarkAfterSave(static_cast<unsigned long>(mark.id), mark.state, mark.code, &shown))
+            folders.insert(mark.id, shown);
+    }
+    ShowFolderMarks(folders);
+    for (QTreeWidgetItemIterator it(m_treeRight); *it && !rows.isEmpty(); ++it) {
+        const auto row = rows.constFind((*it)->text(2).toULongLong());
+        if (row == rows.constEnd())
             continue;
-        if ((*it)->checkState(0) != Qt::Unchecked)
-            (*it)->setCheckState(0, state ? Qt::PartiallyChecked : Qt::Unchecked);
-        break;
+        for (const int state : *row)
+            if ((*it)->checkState(0) != Qt::Unchecked)
+                (*it)->setCheckState(0, state ? Qt::PartiallyChecked : Qt::Unchecked);
+        rows.erase(row);
     }
 }
 
 void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE code)
+{
+    Qt::CheckState shown = Qt::Unchecked;
+    if (FolderMarkAfterSave(id, state, code, &shown))
+        ShowFolderMarks({{id, shown}});
+}
+
+bool ScanResults::FolderMarkAfterSave(unsigned long id, int state, BYTE code, Qt::CheckState* shown)
 {
     const int list = pApp.m_nActiveParentHash;
     // The thread lowers the marked totals as it saves; rewriting the status
@@ -463,6 +483,7 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE
     const unsigned long long calls = s_nDirAfterSaveCalls++;
     if ((list == 1 && calls % 16 == 0) || (list == 2 && calls % 2 == 0) || (list == 3 && calls % 5 == 0))
         SetStatusMsg(false);
+    bool changed = false;
     for (tagNTDIR* e : MultiValues(pApp.m_hashNTDirById, id)) {
         if (!e || e->qwEntryId != id || !(e->bAttributes & 0xD0))
             continue;
@@ -473,23 +494,34 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE
         uint8_t* mark = CheckByte(*e, list);
         if (!mark)
             continue;
-        Qt::CheckState shown;
         if (state == 0 && (*mark == kChecked || *mark == kPartlyChecked)) {
             *mark = kUnchecked;
-            shown = Qt::Unchecked;
+            *shown = Qt::Unchecked;
         } else if (state != 0 && *mark == kChecked) {
             *mark = kPartlyChecked;
-            shown = Qt::PartiallyChecked;
+            *shown = Qt::PartiallyChecked;
         } else {
             continue;
         }
-        for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it) {
-            if ((*it)->text(1).toULongLong() == id) {
-                (*it)->setCheckState(0, shown);
-                (*it)->setText(5, shown == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
-                break;
-            }
-        }
+        changed = true;
+    }
+    return changed;
+}
+
+void ScanResults::ShowFolderMarks(const QHash<qulonglong, Qt::CheckState>& shown)
+{
+    if (shown.isEmpty())
+        return;
+    // The first item of each id shows its state.
+    QSet<qulonglong> done;
+    for (QTreeWidgetItemIterator it(m_treeLeft); *it && done.size() < shown.size(); ++it) {
+        const qulonglong id = (*it)->text(1).toULongLong();
+        const auto state = shown.constFind(id);
+        if (state == shown.constEnd() || done.contains(id))
+            continue;
+        done.insert(id);
+        (*it)->setCheckState(0, *state);
+        (*it)->setText(5, *state == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
     }
 }
 

@@ -44,6 +44,19 @@ struct tagExtensionRef
     uint32_t dwRecord;
 };
 
+// Consecutive sectors of the MFT a walk over many found entries keeps, so
+// that the records of a folder's files, which mostly lie side by side, come
+// from one read. Owned by the walk (the saving thread), never shared.
+struct NtfsMftWindow
+{
+    std::vector<unsigned char> bytes;
+    long long first = -1;               // volume sector of bytes[0]; -1: empty
+    unsigned long sectors = 0;
+    bool unreadable = false;            // those sectors failed as one read
+    const tagNTRun* runTable = nullptr; // the MFT runs it was read through
+    long long volumeStart = 0;
+};
+
 // NTFS engine: finds files and folders on an NTFS volume of a device or disk
 // image from its MFT (quick scan) or from FILE records found anywhere on the
 // volume (deep scan), and serves the saver and the preview with the run
@@ -143,7 +156,9 @@ public:
     void NTFSRunningPreview(void* entry, QString name, long long unused);
 
     // File data for the saver and the preview.
-    void* GetClusterList(void* entry, unsigned long* runBytes, unsigned long* clusters, unsigned char* residentData);
+    // `window`, when given, serves the entry's record (see ReadEntryRecord).
+    void* GetClusterList(void* entry, unsigned long* runBytes, unsigned long* clusters, unsigned char* residentData,
+                         NtfsMftWindow* window = nullptr);
     void* GetClusterListPreview(void* entry, unsigned long* runBytes, unsigned long* clusters,
                                 unsigned char* residentData);
     bool GetClusterBuffer(void* entry, long long bytes, unsigned long* outLength, unsigned long* clusters,
@@ -275,8 +290,11 @@ public:
     // runs being built) into `buffer` (UnitBytes()); the record starts at the
     // returned offset. False when it lies in no run or could not be read.
     bool ReadMftRecord(unsigned long record, unsigned char* buffer, unsigned int* offset, bool fromBuildBuffer);
-    // Reads the record of a found entry (searched rows or MFT runs).
-    bool ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, unsigned int* offset);
+    // Reads the record of a found entry (searched rows or MFT runs); with a
+    // window, a record in the MFT's runs is taken from the window, which is
+    // read again around it when it does not hold it.
+    bool ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, unsigned int* offset,
+                         NtfsMftWindow* window = nullptr);
     // Next entry id, stepping over the fixed ids of the result tree.
     unsigned long long NextFreeId();
     // Reads FILE record `record` through the MFT runs when they are held,
@@ -293,6 +311,8 @@ public:
     // Reads sectors from the device or the image; a failed read counts as a
     // bad read and leaves zeros.
     bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);
+    // The same; the bytes the read gave: all of them, or 0 when it failed.
+    size_t ReadVolumeBytes(long long sector, unsigned long count, unsigned char* buffer);
     // Reads a window of the MFT: when it cannot be read whole, sector by
     // sector, and the records that touch a sector that still fails are noted
     // in `unreadableRecords`. `firstRecordPos` is the byte of the window
@@ -349,7 +369,10 @@ private:
     // Run table of an entry, decoded into `table`; false when the record is unusable.
     bool DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned long* count, bool* resident,
                          unsigned long* residentPos, unsigned char* residentData, unsigned long long* sectors,
-                         bool preview);
+                         bool preview, NtfsMftWindow* window = nullptr);
+    // The sectors of a record (UnitSectors() from `first`, in MFT order)
+    // from the window, refilled when it does not hold them all.
+    bool ReadThroughWindow(unsigned long long first, NtfsMftWindow& window, unsigned char* buffer);
     void WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap);
     bool LoadVolumeBitmap(std::vector<uint8_t>& bitmap);
     void ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo);

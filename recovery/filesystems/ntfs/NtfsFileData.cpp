@@ -15,7 +15,7 @@
 
 bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned long* count, bool* resident,
                                 unsigned long* residentPos, unsigned char* residentData, unsigned long long* sectors,
-                                bool preview)
+                                bool preview, NtfsMftWindow* window)
 {
     *count = 0;
     *resident = false;
@@ -23,7 +23,7 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
     QMutexLocker locker(&m_recordLock);
     std::vector<unsigned char> unit(UnitBytes());
     unsigned int offset = 0;
-    if (!ReadEntryRecord(*entry, unit.data(), &offset))
+    if (!ReadEntryRecord(*entry, unit.data(), &offset, window))
         return false;
     unsigned char* rec = unit.data() + offset;
     if (!NtfsRecord::IsFileRecord(rec))
@@ -95,7 +95,7 @@ bool NTFileSys::DataPlaced(tagNTDIR& entry)
 }
 
 void* NTFileSys::GetClusterList(void* entryPtr, unsigned long* runBytes, unsigned long* clusters,
-                                unsigned char* residentData)
+                                unsigned char* residentData, NtfsMftWindow* window)
 {
     auto* entry = static_cast<tagNTDIR*>(entryPtr);
     if (!entry || !runBytes || !clusters)
@@ -105,7 +105,7 @@ void* NTFileSys::GetClusterList(void* entryPtr, unsigned long* runBytes, unsigne
     bool resident = false;
     unsigned long residentPos = 0;
     unsigned long long sectors = 0;
-    if (!DecodeEntryRuns(entry, table.get(), &count, &resident, &residentPos, residentData, &sectors, false))
+    if (!DecodeEntryRuns(entry, table.get(), &count, &resident, &residentPos, residentData, &sectors, false, window))
         return nullptr;
     if (resident) {
         *runBytes = residentPos;

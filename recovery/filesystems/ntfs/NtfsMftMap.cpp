@@ -157,7 +157,8 @@ bool NTFileSys::ReadMftRecord(unsigned long record, unsigned char* buffer, unsig
     return true;
 }
 
-bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, unsigned int* offset)
+bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, unsigned int* offset,
+                                NtfsMftWindow* window)
 {
     if (m_pSearchedMftTable) {
         const auto offsetBytes = static_cast<unsigned int>(entry.bRecordSlot) * m_nRecordBytes;
@@ -166,7 +167,64 @@ bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, un
         *offset = offsetBytes;
         return ReadVolume(m_nRecordShift + static_cast<long long>(entry.qwStartLocation), UnitSectors(), buffer);
     }
-    return ReadMftRecord(static_cast<unsigned long>(entry.qwEntryId), buffer, offset, false);
+    const auto record = static_cast<unsigned long>(entry.qwEntryId);
+    if (!window || static_cast<long long>(record) > m_nVolumeSectors)
+        return ReadMftRecord(record, buffer, offset, false);
+    const unsigned long long bytes = static_cast<unsigned long long>(record) * m_nRecordBytes;
+    *offset = static_cast<unsigned int>(bytes % SectorBytes());
+    // A window that cannot be read is no answer: the record is read as before.
+    return ReadThroughWindow(bytes / SectorBytes(), *window, buffer)
+           || ReadMftRecord(record, buffer, offset, false);
+}
+
+bool NTFileSys::ReadThroughWindow(unsigned long long first, NtfsMftWindow& window, unsigned char* buffer)
+{
+    // 256 KiB: a folder's worth of records in one read, little read in vain.
+    constexpr unsigned long kWindowBytes = 256u << 10;
+    const unsigned int sectorBytes = SectorBytes();
+    if (window.runTable != m_pMftRunTable || window.volumeStart != m_nVolumeStart) {
+        // Another volume, or the same one read again: nothing kept holds.
+        window = NtfsMftWindow();
+        window.runTable = m_pMftRunTable;
+        window.volumeStart = m_nVolumeStart;
+    }
+    const long long start = MftSectorOf(first, false);
+    if (start <= 0)
+        return false;
+    bool held = window.first >= 0;
+    for (unsigned int k = 0; k < UnitSectors() && held; ++k) {
+        const long long sector = MftSectorOf(first + k, false);
+        held = sector >= window.first && sector < window.first + static_cast<long long>(window.sectors);
+    }
+    if (!held) {
+        // The MFT sectors from this record on that follow each other on the
+        // volume, within the window's size.
+        const unsigned long most = std::max<unsigned long>(kWindowBytes / sectorBytes, UnitSectors());
+        unsigned long count = 1;
+        while (count < most && MftSectorOf(first + count, false) == start + static_cast<long long>(count))
+            ++count;
+        window.bytes.resize(static_cast<size_t>(count) * sectorBytes);
+        window.first = start;
+        // A read that stopped short holds what came before the sector that
+        // failed; a record from there on is read again from its own start.
+        const auto got = static_cast<unsigned long>(ReadVolumeBytes(start, count, window.bytes.data()) / sectorBytes);
+        window.unreadable = got == 0;
+        window.sectors = got == 0 ? count : got;
+        held = true;
+        for (unsigned int k = 0; k < UnitSectors() && !window.unreadable; ++k)
+            held = held && MftSectorOf(first + k, false) < window.first + static_cast<long long>(window.sectors);
+        if (!held)
+            return false;
+    }
+    // Records in sectors that failed together are read one by one, once each.
+    if (window.unreadable)
+        return false;
+    for (unsigned int k = 0; k < UnitSectors(); ++k) {
+        const long long sector = MftSectorOf(first + k, false);
+        std::memcpy(buffer + static_cast<size_t>(k) * sectorBytes,
+                    window.bytes.data() + static_cast<size_t>(sector - window.first) * sectorBytes, sectorBytes);
+    }
+    return true;
 }
 
 bool NTFileSys::ReadRecordByNumber(unsigned long record, unsigned char* buffer, unsigned int* offset)

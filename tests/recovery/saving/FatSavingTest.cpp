@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -284,6 +286,49 @@ TEST_P(FatSavingSmall, EntriesWithoutASaverOrWithUnreadableDataAreReported)
     EXPECT_EQ(hfs->bTreeCheck, 2);
     EXPECT_GT(report.unreadableSectors, 0u);
     EXPECT_GT(report.saved, 3u);
+}
+
+// The marks the save takes off reach the window together, now and then, not
+// one folder at a time: the thread waits on the window once per bundle. Every
+// folder saved whole is in them, marked as being saved before it is unmarked.
+TEST_P(FatSavingSmall, MarksReachTheWindowInBundlesAndInOrder)
+{
+    MarkAll();
+    QList<SavedMark> marks;
+    int bundles = 0;
+    SavingRun run;
+    QObject::connect(&run.thread, &QSavingFilesThread::MarksAfterSave, &run.thread,
+                     [&](const std::vector<SavedMark>* sent) {
+                         ++bundles;
+                         marks.append(QList<SavedMark>(sent->begin(), sent->end()));
+                     },
+                     Qt::DirectConnection);
+    QElapsedTimer timer;
+    timer.start();
+    const SavingReport report = run.Run(destination.path(), false);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(report.failed, 0u);
+
+    QSet<uint64_t> savedFolders{pApp.m_pNTDirHead->qwEntryId};
+    for (const FoundItem& item : found)
+        if (item.folder && QFileInfo(Saved(item.path)).isDir())
+            savedFolders.insert(item.record->qwEntryId);
+    ASSERT_GE(savedFolders.size(), 3);
+    QSet<uint64_t> beingSaved, done;
+    for (const SavedMark& mark : marks) {
+        if (mark.row || !savedFolders.contains(mark.id))
+            continue;
+        if (mark.state == 1) {
+            EXPECT_FALSE(done.contains(mark.id));
+            beingSaved.insert(mark.id);
+        } else {
+            EXPECT_TRUE(beingSaved.contains(mark.id)) << "unmarked before it was being saved";
+            done.insert(mark.id);
+        }
+    }
+    EXPECT_EQ(done, savedFolders);
+    // A bundle at most every tenth of a second, and the last one at the end.
+    EXPECT_LE(bundles, 1 + static_cast<int>(elapsed / 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FatSaving, ::testing::Values("fat12.img", "fat16.img", "fat32.img"),

@@ -1,6 +1,7 @@
 #include "NtfsScanHarness.h"
 #include "SavingHarness.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <ctime>
@@ -279,6 +281,50 @@ TEST_F(NtfsSaving, AFileWhoseRecordCannotBeReadIsNotCountedAsSaved)
     if (empty) {
         EXPECT_TRUE(QFileInfo(Saved(empty->path)).isFile());
         EXPECT_EQ(QFileInfo(Saved(empty->path)).size(), 0);
+    }
+}
+
+// One unreadable sector in the middle of the MFT, under the record of a live
+// file: the records are read many at a time, and that read stops short at the
+// sector; the file of that record alone fails and keeps its mark, the files of
+// the records before and after it are saved whole.
+TEST_F(NtfsSaving, ARecordInAnUnreadableSectorFailsAloneAndTheRecordsAroundItAreSaved)
+{
+    Start(QStringLiteral("ntfs512.img"), false);
+    QTemporaryDir tsk;
+    const QMap<QString, QByteArray> reference = RecoveredByTsk(image, tsk.path());
+    QList<const NtfsItem*> live;
+    for (const NtfsItem& item : found)
+        if (!item.folder && !item.deleted && item.size > 0 && reference.contains(item.path))
+            live << &item;
+    ASSERT_GE(live.size(), 5);
+    std::sort(live.begin(), live.end(),
+              [](const NtfsItem* a, const NtfsItem* b) { return a->record->qwEntryId < b->record->qwEntryId; });
+    const NtfsItem* victim = live[live.size() / 2];
+    // The first sector of its record, in the MFT's first run; the record
+    // there names its own number.
+    const long long sector = harness.engine.m_nMftSector
+                             + static_cast<long long>(victim->record->qwEntryId * harness.engine.m_nRecordBytes / 512);
+    QFile source(image);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(source.seek(sector * 512));
+    const QByteArray head = source.read(48);
+    ASSERT_TRUE(head.startsWith("FILE"));
+    ASSERT_EQ(qFromLittleEndian<quint32>(head.constData() + 44), victim->record->qwEntryId);
+
+    MarkAll();
+    SetUnreadableSectors(pApp.m_strSourcePath, {sector});
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    SetUnreadableSectors(pApp.m_strSourcePath, {});
+
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(victim->record->bTreeCheck, 2) << "a file not saved keeps its mark";
+    for (const NtfsItem* item : live) {
+        if (item == victim)
+            continue;
+        EXPECT_TRUE(FileBytes(Saved(item->path)) == reference[item->path]) << item->path.toStdString();
+        EXPECT_NE(item->record->bTreeCheck, 2) << item->path.toStdString();
     }
 }
 

@@ -1,0 +1,120 @@
+#include "SaveBench.h"
+
+#include "BenchMain.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+SavingReport SaveInto(const QString& destination)
+{
+    QSavingFilesThread thread;
+    thread.InitialSettings(pApp.m_pCurrentDrive, destination, true, nullptr, pApp.m_pNTDirHead, 0);
+    thread.wait();
+    return thread.LastReport();
+}
+
+void MarkEverything()
+{
+    unsigned long long files = 0, folders = 0, bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (r->bAttributes & 0x10) {
+            ++folders;
+        } else {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedFolders = folders;
+    pApp.m_nMarkedBytes = bytes;
+}
+
+void TimeSavesThroughWindow(benchmark::State& state, ScanResults* window, const char* folder)
+{
+    window->show();
+    window->RecoverButton->setEnabled(true);
+    pApp.m_bThreadBusy = 0;
+    QString destinationPath;
+    // Waits as the program's own event loop does: asleep until something
+    // arrives, not turning over in a loop of its own beside the saving thread.
+    QEventLoop waiting;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+            QSavingMainWindow::SetChooser([&destinationPath](QWidget*, const QString&) { return destinationPath; });
+            dialog->BrowseButton->click();
+            dialog->StartRecoveryButton->click();
+        } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
+            message->accept();
+            waiting.quit();
+        }
+    });
+    person.start(5);
+    std::optional<QTemporaryDir> destination;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every run saves everything: the marks the last one took off come back.
+        MarkEverything();
+        destination.reset();
+        destination.emplace(QString::fromUtf8(folder) + QStringLiteral("/save-XXXXXX"));
+        destinationPath = destination->path();
+        state.ResumeTiming();
+        window->RecoverButton->click();
+        waiting.exec();
+        window->m_threadSaving.wait();
+    }
+    destination.reset();
+    person.stop();
+    QSavingMainWindow::SetChooser(nullptr);
+    window->hide();
+}
+
+void EmptyFolder(const QString& path)
+{
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+}
+
+namespace {
+
+bool Made(benchmark::State& state, bool (*makeImage)())
+{
+    if (makeImage())
+        return true;
+    state.SkipWithError("the benchmark image could not be made");
+    return false;
+}
+
+}  // namespace
+
+void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder)
+{
+    if (!Made(state, makeImage))
+        return;
+    EmptyFolder(folder);
+    TimeOwnProcess(state, QStringLiteral("save"), [folder] { EmptyFolder(folder); });
+}
+
+void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder)
+{
+    if (!Made(state, makeImage))
+        return;
+    EmptyFolder(folder);
+    TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), image, folder},
+             [folder] { EmptyFolder(folder); });
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "recovery/saving/QSavingFilesThread.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+class ScanResults;
+
+// What the save benchmarks share, whatever the file system: the saving
+// thread on its own, the results window's Recover command as a person goes
+// through it, and the sleuth kit's tsk_recover -a beside them.
+
+// Saves everything the scan found (the whole tree) into `destination`
+// through the saving thread alone.
+SavingReport SaveInto(const QString& destination);
+
+// Marks every found entry as the check box of the root folder does.
+void MarkEverything();
+
+// Recover in `window`, the destination dialog answered with a fresh folder
+// below `folder` and Start, and the closing message taken as the end: what a
+// person waits for, dialogs and progress included. The saved files of a run
+// are removed outside the timed part.
+void TimeSavesThroughWindow(benchmark::State& state, ScanResults* window, const char* folder);
+
+// Empties (or makes) the folder the whole-process saves write into.
+void EmptyFolder(const QString& path);
+
+// This program started again for its registered work "save" (scan and save
+// into `folder`, emptied between runs), timed as a whole process over the
+// image `makeImage` prepares.
+void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder);
+
+// tsk_recover -a of `image` into `folder`, emptied between runs, as a whole
+// process, over the image `makeImage` prepares.
+void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder);
