@@ -6,7 +6,7 @@ class ScanInfoReader;
 class ScanInfoWriter;
 struct tagScanInfoHeader;
 
-// The HFS+ catalog that a FAT or exFAT deep scan met and the HFS+ engine
+// The HFS+ catalog that a FAT, exFAT or NTFS deep scan met and the HFS+ engine
 // recovered, kept in that engine's scan-information file so that a reloaded
 // scan reads the recovered files as the scan did.
 

@@ -2,8 +2,10 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/HfsFragmentRecovery.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
+#include "recovery/scaninfo/ScanInfoForeignCatalog.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ScanInfoWriter.h"
 
@@ -42,10 +44,11 @@ bool ThreadForSavingScanInfo::SaveScanInformationNT()
     PutField64(header, 163, static_cast<quint64>(engine->m_nVolumeEnd));
     PutField64(header, 171, static_cast<quint64>(engine->m_nVolumeSectors));
     PutField16(header, 205, engine->m_nSectorsPerCluster);
-    PutField16(header, 211, static_cast<quint16>(engine->m_nHfsBlockSectors));
     PutField16(header, 267, engine->m_wHfsNodeSize);
+    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHfsBlockSectors));
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
+    WriteForeignCatalog(writer);
     if (searched != 0)
         writer.Write(engine->m_pSearchedMftTable, searched * kRecord24Bytes);
     else
@@ -60,8 +63,8 @@ bool ThreadForSavingScanInfo::RestoreNtfs(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
-    // The NTFS engine keeps no deep-scan records of HFS+ catalogs: such
-    // blocks of a file are passed over.
+    if (!RestoreForeignCatalog(reader, ForeignVolumeOf(*engine, engine->m_nVolumeStart, engine->m_nVolumeSectors)))
+        return false;
     engine->m_nMftRunCount = 0;
     engine->m_nMftRunTableSize = 0;
     engine->m_nSearchedMftCount = 0;

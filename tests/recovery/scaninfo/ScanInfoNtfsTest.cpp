@@ -1,15 +1,21 @@
 #include "ScanInfoTestSupport.h"
+#include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
 #include "tests/recovery/filesystems/ntfs/NtfsScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -66,5 +72,58 @@ TEST_P(NtfsScanInfo, SavedScanReloadsIntoTheSameEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, NtfsScanInfo, ::testing::Values("ntfs512.img", "ntfs512c1k.img"));
+
+// An NTFS deep scan that met the catalog of a former HFS+ volume, saved and
+// loaded again by engines made afresh: the new HFS+ engine stands for the
+// former volume and reads the recovered files as the scan did.
+TEST(NtfsScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
+{
+    pApp.m_nEdition = 16;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString image = dir.filePath(QStringLiteral("ntfs-over-hfs.img"));
+    ASSERT_TRUE(WriteFormerHfsVolume(NtfsImage(QStringLiteral("ntfs512.img")), image));
+    NtfsScanHarness harness;
+    harness.Scan(image, true);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 4;
+    std::unique_ptr<MacFileSys> scanned(pApp.m_pMacFileSys);
+    std::unique_ptr<NTFileSys> reloaded;
+    std::unique_ptr<MacFileSys> reloadedMac;
+    struct Release
+    {
+        ~Release()
+        {
+            pApp.m_pNTFileSys = nullptr;
+            pApp.m_pMacFileSys = nullptr;
+            pApp.m_pCurrentDrive = nullptr;
+            pApp.m_bScanInfoLoaded = 0;
+            pApp.m_bScanInfoSaved = 0;
+        }
+    } release;
+    pApp.m_pNTFileSys = &harness.engine;
+    ASSERT_NE(scanned, nullptr);
+    ExpectFormerHfsFiles(FoundItems(Ntfs::kRootId));
+
+    const QString file = ScratchPath(QStringLiteral("ntfs-over-hfs.scan"));
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), true, 3));
+    thread.wait();
+    EXPECT_EQ(thread.WriterCode(), ScanInfoFormat::kEngineNtfs);
+    ASSERT_EQ(pApp.m_bScanInfoSaved, 1);
+    EXPECT_EQ(DecodeWithPython(file).value("trailing").toInt(), 0) << "a node or list ran past the end";
+
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    pApp.m_pNTFileSys = nullptr;
+    pApp.m_pMacFileSys = nullptr;
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    reloaded.reset(pApp.m_pNTFileSys);
+    reloadedMac.reset(pApp.m_pMacFileSys);
+    ASSERT_NE(reloaded, nullptr);
+    ExpectFormerHfsFiles(FoundItems(Ntfs::kRootId));
+    harness.Window()->CleanList();
+}
 
 }  // namespace

@@ -45,6 +45,7 @@ public:
     QByteArray Read(const NtfsItem& item);
     // The first bytes of a found file as the preview gets them (GetClusterBuffer).
     QByteArray Preview(const NtfsItem& item, long long bytes);
+    ScanResults* Window() const { return m_results.get(); }
 
     NTFileSys engine;
     tagDriveInfo* drive = nullptr;
