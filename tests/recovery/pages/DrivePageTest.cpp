@@ -370,7 +370,7 @@ TEST_F(DrivePage, LoopDevicesShowTheTilesOfTheirImages)
         }
         return shown;
     };
-    const QStringList asImages = tiles();
+    QStringList asImages = tiles();
     ASSERT_GT(asImages.size(), 5);
 
     TestLoopDisks loops;
@@ -379,7 +379,11 @@ TEST_F(DrivePage, LoopDevicesShowTheTilesOfTheirImages)
             GTEST_SKIP() << "this machine lets no loop device be made";
     }
     BuildDriveList();
-    const QStringList asLoopDevices = tiles();
+    // The tiles follow the devices' numbers, which depend on the loop devices
+    // the machine already has: the same tiles, in whatever order.
+    QStringList asLoopDevices = tiles();
+    asLoopDevices.sort();
+    asImages.sort();
     EXPECT_EQ(asLoopDevices, asImages) << asLoopDevices.join(QLatin1Char('\n')).toStdString() << "\n--\n"
                                        << asImages.join(QLatin1Char('\n')).toStdString();
 }

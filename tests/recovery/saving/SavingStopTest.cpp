@@ -216,6 +216,21 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     while (!halfway && timer.elapsed() < 60000)
         QTest::qWait(10);
     ASSERT_TRUE(halfway);
+    // The thread tells the window of its start by a queued signal: a small
+    // volume can reach the hold before the window has read it.
+    struct Release
+    {
+        QSemaphore& held;
+        bool done = false;
+        ~Release()
+        {
+            if (!done)
+                held.release();
+        }
+    } release{held};
+    timer.restart();
+    while (!w->m_dlgSavingProgress && timer.elapsed() < 5000)
+        QTest::qWait(10);
     QSavingProgress* progress = w->m_dlgSavingProgress;
     ASSERT_TRUE(progress);
     ClosingLook closing;
@@ -237,6 +252,7 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     EXPECT_TRUE(progress->prgBarTemp->isVisible());
     EXPECT_EQ(progress->prgBarMain->value(), mainAtHold);
     EXPECT_EQ(progress->prgBarMain->maximum(), static_cast<int>(files) * steps);
+    release.done = true;
     held.release();
 
     timer.restart();
