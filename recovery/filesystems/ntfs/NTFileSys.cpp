@@ -238,13 +238,6 @@ bool NTFileSys::ReadVolume(long long sector, unsigned long count, unsigned char*
     return false;
 }
 
-size_t NTFileSys::ReadVolumeBytes(long long sector, unsigned long count, unsigned char* buffer)
-{
-    // A short read is asked again for the rest; what stays unread fails the
-    // whole read, so the caller reads the records around it one by one.
-    return ReadVolume(sector, count, buffer) ? static_cast<size_t>(count) * SectorBytes() : 0;
-}
-
 void NTFileSys::SetPhase(const QString& text, unsigned int code)
 {
     pApp.m_strPhaseText = text;

@@ -311,8 +311,6 @@ public:
     // Reads sectors from the device or the image; a failed read counts as a
     // bad read and leaves zeros.
     bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);
-    // The same; the bytes the read gave: all of them, or 0 when it failed.
-    size_t ReadVolumeBytes(long long sector, unsigned long count, unsigned char* buffer);
     // Reads a window of the MFT: when it cannot be read whole, sector by
     // sector, and the records that touch a sector that still fails are noted
     // in `unreadableRecords`. `firstRecordPos` is the byte of the window

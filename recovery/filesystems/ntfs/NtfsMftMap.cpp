@@ -205,11 +205,11 @@ bool NTFileSys::ReadThroughWindow(unsigned long long first, NtfsMftWindow& windo
             ++count;
         window.bytes.resize(static_cast<size_t>(count) * sectorBytes);
         window.first = start;
-        // A read that stopped short holds what came before the sector that
-        // failed; a record from there on is read again from its own start.
-        const auto got = static_cast<unsigned long>(ReadVolumeBytes(start, count, window.bytes.data()) / sectorBytes);
-        window.unreadable = got == 0;
-        window.sectors = got == 0 ? count : got;
+        window.sectors = count;
+        // A short read is asked again for the rest; a sector that stays
+        // unreadable fails the whole window, and its records are read alone.
+        window.unreadable = !ReadVolume(start, count, window.bytes.data());
+        // A record whose sectors do not follow each other is read on its own.
         held = true;
         for (unsigned int k = 0; k < UnitSectors() && !window.unreadable; ++k)
             held = held && MftSectorOf(first + k, false) < window.first + static_cast<long long>(window.sectors);
