@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -27,6 +28,17 @@ constexpr int kEntryBytes = 128;
 bool Is(const unsigned char* type, const unsigned char* guid, size_t bytes)
 {
     return memcmp(type, guid, bytes) == 0;
+}
+
+// Whether the first sectors of a listed volume can be read to tell its file
+// system: a damaged entry can start past the disk, or so far that the byte
+// offset of the read does not fit. Such a volume is dropped when the list is
+// converted; reading there would find nothing.
+bool StartReadable(const tagDriveInfo* disk, uint64_t start, unsigned int unit)
+{
+    if (start >= static_cast<uint64_t>(std::numeric_limits<long long>::max() / unit) - kHfsHeaderOffset)
+        return false;
+    return disk->llDiskSize <= 0 || start < static_cast<uint64_t>(disk->llDiskSize) / unit;
 }
 
 bool NamedBooter(const unsigned char* entry)
@@ -99,11 +111,13 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
         volume->bMapKind = 2;
 
         QVector<unsigned char> sector(static_cast<int>(unit), 0);
+        const bool readable = StartReadable(disk, volume->dwStartSector, unit);
         if (Is(entry, kHfsPlus, 8)) {
             // The volume header lies at byte 1024 of the volume, whatever
             // the disk's sector size.
-            _ReadDisk(disk->dwSectorMultiplier, path.data(),
-                      static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, sector.data(), unit);
+            if (readable)
+                _ReadDisk(disk->dwSectorMultiplier, path.data(),
+                          static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, sector.data(), unit);
             const unsigned char* header = sector.constData() + kHfsHeaderOffset % unit;
             volume->bFsKind = static_cast<uint8_t>(header[0] == 'H' && header[1] == 'X' ? FoundFsKind::Hfsx
                                                                                         : FoundFsKind::HfsPlus);
@@ -112,8 +126,9 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
             volume->bApfsEntry = 1;
         } else if (Is(entry, kBasicData, 8)) {
             volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
-            _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector),
-                      sector.data(), unit);
+            if (readable)
+                _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector),
+                          sector.data(), unit);
             const unsigned char* boot = sector.constData();
             if (memcmp(boot + 3, "EXFAT", 5) == 0) {
                 volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);

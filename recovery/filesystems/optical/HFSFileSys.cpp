@@ -258,10 +258,20 @@ void HFSFileSys::SearchForBrokenLeaf()
 {
     std::vector<unsigned char> node;
     // The header's node count is believed only as far as the catalogue's
-    // extents reach: a damaged count must not make billions of reads.
+    // extents reach on the disc: a damaged count or extent must not make
+    // billions of reads of sectors that are not there.
+    const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
+    const uint64_t discBlocks = drive && drive->llDiscSectors > 0 ? uint64_t(drive->llDiscSectors) * 4 : UINT64_MAX;
     uint64_t bytes = 0;
-    for (const Extent& e : m_catalog)
-        bytes += e.count * m_nBlockSize;
+    for (const Extent& e : m_catalog) {
+        const uint64_t first = BlockPosition(e.start);
+        const uint64_t extentBytes = e.count * m_nBlockSize;
+        if (first >= discBlocks)
+            break;
+        bytes += std::min(extentBytes, (discBlocks - first) * 512);
+        if (extentBytes / 512 > discBlocks - first)
+            break;
+    }
     const uint64_t inExtents = m_nNodeSize ? bytes / m_nNodeSize : 0;
     const uint64_t nodes = m_nTotalNodes ? std::min<uint64_t>(m_nTotalNodes, inExtents) : inExtents;
     for (uint64_t n = 1; n < nodes && !pApp.m_bStopProcess; ++n) {
