@@ -17,21 +17,25 @@ bool IsJpeg(const QByteArray& data)
            && static_cast<unsigned char>(data[2]) == 0xFF;
 }
 
-// One decoded line into the picture: RGB and grey as they come; CMYK as
-// Adobe writes it (inverted), multiplied out.
-void StoreJpegLine(const jpeg_decompress_struct& info, const JSAMPLE* line, QImage& picture, int y)
+// RGB and grey pictures are decoded straight into the picture's lines, in the
+// byte order of its 32-bit pixels with an opaque alpha: a per-pixel copy made
+// a damaged photo that claims a huge size (a few hundred bytes can) cost
+// seconds before anything showed.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE kPictureOrder = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE kPictureOrder = JCS_EXT_ARGB;
+#endif
+
+// One decoded CMYK line into the picture, as Adobe writes it (inverted),
+// multiplied out.
+void StoreCmykLine(const jpeg_decompress_struct& info, const JSAMPLE* line, QImage& picture, int y)
 {
     auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
     for (JDIMENSION x = 0; x < info.output_width; ++x) {
-        const JSAMPLE* p = line + x * static_cast<JDIMENSION>(info.output_components);
-        if (info.output_components == 1) {
-            out[x] = qRgb(p[0], p[0], p[0]);
-        } else if (info.output_components == 4) {
-            const int k = p[3];
-            out[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
-        } else {
-            out[x] = qRgb(p[0], p[1], p[2]);
-        }
+        const JSAMPLE* p = line + x * 4;
+        const int k = p[3];
+        out[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
     }
 }
 
@@ -50,12 +54,8 @@ bool DecodeJpegInto(const QByteArray& data, QImage& picture, QByteArray& lineBuf
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-        info.out_color_space = JCS_CMYK;
-    else if (info.jpeg_color_space == JCS_GRAYSCALE)
-        info.out_color_space = JCS_GRAYSCALE;
-    else
-        info.out_color_space = JCS_RGB;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : kPictureOrder;
     jpeg_calc_output_dimensions(&info);
     // Pictures beyond 2^28 pixels are not shown: the memory would not be there.
     if (info.output_width == 0 || info.output_height == 0
@@ -64,19 +64,21 @@ bool DecodeJpegInto(const QByteArray& data, QImage& picture, QByteArray& lineBuf
         return false;
     }
     picture = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
-    lineBuffer.resize(static_cast<int>(info.output_width) * 4);
+    if (cmyk)
+        lineBuffer.resize(static_cast<int>(info.output_width) * 4);
     if (picture.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     picture.fill(Qt::white);
     jpeg_start_decompress(&info);
-    auto* line = reinterpret_cast<JSAMPLE*>(lineBuffer.data());
     while (info.output_scanline < info.output_height) {
         const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW line = reinterpret_cast<JSAMPLE*>(cmyk ? lineBuffer.data() : reinterpret_cast<char*>(picture.scanLine(y)));
         if (jpeg_read_scanlines(&info, &line, 1) != 1)
             break;
-        StoreJpegLine(info, line, picture, y);
+        if (cmyk)
+            StoreCmykLine(info, line, picture, y);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
