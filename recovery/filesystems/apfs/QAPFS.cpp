@@ -104,7 +104,7 @@ void QAPFS::CleanUp()
     pApp.m_hashTreeItemById.clear();
     pApp.m_hashRootItemById.clear();
     pApp.m_mapNXSBCopies.clear();
-    FreeContentsInBackground(pApp.m_hashObjectMap, m_hashPrivateId, m_hashStreamOwner, m_hashParentIds,
+    FreeContentsInBackground(pApp.m_hashObjectMap, m_hashPrivateId, m_hashStreamOwner, m_hashNamesUnder,
                              m_hashWantedParents, m_hashInsertedFolders, m_listParentIds);
     if (m_nFd > 0)
         CloseDisk(m_nFd);
@@ -309,6 +309,7 @@ void QAPFS::SearchDirsAdvance()
 void QAPFS::RunDeepScan()
 {
     GetRawScanProcess();
+    ReserveRecordIndexes();
     ScanDataOnAPFSBlocks();
     if (m_pLeafNodeHead)
         APFSLeafCreateTree();

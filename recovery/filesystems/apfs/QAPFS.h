@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ApfsAttributeSet;
 class RawFileSys;
@@ -142,13 +143,17 @@ public:
     _FolderQueueNode* m_pFolderQueueTail = nullptr;
 
     // Record collection and tree building (multi-valued: newest first).
-    QHash<long long, _APFSTempList*> m_hashTempById;
+    // A record found by its object id is changed in place: each record has
+    // an id of its own, so no index by that id is needed while collecting.
     QHash<long long, _APFSTempList*> m_hashTempByOid;
+    // Records the T2/Apple-silicon engine adds of its own, by id.
+    QHash<long long, _APFSTempList*> m_hashTempById;
     QHash<long long, long long> m_hashPrivateId;
     QHash<long long, long long> m_hashStreamOwner;
     // The attributes saving keeps beside a file's bytes, by the file's object id.
     QHash<long long, ApfsAttributeSet*> m_hashAttributesByOid;
-    QHash<long long, long long> m_hashParentIds;
+    // How many records name each parent: a count per folder, not a pair per record.
+    QHash<long long, int> m_hashNamesUnder;
     QHash<long long, long long> m_hashWantedParents;
     QHash<long long, unsigned char> m_hashInsertedFolders;
     QHash<QString, _APFSTempList*> m_hashRawFolderByName;
@@ -198,8 +203,11 @@ private:
     void ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
                               QSet<long long>& visited);
     void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
+    // Sizes the record indexes for the files and folders the volume states.
+    void ReserveRecordIndexes();
     void ScanDataInLeafNode();
-    _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize) const;
+    // The records of a leaf block, chained in m_locations (valid until the next call).
+    _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize);
 
     // Record collection.
     _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
@@ -224,7 +232,8 @@ private:
     // Files the results list under their folder: the windows and the savers
     // find a folder's files by its id.
     void IndexFilesByParent();
-    tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, const _APFSTempList* record);
+    // `name`: zero-ended, as the hand-over takes it.
+    tagNTDIR* AppendFound(tagNTDIR& entry, const QChar* name, const _APFSTempList* record);
     void RegisterFolder(long long id, class QTreeWidgetItem* item);
     void QueueFolder(long long id);
     class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,
@@ -233,6 +242,7 @@ private:
     void FreeFolderQueue();
 
     int m_nFd = 0;
+    std::vector<_KeyValueLocation> m_locations;
     uint64_t m_nRawFolderFiles = 0;
     int m_nCurrentKind = 0;
     long long m_nCurrentChildCount = 0;
