@@ -47,7 +47,6 @@ void QAPFS::OnInitialize()
     m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
     m_pChunkInfoHead = m_pChunkInfoTail = nullptr;
     m_pFreeExtentHead = m_pFreeExtentTail = nullptr;
-    m_pLeafNodeHead = m_pLeafNodeTail = nullptr;
     m_rawHits.m_pRawHitHead = m_rawHits.m_pRawHitTail = nullptr;
     m_rawHits.m_nRawHitCount = 0;
     m_pRawFileSys = nullptr;
@@ -88,7 +87,6 @@ void QAPFS::CleanUp()
     FreeFolderQueue();
     FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
     FreeList(m_pFreeExtentHead, m_pFreeExtentTail);
-    FreeList(m_pLeafNodeHead, m_pLeafNodeTail);
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     FreeInBackground([head = pApp.m_pApfsListHead]() mutable {
@@ -310,9 +308,8 @@ void QAPFS::RunDeepScan()
 {
     GetRawScanProcess();
     ReserveRecordIndexes();
+    // The search collects the records of the leaf nodes it meets.
     ScanDataOnAPFSBlocks();
-    if (m_pLeafNodeHead)
-        APFSLeafCreateTree();
-    else
-        BuildResults();
+    FillExtentsOfCloneData();
+    BuildResults();
 }

@@ -93,10 +93,12 @@ public:
     void ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
                          uint64_t blockSize);
     void ScanDataOnAPFSBlocks();
-    // Appends a sector that carries a leaf-node header to the leaf-node list
-    // when the node passes the checks; `encrypted` when it was deciphered.
-    void RecordLeafNode(const unsigned char* sector, long long at, long long window, bool encrypted);
-    void APFSLeafCreateTree();
+    // Collects the records of the leaf node whose header `sector` the search
+    // met at `at` (512-byte units) when the node passes the checks;
+    // `encrypted` when the header was deciphered. `held`: the node's bytes as
+    // the search read them, `heldBytes` of them.
+    void CollectSweptLeaf(const unsigned char* sector, long long at, long long window, bool encrypted,
+                          const unsigned char* held, size_t heldBytes);
     long long GetUpdatedNXSBTransactionID() const { return m_llNewestXid; }
     long long GetUpdatedNXSBStartBlock() const { return m_llNewestOmap; }
     void SetUpdatedNXSBBlocks(long long xid, long long omap)
@@ -171,8 +173,6 @@ public:
     _APFSChunkInfoBlockRef* m_pChunkInfoTail = nullptr;
     _APFSFreeExtent* m_pFreeExtentHead = nullptr;
     _APFSFreeExtent* m_pFreeExtentTail = nullptr;
-    _APFSLeafNodeRef* m_pLeafNodeHead = nullptr;
-    _APFSLeafNodeRef* m_pLeafNodeTail = nullptr;
     RawHitList m_rawHits;
 
 signals:
