@@ -120,7 +120,7 @@ void QAPFS::ParentUpdateFromAssignId()
     }
 }
 
-tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QChar* name, const _APFSTempList* record)
+tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QChar* name, _APFSTempList* record)
 {
     HandOverRules rules;
     rules.rootId = kRoot;
@@ -177,12 +177,14 @@ void QAPFS::MakeFoundFile(_APFSTempList* record)
     entry.bFileSystem = kFileSystemCode;
     // The name goes over as the record keeps it, ended by a zero, without a
     // copy; a file without one is listed by its id.
-    if (record->pName && record->wNameLength != 0) {
+    if (NameKeptAsIs(record)) {
         AppendFound(entry, reinterpret_cast<const QChar*>(record->pName), record);
         return;
     }
-    const QString id = QString::number(record->llId);
-    AppendFound(entry, id.constData(), record);
+    QString name = RecordName(record);
+    if (name.isEmpty())
+        name = QString::number(record->llId);
+    AppendFound(entry, name.constData(), record);
 }
 
 void QAPFS::AddFilesEntry(void* entryPtr, QChar* name)

@@ -74,6 +74,18 @@ bool IsReservedFolder(long long parent, long long id, const QString& name)
 }
 
 
+// Whether the record carries `name`, compared where it lies: met once per
+// record of a volume, a copy of the kept name each time cost an allocation.
+bool SameName(const _APFSTempList* r, const QString& name)
+{
+    if (!r->pName)
+        return name.isEmpty();
+    if (!QAPFS::NameKeptAsIs(r))
+        return QAPFS::RecordName(r) == name;
+    return r->wNameLength == name.size()
+           && memcmp(r->pName, name.utf16(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
+}
+
 void SetName(_APFSTempList* r, const QString& name)
 {
     if (r->pName || name.isEmpty())
@@ -258,7 +270,7 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
         if (!known)
             continue;
         if (!known->bPlaceholder) {
-            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
+            if (known->wKind == kind && known->llParent == parent && SameName(known, name)) {
                 known->llChildCount = m_nCurrentChildCount;
                 updateFrom(known);
                 return;
@@ -305,7 +317,7 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
         if (!known)
             continue;
         if (!known->bPlaceholder) {
-            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
+            if (known->wKind == kind && known->llParent == parent && SameName(known, name)) {
                 SetName(known, name);
                 return;
             }
@@ -444,7 +456,7 @@ bool QAPFS::HasResourceFork(long long oid) const
     return fork && (fork->inStream ? fork->streamSize != 0 : !fork->value.isEmpty());
 }
 
-void QAPFS::KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId)
+void QAPFS::KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId)
 {
     ApfsAttributeSet* set = m_hashAttributesByOid.take(record.llObjectId);
     if (!set)

@@ -53,6 +53,7 @@ struct _APFSTempList
     uint8_t bMarked;
     uint8_t bAttributeAdopted;
     uint8_t bRawFolder;
+    uint8_t bExtentsHandedOver; // pExtents went to the found file's record, which frees it
 };
 
 // The extents of one found file, for the savers and the preview; one per

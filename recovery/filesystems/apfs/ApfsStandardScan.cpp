@@ -219,6 +219,13 @@ QString QAPFS::RecordName(const _APFSTempList* record)
     return record->pName ? QString::fromUtf16(record->pName, record->wNameLength) : QString();
 }
 
+bool QAPFS::NameKeptAsIs(const _APFSTempList* record)
+{
+    // RecordName reads a leading byte-order mark as one: such a name is
+    // taken through it.
+    return record->pName && record->wNameLength != 0 && record->pName[0] != 0xFEFF && record->pName[0] != 0xFFFE;
+}
+
 void QAPFS::ScanDataInLeafNode()
 {
     if (pApp.m_bDeepScan) {

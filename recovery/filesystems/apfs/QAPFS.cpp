@@ -63,7 +63,8 @@ void QAPFS::ReleaseTempRecords()
             free(record->pName);
             free(record->pDecmpfs);
             free(record->pLinkTarget);
-            FreeExtentChain(record->pExtents);
+            if (!record->bExtentsHandedOver)
+                FreeExtentChain(record->pExtents);
             free(record);
             record = next;
         }

@@ -60,6 +60,9 @@ public:
     // Frees the records collected so far and empties their indexes.
     void ReleaseTempRecords();
     static QString RecordName(const _APFSTempList* record);
+    // Whether RecordName gives the kept name unchanged, so that it can be
+    // used where it lies (ended by a zero) without making a string of it.
+    static bool NameKeptAsIs(const _APFSTempList* record);
     // The path the raw reads go to: an image file by its name, a device by its path.
     static QString SourcePathOf(const tagDriveInfo& drive, bool image);
 
@@ -220,7 +223,7 @@ private:
     void KeepAttribute(long long oid, bool compressed, const unsigned char* key, uint16_t keyLength,
                        const unsigned char* value, uint16_t valueLength);
     // Hands the kept attributes of `record` to its found entry's extents record.
-    void KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId);
+    void KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId);
     bool HasResourceFork(long long oid) const;
     void FreeAttributes();
     void KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength, const unsigned char* value,
@@ -233,7 +236,7 @@ private:
     // find a folder's files by its id.
     void IndexFilesByParent();
     // `name`: zero-ended, as the hand-over takes it.
-    tagNTDIR* AppendFound(tagNTDIR& entry, const QChar* name, const _APFSTempList* record);
+    tagNTDIR* AppendFound(tagNTDIR& entry, const QChar* name, _APFSTempList* record);
     void RegisterFolder(long long id, class QTreeWidgetItem* item);
     void QueueFolder(long long id);
     class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,
