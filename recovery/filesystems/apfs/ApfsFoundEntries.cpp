@@ -221,6 +221,10 @@ void QAPFS::AddFilesFoldersFoundInList()
         emit SetMaxProgress(static_cast<unsigned long>(m_nFileRecords));
     }
     const bool specific = SpecificSearchInForce();
+    // Each file with extents adds one to the index of extents by id: made
+    // that large at once, it is not rehashed on the way.
+    const unsigned long long wanted = static_cast<unsigned long long>(pApp.m_hashExtentsById.size()) + m_nFileRecords;
+    pApp.m_hashExtentsById.reserve(static_cast<int>(std::min<unsigned long long>(wanted, INT_MAX / 2)));
     unsigned long files = 0;
     for (_APFSTempList* r = m_pTempHead; r && !pApp.m_bStopProcess; r = r->pNext) {
         if (r->wKind == kFolder && !r->bPlaceholder) {
