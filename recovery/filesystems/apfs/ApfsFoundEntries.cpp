@@ -238,8 +238,15 @@ void QAPFS::AddFilesFoldersFoundInList()
                 emit SetProgress(files);
             ++files;
             // The name is made only for the by-type search that looks at it.
-            if (!specific || ValidateIdForSpecificSearch(RecordName(r), r->llParent))
+            if (!specific || ValidateIdForSpecificSearch(RecordName(r), r->llParent)) {
                 MakeFoundFile(r);
+                // The found entry keeps its own copy of the name, and nothing
+                // after this looks at a file's: given back now, it no longer
+                // adds to the scan's highest use of memory.
+                free(r->pName);
+                r->pName = nullptr;
+                r->wNameLength = 0;
+            }
         }
     }
     if (!pApp.m_bStopProcess && m_rawHits.m_pRawHitHead)
