@@ -132,6 +132,18 @@ public:
             m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
     }
 
+    // Room for this many keys without growing: the keys move once instead
+    // of at every doubling. The order of a walk depends on the room, so an
+    // index that is walked in an order someone sees is best left to grow.
+    void reserveKeys(int keys)
+    {
+        size_t count = m_slots.empty() ? 64 : m_slots.size();
+        while (static_cast<size_t>(keys) * 4 > count * 3)
+            count *= 2;
+        if (count > m_slots.size())
+            GrowTo(count);
+    }
+
     void clear()
     {
         MultiIndex empty;
@@ -207,11 +219,13 @@ private:
         return slot.used ? slot.head : kEnd;
     }
 
-    void Grow()
+    void Grow() { GrowTo(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+    // `count`: a power of two, more slots than there are.
+    void GrowTo(size_t count)
     {
         std::vector<Slot> old;
         old.swap(m_slots);
-        const size_t count = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(count, Slot{K(), kEnd, false});
         m_shift = 64;
         for (size_t n = count; n > 1; n >>= 1)

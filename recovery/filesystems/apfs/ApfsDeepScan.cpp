@@ -210,7 +210,8 @@ void QAPFS::ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t block
     }
 }
 
-void QAPFS::RecordLeafNode(const unsigned char* sector, long long at, long long window, bool encrypted)
+void QAPFS::CollectSweptLeaf(const unsigned char* sector, long long at, long long window, bool encrypted,
+                             const unsigned char* held, size_t heldBytes)
 {
     const uint32_t keys = LoadLE32(sector + 36);
     const long long oid = static_cast<long long>(LoadLE64(sector + 8));
@@ -219,11 +220,21 @@ void QAPFS::RecordLeafNode(const unsigned char* sector, long long at, long long 
     const bool plausibleId = oid <= m_nContainerBlocks || oid < m_nNextObjectId;
     if (keys < 1 || keys > kMaxLeafKeys || LoadLE16(sector + 34) != 0 || oid < 0 || oid == window / 8 || !plausibleId)
         return;
-    if (auto* ref = NewListRecord<_APFSLeafNodeRef>()) {
-        ref->llSectorOffset = at;
-        ref->bEncrypted = encrypted ? 1 : 0;
-        AppendListRecord(m_pLeafNodeHead, m_pLeafNodeTail, ref);
+    // The search has just read the node: its records are collected from
+    // there, in the order the search meets the nodes, instead of reading
+    // every node a second time once the search is over.
+    const auto blockBytes = static_cast<uint32_t>(m_nBlockSize);
+    if (!encrypted && held && heldBytes >= blockBytes && at % m_nSectorMultiplier == 0) {
+        CollectLeaf(held, blockBytes);
+        return;
     }
+    // An enciphered node, or one that runs past what the search read, is read
+    // whole (and deciphered) from its first sector.
+    std::vector<unsigned char> block(blockBytes, 0);
+    if (ReadAtSector(m_nStartSector + at / m_nSectorMultiplier, block.data(), blockBytes, encrypted) <= 0
+        || LoadLE16(block.data() + 34) != 0)
+        return;
+    CollectLeaf(block.data(), blockBytes);
 }
 
 void QAPFS::ScanDataOnAPFSBlocks()
@@ -281,12 +292,13 @@ void QAPFS::ScanDataOnAPFSBlocks()
                         std::memcpy(plain, sector, sizeof plain);
                         m_crypto.Decrypt(plain, sizeof plain, static_cast<unsigned long long>(at / multiplier));
                         if (CarriesLeafHeader(plain)) {
-                            RecordLeafNode(plain, at, window, true);
+                            CollectSweptLeaf(plain, at, window, true, nullptr, 0);
                             continue;
                         }
                     }
                     if (CarriesLeafHeader(sector)) {
-                        RecordLeafNode(sector, at, window, false);
+                        const size_t from = static_cast<size_t>(k) * 512;
+                        CollectSweptLeaf(sector, at, window, false, sector, filled > from ? filled - from : 0);
                         continue;
                     }
                     const long long device = at / multiplier;
@@ -333,32 +345,6 @@ void QAPFS::ScanDataOnAPFSBlocks()
     pApp.m_strPhaseText = tr("Phase 2 of 4");
     pApp.m_nPhaseCode = 1;
     emit ProcessInfo(tr("Scanning file system records..."));
-}
-
-void QAPFS::APFSLeafCreateTree()
-{
-    unsigned long count = 0;
-    for (const _APFSLeafNodeRef* r = m_pLeafNodeHead; r; r = r->pNext)
-        ++count;
-    emit SetMaxProgress(count);
-    std::vector<unsigned char> block(m_nBlockSize, 0);
-    unsigned long index = 0;
-    for (const _APFSLeafNodeRef* r = m_pLeafNodeHead; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
-        emit SetProgress(index);
-        std::fill(block.begin(), block.end(), 0);
-        if (ReadAtSector(m_nStartSector + r->llSectorOffset / m_nSectorMultiplier, block.data(),
-                         static_cast<unsigned int>(m_nBlockSize), r->bEncrypted)
-                <= 0
-            || LoadLE16(block.data() + 34) != 0)
-            continue;
-        CollectLeaf(block.data(), static_cast<uint32_t>(m_nBlockSize));
-    }
-    if (pApp.m_bStopProcess) {
-        pApp.m_bScanStopped = 1;
-        pApp.m_bStopProcess = 0;
-    }
-    FillExtentsOfCloneData();
-    BuildResults();
 }
 
 void QAPFS::BuildResults()

@@ -22,7 +22,7 @@ inline void FreeExtentChain(_APFSFileExtent* extent)
 // `record` under the found entry's id; nothing when the record has none,
 // unless `always` (a file with attributes to keep has a record of its own).
 template <class Extents>
-Extents* KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
+Extents* KeepExtentsOfFile(_APFSTempList& record, uint32_t fileId, Extents*& head, Extents*& tail,
                            QHash<unsigned int, Extents*>& byId, bool always = false)
 {
     if (!always && !record.pExtents && !record.pDecmpfs && !record.pLinkTarget)
@@ -31,7 +31,15 @@ Extents* KeepExtentsOfFile(const _APFSTempList& record, uint32_t fileId, Extents
     if (!file)
         return nullptr;
     file->dwFileId = fileId;
-    file->pExtents = SortedExtentCopy(record.pExtents);
+    if (record.pExtents && !record.pExtents->pNext && !record.bExtentsHandedOver) {
+        // One extent is in order as it is: the found file takes the record's
+        // own instead of a copy, and the record leaves it to the file to free.
+        // Most files have one, and all of them are held at once.
+        file->pExtents = record.pExtents;
+        record.bExtentsHandedOver = 1;
+    } else {
+        file->pExtents = SortedExtentCopy(record.pExtents);
+    }
     if (record.pDecmpfs) {
         file->pDecmpfs = static_cast<unsigned char*>(malloc(record.wDecmpfsLength));
         if (file->pDecmpfs) {

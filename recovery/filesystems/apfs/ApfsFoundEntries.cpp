@@ -1,5 +1,6 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/filesystems/apfs/ApfsExtentLists.h"
+#include "recovery/filesystems/apfs/ApfsKeyValues.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
@@ -12,8 +13,10 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -29,6 +32,15 @@ constexpr long long kNanoseconds = 1000000000;
 // several versions of one leaf leave.
 _APFSFileExtent* SortedExtentCopy(const _APFSFileExtent* chain)
 {
+    // Most files have one extent: nothing to order.
+    if (chain && !chain->pNext) {
+        auto* copy = static_cast<_APFSFileExtent*>(calloc(1, sizeof(_APFSFileExtent)));
+        if (copy) {
+            memcpy(copy, chain, sizeof *copy);
+            copy->pNext = nullptr;
+        }
+        return copy;
+    }
     std::vector<const _APFSFileExtent*> extents;
     for (const _APFSFileExtent* e = chain; e; e = e->pNext)
         extents.push_back(e);
@@ -82,15 +94,16 @@ void QAPFS::ParentUpdateFromAssignId()
     for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
         if (r->bRawFolder)
             continue;
-        const QList<_APFSTempList*> candidates = MultiValues(m_hashTempByOid, r->llParent);
-        if (candidates.isEmpty())
+        const auto candidates = ValuesOf(m_hashTempByOid, r->llParent);
+        const auto first = candidates.begin();
+        if (first == candidates.end())
             continue;
-        if (candidates.size() == 1) {
-            if (candidates.first()->wKind == kFolder)
-                r->llParent = candidates.first()->llId;
+        if (std::next(first) == candidates.end()) {
+            if ((*first)->wKind == kFolder)
+                r->llParent = (*first)->llId;
             continue;
         }
-        const long long named = MultiValues(m_hashParentIds, r->llParent).size();
+        const long long named = m_hashNamesUnder.value(r->llParent, 0);
         _APFSTempList* chosen = nullptr;
         for (_APFSTempList* c : candidates) {
             if (c->wKind != kFolder)
@@ -107,7 +120,7 @@ void QAPFS::ParentUpdateFromAssignId()
     }
 }
 
-tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTempList* record)
+tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QChar* name, _APFSTempList* record)
 {
     HandOverRules rules;
     rules.rootId = kRoot;
@@ -115,11 +128,7 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTe
     rules.parentZeroIsRoot = false;
     rules.sectorMultiplier = m_nSectorMultiplier;
     rules.volumeSectors = m_nTotalSectors;
-    const std::u16string units = name.toStdU16String();
-    std::vector<QChar> text(units.size() + 1, QChar(0));
-    for (size_t i = 0; i < units.size(); ++i)
-        text[i] = QChar(static_cast<ushort>(units[i]));
-    const HandOverResult result = HandOverFoundEntry(rules, &entry, text.data());
+    const HandOverResult result = HandOverFoundEntry(rules, &entry, name);
     if (!result.record)
         return nullptr;
     if (record) {
@@ -127,7 +136,11 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTe
         KeepExtentsOfFile(*record, fileId, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
         KeepAttributesOfFile(*record, fileId);
     }
-    m_listParentIds.append(static_cast<long long>(result.record->qwParentId));
+    // The lost-files walk passes over an id that repeats the one before it:
+    // the files of one folder, which come together, leave one id.
+    const auto parent = static_cast<long long>(result.record->qwParentId);
+    if (m_listParentIds.isEmpty() || m_listParentIds.constLast() != parent)
+        m_listParentIds.append(parent);
     if (result.previewDue)
         emit APFSRunningPreview(result.record, result.name);
     return result.record;
@@ -136,6 +149,10 @@ tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QString& name, const _APFSTe
 void QAPFS::IndexFilesByParent()
 {
     QMutexLocker locker(&FoundEntryLock());
+    // Every file found adds a key to the index by id: made large enough at
+    // once, it is not rehashed a dozen times on the way.
+    const unsigned long long keys = static_cast<unsigned long long>(pApp.m_hashParentById.size()) + pApp.m_nFilesFound;
+    pApp.m_hashParentById.reserveKeys(static_cast<int>(std::min<unsigned long long>(keys, INT_MAX / 2)));
     for (tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
         // Folders were filed as they went into the tree.
         if (e == pApp.m_pNTDirHead || (e->bAttributes & 0x10) || e->bFileSystem != kFileSystemCode)
@@ -158,10 +175,16 @@ void QAPFS::MakeFoundFile(_APFSTempList* record)
     entry.qwCreateTime = static_cast<uint64_t>(record->llCreateTime / kNanoseconds);
     entry.bAttributes = 0x20;
     entry.bFileSystem = kFileSystemCode;
+    // The name goes over as the record keeps it, ended by a zero, without a
+    // copy; a file without one is listed by its id.
+    if (NameKeptAsIs(record)) {
+        AppendFound(entry, reinterpret_cast<const QChar*>(record->pName), record);
+        return;
+    }
     QString name = RecordName(record);
     if (name.isEmpty())
         name = QString::number(record->llId);
-    AppendFound(entry, name, record);
+    AppendFound(entry, name.constData(), record);
 }
 
 void QAPFS::AddFilesEntry(void* entryPtr, QChar* name)
@@ -183,7 +206,7 @@ void QAPFS::AddFilesEntry(void* entryPtr, QChar* name)
     tagNTDIR copy;
     memcpy(&copy, entry, sizeof copy);
     copy.pNext = nullptr;
-    AppendFound(copy, text, nullptr);
+    AppendFound(copy, text.constData(), nullptr);
     entry->llFileSize = copy.llFileSize;
 }
 
@@ -198,6 +221,10 @@ void QAPFS::AddFilesFoldersFoundInList()
         emit SetMaxProgress(static_cast<unsigned long>(m_nFileRecords));
     }
     const bool specific = SpecificSearchInForce();
+    // Each file with extents adds one to the index of extents by id: made
+    // that large at once, it is not rehashed on the way.
+    const unsigned long long wanted = static_cast<unsigned long long>(pApp.m_hashExtentsById.size()) + m_nFileRecords;
+    pApp.m_hashExtentsById.reserve(static_cast<int>(std::min<unsigned long long>(wanted, INT_MAX / 2)));
     unsigned long files = 0;
     for (_APFSTempList* r = m_pTempHead; r && !pApp.m_bStopProcess; r = r->pNext) {
         if (r->wKind == kFolder && !r->bPlaceholder) {
@@ -210,8 +237,16 @@ void QAPFS::AddFilesFoldersFoundInList()
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;
-            if (ValidateIdForSpecificSearch(RecordName(r), r->llParent))
+            // The name is made only for the by-type search that looks at it.
+            if (!specific || ValidateIdForSpecificSearch(RecordName(r), r->llParent)) {
                 MakeFoundFile(r);
+                // The found entry keeps its own copy of the name, and nothing
+                // after this looks at a file's: given back now, it no longer
+                // adds to the scan's highest use of memory.
+                free(r->pName);
+                r->pName = nullptr;
+                r->wNameLength = 0;
+            }
         }
     }
     if (!pApp.m_bStopProcess && m_rawHits.m_pRawHitHead)

@@ -6,6 +6,7 @@
 #include "recovery/filesystems/apfs/ApfsAttributes.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsExtentLists.h"
+#include "recovery/filesystems/apfs/ApfsKeyValues.h"
 #include "recovery/filetypes/MultiHash.h"
 
 #include <climits>
@@ -73,6 +74,18 @@ bool IsReservedFolder(long long parent, long long id, const QString& name)
 }
 
 
+// Whether the record carries `name`, compared where it lies: met once per
+// record of a volume, a copy of the kept name each time cost an allocation.
+bool SameName(const _APFSTempList* r, const QString& name)
+{
+    if (!r->pName)
+        return name.isEmpty();
+    if (!QAPFS::NameKeptAsIs(r))
+        return QAPFS::RecordName(r) == name;
+    return r->wNameLength == name.size()
+           && memcmp(r->pName, name.utf16(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
+}
+
 void SetName(_APFSTempList* r, const QString& name)
 {
     if (r->pName || name.isEmpty())
@@ -99,9 +112,8 @@ _APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t ki
     r->llParent = parent;
     r->wKind = kind;
     SetName(r, name);
-    MultiInsert(m_hashTempById, r->llId, r);
     MultiInsert(m_hashTempByOid, oid, r);
-    MultiInsert(m_hashParentIds, parent, parent);
+    ++m_hashNamesUnder[parent];
     return r;
 }
 
@@ -254,25 +266,21 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
         }
     };
 
-    for (_APFSTempList* known : MultiValues(m_hashTempByOid, oid)) {
+    for (_APFSTempList* known : ValuesOf(m_hashTempByOid, oid)) {
         if (!known)
             continue;
         if (!known->bPlaceholder) {
-            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
+            if (known->wKind == kind && known->llParent == parent && SameName(known, name)) {
                 known->llChildCount = m_nCurrentChildCount;
-                updateFrom(m_hashTempById.value(known->llId));
+                updateFrom(known);
                 return;
             }
         } else if (known->wKind == kind) {
             known->llParent = parent;
             known->bPlaceholder = 0;
             known->llChildCount = m_nCurrentChildCount;
-            _APFSTempList* target = m_hashTempById.value(known->llId);
-            if (target) {
-                target->llParent = parent;
-                MultiInsert(m_hashParentIds, parent, parent);
-            }
-            updateFrom(target);
+            ++m_hashNamesUnder[parent];
+            updateFrom(known);
             return;
         }
     }
@@ -305,22 +313,19 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
     if (kind == kFolder && IsReservedFolder(parent, id, name))
         return;
 
-    for (_APFSTempList* known : MultiValues(m_hashTempByOid, id)) {
+    for (_APFSTempList* known : ValuesOf(m_hashTempByOid, id)) {
         if (!known)
             continue;
         if (!known->bPlaceholder) {
-            if (known->wKind == kind && known->llParent == parent && RecordName(known) == name) {
-                SetName(m_hashTempById.value(known->llId), name);
+            if (known->wKind == kind && known->llParent == parent && SameName(known, name)) {
+                SetName(known, name);
                 return;
             }
         } else if (known->wKind == kind) {
             known->llParent = parent;
             known->bPlaceholder = 0;
-            if (_APFSTempList* target = m_hashTempById.value(known->llId)) {
-                SetName(target, name);
-                target->llParent = parent;
-                MultiInsert(m_hashParentIds, parent, parent);
-            }
+            SetName(known, name);
+            ++m_hashNamesUnder[parent];
             return;
         }
     }
@@ -340,12 +345,11 @@ void QAPFS::HandleExtent(const unsigned char* key, const unsigned char* value, l
         owner = adopter;
         attributeExtent = true;
     }
-    for (_APFSTempList* known : MultiValues(m_hashTempByOid, owner)) {
+    for (_APFSTempList* known : ValuesOf(m_hashTempByOid, owner)) {
         if (!known || known->wKind != kFile)
             continue;
-        _APFSTempList* target = m_hashTempById.value(known->llId);
-        if (target && (!attributeExtent || (target->bAttributeAdopted && target->wFlags == kSizeValid)))
-            AddExtent(target, block, lengthAndFlags, offset);
+        if (!attributeExtent || (known->bAttributeAdopted && known->wFlags == kSizeValid))
+            AddExtent(known, block, lengthAndFlags, offset);
         return;
     }
     auto* r = static_cast<_APFSTempList*>(calloc(1, m_nTempRecordBytes));
@@ -360,7 +364,6 @@ void QAPFS::HandleExtent(const unsigned char* key, const unsigned char* value, l
     if (m_nCurrentKind == kFile)
         ++m_nFileRecords;
     AddExtent(r, block, lengthAndFlags, offset);
-    MultiInsert(m_hashTempById, r->llId, r);
     MultiInsert(m_hashTempByOid, owner, r);
 }
 
@@ -371,15 +374,15 @@ void QAPFS::HandleAttribute(const unsigned char* key, uint16_t keyLength, const 
         return;
     const uint16_t flags = LoadLE16(value);
     const uint16_t dataLength = LoadLE16(value + 2);
-    for (_APFSTempList* known : MultiValues(m_hashTempByOid, oid)) {
+    for (_APFSTempList* known : ValuesOf(m_hashTempByOid, oid)) {
         if (!known)
             continue;
-        _APFSTempList* target = m_hashTempById.value(known->llId);
-        if (target && target->wKind == kLink) {
+        _APFSTempList* target = known;
+        if (target->wKind == kLink) {
             KeepLinkTarget(target, key, keyLength, value, valueLength);
             return;
         }
-        if (!target || target->wKind != kFile)
+        if (target->wKind != kFile)
             return;
         KeepAttribute(oid, target->wFlags == kSizeValid, key, keyLength, value, valueLength);
         if (target->wFlags != kSizeValid)
@@ -453,7 +456,7 @@ bool QAPFS::HasResourceFork(long long oid) const
     return fork && (fork->inStream ? fork->streamSize != 0 : !fork->value.isEmpty());
 }
 
-void QAPFS::KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId)
+void QAPFS::KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId)
 {
     ApfsAttributeSet* set = m_hashAttributesByOid.take(record.llObjectId);
     if (!set)
@@ -462,7 +465,7 @@ void QAPFS::KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId)
     for (ApfsAttribute& a : set->items) {
         if (!a.inStream)
             continue;
-        for (const _APFSTempList* holder : MultiValues(m_hashTempByOid, a.stream)) {
+        for (const _APFSTempList* holder : ValuesOf(m_hashTempByOid, a.stream)) {
             if (holder && holder->pExtents) {
                 a.extents = SortedExtentCopy(holder->pExtents);
                 break;
@@ -516,7 +519,7 @@ void QAPFS::FillExtentsOfCloneData()
         const long long privateId = m_hashPrivateId.value(r->llObjectId, 0);
         if (privateId == 0)
             continue;
-        for (const _APFSTempList* lender : MultiValues(m_hashTempByOid, privateId)) {
+        for (const _APFSTempList* lender : ValuesOf(m_hashTempByOid, privateId)) {
             if (!lender || !lender->pExtents || lender == r)
                 continue;
             for (const _APFSFileExtent* e = lender->pExtents; e; e = e->pNext) {

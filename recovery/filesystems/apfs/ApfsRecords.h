@@ -26,7 +26,9 @@ struct _APFSFileExtent
     uint8_t bDevice;            // 0 single device; Fusion: 1 main, 2 second device
 };
 
-// One file-system object (and name) met in the leaves.
+// One file-system object (and name) met in the leaves. A volume has one per
+// file and folder, all held at once: the narrow fields close the record, so
+// that no padding lies between them.
 struct _APFSTempList
 {
     _APFSTempList* pNext;
@@ -37,34 +39,36 @@ struct _APFSTempList
     long long llCreateTime;       // nanoseconds since 1970 UTC
     long long llModifyTime;
     uint64_t qwSize;
+    long long llChildCount;
+    char16_t* pName;
+    _APFSFileExtent* pExtents;
+    unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
+    char* pLinkTarget;          // a symbolic link's target path, without its NUL
     uint16_t wNameLength;       // UTF-16 units
     uint16_t wKind;             // 4 folder, 8 file, or a directory record's type
     uint16_t wFlags;            // 4 when the uncompressed size is valid
-    long long llChildCount;
+    uint16_t wDecmpfsLength;
+    uint16_t wLinkTargetLength;
     uint8_t bPlaceholder;
     uint8_t bMarked;
     uint8_t bAttributeAdopted;
     uint8_t bRawFolder;
-    char16_t* pName;
-    _APFSFileExtent* pExtents;
-    unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
-    uint16_t wDecmpfsLength;
-    char* pLinkTarget;          // a symbolic link's target path, without its NUL
-    uint16_t wLinkTargetLength;
+    uint8_t bExtentsHandedOver; // pExtents went to the found file's record, which frees it
 };
 
-// The extents of one found file, for the savers and the preview.
+// The extents of one found file, for the savers and the preview; one per
+// file, kept as long as the results, so its narrow fields close it too.
 struct _APFSExtentsOfFile
 {
     _APFSExtentsOfFile* pNext;
-    uint32_t dwFileId;          // low 32 bits of the found entry's id
     _APFSFileExtent* pExtents;  // sorted by logical offset; of a compressed
                                 // file: its resource fork
     unsigned char* pDecmpfs;    // a compressed file's com.apple.decmpfs attribute
-    uint32_t dwDecmpfsLength;
     char* pLinkTarget;          // a symbolic link's target path, without its NUL
-    uint32_t dwLinkTargetLength;
     struct ApfsAttributeSet* pAttributes;   // kept beside the saved bytes (owned; null: none)
+    uint32_t dwFileId;          // low 32 bits of the found entry's id
+    uint32_t dwDecmpfsLength;
+    uint32_t dwLinkTargetLength;
 };
 
 // A copy of an extent chain in logical order, without the repeats that

@@ -1,10 +1,12 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filetypes/MultiHash.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,6 +18,10 @@ constexpr uint16_t kRootNode = 0x0001;
 // Object-map and file-system trees of real volumes are a few levels deep.
 constexpr int kMaxLevel = 16;
 constexpr uint16_t kBackupRole = 0x0180;
+// Leaf nodes read at once when they follow each other on the disk.
+constexpr uint32_t kLeavesPerRead = 64;
+// The most records the indexes are made ready for before the scan meets them.
+constexpr uint64_t kMostReservedRecords = 1u << 22;
 
 // Entries whose table-of-contents slot lies inside the node's data area.
 uint32_t BoundedKeyCount(const unsigned char* node, uint32_t nodeBytes, uint32_t entryBytes)
@@ -178,10 +184,11 @@ void QAPFS::CreateLeafNodeSequence(long long leafOid, uint64_t sequence)
     }
 }
 
-_KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t blockSize) const
+_KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t blockSize)
 {
-    _KeyValueLocation* head = nullptr;
-    _KeyValueLocation* tail = nullptr;
+    // One array, kept from leaf to leaf, instead of a heap block per record:
+    // a volume of many files has hundreds of thousands of records.
+    m_locations.clear();
     const uint32_t keys = LoadLE32(block + 36);
     const uint32_t keyStart = kNodeHeader + LoadLE16(block + 42);
     const uint32_t valueEnd = (LoadLE16(block + 32) & kRootNode) ? blockSize - kTreeInfoSize : blockSize;
@@ -190,29 +197,33 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
         if (kNodeHeader + 8 * j + 8 > blockSize)
             break;
         const uint8_t* toc = block + kNodeHeader + 8 * j;
-        auto* location = NewListRecord<_KeyValueLocation>();
-        if (!location)
-            break;
-        location->wKeyOffset = static_cast<uint16_t>(keyStart + LoadLE16(toc));
-        location->wKeyLength = LoadLE16(toc + 2);
-        location->wValueOffset = static_cast<uint16_t>(valueEnd - LoadLE16(toc + 4));
-        location->wValueLength = LoadLE16(toc + 6);
-        AppendListRecord(head, tail, location);
+        _KeyValueLocation location{};
+        location.wKeyOffset = static_cast<uint16_t>(keyStart + LoadLE16(toc));
+        location.wKeyLength = LoadLE16(toc + 2);
+        location.wValueOffset = static_cast<uint16_t>(valueEnd - LoadLE16(toc + 4));
+        location.wValueLength = LoadLE16(toc + 6);
+        m_locations.push_back(location);
     }
-    return head;
+    for (size_t j = 0; j + 1 < m_locations.size(); ++j)
+        m_locations[j].pNext = &m_locations[j + 1];
+    return m_locations.empty() ? nullptr : m_locations.data();
 }
 
 void QAPFS::CollectLeaf(const unsigned char* block, uint32_t blockSize)
 {
-    _KeyValueLocation* locations = LocationsOf(block, blockSize);
-    FillEntries(block, locations);
-    _KeyValueLocation* tail = nullptr;
-    FreeList(locations, tail);
+    FillEntries(block, LocationsOf(block, blockSize));
 }
 
 QString QAPFS::RecordName(const _APFSTempList* record)
 {
     return record->pName ? QString::fromUtf16(record->pName, record->wNameLength) : QString();
+}
+
+bool QAPFS::NameKeptAsIs(const _APFSTempList* record)
+{
+    // RecordName reads a leading byte-order mark as one: such a name is
+    // taken through it.
+    return record->pName && record->wNameLength != 0 && record->pName[0] != 0xFEFF && record->pName[0] != 0xFFFE;
 }
 
 void QAPFS::ScanDataInLeafNode()
@@ -230,16 +241,38 @@ void QAPFS::ScanDataInLeafNode()
     for (const _LeafNodeSequence* r = m_pLeafSeqHead; r; r = r->pNext)
         ++count;
     emit SetMaxProgress(count);
-    std::vector<unsigned char> block(NodeBytes(), 0);
+    const uint32_t nodeBytes = NodeBytes();
+    std::vector<unsigned char> run(static_cast<size_t>(kLeavesPerRead) * nodeBytes, 0);
     unsigned long index = 0;
-    for (const _LeafNodeSequence* r = m_pLeafSeqHead; r && !pApp.m_bStopProcess; r = r->pNext, ++index) {
-        emit SetProgress(index);
-        std::fill(block.begin(), block.end(), 0);
-        if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block.data(), NodeBytes(), true) < 1)
-            continue;
-        if (LoadLE16(block.data() + 34) != 0 || static_cast<long long>(LoadLE64(block.data() + 8)) != r->llObjectId)
-            continue;
-        CollectLeaf(block.data(), NodeBytes());
+    const _LeafNodeSequence* r = m_pLeafSeqHead;
+    while (r && !pApp.m_bStopProcess) {
+        // Leaves that lie one after the other on the disk are read together:
+        // a tree written in one go reads in a few large reads instead of one
+        // per node.
+        const _LeafNodeSequence* end = r->pNext;
+        uint32_t blocks = 1;
+        while (end && blocks < kLeavesPerRead && end->llPhysicalBlock == r->llPhysicalBlock + blocks) {
+            end = end->pNext;
+            ++blocks;
+        }
+        const unsigned int runBytes = blocks * nodeBytes;
+        const bool whole = blocks > 1
+                           && ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), run.data(), runBytes, true)
+                                  == static_cast<int>(runBytes);
+        for (uint32_t b = 0; r != end && !pApp.m_bStopProcess; r = r->pNext, ++b, ++index) {
+            emit SetProgress(index);
+            unsigned char* block = run.data() + (whole ? static_cast<size_t>(b) * nodeBytes : 0);
+            // A run that could not be read whole is read node by node, as
+            // a single node is.
+            if (!whole) {
+                std::fill(block, block + nodeBytes, 0);
+                if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block, nodeBytes, true) < 1)
+                    continue;
+            }
+            if (LoadLE16(block + 34) != 0 || static_cast<long long>(LoadLE64(block + 8)) != r->llObjectId)
+                continue;
+            CollectLeaf(block, nodeBytes);
+        }
     }
     if (pApp.m_bStopProcess) {
         pApp.m_bScanStopped = 1;
@@ -247,11 +280,29 @@ void QAPFS::ScanDataInLeafNode()
     }
 }
 
+void QAPFS::ReserveRecordIndexes()
+{
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (!drive)
+        return;
+    // The volume states how many files and folders it holds: the indexes of
+    // their records are made that large at once rather than rehashed a dozen
+    // times on the way. A damaged count takes no more than a bounded amount.
+    // Copied out of the packed drive record before they are compared.
+    const uint64_t statedFiles = drive->APFSVolumeEntry.qwNumFiles;
+    const uint64_t statedFolders = drive->APFSVolumeEntry.qwNumDirectories;
+    const uint64_t files = std::min(statedFiles, kMostReservedRecords);
+    const uint64_t folders = std::min(statedFolders, kMostReservedRecords);
+    const int records = static_cast<int>(std::min<uint64_t>(files + folders, kMostReservedRecords));
+    m_hashTempByOid.reserve(records);
+}
+
 void QAPFS::SearchDirsStandard()
 {
     if (ValidateIntermediateBlock(m_nVolumeOmapBlock))
         SearchRootNode();
     if (m_pLeafSeqHead) {
+        ReserveRecordIndexes();
         ScanDataInLeafNode();
         FillExtentsOfCloneData();
         if (m_pTempHead) {

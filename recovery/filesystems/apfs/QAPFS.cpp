@@ -47,7 +47,6 @@ void QAPFS::OnInitialize()
     m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
     m_pChunkInfoHead = m_pChunkInfoTail = nullptr;
     m_pFreeExtentHead = m_pFreeExtentTail = nullptr;
-    m_pLeafNodeHead = m_pLeafNodeTail = nullptr;
     m_rawHits.m_pRawHitHead = m_rawHits.m_pRawHitTail = nullptr;
     m_rawHits.m_nRawHitCount = 0;
     m_pRawFileSys = nullptr;
@@ -64,7 +63,8 @@ void QAPFS::ReleaseTempRecords()
             free(record->pName);
             free(record->pDecmpfs);
             free(record->pLinkTarget);
-            FreeExtentChain(record->pExtents);
+            if (!record->bExtentsHandedOver)
+                FreeExtentChain(record->pExtents);
             free(record);
             record = next;
         }
@@ -88,7 +88,6 @@ void QAPFS::CleanUp()
     FreeFolderQueue();
     FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
     FreeList(m_pFreeExtentHead, m_pFreeExtentTail);
-    FreeList(m_pLeafNodeHead, m_pLeafNodeTail);
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     FreeInBackground([head = pApp.m_pApfsListHead]() mutable {
@@ -104,7 +103,7 @@ void QAPFS::CleanUp()
     pApp.m_hashTreeItemById.clear();
     pApp.m_hashRootItemById.clear();
     pApp.m_mapNXSBCopies.clear();
-    FreeContentsInBackground(pApp.m_hashObjectMap, m_hashPrivateId, m_hashStreamOwner, m_hashParentIds,
+    FreeContentsInBackground(pApp.m_hashObjectMap, m_hashPrivateId, m_hashStreamOwner, m_hashNamesUnder,
                              m_hashWantedParents, m_hashInsertedFolders, m_listParentIds);
     if (m_nFd > 0)
         CloseDisk(m_nFd);
@@ -309,9 +308,9 @@ void QAPFS::SearchDirsAdvance()
 void QAPFS::RunDeepScan()
 {
     GetRawScanProcess();
+    ReserveRecordIndexes();
+    // The search collects the records of the leaf nodes it meets.
     ScanDataOnAPFSBlocks();
-    if (m_pLeafNodeHead)
-        APFSLeafCreateTree();
-    else
-        BuildResults();
+    FillExtentsOfCloneData();
+    BuildResults();
 }

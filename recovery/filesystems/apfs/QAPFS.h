@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ApfsAttributeSet;
 class RawFileSys;
@@ -59,6 +60,9 @@ public:
     // Frees the records collected so far and empties their indexes.
     void ReleaseTempRecords();
     static QString RecordName(const _APFSTempList* record);
+    // Whether RecordName gives the kept name unchanged, so that it can be
+    // used where it lies (ended by a zero) without making a string of it.
+    static bool NameKeptAsIs(const _APFSTempList* record);
     // The path the raw reads go to: an image file by its name, a device by its path.
     static QString SourcePathOf(const tagDriveInfo& drive, bool image);
 
@@ -92,10 +96,12 @@ public:
     void ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
                          uint64_t blockSize);
     void ScanDataOnAPFSBlocks();
-    // Appends a sector that carries a leaf-node header to the leaf-node list
-    // when the node passes the checks; `encrypted` when it was deciphered.
-    void RecordLeafNode(const unsigned char* sector, long long at, long long window, bool encrypted);
-    void APFSLeafCreateTree();
+    // Collects the records of the leaf node whose header `sector` the search
+    // met at `at` (512-byte units) when the node passes the checks;
+    // `encrypted` when the header was deciphered. `held`: the node's bytes as
+    // the search read them, `heldBytes` of them.
+    void CollectSweptLeaf(const unsigned char* sector, long long at, long long window, bool encrypted,
+                          const unsigned char* held, size_t heldBytes);
     long long GetUpdatedNXSBTransactionID() const { return m_llNewestXid; }
     long long GetUpdatedNXSBStartBlock() const { return m_llNewestOmap; }
     void SetUpdatedNXSBBlocks(long long xid, long long omap)
@@ -142,13 +148,17 @@ public:
     _FolderQueueNode* m_pFolderQueueTail = nullptr;
 
     // Record collection and tree building (multi-valued: newest first).
-    QHash<long long, _APFSTempList*> m_hashTempById;
+    // A record found by its object id is changed in place: each record has
+    // an id of its own, so no index by that id is needed while collecting.
     QHash<long long, _APFSTempList*> m_hashTempByOid;
+    // Records the T2/Apple-silicon engine adds of its own, by id.
+    QHash<long long, _APFSTempList*> m_hashTempById;
     QHash<long long, long long> m_hashPrivateId;
     QHash<long long, long long> m_hashStreamOwner;
     // The attributes saving keeps beside a file's bytes, by the file's object id.
     QHash<long long, ApfsAttributeSet*> m_hashAttributesByOid;
-    QHash<long long, long long> m_hashParentIds;
+    // How many records name each parent: a count per folder, not a pair per record.
+    QHash<long long, int> m_hashNamesUnder;
     QHash<long long, long long> m_hashWantedParents;
     QHash<long long, unsigned char> m_hashInsertedFolders;
     QHash<QString, _APFSTempList*> m_hashRawFolderByName;
@@ -166,8 +176,6 @@ public:
     _APFSChunkInfoBlockRef* m_pChunkInfoTail = nullptr;
     _APFSFreeExtent* m_pFreeExtentHead = nullptr;
     _APFSFreeExtent* m_pFreeExtentTail = nullptr;
-    _APFSLeafNodeRef* m_pLeafNodeHead = nullptr;
-    _APFSLeafNodeRef* m_pLeafNodeTail = nullptr;
     RawHitList m_rawHits;
 
 signals:
@@ -198,8 +206,11 @@ private:
     void ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
                               QSet<long long>& visited);
     void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
+    // Sizes the record indexes for the files and folders the volume states.
+    void ReserveRecordIndexes();
     void ScanDataInLeafNode();
-    _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize) const;
+    // The records of a leaf block, chained in m_locations (valid until the next call).
+    _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize);
 
     // Record collection.
     _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
@@ -212,7 +223,7 @@ private:
     void KeepAttribute(long long oid, bool compressed, const unsigned char* key, uint16_t keyLength,
                        const unsigned char* value, uint16_t valueLength);
     // Hands the kept attributes of `record` to its found entry's extents record.
-    void KeepAttributesOfFile(const _APFSTempList& record, uint32_t fileId);
+    void KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId);
     bool HasResourceFork(long long oid) const;
     void FreeAttributes();
     void KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength, const unsigned char* value,
@@ -224,7 +235,8 @@ private:
     // Files the results list under their folder: the windows and the savers
     // find a folder's files by its id.
     void IndexFilesByParent();
-    tagNTDIR* AppendFound(tagNTDIR& entry, const QString& name, const _APFSTempList* record);
+    // `name`: zero-ended, as the hand-over takes it.
+    tagNTDIR* AppendFound(tagNTDIR& entry, const QChar* name, _APFSTempList* record);
     void RegisterFolder(long long id, class QTreeWidgetItem* item);
     void QueueFolder(long long id);
     class QTreeWidgetItem* InsertFolder(long long id, long long parent, long long create, long long modify,
@@ -233,6 +245,7 @@ private:
     void FreeFolderQueue();
 
     int m_nFd = 0;
+    std::vector<_KeyValueLocation> m_locations;
     uint64_t m_nRawFolderFiles = 0;
     int m_nCurrentKind = 0;
     long long m_nCurrentChildCount = 0;

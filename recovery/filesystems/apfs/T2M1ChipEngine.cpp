@@ -92,7 +92,7 @@ void T2M1ChipEngine::CleanUp()
     m_records.ReleaseTempRecords();
     m_records.m_hashPrivateId.clear();
     m_records.m_hashStreamOwner.clear();
-    m_records.m_hashParentIds.clear();
+    m_records.m_hashNamesUnder.clear();
     FreeT2M1Extents();
     delete m_pRawFileSys;
     m_pRawFileSys = nullptr;

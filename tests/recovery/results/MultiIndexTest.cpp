@@ -100,3 +100,22 @@ TEST(MultiIndex, SwapClearAndReserve)
     b.insertMulti(1, 2UL);
     EXPECT_EQ(b.value(1), 2UL);
 }
+
+// Room made for keys, before or after some are in, keeps every pair and the
+// order of each key's values; asking for less room than there is changes
+// nothing.
+TEST(MultiIndex, ReservedKeysKeepEveryPair)
+{
+    MultiIndex<unsigned long, int> index;
+    for (int n = 0; n < 300; ++n)
+        index.insertMulti(static_cast<unsigned long>(n % 100), n);
+    index.reserveKeys(50000);
+    index.reserveKeys(10);
+    for (int n = 300; n < 40000; ++n)
+        index.insertMulti(static_cast<unsigned long>(n), n);
+    EXPECT_EQ(index.size(), 40000);
+    EXPECT_EQ(index.values(7), (QList<int>{207, 107, 7}));
+    EXPECT_EQ(index.value(39999), 39999);
+    EXPECT_EQ(index.value(40000, -1), -1);
+    EXPECT_EQ(Walked(index).size(), 40000u);
+}

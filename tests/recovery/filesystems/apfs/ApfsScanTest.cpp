@@ -3,6 +3,7 @@
 #include "tests/recovery/carving/CarvingTestSupport.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsNames.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <cstring>
 
@@ -64,6 +66,25 @@ QList<QByteArray> Objects(const QString& image)
         objects.append(block);
     }
     return objects;
+}
+
+// The blocks of an image that hold a file-system leaf node below a root, in
+// disk order, with the count of records each holds.
+QList<QPair<long long, int>> FileSystemLeaves(const QString& image)
+{
+    QFile file(image);
+    file.open(QIODevice::ReadOnly);
+    QList<QPair<long long, int>> leaves;
+    for (long long at = 0; !file.atEnd(); ++at) {
+        const QByteArray block = file.read(kBlock);
+        if (block.size() != kBlock)
+            break;
+        const auto* b = reinterpret_cast<const unsigned char*>(block.constData());
+        if ((LoadLE32(b + 24) & 0xFFFF) == 3 && LoadLE32(b + 28) == 0x0E && LoadLE16(b + 32) == 2
+            && LoadLE16(b + 34) == 0)
+            leaves.append({at, static_cast<int>(LoadLE32(b + 36))});
+    }
+    return leaves;
 }
 
 // Directory records of every file-system leaf of an image: (stored hash word, name).
@@ -410,6 +431,41 @@ TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
     EXPECT_EQ(pApp.m_bDeepScan, 0);
     EXPECT_GT(files, 0);
     EXPECT_LT(files, all - 1);
+}
+
+// A leaf node the disk cannot read costs the quick scan that node's records
+// alone, however the read fails: the nodes that lie beside it and were read
+// together with it are read again one by one.
+TEST(ApfsVariants, AnUnreadableLeafCostsOnlyItsOwnRecords)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
+    ASSERT_GE(leaves.size(), 3);
+    const int middle = leaves.size() / 2;
+    const long long bad = leaves.at(middle).first;
+    // Inside a run of neighbouring nodes.
+    ASSERT_EQ(leaves.at(middle - 1).first, bad - 1);
+    ASSERT_EQ(leaves.at(middle + 1).first, bad + 1);
+    const auto countFiles = [&image] {
+        ApfsScanHarness harness;
+        EXPECT_TRUE(harness.Open(image, 1));
+        int files = 0;
+        for (const ApfsItem& item : harness.Scan(false))
+            files += !item.folder;
+        return files;
+    };
+    const int complete = countFiles();
+    QVector<long long> sectors;
+    for (int s = 0; s < kBlock / 512; ++s)
+        sectors.append(bad * (kBlock / 512) + s);
+    for (const UnreadableRead how : {UnreadableRead::StopsShort, UnreadableRead::FailsWhole}) {
+        SetUnreadableSectors(image, sectors, how);
+        const int files = countFiles();
+        SetUnreadableSectors(QString(), {});
+        EXPECT_EQ(pApp.m_bDeepScan, 0);
+        EXPECT_LT(files, complete);
+        EXPECT_GE(files, complete - leaves.at(middle).second);
+    }
 }
 
 // A file entry as fsapfsinfo shows it.
