@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
+#include "recovery/core/UnitText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ QString FoundVolumeName(const tagFoundVolume* volume)
     int units = 0;
     while (units < 64 && volume->szName[units] != 0)
         ++units;
-    return QString::fromUtf16(volume->szName, units);
+    return UnitText(volume->szName, units);
 }
 
 void TakeNtfsBootSector(tagFoundVolume* volume, const unsigned char* boot)

@@ -1,4 +1,5 @@
 #include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/UnitText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@ void PutLatin1(char* field, int bytes, const QString& text)
 QString Utf16Text(const char16_t* field, uint32_t lengthBytes, int units)
 {
     const int count = std::min(units, int(lengthBytes / 2));
-    return QString::fromUtf16(field, count);
+    return UnitText(field, count);
 }
 
 QString Latin1Text(const char* field, int bytes)

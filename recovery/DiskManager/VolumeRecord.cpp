@@ -1,6 +1,7 @@
 #include "recovery/DiskManager/DiskSizeText.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/UnitText.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ QString DevicePathOf(const tagDriveInfo* disk)
     int units = 0;
     while (units < 64 && disk->wszDevicePath[units] != 0)
         ++units;
-    return QString::fromUtf16(disk->wszDevicePath, units);
+    return UnitText(disk->wszDevicePath, units);
 }
 
 void SetVolumeName(tagDriveInfo* record, const QString& name)

@@ -2,6 +2,8 @@
 
 // Text helpers of the drive-information dialog's fillers.
 
+#include "recovery/core/UnitText.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ inline QString Utf16(const char16_t* text, int maxUnits)
     int length = 0;
     while (length < maxUnits && text[length])
         ++length;
-    return QString::fromUtf16(text, length);
+    return UnitText(text, length);
 }
 
 inline QString ValueOf(const QString& line)

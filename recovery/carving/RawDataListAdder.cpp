@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <QCoreApplication>
 
@@ -76,7 +77,7 @@ void AddRawFilesAndFolders(const RawHitList& hits, RawListTarget& target, const 
             record.pCarveExtra = &extra;
         }
         const QString name = hit->pLongName
-                                 ? QString::fromUtf16(hit->pLongName)
+                                 ? UnitText(hit->pLongName)
                                  : QString::number(hit->qwCluster) + QLatin1Char('.') + typeName;
         target.AddFilesEntry(&record, name);
         ++pApp.m_nProgressCount;

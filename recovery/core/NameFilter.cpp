@@ -1,6 +1,7 @@
 #include "recovery/core/GlobalApp.h"
 
 #include "recovery/core/FileFilterNode.h"
+#include "recovery/core/UnitText.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ unsigned char GlobalApp::Compare(const char16_t* name, FileFilterNode* list, uns
     int length = 0;
     while (name && length < kMaxNameUnits && name[length] != 0)
         ++length;
-    const QString fileName = name ? QString::fromUtf16(name, length) : QString();
+    const QString fileName = name ? UnitText(name, length) : QString();
     for (FileFilterNode* node = list; node; node = node->pNext) {
         const QString extension = QString::fromLatin1(node->pszExtension ? node->pszExtension : "");
         if (CompareNow(fileName, extension))

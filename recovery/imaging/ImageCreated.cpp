@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
+#include "recovery/core/UnitText.h"
 
 #include <QTreeWidget>
 
@@ -14,7 +15,7 @@ QString ImageDate(const tagDriveInfo& record)
     int units = 0;
     while (units < 32 && record.wszImageDate[units] != 0)
         ++units;
-    return QString::fromUtf16(record.wszImageDate, units);
+    return UnitText(record.wszImageDate, units);
 }
 
 } // namespace

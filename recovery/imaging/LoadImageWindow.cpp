@@ -5,6 +5,7 @@
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/KnownImages.h"
 #include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/core/UnitText.h"
 
 #include <QFileDialog>
 #include <QLayout>
@@ -20,7 +21,7 @@ QString DateText(const tagMediaImageTrailer& trailer)
     int units = 0;
     while (units < 32 && trailer.wszDate[units] != 0)
         ++units;
-    return QString::fromUtf16(trailer.wszDate, units);
+    return UnitText(trailer.wszDate, units);
 }
 
 bool Listed(uint32_t mediaType)

@@ -1,6 +1,7 @@
 #include "recovery/preview/PreviewEntry.h"
 
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 QString FoundEntryNameUpTo(const char16_t* name, int longest)
 {
@@ -9,7 +10,7 @@ QString FoundEntryNameUpTo(const char16_t* name, int longest)
     int length = 0;
     while (length < longest && name[length] != 0)
         ++length;
-    return QString::fromUtf16(name, length);
+    return UnitText(name, length);
 }
 
 PreviewEntry PreviewEntry::From(const tagNTDIR& entry, int longestName)

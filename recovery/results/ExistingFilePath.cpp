@@ -7,6 +7,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -21,7 +22,7 @@ QString MountPoint()
     if (!drive)
         return QString();
     const uint32_t units = qMin<uint32_t>(drive->dwMountPointLength / 2, 259);
-    return QString::fromUtf16(drive->wszMountPoint, static_cast<int>(units));
+    return UnitText(drive->wszMountPoint, static_cast<int>(units));
 }
 
 QString EntryName(const tagNTDIR& entry)

@@ -14,6 +14,7 @@
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "recovery/core/UnitText.h"
 
 #include <QLabel>
 #include <QMutexLocker>
@@ -95,7 +96,7 @@ QString RootText()
     if (!drive)
         return {};
     const int units = static_cast<int>(std::min<uint32_t>(drive->dwNameLength / 2, 255));
-    return QString::fromUtf16(drive->wszDisplayName, units);
+    return UnitText(drive->wszDisplayName, units);
 }
 
 void DressFileListItem(QTreeWidgetItem* item, const QString& icon)

@@ -12,6 +12,7 @@
 #include "recovery/results/TreeChange.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/core/ScanSettings.h"
+#include "recovery/core/UnitText.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -487,7 +488,7 @@ void ResultsSink::BuildRootItem(tagNTDIR* head)
     QString driveName;
     if (const tagDriveInfo* drive = pApp.m_pCurrentDrive) {
         const int units = static_cast<int>(qMin<uint32_t>(drive->dwNameLength / 2, 128));
-        driveName = QString::fromUtf16(drive->wszDisplayName, units);
+        driveName = UnitText(drive->wszDisplayName, units);
         const int end = driveName.indexOf(QChar(0));
         if (end >= 0)
             driveName.truncate(end);

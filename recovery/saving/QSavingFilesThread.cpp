@@ -11,6 +11,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
+#include "recovery/core/UnitText.h"
 
 #include <QDir>
 
@@ -64,7 +65,7 @@ void QSavingFilesThread::InitialSettings(tagDriveInfo* drive, QString destinatio
         m_nSectorFactor = source->dwSectorMultiplier ? source->dwSectorMultiplier : 1;
         // The record's device path when it has one; an image source keeps
         // the path its scan read.
-        const QString device = QString::fromUtf16(source->wszDevicePath);
+        const QString device = UnitText(source->wszDevicePath);
         if (!device.isEmpty())
             pApp.m_strSaveSourcePath = device;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ constexpr uint8_t kPartlyChecked = 3;
 
 inline QString Name(const tagNTDIR& e)
 {
-    return e.pName ? QString::fromUtf16(e.pName) : QString();
+    return e.pName ? UnitText(e.pName) : QString();
 }
 
 // The size in bytes, never negative (read by value: the record is packed).

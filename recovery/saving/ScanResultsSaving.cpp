@@ -17,6 +17,7 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/core/UnitText.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -238,7 +239,7 @@ bool ScanResults::GetValidDestination(const QString& destination)
     QString node;
     if (drive) {
         DiskFact fact;
-        const QString path = QString::fromUtf16(drive->wszDevicePath);
+        const QString path = UnitText(drive->wszDevicePath);
         if (!path.isEmpty() && DiskFacts::Find(path, &fact))
             node = fact.node;
         source.wholeDisk = drive->dwParentId == 0;

@@ -1,6 +1,7 @@
 #include "recovery/scan/SourceName.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/UnitText.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,7 @@ namespace {
 QString Utf16(const char16_t* text, uint32_t byteLength, int capacity)
 {
     const int length = std::min<int>(static_cast<int>(byteLength / 2), capacity);
-    QString value = QString::fromUtf16(text, length);
+    QString value = UnitText(text, length);
     const int end = value.indexOf(QChar(0));
     return end < 0 ? value : value.left(end);
 }

@@ -16,6 +16,7 @@
 #include "recovery/widgets/FramelessDialog.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/core/UnitText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,7 +62,7 @@ QString FieldText(const void* field, int units)
     int n = 0;
     while (n < limit && text[n] != 0)
         ++n;
-    return QString::fromUtf16(text, n);
+    return UnitText(text, n);
 }
 
 const char* const kListStyle =

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/UnitText.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -29,7 +30,7 @@ QString Utf16Field(const char16_t* text, uint32_t bytes, std::size_t fieldBytes)
     uint32_t n = 0;
     while (n < units && text[n] != 0)
         ++n;
-    return QString::fromUtf16(text, static_cast<int>(n));
+    return UnitText(text, static_cast<int>(n));
 }
 
 QString DisplayName(const tagDriveInfo& r)

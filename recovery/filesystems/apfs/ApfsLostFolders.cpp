@@ -7,6 +7,7 @@
 #include "recovery/results/ResultsSink.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <QMutexLocker>
 
@@ -168,7 +169,7 @@ void QAPFS::AddRawFilesAndFolders()
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, rawData->llId, rawData);
         }
-        const QString extension = QString::fromUtf16(hit->szTypeName).section(QChar(0), 0, 0);
+        const QString extension = UnitText(hit->szTypeName).section(QChar(0), 0, 0);
         _APFSTempList* folder = nullptr;
         for (int suffix = 0; !folder; ++suffix) {
             const QString candidate = suffix == 0 ? extension : extension + QString::number(suffix);
@@ -214,7 +215,7 @@ void QAPFS::AddRawFilesAndFolders()
             entry.bExtraKind = 8;
             entry.pCarveExtra = &extra;
         }
-        QString name = hit->pLongName ? QString::fromUtf16(hit->pLongName) : QString();
+        QString name = hit->pLongName ? UnitText(hit->pLongName) : QString();
         if (name.isEmpty())
             name = QString::number(hit->qwCluster) + QLatin1Char('.') + extension;
         std::vector<QChar> text(static_cast<size_t>(name.size()) + 1, QChar(0));

@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/core/UnitText.h"
 
 #include <algorithm>
 #include <vector>
@@ -216,14 +217,12 @@ void QAPFS::CollectLeaf(const unsigned char* block, uint32_t blockSize)
 
 QString QAPFS::RecordName(const _APFSTempList* record)
 {
-    return record->pName ? QString::fromUtf16(record->pName, record->wNameLength) : QString();
+    return record->pName ? UnitText(record->pName, record->wNameLength) : QString();
 }
 
 bool QAPFS::NameKeptAsIs(const _APFSTempList* record)
 {
-    // RecordName reads a leading byte-order mark as one: such a name is
-    // taken through it.
-    return record->pName && record->wNameLength != 0 && record->pName[0] != 0xFEFF && record->pName[0] != 0xFFFE;
+    return record->pName && record->wNameLength != 0;
 }
 
 void QAPFS::ScanDataInLeafNode()

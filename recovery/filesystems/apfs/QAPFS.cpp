@@ -10,6 +10,7 @@
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/apfs/ApfsExtentLists.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/core/UnitText.h"
 
 #include <QTime>
 
@@ -116,10 +117,10 @@ QString QAPFS::SourcePathOf(const tagDriveInfo& drive, bool image)
 {
     if (image) {
         const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
-        return QString::fromUtf16(drive.wszVolumeName, units);
+        return UnitText(drive.wszVolumeName, units);
     }
     const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
-    return QString::fromUtf16(drive.wszDevicePath, units);
+    return UnitText(drive.wszDevicePath, units);
 }
 
 void QAPFS::SetPassword(QString password)

@@ -3,6 +3,7 @@
 #include "recovery/filesystems/fat/FatDeletedSignatures.h"
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <cstring>
 #include <vector>
@@ -198,7 +199,7 @@ bool CDosPartition::FillDirEntry(unsigned char* buffer, unsigned long offset, vo
         size_t units = 0;
         while (units < longName.size() && longName[units] != 0)
             ++units;
-        text = QString::fromUtf16(longName.data(), static_cast<int>(units));
+        text = UnitText(longName.data(), static_cast<int>(units));
         const int dot = text.lastIndexOf(QLatin1Char('.'));
         extension = dot < 0 ? text : text.mid(dot + 1);
     } else {

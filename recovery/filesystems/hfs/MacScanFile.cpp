@@ -2,6 +2,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/UnitText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +112,7 @@ void MacFileSys::SetParametersFromScanFile(const void* header)
     m_nFirstBlockSector = classic ? uint64_t(Get<uint16_t>(m_abyMdb, 28)) * 512 / SectorBytes() : 0;
     const uint32_t pathBytes = m_bSourceIsImage ? Get<uint32_t>(h, 301) : Get<uint32_t>(h, 297);
     const unsigned int pathAt = m_bSourceIsImage ? 1337 : 1081;
-    pApp.m_strSourcePath = QString::fromUtf16(reinterpret_cast<const char16_t*>(h + pathAt),
+    pApp.m_strSourcePath = UnitText(reinterpret_cast<const char16_t*>(h + pathAt),
                                               static_cast<int>(std::min<uint32_t>(pathBytes, 256) / 2));
     pApp.m_nFilesFound = pApp.m_nFoldersFound = pApp.m_nEntriesFound = pApp.m_nBytesFound = 0;
 }

@@ -3,6 +3,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/core/UnitText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -289,7 +290,7 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         facts.unitSector = static_cast<long long>(h.qwSector);
         facts.slot = h.wOffset / m_nRecordBytes;
         if (h.pName)
-            facts.name = QString::fromUtf16(h.pName);
+            facts.name = UnitText(h.pName);
         facts.named = facts.name != QLatin1String(".");
         if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0)
             m_nSearchedFirstRecord = facts.record;
