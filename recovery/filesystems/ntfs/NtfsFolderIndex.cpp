@@ -107,14 +107,20 @@ bool NTFileSys::IndexListsAny(unsigned long folder, const QSet<unsigned long>& r
         // The index blocks, run by run.
         std::vector<unsigned char> block(blockBytes);
         const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
+        // A damaged run list can claim clusters far past the volume: only
+        // those on it are read.
+        const unsigned long long volumeClusters =
+            m_nVolumeSectors > 0 ? static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster : 0;
         NtfsRecord::Run run;
         int64_t start = 0;
         for (uint32_t pos = a.pos + LoadLE16(rec + a.pos + 0x20), next = 0;
              pos < a.pos + a.length && NtfsRecord::RunAt(rec, limit, pos, run, next); pos = next) {
             start = Ntfs::RunStart(start, run.field, run.width, 0);
-            if (run.width == 0 || start < 0)
+            if (run.width == 0 || start < 0 || static_cast<unsigned long long>(start) >= volumeClusters)
                 continue;
-            const unsigned long long runBytes = run.length * clusterBytes;
+            const unsigned long long runBytes =
+                std::min<unsigned long long>(run.length, volumeClusters - static_cast<unsigned long long>(start))
+                * clusterBytes;
             for (unsigned long long at = 0; at + blockBytes <= runBytes; at += blockBytes) {
                 const long long sector = start * m_nSectorsPerCluster + static_cast<long long>(at / SectorBytes());
                 if (!ReadSectors(sector, blockBytes / SectorBytes(), block.data(), 0)
