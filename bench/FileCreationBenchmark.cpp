@@ -192,11 +192,13 @@ BENCHMARK(FoldersToThreads)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1
 int main(int argc, char** argv)
 {
     QDir().mkpath(QStringLiteral(CREATION_BENCH_DIR));
+    // The last line, the main figure: what whole folders on threads of
+    // their own would leave of the one-thread floor.
     return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("single files to 3 threads / one thread"), QStringLiteral("FilesToThreads/3"),
+                         {{QStringLiteral("dated through the descriptor / by name"),
+                           QStringLiteral("DatedByDescriptor"), QStringLiteral("DatedByName")},
+                          {QStringLiteral("single files to 3 threads / one thread"), QStringLiteral("FilesToThreads/3"),
                            QStringLiteral("DatedByDescriptor")},
                           {QStringLiteral("whole folders to 3 threads / one thread"),
-                           QStringLiteral("FoldersToThreads/3"), QStringLiteral("DatedByDescriptor")},
-                          {QStringLiteral("dated through the descriptor / by name"),
-                           QStringLiteral("DatedByDescriptor"), QStringLiteral("DatedByName")}});
+                           QStringLiteral("FoldersToThreads/3"), QStringLiteral("DatedByDescriptor")}});
 }
