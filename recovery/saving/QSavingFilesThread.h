@@ -189,7 +189,8 @@ private:
     bool WriteAll(int fd, const unsigned char* data, size_t size);
     // The copy loop every saver shares: the abort poll, then the source's
     // next piece written to `fd`; `step` gets each written piece's length
-    // for the progress. The descriptor is closed at the end.
+    // for the progress. The descriptor is closed at the end, the file dated
+    // first as `dated` says when given.
     struct CopyResult {
         bool written = true;
         bool aborted = false;
@@ -197,7 +198,9 @@ private:
     };
     using PieceSource = std::function<bool(const unsigned char** data, size_t* size)>;
     CopyResult CopyPieces(int fd, const QString& target, const PieceSource& next,
-                          const std::function<void(size_t)>& step);
+                          const std::function<void(size_t)>& step, const tagNTDIR* dated = nullptr);
+    // The modification time a saved file of `entry` gets; false when it has none.
+    bool SavedFileTime(const tagNTDIR* entry, timespec* modified);
     // The start the APFS and T2 savers share: the name shown, carved entries
     // handed to the raw saver, the Finder's ".DS_Store" counted as saved
     // unwritten. False when the entry is done by then, `*answer` holding the

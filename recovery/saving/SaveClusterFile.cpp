@@ -25,10 +25,9 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     QSavingFilesThread::PieceSource next;
     if (reader)
         next = [reader](const unsigned char** data, size_t* size) { return reader->Next(data, size); };
-    const CopyResult copy = CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); });
+    const CopyResult copy = CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); }, entry);
     if (reader)
         m_report.unreadableSectors += reader->UnreadableSectors();
-    ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
     SaveThumbnail(entry, name, readBytes);

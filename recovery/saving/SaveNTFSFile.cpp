@@ -48,9 +48,9 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
             // One step per cluster (or chunk) the piece holds; an expanded unit holds several.
             for (unsigned long long done = 0; done < size; done += stepBytes)
                 emit StepPrgTemp();
-        });
+        },
+        entry);
     m_report.unreadableSectors += reader.UnreadableSectors();
-    ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
 

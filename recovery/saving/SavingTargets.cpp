@@ -12,6 +12,7 @@
 #include "recovery/scan/EntryTime.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString& name)
@@ -102,7 +103,8 @@ bool QSavingFilesThread::WriteAll(int fd, const unsigned char* data, size_t size
 }
 
 QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QString& target, const PieceSource& next,
-                                                              const std::function<void(size_t)>& step)
+                                                              const std::function<void(size_t)>& step,
+                                                              const tagNTDIR* dated)
 {
     CopyResult result;
     const unsigned char* data = nullptr;
@@ -126,6 +128,12 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
             break;
         }
         step(size);
+    }
+    // Dated through the open descriptor: no second look-up of the name.
+    timespec modified{};
+    if (dated && SavedFileTime(dated, &modified)) {
+        const timespec times[2] = {modified, modified};
+        ::futimens(fd, times);
     }
     result.written &= ::close(fd) == 0;
     m_bTargetCut |= !result.written;
@@ -177,23 +185,30 @@ void QSavingFilesThread::FinishAbortAnswer(int lastAnswer)
     }
 }
 
-void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const QString& name)
+bool QSavingFilesThread::SavedFileTime(const tagNTDIR* entry, timespec* modified)
 {
     if (!entry)
-        return;
+        return false;
     const EntryTimes times = pApp.m_bCDMode ? SelectOpticalEntryTimes(*entry) : SelectEntryTimes(*entry);
     if (!times.hasModified)
-        return;
+        return false;
     // Read back as a local time, to the second and the part of a second the
     // volume keeps; Linux keeps no creation date that a program could set.
     const _SYSTEMTIME& st = times.modified;
     int64_t seconds = 0;
     if (!m_localSeconds.Convert(st, &seconds))
-        return;
+        return false;
+    *modified = timespec{};
+    modified->tv_sec = static_cast<time_t>(seconds);
+    modified->tv_nsec = static_cast<long>(st.wMilliseconds % 1000) * 1000000L;
+    return true;
+}
+
+void QSavingFilesThread::ChageDateTimeOfSavedFile(const tagNTDIR* entry, const QString& name)
+{
     timespec modified{};
-    modified.tv_sec = static_cast<time_t>(seconds);
-    modified.tv_nsec = static_cast<long>(st.wMilliseconds % 1000) * 1000000L;
-    CurrentFolder().SetTimes(name, modified);
+    if (SavedFileTime(entry, &modified))
+        CurrentFolder().SetTimes(name, modified);
 }
 
 void QSavingFilesThread::WriteFinderInfo(const tagNTDIR* entry, const QString& name)
