@@ -75,6 +75,18 @@ void Patch(const QString& image, long long offset, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// What the reader makes of an image that holds no table it vouches for:
+// no kind and no partitions either way.
+TableRead Verdict(const QString& image)
+{
+    QString kind;
+    QList<DiskFact> partitions;
+    const TableRead read = ReadMbrOrGpt(image, &kind, &partitions);
+    EXPECT_TRUE(kind.isEmpty());
+    EXPECT_TRUE(partitions.isEmpty());
+    return read;
+}
+
 // Counts the runs of a tool while it lives; the tool is not really started.
 class ToolCount
 {
@@ -164,11 +176,7 @@ TEST(PartitionTables, AnythingOutOfTheOrdinaryIsLeftToSfdisk)
         } else {
             Patch(image, damage.offset, damage.bytes);
         }
-        QString kind;
-        QList<DiskFact> partitions;
-        EXPECT_EQ(ReadMbrOrGpt(image, &kind, &partitions), TableRead::Unclear);
-        EXPECT_TRUE(kind.isEmpty());
-        EXPECT_TRUE(partitions.isEmpty());
+        EXPECT_EQ(Verdict(image), TableRead::Unclear);
     }
 }
 
@@ -181,11 +189,7 @@ TEST(PartitionTables, BootSectorsAndForeignDisksHoldNoTable)
     const QString text = tree.Write(QStringLiteral("text.img"), QByteArray(64 * 1024, 'x'));
     for (const QString& image : {fat, text}) {
         SCOPED_TRACE(image.toStdString());
-        QString kind;
-        QList<DiskFact> partitions;
-        EXPECT_EQ(ReadMbrOrGpt(image, &kind, &partitions), TableRead::None);
-        EXPECT_TRUE(kind.isEmpty());
-        EXPECT_TRUE(partitions.isEmpty());
+        EXPECT_EQ(Verdict(image), TableRead::None);
     }
 }
 
