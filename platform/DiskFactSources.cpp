@@ -1,6 +1,8 @@
 #include "platform/DiskFactSources.h"
 
 #include "platform/ApplePartitionMap.h"
+#include "platform/FileSystemProbe.h"
+#include "platform/PartitionTables.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>
@@ -132,24 +134,6 @@ DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mount
     return disk;
 }
 
-// One "KEY=value" line of blkid's export output into the fact.
-void TakeProbeLine(const QString& line, DiskFact* fact)
-{
-    const int equals = line.indexOf(QLatin1Char('='));
-    if (equals <= 0)
-        return;
-    const QStringRef key = line.leftRef(equals);
-    const QString value = line.mid(equals + 1);
-    if (key == QLatin1String("LABEL"))
-        fact->label = value;
-    else if (key == QLatin1String("TYPE"))
-        fact->fsType = value;
-    else if (key == QLatin1String("VERSION"))
-        fact->fsVersion = value;
-    else if (key == QLatin1String("UUID"))
-        fact->uuid = value;
-}
-
 // Whether the first KiB of the disk reads as zeros (false when it cannot be read).
 bool BeginsWithZeros(const QString& node)
 {
@@ -240,9 +224,28 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
     // that begins with zeros (a disc image) is not worth starting it for.
     if (BeginsWithZeros(node))
         return QString();
-    const ToolOutput output = ToolRunner::Run(QStringLiteral("sfdisk"), {QStringLiteral("-J"), node});
-    const QJsonObject table = QJsonDocument::fromJson(output.text).object().value(QStringLiteral("partitiontable")).toObject();
-    const QString kind = table.value(QStringLiteral("label")).toString();
+    QString kind;
+    QList<DiskFact> found;
+    switch (ReadMbrOrGpt(node, &kind, &found)) {
+    case TableRead::Found:
+        // A table without entries is no table, as below.
+        if (found.isEmpty())
+            return ReadMacTable(node, partitions);
+        if (partitions)
+            *partitions << found;
+        return kind;
+    case TableRead::None:
+        return ReadMacTable(node, partitions);
+    case TableRead::Unclear:
+        break;
+    }
+    const QByteArray text = ToolRunner::Run(QStringLiteral("sfdisk"), {QStringLiteral("-J"), node}).text;
+    // Warnings (a GPT whose backup is not at the end of a grown image) come
+    // with the listing; the table is the JSON object among them.
+    const int open = text.indexOf('{');
+    const QByteArray json = open < 0 ? QByteArray() : text.mid(open, text.lastIndexOf('}') - open + 1);
+    const QJsonObject table = QJsonDocument::fromJson(json).object().value(QStringLiteral("partitiontable")).toObject();
+    kind = table.value(QStringLiteral("label")).toString();
     const QJsonArray entries = table.value(QStringLiteral("partitions")).toArray();
     // A boot sector alone also ends in the MBR signature: without entries
     // there is no table.
@@ -281,17 +284,6 @@ void NumberMbrPartitions(QList<DiskFact>* partitions)
             running = part.partitionNumber;
         }
     }
-}
-
-void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
-{
-    QStringList args{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export")};
-    if (offset > 0)
-        args << QStringLiteral("--offset") << QString::number(offset);
-    args << node;
-    const ToolOutput output = ToolRunner::Run(QStringLiteral("blkid"), args);
-    for (const QString& line : output.Lines())
-        TakeProbeLine(line, fact);
 }
 
 namespace {
@@ -358,18 +350,11 @@ QList<DiskFact> SystemDiskFacts(const QString& name, const QHash<QString, QStrin
     return QList<DiskFact>() << disk << partitions;
 }
 
-// An image file and the partitions of its table, their file systems not
-// yet probed.
-struct ImageTable
+// An image file followed by the partitions of its table, each with its
+// file system (or the whole image's when it has no table).
+QList<DiskFact> ImageFacts(const QFileInfo& info)
 {
     DiskFact disk;
-    QList<DiskFact> partitions;
-};
-
-ImageTable ReadImageTable(const QFileInfo& info)
-{
-    ImageTable image;
-    DiskFact& disk = image.disk;
     disk.whole = true;
     disk.kernelName = info.fileName();
     disk.node = info.absoluteFilePath();
@@ -377,37 +362,25 @@ ImageTable ReadImageTable(const QFileInfo& info)
     disk.bus = QStringLiteral("Disk Image");
     disk.model = info.completeBaseName();
     disk.readOnly = !info.isWritable();
-    disk.tableKind = ReadPartitionTable(disk.node, &image.partitions);
-    for (DiskFact& part : image.partitions)
+    QList<DiskFact> partitions;
+    disk.tableKind = ReadPartitionTable(disk.node, &partitions);
+    if (disk.tableKind.isEmpty())
+        ProbeFileSystem(disk.node, 0, &disk);
+    for (DiskFact& part : partitions) {
         NameThroughDisk(disk, &part);
-    return image;
+        if (!IsMbrContainer(disk, part))
+            ProbeFileSystem(part.node, part.startSector * 512, &part);
+    }
+    MarkDiscImage(&disk);
+    if (disk.tableKind == QLatin1String("dos"))
+        NumberMbrPartitions(&partitions);
+    return QList<DiskFact>() << disk << partitions;
 }
 
-// The file systems of whole images, all in one run of blkid, which takes
-// many files and names each in the DEVNAME line that opens its lines.
-void ProbeWholeImages(const QList<DiskFact*>& disks)
-{
-    if (disks.isEmpty())
-        return;
-    QStringList args{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export")};
-    QHash<QString, DiskFact*> byNode;
-    for (DiskFact* disk : disks) {
-        args << disk->node;
-        byNode.insert(disk->node, disk);
-    }
-    DiskFact* current = nullptr;
-    for (const QString& line : ToolRunner::Run(QStringLiteral("blkid"), args).Lines()) {
-        if (line.startsWith(QLatin1String("DEVNAME=")))
-            current = byNode.value(line.mid(8));
-        else if (current)
-            TakeProbeLine(line, current);
-    }
-}
-
-// The facts of every disk, in the order given. A disk's facts come from
-// system tools run one after the other (its table, then each file system),
-// most of the time spent starting them: the disks are read side by side, so
-// that a machine of many disks waits about as long as for its slowest.
+// The facts of every disk, in the order given. A disk's facts come from its
+// first sectors and those of its partitions, each read waiting on the disk:
+// the disks are read side by side, so that a machine of many disks (a slow
+// card reader among them) waits about as long as for its slowest.
 template <typename Disk, typename Read>
 QList<DiskFact> ReadSideBySide(const QList<Disk>& disks, Read read)
 {
@@ -439,40 +412,11 @@ QList<DiskFact> ReadSystemDisks(const QStringList& only)
 
 QList<DiskFact> ReadImageFolder(const QString& folder)
 {
-    // The tables side by side, then every file system side by side: those of
-    // the images without a table in one probe, each partition in its own.
-    std::vector<std::future<ImageTable>> reads;
+    QFileInfoList images;
     for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
         // The session table or cue sheet of an optical image beside it.
         if (info.suffix() != QLatin1String("toc") && info.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) != 0)
-            reads.push_back(std::async(std::launch::async, ReadImageTable, info));
+            images << info;
     }
-    std::vector<ImageTable> images;
-    images.reserve(reads.size());
-    for (std::future<ImageTable>& read : reads)
-        images.push_back(read.get());
-
-    QList<DiskFact*> whole;
-    std::vector<std::future<void>> probes;
-    for (ImageTable& image : images) {
-        if (image.disk.tableKind.isEmpty())
-            whole << &image.disk;
-        for (DiskFact& part : image.partitions) {
-            if (!IsMbrContainer(image.disk, part))
-                probes.push_back(std::async(std::launch::async,
-                                            [&part] { ProbeFileSystem(part.node, part.startSector * 512, &part); }));
-        }
-    }
-    ProbeWholeImages(whole);
-    for (std::future<void>& probe : probes)
-        probe.get();
-
-    QList<DiskFact> facts;
-    for (ImageTable& image : images) {
-        MarkDiscImage(&image.disk);
-        if (image.disk.tableKind == QLatin1String("dos"))
-            NumberMbrPartitions(&image.partitions);
-        facts << image.disk << image.partitions;
-    }
-    return facts;
+    return ReadSideBySide(images, ImageFacts);
 }

@@ -12,8 +12,10 @@ QList<DiskFact> ReadImageFolder(const QString& folder);
 // Helpers shared by both sources and their tests.
 
 // The partition table of a disk or image as sfdisk reads it: the table kind
-// ("gpt", "dos") and one partition fact per entry (number, start, size in
-// bytes, type). Empty when the disk has no table sfdisk knows.
+// ("gpt", "dos", "mac") and one partition fact per entry (number, start,
+// size in bytes, type). Empty when the disk has no table. Ordinary MBR and
+// GPT tables and Apple partition maps are read here; sfdisk is asked only
+// about the tables this reading does not vouch for.
 QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions);
 
 // Numbers the partitions of an MBR disk as the macOS tools do: the entries up
@@ -21,10 +23,6 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions);
 // primaries after it, then the logical ones in chain order) is numbered on
 // from the extended entry's slot. Takes the partitions in Linux's order.
 void NumberMbrPartitions(QList<DiskFact>* partitions);
-
-// Label, file-system type, version and UUID found at a byte offset of a disk
-// or image file by blkid's low-level probe.
-void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact);
 
 // The "KEY=value" properties of a block device in the udev database, empty
 // when udev keeps none.

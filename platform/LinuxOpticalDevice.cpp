@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kRaw = 2352;
-constexpr uint32_t kCooked = 2048;
 constexpr unsigned kTimeoutMs = 30000;
 constexpr uint32_t kReadCdFrames = 27;      // frames of one READ CD
 constexpr int kAudioFrames = 75;            // the kernel's limit of one audio read
@@ -136,7 +134,7 @@ bool LinuxOpticalDevice::IsCD()
 
 uint32_t LinuxOpticalDevice::BlockSize() const
 {
-    return const_cast<LinuxOpticalDevice*>(this)->IsCD() ? kRaw : kCooked;
+    return const_cast<LinuxOpticalDevice*>(this)->IsCD() ? kRawSectorBytes : kCookedSectorBytes;
 }
 
 bool LinuxOpticalDevice::IsAudio(uint64_t lba)
@@ -155,7 +153,7 @@ bool LinuxOpticalDevice::ReadAudio(uint32_t lba, uint32_t count, uint8_t* out)
         request.addr.lba = int(lba + done);
         request.addr_format = CDROM_LBA;
         request.nframes = n;
-        request.buf = out + uint64_t(done) * kRaw;
+        request.buf = out + uint64_t(done) * kRawSectorBytes;
         if (m_node->Ioctl(CDROMREADAUDIO, &request) < 0)
             return false;
         done += uint32_t(n);
@@ -173,7 +171,7 @@ bool LinuxOpticalDevice::ReadCdFrames(uint32_t lba, uint32_t count, uint8_t* out
         cdb[6] = uint8_t(n >> 16);
         cdb[7] = uint8_t(n >> 8);
         cdb[8] = uint8_t(n);
-        if (SendCommand(cdb, 12, out + uint64_t(done) * kRaw, n * kRaw, nullptr) != Good)
+        if (SendCommand(cdb, 12, out + uint64_t(done) * kRawSectorBytes, n * kRawSectorBytes, nullptr) != Good)
             return false;
         done += n;
     }
@@ -185,8 +183,8 @@ bool LinuxOpticalDevice::ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out)
     if (lba + count > 0xFFFFFFFFu)
         return false;
     if (!IsCD()) {
-        const long long bytes = (long long)count * kCooked;
-        return m_node->ReadAt(out, size_t(bytes), lba * kCooked) == bytes;
+        const long long bytes = (long long)count * kCookedSectorBytes;
+        return m_node->ReadAt(out, size_t(bytes), lba * kCookedSectorBytes) == bytes;
     }
     // Runs of audio and of data sectors, each read its own way.
     for (uint32_t done = 0; done < count;) {
@@ -194,7 +192,7 @@ bool LinuxOpticalDevice::ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out)
         uint32_t n = 1;
         while (done + n < count && IsAudio(lba + done + n) == audio)
             ++n;
-        uint8_t* into = out + uint64_t(done) * kRaw;
+        uint8_t* into = out + uint64_t(done) * kRawSectorBytes;
         if (!(audio ? ReadAudio(uint32_t(lba + done), n, into) : ReadCdFrames(uint32_t(lba + done), n, into)))
             return false;
         done += n;

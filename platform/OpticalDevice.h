@@ -30,6 +30,10 @@ public:
     virtual bool ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out) = 0;
 };
 
+// Bytes of a sector's user data, and of a whole CD frame read raw.
+constexpr uint32_t kCookedSectorBytes = 2048;
+constexpr uint32_t kRawSectorBytes = 2352;
+
 // Big-endian helpers of the MMC layouts.
 inline uint32_t MmcBig32(const uint8_t* p)
 {

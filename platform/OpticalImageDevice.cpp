@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kCooked = 2048;
-constexpr uint32_t kRaw = 2352;
-
 void ToMsf(uint32_t lba, uint8_t* p)
 {
     const uint32_t frames = lba + 150;
@@ -46,7 +43,7 @@ uint8_t Bcd(unsigned v)
 
 void WrapRawFrame(uint32_t lba, int mode, const uint8_t* user, uint8_t* frame)
 {
-    std::memset(frame, 0, kRaw);
+    std::memset(frame, 0, kRawSectorBytes);
     std::memset(frame + 1, 0xFF, 10);
     const uint32_t frames = lba + 150;
     frame[12] = Bcd(frames / 4500);
@@ -54,9 +51,9 @@ void WrapRawFrame(uint32_t lba, int mode, const uint8_t* user, uint8_t* frame)
     frame[14] = Bcd(frames % 75);
     frame[15] = uint8_t(mode);
     if (mode == 2) {
-        std::memcpy(frame + 24, user, kCooked);   // subheader of form 1 is zero
+        std::memcpy(frame + 24, user, kCookedSectorBytes);   // subheader of form 1 is zero
     } else {
-        std::memcpy(frame + 16, user, kCooked);
+        std::memcpy(frame + 16, user, kCookedSectorBytes);
     }
 }
 
@@ -152,7 +149,7 @@ bool OpticalImageTable::ReadBeside(const QString& image, OpticalImageTable* tabl
         constexpr qint64 kLongestSheet = 1 << 20;
         if (!cue.open(QIODevice::ReadOnly) || cue.size() > kLongestSheet)
             return false;
-        return ReadCueSheet(cue.readAll(), info.fileName(), uint64_t(info.size()) / kRaw, table);
+        return ReadCueSheet(cue.readAll(), info.fileName(), uint64_t(info.size()) / kRawSectorBytes, table);
     }
     *found = true;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -217,7 +214,7 @@ std::unique_ptr<OpticalDevice> OpticalImageDevice::Open(const QString& path)
             OpticalImageTrack track;
             track.size = uint32_t(std::min<uint64_t>(device->m_sectors, 0xFFFFFFFFu));
             if (raw) {
-                uint8_t frame[kRaw];
+                uint8_t frame[kRawSectorBytes];
                 const uint64_t probe = std::min<uint64_t>(16, device->m_sectors - 1);
                 if (device->ReadFrame(probe, frame))
                     track.mode = frame[15] == 2 ? 2 : frame[15] == 1 ? 1 : 0;
@@ -232,8 +229,8 @@ std::unique_ptr<OpticalDevice> OpticalImageDevice::Open(const QString& path)
 void OpticalImageDevice::ChainSessions()
 {
     const QList<IsoChainedSession> sessions = ReadIsoSessionChain(m_sectors, [this](uint64_t lba, uint8_t* out) {
-        return lba < m_sectors && m_file.seek(qint64(lba * kCooked))
-               && m_file.read(reinterpret_cast<char*>(out), kCooked) == kCooked;
+        return lba < m_sectors && m_file.seek(qint64(lba * kCookedSectorBytes))
+               && m_file.read(reinterpret_cast<char*>(out), kCookedSectorBytes) == kCookedSectorBytes;
     });
     for (const IsoChainedSession& session : sessions) {
         OpticalImageTrack track;
@@ -251,7 +248,7 @@ OpticalImageDevice::OpticalImageDevice(const QString& path, bool raw, OpticalIma
     : m_file(path), m_raw(raw), m_table(std::move(table))
 {
     if (m_file.open(QIODevice::ReadOnly))
-        m_sectors = uint64_t(ByteSize(m_file)) / (raw ? kRaw : kCooked);
+        m_sectors = uint64_t(ByteSize(m_file)) / (raw ? kRawSectorBytes : kCookedSectorBytes);
 }
 
 bool OpticalImageDevice::IsCD() const
@@ -261,20 +258,20 @@ bool OpticalImageDevice::IsCD() const
 
 uint32_t OpticalImageDevice::BlockSize() const
 {
-    return m_raw || IsCD() ? kRaw : kCooked;
+    return m_raw || IsCD() ? kRawSectorBytes : kCookedSectorBytes;
 }
 
 bool OpticalImageDevice::ReadFrame(uint64_t lba, uint8_t* out)
 {
     if (lba >= m_sectors)
         return false;
-    const uint32_t stride = m_raw ? kRaw : kCooked;
+    const uint32_t stride = m_raw ? kRawSectorBytes : kCookedSectorBytes;
     if (!m_file.seek(qint64(lba * stride)))
         return false;
     if (m_raw)
-        return m_file.read(reinterpret_cast<char*>(out), kRaw) == kRaw;
-    uint8_t user[kCooked];
-    if (m_file.read(reinterpret_cast<char*>(user), kCooked) != kCooked)
+        return m_file.read(reinterpret_cast<char*>(out), kRawSectorBytes) == kRawSectorBytes;
+    uint8_t user[kCookedSectorBytes];
+    if (m_file.read(reinterpret_cast<char*>(user), kCookedSectorBytes) != kCookedSectorBytes)
         return false;
     WrapRawFrame(uint32_t(lba), 1, user, out);
     return true;
@@ -284,13 +281,13 @@ bool OpticalImageDevice::ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out)
 {
     if (m_raw || IsCD()) {
         for (uint32_t i = 0; i < count; ++i)
-            if (!ReadFrame(lba + i, out + uint64_t(i) * kRaw))
+            if (!ReadFrame(lba + i, out + uint64_t(i) * kRawSectorBytes))
                 return false;
         return true;
     }
-    if (lba + count > m_sectors || !m_file.seek(qint64(lba * kCooked)))
+    if (lba + count > m_sectors || !m_file.seek(qint64(lba * kCookedSectorBytes)))
         return false;
-    const qint64 bytes = qint64(count) * kCooked;
+    const qint64 bytes = qint64(count) * kCookedSectorBytes;
     return m_file.read(reinterpret_cast<char*>(out), bytes) == bytes;
 }
 
@@ -451,10 +448,10 @@ int OpticalImageDevice::Command(const uint8_t* cdb, int cdbLength, uint8_t* data
             return InterfaceError;
         const uint32_t lba = MmcBig32(cdb + 2);
         const uint32_t count = (uint32_t(cdb[6]) << 16) | (uint32_t(cdb[7]) << 8) | cdb[8];
-        if (uint64_t(count) * kRaw > length)
+        if (uint64_t(count) * kRawSectorBytes > length)
             return Refuse(sense, 0x05, 0x24);
         for (uint32_t i = 0; i < count; ++i)
-            if (!ReadFrame(uint64_t(lba) + i, data + uint64_t(i) * kRaw))
+            if (!ReadFrame(uint64_t(lba) + i, data + uint64_t(i) * kRawSectorBytes))
                 return Refuse(sense, 0x03, 0x11);
         return Good;
     }

@@ -3,6 +3,7 @@
 #include "platform/ApplePartitionMap.h"
 #include "platform/DiskFacts.h"
 #include "platform/DiskToolNames.h"
+#include "platform/SectorBytes.h"
 
 #include <QFile>
 
@@ -13,15 +14,7 @@ namespace {
 QByteArray ReadBytes(const QString& node, long long offset, int length)
 {
     QFile file(node);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return QByteArray();
-    return file.read(length);
-}
-
-quint32 LE32(const QByteArray& bytes, int at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    return file.open(QIODevice::ReadOnly) ? Sector::ReadAt(file, offset, length) : QByteArray();
 }
 
 // "disk2", "/dev/disk2" and "/dev/rdisk2" all name the same disk.
@@ -125,9 +118,9 @@ ToolOutput FdiskStandIn(const QStringList& args)
         const int at = 446 + slot * 16;
         const unsigned char type = quint8(mbr[at + 4]);
         const QString number = (quint8(mbr[at]) == 0x80 ? QStringLiteral("*") : QStringLiteral(" ")) + QString::number(slot + 1) + QLatin1Char(':');
-        text += FdiskRow(number, type, LE32(mbr, at + 8), LE32(mbr, at + 12));
+        text += FdiskRow(number, type, Sector::LE32(mbr, at + 8), Sector::LE32(mbr, at + 12));
         if ((type == 0x05 || type == 0x0F) && !extendedStart)
-            extendedStart = LE32(mbr, at + 8);
+            extendedStart = Sector::LE32(mbr, at + 8);
     }
     // The chain of extended boot records: each holds one logical partition
     // and the link to the next record.
@@ -143,8 +136,8 @@ ToolOutput FdiskStandIn(const QStringList& args)
             if (type == 0)
                 continue;
             const bool isLink = type == 0x05 || type == 0x0F;
-            const quint64 start = (isLink ? extendedStart : ebr) + LE32(record, at + 8);
-            text += FdiskRow(QStringLiteral(" %1:").arg(slot + 1), type, start, LE32(record, at + 12));
+            const quint64 start = (isLink ? extendedStart : ebr) + Sector::LE32(record, at + 8);
+            text += FdiskRow(QStringLiteral(" %1:").arg(slot + 1), type, start, Sector::LE32(record, at + 12));
             if (isLink)
                 link = start;
         }
