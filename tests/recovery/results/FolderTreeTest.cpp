@@ -4,12 +4,17 @@
 
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/SmallDialogs.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -197,6 +202,54 @@ TEST_F(FolderTree, CleanListStepsAndEmptiedIndexes)
     EXPECT_TRUE(pApp.m_hashCategoryCount.isEmpty());
     EXPECT_TRUE(pApp.m_listFoundExtIds.isEmpty());
     EXPECT_EQ(m_window->m_treeLeft->topLevelItemCount(), 0);
+}
+
+// Values a widget showed each time it was painted.
+class PaintedValues : public QObject
+{
+public:
+    explicit PaintedValues(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            values.push_back(m_bar->value());
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+};
+
+// Giving up many results moves the busy dialog's bar every 50 entries, many
+// times a frame: the bar is drawn for the first step and then at most once a
+// frame with the latest value, not once for each step.
+TEST_F(FolderTree, CleanListDrawsTheBarAtMostOnceAFrame)
+{
+    m_window->AddDirTreeRootItem(1);
+    for (unsigned long long id = 10; id < 5009; ++id) {
+        tagNTDIR file = Entry(id, 1, false, 1);
+        const QString name = QStringLiteral("file %1.txt").arg(id);
+        m_window->AppendFoundEntry(&file, name.constData(), true);
+    }
+    ASSERT_EQ(pApp.m_hashNTDirById.size(), 5000);
+    ProgressDlg* busy = m_window->m_dlgBusy;
+    auto* frameEnd = busy->findChild<QTimer*>(QStringLiteral("frameWait"));
+    ASSERT_NE(frameEnd, nullptr);
+    int frames = 0;
+    int steps = 0;
+    QObject listener;
+    QObject::connect(frameEnd, &QTimer::timeout, &listener, [&] { ++frames; });
+    QObject::connect(m_window.get(), &ScanResults::CleanListProgress, &listener, [&] { ++steps; });
+    PaintedValues painted(busy->progressBar);
+
+    m_window->CleanList();
+    EXPECT_EQ(steps, 100 + 5);
+    // The dialog's first showing and the first step, then one a frame.
+    EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), 0), painted.values.end());
+    EXPECT_LE(painted.values.size(), static_cast<size_t>(frames) + 2) << frames << " frames";
 }
 
 }  // namespace
