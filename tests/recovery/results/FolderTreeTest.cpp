@@ -168,18 +168,23 @@ TEST_F(FolderTree, RenamingAFolderOfTheRootList)
 
 namespace {
 
+// A volume's root with `files` files in it.
+void AddRootWithFiles(ScanResults& window, unsigned long long files)
+{
+    window.AddDirTreeRootItem(1);
+    for (unsigned long long id = 10; id < 10 + files; ++id) {
+        tagNTDIR file = ResultsFixture::Entry(id, 1, false, 1);
+        const QString name = QStringLiteral("file %1.txt").arg(id);
+        window.AppendFoundEntry(&file, name.constData(), true);
+    }
+}
+
 // Giving the results up shows the busy dialog's steps for every 50 entries
 // and for each engine, and leaves every index empty.
 TEST_F(FolderTree, CleanListStepsAndEmptiedIndexes)
 {
-    m_window->AddDirTreeRootItem(1);
-    // With the root, 120 entries.
-    for (unsigned long long id = 10; id < 129; ++id) {
-        tagNTDIR file = Entry(id, 1, false, 1);
-        const QString name = QStringLiteral("file %1.txt").arg(id);
-        m_window->AppendFoundEntry(&file, name.constData(), true);
-    }
-    ASSERT_EQ(pApp.m_hashNTDirById.size(), 120);
+    AddRootWithFiles(*m_window, 119);
+    ASSERT_EQ(pApp.m_hashNTDirById.size(), 120);   // with the root
     std::vector<unsigned long> started;
     std::vector<unsigned long> progress;
     int finished = 0;
@@ -228,12 +233,7 @@ private:
 // frame with the latest value, not once for each step.
 TEST_F(FolderTree, CleanListDrawsTheBarAtMostOnceAFrame)
 {
-    m_window->AddDirTreeRootItem(1);
-    for (unsigned long long id = 10; id < 5009; ++id) {
-        tagNTDIR file = Entry(id, 1, false, 1);
-        const QString name = QStringLiteral("file %1.txt").arg(id);
-        m_window->AppendFoundEntry(&file, name.constData(), true);
-    }
+    AddRootWithFiles(*m_window, 4999);
     ASSERT_EQ(pApp.m_hashNTDirById.size(), 5000);
     ProgressDlg* busy = m_window->m_dlgBusy;
     auto* frameEnd = busy->findChild<QTimer*>(QStringLiteral("frameWait"));
