@@ -23,14 +23,16 @@ namespace {
 // How long a finished busy dialog waits for the window system to show it.
 constexpr int kLongestExposeWaitMs = 1000;
 
-// The frame of a screen that gives no refresh rate: 60 a second.
+// The frame of a screen that gives no likely refresh rate (none, or fewer
+// than the 24 a second that still look like motion): 60 a second.
 constexpr int kDefaultFrameMs = 16;
+constexpr qreal kSlowestRefreshRate = 24;
 
 int FrameMs(const QWidget& widget)
 {
     const QScreen* screen = widget.screen();
     const qreal rate = screen ? screen->refreshRate() : 0;
-    return rate >= 1 ? qCeil(1000 / rate) : kDefaultFrameMs;
+    return rate >= kSlowestRefreshRate ? qCeil(1000 / rate) : kDefaultFrameMs;
 }
 
 const char* const kProgressStyle =
