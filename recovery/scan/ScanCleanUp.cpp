@@ -117,7 +117,7 @@ void ScanResults::OnCleanListStarted(unsigned long maximum)
 
 void ScanResults::OnCleanListProgress(unsigned long value)
 {
-    m_dlgBusy->progressBar->setValue(static_cast<int>(value));
+    m_dlgBusy->SetProgress(static_cast<int>(value));
 }
 
 void ScanResults::OnCleanListFinished()

@@ -10,16 +10,30 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QCoreApplication>
+#include <QtMath>
 
 namespace {
 
 // How long a finished busy dialog waits for the window system to show it.
 constexpr int kLongestExposeWaitMs = 1000;
+
+// The frame of a screen that gives no likely refresh rate (none, or fewer
+// than the 24 a second that still look like motion): 60 a second.
+constexpr int kDefaultFrameMs = 16;
+constexpr qreal kSlowestRefreshRate = 24;
+
+int FrameMs(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    const qreal rate = screen ? screen->refreshRate() : 0;
+    return rate >= kSlowestRefreshRate ? qCeil(1000 / rate) : kDefaultFrameMs;
+}
 
 const char* const kProgressStyle =
     "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background-color:#242437;padding: 0px;}"
@@ -162,12 +176,16 @@ ProgressDlg::ProgressDlg(QWidget* parent)
       InfoLabel(new QLabel(m_pBackgroundFrame)),
       MovieLabel(new QLabel(m_pBackgroundFrame)),
       progressBar(new QProgressBar(m_pBackgroundFrame)),
-      m_pExposeWait(new QTimer(this))
+      m_pExposeWait(new QTimer(this)),
+      m_pFrameWait(new QTimer(this))
 {
     m_bOwnerClosesOnly = true;
     m_pExposeWait->setSingleShot(true);
     m_pExposeWait->setInterval(kLongestExposeWaitMs);
     connect(m_pExposeWait, &QTimer::timeout, this, &ProgressDlg::HidePending);
+    m_pFrameWait->setObjectName(QStringLiteral("frameWait"));
+    m_pFrameWait->setSingleShot(true);
+    connect(m_pFrameWait, &QTimer::timeout, this, &ProgressDlg::DrawPendingProgress);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->setFixedSize(265, 31);
     DressWhiteText(InfoLabel, 13);
@@ -197,6 +215,7 @@ void ProgressDlg::OnStart()
 {
     m_bHidePending = false;
     m_pExposeWait->stop();
+    DropPendingProgress();   // the new work's first value is drawn at once
     StartScanAnimation(m_pMovie, MovieLabel);
     // Shown already when one use follows another: the new text still fits.
     FitTexts();
@@ -207,7 +226,33 @@ void ProgressDlg::OnFinish()
 {
     StopScanAnimation(m_pMovie, MovieLabel);
     InfoLabel->clear();
+    DropPendingProgress();   // the dialog goes: nothing more to draw
     HideWhenExposed();
+}
+
+void ProgressDlg::SetProgress(int value)
+{
+    if (m_pFrameWait->isActive()) {
+        m_nPendingProgress = value;
+        m_bProgressPending = true;
+        return;
+    }
+    progressBar->setValue(value);
+    m_pFrameWait->start(FrameMs(*this));
+}
+
+void ProgressDlg::DrawPendingProgress()
+{
+    if (!m_bProgressPending)
+        return;
+    m_bProgressPending = false;
+    SetProgress(m_nPendingProgress);
+}
+
+void ProgressDlg::DropPendingProgress()
+{
+    m_pFrameWait->stop();
+    m_bProgressPending = false;
 }
 
 // Work that ends within milliseconds would hide the dialog before the X server

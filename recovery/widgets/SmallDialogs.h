@@ -77,6 +77,12 @@ public:
     // Stops the animation and hides the dialog, once the window system has
     // put it on the screen.
     void OnFinish();
+    // Moves the bar to `value`. The bar is drawn at most once a frame of the
+    // screen: a value given within a frame of the last one drawn waits, and
+    // the latest of them is drawn when the frame ends, by the event loop the
+    // caller lets run. Work that reports its steps many times a frame then
+    // does not wait on a repaint of the bar for each of them.
+    void SetProgress(int value);
 
     QLabel* InfoLabel;
     QLabel* MovieLabel;
@@ -92,8 +98,13 @@ protected:
 private:
     void HideWhenExposed();
     void HidePending();
+    void DrawPendingProgress();
+    void DropPendingProgress();
 
     QMovie* m_pMovie = nullptr;
     QTimer* m_pExposeWait;
+    QTimer* m_pFrameWait;
     bool m_bHidePending = false;
+    bool m_bProgressPending = false;
+    int m_nPendingProgress = 0;
 };

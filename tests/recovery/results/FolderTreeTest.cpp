@@ -4,12 +4,17 @@
 
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/widgets/SmallDialogs.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -163,18 +168,23 @@ TEST_F(FolderTree, RenamingAFolderOfTheRootList)
 
 namespace {
 
+// A volume's root with `files` files in it.
+void AddRootWithFiles(ScanResults& window, unsigned long long files)
+{
+    window.AddDirTreeRootItem(1);
+    for (unsigned long long id = 10; id < 10 + files; ++id) {
+        tagNTDIR file = ResultsFixture::Entry(id, 1, false, 1);
+        const QString name = QStringLiteral("file %1.txt").arg(id);
+        window.AppendFoundEntry(&file, name.constData(), true);
+    }
+}
+
 // Giving the results up shows the busy dialog's steps for every 50 entries
 // and for each engine, and leaves every index empty.
 TEST_F(FolderTree, CleanListStepsAndEmptiedIndexes)
 {
-    m_window->AddDirTreeRootItem(1);
-    // With the root, 120 entries.
-    for (unsigned long long id = 10; id < 129; ++id) {
-        tagNTDIR file = Entry(id, 1, false, 1);
-        const QString name = QStringLiteral("file %1.txt").arg(id);
-        m_window->AppendFoundEntry(&file, name.constData(), true);
-    }
-    ASSERT_EQ(pApp.m_hashNTDirById.size(), 120);
+    AddRootWithFiles(*m_window, 119);
+    ASSERT_EQ(pApp.m_hashNTDirById.size(), 120);   // with the root
     std::vector<unsigned long> started;
     std::vector<unsigned long> progress;
     int finished = 0;
@@ -197,6 +207,49 @@ TEST_F(FolderTree, CleanListStepsAndEmptiedIndexes)
     EXPECT_TRUE(pApp.m_hashCategoryCount.isEmpty());
     EXPECT_TRUE(pApp.m_listFoundExtIds.isEmpty());
     EXPECT_EQ(m_window->m_treeLeft->topLevelItemCount(), 0);
+}
+
+// Values a widget showed each time it was painted.
+class PaintedValues : public QObject
+{
+public:
+    explicit PaintedValues(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            values.push_back(m_bar->value());
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+};
+
+// Giving up many results moves the busy dialog's bar every 50 entries, many
+// times a frame: the bar is drawn for the first step and then at most once a
+// frame with the latest value, not once for each step.
+TEST_F(FolderTree, CleanListDrawsTheBarAtMostOnceAFrame)
+{
+    AddRootWithFiles(*m_window, 4999);
+    ASSERT_EQ(pApp.m_hashNTDirById.size(), 5000);
+    ProgressDlg* busy = m_window->m_dlgBusy;
+    auto* frameEnd = busy->findChild<QTimer*>(QStringLiteral("frameWait"));
+    ASSERT_NE(frameEnd, nullptr);
+    int frames = 0;
+    int steps = 0;
+    QObject listener;
+    QObject::connect(frameEnd, &QTimer::timeout, &listener, [&] { ++frames; });
+    QObject::connect(m_window.get(), &ScanResults::CleanListProgress, &listener, [&] { ++steps; });
+    PaintedValues painted(busy->progressBar);
+
+    m_window->CleanList();
+    EXPECT_EQ(steps, 100 + 5);
+    // The dialog's first showing and the first step, then one a frame.
+    EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), 0), painted.values.end());
+    EXPECT_LE(painted.values.size(), static_cast<size_t>(frames) + 2) << frames << " frames";
 }
 
 }  // namespace

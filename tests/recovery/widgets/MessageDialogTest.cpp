@@ -197,6 +197,34 @@ TEST(BusyDialogs, FinishClearsTheLabelsAndStartRunsAFreshAnimation)
     EXPECT_TRUE(mask.SearchLabel->text().isEmpty());
 }
 
+// Values given within a frame of the last one drawn wait for the frame's end,
+// when only the latest is drawn; a new piece of work draws its first at once.
+TEST(BusyDialogs, ProgressWithinAFrameDrawsTheLatestAtItsEnd)
+{
+    WidgetTestState state;
+    ProgressDlg progress;
+    QProgressBar* bar = progress.progressBar;
+    bar->setMaximum(100);
+    progress.OnStart();
+    progress.SetProgress(10);
+    EXPECT_EQ(bar->value(), 10);
+    progress.SetProgress(20);
+    progress.SetProgress(30);
+    EXPECT_EQ(bar->value(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == 30; }));
+
+    progress.SetProgress(40);
+    progress.SetProgress(50);
+    progress.OnFinish();
+    bar->reset();
+    progress.OnStart();
+    progress.SetProgress(5);
+    EXPECT_EQ(bar->value(), 5);
+    QTest::qWait(100);   // what the finished work left pending is not drawn
+    EXPECT_EQ(bar->value(), 5);
+    progress.OnFinish();
+}
+
 TEST(DeepScanQuestion, NoLeavesYesUnchecked)
 {
     WidgetTestState state;
