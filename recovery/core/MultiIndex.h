@@ -96,7 +96,7 @@ public:
     void insertMulti(const K& key, const V& value)
     {
         if ((m_keys + 1) * 4 > m_slots.size() * 3)
-            Grow();
+            Grow(m_slots.empty() ? 64 : m_slots.size() * 2);
         Slot& slot = m_slots[Find(key)];
         if (!slot.used) {
             slot = Slot{key, kEnd, true};
@@ -130,6 +130,17 @@ public:
     {
         if (values > 0)
             m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
+    }
+
+    // Room for this many keys besides those held: the slots are laid out
+    // once for them rather than doubled, every key moved each time, on the way.
+    void reserveFurtherKeys(size_t keys)
+    {
+        size_t count = m_slots.empty() ? 64 : m_slots.size();
+        while ((m_keys + keys) * 4 > count * 3)
+            count *= 2;
+        if (count > m_slots.size())
+            Grow(count);
     }
 
     void clear()
@@ -207,11 +218,11 @@ private:
         return slot.used ? slot.head : kEnd;
     }
 
-    void Grow()
+    // `count`: a power of two.
+    void Grow(size_t count)
     {
         std::vector<Slot> old;
         old.swap(m_slots);
-        const size_t count = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(count, Slot{K(), kEnd, false});
         m_shift = 64;
         for (size_t n = count; n > 1; n >>= 1)

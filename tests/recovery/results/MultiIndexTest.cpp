@@ -81,6 +81,27 @@ TEST(MultiIndex, EraseDuringWalk)
     EXPECT_EQ(index.values(3), QList<int>{1000});
 }
 
+// Room made for further keys, before any and among those held, keeps every
+// pair and takes the keys that follow as before.
+TEST(MultiIndex, RoomForFurtherKeysKeepsEveryPair)
+{
+    MultiIndex<unsigned long, int> index;
+    index.reserveFurtherKeys(1000);
+    for (int n = 0; n < 3000; ++n) {
+        index.insertMulti(static_cast<unsigned long>(n), n);
+        if (n % 2 == 0)
+            index.insertMulti(static_cast<unsigned long>(n), -n);
+        if (n == 999)
+            index.reserveFurtherKeys(200000);
+        if (n == 1999)
+            index.reserveFurtherKeys(10);   // no smaller than it is
+    }
+    EXPECT_EQ(index.size(), 4500);
+    for (int n = 0; n < 3000; ++n)
+        ASSERT_EQ(index.values(static_cast<unsigned long>(n)), n % 2 == 0 ? (QList<int>{-n, n}) : QList<int>{n}) << n;
+    EXPECT_EQ(Walked(index).size(), 4500u);
+}
+
 TEST(MultiIndex, SwapClearAndReserve)
 {
     MultiIndex<long long, unsigned long> a;
