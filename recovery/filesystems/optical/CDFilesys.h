@@ -104,6 +104,8 @@ private:
     bool ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls,
                    bool oneByOne, bool fromFile);
     bool ReadIso(uint64_t sector, uint64_t count, unsigned char* out);
+    // ReadIso into a buffer that held another directory before.
+    bool ReadDirectorySectors(uint32_t sector, uint64_t count, unsigned char* out);
     void WalkTracks(_CD_SESSION_INFO* session, unsigned int& trackNumber);
     void ReadDataTrack(_CD_SESSION_INFO* session, _CD_TRACK_INFO* track, unsigned int trackNumber);
     void AddWholeTrack(_CD_TRACK_INFO* track, unsigned int trackNumber);
