@@ -416,7 +416,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         ++pApp.m_nEntriesFound;
         if (!folder)
             pApp.m_nBytesFound += dataLength;
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
         ++pApp.m_nProgressCount;
         if (++unreported == kEntriesPerReport)
             report();
@@ -510,7 +510,7 @@ void CDFilesys::CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsi
         FillEntry(entry);
         ++pApp.m_nFoldersFound;
         ++pApp.m_nEntriesFound;
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
         GenerateDirTree(dir, type, 0, 1);

@@ -183,7 +183,7 @@ void CDFilesys::ReadBootRecord()
         ++pApp.m_nFilesFound;
         ++pApp.m_nEntriesFound;
         pApp.m_nBytesFound += uint64_t(item.size);
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, item.name.constData());
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, item.name);
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' '));
     }
