@@ -133,7 +133,8 @@ public:
     }
 
     // Room for this many keys besides those held: the slots are laid out
-    // once for them rather than doubled, every key moved each time, on the way.
+    // once for them, rather than doubled on the way with every key moved
+    // each time.
     void reserveFurtherKeys(size_t keys)
     {
         size_t count = m_slots.empty() ? 64 : m_slots.size();
