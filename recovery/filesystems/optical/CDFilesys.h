@@ -132,6 +132,7 @@ private:
     uint64_t m_nSessionUcsDirs = 0;
     uint64_t m_nDirectoryCounter = 0;
     uint64_t m_nEntriesAtViewStart = 0;   // found when the last view began
+    unsigned int m_nViewsAhead = 1;       // views of the same files the next walk begins
     QList<uint64_t> m_badSectors;
     std::vector<unsigned char> m_frames;                     // the frames of one group read
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth

@@ -232,12 +232,13 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
     m_continuationCount = 0;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     // A further view of the disc (Rock Ridge, Joliet) lists about as many
-    // entries as the view before it: the indexes make room for them at once
-    // instead of growing step by step.
+    // entries as the view before it: the indexes make room for them, and for
+    // those of the views that follow, at once instead of growing step by step.
     const uint64_t found = pApp.m_nEntriesFound;
     if (found > m_nEntriesAtViewStart)
-        pApp.m_pResultsWindow->ReserveFoundEntries(found - m_nEntriesAtViewStart);
+        pApp.m_pResultsWindow->ReserveFoundEntries((found - m_nEntriesAtViewStart) * m_nViewsAhead);
     m_nEntriesAtViewStart = found;
+    m_nViewsAhead = 1;
     const unsigned char type = rockRidge ? 4 : record->bType;
 
     bool pathTable = false;

@@ -92,6 +92,8 @@ void CDFilesys::FillAllPVDSVD()
             if (!empty && !Stopped()) {
                 FillRootDirAndPathTables(&scan->pvd, 0);
                 if (!Stopped() && CheckForRockRidge(&scan->pvd)) {
+                    // The Joliet view to come lists the same files.
+                    m_nViewsAhead = s.dwSupplementaryCount && s.dwPrimaryRoot != s.dwSupplementaryRoot ? 2 : 1;
                     CopyDescriptor(sector.data(), &scan->pvd);
                     AddRoot(OpticalViewTitle(volume, QStringLiteral("Rock Ridge"), QStringLiteral("RockRidge Volume")), 4,
                             at);
