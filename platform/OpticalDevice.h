@@ -28,6 +28,12 @@ public:
     // Reads `count` whole sectors from `lba` (count x BlockSize bytes). False
     // when any of them could not be read.
     virtual bool ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out) = 0;
+
+    // Reads only the 2048 bytes of user data of `count` sectors from `lba`
+    // (count x 2048 bytes) where the device holds nothing else of them, as
+    // an image of 2048-byte sectors does: false when it cannot, and the
+    // caller reads whole sectors.
+    virtual bool ReadUserData(uint64_t lba, uint32_t count, uint8_t* out);
 };
 
 // Bytes of a sector's user data, and of a whole CD frame read raw.

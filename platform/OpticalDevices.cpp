@@ -10,6 +10,11 @@
 
 OpticalDevice::~OpticalDevice() = default;
 
+bool OpticalDevice::ReadUserData(uint64_t, uint32_t, uint8_t*)
+{
+    return false;
+}
+
 namespace OpticalDevices {
 namespace {
 

@@ -43,7 +43,11 @@ uint8_t Bcd(unsigned v)
 
 void WrapRawFrame(uint32_t lba, int mode, const uint8_t* user, uint8_t* frame)
 {
-    std::memset(frame, 0, kRawSectorBytes);
+    // Only what the user data leaves is cleared: the sync and header before
+    // it, the subheader of mode 2 and the zero EDC and ECC after it.
+    const uint32_t at = mode == 2 ? 24 : 16;
+    std::memset(frame, 0, at);
+    std::memset(frame + at + kCookedSectorBytes, 0, kRawSectorBytes - at - kCookedSectorBytes);
     std::memset(frame + 1, 0xFF, 10);
     const uint32_t frames = lba + 150;
     frame[12] = Bcd(frames / 4500);
@@ -279,13 +283,31 @@ bool OpticalImageDevice::ReadFrame(uint64_t lba, uint8_t* out)
 
 bool OpticalImageDevice::ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out)
 {
-    if (m_raw || IsCD()) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (!ReadFrame(lba + i, out + uint64_t(i) * kRawSectorBytes))
-                return false;
-        return true;
+    // The sectors lie one after the other in the file: one read takes them
+    // all, not one a sector.
+    const uint32_t stride = m_raw ? kRawSectorBytes : kCookedSectorBytes;
+    if (lba >= m_sectors || count > m_sectors - lba || !m_file.seek(qint64(lba * stride)))
+        return false;
+    const bool wrapped = !m_raw && IsCD();
+    uint8_t* into = out;
+    if (wrapped) {
+        if (m_cooked.size() < size_t(count) * kCookedSectorBytes)
+            m_cooked.resize(size_t(count) * kCookedSectorBytes);
+        into = m_cooked.data();
     }
-    if (lba + count > m_sectors || !m_file.seek(qint64(lba * kCookedSectorBytes)))
+    const qint64 bytes = qint64(count) * stride;
+    if (m_file.read(reinterpret_cast<char*>(into), bytes) != bytes)
+        return false;
+    for (uint32_t i = 0; wrapped && i < count; ++i)
+        WrapRawFrame(uint32_t(lba + i), 1, into + uint64_t(i) * kCookedSectorBytes, out + uint64_t(i) * kRawSectorBytes);
+    return true;
+}
+
+bool OpticalImageDevice::ReadUserData(uint64_t lba, uint32_t count, uint8_t* out)
+{
+    // The sectors of a cooked image are their user data, whatever frame a
+    // read of whole sectors wraps them in.
+    if (m_raw || lba >= m_sectors || count > m_sectors - lba || !m_file.seek(qint64(lba * kCookedSectorBytes)))
         return false;
     const qint64 bytes = qint64(count) * kCookedSectorBytes;
     return m_file.read(reinterpret_cast<char*>(out), bytes) == bytes;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // One track of a disc image's session table.
 struct OpticalImageTrack
 {
@@ -53,6 +55,7 @@ public:
     int Command(const uint8_t* cdb, int cdbLength, uint8_t* data, uint32_t length, uint8_t* sense) override;
     uint32_t BlockSize() const override;
     bool ReadBlocks(uint64_t lba, uint32_t count, uint8_t* out) override;
+    bool ReadUserData(uint64_t lba, uint32_t count, uint8_t* out) override;
 
     const OpticalImageTable& Table() const { return m_table; }
 
@@ -71,6 +74,7 @@ private:
     bool m_raw;                 // the file holds 2352-byte frames
     uint64_t m_sectors = 0;
     OpticalImageTable m_table;
+    std::vector<uint8_t> m_cooked;   // the user data of a group read, before it is wrapped
 };
 
 // Wraps 2048 bytes of user data into a raw 2352-byte frame of mode 1 or of

@@ -96,7 +96,7 @@ public:
     void insertMulti(const K& key, const V& value)
     {
         if ((m_keys + 1) * 4 > m_slots.size() * 3)
-            Grow();
+            Grow(m_slots.empty() ? 64 : m_slots.size() * 2);
         Slot& slot = m_slots[Find(key)];
         if (!slot.used) {
             slot = Slot{key, kEnd, true};
@@ -132,16 +132,16 @@ public:
             m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
     }
 
-    // Room for this many keys without growing: the keys move once instead
-    // of at every doubling. The order of a walk depends on the room, so an
-    // index that is walked in an order someone sees is best left to grow.
-    void reserveKeys(int keys)
+    // Room for this many keys besides those held: the slots are laid out
+    // once for them, rather than doubled on the way with every key moved
+    // each time.
+    void reserveFurtherKeys(size_t keys)
     {
         size_t count = m_slots.empty() ? 64 : m_slots.size();
-        while (static_cast<size_t>(keys) * 4 > count * 3)
+        while ((m_keys + keys) * 4 > count * 3)
             count *= 2;
         if (count > m_slots.size())
-            GrowTo(count);
+            Grow(count);
     }
 
     void clear()
@@ -219,10 +219,8 @@ private:
         return slot.used ? slot.head : kEnd;
     }
 
-    void Grow() { GrowTo(m_slots.empty() ? 64 : m_slots.size() * 2); }
-
-    // `count`: a power of two, more slots than there are.
-    void GrowTo(size_t count)
+    // `count`: a power of two.
+    void Grow(size_t count)
     {
         std::vector<Slot> old;
         old.swap(m_slots);

@@ -23,6 +23,14 @@ QString Text(const QChar* name, unsigned long long id, bool idWhenEmpty)
     return QString(name, length);
 }
 
+QString Text(const QString& name)
+{
+    const int length = GetUnicodeFileNameLen(name.constData());
+    if (length == 0)
+        return QString();
+    return length == name.size() ? name : name.left(length);
+}
+
 char16_t* NewBlock(const QString& text)
 {
     const int length = qMin(text.size(), kMaxUnits);

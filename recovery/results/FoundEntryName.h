@@ -17,6 +17,10 @@ constexpr int kMaxUnits = 255;
 // The stored text of a name; an empty name becomes the decimal id when asked.
 QString Text(const QChar* name, unsigned long long id, bool idWhenEmpty = true);
 
+// The stored text of a name held in a string (an empty one stays empty): the
+// string itself, shared rather than copied, when it is that text already.
+QString Text(const QString& name);
+
 // A zero-filled block holding the text and its terminator (null when out of memory).
 char16_t* NewBlock(const QString& text);
 

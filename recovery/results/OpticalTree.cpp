@@ -60,6 +60,9 @@ const char* OpticalIconPath(const tagNTDIR& r)
                                               : ":/images/Resources/img_Folder.png";
 }
 
+// The indexes the window reads of an optical record; not the one by start
+// sector, where nothing looks up a disc's records (some hundred thousand a
+// disc, each a pair there for nothing).
 void IndexAll(tagNTDIR* r)
 {
     const auto id = static_cast<unsigned long>(r->qwEntryId);
@@ -67,7 +70,6 @@ void IndexAll(tagNTDIR* r)
     MultiInsert(pApp.m_hashNTDirById, id, r);
     MultiInsert(pApp.m_hashParentById, id, parent);
     MultiInsert(pApp.m_hashFoundByExt, parent, r);
-    MultiInsert(pApp.m_hashParentByStart, static_cast<long long>(r->qwStartLocation), parent);
 }
 
 } // namespace
@@ -215,20 +217,22 @@ void ResultsSink::AddSessionTrackFileToTree(void* entry, unsigned char kind, uns
         PostOpticalChild(item, parent, *r);
 }
 
-void ResultsSink::AddDirsToTree(void* entry, const QChar* name)
+void ResultsSink::AddDirsToTree(void* entry, const QString& name)
 {
     QMutexLocker locker(&FoundEntryLock());
     auto* e = static_cast<tagNTDIR*>(entry);
     if (!e || !pApp.m_pNTDirTail)
         return;
     const bool folder = (e->bAttributes & kFolder) != 0;
-    if (!folder && RecoverOptions::SpecificSearchActive(pApp.m_bRecoverType) && !VerifyForSpecificSearch(name)) {
+    // The engine's own string where it can be shared: no copy an entry.
+    const QString text = FoundEntryName::Text(name);
+    if (!folder && RecoverOptions::SpecificSearchActive(pApp.m_bRecoverType)
+        && !VerifyForSpecificSearch(text.constData())) {
         pApp.m_nBytesFound -= static_cast<unsigned long long>(e->llFileSize);
         --pApp.m_nFilesFound;
         return;
     }
     e->bTreeCheck = 2;
-    const QString text = FoundEntryName::Text(name, 0, false);
     QTreeWidgetItem* parent = nullptr;
     if (e->bAttributes & (kFolder | kAudioTrack | kWholeTrack))
         parent = OpticalParentItem(e->qwParentId);

@@ -61,7 +61,7 @@ public:
     // file systems (kind 201), then their folders, files and whole tracks.
     void AddDirTreeRootItem();
     void AddSessionTrackFileToTree(void* entry, unsigned char kind, unsigned char number, const QChar* name);
-    void AddDirsToTree(void* entry, const QChar* name);
+    void AddDirsToTree(void* entry, const QString& name);
     void UpdateParentsForHFS(bool relinkOrphans);
     bool VerifyForSpecificSearch(const QChar* name);
     int GetUnicodeFileNameLen(const QChar* name);

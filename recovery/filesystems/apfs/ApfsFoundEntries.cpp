@@ -151,8 +151,7 @@ void QAPFS::IndexFilesByParent()
     QMutexLocker locker(&FoundEntryLock());
     // Every file found adds a key to the index by id: made large enough at
     // once, it is not rehashed a dozen times on the way.
-    const unsigned long long keys = static_cast<unsigned long long>(pApp.m_hashParentById.size()) + pApp.m_nFilesFound;
-    pApp.m_hashParentById.reserveKeys(static_cast<int>(std::min<unsigned long long>(keys, INT_MAX / 2)));
+    pApp.m_hashParentById.reserveFurtherKeys(pApp.m_nFilesFound);
     for (tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
         // Folders were filed as they went into the tree.
         if (e == pApp.m_pNTDirHead || (e->bAttributes & 0x10) || e->bFileSystem != kFileSystemCode)

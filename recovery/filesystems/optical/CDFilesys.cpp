@@ -233,7 +233,7 @@ void CDFilesys::AddWholeTrack(_CD_TRACK_INFO* track, unsigned int trackNumber)
     ++pApp.m_nFilesFound;
     ++pApp.m_nEntriesFound;
     pApp.m_nBytesFound += static_cast<unsigned long long>(entry.llFileSize);
-    pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+    pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
     emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
     emit SetStatusMsg(false);
     emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' '));

@@ -104,6 +104,8 @@ private:
     bool ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, unsigned char kind, unsigned char cls,
                    bool oneByOne, bool fromFile);
     bool ReadIso(uint64_t sector, uint64_t count, unsigned char* out);
+    // ReadIso into a buffer that held another directory before.
+    bool ReadDirectorySectors(uint32_t sector, uint64_t count, unsigned char* out);
     void WalkTracks(_CD_SESSION_INFO* session, unsigned int& trackNumber);
     void ReadDataTrack(_CD_SESSION_INFO* session, _CD_TRACK_INFO* track, unsigned int trackNumber);
     void AddWholeTrack(_CD_TRACK_INFO* track, unsigned int trackNumber);
@@ -130,6 +132,7 @@ private:
     uint64_t m_nSessionUcsDirs = 0;
     uint64_t m_nDirectoryCounter = 0;
     uint64_t m_nEntriesAtViewStart = 0;   // found when the last view began
+    unsigned int m_nViewsAhead = 1;       // views of the same files the next walk begins
     QList<uint64_t> m_badSectors;
     std::vector<unsigned char> m_frames;                     // the frames of one group read
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth

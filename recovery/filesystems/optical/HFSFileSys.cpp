@@ -413,7 +413,7 @@ void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* dat
     emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
     emit SetStatusMsg(false);
     emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
-    pApp.m_pScanResults->AddDirsToTree(&entry, name.constData());
+    pApp.m_pScanResults->AddDirsToTree(&entry, name);
 }
 
 void HFSFileSys::AddHFSFileSystem()

@@ -24,5 +24,3 @@ inline uint32_t IsoBe32(const unsigned char* p)
 
 // A UCS-2 big-endian name of `bytes` bytes, up to its first zero unit.
 QString IsoUcs2Name(const unsigned char* p, int bytes);
-// Rock Ridge and other 8-bit names: UTF-8, or Latin-1 when not valid UTF-8.
-QString IsoEightBitName(const char* p, int bytes);

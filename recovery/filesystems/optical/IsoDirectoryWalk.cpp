@@ -20,6 +20,7 @@ constexpr uint64_t kLargestDirectory = 16ull * 1024 * 1024;   // no real directo
 constexpr uint64_t kLargestPathTable = 4ull * 1024 * 1024;
 constexpr int kDeepest = 1024;
 constexpr int kMinRecord = 34;
+constexpr int kEntriesPerReport = 64;
 // Sectors a continuation area may span (writers keep it in one).
 constexpr uint64_t kContinuationSectors = 4;
 
@@ -44,10 +45,10 @@ char* NewText(const QString& text)
     return copy;
 }
 
-// The ";1" version suffix (and a control character before it), or a
+// Drops the ";1" version suffix (and a control character before it), or a
 // trailing control character. An ISO 9660 file identifier always holds the
 // "." between name and extension: a name without an extension loses it.
-QString WithoutVersion(QString name, bool isoIdentifier)
+void DropVersion(QString& name, bool isoIdentifier)
 {
     const int n = name.size();
     if (n >= 2 && name[n - 2] == QLatin1Char(';')) {
@@ -59,7 +60,53 @@ QString WithoutVersion(QString name, bool isoIdentifier)
     }
     if (isoIdentifier && name.size() > 1 && name.endsWith(QLatin1Char('.')))
         name.chop(1);
-    return name;
+}
+
+// The names below are written into the caller's string: the walk of a
+// directory keeps one block for the names of all its entries.
+
+// Each byte a unit.
+void SetLatin1Name(QString& name, const unsigned char* p, int bytes)
+{
+    name.resize(bytes);
+    QChar* out = name.data();
+    for (int i = 0; i < bytes; ++i)
+        out[i] = QChar(p[i]);
+}
+
+// UCS-2 big-endian units up to the first zero unit.
+void SetUcs2Name(QString& name, const unsigned char* p, int bytes)
+{
+    name.resize(bytes / 2);
+    QChar* out = name.data();
+    int units = 0;
+    for (int i = 0; i + 1 < bytes; i += 2) {
+        const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
+        if (!unit)
+            break;
+        out[units++] = QChar(unit);
+    }
+    name.truncate(units);
+}
+
+// UTF-8 where the bytes are, else Latin-1.
+void SetEightBitName(QString& name, const char* p, int bytes)
+{
+    // Most names are plain ASCII, the same in either reading: no decoder.
+    int ascii = 0;
+    while (ascii < bytes && static_cast<unsigned char>(p[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == bytes) {
+        SetLatin1Name(name, reinterpret_cast<const unsigned char*>(p), bytes);
+        return;
+    }
+    static QTextCodec* const codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString utf8 = codec->toUnicode(p, bytes, &state);
+    if (state.invalidChars)
+        SetLatin1Name(name, reinterpret_cast<const unsigned char*>(p), bytes);
+    else
+        name = utf8;
 }
 
 // 2 when the third record of a directory (its first entry after "." and
@@ -80,28 +127,9 @@ unsigned char NameTypeOf(const unsigned char* b)
 
 QString IsoUcs2Name(const unsigned char* p, int bytes)
 {
-    // Sized once and written in place, not grown a unit at a time.
-    QString name(bytes / 2, Qt::Uninitialized);
-    QChar* out = name.data();
-    int units = 0;
-    for (int i = 0; i + 1 < bytes; i += 2) {
-        const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
-        if (!unit)
-            break;
-        out[units++] = QChar(unit);
-    }
-    if (units == 0)
-        return QString();
-    name.truncate(units);
-    return name;
-}
-
-QString IsoEightBitName(const char* p, int bytes)
-{
-    static QTextCodec* const codec = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state;
-    const QString utf8 = codec->toUnicode(p, bytes, &state);
-    return state.invalidChars ? QString::fromLatin1(p, bytes) : utf8;
+    QString name;
+    SetUcs2Name(name, p, bytes);
+    return name.isEmpty() ? QString() : name;
 }
 
 bool CDFilesys::IdentifyRootDir(const unsigned char* b, uint32_t extent, unsigned char& nameType)
@@ -204,12 +232,13 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
     m_continuationCount = 0;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     // A further view of the disc (Rock Ridge, Joliet) lists about as many
-    // entries as the view before it: the indexes make room for them at once
-    // instead of growing step by step.
+    // entries as the view before it: the indexes make room for them, and for
+    // those of the views that follow, at once instead of growing step by step.
     const uint64_t found = pApp.m_nEntriesFound;
     if (found > m_nEntriesAtViewStart)
-        pApp.m_pResultsWindow->ReserveFoundEntries(found - m_nEntriesAtViewStart);
+        pApp.m_pResultsWindow->ReserveFoundEntries((found - m_nEntriesAtViewStart) * m_nViewsAhead);
     m_nEntriesAtViewStart = found;
+    m_nViewsAhead = 1;
     const unsigned char type = rockRidge ? 4 : record->bType;
 
     bool pathTable = false;
@@ -285,9 +314,30 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
     if (!record)
         return;
     const QString entriesFound = QLatin1Char(' ') + tr("Entries Found");
-    // The progress text of every entry is written into this one string: no
-    // new heap block for the count and another for the whole text each time.
+    // The progress text is written into this one string: no new heap block
+    // for the count and another for the whole text each time.
     QString progressText;
+    // The count is told every so many entries and when the directory ends:
+    // each report crosses to the window, and no one reads a count that
+    // changes some hundred thousand times a second.
+    int unreported = 0;
+    const auto report = [&] {
+        unreported = 0;
+        emit SetProgressValue(static_cast<unsigned long>(pApp.m_nProgressCount));
+        emit SetStatusMsg(false);
+        char digits[24];
+        char* first = digits + sizeof digits;
+        for (unsigned long long n = pApp.m_nEntriesFound;; n /= 10) {
+            *--first = char('0' + n % 10);
+            if (n < 10)
+                break;
+        }
+        progressText.resize(0);
+        progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
+        emit ProcessInfo(progressText);
+    };
+    QString name;
+    RockRidgeEntries rr;
     int index = 0;
     for (uint64_t at = 0; at < length && !Stopped();) {
         const unsigned char* r = buffer + at;
@@ -312,13 +362,13 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         }
 
         bool folder = (r[25] & 0x02) != 0;
-        QString name;
-        RockRidgeEntries rr;
+        name.resize(0);
         if (rockRidge) {
-            rr = ReadRockRidgeEntries(r, size,
-                                      [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
-                                          return ReadContinuation(sector, offset, bytes, out);
-                                      });
+            ReadRockRidgeEntries(r, size,
+                                 [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                     return ReadContinuation(sector, offset, bytes, out);
+                                 },
+                                 rr);
             // A moved folder is listed at the place it was moved from, where
             // a file stands for it, and not where it was moved to.
             if (rr.relocated && folder) {
@@ -330,11 +380,14 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
                 extent = rr.childLink;
             }
             if (!rr.name.isEmpty())
-                name = IsoEightBitName(rr.name.constData(), rr.name.size());
+                SetEightBitName(name, rr.name.constData(), rr.name.size());
         }
         if (name.isEmpty()) {
-            name = type == 2 ? IsoUcs2Name(r + 33, n) : QString::fromLatin1(reinterpret_cast<const char*>(r + 33), n);
-            name = WithoutVersion(name, type != 2 && !folder);
+            if (type == 2)
+                SetUcs2Name(name, r + 33, n);
+            else
+                SetLatin1Name(name, r + 33, n);
+            DropVersion(name, type != 2 && !folder);
         }
         // What the walk of a folder below needs of its record: nothing of it
         // is kept, the found entry holds the rest.
@@ -364,23 +417,27 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         ++pApp.m_nEntriesFound;
         if (!folder)
             pApp.m_nBytesFound += dataLength;
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
-        emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
-        emit SetStatusMsg(false);
-        char digits[24];
-        char* first = digits + sizeof digits;
-        for (unsigned long long n = pApp.m_nEntriesFound;; n /= 10) {
-            *--first = char('0' + n % 10);
-            if (n < 10)
-                break;
-        }
-        progressText.resize(0);
-        progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
-        emit ProcessInfo(progressText);
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
+        ++pApp.m_nProgressCount;
+        if (++unreported == kEntriesPerReport)
+            report();
         if (folder)
             GenerateDirTree(&directory, type, rockRidge, depth + 1);
         at += uint64_t(size);
     }
+    if (unreported)
+        report();
+}
+
+bool CDFilesys::ReadDirectorySectors(uint32_t sector, uint64_t count, unsigned char* out)
+{
+    const bool read = ReadIso(sector, count, out);
+    // The buffer is used again from directory to directory: what the read
+    // did not give is zero, as in a buffer of its own, and lists nothing.
+    const uint64_t wanted = count * kSector;
+    const uint64_t given = std::min<uint64_t>(pApp.m_nCDReadLength, wanted);
+    std::memset(out + given, 0, size_t(wanted - given));
+    return read;
 }
 
 void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type, int rockRidge, int depth)
@@ -396,8 +453,9 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     while (m_directoryBuffers.size() <= size_t(depth))
         m_directoryBuffers.emplace_back();
     std::vector<unsigned char>& buffer = m_directoryBuffers[size_t(depth)];
-    buffer.assign(2352, 0);
-    if (!ReadIso(extent, 1, buffer.data())) {
+    if (buffer.size() < 2352)
+        buffer.resize(2352);
+    if (!ReadDirectorySectors(extent, 1, buffer.data())) {
         ReportReadError(QStringLiteral("Directory "), extent);
         ++m_nDirectoryCounter;
         return;
@@ -410,8 +468,9 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     }
     length = std::min(std::max<uint64_t>(length, kSector), kLargestDirectory);
     const uint64_t sectors = (length + kSector - 1) / kSector;
-    buffer.resize(size_t(sectors * 2352));
-    if (sectors > 1 && !ReadIso(extent + 1, sectors - 1, buffer.data() + kSector)) {
+    if (buffer.size() < sectors * 2352)
+        buffer.resize(size_t(sectors * 2352));
+    if (sectors > 1 && !ReadDirectorySectors(extent + 1, sectors - 1, buffer.data() + kSector)) {
         ReportReadError(QStringLiteral("Directory "), extent + 1);
         ++m_nDirectoryCounter;
     }
@@ -452,7 +511,7 @@ void CDFilesys::CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsi
         FillEntry(entry);
         ++pApp.m_nFoldersFound;
         ++pApp.m_nEntriesFound;
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name.constData());
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
         GenerateDirTree(dir, type, 0, 1);

@@ -92,6 +92,8 @@ void CDFilesys::FillAllPVDSVD()
             if (!empty && !Stopped()) {
                 FillRootDirAndPathTables(&scan->pvd, 0);
                 if (!Stopped() && CheckForRockRidge(&scan->pvd)) {
+                    // The Joliet view to come lists the same files.
+                    m_nViewsAhead = s.dwSupplementaryCount && s.dwPrimaryRoot != s.dwSupplementaryRoot ? 2 : 1;
                     CopyDescriptor(sector.data(), &scan->pvd);
                     AddRoot(OpticalViewTitle(volume, QStringLiteral("Rock Ridge"), QStringLiteral("RockRidge Volume")), 4,
                             at);
@@ -183,7 +185,7 @@ void CDFilesys::ReadBootRecord()
         ++pApp.m_nFilesFound;
         ++pApp.m_nEntriesFound;
         pApp.m_nBytesFound += uint64_t(item.size);
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, item.name.constData());
+        pApp.m_pResultsWindow->AddDirsToTree(&entry, item.name);
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' '));
     }

@@ -81,7 +81,7 @@ void CDFilesys::AddAudioTrack(const _CD_SESSION_INFO& session, const _CD_TRACK_I
     ++pApp.m_nFilesFound;
     ++pApp.m_nEntriesFound;
     const QString name = tr("Track") + QLatin1Char(' ') + QString::number(track.bTrackNumber);
-    results->AddDirsToTree(&entry, name.constData());
+    results->AddDirsToTree(&entry, name);
     emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
     emit SetStatusMsg(false);
     emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));

@@ -105,9 +105,16 @@ bool CDFilesys::ReadUnits(uint64_t sector, uint64_t count, unsigned char* out, u
     if (m_frames.size() < frameBytes)
         m_frames.resize(frameBytes);
     unsigned char* const frames = m_frames.data();
+    // A device that holds only the user data gives it straight into `out`.
+    const bool userData = !fromFile && kind != 0;
     uint64_t written = 0;
     for (uint64_t done = 0; done < count;) {
         const uint64_t n = std::min(group, count - done);
+        if (userData && device->ReadUserData(sector + done, uint32_t(n), out + written)) {
+            written += n * kCooked;
+            done += n;
+            continue;
+        }
         std::vector<bool> good(size_t(n), true);
         if (!readFrames(sector + done, n, frames)) {
             for (uint64_t i = 0; i < n; ++i)

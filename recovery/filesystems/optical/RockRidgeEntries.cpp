@@ -3,6 +3,7 @@
 #include "recovery/filesystems/optical/IsoBytes.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kLongestName = 255 * 4;
 constexpr int kLongestLink = 4096;
 constexpr int kMostContinuations = 32;
 constexpr uint32_t kLargestContinuation = 8192;
+constexpr int kUsualName = 256;
 
 // A 17-byte time (digits of year, month, day, hour, minute, second and
 // hundredths, then the offset from UTC) in the 7-byte form.
@@ -139,8 +141,21 @@ private:
 RockRidgeEntries ReadRockRidgeEntries(const unsigned char* record, int size, const ContinuationRead& read)
 {
     RockRidgeEntries facts;
+    ReadRockRidgeEntries(record, size, read, facts);
+    return facts;
+}
+
+void ReadRockRidgeEntries(const unsigned char* record, int size, const ContinuationRead& read, RockRidgeEntries& facts)
+{
+    QByteArray name = std::move(facts.name);
+    facts = RockRidgeEntries();
+    // A byte array emptied keeps its block only once room was asked for.
+    if (name.capacity() < kUsualName)
+        name.reserve(kUsualName);
+    name.resize(0);
+    facts.name = std::move(name);
     if (size < 34)
-        return facts;
+        return;
     const int nameLength = record[32];
     const int start = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
     Reader reader(facts);
@@ -153,5 +168,4 @@ RockRidgeEntries ReadRockRidgeEntries(const unsigned char* record, int size, con
         more = reader.Walk(reinterpret_cast<const unsigned char*>(area.constData()), area.size(), &sector, &offset,
                            &length);
     }
-    return facts;
 }

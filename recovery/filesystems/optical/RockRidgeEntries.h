@@ -30,3 +30,7 @@ using ContinuationRead = std::function<bool(uint32_t sector, uint32_t offset, ui
 
 // The entries of the directory record `record` of `size` bytes.
 RockRidgeEntries ReadRockRidgeEntries(const unsigned char* record, int size, const ContinuationRead& read);
+
+// The same into `facts`, whatever they held before: a walk that reads record
+// after record keeps the one name block rather than taking a new one each time.
+void ReadRockRidgeEntries(const unsigned char* record, int size, const ContinuationRead& read, RockRidgeEntries& facts);

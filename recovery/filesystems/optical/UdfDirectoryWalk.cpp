@@ -227,7 +227,7 @@ uint64_t UDFileSys::AddEntry(const FileEntry& file, const QString& name, uint64_
     emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
     emit SetStatusMsg(false);
     emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
-    pApp.m_pScanResults->AddDirsToTree(&entry, name.constData());
+    pApp.m_pScanResults->AddDirsToTree(&entry, name);
     return entry.qwEntryId;
 }
 

@@ -68,6 +68,16 @@ TEST_F(FoundEntryList, NamesAreCutAndTerminated)
     EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, empty, true)), QStringLiteral("11"));
     EXPECT_EQ(NameOf(m_sink.AppendFoundEntry(&unnamed, nullptr, true)), QStringLiteral("11"));
     EXPECT_EQ(pApp.m_nFilesAdded, 0u);    // counted only by the tree builders
+
+    // A name held in a string is cut the same way; one that needs no cut is
+    // the string itself.
+    const QString whole = QStringLiteral("name.txt");
+    const QString text = FoundEntryName::Text(whole);
+    EXPECT_EQ(text.constData(), whole.constData());
+    EXPECT_EQ(FoundEntryName::Text(longName), longName.left(255));
+    EXPECT_EQ(FoundEntryName::Text(QStringLiteral("in") + QChar(0) + QStringLiteral("side")), QStringLiteral("in"));
+    EXPECT_TRUE(FoundEntryName::Text(QString(QChar(0))).isNull());
+    EXPECT_TRUE(FoundEntryName::Text(QString()).isNull());
 }
 
 TEST_F(FoundEntryList, TypeIndexesAndDuplicateIds)

@@ -81,6 +81,27 @@ TEST(MultiIndex, EraseDuringWalk)
     EXPECT_EQ(index.values(3), QList<int>{1000});
 }
 
+// Room made for further keys, before any and among those held, keeps every
+// pair and takes the keys that follow as before.
+TEST(MultiIndex, RoomForFurtherKeysKeepsEveryPair)
+{
+    MultiIndex<unsigned long, int> index;
+    index.reserveFurtherKeys(1000);
+    for (int n = 0; n < 3000; ++n) {
+        index.insertMulti(static_cast<unsigned long>(n), n);
+        if (n % 2 == 0)
+            index.insertMulti(static_cast<unsigned long>(n), -n);
+        if (n == 999)
+            index.reserveFurtherKeys(200000);
+        if (n == 1999)
+            index.reserveFurtherKeys(10);   // no smaller than it is
+    }
+    EXPECT_EQ(index.size(), 4500);
+    for (int n = 0; n < 3000; ++n)
+        ASSERT_EQ(index.values(static_cast<unsigned long>(n)), n % 2 == 0 ? (QList<int>{-n, n}) : QList<int>{n}) << n;
+    EXPECT_EQ(Walked(index).size(), 4500u);
+}
+
 TEST(MultiIndex, SwapClearAndReserve)
 {
     MultiIndex<long long, unsigned long> a;
@@ -99,23 +120,4 @@ TEST(MultiIndex, SwapClearAndReserve)
     EXPECT_TRUE(b.values(1).isEmpty());
     b.insertMulti(1, 2UL);
     EXPECT_EQ(b.value(1), 2UL);
-}
-
-// Room made for keys, before or after some are in, keeps every pair and the
-// order of each key's values; asking for less room than there is changes
-// nothing.
-TEST(MultiIndex, ReservedKeysKeepEveryPair)
-{
-    MultiIndex<unsigned long, int> index;
-    for (int n = 0; n < 300; ++n)
-        index.insertMulti(static_cast<unsigned long>(n % 100), n);
-    index.reserveKeys(50000);
-    index.reserveKeys(10);
-    for (int n = 300; n < 40000; ++n)
-        index.insertMulti(static_cast<unsigned long>(n), n);
-    EXPECT_EQ(index.size(), 40000);
-    EXPECT_EQ(index.values(7), (QList<int>{207, 107, 7}));
-    EXPECT_EQ(index.value(39999), 39999);
-    EXPECT_EQ(index.value(40000, -1), -1);
-    EXPECT_EQ(Walked(index).size(), 40000u);
 }

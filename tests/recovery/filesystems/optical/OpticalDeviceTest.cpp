@@ -250,3 +250,55 @@ TEST(OpticalDrive, CueSheetsGiveTheTracksOfTheirImage)
         EXPECT_EQ(tracks.join(QLatin1Char(' ')), QString::fromLatin1(c.tracks));
     }
 }
+
+// Sectors read in one go are those read one at a time: the frames wrapped
+// around a cooked image's sectors (into a buffer that held other bytes), the
+// frames of a raw image, and the user data alone; a read that runs past the
+// end gives nothing.
+TEST(OpticalDrive, ImageSectorsReadInOneGoAreThoseReadOneByOne)
+{
+    for (const int mode : {1, 2}) {
+        QByteArray clean(2352, '\0'), used(2352, '\x5A');
+        const QByteArray user(2048, '\x11');
+        WrapRawFrame(1234, mode, reinterpret_cast<const uint8_t*>(user.constData()),
+                     reinterpret_cast<uint8_t*>(clean.data()));
+        WrapRawFrame(1234, mode, reinterpret_cast<const uint8_t*>(user.constData()),
+                     reinterpret_cast<uint8_t*>(used.data()));
+        EXPECT_EQ(used, clean) << "mode " << mode;
+    }
+
+    const QTemporaryDir folder;
+    const QString cooked = OpticalImage(QStringLiteral("jr.iso"));
+    const QString raw = WrapImage(cooked, 2, folder.path());
+    QFile file(cooked);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const uint32_t sectors = uint32_t(bytes.size() / 2048);
+    constexpr uint32_t first = 16, count = 40;
+    ASSERT_GT(sectors, first + count);
+    for (const QString& image : {cooked, raw}) {
+        SCOPED_TRACE(image.toStdString());
+        const std::unique_ptr<OpticalDevice> device = OpticalImageDevice::Open(image);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->BlockSize(), 2352u);
+        QByteArray together(int(count * 2352), 'x'), alone(int(count * 2352), 'y');
+        ASSERT_TRUE(device->ReadBlocks(first, count, reinterpret_cast<uint8_t*>(together.data())));
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(device->ReadBlocks(first + i, 1, reinterpret_cast<uint8_t*>(alone.data()) + i * 2352));
+        EXPECT_EQ(together, alone);
+        const int userAt = image == raw ? 24 : 16;
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(together.mid(int(i * 2352) + userAt, 2048), bytes.mid(int((first + i) * 2048), 2048)) << i;
+
+        QByteArray data(int(count * 2048), 'z');
+        const bool direct = device->ReadUserData(first, count, reinterpret_cast<uint8_t*>(data.data()));
+        EXPECT_EQ(direct, image == cooked);
+        if (direct)
+            EXPECT_EQ(data, bytes.mid(int(first * 2048), int(count * 2048)));
+
+        EXPECT_TRUE(device->ReadBlocks(sectors - 2, 2, reinterpret_cast<uint8_t*>(together.data())));
+        EXPECT_FALSE(device->ReadBlocks(sectors - 2, 3, reinterpret_cast<uint8_t*>(together.data())));
+        EXPECT_FALSE(device->ReadBlocks(sectors, 1, reinterpret_cast<uint8_t*>(together.data())));
+        EXPECT_FALSE(device->ReadUserData(sectors - 2, 3, reinterpret_cast<uint8_t*>(data.data())));
+    }
+}

@@ -69,6 +69,8 @@ QList<OpticalItem> OpticalHarness::Scan()
     if (reader)
         reader->CleanUp();
     reader = std::make_unique<CDFilesys>();
+    if (beforeScan)
+        beforeScan(*reader);
     RunOpticalScan(reader.get());
 
     return FoundItems(1);

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -37,6 +38,8 @@ public:
 
     CCDInfo* info = nullptr;
     std::unique_ptr<CDFilesys> reader;
+    // Called with each new reader before it scans (to listen to its signals).
+    std::function<void(CDFilesys&)> beforeScan;
 
 private:
     std::unique_ptr<ScanResults> m_results;

@@ -1,5 +1,6 @@
 #include "OpticalHarness.h"
 
+#include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QDir>
@@ -216,6 +217,25 @@ TEST(OpticalScan, EveryViewListsWhatIsoinfoListsThroughIt)
         EXPECT_EQ(View(items, 2, root + QStringLiteral(" (Joliet)")),
                   ListWithIsoinfo(image, {QStringLiteral("-J"), QStringLiteral("-l")}));
     }
+}
+
+// The count shown while the views are listed ends on every entry found,
+// though it is told only every so many entries.
+TEST(OpticalScan, ProgressEndsOnTheCountOfEveryEntry)
+{
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(OpticalImage(QStringLiteral("rrgen.iso"))), nullptr);
+    QStringList texts;
+    unsigned long progress = 0;
+    harness.beforeScan = [&](CDFilesys& reader) {
+        QObject::connect(&reader, &CDFilesys::ProcessInfo, [&](const QString& text) { texts << text; });
+        QObject::connect(&reader, &CDFilesys::SetProgressValue, [&](unsigned long value) { progress = value; });
+    };
+    harness.Scan();
+    ASSERT_GT(pApp.m_nEntriesFound, 64u);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QString::number(pApp.m_nEntriesFound) + QStringLiteral(" Entries Found"));
+    EXPECT_EQ(progress, static_cast<unsigned long>(pApp.m_nProgressCount));
 }
 
 TEST(OpticalScan, PlainIsoWithBlankVolumeIdentifier)

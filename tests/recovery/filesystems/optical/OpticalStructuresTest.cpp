@@ -244,3 +244,38 @@ TEST(OpticalStructures, RockRidgeEntriesJoinWhatTheWritersSplit)
     rr = ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(looped.constData()), looped.size(), again);
     EXPECT_LE(rr.name.size(), 64);
 }
+
+// A walk reads record after record into the same facts: each record's facts
+// are its own, nothing is left of the record before.
+TEST(OpticalStructures, RockRidgeFactsReadAgainKeepNothingOfTheRecordBefore)
+{
+    const ContinuationRead none;
+    const QByteArray modified("\x75\x0B\x02\x08\x17\x21\x04", 7);
+    const QByteArray link = Record(Entry("NM", QByteArray(1, '\0') + "a long name of a link")
+                                   + Entry("SL", QByteArray(1, '\0') + Component(0, "target"))
+                                   + Entry("TF", QByteArray(1, '\x02') + modified) + Entry("RE", QByteArray()));
+    const QByteArray plain = Record(Entry("NM", QByteArray(1, '\0') + "b"));
+    const QByteArray bare = Record(QByteArray());
+    auto read = [&](const QByteArray& record, RockRidgeEntries& facts) {
+        ReadRockRidgeEntries(reinterpret_cast<const unsigned char*>(record.constData()), record.size(), none, facts);
+    };
+    RockRidgeEntries facts;
+    read(link, facts);
+    ASSERT_EQ(facts.name, "a long name of a link");
+    ASSERT_TRUE(facts.isLink && facts.hasModified && facts.relocated);
+
+    read(plain, facts);
+    EXPECT_EQ(facts.name, "b");
+    EXPECT_TRUE(facts.hasName);
+    EXPECT_FALSE(facts.isLink);
+    EXPECT_TRUE(facts.linkTarget.isEmpty());
+    EXPECT_FALSE(facts.hasModified);
+    EXPECT_FALSE(facts.relocated);
+
+    read(bare, facts);
+    EXPECT_TRUE(facts.name.isEmpty());
+    EXPECT_FALSE(facts.hasName);
+    read(link, facts);
+    EXPECT_EQ(facts.linkTarget, "target");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(facts.modified), 7), modified);
+}
