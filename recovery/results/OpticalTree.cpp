@@ -60,9 +60,6 @@ const char* OpticalIconPath(const tagNTDIR& r)
                                               : ":/images/Resources/img_Folder.png";
 }
 
-// The indexes the window reads of an optical record; not the one by start
-// sector, where nothing looks up a disc's records (some hundred thousand a
-// disc, each a pair there for nothing).
 void IndexAll(tagNTDIR* r)
 {
     const auto id = static_cast<unsigned long>(r->qwEntryId);
@@ -70,6 +67,7 @@ void IndexAll(tagNTDIR* r)
     MultiInsert(pApp.m_hashNTDirById, id, r);
     MultiInsert(pApp.m_hashParentById, id, parent);
     MultiInsert(pApp.m_hashFoundByExt, parent, r);
+    MultiInsert(pApp.m_hashParentByStart, static_cast<long long>(r->qwStartLocation), parent);
 }
 
 } // namespace

@@ -1097,6 +1097,7 @@ void ResultsSink::ReserveFoundEntries(unsigned long long records)
     room(pApp.m_hashFoundByExt, 2);
     room(pApp.m_hashFileListByExt, 1);
     room(pApp.m_hashParentById, 2);
+    room(pApp.m_hashParentByStart, 1);
     // Every record brings an id of its own to the indexes by id.
     pApp.m_hashNTDirById.reserveFurtherKeys(records);
     pApp.m_hashParentById.reserveFurtherKeys(records);
