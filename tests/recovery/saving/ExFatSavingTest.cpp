@@ -34,13 +34,8 @@ protected:
         image = path;
         imageHash = FileHash(image);
         found = harness.Scan(image, deep, multiplier);
-        harness.drive->bFileSystem = 3;
-        harness.drive->dwParentId = 1;
+        ReadyVolumeSave(harness.drive, 3);
         pApp.m_pExFAT = &harness.engine;
-        pApp.m_nEdition = 16;
-        pApp.m_nActiveParentHash = 1;
-        pApp.m_strSaveSourcePath.clear();
-        pApp.m_bFileFilterMode = 0;
         for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
             r->bTreeCheck = 2;
     }

@@ -36,13 +36,8 @@ protected:
         image = FatImage(QString::fromLatin1(GetParam()));
         imageHash = FileHash(image);
         found = harness.Scan(image, false);
-        harness.drive->bFileSystem = 2;
-        harness.drive->dwParentId = 1;
+        ReadyVolumeSave(harness.drive, 2);
         pApp.m_pDosPartition = &harness.engine;
-        pApp.m_nEdition = 16;
-        pApp.m_nActiveParentHash = 1;
-        pApp.m_strSaveSourcePath.clear();
-        pApp.m_bFileFilterMode = 0;
         ASSERT_TRUE(destination.isValid());
         for (const FoundItem& item : found)
             listed.insert(item.path, item);

@@ -89,13 +89,8 @@ TEST_P(LostGeometrySaving, SavesTheFilesOfAVolumeWithoutBootSectorsAndFats)
 
     FatScanHarness harness;
     const QList<FoundItem> found = harness.Scan(damaged, true);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
+    ReadyVolumeSave(harness.drive, 2);
     pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_strSaveSourcePath.clear();
-    pApp.m_bFileFilterMode = 0;
     EXPECT_EQ(harness.engine.GetSectorNoForClusterNo(2), DataStart(intact));
     QMap<QString, FoundItem> byName;
     QStringList seen;
@@ -164,13 +159,8 @@ TEST(LostGeometrySavingOfCarvedPhotos, CopiesEachPhotoInChunksWithTheBytesTheSle
     UnloadSignatures();
     EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 1);
     EXPECT_EQ(harness.engine.GetSectorNoForClusterNo(2), 2) << "cluster n is volume sector n";
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
+    ReadyVolumeSave(harness.drive, 2);
     pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_strSaveSourcePath.clear();
-    pApp.m_bFileFilterMode = 0;
     QMap<qint64, QString> carved;   // path by size
     QStringList seen;
     for (const FoundItem& item : found) {

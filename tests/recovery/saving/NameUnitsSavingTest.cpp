@@ -60,13 +60,8 @@ TEST(NameUnitsSaving, NamesStartingWithByteOrderUnitsAreListedAndSavedWhole)
     EXPECT_TRUE(listed.contains(swapped));
     EXPECT_TRUE(listed.contains(QStringLiteral("folder/") + swapped));
 
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
+    ReadyVolumeSave(harness.drive, 2);
     pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_strSaveSourcePath.clear();
-    pApp.m_bFileFilterMode = 0;
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
         r->bTreeCheck = 2;
     QTemporaryDir destination;

@@ -1,5 +1,6 @@
 #include "SavingHarness.h"
 
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QCryptographicHash>
@@ -42,4 +43,14 @@ QByteArray FileHash(const QString& path)
     if (file.open(QIODevice::ReadOnly))
         hash.addData(&file);
     return hash.result().toHex();
+}
+
+void ReadyVolumeSave(tagDriveInfo* drive, unsigned char fileSystem)
+{
+    drive->bFileSystem = fileSystem;
+    drive->dwParentId = 1;
+    pApp.m_nEdition = 16;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_strSaveSourcePath.clear();
+    pApp.m_bFileFilterMode = 0;
 }

@@ -21,6 +21,13 @@ struct SavingRun
     SavingReport Run(const QString& destination, bool allSelected, unsigned long files = 0);
 };
 
+struct tagDriveInfo;
+
+// The state a save from a scanned volume of `fileSystem` (the drive record's
+// code) starts from: data edition, the window's first hash, no filter, the
+// source read through the drive's own path.
+void ReadyVolumeSave(tagDriveInfo* drive, unsigned char fileSystem);
+
 // Contents and SHA-256 of a file.
 QByteArray FileBytes(const QString& path);
 QByteArray FileHash(const QString& path);
