@@ -310,15 +310,21 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
     CloseCompletionDialogs();
 
     // The graph as it stands after each progress report of the NTFS search
-    // for lost records (phase 3 of 5), which walks the whole volume.
+    // for lost records (phase 3 of 5), which walks the whole volume. The
+    // phase is taken where the report is made: on a loaded machine the label
+    // the window shows may already name the next phase when the window takes
+    // the report. The graph is read once the window has taken it (its own
+    // connection was made first, so it is handled first).
     QList<double> searchShown;
     QMetaObject::Connection watcher = QObject::connect(
         &m_window->m_threadNTFS, &RangeScanThread::SetProgressValueForSearching, m_window.get(),
         [this, &searchShown] {
-            if (m_window->m_lblPhase->text() == QLatin1String("Phase 3 of 5"))
-                searchShown << m_window->m_graphScan->value();
+            if (QString(pApp.m_strPhaseText) == QLatin1String("Phase 3 of 5"))
+                QMetaObject::invokeMethod(
+                    m_window.get(), [this, &searchShown] { searchShown << m_window->m_graphScan->value(); },
+                    Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     // The records the quick scan read are taken over in phase 2 and counted
     // under the text the window shows.
     QStringList takeOverShown;
@@ -326,10 +332,11 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
         &m_window->m_threadNTFS, &RangeScanThread::ShowProcessInfo, m_window.get(),
         [this, &takeOverShown](const QString& text) {
             if (text.startsWith(QLatin1String("Processing existing files "))
-                && m_window->m_lblPhase->text() == QLatin1String("Phase 2 of 5"))
-                takeOverShown << text;
+                && QString(pApp.m_strPhaseText) == QLatin1String("Phase 2 of 5"))
+                QMetaObject::invokeMethod(
+                    m_window.get(), [&takeOverShown, text] { takeOverShown << text; }, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     m_window->DeepScanButton->click();
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     EXPECT_FALSE(m_window->DeepScanButton->isEnabled());
