@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pApp.m_pScanResults = nullptr;
     pApp.m_pResultsWindow = nullptr;
     pApp.m_pCDInfo = nullptr;
+    // The drive list frees a disc's records only when it is built again; here
+    // every input is its own list.
+    info.CleanUP();
     DeviceNames::Unregister(kBsdName);
     return 0;
 }
