@@ -1,3 +1,5 @@
+#include "tests/support/HangWatch.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -15,5 +17,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    HangWatch watch;
     return RUN_ALL_TESTS();
 }
