@@ -1,6 +1,8 @@
 #include "tests/support/HangWatch.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each test program keeps its settings in a folder of its own: test
+    // programs run side by side, and one that turns an option on must not
+    // change what another, or the person's own programs, meet.
+    QTemporaryDir settings;
+    if (settings.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     HangWatch watch;
