@@ -83,6 +83,9 @@ void QSearchVolumeThread::run()
 {
     QMutexLocker locker(&m_mutex);
     pApp.m_bThreadBusy = 1;
+    // A stop that lands before the search begins ends it with nothing found,
+    // not with the count an earlier search left.
+    pApp.m_nLostVolumeCount = 0;
     emit ShowSearchVolProgress();
     if (pApp.m_bStopProcess) {
         emit ShowSearchVolTreeAborted(pApp.m_nLostVolumeCount);

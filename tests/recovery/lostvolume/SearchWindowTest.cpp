@@ -218,6 +218,22 @@ TEST_F(SearchWindow, StopEndsTheSearchWithProcessAborted)
     EXPECT_FALSE(m_window->m_pStopButton->isVisible());
 }
 
+// A stop that lands as the thread starts, before it has read a sector: the
+// notice counts nothing found, not the volumes an earlier search counted.
+TEST_F(SearchWindow, StopAsTheSearchStartsCountsNoVolumes)
+{
+    pApp.m_nLostVolumeCount = 5;
+    const QMetaObject::Connection stop = QObject::connect(
+        &m_window->m_SearchThread, &QSearchVolumeThread::ShowSearchVolProgress, &m_window->m_SearchThread,
+        [] { pApp.m_bStopProcess = 1; },
+        Qt::DirectConnection);
+    SearchDisk(QStringLiteral("large"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 1 && !pApp.m_bThreadBusy; }, 60000));
+    QObject::disconnect(stop);
+    EXPECT_TRUE(m_endText.contains(QStringLiteral("Process Aborted."))) << m_endText.toStdString();
+    EXPECT_TRUE(m_endText.contains(QStringLiteral("Total Lost/Deleted Volumes Found: 0"))) << m_endText.toStdString();
+}
+
 TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
 {
     SearchDisk(QStringLiteral("wiped"));
