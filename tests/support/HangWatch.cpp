@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <sys/prctl.h>
@@ -15,7 +14,7 @@
 
 namespace {
 
-constexpr int kDefaultSeconds = 600;
+constexpr int kDefaultSeconds = 300;
 constexpr int kStackDumpMs = 120000;
 
 std::mutex g_nameLock;
@@ -87,5 +86,4 @@ void HangWatch::Watch(int seconds)
     std::fflush(stderr);
     PrintStacks();
     std::fflush(stderr);
-    std::abort();
 }

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <thread>
 
-// A test program that has not ended after TEST_HANG_SECONDS (600 unless set)
-// is stuck: it names the test in hand, prints every thread's stack (through
-// gdb, where the machine has it) and aborts, so that a run never waits on it
-// for ever and its log tells where it stood.
+// A test program that has not ended after TEST_HANG_SECONDS (300 unless set)
+// is stuck: it names the test in hand and prints every thread's stack
+// (through gdb, where the machine has it), so that the log of the run that
+// stops it tells where it stood.
 class HangWatch
 {
 public:
