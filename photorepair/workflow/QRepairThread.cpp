@@ -187,10 +187,12 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     const QList<RepairResult> rows =
         MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
                        [this] { return Stopping(); }, stopped);
-    for (const RepairResult& row : rows)
-        emit ResultRow(input.row, row);
+    // A stop in the middle leaves the photo unfinished: it shows no part of
+    // its outputs, only that it was stopped.
     if (*stopped)
         return;
+    for (const RepairResult& row : rows)
+        emit ResultRow(input.row, row);
     m_app.m_OutputFileCount = static_cast<unsigned short>(m_app.m_OutputFileCount + rows.size());
     bool mainWritten = false;
     for (const RepairResult& row : rows)
