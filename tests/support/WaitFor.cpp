@@ -18,3 +18,8 @@ bool WaitFor(const std::function<bool()>& condition, int ms)
     }
     return true;
 }
+
+bool WaitForThread(QThread& thread, int ms)
+{
+    return WaitFor([&thread] { return thread.isFinished() || !thread.isRunning(); }, ms) && thread.wait(ms);
+}

@@ -12,6 +12,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -145,7 +146,7 @@ protected:
             dialog->close();
         // The next case starts with no found entries and no marks left.
         if (ScanResults* results = pApp.m_pResultsWindow) {
-            results->m_threadSaving.wait();
+            EXPECT_TRUE(WaitForThread(results->m_threadSaving));
             results->hide();
             results->CleanList();
         }

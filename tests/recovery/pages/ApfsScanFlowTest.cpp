@@ -11,6 +11,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/support/ApfsImages.h"
 #include "tests/support/CompletionDialog.h"
@@ -248,7 +249,7 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
     person.Watch();
     QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
-    results->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
     EXPECT_TRUE(person.message.contains(QStringLiteral("%1 file(s) saved.").arg(files))) << person.message.toStdString();
     for (auto it = md5ByPath.constBegin(); it != md5ByPath.constEnd(); ++it)
         EXPECT_TRUE(Md5Equal(destination.path() + QStringLiteral("/#Root/") + it.key(), it.value()))

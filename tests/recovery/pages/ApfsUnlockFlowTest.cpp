@@ -18,6 +18,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -212,7 +213,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     EXPECT_TRUE(ListedFiles().isEmpty());
     EXPECT_EQ(pApp.m_nFilesFound, 0u);
     ScanResults* results = pApp.m_pResultsWindow;
-    results->m_threadAPFS.wait();
+    EXPECT_TRUE(WaitForThread(results->m_threadAPFS));
     EXPECT_TRUE(results->m_threadAPFS.m_strPassword.isEmpty()) << "the thread keeps no password";
     results->m_btnBack->click();
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
@@ -268,7 +269,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     person.destination = destination.path();
     QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
-    results->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.join('\n').toStdString();
     int compared = 0;

@@ -8,6 +8,7 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
@@ -224,7 +225,7 @@ protected:
         person.Watch();
         QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
-        results->m_threadSaving.wait();
+        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
         EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
             << person.messages.join(QLatin1Char('|')).toStdString();
         // The view's folder by its whole name (a view's title can hold
@@ -420,7 +421,7 @@ TEST_P(DiscLoopDeviceViews, EveryViewSavesIntoItsOwnFolderAsItsReaderExtractsIt)
     person.Watch();
     QTest::mouseClick(pApp.m_pResultsWindow->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
-    pApp.m_pResultsWindow->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(pApp.m_pResultsWindow->m_threadSaving));
     EXPECT_EQ(person.clashes, 0);
     EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
         << person.messages.join(QLatin1Char('|')).toStdString();

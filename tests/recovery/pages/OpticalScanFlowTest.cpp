@@ -9,6 +9,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
@@ -301,7 +302,7 @@ TEST_F(OpticalScanFlow, EarlierUdfVolumeOfARewritableDiscSavesAsUdfclientReadsIt
     person.Watch();
     QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
-    results->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
     EXPECT_EQ(person.clashes, 0);
     EXPECT_TRUE(person.messages.value(0).contains(QStringLiteral("saved")))
         << person.messages.join(QLatin1Char('|')).toStdString();

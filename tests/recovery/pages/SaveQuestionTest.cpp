@@ -10,6 +10,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/WaitFor.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -121,7 +122,7 @@ void RecoverEverything(ScanResults* results, const QString& destination)
     person.Watch();
     results->RecoverButton->click();
     ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the recovery did not end";
-    results->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("file(s) saved"))) << person.messages.last().toStdString();
 }

@@ -189,7 +189,7 @@ TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
     person.Watch();
     QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
-    window->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(window->m_threadSaving));
     window->hide();
 
     // A deep scan also carves the photo from its sectors: that copy has a

@@ -18,6 +18,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingProgressRelay.h"
+#include "tests/support/WaitFor.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +260,7 @@ TEST_F(SavingImage, ProgressDialogFollowsTheSaveAndClosesOnItsTotals)
     while (!person.finished && timer.elapsed() < 120000)
         QTest::qWait(20);
     ASSERT_TRUE(person.finished);
-    w->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
     QSavingMainWindow::SetChooser(nullptr);
 
     ASSERT_TRUE(closing.seen) << "the dialog was not closed";
@@ -303,7 +304,7 @@ struct SavingClicks
         timer.start();
         while (!finished && timer.elapsed() < 180000)
             QTest::qWait(20);
-        w->m_threadSaving.wait();
+        EXPECT_TRUE(WaitForThread(w->m_threadSaving));
         QSavingMainWindow::SetChooser(nullptr);
         return finished;
     }

@@ -13,6 +13,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/WaitFor.h"
 #include "recovery/widgets/ResultViews.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     person.Watch();
     QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor(person.finished)) << "the save did not end";
-    window->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(window->m_threadSaving));
     EXPECT_TRUE(bothBars) << "the progress dialog did not show both bars";
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
@@ -183,7 +184,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     again.Watch();
     QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor(again.finished));
-    window->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(window->m_threadSaving));
     EXPECT_EQ(again.clashes, 1);
     for (auto it = marked.constBegin(); it != marked.constEnd(); ++it) {
         const QFileInfo original(destination.path() + QStringLiteral("/#Root/") + it.key());
@@ -394,7 +395,7 @@ TEST(SavingWindow, MarksClickedInTheListAndThumbnailViewsAreWhatRecoverSaves)
     person.Watch();
     QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor(person.finished)) << "the save did not end";
-    w->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked.size())))
         << person.messages.last().toStdString();
@@ -557,7 +558,7 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
     RightClick(w->m_treeRight, readme);
     ASSERT_TRUE(WaitFor(person.finished));
-    w->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
 
     QStringList saved;
@@ -588,7 +589,7 @@ TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
     person.Watch();
     QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor(person.finished));
-    w->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
     QTest::qWait(50);
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
     EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))

@@ -264,7 +264,7 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
     person.destination = destination.path();
     QTest::mouseClick(reopened->RecoverButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
-    reopened->m_threadSaving.wait();
+    EXPECT_TRUE(WaitForThread(reopened->m_threadSaving));
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.join('\n').toStdString();
     int compared = 0;
