@@ -180,6 +180,13 @@ benchmark::State*& TimedScans()
     return state;
 }
 
+// Set in a process started for one registered job ("--once").
+bool& RunningOnce()
+{
+    static bool once = false;
+    return once;
+}
+
 // "--files N" taken out of the arguments into the environment, where the
 // scale is read and which every child of this program inherits.
 void TakeScaleArgument(int& argc, char** argv)
@@ -227,6 +234,13 @@ bool MakeScaledImage(const QString& image, const char* script)
 
 void TimedRelease(const std::function<void()>& release)
 {
+    // A process started for one job ends right after it, as the program ends
+    // once its window is closed: the results go as the closing gives them up,
+    // and the end leaves the freeing thread to the process's own end.
+    if (RunningOnce()) {
+        release();
+        return;
+    }
     // Most scans here run on this thread, where the program runs them on a
     // scan thread: what they posted to the window (its tree, its first
     // polish) the program's event loop would have handled meanwhile, and the
@@ -327,6 +341,7 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
         const auto job = OnceJobs().constFind(QString::fromLocal8Bit(argv[2]));
         if (job == OnceJobs().constEnd())
             return 2;
+        RunningOnce() = true;
         (*job)();
         return 0;
     }

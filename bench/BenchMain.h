@@ -64,7 +64,8 @@ bool MakeScaledImage(const QString& image, const char* script);
 // TimeScans, whose counter "release / scan" compares it with the scan's own.
 // The clock of the scans stops meanwhile: neither the release nor what is
 // settled around it (the window's posted work, the freeing thread's) counts
-// as scanning.
+// as scanning. In a process started for one job ("--once") the release
+// just runs, as the window's closing runs it before the program ends.
 void TimedRelease(const std::function<void()>& release);
 
 // Times `scan` in this process over the image `make` prepares (a failed

@@ -9,25 +9,9 @@
 
 namespace {
 
-// Set when the freeing thread has ended with the program: objects destroyed
-// after it (the program's globals) free their memory themselves.
-bool g_bFreeingEnded = false;
-
 class FreeingThread
 {
 public:
-    ~FreeingThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        g_bFreeingEnded = true;
-    }
-
     void Add(std::function<void()> job)
     {
         {
@@ -52,20 +36,18 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;   // stopping, and nothing left to free
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
             std::function<void()> job = std::move(m_jobs.front());
             m_jobs.pop_front();
             lock.unlock();
             job();
             job = nullptr;   // what the job held goes before it counts as done
             lock.lock();
-            if (m_jobs.empty() && !m_stopping) {
+            if (m_jobs.empty()) {
                 // The blocks freed wait in the heap's lists of small blocks,
                 // which the next large request of any thread would first
                 // merge: they are merged here, and the pages left free handed
-                // back. Not at the program's end, where that is wasted.
+                // back.
                 lock.unlock();
                 malloc_trim(0);
                 lock.lock();
@@ -81,28 +63,27 @@ private:
     std::deque<std::function<void()>> m_jobs;
     unsigned long long m_added = 0;
     unsigned long long m_finished = 0;
-    bool m_stopping = false;
     std::thread m_thread;
 };
 
+// Never destroyed: the program's end does not wait for the frees still to
+// come (hundreds of thousands of blocks freed one by one after a large scan),
+// whose memory goes back with the process. Reachable from here to the end,
+// what was left is no leak.
 FreeingThread& Freeing()
 {
-    static FreeingThread thread;
-    return thread;
+    static FreeingThread* thread = new FreeingThread;
+    return *thread;
 }
 
 }  // namespace
 
 void FreeInBackground(std::function<void()> job)
 {
-    if (g_bFreeingEnded)
-        job();
-    else
-        Freeing().Add(std::move(job));
+    Freeing().Add(std::move(job));
 }
 
 void WaitForBackgroundFrees()
 {
-    if (!g_bFreeingEnded)
-        Freeing().Wait();
+    Freeing().Wait();
 }

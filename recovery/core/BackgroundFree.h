@@ -9,8 +9,8 @@
 // nodes and records) is freed on a thread of its own, so that the person who
 // gave the results up does not wait for the frees. A job owns what it frees:
 // nothing else may reach it once handed over. Jobs run one after another in
-// the order given; the program's end waits for the last of them, and what
-// is handed over after that is freed at once.
+// the order given; the program's end does not wait for them, what they hold
+// going back with the process.
 void FreeInBackground(std::function<void()> job);
 
 // Returns once every job handed over before the call has run.

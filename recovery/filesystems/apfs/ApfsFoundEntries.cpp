@@ -242,9 +242,7 @@ void QAPFS::AddFilesFoldersFoundInList()
                 // The found entry keeps its own copy of the name, and nothing
                 // after this looks at a file's: given back now, it no longer
                 // adds to the scan's highest use of memory.
-                free(r->pName);
-                r->pName = nullptr;
-                r->wNameLength = 0;
+                DropName(r);
             }
         }
     }

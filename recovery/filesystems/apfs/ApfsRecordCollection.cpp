@@ -86,19 +86,30 @@ bool SameName(const _APFSTempList* r, const QString& name)
            && memcmp(r->pName, name.utf16(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
 }
 
-void SetName(_APFSTempList* r, const QString& name)
+} // namespace
+
+void QAPFS::SetName(_APFSTempList* r, const QString& name)
 {
     if (r->pName || name.isEmpty())
         return;
     const int units = name.size();
-    r->pName = static_cast<char16_t*>(calloc(static_cast<size_t>(units) + 1, sizeof(char16_t)));
-    if (!r->pName)
-        return;
-    memcpy(r->pName, name.utf16(), static_cast<size_t>(units) * sizeof(char16_t));
-    r->wNameLength = static_cast<uint16_t>(units);
+    ApfsNameStore& names = r->wKind == kFile || r->wKind == kLink ? m_fileNames : m_folderNames;
+    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(units));
+    if (r->pName)
+        r->wNameLength = static_cast<uint16_t>(units);
 }
 
-} // namespace
+void QAPFS::DropName(_APFSTempList* r)
+{
+    if (m_fileNames.Owns(r->pName))
+        m_fileNames.GiveBack(r->pName);
+    else if (m_folderNames.Owns(r->pName))
+        m_folderNames.GiveBack(r->pName);
+    else
+        free(r->pName);
+    r->pName = nullptr;
+    r->wNameLength = 0;
+}
 
 _APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filetypes/MultiHash.h"
@@ -119,8 +120,11 @@ void QAPFS::SearchRootNode()
         ScanAllRootNodeEntry(block, m_nRootTreeOid, true, -1, visited);
     }
     if (!roots.isEmpty()) {
-        FreeList(m_pOmapHead, m_pOmapTail);
-        pApp.m_hashObjectMap.clear();
+        // Tens of thousands of small blocks, freed on the freeing thread
+        // while the leaves are read.
+        FreeInBackground([head = m_pOmapHead, tail = m_pOmapTail]() mutable { FreeList(head, tail); });
+        m_pOmapHead = m_pOmapTail = nullptr;
+        FreeContentsInBackground(pApp.m_hashObjectMap);
     }
 }
 

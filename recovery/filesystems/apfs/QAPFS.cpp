@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -58,10 +59,21 @@ void QAPFS::OnInitialize()
 // freed on the freeing thread, not where the results are given up.
 void QAPFS::ReleaseTempRecords()
 {
-    FreeInBackground([record = m_pTempHead]() mutable {
+    // The names go with their stores; one the T2/Apple-silicon engine gave
+    // from the heap by itself.
+    struct Names
+    {
+        ApfsNameStore files;
+        ApfsNameStore folders;
+    };
+    auto names = std::make_shared<Names>();
+    names->files.Swap(m_fileNames);
+    names->folders.Swap(m_folderNames);
+    FreeInBackground([record = m_pTempHead, names]() mutable {
         while (record) {
             _APFSTempList* next = record->pNext;
-            free(record->pName);
+            if (!names->files.Owns(record->pName) && !names->folders.Owns(record->pName))
+                free(record->pName);
             free(record->pDecmpfs);
             free(record->pLinkTarget);
             if (!record->bExtentsHandedOver)

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
+#include "recovery/filesystems/apfs/ApfsNameStore.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 
 #include <QByteArray>
@@ -144,6 +145,10 @@ public:
     _ObjectMapNode* m_pOmapTail = nullptr;
     _APFSTempList* m_pTempHead = nullptr;
     _APFSTempList* m_pTempTail = nullptr;
+    // The records' names: those of files and links, given back as their
+    // found entries take copies, apart from those of folders, kept to the end.
+    ApfsNameStore m_fileNames;
+    ApfsNameStore m_folderNames;
     _FolderQueueNode* m_pFolderQueueHead = nullptr;
     _FolderQueueNode* m_pFolderQueueTail = nullptr;
 
@@ -214,6 +219,10 @@ private:
 
     // Record collection.
     _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
+    // Gives a record without a name a copy of `name`.
+    void SetName(_APFSTempList* r, const QString& name);
+    // Takes the record's name away.
+    void DropName(_APFSTempList* r);
     void HandleInode(const unsigned char* key, const unsigned char* value, uint16_t valueLength, long long oid);
     void HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                                uint16_t valueLength);

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,6 +68,23 @@ TEST(BackgroundFree, ContentsAreTakenAtOnceAndFreedThere)
     EXPECT_NE(hashProbe, std::this_thread::get_id());
     EXPECT_EQ(listProbe, hashProbe);
     EXPECT_EQ(hash.size(), 1);
+}
+
+// The program's end does not wait for the frees still to come: what they
+// hold goes back with the process. Here a job outlasting the end would end
+// the process with a code of its own, had the end waited for it.
+TEST(BackgroundFreeDeathTest, TheProgramsEndLeavesTheFreesToTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FreeInBackground([] {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                std::_Exit(3);
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
