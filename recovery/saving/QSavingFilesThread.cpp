@@ -94,6 +94,7 @@ void QSavingFilesThread::run()
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;
         m_nLinkingMode = pApp.m_pDosPartition->m_nLinkingMode;
     }
+    m_strFileLabel = tr("File") + QStringLiteral(": ");
     emit SetProgressMsg1(tr("Saving Files..."));
     emit SetProgressRange(static_cast<unsigned long>(m_nTotalFiles));
 
@@ -397,6 +398,12 @@ void QSavingFilesThread::UncheckSaved(tagNTDIR* entry)
         QueueMark(entry->qwEntryId, 0, entry->bFileSystem, false);
     if (pApp.m_hashListRowIds.contains(static_cast<unsigned long>(entry->qwEntryId)))
         QueueMark(entry->qwEntryId, 0, entry->bFileSystem, true);
+}
+
+void QSavingFilesThread::ShowFile(const QString& name)
+{
+    m_strCurrentFile = name;
+    emit SetProgressMsg3(m_strFileLabel + name);
 }
 
 void QSavingFilesThread::QueueMark(uint64_t id, int state, BYTE code, bool row)

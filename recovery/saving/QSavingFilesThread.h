@@ -243,6 +243,8 @@ private:
     // OpenTarget gives it.
     bool SaveLink(const tagNTDIR* entry, const QString& name, const QByteArray& path);
     void UncheckSaved(tagNTDIR* entry);
+    // Names the file in hand in the progress dialog.
+    void ShowFile(const QString& name);
     // Marks for the window are sent together, now and then rather than at
     // every folder, so that the save does not wait on the window each time.
     void QueueMark(uint64_t id, int state, BYTE code, bool row);
@@ -263,4 +265,5 @@ private:
     std::vector<SavedMark> m_pendingMarks;
     std::unique_ptr<NtfsMftWindow> m_mftWindow;   // the MFT sectors the NTFS saver read last, for this run
     std::chrono::steady_clock::time_point m_marksSent;
+    QString m_strFileLabel;   // "File: ", translated once per run rather than per file
 };

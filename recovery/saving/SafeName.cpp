@@ -28,7 +28,9 @@ QString SafeName(const QString& name)
         safe += (c == QLatin1Char('/') || c.isNull()) ? QLatin1Char('_') : c;
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
         safe = QString(qMax(1, safe.size()), QLatin1Char('_'));
-    if (Utf8Bytes(safe) <= kMaxSavedNameBytes)
+    // A UTF-16 unit takes at most three UTF-8 bytes: most names fit without
+    // being converted to tell.
+    if (safe.size() * 3 <= kMaxSavedNameBytes || Utf8Bytes(safe) <= kMaxSavedNameBytes)
         return safe;
 
     // Keep a short extension, so that a cut name still opens with its program.

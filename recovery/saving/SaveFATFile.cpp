@@ -47,11 +47,9 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     const QString name = SavingEntries::Name(*entry);
     emit StepPrgValue();
     emit ShowHideProgressTemp(true);
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
 
     const bool contiguous = FatClusterReader::ReadsContiguous(*engine, *entry, parentDeleted);
     FatClusterReader reader(*engine, *entry, contiguous);
-    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
     return SaveClusterFile(entry, name, &reader);
 }

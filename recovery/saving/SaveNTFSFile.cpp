@@ -29,9 +29,7 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     m_nSectorsPerCluster = engine->m_nSectorsPerCluster;
     const QString name = SavingEntries::Name(*entry);
     emit StepPrgValue();
-    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
 
     QString target;
     const int fd = OpenTarget(name, &target);

@@ -37,3 +37,29 @@ TEST(SafeName, LongNamesFitTheFileSystemAndKeepTheirExtension)
     EXPECT_EQ(utf8.size() % 3, 0);
     EXPECT_EQ(QString::fromUtf8(utf8), SafeName(wide));
 }
+
+TEST(SafeName, NamesAtTheByteLimitAreCutOnlyPastIt)
+{
+    // Characters of one to four UTF-8 bytes, just within and just past the
+    // limit: what fits is kept whole, what does not loses whole characters.
+    const QString four = QString::fromUtf16(u"\U0001F600");
+    const struct
+    {
+        QString in;
+        int keptUnits;
+    } cases[] = {
+        {QString(255, QLatin1Char('a')), 255},
+        {QString(256, QLatin1Char('a')), 255},
+        {QString(127, QChar(0xE9)), 127},
+        {QString(128, QChar(0xE9)), 127},
+        {QString(85, QChar(0x4E2D)), 85},
+        {QString(86, QChar(0x4E2D)), 85},
+        {four.repeated(63), 126},
+        {four.repeated(64), 126},
+    };
+    for (const auto& c : cases) {
+        const QString safe = SafeName(c.in);
+        EXPECT_EQ(safe, c.in.left(c.keptUnits)) << c.in.size();
+        EXPECT_LE(safe.toUtf8().size(), kMaxSavedNameBytes);
+    }
+}
