@@ -6,6 +6,8 @@
 #include "recovery/core/StartUp.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/ScanProgressDialogs.h"
+#include "recovery/widgets/SmallDialogs.h"
 #include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
@@ -66,7 +68,14 @@ bool ShowsWhole(const QWidget* widget, const QString& text)
 
 void AnswerNextModal(std::function<void(QDialog*)> answer)
 {
-    AnswerNextModalWhere([](QDialog*) { return true; }, std::move(answer));
+    // A busy dialog (closed by its owner alone) may be up first on a loaded
+    // machine: the answer is for the dialog that asks or tells something.
+    AnswerNextModalWhere(
+        [](QDialog* dialog) {
+            return !qobject_cast<ProgressDlg*>(dialog) && !qobject_cast<FileMask*>(dialog)
+                   && !qobject_cast<SwitchToDeepScanDialog*>(dialog);
+        },
+        std::move(answer));
 }
 
 void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> answer)

@@ -65,7 +65,8 @@ private:
 // Whether `widget` shows its one-line `text` whole: as wide as the text at its font.
 bool ShowsWhole(const QWidget* widget, const QString& text);
 
-// Runs `answer` on the next modal dialog once it is shown.
+// Runs `answer` on the next modal dialog once it is shown, passing over busy
+// dialogs, which only their owner closes.
 void AnswerNextModal(std::function<void(QDialog*)> answer);
 // The same for the first visible modal dialog `wanted` accepts; others (a
 // busy dialog still up, say) are passed over.
