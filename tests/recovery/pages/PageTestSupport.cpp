@@ -7,7 +7,6 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
-#include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/VolumeRecord.h"
@@ -115,9 +114,7 @@ void UsePageKeys(const WidgetTestState& state, bool enablePage, bool deepScanSli
 
 void CatchNextMessage(QString* text)
 {
-    // The notice of the switch to the deep scan is no message: it closes by itself.
-    const auto message = [](QDialog* dialog) { return !qobject_cast<SwitchToDeepScanDialog*>(dialog); };
-    AnswerNextModalWhere(message, [text](QDialog* dialog) {
+    AnswerNextModal([text](QDialog* dialog) {
         text->clear();
         for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
             *text += edit->toPlainText();

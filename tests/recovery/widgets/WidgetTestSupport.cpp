@@ -66,16 +66,17 @@ bool ShowsWhole(const QWidget* widget, const QString& text)
     return widget->width() >= widget->fontMetrics().horizontalAdvance(text);
 }
 
+bool IsBusyDialog(const QDialog* dialog)
+{
+    return qobject_cast<const ProgressDlg*>(dialog) || qobject_cast<const FileMask*>(dialog)
+           || qobject_cast<const SwitchToDeepScanDialog*>(dialog);
+}
+
 void AnswerNextModal(std::function<void(QDialog*)> answer)
 {
-    // A busy dialog (closed by its owner alone) may be up first on a loaded
-    // machine: the answer is for the dialog that asks or tells something.
-    AnswerNextModalWhere(
-        [](QDialog* dialog) {
-            return !qobject_cast<ProgressDlg*>(dialog) && !qobject_cast<FileMask*>(dialog)
-                   && !qobject_cast<SwitchToDeepScanDialog*>(dialog);
-        },
-        std::move(answer));
+    // A busy dialog may be up first on a loaded machine: the answer is for
+    // the dialog that asks or tells something.
+    AnswerNextModalWhere([](QDialog* dialog) { return !IsBusyDialog(dialog); }, std::move(answer));
 }
 
 void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> answer)

@@ -65,8 +65,10 @@ private:
 // Whether `widget` shows its one-line `text` whole: as wide as the text at its font.
 bool ShowsWhole(const QWidget* widget, const QString& text);
 
+// Whether `dialog` is a busy dialog, which only its owner closes.
+bool IsBusyDialog(const QDialog* dialog);
 // Runs `answer` on the next modal dialog once it is shown, passing over busy
-// dialogs, which only their owner closes.
+// dialogs.
 void AnswerNextModal(std::function<void(QDialog*)> answer);
 // The same for the first visible modal dialog `wanted` accepts; others (a
 // busy dialog still up, say) are passed over.
