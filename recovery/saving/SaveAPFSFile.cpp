@@ -24,7 +24,7 @@ bool QSavingFilesThread::BeginVolumeFile(tagNTDIR* entry, bool engineReady, QStr
     if (!engineReady || pApp.m_bStopProcess)
         return false;
     emit ShowHideProgressTemp(true);
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + *name);
+    ShowFile(*name);
     // The Finder's own folder settings are not the user's data.
     if (name->contains(QLatin1String(".DS_Store"))) {
         m_lastOutcome = Outcome::Saved;

@@ -45,8 +45,7 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
 
     const QString name = SavingEntries::Name(*entry);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
     // The name asked about is the one written, extension included.
     QString target;
     const int fd = OpenTarget(audio ? name + QStringLiteral(".aiff") : name, &target);

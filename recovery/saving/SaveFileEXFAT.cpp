@@ -56,7 +56,6 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
     emit StepPrgValue();
     emit ShowHideProgressTemp(true);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
     return SaveClusterFile(entry, name, reader ? &*reader : nullptr);
 }

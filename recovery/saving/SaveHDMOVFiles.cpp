@@ -19,8 +19,7 @@ bool QSavingFilesThread::SaveHDMOVFiles_Removable(tagNTDIR* entry, unsigned char
     emit StepPrgValue();
     emit ShowHideProgressTemp(true);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
     emit SetProgressTemp(100);
 
     const CamcorderEntry movie = CamcorderEntry::From(*entry);

@@ -54,8 +54,7 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         emit StepPrgValue();
         emit ShowHideProgressTemp(true);
         m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-        m_strCurrentFile = name;
-        emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+        ShowFile(name);
         return SaveClusterFile(entry, name, &reader);
     }
     // The files of a former catalog that another engine's deep scan met
@@ -71,9 +70,8 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         return false;
     const QString name = SavingEntries::Name(*entry);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
     emit ShowHideProgressTemp(true);
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
     // The Finder's own folder settings are not the user's data.
     if (name.contains(QLatin1String(".DS_Store"))) {
         m_lastOutcome = Outcome::Saved;

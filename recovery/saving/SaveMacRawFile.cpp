@@ -21,8 +21,7 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
     emit StepPrgValue();
     emit ShowHideProgressTemp(true);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-    m_strCurrentFile = name;
-    emit SetProgressMsg3(tr("File") + QStringLiteral(": ") + name);
+    ShowFile(name);
     emit SetProgressTemp(100);
 
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
