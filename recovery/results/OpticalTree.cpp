@@ -60,6 +60,10 @@ const char* OpticalIconPath(const tagNTDIR& r)
                                               : ":/images/Resources/img_Folder.png";
 }
 
+// A disc's records are filed by id and by parent. The index by start
+// location is left out: it finds the folder a volume engine renames once it
+// has read the folder's own record, which a disc's walk never does, and it
+// would cost each of a disc's hundreds of thousands of records a further pair.
 void IndexAll(tagNTDIR* r)
 {
     const auto id = static_cast<unsigned long>(r->qwEntryId);
@@ -67,7 +71,6 @@ void IndexAll(tagNTDIR* r)
     MultiInsert(pApp.m_hashNTDirById, id, r);
     MultiInsert(pApp.m_hashParentById, id, parent);
     MultiInsert(pApp.m_hashFoundByExt, parent, r);
-    MultiInsert(pApp.m_hashParentByStart, static_cast<long long>(r->qwStartLocation), parent);
 }
 
 } // namespace

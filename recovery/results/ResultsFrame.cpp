@@ -158,7 +158,7 @@ void ScanResults::closeEvent(QCloseEvent* event)
         return;
     }
     if (pApp.m_bThreadBusy) {
-        m_dlgExitRefused->exec();
+        ExitRefusedMessage()->exec();
         event->ignore();
         return;
     }

@@ -142,7 +142,6 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     CreateRightLayout();
     SetLayout();
     CreateScanningGraph();
-    StopMessage();
     CreateMenuSettings();
     CreateResumeAction();
     ConnectSignals();
@@ -988,18 +987,30 @@ void ScanResults::CreateScanningGraph()
     }
 }
 
-void ScanResults::StopMessage()
+// The two messages are made when first wanted: most scans are neither
+// stopped nor closed while they run, and each message is a window of widgets.
+ExtendedMessageDlg* ScanResults::StopQuestion()
 {
-    m_dlgStopQuestion = new ExtendedMessageDlg(1, this);
-    m_dlgStopQuestion->hide();
-    m_dlgStopQuestion->textEdit->clear();
-    WriteHeadedMessage(m_dlgStopQuestion->textEdit, tr("Scan cannot be resumed from the current stage."),
-                       tr("Do you wish to abort the scan?"));
-    m_dlgExitRefused = new ExtendedMediumMessageDlg(2, this);
-    m_dlgExitRefused->hide();
-    m_dlgExitRefused->textEdit->clear();
-    WriteHeadedMessage(m_dlgExitRefused->textEdit, tr("Application Running."),
-                       tr("Please halt the current process to Exit."));
+    if (!m_dlgStopQuestion) {
+        m_dlgStopQuestion = new ExtendedMessageDlg(1, this);
+        m_dlgStopQuestion->hide();
+        m_dlgStopQuestion->textEdit->clear();
+        WriteHeadedMessage(m_dlgStopQuestion->textEdit, tr("Scan cannot be resumed from the current stage."),
+                           tr("Do you wish to abort the scan?"));
+    }
+    return m_dlgStopQuestion;
+}
+
+ExtendedMediumMessageDlg* ScanResults::ExitRefusedMessage()
+{
+    if (!m_dlgExitRefused) {
+        m_dlgExitRefused = new ExtendedMediumMessageDlg(2, this);
+        m_dlgExitRefused->hide();
+        m_dlgExitRefused->textEdit->clear();
+        WriteHeadedMessage(m_dlgExitRefused->textEdit, tr("Application Running."),
+                           tr("Please halt the current process to Exit."));
+    }
+    return m_dlgExitRefused;
 }
 
 void ScanResults::CreateCentralLayout()

@@ -536,7 +536,8 @@ private:
     void SetLayout();
     void CreateScanningGraph();
     void CreateCentralLayout();
-    void StopMessage();
+    ExtendedMessageDlg* StopQuestion();
+    ExtendedMediumMessageDlg* ExitRefusedMessage();
     void CreateMenuSettings();
     void CreateResumeAction();
     // The form texts again, after a language change.

@@ -35,12 +35,13 @@ void ScanResults::AskStopScan(QObject* asker)
         "QPushButton{border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:hover { "
         "border-image: url(:/images/Resources/img_NotActiveSmall.png)}QPushButton:pressed { border-image: "
         "url(:/images/Resources/img_NotActiveSmall.png);}");
-    for (QPushButton* button : {m_dlgStopQuestion->YesButton, m_dlgStopQuestion->NoButton}) {
+    ExtendedMessageDlg* question = StopQuestion();
+    for (QPushButton* button : {question->YesButton, question->NoButton}) {
         button->setStyleSheet(style);
         button->setChecked(false);
     }
-    ShowOnlyButtons(*m_dlgStopQuestion, {m_dlgStopQuestion->YesButton, m_dlgStopQuestion->NoButton});
-    if (m_dlgStopQuestion->exec() == 1 && m_dlgStopQuestion->YesButton->isChecked() && pApp.m_bThreadBusy)
+    ShowOnlyButtons(*question, {question->YesButton, question->NoButton});
+    if (question->exec() == 1 && question->YesButton->isChecked() && pApp.m_bThreadBusy)
         ScanThread::RequestStop();
     JobPause::Instance().Release();
 }
