@@ -1,11 +1,12 @@
 #pragma once
 
+#include "recovery/core/ZeroedPages.h"
+
 #include <QList>
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,7 +16,9 @@
 // together, as a multi-valued QHash does. A scan files each of its hundreds
 // of thousands of entries in several such indexes: here a pair costs no heap
 // block of its own and growing moves only the keys, and giving the results
-// up frees a few large blocks instead of a node per pair. Integer keys only.
+// up frees a few large blocks instead of a node per pair. Slots and values lie
+// in zero-filled pages: an unused slot is all zero, and growing lays out no
+// empty slots one by one. Integer keys only.
 template <typename K, typename V>
 class MultiIndex
 {
@@ -24,8 +27,8 @@ class MultiIndex
     struct Slot
     {
         K key;
-        uint32_t head;   // the newest value of the key; kEnd: an unused slot or a key whose values went
-        bool used;
+        uint32_t head;   // the newest value of the key; kEnd: a key whose values went
+        bool used;       // false: an unused slot, whatever its head
     };
     struct Value
     {
@@ -75,7 +78,7 @@ public:
         void SettleFrom(size_t slot)
         {
             for (m_slot = slot; m_slot < m_owner->m_slots.size(); ++m_slot)
-                if (m_owner->m_slots[m_slot].head != kEnd) {
+                if (m_owner->m_slots[m_slot].used && m_owner->m_slots[m_slot].head != kEnd) {
                     m_link = &m_owner->m_slots[m_slot].head;
                     return;
                 }
@@ -206,7 +209,7 @@ private:
     uint32_t Append(const Value& value)
     {
         if (m_given % kBlockValues == 0)
-            m_blocks.emplace_back(new Value[kBlockValues]);
+            m_blocks.emplace_back(kBlockValues);
         At(m_given) = value;
         return m_given++;
     }
@@ -222,21 +225,20 @@ private:
     // `count`: a power of two.
     void Grow(size_t count)
     {
-        std::vector<Slot> old;
+        ZeroedArray<Slot> old(count);
         old.swap(m_slots);
-        m_slots.assign(count, Slot{K(), kEnd, false});
         m_shift = 64;
         for (size_t n = count; n > 1; n >>= 1)
             --m_shift;
-        for (const Slot& slot : old)
-            if (slot.used)
-                m_slots[Find(slot.key)] = slot;
+        for (size_t at = 0; at < old.size(); ++at)
+            if (old[at].used)
+                m_slots[Find(old[at].key)] = old[at];
     }
 
-    std::vector<Slot> m_slots;    // a power of two of them, at most three quarters used
+    ZeroedArray<Slot> m_slots;    // a power of two of them, at most three quarters used
     // The values in the order given, in blocks that stay where they are: the
     // index grows without copying them. An erased value stays, unlinked.
-    std::vector<std::unique_ptr<Value[]>> m_blocks;
+    std::vector<ZeroedArray<Value>> m_blocks;
     uint32_t m_given = 0;
     size_t m_keys = 0;
     int m_size = 0;

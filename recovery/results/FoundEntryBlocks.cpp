@@ -1,5 +1,6 @@
 #include "recovery/results/FoundEntryBlocks.h"
 
+#include "recovery/core/ZeroedPages.h"
 #include "recovery/results/FoundEntryName.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Large enough that the heap hands it out as a mapping of its own (already
-// zero, given back whole on release), small enough that a short scan wastes little.
+// Large enough that a scan of a million records takes a few thousand, small
+// enough that a short scan wastes little.
 constexpr size_t kFoundEntryChunkBytes = 256 * 1024;
 
 }  // namespace
@@ -29,13 +30,13 @@ void* FoundEntryBlocks::Take(size_t bytes, size_t align)
     auto at = reinterpret_cast<uintptr_t>(m_pFree);
     at = (at + align - 1) & ~(static_cast<uintptr_t>(align) - 1);
     if (!m_pFree || at + bytes > reinterpret_cast<uintptr_t>(m_pEnd)) {
-        auto* chunk = static_cast<char*>(std::calloc(1, kFoundEntryChunkBytes));
+        auto* chunk = static_cast<char*>(TakeZeroedPages(kFoundEntryChunkBytes));
         if (!chunk)
             return nullptr;
         m_chunks.insert(std::upper_bound(m_chunks.begin(), m_chunks.end(), chunk, std::less<const char*>()), chunk);
         m_pFree = chunk;
         m_pEnd = chunk + kFoundEntryChunkBytes;
-        at = reinterpret_cast<uintptr_t>(chunk);   // a heap block is aligned for anything
+        at = reinterpret_cast<uintptr_t>(chunk);   // a page is aligned for anything
     }
     m_pFree = reinterpret_cast<char*>(at + bytes);
     return reinterpret_cast<void*>(at);
@@ -69,7 +70,7 @@ void FoundEntryBlocks::Drop(void* block)
 void FoundEntryBlocks::Release()
 {
     for (char* chunk : m_chunks)
-        std::free(chunk);
+        GiveBackZeroedPages(chunk, kFoundEntryChunkBytes);
     m_chunks.clear();
     m_pFree = m_pEnd = nullptr;
 }
