@@ -8,8 +8,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -307,10 +309,22 @@ bool OpticalImageDevice::ReadUserData(uint64_t lba, uint32_t count, uint8_t* out
 {
     // The sectors of a cooked image are their user data, whatever frame a
     // read of whole sectors wraps them in.
-    if (m_raw || lba >= m_sectors || count > m_sectors - lba || !m_file.seek(qint64(lba * kCookedSectorBytes)))
+    if (m_raw || lba >= m_sectors || count > m_sectors - lba)
         return false;
-    const qint64 bytes = qint64(count) * kCookedSectorBytes;
-    return m_file.read(reinterpret_cast<char*>(out), bytes) == bytes;
+    // Read straight into `out`: the file's buffer would fill itself past the
+    // sectors asked for, and the next read, elsewhere on the disc, would
+    // throw that away.
+    const size_t bytes = size_t(count) * kCookedSectorBytes;
+    const off_t at = off_t(lba * kCookedSectorBytes);
+    for (size_t done = 0; done < bytes;) {
+        const ssize_t got = ::pread(m_file.handle(), out + done, bytes - done, at + off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return true;
 }
 
 int OpticalImageDevice::Reply(const QByteArray& reply, uint8_t* data, uint32_t length)

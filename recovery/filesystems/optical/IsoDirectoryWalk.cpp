@@ -393,6 +393,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         // is kept, the found entry holds the rest.
         _ROOT_DIR_RECORDS directory{};
         directory.dwExtent = extent;
+        directory.dwDataLength = dataLength;
         directory.dwEntryId = uint32_t(m_nNextEntryId);
 
         tagNTDIR entry{};
@@ -453,9 +454,17 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     while (m_directoryBuffers.size() <= size_t(depth))
         m_directoryBuffers.emplace_back();
     std::vector<unsigned char>& buffer = m_directoryBuffers[size_t(depth)];
-    if (buffer.size() < 2352)
-        buffer.resize(2352);
-    if (!ReadDirectorySectors(extent, 1, buffer.data())) {
+    // The folder's record in its parent tells its length: the sectors it
+    // names come in one read with the first. The folder's own "." record
+    // decides what is listed; where the two differ, or the one read fails,
+    // the first sector is read alone and then the rest.
+    const uint64_t named = std::min<uint64_t>(directory->dwDataLength, kLargestDirectory);
+    uint64_t read = std::max<uint64_t>((named + kSector - 1) / kSector, 1);
+    if (buffer.size() < read * 2352)
+        buffer.resize(size_t(read * 2352));
+    if (read > 1 && !ReadDirectorySectors(extent, read, buffer.data()))
+        read = 0;
+    if (read <= 1 && !ReadDirectorySectors(extent, 1, buffer.data())) {
         ReportReadError(QStringLiteral("Directory "), extent);
         ++m_nDirectoryCounter;
         return;
@@ -470,7 +479,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     const uint64_t sectors = (length + kSector - 1) / kSector;
     if (buffer.size() < sectors * 2352)
         buffer.resize(size_t(sectors * 2352));
-    if (sectors > 1 && !ReadDirectorySectors(extent + 1, sectors - 1, buffer.data() + kSector)) {
+    if (sectors > read && !ReadDirectorySectors(extent + 1, sectors - 1, buffer.data() + kSector)) {
         ReportReadError(QStringLiteral("Directory "), extent + 1);
         ++m_nDirectoryCounter;
     }
