@@ -348,6 +348,55 @@ TEST(OpticalScan, UdfFoldersAndFilesAreWhat7zLists)
 }
 
 // A folder whose record leads back to one of its ancestors ends the walk.
+// A folder's record in its parent may tell another length than the folder's
+// own "." record: the folder lists what its own record covers, whether its
+// parent tells fewer sectors or more than the disc holds.
+TEST(OpticalScan, FolderListsWhatItsOwnRecordCovers)
+{
+    const QString source = OpticalImage(QStringLiteral("jr.iso"));
+    const QMap<QString, long long> iso = ListWithIsoinfo(source, {QStringLiteral("-l")});
+    const QMap<QString, long long> rockRidge = ListWithIsoinfo(source, {QStringLiteral("-R"), QStringLiteral("-l")});
+    ASSERT_TRUE(iso.contains(QStringLiteral("WIDE/FILE_NUM.TXT")));
+    ASSERT_TRUE(rockRidge.contains(QStringLiteral("wide/file number 40.txt")));
+    const QString root = QStringLiteral("Session 1/Track 1/TESTDISC");
+    for (const uint32_t told : {2048u, 0x00FFF800u}) {
+        SCOPED_TRACE(told);
+        const QTemporaryDir temp;
+        const QString image = temp.path() + QStringLiteral("/told.iso");
+        ASSERT_TRUE(QFile::copy(source, image));
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        // The root's extent from the primary descriptor, then WIDE's record
+        // in the root, whose own "." record tells three sectors.
+        ASSERT_TRUE(file.seek(16 * 2048 + 156 + 2));
+        const QByteArray extent = file.read(4);
+        const uint32_t rootSector = uchar(extent[0]) | uchar(extent[1]) << 8 | uchar(extent[2]) << 16
+                                    | uint32_t(uchar(extent[3])) << 24;
+        ASSERT_TRUE(file.seek(qint64(rootSector) * 2048));
+        QByteArray sector = file.read(2048);
+        bool patched = false;
+        for (int at = 0; at + 34 <= sector.size() && sector.at(at) != 0; at += uchar(sector.at(at))) {
+            if (uchar(sector.at(at + 32)) != 4 || sector.mid(at + 33, 4) != "WIDE")
+                continue;
+            for (int i = 0; i < 4; ++i) {
+                sector[at + 10 + i] = char(told >> (8 * i));
+                sector[at + 17 - i] = char(told >> (8 * i));
+            }
+            patched = true;
+        }
+        ASSERT_TRUE(patched);
+        ASSERT_TRUE(file.seek(qint64(rootSector) * 2048));
+        ASSERT_EQ(file.write(sector), sector.size());
+        file.close();
+
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        const QList<OpticalItem> items = harness.Scan();
+        EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), iso);
+        EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")), rockRidge);
+    }
+}
+
 TEST(OpticalScan, DirectoryLoopEndsTheWalk)
 {
     const QTemporaryDir temp;
