@@ -989,28 +989,32 @@ void ScanResults::CreateScanningGraph()
 
 // The two messages are made when first wanted: most scans are neither
 // stopped nor closed while they run, and each message is a window of widgets.
+namespace {
+
+template <typename Message>
+Message* MadeOnce(Message*& message, int kind, QWidget* parent, const QString& heading, const QString& text)
+{
+    if (!message) {
+        message = new Message(kind, parent);
+        message->hide();
+        message->textEdit->clear();
+        WriteHeadedMessage(message->textEdit, heading, text);
+    }
+    return message;
+}
+
+} // namespace
+
 ExtendedMessageDlg* ScanResults::StopQuestion()
 {
-    if (!m_dlgStopQuestion) {
-        m_dlgStopQuestion = new ExtendedMessageDlg(1, this);
-        m_dlgStopQuestion->hide();
-        m_dlgStopQuestion->textEdit->clear();
-        WriteHeadedMessage(m_dlgStopQuestion->textEdit, tr("Scan cannot be resumed from the current stage."),
-                           tr("Do you wish to abort the scan?"));
-    }
-    return m_dlgStopQuestion;
+    return MadeOnce(m_dlgStopQuestion, 1, this, tr("Scan cannot be resumed from the current stage."),
+                    tr("Do you wish to abort the scan?"));
 }
 
 ExtendedMediumMessageDlg* ScanResults::ExitRefusedMessage()
 {
-    if (!m_dlgExitRefused) {
-        m_dlgExitRefused = new ExtendedMediumMessageDlg(2, this);
-        m_dlgExitRefused->hide();
-        m_dlgExitRefused->textEdit->clear();
-        WriteHeadedMessage(m_dlgExitRefused->textEdit, tr("Application Running."),
-                           tr("Please halt the current process to Exit."));
-    }
-    return m_dlgExitRefused;
+    return MadeOnce(m_dlgExitRefused, 2, this, tr("Application Running."),
+                    tr("Please halt the current process to Exit."));
 }
 
 void ScanResults::CreateCentralLayout()
