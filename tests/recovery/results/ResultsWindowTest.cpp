@@ -4,6 +4,7 @@
 // entries with the program's own catalogues.
 #include "platform/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/core/Translations.h"
 #include "recovery/imaging/CreateImage.h"
@@ -469,6 +470,34 @@ TEST(ResultsWindow, QuitKeyRunsTheCloseOfTheWindow)
     }
     pApp.m_bThreadBusy = 0;
     pApp.m_strAppPlistPath.clear();
+}
+
+// Stopping a running scan asks first, once the scan stands still; only Yes
+// stops it, and the question is the same each time it is asked.
+TEST(ResultsWindow, StopOfAScanIsAskedFirst)
+{
+    WidgetTestState state;
+    const auto window = ShownWindow();
+    for (const bool yes : {false, true, false}) {
+        SCOPED_TRACE(yes);
+        pApp.m_bThreadBusy = 1;
+        pApp.m_bStopProcess = 0;
+        QString said;
+        AnswerNextModal([&said, yes](QDialog* dialog) {
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                said += edit->toPlainText();
+            dialog->findChild<QPushButton*>(yes ? QStringLiteral("YesButton") : QStringLiteral("NoButton"))->click();
+        });
+        emit JobPause::Instance().Parked(window.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(said.contains(QLatin1String("Scan cannot be resumed from the current stage.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("Do you wish to abort the scan?"))) << said.toStdString();
+        EXPECT_EQ(pApp.m_bStopProcess != 0, yes);
+        EXPECT_TRUE(window->isVisible());
+    }
+    pApp.m_bThreadBusy = 0;
+    pApp.m_bStopProcess = 0;
 }
 
 // With the laboratory offer enabled in the property list, a confirmed close
