@@ -30,11 +30,6 @@ class MultiIndex
         uint32_t head;   // the newest value of the key; kEnd: a key whose values went
         bool used;       // false: an unused slot, whatever its head
     };
-    struct Value
-    {
-        V value;
-        uint32_t next;   // the next older value of the same key
-    };
 
 public:
     template <bool Constant>
@@ -52,11 +47,11 @@ public:
 
         Walk() = default;
         const K& key() const { return m_owner->m_slots[m_slot].key; }
-        reference value() const { return m_owner->At(*m_link).value; }
+        reference value() const { return m_owner->ValueAt(*m_link); }
         reference operator*() const { return value(); }
         Walk& operator++()
         {
-            m_link = &m_owner->At(*m_link).next;
+            m_link = &m_owner->NextAt(*m_link);
             if (*m_link == kEnd)
                 SettleFrom(m_slot + 1);
             return *this;
@@ -105,7 +100,7 @@ public:
             slot = Slot{key, kEnd, true};
             ++m_keys;
         }
-        slot.head = Append(Value{value, slot.head});
+        slot.head = Append(value, slot.head);
         ++m_size;
     }
 
@@ -113,15 +108,15 @@ public:
     V value(const K& key, const V& fallback = V()) const
     {
         const uint32_t head = Head(key);
-        return head == kEnd ? fallback : At(head).value;
+        return head == kEnd ? fallback : ValueAt(head);
     }
 
     // Every value of the key, the newest first.
     QList<V> values(const K& key) const
     {
         QList<V> all;
-        for (uint32_t at = Head(key); at != kEnd; at = At(at).next)
-            all.append(At(at).value);
+        for (uint32_t at = Head(key); at != kEnd; at = NextAt(at))
+            all.append(ValueAt(at));
         return all;
     }
 
@@ -131,8 +126,11 @@ public:
     // Room for this many values in all without growing.
     void reserve(int values)
     {
-        if (values > 0)
-            m_blocks.reserve((static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues);
+        if (values <= 0)
+            return;
+        const size_t blocks = (static_cast<size_t>(values) + kBlockValues - 1) / kBlockValues;
+        m_values.reserve(blocks);
+        m_next.reserve(blocks);
     }
 
     // Room for this many keys besides those held: the slots are laid out
@@ -156,7 +154,8 @@ public:
     void swap(MultiIndex& other) noexcept
     {
         m_slots.swap(other.m_slots);
-        m_blocks.swap(other.m_blocks);
+        m_values.swap(other.m_values);
+        m_next.swap(other.m_next);
         std::swap(m_given, other.m_given);
         std::swap(m_keys, other.m_keys);
         std::swap(m_size, other.m_size);
@@ -166,7 +165,7 @@ public:
     // Takes the value out of its key; the walk goes on at the next one.
     iterator erase(iterator at)
     {
-        *at.m_link = At(*at.m_link).next;
+        *at.m_link = NextAt(*at.m_link);
         --m_size;
         if (*at.m_link == kEnd)
             at.SettleFrom(at.m_slot + 1);
@@ -203,14 +202,19 @@ private:
         return at;
     }
 
-    Value& At(uint32_t at) { return m_blocks[at / kBlockValues][at % kBlockValues]; }
-    const Value& At(uint32_t at) const { return m_blocks[at / kBlockValues][at % kBlockValues]; }
+    V& ValueAt(uint32_t at) { return m_values[at / kBlockValues][at % kBlockValues]; }
+    const V& ValueAt(uint32_t at) const { return m_values[at / kBlockValues][at % kBlockValues]; }
+    uint32_t& NextAt(uint32_t at) { return m_next[at / kBlockValues][at % kBlockValues]; }
+    const uint32_t& NextAt(uint32_t at) const { return m_next[at / kBlockValues][at % kBlockValues]; }
 
-    uint32_t Append(const Value& value)
+    uint32_t Append(const V& value, uint32_t next)
     {
-        if (m_given % kBlockValues == 0)
-            m_blocks.emplace_back(kBlockValues);
-        At(m_given) = value;
+        if (m_given % kBlockValues == 0) {
+            m_values.emplace_back(kBlockValues);
+            m_next.emplace_back(kBlockValues);
+        }
+        ValueAt(m_given) = value;
+        NextAt(m_given) = next;
         return m_given++;
     }
 
@@ -238,7 +242,10 @@ private:
     ZeroedArray<Slot> m_slots;    // a power of two of them, at most three quarters used
     // The values in the order given, in blocks that stay where they are: the
     // index grows without copying them. An erased value stays, unlinked.
-    std::vector<ZeroedArray<Value>> m_blocks;
+    // Each value and the link to the next older value of its key lie in
+    // arrays of their own: no padding between an 8-byte value and its link.
+    std::vector<ZeroedArray<V>> m_values;
+    std::vector<ZeroedArray<uint32_t>> m_next;   // the next older value of the same key
     uint32_t m_given = 0;
     size_t m_keys = 0;
     int m_size = 0;
