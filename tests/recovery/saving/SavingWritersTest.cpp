@@ -144,6 +144,16 @@ protected:
             if (!item.folder && item.record->bTreeCheck == 1)
                 EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + item.path)) << item.path.toStdString();
     }
+    // Every file below `into` is whole.
+    void ExpectNoCutFile(const QString& into) const
+    {
+        const QString root = into + QStringLiteral("/#Root");
+        for (const QString& path : SavedFilesBelow(root)) {
+            const FoundItem* item = Found(path);
+            EXPECT_TRUE(item && QFileInfo(root + QLatin1Char('/') + path).size() == item->size)
+                << "cut file left: " << path.toStdString();
+        }
+    }
     // Runs the save with the GUI thread free for the queued signals a test
     // answers there.
     SavingReport RunServingEvents(SavingRun& run, const QString& into)
@@ -202,6 +212,7 @@ TEST_F(SavingWriters, DestinationThatFillsUnderTheWritersLeavesNoCutFileAndCount
         EXPECT_GT(report.saved, 0u);
         EXPECT_GE(report.failed, 1u);
         EXPECT_GT(report.notSaved, 0u);
+        ExpectNoCutFile(small.folder.path());
         ExpectSavedAsCounted(small.folder.path(), report);
         const QString notice = ScanResults::SavingSummary(report);
         EXPECT_TRUE(notice.contains(QStringLiteral("The destination is full."))) << notice.toStdString();
@@ -280,11 +291,16 @@ TEST_F(SavingWriters, ClashesMetByTheWritersAreAskedInOrderWithTheWritersStill)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("there before") == 12);
     }
     SavingRun run;
+    int read = 0;
+    QObject::connect(&run.thread, &QSavingFilesThread::StepPrgValue, &run.thread, [&] { ++read; },
+                     Qt::DirectConnection);
     QStringList asked;
     bool stillWhileAsked = true;
     run.onClash = [&](QString* newName, const QString& name, int) {
         asked << name;
+        // Every file read so far is written, but the one asked about.
         const QStringList before = SavedFilesBelow(destination.path());
+        EXPECT_EQ(before.size(), read - 1 + taken.size()) << "asked while files read before were not written";
         QThread::msleep(200);
         stillWhileAsked &= SavedFilesBelow(destination.path()) == before;
         if (asked.size() == 1) {
