@@ -132,12 +132,15 @@ void FileWriterPool::Work()
                 file->state = State::NotBegun;
             } else {
                 lock.unlock();
+                State state;
                 {
                     const JobPause::Helping helping;
-                    Write(*batch->folder, file.get());
+                    state = Write(*batch->folder, file.get());
                 }
                 lock.lock();
-                if (file->state != State::Written && FullError(file->error))
+                // Set under the lock: the caller reads it while others write.
+                file->state = state;
+                if (state != State::Written && FullError(file->error))
                     m_full = true;
             }
             m_bytes -= file->data.size();
@@ -149,13 +152,12 @@ void FileWriterPool::Work()
     }
 }
 
-void FileWriterPool::Write(const DestinationFolder& folder, File* file)
+FileWriterPool::State FileWriterPool::Write(const DestinationFolder& folder, File* file)
 {
     const int fd = folder.CreateFile(file->name);
     if (fd < 0) {
         file->error = errno;
-        file->state = State::CreateFailed;
-        return;
+        return State::CreateFailed;
     }
     const unsigned char* data = file->data.data();
     size_t left = file->data.size();
@@ -178,8 +180,7 @@ void FileWriterPool::Write(const DestinationFolder& folder, File* file)
     if (left > 0 || !closed) {
         // Nothing cut stays under the name of the whole file.
         folder.RemoveFile(file->name);
-        file->state = State::WriteFailed;
-        return;
+        return State::WriteFailed;
     }
-    file->state = State::Written;
+    return State::Written;
 }

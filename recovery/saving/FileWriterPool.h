@@ -66,7 +66,8 @@ private:
         bool taken = false;
     };
     void Work();
-    void Write(const DestinationFolder& folder, File* file);
+    // Creates, writes, dates and closes the file; what became of it.
+    static State Write(const DestinationFolder& folder, File* file);
     // Waits on m_finished until `ready`, serving `waiting` between waits.
     void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
                    const std::function<void()>& waiting);

@@ -291,16 +291,22 @@ TEST_F(SavingWriters, ClashesMetByTheWritersAreAskedInOrderWithTheWritersStill)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("there before") == 12);
     }
     SavingRun run;
-    int read = 0;
-    QObject::connect(&run.thread, &QSavingFilesThread::StepPrgValue, &run.thread, [&] { ++read; },
-                     Qt::DirectConnection);
+    QStringList read;
+    QObject::connect(&run.thread, &QSavingFilesThread::SetProgressMsg3, &run.thread, [&] {
+        read << (run.thread.m_strCurrentFolder + run.thread.m_strCurrentFile).section(QStringLiteral("/#Root/"), 1);
+    }, Qt::DirectConnection);
     QStringList asked;
     bool stillWhileAsked = true;
     run.onClash = [&](QString* newName, const QString& name, int) {
         asked << name;
-        // Every file read so far is written, but the one asked about.
+        // Every file read so far is written, but those of the clashes read
+        // and not yet asked about, this one included.
+        int clashesLeft = 1 - asked.size();
+        for (const QString& path : taken)
+            clashesLeft += read.contains(path) ? 1 : 0;
         const QStringList before = SavedFilesBelow(destination.path());
-        EXPECT_EQ(before.size(), read - 1 + taken.size()) << "asked while files read before were not written";
+        EXPECT_EQ(before.size(), read.size() - clashesLeft + taken.size())
+            << "asked while files read before were not written";
         QThread::msleep(200);
         stillWhileAsked &= SavedFilesBelow(destination.path()) == before;
         if (asked.size() == 1) {
