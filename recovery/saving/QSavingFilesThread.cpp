@@ -113,8 +113,9 @@ void QSavingFilesThread::run()
     m_mftWindow = std::make_unique<NtfsMftWindow>();
     m_pipeline = std::make_unique<SavingPipeline>();
     m_tally.reset();
-    const bool fatSaver = m_nFsCode == 2 && !(pApp.m_nEdition == 32 && WholeDiskSource());
-    if (!pApp.m_bCDMode && (fatSaver || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs)))
+    // Volumes of FAT and NTFS; a whole disk's photos go other ways.
+    const bool fatOrNtfs = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs);
+    if (!pApp.m_bCDMode && fatOrNtfs && !(pApp.m_nEdition == 32 && WholeDiskSource()))
         m_pipeline->pool = std::make_unique<FileWriterPool>(Writers(), kHeldBytes, kHeldFiles);
     if (m_nFsCode == 2 && pApp.m_pDosPartition) {
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;

@@ -3,7 +3,7 @@
 // files read are still being written by the writer threads: a destination
 // that fills (a small tmpfs of the test's own), a source that stops reading,
 // a Stop and name clashes, each meeting files read but not yet written.
-#include "FatScanHarness.h"
+#include "SavingFromCopy.h"
 #include "SavingHarness.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -73,42 +73,13 @@ struct WritersTmpfs
     bool mounted = false;
 };
 
-class SavingWriters : public ::testing::Test
+class SavingWriters : public SavingFromCopy
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sourceFolder.isValid() && destination.isValid());
-        source = sourceFolder.filePath(QStringLiteral("writers.img"));
-        ASSERT_TRUE(QFile::copy(WritersImage(), source));
-        found = harness.Scan(source, false);
-        harness.ReadyForSaving();
-        pApp.m_strSourcePath = source;
-        pApp.m_strSaveSourcePath = source;
-        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-            r->bTreeCheck = 2;
-        total = Marked();
+        UseCopyOf(WritersImage());
         ASSERT_EQ(total, 240u);
-    }
-    void TearDown() override
-    {
-        SetUnreadableSectors(source, {});
-        pApp.m_pDosPartition = nullptr;
-        pApp.m_strSaveSourcePath.clear();
-    }
-    unsigned long long Marked() const
-    {
-        unsigned long long marked = 0;
-        for (const FoundItem& item : found)
-            marked += !item.folder && item.record->bTreeCheck == 2 ? 1 : 0;
-        return marked;
-    }
-    const FoundItem* Found(const QString& path) const
-    {
-        for (const FoundItem& item : found)
-            if (!item.folder && item.path == path)
-                return &item;
-        return nullptr;
     }
     // The counts add up to the files marked; every file saved is on disk
     // whole and lost its mark, every other keeps it; nothing else is on
@@ -144,16 +115,6 @@ protected:
             if (!item.folder && item.record->bTreeCheck == 1)
                 EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + item.path)) << item.path.toStdString();
     }
-    // Every file below `into` is whole.
-    void ExpectNoCutFile(const QString& into) const
-    {
-        const QString root = into + QStringLiteral("/#Root");
-        for (const QString& path : SavedFilesBelow(root)) {
-            const FoundItem* item = Found(path);
-            EXPECT_TRUE(item && QFileInfo(root + QLatin1Char('/') + path).size() == item->size)
-                << "cut file left: " << path.toStdString();
-        }
-    }
     // Runs the save with the GUI thread free for the queued signals a test
     // answers there.
     SavingReport RunServingEvents(SavingRun& run, const QString& into)
@@ -165,12 +126,6 @@ protected:
         return run.thread.LastReport();
     }
 
-    FatScanHarness harness;
-    QTemporaryDir sourceFolder;
-    QTemporaryDir destination;
-    QString source;
-    QList<FoundItem> found;
-    unsigned long long total = 0;
 };
 
 }
@@ -212,7 +167,7 @@ TEST_F(SavingWriters, DestinationThatFillsUnderTheWritersLeavesNoCutFileAndCount
         EXPECT_GT(report.saved, 0u);
         EXPECT_GE(report.failed, 1u);
         EXPECT_GT(report.notSaved, 0u);
-        ExpectNoCutFile(small.folder.path());
+        ExpectNoCutFile(small.folder.path() + QStringLiteral("/#Root"));
         ExpectSavedAsCounted(small.folder.path(), report);
         const QString notice = ScanResults::SavingSummary(report);
         EXPECT_TRUE(notice.contains(QStringLiteral("The destination is full."))) << notice.toStdString();
