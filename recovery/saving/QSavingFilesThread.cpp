@@ -38,7 +38,8 @@ constexpr size_t kHeldFiles = 4096;
 
 }
 
-QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
+QSavingFilesThread::QSavingFilesThread(QObject* parent)
+    : QThread(parent), m_pipeline(std::make_unique<SavingPipeline>())
 {
     qRegisterMetaType<SavingReport>("SavingReport");
     qRegisterMetaType<BYTE>("BYTE");
@@ -111,7 +112,7 @@ void QSavingFilesThread::run()
     m_pendingMarks.clear();
     m_marksSent = std::chrono::steady_clock::now();
     m_mftWindow = std::make_unique<NtfsMftWindow>();
-    m_pipeline = std::make_unique<SavingPipeline>();
+    *m_pipeline = SavingPipeline();
     m_tally.reset();
     // Volumes of FAT and NTFS; a whole disk's photos go other ways.
     const bool fatOrNtfs = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs);
@@ -325,7 +326,7 @@ bool QSavingFilesThread::Stopping()
     if (pApp.m_bStopProcess && m_report.stop == SavingReport::Stop::None)
         m_report.stop = SavingReport::Stop::Person;
     // A writer that met a full destination begins nothing more.
-    if (m_report.stop == SavingReport::Stop::None && m_pipeline && m_pipeline->pool && m_pipeline->pool->Full())
+    if (m_report.stop == SavingReport::Stop::None && m_pipeline->pool && m_pipeline->pool->Full())
         m_report.stop = SavingReport::Stop::DestinationFull;
     return m_report.stop != SavingReport::Stop::None;
 }

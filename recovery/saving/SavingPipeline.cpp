@@ -39,7 +39,7 @@ bool QSavingFilesThread::Holdable(const tagNTDIR& entry) const
 
 void QSavingFilesThread::SettleHeld(bool all)
 {
-    FileWriterPool* pool = m_pipeline ? m_pipeline->pool.get() : nullptr;
+    FileWriterPool* pool = m_pipeline->pool.get();
     if (!pool)
         return;
     if (all)

@@ -52,7 +52,7 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bo
     pApp.m_bSkipFile = 0;
     pApp.m_bRenameFile = 0;
     pApp.m_bOverwriteFile = 0;
-    if (mayHold && m_pipeline && m_pipeline->holdNext) {
+    if (mayHold && m_pipeline->holdNext) {
         // A writer creates it exclusively; a name found taken then comes
         // back here to go the way of the clash.
         m_pipeline->inHand = std::make_shared<FileWriterPool::File>();
