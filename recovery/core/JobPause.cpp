@@ -25,6 +25,23 @@ JobPause::Job::~Job()
     Instance().Release();
 }
 
+JobPause::Helping::Helping()
+{
+    JobPause& pause = Instance();
+    QMutexLocker lock(&pause.m_mutex);
+    while (pause.m_requested)
+        pause.m_released.wait(&pause.m_mutex);
+    ++pause.m_helping;
+}
+
+JobPause::Helping::~Helping()
+{
+    JobPause& pause = Instance();
+    QMutexLocker lock(&pause.m_mutex);
+    if (--pause.m_helping == 0)
+        pause.m_helpersStill.wakeAll();
+}
+
 void JobPause::Request(QObject* asker)
 {
     QMutexLocker lock(&m_mutex);
@@ -42,6 +59,7 @@ void JobPause::Release()
     m_requested = false;
     m_asker = nullptr;
     m_released.wakeAll();
+    m_helpersStill.wakeAll();
 }
 
 void JobPause::Point()
@@ -50,6 +68,12 @@ void JobPause::Point()
         return;
     QMutexLocker lock(&m_mutex);
     while (m_requested) {
+        // The helpers end the piece in hand first: the question is asked
+        // over work that stands still.
+        while (m_requested && m_helping > 0)
+            m_helpersStill.wait(&m_mutex);
+        if (!m_requested)
+            break;
         const unsigned long long hold = m_hold;
         emit Parked(m_asker);
         // A hold asked again as soon as the last one ended is said again.

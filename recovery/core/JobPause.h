@@ -29,6 +29,18 @@ public:
         Job& operator=(const Job&) = delete;
     };
 
+    // A piece of work of a thread that helps the job (a writer of a save).
+    // It begins only while no hold is asked, and the job says it stands
+    // still only once no such piece is under way.
+    class Helping
+    {
+    public:
+        Helping();
+        ~Helping();
+        Helping(const Helping&) = delete;
+        Helping& operator=(const Helping&) = delete;
+    };
+
     // GUI: hold the job at its next pause point; Parked names `asker`.
     void Request(QObject* asker);
     // Lets the job go on; a hold not yet met is dropped.
@@ -43,6 +55,8 @@ signals:
 private:
     QMutex m_mutex;
     QWaitCondition m_released;
+    QWaitCondition m_helpersStill;
+    int m_helping = 0;
     std::atomic<bool> m_requested{false};
     QObject* m_asker = nullptr;
     unsigned long long m_hold = 0;

@@ -11,6 +11,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
+#include "recovery/saving/SavingPipeline.h"
 #include "recovery/core/UnitText.h"
 
 #include <QDir>
@@ -18,11 +19,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 using namespace SavingEntries;
 
-QSavingFilesThread::QSavingFilesThread(QObject* parent) : QThread(parent)
+namespace {
+
+// Writers of small files: past three, one folder's reading no longer keeps
+// them busy.
+int Writers()
+{
+    return static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
+}
+// What waits for the writers: read, not yet written.
+constexpr size_t kHeldBytes = 32u << 20;
+constexpr size_t kHeldFiles = 4096;
+
+}
+
+QSavingFilesThread::QSavingFilesThread(QObject* parent)
+    : QThread(parent), m_pipeline(std::make_unique<SavingPipeline>())
 {
     qRegisterMetaType<SavingReport>("SavingReport");
     qRegisterMetaType<BYTE>("BYTE");
@@ -38,6 +55,11 @@ QSavingFilesThread::~QSavingFilesThread()
     JobPause::Instance().Release();
     m_wait.wakeAll();
     wait();
+}
+
+void QSavingFilesThread::EnterFolderForTest(DestinationFolder folder)
+{
+    m_folders.push_back(std::make_shared<const DestinationFolder>(std::move(folder)));
 }
 
 void QSavingFilesThread::InitialSettings(tagDriveInfo* drive, QString destination, bool allSelected, void* key,
@@ -90,6 +112,12 @@ void QSavingFilesThread::run()
     m_pendingMarks.clear();
     m_marksSent = std::chrono::steady_clock::now();
     m_mftWindow = std::make_unique<NtfsMftWindow>();
+    *m_pipeline = SavingPipeline();
+    m_tally.reset();
+    // Volumes of FAT and NTFS; a whole disk's photos go other ways.
+    const bool fatOrNtfs = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs);
+    if (!pApp.m_bCDMode && fatOrNtfs && !(pApp.m_nEdition == 32 && WholeDiskSource()))
+        m_pipeline->pool = std::make_unique<FileWriterPool>(Writers(), kHeldBytes, kHeldFiles);
     if (m_nFsCode == 2 && pApp.m_pDosPartition) {
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;
         m_nLinkingMode = pApp.m_pDosPartition->m_nLinkingMode;
@@ -105,13 +133,15 @@ void QSavingFilesThread::run()
         m_sourceWatch.Start(pApp.m_strSaveSourcePath);
         DestinationFolder destination = DestinationFolder::Open(m_strDestPath);
         if (destination.IsOpen()) {
-            m_folders.push_back(std::move(destination));
+            m_folders.push_back(std::make_shared<const DestinationFolder>(std::move(destination)));
             const SourceReaderScope readers;
             SaveTree(m_pRootEntry, m_pRootKey, m_nRootId, QString(), 0);
+            SettleHeld(true);
         } else {
             m_report.rootMade = false;
             m_report.notSaved = MarkedFilesBelow(m_nRootId, m_pRootEntry ? m_pRootEntry->bFileSystem : 0);
         }
+        m_pipeline->pool.reset();
     }
     m_folders.clear();
     SendMarks(true);
@@ -186,12 +216,12 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
     const bool rootCall = pApp.m_bCreateRootFolder;
     DestinationFolder entered;
     if (rootCall) {
-        entered = m_folders.back().EnterOrMake(SafeName(tr("#Root")));
+        entered = CurrentFolder().EnterOrMake(SafeName(tr("#Root")));
         pApp.m_bCreateRootFolder = 0;
         if (!entered.IsOpen())
             m_report.rootMade = false;
     } else {
-        entered = m_folders.back().EnterOrMake(SafeName(name));
+        entered = CurrentFolder().EnterOrMake(SafeName(name));
     }
     if (!entered.IsOpen()) {
         // Nothing in or below a folder that cannot be made is saved.
@@ -199,13 +229,24 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
         m_report.notSaved += MarkedFilesBelow(folderId, code);
         return false;
     }
-    m_folders.push_back(std::move(entered));
-    m_strCurrentFolder = m_folders.back().Path() + QLatin1Char('/');
+    m_folders.push_back(std::make_shared<const DestinationFolder>(std::move(entered)));
+    m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
     emit SetProgressMsg2(tr("Folder") + QStringLiteral(": ") + QDir::toNativeSeparators(m_strCurrentFolder));
 
+    const auto tally = std::make_shared<FolderTally>();
+    tally->parent = m_tally;
+    tally->folder = m_folders.back();
+    tally->entry = folder;
+    tally->id = folderId;
+    tally->code = code;
+    tally->rootCall = rootCall;
+    tally->listed = pApp.m_hashListRowIds.contains(static_cast<unsigned long>(folderId));
+    if (m_tally)
+        ++m_tally->pending;
+    m_tally = tally;
+
     bool complete = SaveFiles(children, parentDeleted);
-    const bool listed = pApp.m_hashListRowIds.contains(static_cast<unsigned long>(folderId));
-    if (listed)
+    if (tally->listed)
         QueueMark(folderId, 1, code, true);
     QueueMark(folderId, 1, code, false);
 
@@ -225,20 +266,16 @@ bool QSavingFilesThread::SaveTree(tagNTDIR* folder, void* key, uint64_t folderId
                              (child->bEntryFlags & EntryFlag::Deleted) ? 1 : 0);
     }
 
-    // A folder loses its mark only when everything marked in it was saved.
-    if (!Stopping() && complete) {
-        if (listed)
-            QueueMark(folderId, 0, code, true);
-        QueueMark(folderId, 0, code, false);
-        if (pApp.m_nMarkedFolders)
-            --pApp.m_nMarkedFolders;
-    }
-    if (!rootCall && folder)
-        ChageDateTimeOfSavedFile(folder, QString());
+    // A folder loses its mark only when everything marked in it was saved:
+    // settled when its held files and its subfolders are.
+    tally->complete &= complete && !Stopping();
+    tally->walked = true;
+    m_tally = tally->parent;
     m_folders.pop_back();
     if (!m_folders.empty())
-        m_strCurrentFolder = m_folders.back().Path() + QLatin1Char('/');
-    return complete && !Stopping();
+        m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
+    FinishFolders(tally);
+    return true;
 }
 
 bool QSavingFilesThread::Walked(const tagNTDIR* child) const
@@ -288,6 +325,9 @@ bool QSavingFilesThread::Stopping()
 {
     if (pApp.m_bStopProcess && m_report.stop == SavingReport::Stop::None)
         m_report.stop = SavingReport::Stop::Person;
+    // A writer that met a full destination begins nothing more.
+    if (m_report.stop == SavingReport::Stop::None && m_pipeline->pool && m_pipeline->pool->Full())
+        m_report.stop = SavingReport::Stop::DestinationFull;
     return m_report.stop != SavingReport::Stop::None;
 }
 
@@ -302,6 +342,7 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
     bool complete = true;
     for (size_t i = 0; i < list.size(); ++i) {
         JobPause::Instance().Point();
+        SettleHeld(false);
         if (Stopping()) {
             m_report.notSaved += MarkedFiles(list, i);
             return false;
@@ -309,12 +350,21 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
         tagNTDIR* entry = list[i];
         if (!Wanted(entry))
             continue;
+        // What is not held is created here, after everything given before
+        // it: names are met in the order of the save.
+        const bool hold = Holdable(*entry);
+        if (!hold)
+            SettleHeld(true);
         m_strLastTarget.clear();
         m_bTargetCut = false;
+        m_pipeline->holdNext = hold;
+        m_pipeline->inHand.reset();
         const unsigned long long zerosBefore = m_report.unreadableSectors;
         Outcome outcome = Dispatch(entry, parentDeleted);
+        m_pipeline->holdNext = false;
         // A file cut short by a full destination or a source that stopped
-        // reading does not stay under the name of the whole file.
+        // reading does not stay under the name of the whole file (a held
+        // one was never created).
         if (m_bTargetCut) {
             if (!m_strLastTarget.isEmpty())
                 CurrentFolder().RemoveFile(m_strLastTarget);
@@ -322,43 +372,61 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
                 outcome = Outcome::Failed;
             // Nothing of it was kept, zeros neither.
             m_report.unreadableSectors = zerosBefore;
-        }
-        if (outcome == Outcome::Saved && m_report.unreadableSectors > zerosBefore) {
-            // Whole, but not what the disk held: named, and it keeps its mark.
-            ++m_report.withZeros;
-            const QString root = m_folders.front().Path() + QLatin1Char('/');
-            m_report.withZerosPaths << (CurrentFolder().Path() + QLatin1Char('/') + m_strLastTarget).mid(root.size());
-            complete = false;
+        } else if (m_pipeline->inHand) {
+            HeldFile held;
+            held.entry = entry;
+            held.outcome = static_cast<int>(outcome);
+            held.zeros = m_report.unreadableSectors - zerosBefore;
+            held.file = std::move(m_pipeline->inHand);
+            held.tally = m_tally;
+            ++m_tally->pending;
+            m_pipeline->pool->Give(m_folders.back(), held.file, [] { JobPause::Instance().Point(); });
+            m_pipeline->held.push_back(std::move(held));
             continue;
         }
-        switch (outcome) {
-        case Outcome::Saved:
-            ++m_report.saved;
-            UncheckSaved(entry);
-            break;
-        case Outcome::Failed:
-            ++m_report.failed;
-            complete = false;
-            break;
-        case Outcome::Skipped:
-            ++m_report.skipped;
-            complete = false;
-            break;
-        case Outcome::NotSupported:
-            ++m_report.notSupported;
-            complete = false;
-            break;
-        }
+        const QString savedAs = CurrentFolder().Path() + QLatin1Char('/') + m_strLastTarget;
+        complete &= Settle(entry, outcome, m_report.unreadableSectors - zerosBefore, savedAs);
     }
     return complete;
 }
 
-QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsigned char parentDeleted)
+bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long long zeros, const QString& savedAs)
+{
+    if (outcome == Outcome::Saved && zeros > 0) {
+        // Whole, but not what the disk held: named, and it keeps its mark.
+        ++m_report.withZeros;
+        const QString root = m_folders.front()->Path() + QLatin1Char('/');
+        m_report.withZerosPaths << savedAs.mid(root.size());
+        return false;
+    }
+    switch (outcome) {
+    case Outcome::Saved:
+        ++m_report.saved;
+        UncheckSaved(entry);
+        return true;
+    case Outcome::Failed:
+        ++m_report.failed;
+        break;
+    case Outcome::Skipped:
+        ++m_report.skipped;
+        break;
+    case Outcome::NotSupported:
+        ++m_report.notSupported;
+        break;
+    }
+    return false;
+}
+
+bool QSavingFilesThread::WholeDiskSource()
 {
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    const bool wholeDisk = drive && drive->dwParentId == 0
-                           && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
-                               || drive->dwDiskType == 9);
+    return drive && drive->dwParentId == 0
+           && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8 || drive->dwDiskType == 9);
+}
+
+QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsigned char parentDeleted)
+{
+    const bool wholeDisk = WholeDiskSource();
     m_lastOutcome = Outcome::Failed;
     bool saved = false;
     if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)

@@ -27,6 +27,9 @@ class MacForkReader;
 struct NtfsMftWindow;
 class QAPFS;
 struct ApfsAttributeSet;
+struct FolderTally;
+struct HeldFile;
+struct SavingPipeline;
 
 typedef unsigned char BYTE;
 
@@ -127,7 +130,9 @@ protected:
     void run() override;
 
 public:
-    // Steps of the job; public for the savers' tests.
+    // Steps of the job; public for the savers' tests. SaveTree is false
+    // when the folder could not be made; whether all of it was saved is
+    // settled once its files are written.
     bool SaveTree(tagNTDIR* folder, void* key, uint64_t folderId, const QString& name, unsigned char parentDeleted);
     std::vector<tagNTDIR*> OnFillDirEntriesForParentID(uint64_t folderId, unsigned char fsCode) const;
     bool SaveFiles(const std::vector<tagNTDIR*>& list, unsigned char parentDeleted);
@@ -156,8 +161,8 @@ public:
     void SaveThumbnail(const tagNTDIR* entry, const QString& name, const ByteReader& readBytes);
 
     // The folder being filled (the destination's "#Root" or below).
-    const DestinationFolder& CurrentFolder() const { return m_folders.back(); }
-    void EnterFolderForTest(DestinationFolder folder) { m_folders.push_back(std::move(folder)); }
+    const DestinationFolder& CurrentFolder() const { return *m_folders.back(); }
+    void EnterFolderForTest(DestinationFolder folder);
 
 private:
     enum class Outcome { Saved, Failed, Skipped, NotSupported };
@@ -165,6 +170,27 @@ private:
     // Whether the walk is to end now: the person stopped it, the source
     // stopped reading or the destination is full.
     bool Stopping();
+    // A source of a whole disk of the photo edition, saved by the FAT saver.
+    static bool WholeDiskSource();
+    // Counts a file's outcome once it is known; `savedAs` is where it was
+    // written. True when the file was saved whole.
+    bool Settle(tagNTDIR* entry, Outcome outcome, unsigned long long zeros, const QString& savedAs);
+    // Small files of FAT and NTFS volumes are read here and created by
+    // writers of their own (the saver's target is held, not created, and
+    // its pieces kept), several folders at once.
+    bool Holdable(const tagNTDIR& entry) const;
+    // Settles the held files finished so far, in the order held; with `all`
+    // waits until every one is.
+    void SettleHeld(bool all);
+    void SettleHeldFile(const HeldFile& held);
+    // A held file whose name was found taken goes the way of any clash,
+    // here, with the writers standing still: the outcome, the name it was
+    // written under and whether it was written at all.
+    Outcome WriteHeldAfterClash(const HeldFile& held, QString* savedAs, bool* kept);
+    void FileSettled(const std::shared_ptr<FolderTally>& tally, bool saved);
+    // A folder's end: its mark and its dates once it was walked and all its
+    // files and subfolders are settled; then its parent's turn.
+    void FinishFolders(std::shared_ptr<FolderTally> tally);
     // The marked files in and below a folder, which are not saved when the
     // folder cannot be made or the save stops before it.
     unsigned long long MarkedFilesBelow(uint64_t folderId, unsigned char fsCode) const;
@@ -182,7 +208,10 @@ private:
     bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
     // The name-clash step and the creation of the target; -1 when the file
     // is skipped or cannot be created, with that noted as its outcome.
-    int OpenTarget(const QString& wanted, QString* finalName);
+    // With `mayHold` a file the save holds for a writer is not created here:
+    // kHeldTarget stands for it, and CopyPieces keeps its pieces.
+    int OpenTarget(const QString& wanted, QString* finalName, bool mayHold = false);
+    static constexpr int kHeldTarget = 0x7fffffff;
     // The abort question at a poll; false when the copy must end now.
     bool PollAbort(const QString& name, int* lastAnswer);
     void FinishAbortAnswer(int lastAnswer);
@@ -252,7 +281,7 @@ private:
     void UncheckAllSelectedItems();
     bool Marked(const tagNTDIR* entry, bool folder) const;
 
-    std::vector<DestinationFolder> m_folders;
+    std::vector<std::shared_ptr<const DestinationFolder>> m_folders;
     FolderPath m_folderPath;   // the ids of the folders m_folders stands for
     LocalSeconds m_localSeconds;   // the dates given to saved files
     SavingReport m_report;
@@ -266,4 +295,6 @@ private:
     std::unique_ptr<NtfsMftWindow> m_mftWindow;   // the MFT sectors the NTFS saver read last, for this run
     std::chrono::steady_clock::time_point m_marksSent;
     QString m_strFileLabel;   // "File: ", translated once per run rather than per file
+    std::unique_ptr<SavingPipeline> m_pipeline;   // the writers and the files held for them
+    std::shared_ptr<FolderTally> m_tally;          // the folder being walked
 };

@@ -14,7 +14,7 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     };
 
     QString target;
-    const int fd = OpenTarget(name, &target);
+    const int fd = OpenTarget(name, &target, true);
     if (fd < 0) {
         if (placed)
             SaveThumbnail(entry, name, readBytes);

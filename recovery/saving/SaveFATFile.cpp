@@ -1,31 +1,19 @@
 // The saver of files found by the FAT engine.
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 
-namespace {
-
-bool WholeDiskSource(const tagDriveInfo* drive)
-{
-    return drive && drive->dwParentId == 0
-           && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8 || drive->dwDiskType == 9);
-}
-
-}
-
 bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDeleted)
 {
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const bool placed = entry->bEntryFlags & EntryFlag::SecondarySource;
     m_lastOutcome = Outcome::NotSupported;
     // Camcorder movies of removable media are rebuilt from their two pieces.
     if (CamcorderMovie(*entry))
         return SaveHDMOVFiles_Removable(entry, 0);
-    if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource(drive) && placed)
+    if (pApp.m_nEdition == 32 && !pApp.m_bCDMode && WholeDiskSource() && placed)
         return SaveMacRawFile(entry, 0);
     CDosPartition* engine = pApp.m_pDosPartition;
     if (entry->qwDataAreaStart == kNtfsRecordFromOtherEngine) {

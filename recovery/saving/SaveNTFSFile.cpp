@@ -32,7 +32,7 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     ShowFile(name);
 
     QString target;
-    const int fd = OpenTarget(name, &target);
+    const int fd = OpenTarget(name, &target, true);
     if (fd < 0)
         return false;
 

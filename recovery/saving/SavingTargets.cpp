@@ -9,6 +9,7 @@
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
+#include "recovery/saving/SavingPipeline.h"
 #include "recovery/scan/EntryTime.h"
 
 #include <cerrno>
@@ -45,12 +46,20 @@ int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString&
     return 1;
 }
 
-int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName)
+int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bool mayHold)
 {
     const QString name = SafeName(wanted);
     pApp.m_bSkipFile = 0;
     pApp.m_bRenameFile = 0;
     pApp.m_bOverwriteFile = 0;
+    if (mayHold && m_pipeline->holdNext) {
+        // A writer creates it exclusively; a name found taken then comes
+        // back here to go the way of the clash.
+        m_pipeline->inHand = std::make_shared<FileWriterPool::File>();
+        m_pipeline->inHand->name = name;
+        *finalName = name;
+        return kHeldTarget;
+    }
     // Most names are free: the exclusive creation tests and takes the name in
     // one step, and only a name already taken goes the way of the clash.
     const int created = CurrentFolder().CreateFile(name);
@@ -109,6 +118,8 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
     CopyResult result;
     const unsigned char* data = nullptr;
     size_t size = 0;
+    // The pieces of a held file are kept for its writer.
+    FileWriterPool::File* held = fd == kHeldTarget ? m_pipeline->inHand.get() : nullptr;
     unsigned long long shortReads = ShortReadsOnThisThread();
     while (next) {
         if (!PollAbort(target, &result.lastAnswer)) {
@@ -123,7 +134,9 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
             result.aborted = true;
             break;
         }
-        if (!WriteAll(fd, data, size)) {
+        if (held) {
+            held->data.insert(held->data.end(), data, data + size);
+        } else if (!WriteAll(fd, data, size)) {
             result.written = false;
             break;
         }
@@ -131,6 +144,10 @@ QSavingFilesThread::CopyResult QSavingFilesThread::CopyPieces(int fd, const QStr
     }
     // Dated through the open descriptor: no second look-up of the name.
     timespec modified{};
+    if (held) {
+        held->dated = dated && SavedFileTime(dated, &held->modified);
+        return result;
+    }
     if (dated && SavedFileTime(dated, &modified)) {
         const timespec times[2] = {modified, modified};
         ::futimens(fd, times);

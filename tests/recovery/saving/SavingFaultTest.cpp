@@ -4,7 +4,7 @@
 // inside one file, a folder that cannot be made and a destination that fills
 // (a small tmpfs of the test's own). Reads are failed through the read
 // layer's list of unreadable sectors, as a damaged medium fails them.
-#include "FatScanHarness.h"
+#include "SavingFromCopy.h"
 #include "SavingHarness.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -32,61 +32,17 @@ QString Image()
 
 const QString kLarge = QStringLiteral("Archive/large recording.bin");
 
-class SavingFaults : public ::testing::Test
+class SavingFaults : public SavingFromCopy
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sourceFolder.isValid() && destination.isValid());
-        source = sourceFolder.filePath(QStringLiteral("saving.img"));
-        ASSERT_TRUE(QFile::copy(Image(), source));
-        found = harness.Scan(source, false);
-        harness.ReadyForSaving();
-        pApp.m_strSourcePath = source;
-        pApp.m_strSaveSourcePath = source;
-        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-            r->bTreeCheck = 2;
-        total = Marked();
+        UseCopyOf(Image());
         ASSERT_GE(total, 6u);
-    }
-    void TearDown() override
-    {
-        SetUnreadableSectors(source, {});
-        SetShortReads(QString(), {});
-        pApp.m_pDosPartition = nullptr;
-        pApp.m_strSaveSourcePath.clear();
-    }
-    unsigned long long Marked() const
-    {
-        unsigned long long marked = 0;
-        for (const FoundItem& item : found)
-            marked += !item.folder && item.record->bTreeCheck == 2 ? 1 : 0;
-        return marked;
-    }
-    const FoundItem* Found(const QString& path) const
-    {
-        for (const FoundItem& item : found)
-            if (!item.folder && !item.deleted && item.path == path)
-                return &item;
-        return nullptr;
     }
     QString Saved(const QString& path) const
     {
         return destination.path() + QStringLiteral("/#Root/") + path;
-    }
-    // Every file the save left in `folder` is whole: a found file of that
-    // name and size.
-    void ExpectNoCutFile(const QString& folder) const
-    {
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo file(it.next());
-            bool whole = false;
-            for (const FoundItem& item : found)
-                whole |= !item.folder && file.size() == item.size
-                         && file.fileName() == item.path.section(QLatin1Char('/'), -1);
-            EXPECT_TRUE(whole) << "cut file left: " << file.filePath().toStdString();
-        }
     }
     // The counts add up to the files marked, and what is not saved keeps
     // its mark.
@@ -132,12 +88,6 @@ protected:
             << notice.toStdString();
     }
 
-    FatScanHarness harness;
-    QTemporaryDir sourceFolder;
-    QTemporaryDir destination;
-    QString source;
-    QList<FoundItem> found;
-    unsigned long long total = 0;
 };
 
 }

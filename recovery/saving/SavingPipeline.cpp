@@ -1,0 +1,150 @@
+// The small files of a save created by writers of their own: which files are
+// held for them, and how each held file's outcome is settled, in the order
+// the files were read, once it is written.
+#include "recovery/core/FsCodes.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
+#include "recovery/saving/SavingEntries.h"
+#include "recovery/saving/SavingPipeline.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Larger files are written as they are read, on the saving thread.
+constexpr long long kHeldFileBytes = 4 << 20;
+
+void PausePoint()
+{
+    JobPause::Instance().Point();
+}
+
+}
+
+bool QSavingFilesThread::Holdable(const tagNTDIR& entry) const
+{
+    if (!m_pipeline->pool || SavingEntries::Size(entry) > kHeldFileBytes)
+        return false;
+    // Thumbnails, Finder information and the savers of other kinds of entry
+    // create more than the one file, or other files, on this thread.
+    if (entry.pCarveExtra || entry.pHfsExtra || CamcorderMovie(entry)
+        || entry.bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return false;
+    if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs))
+        return true;
+    return !(entry.bEntryFlags & EntryFlag::SecondarySource) && entry.qwDataAreaStart != kNtfsRecordFromOtherEngine;
+}
+
+void QSavingFilesThread::SettleHeld(bool all)
+{
+    FileWriterPool* pool = m_pipeline->pool.get();
+    if (!pool)
+        return;
+    if (all)
+        pool->Drain(PausePoint);
+    std::deque<HeldFile>& held = m_pipeline->held;
+    while (!held.empty() && pool->Finished(*held.front().file)) {
+        const HeldFile file = std::move(held.front());
+        held.pop_front();
+        SettleHeldFile(file);
+    }
+}
+
+void QSavingFilesThread::SettleHeldFile(const HeldFile& held)
+{
+    const FileWriterPool::File& file = *held.file;
+    Outcome outcome = static_cast<Outcome>(held.outcome);
+    unsigned long long zeros = held.zeros;
+    QString savedAs = held.tally->folder->Path() + QLatin1Char('/') + file.name;
+    bool kept = file.state == FileWriterPool::State::Written;
+    switch (file.state) {
+    case FileWriterPool::State::Queued:
+    case FileWriterPool::State::Written:
+        break;
+    case FileWriterPool::State::NotBegun:
+        // Given after the destination filled: never begun, as after any stop.
+        m_report.unreadableSectors -= zeros;
+        ++m_report.notSaved;
+        FileSettled(held.tally, false);
+        return;
+    case FileWriterPool::State::CreateFailed:
+        if (file.error == EEXIST) {
+            outcome = WriteHeldAfterClash(held, &savedAs, &kept);
+            break;
+        }
+        NoteWriteFailure(file.error);
+        outcome = Outcome::Failed;
+        break;
+    case FileWriterPool::State::WriteFailed:
+        NoteWriteFailure(file.error);
+        outcome = Outcome::Failed;
+        break;
+    }
+    if (!kept) {
+        // Nothing of it was kept, zeros neither.
+        m_report.unreadableSectors -= zeros;
+        zeros = 0;
+    }
+    FileSettled(held.tally, Settle(held.entry, outcome, zeros, savedAs));
+}
+
+QSavingFilesThread::Outcome QSavingFilesThread::WriteHeldAfterClash(const HeldFile& held, QString* savedAs,
+                                                                     bool* kept)
+{
+    // The question is asked with the writers standing still, in the folder
+    // of the file.
+    m_pipeline->pool->Drain(PausePoint);
+    const FileWriterPool::File& file = *held.file;
+    m_folders.push_back(held.tally->folder);
+    m_lastOutcome = Outcome::Failed;
+    QString target;
+    const int fd = OpenTarget(SavingEntries::Name(*held.entry), &target);
+    Outcome outcome = m_lastOutcome;
+    if (fd >= 0) {
+        bool written = WriteAll(fd, file.data.data(), file.data.size());
+        if (written && file.dated) {
+            const timespec times[2] = {file.modified, file.modified};
+            ::futimens(fd, times);
+        }
+        written &= ::close(fd) == 0;
+        if (!written)
+            CurrentFolder().RemoveFile(target);
+        *kept = written;
+        outcome = written ? static_cast<Outcome>(held.outcome) : Outcome::Failed;
+    }
+    *savedAs = CurrentFolder().Path() + QLatin1Char('/') + target;
+    m_folders.pop_back();
+    return outcome;
+}
+
+void QSavingFilesThread::FileSettled(const std::shared_ptr<FolderTally>& tally, bool saved)
+{
+    tally->complete &= saved;
+    --tally->pending;
+    FinishFolders(tally);
+}
+
+void QSavingFilesThread::FinishFolders(std::shared_ptr<FolderTally> tally)
+{
+    while (tally && tally->walked && tally->pending == 0) {
+        if (tally->complete) {
+            if (tally->listed)
+                QueueMark(tally->id, 0, tally->code, true);
+            QueueMark(tally->id, 0, tally->code, false);
+            if (pApp.m_nMarkedFolders)
+                --pApp.m_nMarkedFolders;
+        }
+        // Dated once everything in it is made.
+        timespec modified{};
+        if (!tally->rootCall && tally->entry && SavedFileTime(tally->entry, &modified))
+            tally->folder->SetTimes(QString(), modified);
+        const std::shared_ptr<FolderTally> parent = tally->parent;
+        if (parent) {
+            parent->complete &= tally->complete;
+            --parent->pending;
+        }
+        tally = parent;
+    }
+}
