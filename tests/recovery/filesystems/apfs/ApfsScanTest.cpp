@@ -468,6 +468,92 @@ TEST(ApfsVariants, AnUnreadableLeafCostsOnlyItsOwnRecords)
     }
 }
 
+// The deep scan reads the container in windows of 8 MiB.
+constexpr long long kSweepWindowSectors = 16384;
+
+// A deep scan's files and folders, one line each, in order.
+QStringList DeepListing(ApfsScanHarness& harness)
+{
+    QStringList listing;
+    for (const ApfsItem& item : harness.Scan(true))
+        listing << QStringLiteral("%1 %2 %3").arg(item.path).arg(item.size).arg(item.start);
+    listing.sort();
+    return listing;
+}
+
+// A leaf node the disk cannot read costs the deep scan its records too,
+// however the read fails: the sweep meets the read error, not the bytes the
+// kernel may still hold.
+TEST(ApfsDeepSweep, AnUnreadableLeafCostsTheDeepScanItsRecords)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
+    ASSERT_GE(leaves.size(), 3);
+    const long long bad = leaves.at(leaves.size() / 2).first;
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    const int complete = DeepListing(harness).size();
+    QVector<long long> sectors;
+    for (int s = 0; s < kBlock / 512; ++s)
+        sectors.append(bad * (kBlock / 512) + s);
+    for (const UnreadableRead how : {UnreadableRead::StopsShort, UnreadableRead::FailsWhole}) {
+        SetUnreadableSectors(image, sectors, how);
+        ApfsScanHarness damaged;
+        EXPECT_TRUE(damaged.Open(image, 1));
+        const int listed = DeepListing(damaged).size();
+        SetUnreadableSectors(QString(), {});
+        EXPECT_LT(listed, complete);
+    }
+}
+
+// The deep scan of a copy of `image` cut short at byte `cut` as the sweep
+// reports reaching sector `when`; with `preadOnly` the copy is read by pread
+// alone.
+QStringList DeepListingCutShort(const QString& image, qint64 cut, long long when, bool preadOnly)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("cut.img"));
+    EXPECT_TRUE(QFile::copy(image, copy));
+    // A short read listed past the end of the image changes no read, but
+    // takes the reads of the copy through the read family.
+    if (preadOnly)
+        SetShortReads(copy, {1ull << 60});
+    ApfsScanHarness harness;
+    EXPECT_TRUE(harness.Open(copy, 1));
+    bool cutShort = false;
+    const QString reached = QStringLiteral("Reading Sector %1 ").arg(when);
+    QObject::connect(&harness.engine, &QAPFS::ProcessInfo, [&](const QString& text) {
+        if (!cutShort && text.startsWith(reached))
+            cutShort = QFile::resize(copy, cut);
+    });
+    const QStringList listing = DeepListing(harness);
+    SetShortReads(QString(), {});
+    EXPECT_TRUE(cutShort);
+    return listing;
+}
+
+// A file cut short under the sweep raises SIGBUS where the sweep reads the
+// pages past its new end in place: the sweep reads them again by pread, and
+// lists what a sweep reading by pread alone lists of the file cut before it
+// read that window.
+TEST(ApfsDeepSweep, AFileCutShortUnderTheSweepListsAsReadByPread)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
+    ASSERT_GE(leaves.size(), 3);
+    // Cut at a leaf in the middle of the run, inside the window that holds it.
+    const long long bad = leaves.at(leaves.size() / 2).first;
+    const long long window = bad * (kBlock / 512) / kSweepWindowSectors * kSweepWindowSectors;
+    ASSERT_GT(window, 0);
+    ASSERT_GT(bad * (kBlock / 512), window);
+    const QStringList mapped = DeepListingCutShort(image, bad * kBlock, window, false);
+    const QStringList read = DeepListingCutShort(image, bad * kBlock, window - kSweepWindowSectors, true);
+    EXPECT_EQ(mapped.join(QLatin1Char('\n')).toStdString(), read.join(QLatin1Char('\n')).toStdString());
+    ApfsScanHarness whole;
+    ASSERT_TRUE(whole.Open(image, 1));
+    EXPECT_LT(mapped.size(), DeepListing(whole).size());
+}
+
 // A file entry as fsapfsinfo shows it.
 struct FsapfsEntry
 {
