@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -148,4 +149,14 @@ MappedSource::Window MappedSource::Map(unsigned long long offset, size_t size) c
     }
     window.m_bytes = m_base + offset;
     return window;
+}
+
+void MappedSource::ReadAhead(unsigned long long offset, size_t size) const
+{
+    if (!m_base || offset >= m_size)
+        return;
+    const auto page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    const unsigned long long start = offset - offset % page;
+    const unsigned long long end = std::min(m_size, offset + size);
+    madvise(m_base + start, static_cast<size_t>(end - start), MADV_WILLNEED);
 }

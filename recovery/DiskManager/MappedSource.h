@@ -54,6 +54,8 @@ public:
     // the caller reads them by pread, where a read error is seen as one.
     // Safe on any thread while the source is mapped.
     Window Map(unsigned long long offset, size_t size) const;
+    // Has the disk read those bytes into the cache, without waiting for them.
+    void ReadAhead(unsigned long long offset, size_t size) const;
 
 private:
     unsigned char* m_base = nullptr;
