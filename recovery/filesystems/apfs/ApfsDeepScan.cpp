@@ -265,6 +265,22 @@ bool CopyOut(const ApfsSweepWindow& w, size_t from, size_t size, unsigned char* 
     return ReadMapped(w.data, w.filled, [&] { std::memcpy(to, w.data + from, held); });
 }
 
+// Asks for the bytes of the window's next leaf from sector `k` on while the
+// records of this one are collected, so that they are at hand when it is
+// copied out. Asking never touches the page: a page that cannot be read
+// fails later, where the leaf is copied.
+void PrefetchNextLeaf(const ApfsSweepWindow& w, long long k, size_t blockBytes)
+{
+    while (k < w.sectorsRead && !(w.marks[k] & kLeafHeader))
+        ++k;
+    if (k >= w.sectorsRead)
+        return;
+    const size_t from = static_cast<size_t>(k) * 512;
+    const size_t end = std::min(w.filled, from + blockBytes);
+    for (size_t at = from; at < end; at += 64)
+        __builtin_prefetch(w.data + at);
+}
+
 } // namespace
 
 bool QAPFS::SweepWindow(ApfsSweepWindow& w)
@@ -301,6 +317,8 @@ bool QAPFS::SweepWindow(ApfsSweepWindow& w)
                 const size_t held = w.filled > from ? std::min(blockBytes, w.filled - from) : 0;
                 if (!CopyOut(w, from + 512, held - 512, copy + 512))
                     return false;
+                if (w.marks)
+                    PrefetchNextLeaf(w, k + 1, blockBytes);
                 CollectSweptLeaf(copy, at, w.window, false, copy, held);
                 continue;
             }

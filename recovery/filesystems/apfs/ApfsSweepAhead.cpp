@@ -11,9 +11,12 @@ namespace {
 constexpr uint32_t kTreeRoot = 0x00000002;
 constexpr uint32_t kTreeNode = 0x00000003;
 constexpr uint32_t kEncryptedObject = 0x10000000;
-// Threads that prepare windows, and how many windows they keep ready each.
-constexpr unsigned int kThreads = 3;
-constexpr long long kWindowsAhead = 3;
+// Threads that prepare windows; how far ahead of the sweep they go, and
+// how many of the windows they made ready may hold their pages (each
+// counts in the program's memory while it does).
+constexpr unsigned int kThreads = 4;
+constexpr long long kWindowsAhead = 64;
+constexpr long long kWindowsHeld = 4;
 constexpr long long kPrefetchSectors = 16;
 
 } // namespace
@@ -58,18 +61,33 @@ ApfsSweepAhead::~ApfsSweepAhead()
         m_stop = true;
     }
     m_wanted.notify_all();
+    m_read.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
 }
 
-std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Made(long long index) const
+std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Made(long long index)
 {
     auto window = std::make_unique<Window>();
     window->first = index * m_windowSectors;
     const long long remaining = m_total - window->first;
     const long long bytes = std::min(remaining, m_windowSectors + m_lookAheadSectors) * 512;
-    window->mapped = m_source.Map(m_startByte + static_cast<unsigned long long>(window->first) * 512,
-                                  static_cast<size_t>(bytes));
+    const unsigned long long offset = m_startByte + static_cast<unsigned long long>(window->first) * 512;
+    {
+        // The disk is asked for the windows one at a time and in order, as
+        // a single reader would: side by side they would send a disk's head
+        // back and forth between them.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_read.wait(lock, [&] { return m_readNext >= index || m_stop; });
+        if (m_stop)
+            return window;
+        lock.unlock();
+        m_source.ReadAhead(offset, static_cast<size_t>(bytes));
+        lock.lock();
+        m_readNext = std::max(m_readNext, index + 1);
+    }
+    m_read.notify_all();
+    window->mapped = m_source.Map(offset, static_cast<size_t>(bytes));
     const unsigned char* data = window->mapped.Bytes();
     if (!data || !m_carver)
         return window;
@@ -81,6 +99,10 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Made(long long index) co
     // by pread.
     window->marked = ReadMapped(data, static_cast<size_t>(bytes),
                                 [&] { MarkSweptSectors(data, 0, sectors, carver, marks); });
+    // The sweep reads nothing of a window without a marked sector: its
+    // pages go at once, and the threads can go on further ahead.
+    if (window->marked && std::none_of(marks, marks + sectors, [](uint8_t mark) { return mark != 0; }))
+        window->mapped = MappedSource::Window();
     return window;
 }
 
@@ -90,7 +112,8 @@ void ApfsSweepAhead::Prepare()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wanted.wait(lock, [&] {
-            return m_stop || !m_returned.empty() || (m_next < windows && m_next <= m_taken + kWindowsAhead);
+            return m_stop || !m_returned.empty()
+                   || (m_next < windows && m_next <= m_taken + kWindowsAhead && m_held < kWindowsHeld);
         });
         if (m_stop)
             return;
@@ -104,11 +127,17 @@ void ApfsSweepAhead::Prepare()
             continue;
         }
         const long long index = m_next++;
+        ++m_held;
         lock.unlock();
         std::unique_ptr<Window> window = Made(index);
         lock.lock();
-        if (index < m_taken)
+        if (!window->mapped.Bytes())
+            --m_held;
+        if (index < m_taken) {
+            if (window->mapped.Bytes())
+                --m_held;
             m_returned.push_back(std::move(window));
+        }
         else
             m_ready.emplace(index, std::move(window));
         m_made.notify_all();
@@ -119,11 +148,16 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Take(long long first)
 {
     const long long index = first / m_windowSectors;
     if (m_threads.empty())
-        return Made(index);
+        return std::make_unique<Window>();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_taken = index;
     m_next = std::max(m_next, index);
+    // Windows passed over are not read.
+    m_readNext = std::max(m_readNext, index);
+    m_read.notify_all();
     while (!m_ready.empty() && m_ready.begin()->first < index) {
+        if (m_ready.begin()->second->mapped.Bytes())
+            --m_held;
         m_returned.push_back(std::move(m_ready.begin()->second));
         m_ready.erase(m_ready.begin());
     }
@@ -131,6 +165,8 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Take(long long first)
     m_made.wait(lock, [&] { return m_ready.count(index) != 0; });
     std::unique_ptr<Window> window = std::move(m_ready[index]);
     m_ready.erase(index);
+    if (window->mapped.Bytes())
+        --m_held;
     m_wanted.notify_all();
     return window;
 }

@@ -38,7 +38,8 @@ public:
     struct Window
     {
         long long first = 0;
-        // Empty when the window could not be mapped: it is read by pread.
+        // Empty when the window could not be mapped (it is read by pread),
+        // or when none of its sectors is marked.
         MappedSource::Window mapped;
         // One mark per sector of the window, when it was mapped and marked.
         std::vector<uint8_t> marks;
@@ -61,7 +62,7 @@ public:
 
 private:
     void Prepare();
-    std::unique_ptr<Window> Made(long long index) const;
+    std::unique_ptr<Window> Made(long long index);
 
     const MappedSource m_source;
     const unsigned long long m_startByte;
@@ -73,8 +74,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_made;
     std::condition_variable m_wanted;
+    std::condition_variable m_read;
     long long m_next = 0;   // the next window index to prepare
     long long m_taken = 0;  // the index the sweep stands at
+    long long m_readNext = 0; // the index whose turn it is to be read
+    long long m_held = 0;     // windows being made or ready that hold pages
     bool m_stop = false;
     std::map<long long, std::unique_ptr<Window>> m_ready;
     std::vector<std::unique_ptr<Window>> m_returned;
