@@ -471,6 +471,14 @@ TEST(ApfsVariants, AnUnreadableLeafCostsOnlyItsOwnRecords)
 // The deep scan reads the container in windows of 8 MiB.
 constexpr long long kSweepWindowSectors = 16384;
 
+// The block of the leaf in the middle of the file-system leaves of `image`
+// (there are three at least), else -1.
+long long MiddleLeaf(const QString& image)
+{
+    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
+    return leaves.size() >= 3 ? leaves.at(leaves.size() / 2).first : -1;
+}
+
 // A deep scan's files and folders, one line each, in order.
 QStringList DeepListing(ApfsScanHarness& harness)
 {
@@ -487,9 +495,8 @@ QStringList DeepListing(ApfsScanHarness& harness)
 TEST(ApfsDeepSweep, AnUnreadableLeafCostsTheDeepScanItsRecords)
 {
     const QString image = ApfsImage(QStringLiteral("clean.img"));
-    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
-    ASSERT_GE(leaves.size(), 3);
-    const long long bad = leaves.at(leaves.size() / 2).first;
+    const long long bad = MiddleLeaf(image);
+    ASSERT_GT(bad, 0);
     ApfsScanHarness harness;
     ASSERT_TRUE(harness.Open(image, 1));
     const int complete = DeepListing(harness).size();
@@ -539,10 +546,9 @@ QStringList DeepListingCutShort(const QString& image, qint64 cut, long long when
 TEST(ApfsDeepSweep, AFileCutShortUnderTheSweepListsAsReadByPread)
 {
     const QString image = ApfsImage(QStringLiteral("clean.img"));
-    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
-    ASSERT_GE(leaves.size(), 3);
     // Cut at a leaf in the middle of the run, inside the window that holds it.
-    const long long bad = leaves.at(leaves.size() / 2).first;
+    const long long bad = MiddleLeaf(image);
+    ASSERT_GT(bad, 0);
     const long long window = bad * (kBlock / 512) / kSweepWindowSectors * kSweepWindowSectors;
     ASSERT_GT(window, 0);
     ASSERT_GT(bad * (kBlock / 512), window);
