@@ -281,6 +281,16 @@ void PrefetchNextLeaf(const ApfsSweepWindow& w, long long k, size_t blockBytes)
         __builtin_prefetch(w.data + at);
 }
 
+// The sector after `k` where the sweep has something to do: one marked, or
+// one where it reports its progress.
+long long NextStop(const ApfsSweepWindow& w, long long k)
+{
+    const long long end = std::min(w.sectorsRead, (k / 4096 + 1) * 4096);
+    for (++k; k < end && w.marks[k] == 0;)
+        ++k;
+    return k;
+}
+
 } // namespace
 
 bool QAPFS::SweepWindow(ApfsSweepWindow& w)
@@ -299,6 +309,10 @@ bool QAPFS::SweepWindow(ApfsSweepWindow& w)
             emit SetProgress(static_cast<unsigned long>(at * 100 / w.total));
         }
         const uint8_t mark = decrypting ? kLeafHeader | kMayOpenFile : w.marks[k];
+        if (mark == 0) {
+            k = NextStop(w, k) - 1;
+            continue;
+        }
         const size_t from = static_cast<size_t>(k) * 512;
         if (mark & kLeafHeader) {
             if (!CopyOut(w, from, 512, copy))
