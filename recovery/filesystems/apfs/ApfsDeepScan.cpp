@@ -415,6 +415,8 @@ void QAPFS::ScanDataOnAPFSBlocks()
                 return std::min<long long>(std::min<long long>(got, windowBytes) / 512,
                                            std::min(remaining, kWindowSectors));
             };
+            // The sweep stands still here while the person is asked about
+            // it; the threads ahead of it stop a bounded way further on.
             JobPause::Instance().Point();
             std::unique_ptr<ApfsSweepAhead::Window> mapped = ahead.Take(w.window);
             w.next = w.window + kWindowSectors;
