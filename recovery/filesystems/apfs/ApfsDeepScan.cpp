@@ -422,7 +422,7 @@ void QAPFS::ScanDataOnAPFSBlocks()
             w.next = w.window + kWindowSectors;
             w.carried = 0;
             w.k = firstSector;
-            w.data = mapped->mapped.Bytes();
+            w.data = mapped->data;
             w.mapped = mapped->marked || (decrypting && w.data);
             w.filled = static_cast<size_t>(wanted);
             w.sectorsRead = readSectors(wanted);

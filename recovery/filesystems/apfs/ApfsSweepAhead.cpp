@@ -16,8 +16,9 @@ constexpr uint32_t kEncryptedObject = 0x10000000;
 // counts in the program's memory while it does).
 constexpr unsigned int kThreads = 4;
 constexpr long long kWindowsAhead = 64;
-constexpr long long kWindowsHeld = 4;
+constexpr long long kWindowsHeld = 2;
 constexpr long long kPrefetchSectors = 16;
+constexpr size_t kPartBytes = 1 << 20;
 
 } // namespace
 
@@ -32,6 +33,9 @@ bool CarriesLeafHeader(const unsigned char* sector)
 void MarkSweptSectors(const unsigned char* data, long long from, long long to, const SignatureCarver& carver,
                       uint8_t* marks)
 {
+    // The carver is handed whole sectors of the disk's own size, and reads
+    // them whole: only the first 512 bytes of each are marked for it.
+    const long long step = carver.SectorBytes() / 512;
     for (long long k = from; k < to; ++k) {
         const unsigned char* sector = data + k * 512;
         // The headers lie 512 bytes apart, further than the processor reads
@@ -39,7 +43,7 @@ void MarkSweptSectors(const unsigned char* data, long long from, long long to, c
         if (k + kPrefetchSectors < to)
             __builtin_prefetch(sector + kPrefetchSectors * 512);
         marks[k] = static_cast<uint8_t>((CarriesLeafHeader(sector) ? kLeafHeader : 0)
-                                        | (carver.MayOpenFile(sector) ? kMayOpenFile : 0));
+                                        | (k % step == 0 && carver.MayOpenFile(sector) ? kMayOpenFile : 0));
     }
 }
 
@@ -71,7 +75,7 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Made(long long index)
     auto window = std::make_unique<Window>();
     window->first = index * m_windowSectors;
     const long long remaining = m_total - window->first;
-    const long long bytes = std::min(remaining, m_windowSectors + m_lookAheadSectors) * 512;
+    const auto bytes = static_cast<size_t>(std::min(remaining, m_windowSectors + m_lookAheadSectors) * 512);
     const unsigned long long offset = m_startByte + static_cast<unsigned long long>(window->first) * 512;
     {
         // The disk is asked for the windows one at a time and in order, as
@@ -82,27 +86,48 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Made(long long index)
         if (m_stop)
             return window;
         lock.unlock();
-        m_source.ReadAhead(offset, static_cast<size_t>(bytes));
+        m_source.ReadAhead(offset, bytes);
         lock.lock();
         m_readNext = std::max(m_readNext, index + 1);
     }
     m_read.notify_all();
-    window->mapped = m_source.Map(offset, static_cast<size_t>(bytes));
-    const unsigned char* data = window->mapped.Bytes();
-    if (!data || !m_carver)
-        return window;
     const long long sectors = std::min(remaining, m_windowSectors);
-    window->marks.resize(static_cast<size_t>(m_windowSectors));
+    if (m_carver)
+        window->marks.resize(static_cast<size_t>(m_windowSectors));
     uint8_t* marks = window->marks.data();
-    const SignatureCarver& carver = *m_carver;
-    // A page that fails now leaves the window unmarked: the sweep reads it
-    // by pread.
-    window->marked = ReadMapped(data, static_cast<size_t>(bytes),
-                                [&] { MarkSweptSectors(data, 0, sectors, carver, marks); });
-    // The sweep reads nothing of a window without a marked sector: its
-    // pages go at once, and the threads can go on further ahead.
-    if (window->marked && std::none_of(marks, marks + sectors, [](uint8_t mark) { return mark != 0; }))
-        window->mapped = MappedSource::Window();
+    // Made resident a part at a time, and a part with no marked sector goes
+    // again at once: the sweep reads nothing of it, and the program holds
+    // only the pages that it will read.
+    bool read = true;
+    for (size_t at = 0; at < bytes && read;) {
+        size_t size = std::min(kPartBytes, bytes - at);
+        if (bytes - at - size < kPartBytes)
+            size = bytes - at;
+        MappedSource::Window part = m_source.Map(offset + at, size);
+        read = part.Bytes() != nullptr;
+        if (!read)
+            break;
+        if (at == 0)
+            window->data = part.Bytes();
+        const unsigned char* data = window->data;
+        const long long from = static_cast<long long>(at / 512);
+        const long long to = std::min(sectors, static_cast<long long>((at + size) / 512));
+        if (m_carver) {
+            // A page that fails now leaves the window unmarked: the sweep
+            // reads it by pread.
+            read = ReadMapped(data, bytes, [&] { MarkSweptSectors(data, from, to, *m_carver, marks); });
+            if (read && std::none_of(marks + from, marks + to, [](uint8_t mark) { return mark != 0; }))
+                part = MappedSource::Window();
+        }
+        if (part.Bytes())
+            window->held.push_back(std::move(part));
+        at += size;
+    }
+    if (!read) {
+        window->held.clear();
+        window->data = nullptr;
+    }
+    window->marked = read && m_carver;
     return window;
 }
 
@@ -131,10 +156,10 @@ void ApfsSweepAhead::Prepare()
         lock.unlock();
         std::unique_ptr<Window> window = Made(index);
         lock.lock();
-        if (!window->mapped.Bytes())
+        if (window->held.empty())
             --m_held;
         if (index < m_taken) {
-            if (window->mapped.Bytes())
+            if (!window->held.empty())
                 --m_held;
             m_returned.push_back(std::move(window));
         }
@@ -156,7 +181,7 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Take(long long first)
     m_readNext = std::max(m_readNext, index);
     m_read.notify_all();
     while (!m_ready.empty() && m_ready.begin()->first < index) {
-        if (m_ready.begin()->second->mapped.Bytes())
+        if (!m_ready.begin()->second->held.empty())
             --m_held;
         m_returned.push_back(std::move(m_ready.begin()->second));
         m_ready.erase(m_ready.begin());
@@ -165,7 +190,7 @@ std::unique_ptr<ApfsSweepAhead::Window> ApfsSweepAhead::Take(long long first)
     m_made.wait(lock, [&] { return m_ready.count(index) != 0; });
     std::unique_ptr<Window> window = std::move(m_ready[index]);
     m_ready.erase(index);
-    if (window->mapped.Bytes())
+    if (!window->held.empty())
         --m_held;
     m_wanted.notify_all();
     return window;

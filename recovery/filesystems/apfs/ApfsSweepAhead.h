@@ -23,7 +23,8 @@ enum ApfsSectorMark : uint8_t {
     kMayOpenFile = 2, // the first bytes of a signature the carver knows
 };
 
-// Marks the 512-byte sectors [from, to) of `data`.
+// Marks the 512-byte sectors [from, to) of the window at `data`, which
+// starts on a sector of the disk's own size.
 void MarkSweptSectors(const unsigned char* data, long long from, long long to, const SignatureCarver& carver,
                       uint8_t* marks);
 
@@ -38,9 +39,12 @@ public:
     struct Window
     {
         long long first = 0;
-        // Empty when the window could not be mapped (it is read by pread),
-        // or when none of its sectors is marked.
-        MappedSource::Window mapped;
+        // The window's bytes where the source is mapped; null when it could
+        // not be mapped (it is read by pread).
+        const unsigned char* data = nullptr;
+        // The parts of it kept resident: those that hold a marked sector, or
+        // all of them when nothing is marked.
+        std::vector<MappedSource::Window> held;
         // One mark per sector of the window, when it was mapped and marked.
         std::vector<uint8_t> marks;
         bool marked = false;
