@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMap>
 #include <QProcess>
@@ -558,6 +559,23 @@ TEST(ApfsDeepSweep, AFileCutShortUnderTheSweepListsAsReadByPread)
     ApfsScanHarness whole;
     ASSERT_TRUE(whole.Open(image, 1));
     EXPECT_LT(mapped.size(), DeepListing(whole).size());
+}
+
+// On a disk of 4096-byte sectors the carver is handed whole sectors: a
+// signature that lies deep inside one is looked for only where such a
+// sector starts, and never past the end of the container, which ends the
+// image here.
+TEST(ApfsDeepSweep, ASignatureDeepInASectorIsLookedForWhereTheDisksSectorsStart)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    AddSignature("DEEP", 200, 1, QByteArray("\xAB", 1), 4000);
+    pApp.CreateHeaderHash();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 8));
+    const int listed = DeepListing(harness).size();
+    UnloadSignatures();
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(harness.engine.m_nContainerBlocks * kBlock, QFileInfo(image).size());
 }
 
 // A file entry as fsapfsinfo shows it.
