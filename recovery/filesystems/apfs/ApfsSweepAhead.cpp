@@ -16,7 +16,7 @@ constexpr uint32_t kEncryptedObject = 0x10000000;
 // counts in the program's memory while it does).
 constexpr unsigned int kThreads = 4;
 constexpr long long kWindowsAhead = 64;
-constexpr long long kWindowsHeld = 2;
+constexpr long long kWindowsHeld = 4;
 constexpr long long kPrefetchSectors = 16;
 constexpr size_t kPartBytes = 1 << 20;
 
