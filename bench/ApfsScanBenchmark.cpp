@@ -102,13 +102,23 @@ void Scan(benchmark::State& state, bool deep)
     TimeScans(state, MakeImage, [deep] { return RunScan(deep); }, "the benchmark image could not be made");
 }
 
-void ApfsQuickScanProcess(benchmark::State& state)
+void ScanProcess(benchmark::State& state, const QString& job)
 {
     if (!MakeImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
-    TimeOwnProcess(state, QStringLiteral("quick"));
+    TimeOwnProcess(state, job);
+}
+
+void ApfsQuickScanProcess(benchmark::State& state)
+{
+    ScanProcess(state, QStringLiteral("quick"));
+}
+
+void ApfsDeepScanProcess(benchmark::State& state)
+{
+    ScanProcess(state, QStringLiteral("deep"));
 }
 
 void ApfsQuickScan(benchmark::State& state)
@@ -153,6 +163,8 @@ BENCHMARK(ApfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ApfsDeepScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ApfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(ApfsDeepScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FsapfsinfoHierarchy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
@@ -161,11 +173,13 @@ BENCHMARK(FsapfsinfoHierarchy)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 int main(int argc, char** argv)
 {
     RegisterOnce(QStringLiteral("quick"), [] { RunScan(false); });
+    RegisterOnce(QStringLiteral("deep"), [] { RunScan(true); });
     const QString fls = QStringLiteral("FlsRecursive");
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("quick scan / fsapfsinfo -H"), QStringLiteral("ApfsQuickScanProcess"),
                            QStringLiteral("FsapfsinfoHierarchy")},
-                          {QStringLiteral("deep scan / fls -r -p"), QStringLiteral("ApfsDeepScan"), fls},
+                          {QStringLiteral("deep scan in process / fls -r -p"), QStringLiteral("ApfsDeepScan"), fls},
+                          {QStringLiteral("deep scan / fls -r -p"), QStringLiteral("ApfsDeepScanProcess"), fls},
                           {QStringLiteral("quick scan in process / fls -r -p"), QStringLiteral("ApfsQuickScan"), fls},
                           {QStringLiteral("quick scan / fls -r -p"), QStringLiteral("ApfsQuickScanProcess"), fls}});
 }

@@ -311,3 +311,12 @@ void SetShortReads(const QString& path, const QVector<unsigned long long>& offse
     std::sort(list.shortAt.begin(), list.shortAt.end());
     list.active.store(!list.sectors.isEmpty() || !list.shortAt.isEmpty(), std::memory_order_release);
 }
+
+bool ReadFaultsSimulated(const QString& path)
+{
+    UnreadableSectors& list = Unreadable();
+    if (!list.active.load(std::memory_order_acquire))
+        return false;
+    QMutexLocker locker(&list.lock);
+    return (path == list.path && !list.sectors.isEmpty()) || (path == list.shortPath && !list.shortAt.isEmpty());
+}

@@ -71,3 +71,6 @@ void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors
 // give only the bytes before it, as a device may at any point; a read that
 // starts there goes on. An empty list clears it.
 void SetShortReads(const QString& path, const QVector<unsigned long long>& offsets);
+// Whether reads of `path` are set above to fail or stop short: a reader that
+// does not go through the read family (a mapping) reads through it then.
+bool ReadFaultsSimulated(const QString& path);

@@ -11,6 +11,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +48,15 @@ struct IndexFirstBytes
         return (pairs[place][pair / 64] >> (pair % 64)) & 1;
     }
 
+    // Whether the first byte of a listed signature lies at its offset.
+    bool MayMatchListed(const unsigned char* sector, uint64_t sectorBytes) const
+    {
+        for (const ListedFirstBytes& l : listed)
+            if (l.offset < sectorBytes && l.bytes.test(sector[l.offset]))
+                return true;
+        return false;
+    }
+
     static const IndexFirstBytes& Current()
     {
         thread_local IndexFirstBytes table;
@@ -64,6 +74,16 @@ private:
         Note(Offset0Short, pApp.m_hashHeaderBy2Bytes);
         Note(Offset4, pApp.m_hashHeaderAtOffset4);
         Note(Offset8, pApp.m_hashHeaderAtOffset8);
+        listed.clear();
+        for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
+            if (r->bySignatureLen == 0)
+                continue;
+            auto it = std::find_if(listed.begin(), listed.end(),
+                                   [r](const ListedFirstBytes& l) { return l.offset == r->dwSignatureOffset; });
+            if (it == listed.end())
+                it = listed.insert(listed.end(), ListedFirstBytes{r->dwSignatureOffset, {}});
+            it->bytes.set(r->bySignature[0]);
+        }
         generation = SignatureListGeneration();
         known = true;
     }
@@ -76,7 +96,16 @@ private:
         }
     }
 
+    // The first bytes of the listed signatures, by their offset in the
+    // sector: nearly every sector is compared with none of them.
+    struct ListedFirstBytes
+    {
+        unsigned int offset = 0;
+        std::bitset<256> bytes;
+    };
+
     std::vector<uint64_t> pairs[Places];
+    std::vector<ListedFirstBytes> listed;
     unsigned int generation = 0;
     bool known = false;
 };
@@ -106,7 +135,7 @@ bool SignatureCarver::ValidateSignature(const unsigned char* sector)
     if (first.MayMatch(IndexFirstBytes::Offset8, sector + 8))
         collect(pApp.m_hashHeaderAtOffset8,
                 sector[8] + 256ul * sector[9] + 65536ul * sector[10] + 16777216ul * sector[11], 8);
-    if (m_mapCandidateTypes.isEmpty() && MayMatchListed(sector)) {
+    if (m_mapCandidateTypes.isEmpty() && first.MayMatchListed(sector, bytes)) {
         for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
             if (SignatureAt(r, sector, r->dwSignatureOffset, bytes)) {
                 m_mapCandidateTypes.insert(r->byTypeId, r->byTypeId);
@@ -117,27 +146,12 @@ bool SignatureCarver::ValidateSignature(const unsigned char* sector)
     return !m_mapCandidateTypes.isEmpty();
 }
 
-bool SignatureCarver::MayMatchListed(const unsigned char* sector)
+bool SignatureCarver::MayOpenFile(const unsigned char* sector) const
 {
-    if (!m_listedKnown || m_listedGeneration != SignatureListGeneration()) {
-        m_listedFirstBytes.clear();
-        for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
-            if (r->bySignatureLen == 0)
-                continue;
-            auto it = std::find_if(m_listedFirstBytes.begin(), m_listedFirstBytes.end(),
-                                   [r](const ListedFirstBytes& l) { return l.offset == r->dwSignatureOffset; });
-            if (it == m_listedFirstBytes.end())
-                it = m_listedFirstBytes.insert(m_listedFirstBytes.end(), ListedFirstBytes{r->dwSignatureOffset, {}});
-            it->bytes.set(r->bySignature[0]);
-        }
-        m_listedGeneration = SignatureListGeneration();
-        m_listedKnown = true;
-    }
-    const uint64_t bytes = SectorBytes();
-    for (const ListedFirstBytes& l : m_listedFirstBytes)
-        if (l.offset < bytes && l.bytes.test(sector[l.offset]))
-            return true;
-    return false;
+    const IndexFirstBytes& first = IndexFirstBytes::Current();
+    return first.MayMatch(IndexFirstBytes::Offset0Long, sector) || first.MayMatch(IndexFirstBytes::Offset0Short, sector)
+           || first.MayMatch(IndexFirstBytes::Offset4, sector + 4) || first.MayMatch(IndexFirstBytes::Offset8, sector + 8)
+           || first.MayMatchListed(sector, SectorBytes());
 }
 
 bool SignatureCarver::IsSelectedFormat(char group, unsigned char typeId)

@@ -6,9 +6,7 @@
 #include <QMultiMap>
 #include <QString>
 
-#include <bitset>
 #include <functional>
-#include <vector>
 
 class RawFileSys;
 struct tagNTDIR;
@@ -51,6 +49,11 @@ public:
 
     // Fills the candidate map with the type ids of the records matching the sector.
     bool ValidateSignature(const unsigned char* sector);
+    // Whether any signature's first bytes lie in the sector where it would
+    // start: false when ValidateSignature finds no record there. Only reads
+    // the sector, and only the bytes those places hold; safe on any thread
+    // while the signature indexes stay as they are.
+    bool MayOpenFile(const unsigned char* sector) const;
     // Whether the recover-type flags admit a record of this group and type id.
     static bool IsSelectedFormat(char group, unsigned char typeId);
     // Whether a name ends in one of the photo and camera-RAW extensions.
@@ -71,19 +74,6 @@ public:
                          unsigned char* usedClusters = nullptr, unsigned long long usedClustersSize = 0);
 
 private:
-    // The first bytes of the listed signatures, by their offset in the
-    // sector: nearly every sector is compared with none of them.
-    struct ListedFirstBytes
-    {
-        unsigned int offset = 0;
-        std::bitset<256> bytes;
-    };
-    bool MayMatchListed(const unsigned char* sector);
-
-    std::vector<ListedFirstBytes> m_listedFirstBytes;
-    unsigned int m_listedGeneration = 0;
-    bool m_listedKnown = false;
-
     bool Measure(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector, int passOn, bool* exact);
     bool GrowBySectors(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector, int passOn,
                        bool* exact);

@@ -1,8 +1,12 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/MappedSource.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/apfs/ApfsSweepAhead.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QMap>
@@ -20,21 +24,6 @@ constexpr long long kLookAheadSectors = 64;
 constexpr uint64_t kMaxAreaBlocks = 65536;
 constexpr unsigned int kMaxSpaceManagerRetries = 3;
 constexpr uint32_t kMaxLeafKeys = 202;
-// Object types of B-tree nodes and the flag of an enciphered object.
-constexpr uint32_t kTreeRoot = 0x00000002;
-constexpr uint32_t kTreeNode = 0x00000003;
-constexpr uint32_t kEncryptedObject = 0x10000000;
-
-// A leaf of a file-system tree, enciphered or not: a node below the root
-// (flags "leaf", level 0), or the root of a small tree that is its only
-// node (flags "root" and "leaf").
-bool CarriesLeafHeader(const unsigned char* sector)
-{
-    const uint32_t type = LoadLE32(sector + 24) & ~kEncryptedObject;
-    const uint32_t flagsAndLevel = LoadLE32(sector + 32);
-    return LoadLE32(sector + 28) == 0x0E
-           && ((type == kTreeNode && flagsAndLevel == 2) || (type == kTreeRoot && flagsAndLevel == 3));
-}
 
 } // namespace
 
@@ -237,6 +226,154 @@ void QAPFS::CollectSweptLeaf(const unsigned char* sector, long long at, long lon
     CollectLeaf(block.data(), blockBytes);
 }
 
+// One window of the sweep: its sectors in 512-byte units from `window`, the
+// bytes read of it (a mapping of the source or a copy in memory), and where
+// the sweep of its sectors stands.
+struct ApfsSweepWindow
+{
+    long long window = 0;
+    long long total = 0;
+    const unsigned char* data = nullptr;
+    size_t filled = 0;
+    bool mapped = false;
+    long long sectorsRead = 0;
+    long long k = 0;
+    // Set when a carved file runs past the window: where the sweep goes on.
+    long long next = 0;
+    long long carried = 0;
+    // What each sector may hold (ApfsSectorMark); null when every sector is
+    // looked at whole (an enciphered volume's are deciphered first).
+    const uint8_t* marks = nullptr;
+    // The bytes of the sector in hand, copied out of `data`.
+    std::vector<unsigned char> copy;
+};
+
+namespace {
+
+// Copies `size` bytes at `from` of the window, zeros past what it holds;
+// false when a mapped page of them could not be read.
+bool CopyOut(const ApfsSweepWindow& w, size_t from, size_t size, unsigned char* to)
+{
+    const size_t held = w.filled > from ? std::min(size, w.filled - from) : 0;
+    std::memset(to + held, 0, size - held);
+    if (held == 0)
+        return true;
+    if (!w.mapped) {
+        std::memcpy(to, w.data + from, held);
+        return true;
+    }
+    return ReadMapped(w.data, w.filled, [&] { std::memcpy(to, w.data + from, held); });
+}
+
+// Asks for the bytes of the window's next leaf from sector `k` on while the
+// records of this one are collected, so that they are at hand when it is
+// copied out. Asking never touches the page: a page that cannot be read
+// fails later, where the leaf is copied.
+void PrefetchNextLeaf(const ApfsSweepWindow& w, long long k, size_t blockBytes)
+{
+    while (k < w.sectorsRead && !(w.marks[k] & kLeafHeader))
+        ++k;
+    if (k >= w.sectorsRead)
+        return;
+    const size_t from = static_cast<size_t>(k) * 512;
+    const size_t end = std::min(w.filled, from + blockBytes);
+    for (size_t at = from; at < end; at += 64)
+        __builtin_prefetch(w.data + at);
+}
+
+// The sector after `k` where the sweep has something to do: one marked, or
+// one where it reports its progress.
+long long NextStop(const ApfsSweepWindow& w, long long k)
+{
+    const long long end = std::min(w.sectorsRead, (k / 4096 + 1) * 4096);
+    for (++k; k < end && w.marks[k] == 0;)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+bool QAPFS::SweepWindow(ApfsSweepWindow& w)
+{
+    const unsigned int multiplier = m_nSectorMultiplier;
+    const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
+    const size_t blockBytes = static_cast<size_t>(m_nBlockSize);
+    const size_t carvedBytes = static_cast<size_t>(multiplier) * 512;
+    const bool decrypting = !w.marks;
+    unsigned char* const copy = w.copy.data();
+    unsigned char plain[512];
+    for (long long& k = w.k; k < w.sectorsRead && !pApp.m_bStopProcess; ++k) {
+        const long long at = w.window + k;
+        if (k % 4096 == 0) {
+            emit ProcessInfo(tr("Reading Sector ") + QString::number(at) + tr(" of ") + QString::number(w.total));
+            emit SetProgress(static_cast<unsigned long>(at * 100 / w.total));
+        }
+        const uint8_t mark = decrypting ? kLeafHeader | kMayOpenFile : w.marks[k];
+        if (mark == 0) {
+            k = NextStop(w, k) - 1;
+            continue;
+        }
+        const size_t from = static_cast<size_t>(k) * 512;
+        if (mark & kLeafHeader) {
+            if (!CopyOut(w, from, 512, copy))
+                return false;
+            // The nodes of an unlocked volume are enciphered on disk: a
+            // deciphered copy is tested first, the raw sector after.
+            if (decrypting) {
+                std::memcpy(plain, copy, sizeof plain);
+                m_crypto.Decrypt(plain, sizeof plain, static_cast<unsigned long long>(at / multiplier));
+                if (CarriesLeafHeader(plain)) {
+                    CollectSweptLeaf(plain, at, w.window, true, nullptr, 0);
+                    continue;
+                }
+            }
+            if (CarriesLeafHeader(copy)) {
+                const size_t held = w.filled > from ? std::min(blockBytes, w.filled - from) : 0;
+                if (!CopyOut(w, from + 512, held - 512, copy + 512))
+                    return false;
+                if (w.marks)
+                    PrefetchNextLeaf(w, k + 1, blockBytes);
+                CollectSweptLeaf(copy, at, w.window, false, copy, held);
+                continue;
+            }
+        }
+        const long long device = at / multiplier;
+        while (m_pFreeExtentHead && device > static_cast<long long>(m_pFreeExtentHead->qwEndBlock) * sectorsPerBlockUnit) {
+            _APFSFreeExtent* done = m_pFreeExtentHead;
+            m_pFreeExtentHead = done->pNext;
+            if (!m_pFreeExtentHead)
+                m_pFreeExtentTail = nullptr;
+            free(done);
+        }
+        // Only a sector that holds a signature's first bytes can open a file.
+        if (!m_pFreeExtentHead || device < static_cast<long long>(m_pFreeExtentHead->qwFirstBlock) * sectorsPerBlockUnit
+            || !m_pRawFileSys || at % multiplier != 0 || !(mark & kMayOpenFile))
+            continue;
+        // The carver deciphers an unlocked volume's sector where it lies.
+        if (!CopyOut(w, from, carvedBytes, copy))
+            return false;
+        bool skip = false;
+        unsigned long size = 0;
+        const unsigned long long before = m_rawHits.m_nRawHitCount;
+        m_carver.SignatureSearch(m_rawHits, static_cast<unsigned long>(m_nStartSector + device), m_nStartSector + device,
+                                 copy, 0, &skip, &size, m_nStartSector + device);
+        if (m_rawHits.m_nRawHitCount == before || !m_rawHits.m_pRawHitTail)
+            continue;
+        m_rawHits.m_pRawHitTail->qwCluster = static_cast<uint64_t>(m_nStartSector + device);
+        if (skip) {
+            const long long end = k + m_rawHits.m_pRawHitTail->llSize / 512;
+            if (end < kWindowSectors) {
+                k = end;
+            } else {
+                w.next = w.window + (end / kWindowSectors) * kWindowSectors;
+                w.carried = end % kWindowSectors;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 void QAPFS::ScanDataOnAPFSBlocks()
 {
     pApp.m_strPhaseText = tr("Phase 1 of 4");
@@ -254,88 +391,70 @@ void QAPFS::ScanDataOnAPFSBlocks()
     if (!pApp.m_bStopProcess && total > 0) {
         const unsigned int multiplier = m_nSectorMultiplier;
         const long long windowBytes = kWindowSectors * 512;
-        // Left uninitialised: every read is followed by zeroing what it did not fill.
         const size_t bufferBytes = static_cast<size_t>((kWindowSectors + kLookAheadSectors) * 512);
-        const std::unique_ptr<unsigned char[]> held(new unsigned char[bufferBytes]);
-        unsigned char* const buffer = held.get();
-        const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
-        long long firstSector = 0;
-        long long window = 0;
         const bool decrypting = SoftwareEncrypted() && m_crypto.HasKey();
-        unsigned char plain[512];
-        while (window < total && !pApp.m_bStopProcess) {
-            const long long remaining = total - window;
+        // Read by pread only where the source cannot be mapped or a mapped
+        // page fails, so made on first need.
+        std::unique_ptr<unsigned char[]> buffer;
+        std::vector<uint8_t> bufferMarks;
+        if (m_nFd <= 0)
+            m_nFd = OpenDisk(pApp.m_strSourcePath);
+        // Reads made to fail on purpose happen in the read family alone.
+        ApfsSweepAhead ahead(ReadFaultsSimulated(pApp.m_strSourcePath) ? -1 : m_nFd,
+                             static_cast<unsigned long long>(m_nStartSector) * multiplier * 512, total, kWindowSectors,
+                             kLookAheadSectors, decrypting ? nullptr : &m_carver);
+        ApfsSweepWindow w;
+        w.total = total;
+        w.copy.resize(std::max<size_t>(static_cast<size_t>(m_nBlockSize), multiplier * 512u));
+        long long firstSector = 0;
+        while (w.window < total && !pApp.m_bStopProcess) {
+            const long long remaining = total - w.window;
             const long long wanted = std::min<long long>(remaining, kWindowSectors + kLookAheadSectors) * 512;
-            const int got = ReadAtSector(m_nStartSector + window / multiplier, buffer,
-                                         static_cast<unsigned int>(wanted));
-            // What the read did not fill is zeroed, so nothing of an earlier
-            // window is taken for data past a short read. Clearing the whole
-            // window before each read cost a tenth of the search.
-            const size_t filled = got > 0 ? std::min(static_cast<size_t>(got), bufferBytes) : 0;
-            std::memset(buffer + filled, 0, bufferBytes - filled);
-            long long next = window + kWindowSectors;
-            long long carried = 0;
-            if (got > 0) {
-                const long long sectorsRead =
-                    std::min<long long>(std::min<long long>(got, windowBytes) / 512, std::min(remaining, kWindowSectors));
-                for (long long k = firstSector; k < sectorsRead && !pApp.m_bStopProcess; ++k) {
-                    const long long at = window + k;
-                    if (k % 4096 == 0) {
-                        emit ProcessInfo(tr("Reading Sector ") + QString::number(at) + tr(" of ")
-                                         + QString::number(total));
-                        emit SetProgress(static_cast<unsigned long>(at * 100 / total));
-                    }
-                    unsigned char* sector = buffer + k * 512;
-                    // The nodes of an unlocked volume are enciphered on disk:
-                    // a deciphered copy is tested first, the raw sector after.
-                    if (decrypting) {
-                        std::memcpy(plain, sector, sizeof plain);
-                        m_crypto.Decrypt(plain, sizeof plain, static_cast<unsigned long long>(at / multiplier));
-                        if (CarriesLeafHeader(plain)) {
-                            CollectSweptLeaf(plain, at, window, true, nullptr, 0);
-                            continue;
-                        }
-                    }
-                    if (CarriesLeafHeader(sector)) {
-                        const size_t from = static_cast<size_t>(k) * 512;
-                        CollectSweptLeaf(sector, at, window, false, sector, filled > from ? filled - from : 0);
-                        continue;
-                    }
-                    const long long device = at / multiplier;
-                    while (m_pFreeExtentHead && device > static_cast<long long>(m_pFreeExtentHead->qwEndBlock) * sectorsPerBlockUnit) {
-                        _APFSFreeExtent* done = m_pFreeExtentHead;
-                        m_pFreeExtentHead = done->pNext;
-                        if (!m_pFreeExtentHead)
-                            m_pFreeExtentTail = nullptr;
-                        free(done);
-                    }
-                    if (!m_pFreeExtentHead
-                        || device < static_cast<long long>(m_pFreeExtentHead->qwFirstBlock) * sectorsPerBlockUnit
-                        || !m_pRawFileSys || at % multiplier != 0)
-                        continue;
-                    bool skip = false;
-                    unsigned long size = 0;
-                    const unsigned long long before = m_rawHits.m_nRawHitCount;
-                    m_carver.SignatureSearch(m_rawHits, static_cast<unsigned long>(m_nStartSector + device),
-                                             m_nStartSector + device, sector, 0, &skip, &size,
-                                             m_nStartSector + device);
-                    if (m_rawHits.m_nRawHitCount == before || !m_rawHits.m_pRawHitTail)
-                        continue;
-                    m_rawHits.m_pRawHitTail->qwCluster = static_cast<uint64_t>(m_nStartSector + device);
-                    if (skip) {
-                        const long long end = k + m_rawHits.m_pRawHitTail->llSize / 512;
-                        if (end < kWindowSectors) {
-                            k = end;
-                        } else {
-                            next = window + (end / kWindowSectors) * kWindowSectors;
-                            carried = end % kWindowSectors;
-                            break;
-                        }
-                    }
+            // What a read gives is taken as far as it goes.
+            const auto readSectors = [&](long long got) {
+                return std::min<long long>(std::min<long long>(got, windowBytes) / 512,
+                                           std::min(remaining, kWindowSectors));
+            };
+            // The sweep stands still here while the person is asked about
+            // it; the threads ahead of it stop a bounded way further on.
+            JobPause::Instance().Point();
+            std::unique_ptr<ApfsSweepAhead::Window> mapped = ahead.Take(w.window);
+            w.next = w.window + kWindowSectors;
+            w.carried = 0;
+            w.k = firstSector;
+            w.data = mapped->data;
+            w.mapped = mapped->marked || (decrypting && w.data);
+            w.filled = static_cast<size_t>(wanted);
+            w.sectorsRead = readSectors(wanted);
+            w.marks = decrypting ? nullptr : mapped->marks.data();
+            // A window that could not be mapped, or a mapped page that
+            // fails under the sweep, leaves the rest of the window to pread
+            // and its handling of read errors.
+            if (!w.mapped || !SweepWindow(w)) {
+                if (!buffer) {
+                    buffer.reset(new unsigned char[bufferBytes]);
+                    bufferMarks.resize(static_cast<size_t>(kWindowSectors));
                 }
+                const int got = ReadAtSector(m_nStartSector + w.window / multiplier, buffer.get(),
+                                             static_cast<unsigned int>(wanted));
+                // What the read did not fill is zeroed, so nothing of an
+                // earlier window is taken for data past a short read.
+                // Clearing the whole window before each read cost a tenth
+                // of the search.
+                w.filled = got > 0 ? std::min(static_cast<size_t>(got), bufferBytes) : 0;
+                std::memset(buffer.get() + w.filled, 0, bufferBytes - w.filled);
+                w.data = buffer.get();
+                w.mapped = false;
+                w.sectorsRead = got > 0 ? readSectors(got) : 0;
+                if (!decrypting) {
+                    MarkSweptSectors(w.data, w.k, w.sectorsRead, m_carver, bufferMarks.data());
+                    w.marks = bufferMarks.data();
+                }
+                SweepWindow(w);
             }
-            firstSector = carried;
-            window = next;
+            ahead.Return(std::move(mapped));
+            firstSector = w.carried;
+            w.window = w.next;
         }
     }
     if (pApp.m_bStopProcess) {

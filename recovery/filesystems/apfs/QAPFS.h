@@ -18,6 +18,7 @@
 #include <vector>
 
 struct ApfsAttributeSet;
+struct ApfsSweepWindow;
 class RawFileSys;
 struct tagDriveInfo;
 struct tagNTDIR;
@@ -103,6 +104,9 @@ public:
     // the search read them, `heldBytes` of them.
     void CollectSweptLeaf(const unsigned char* sector, long long at, long long window, bool encrypted,
                           const unsigned char* held, size_t heldBytes);
+    // Sweeps the window's sectors on from where it stands; false when a
+    // mapped page of it failed, the window standing at that sector.
+    bool SweepWindow(ApfsSweepWindow& window);
     long long GetUpdatedNXSBTransactionID() const { return m_llNewestXid; }
     long long GetUpdatedNXSBStartBlock() const { return m_llNewestOmap; }
     void SetUpdatedNXSBBlocks(long long xid, long long omap)

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMap>
 #include <QProcess>
@@ -466,6 +467,115 @@ TEST(ApfsVariants, AnUnreadableLeafCostsOnlyItsOwnRecords)
         EXPECT_LT(files, complete);
         EXPECT_GE(files, complete - leaves.at(middle).second);
     }
+}
+
+// The deep scan reads the container in windows of 8 MiB.
+constexpr long long kSweepWindowSectors = 16384;
+
+// The block of the leaf in the middle of the file-system leaves of `image`
+// (there are three at least), else -1.
+long long MiddleLeaf(const QString& image)
+{
+    const QList<QPair<long long, int>> leaves = FileSystemLeaves(image);
+    return leaves.size() >= 3 ? leaves.at(leaves.size() / 2).first : -1;
+}
+
+// A deep scan's files and folders, one line each, in order.
+QStringList DeepListing(ApfsScanHarness& harness)
+{
+    QStringList listing;
+    for (const ApfsItem& item : harness.Scan(true))
+        listing << QStringLiteral("%1 %2 %3").arg(item.path).arg(item.size).arg(item.start);
+    listing.sort();
+    return listing;
+}
+
+// A leaf node the disk cannot read costs the deep scan its records too,
+// however the read fails: the sweep meets the read error, not the bytes the
+// kernel may still hold.
+TEST(ApfsDeepSweep, AnUnreadableLeafCostsTheDeepScanItsRecords)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    const long long bad = MiddleLeaf(image);
+    ASSERT_GT(bad, 0);
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    const int complete = DeepListing(harness).size();
+    QVector<long long> sectors;
+    for (int s = 0; s < kBlock / 512; ++s)
+        sectors.append(bad * (kBlock / 512) + s);
+    for (const UnreadableRead how : {UnreadableRead::StopsShort, UnreadableRead::FailsWhole}) {
+        SetUnreadableSectors(image, sectors, how);
+        ApfsScanHarness damaged;
+        EXPECT_TRUE(damaged.Open(image, 1));
+        const int listed = DeepListing(damaged).size();
+        SetUnreadableSectors(QString(), {});
+        EXPECT_LT(listed, complete);
+    }
+}
+
+// The deep scan of a copy of `image` cut short at byte `cut` as the sweep
+// reports reaching sector `when`; with `preadOnly` the copy is read by pread
+// alone.
+QStringList DeepListingCutShort(const QString& image, qint64 cut, long long when, bool preadOnly)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("cut.img"));
+    EXPECT_TRUE(QFile::copy(image, copy));
+    // A short read listed past the end of the image changes no read, but
+    // takes the reads of the copy through the read family.
+    if (preadOnly)
+        SetShortReads(copy, {1ull << 60});
+    ApfsScanHarness harness;
+    EXPECT_TRUE(harness.Open(copy, 1));
+    bool cutShort = false;
+    const QString reached = QStringLiteral("Reading Sector %1 ").arg(when);
+    QObject::connect(&harness.engine, &QAPFS::ProcessInfo, [&](const QString& text) {
+        if (!cutShort && text.startsWith(reached))
+            cutShort = QFile::resize(copy, cut);
+    });
+    const QStringList listing = DeepListing(harness);
+    SetShortReads(QString(), {});
+    EXPECT_TRUE(cutShort);
+    return listing;
+}
+
+// A file cut short under the sweep raises SIGBUS where the sweep reads the
+// pages past its new end in place: the sweep reads them again by pread, and
+// lists what a sweep reading by pread alone lists of the file cut before it
+// read that window.
+TEST(ApfsDeepSweep, AFileCutShortUnderTheSweepListsAsReadByPread)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    // Cut at a leaf in the middle of the run, inside the window that holds it.
+    const long long bad = MiddleLeaf(image);
+    ASSERT_GT(bad, 0);
+    const long long window = bad * (kBlock / 512) / kSweepWindowSectors * kSweepWindowSectors;
+    ASSERT_GT(window, 0);
+    ASSERT_GT(bad * (kBlock / 512), window);
+    const QStringList mapped = DeepListingCutShort(image, bad * kBlock, window, false);
+    const QStringList read = DeepListingCutShort(image, bad * kBlock, window - kSweepWindowSectors, true);
+    EXPECT_EQ(mapped.join(QLatin1Char('\n')).toStdString(), read.join(QLatin1Char('\n')).toStdString());
+    ApfsScanHarness whole;
+    ASSERT_TRUE(whole.Open(image, 1));
+    EXPECT_LT(mapped.size(), DeepListing(whole).size());
+}
+
+// On a disk of 4096-byte sectors the carver is handed whole sectors: a
+// signature that lies deep inside one is looked for only where such a
+// sector starts, and never past the end of the container, which ends the
+// image here.
+TEST(ApfsDeepSweep, ASignatureDeepInASectorIsLookedForWhereTheDisksSectorsStart)
+{
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    AddSignature("DEEP", 200, 1, QByteArray("\xAB", 1), 4000);
+    pApp.CreateHeaderHash();
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 8));
+    const int listed = DeepListing(harness).size();
+    UnloadSignatures();
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(harness.engine.m_nContainerBlocks * kBlock, QFileInfo(image).size());
 }
 
 // A file entry as fsapfsinfo shows it.
