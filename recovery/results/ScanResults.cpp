@@ -422,7 +422,11 @@ void ScanResults::CreateTreeWidget()
     m_dlgFileMask->hide();
     const QString checkBoxes = CheckIndicatorStyle("QTreeView");
 
-    m_treeLeft = new MyLeftTreeWidget(this);
+    // The trees are made in the panes that hold them: a tree with a style
+    // sheet of its own that changes parent has its style worked out again.
+    m_frmLeftPane = new QFrame(this);
+    m_frmRightPane = new QFrame(this);
+    m_treeLeft = new MyLeftTreeWidget(m_frmLeftPane);
     m_treeLeft->setObjectName(QStringLiteral("m_treeLeft"));
     m_treeLeft->setFrameShape(QFrame::NoFrame);
     m_treeLeft->setFrameShadow(QFrame::Plain);
@@ -502,7 +506,7 @@ void ScanResults::CreateTreeWidget()
                             static_cast<QWidget*>(m_lblRun), static_cast<QWidget*>(m_btnRunDeepScan)})
         widget->hide();
 
-    m_treeRight = new MyRightTreeWidget(this);
+    m_treeRight = new MyRightTreeWidget(m_frmRightPane);
     m_treeRight->setObjectName(QStringLiteral("m_treeRight"));
     m_treeRight->setColumnCount(16);
     m_treeRight->setHeaderLabels({QStringLiteral("       ") + tr("File Name"), QStringLiteral(" ") + tr("Type"),
@@ -735,7 +739,6 @@ void ScanResults::CreateScanningWidget()
 
 void ScanResults::CreateRightLayout()
 {
-    m_frmRightPane = new QFrame(this);
     m_frmRightPane->setObjectName(QStringLiteral("m_frmRightPane"));
     m_frmRightPane->setMinimumWidth(500);
 
@@ -941,7 +944,6 @@ void ScanResults::CreateRightLayout()
 
 void ScanResults::SetLayout()
 {
-    m_frmLeftPane = new QFrame(this);
     m_frmLeftPane->setObjectName(QStringLiteral("m_frmLeftPane"));
     // A left pane widened for its list buttons widens the window by as much,
     // so that the right pane keeps its room.
