@@ -177,9 +177,6 @@ ScanResults::~ScanResults()
     // The savers take the window from m_pScanResults into m_pResultsWindow.
     if (pApp.m_pResultsWindow == this)
         pApp.m_pResultsWindow = nullptr;
-    delete m_treeClassicDup;
-    delete m_treeFileListDup;
-    delete m_treeDeletedDup;
     // Placed only in some languages and editions.
     if (!m_btnHelp->parent())
         delete m_btnHelp;
@@ -413,9 +410,6 @@ void ScanResults::StyleSheet()
 
 void ScanResults::CreateTreeWidget()
 {
-    m_treeClassicDup = new QTreeWidget;
-    m_treeFileListDup = new QTreeWidget;
-    m_treeDeletedDup = new QTreeWidget;
     m_dlgBusy = new ProgressDlg(this);
     m_dlgBusy->hide();
     m_dlgFileMask = new FileMask(this);
