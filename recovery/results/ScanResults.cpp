@@ -68,14 +68,19 @@ QLabel* WhiteLabel(const QString& text, int points, QWidget* parent = nullptr)
     return label;
 }
 
+// The style sheets of the title strip's widgets, set once the widgets lie in
+// the strip: a widget with a style sheet of its own has its style worked out
+// again each time it changes parent.
+using StyleSheets = QHash<QWidget*, QString>;
+
 QPushButton* ToolBarButton(const char* name, const char* image, QSize size, const QString& toolTip,
-                           bool pressedIsHover = false)
+                           StyleSheets& sheets, bool pressedIsHover = false)
 {
     auto* button = new QPushButton;
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(size);
     button->setToolTip(toolTip);
-    button->setStyleSheet(ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
+    sheets.insert(button, ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
     return button;
 }
 
@@ -88,13 +93,18 @@ void Gap(QGridLayout* grid, int column, int width)
     grid->setColumnMinimumWidth(column, width);
 }
 
-void BorderImage(QPushButton* button, const QString& normal, const QString& disabled = QString())
+QString BorderImageStyle(const QString& normal, const QString& disabled = QString())
 {
     QString style = QStringLiteral("QPushButton{border-image: url(%1);}QPushButton:hover{border-image: url(%1);}"
                                    "QPushButton:pressed{border-image: url(%1);}")
                         .arg(normal);
     style += QStringLiteral("QPushButton:disabled{border-image: url(%1);}").arg(disabled.isEmpty() ? normal : disabled);
-    button->setStyleSheet(style);
+    return style;
+}
+
+void BorderImage(QPushButton* button, const QString& normal, const QString& disabled = QString())
+{
+    button->setStyleSheet(BorderImageStyle(normal, disabled));
 }
 
 QGridLayout* BareGrid(QWidget* owner = nullptr)
@@ -274,36 +284,37 @@ void ScanResults::CreateTitlebarLayout()
     m_moviePreScan = new QMovie(QStringLiteral(":/images/RecoverPage/img_PreScan.gif"), QByteArray(), this);
     m_movieLoading = new QMovie(QStringLiteral(":/images/RecoverPage/img_Loading.gif"), QByteArray(), this);
 
+    StyleSheets sheets;
     auto* search = new CustomSearchWidget(this);
     search->setObjectName(QStringLiteral("m_searchBox"));
     search->setFixedSize(208, 20);
     const QString boundary = QStringLiteral("url(:/images/Resources/img_SearchBoundry.png)");
-    search->setStyleSheet(QStringLiteral("QLabel{border-image: %1;}QLabel:hover{border-image: %1;}"
+    sheets.insert(search, QStringLiteral("QLabel{border-image: %1;}QLabel:hover{border-image: %1;}"
                                          "QLabel:pressed{border-image: %1;}QLabel:checked{border-image: %1;}")
                               .arg(boundary));
     m_searchBox = search;
     setMouseTracking(true);
 
     const QString noIndicator = QStringLiteral("QPushButton::menu-indicator{image:none;}");
-    m_btnBack = ToolBarButton("m_btnBack", "Back", {24, 22}, tr("Back"), true);
-    m_btnForward = ToolBarButton("m_btnForward", "Next", {24, 22}, tr("Forward"), true);
-    m_btnSettings = ToolBarButton("m_btnSettings", "Settings", {40, 22}, tr("Preferences"));
-    m_btnSettings->setStyleSheet(m_btnSettings->styleSheet() + noIndicator);
-    m_btnResume = ToolBarButton("m_btnResume", "Resume", {40, 22}, tr("Perform tasks with the selected item"));
-    m_btnResume->setStyleSheet(m_btnResume->styleSheet() + noIndicator);
-    m_btnHelp = ToolBarButton("m_btnHelp", "Help", {40, 22}, tr("Help"));
-    m_btnLabService = ToolBarButton("m_btnLabService", "Lab", {40, 22}, QString());
+    m_btnBack = ToolBarButton("m_btnBack", "Back", {24, 22}, tr("Back"), sheets, true);
+    m_btnForward = ToolBarButton("m_btnForward", "Next", {24, 22}, tr("Forward"), sheets, true);
+    m_btnSettings = ToolBarButton("m_btnSettings", "Settings", {40, 22}, tr("Preferences"), sheets);
+    sheets[m_btnSettings] += noIndicator;
+    m_btnResume =
+        ToolBarButton("m_btnResume", "Resume", {40, 22}, tr("Perform tasks with the selected item"), sheets);
+    sheets[m_btnResume] += noIndicator;
+    m_btnHelp = ToolBarButton("m_btnHelp", "Help", {40, 22}, tr("Help"), sheets);
+    m_btnLabService = ToolBarButton("m_btnLabService", "Lab", {40, 22}, QString(), sheets);
     const struct { QPushButton** button; const char* name; const char* image; const char* tip; } views[] = {
         {&m_btnIconView, "m_btnIconView", "ThumbView", QT_TR_NOOP("Show items in icon view")},
         {&m_btnDetailsView, "m_btnDetailsView", "DetailsView", QT_TR_NOOP("Show items in details view")},
         {&m_btnListView, "m_btnListView", "ListView", QT_TR_NOOP("Show items in list view")},
         {&m_btnCoverFlowView, "m_btnCoverFlowView", "CoverFlow", QT_TR_NOOP("Show items in cover flow view")}};
     for (const auto& view : views) {
-        *view.button = ToolBarButton(view.name, view.image, {28, 22}, tr(view.tip));
+        *view.button = ToolBarButton(view.name, view.image, {28, 22}, tr(view.tip), sheets);
         (*view.button)->setCheckable(true);
         const QString pressed = QStringLiteral(":/images/ToolBar/img_%1Pressed.png").arg(QLatin1String(view.image));
-        (*view.button)->setStyleSheet((*view.button)->styleSheet()
-                                      + QStringLiteral("QPushButton:checked { border-image: url(%1);}").arg(pressed));
+        sheets[*view.button] += QStringLiteral("QPushButton:checked { border-image: url(%1);}").arg(pressed);
     }
 
     const bool labService = AppPlistFlag(QStringLiteral("LabService"));
@@ -316,7 +327,7 @@ void ScanResults::CreateTitlebarLayout()
     m_barShowingItems->setObjectName(QStringLiteral("m_barShowingItems"));
     m_barShowingItems->setFixedSize(50, 10);
     m_barShowingItems->setTextVisible(false);
-    m_barShowingItems->setStyleSheet(QStringLiteral(
+    sheets.insert(m_barShowingItems, QStringLiteral(
         "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background: white;padding: 0px;"
         "text-align:right;}QProgressBar::chunk:horizontal{background-color: rgb(1,189,27);margin-right: 0px;"
         "width: 1px}"));
@@ -324,7 +335,7 @@ void ScanResults::CreateTitlebarLayout()
     m_btnStopShowing->setObjectName(QStringLiteral("m_btnStopShowing"));
     m_btnStopShowing->setFixedSize(14, 14);
     m_btnStopShowing->setToolTip(tr("Stop showing items"));
-    BorderImage(m_btnStopShowing, QStringLiteral(":/images/Resources/img_ClearIcon.png"));
+    sheets.insert(m_btnStopShowing, BorderImageStyle(QStringLiteral(":/images/Resources/img_ClearIcon.png")));
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
     QGridLayout* itemProgress = BareGrid();
     itemProgress->addWidget(m_barShowingItems, 0, 0, Qt::AlignVCenter);
@@ -383,6 +394,8 @@ void ScanResults::CreateTitlebarLayout()
     QGridLayout* title = BareGrid(m_lblTitleStrip);
     title->addLayout(caption, 0, 0);
     title->addLayout(toolBar, 1, 0);
+    for (auto it = sheets.cbegin(); it != sheets.cend(); ++it)
+        it.key()->setStyleSheet(it.value());
 }
 
 void ScanResults::CreateOptionWidget()
