@@ -603,10 +603,7 @@ void ScanResults::CreateTreeWidget()
         }
         m_listThumbs->setPalette(palette);
     }
-    m_listThumbs->setStyleSheet(CheckIndicatorStyle("QListView") + pApp.m_strScrollBarStyle
-                                + QStringLiteral("QAbstractScrollArea::corner { background: transparent;}"
-                                                 "QListWidget::item:pressed,QListWidget::item:selected"
-                                                 "{background-color:#3399FF;}"));
+    // Its style sheet is set once it lies in the right pane (CreateRightLayout).
     m_listThumbs->hide();
 }
 
@@ -780,10 +777,6 @@ void ScanResults::CreateRightLayout()
     m_sldThumbSize->setObjectName(QStringLiteral("m_sldThumbSize"));
     m_sldThumbSize->setFixedSize(60, 16);
     m_sldThumbSize->setRange(1, 130);
-    m_sldThumbSize->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal {border: 1px;height:5px;background-color: rgb(66,66,76);margin: 6px 0;}"
-        "QSlider::handle:horizontal {image: url(:/images/Resources/img_ThumbSlider.png);width: 14px;"
-        "margin: -6px 0;border-radius: 0px;}"));
     m_sldThumbSize->hide();
     QGridLayout* slider = BareGrid();
     slider->setRowMinimumHeight(0, 3);
@@ -797,6 +790,12 @@ void ScanResults::CreateRightLayout()
     m_layPreviewBar = BareGrid(m_frmPreviewBar);
     Gap(m_layPreviewBar, 0, 15);
     m_layPreviewBar->addLayout(slider, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    // Set once the slider lies in the bar: a widget with a style sheet of its
+    // own has its style worked out again each time it changes parent.
+    m_sldThumbSize->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal {border: 1px;height:5px;background-color: rgb(66,66,76);margin: 6px 0;}"
+        "QSlider::handle:horizontal {image: url(:/images/Resources/img_ThumbSlider.png);width: 14px;"
+        "margin: -6px 0;border-radius: 0px;}"));
     m_layPreviewBar->addWidget(m_lblPreviewSwitchBase, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     Gap(m_layPreviewBar, 3, 5);
     m_layPreviewBar->addWidget(m_lblTurnOnPreview, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
@@ -941,6 +940,12 @@ void ScanResults::CreateRightLayout()
     m_layRightPane->setRowStretch(7, 1);
     m_layRightPane->addLayout(m_layViews, 8, 0);
     m_layRightPane->addWidget(m_listThumbs, 9, 0);
+    // Style sheets set after the move into the pane: a widget with one of its
+    // own has its style worked out again each time it changes parent.
+    m_listThumbs->setStyleSheet(CheckIndicatorStyle("QListView") + pApp.m_strScrollBarStyle
+                                + QStringLiteral("QAbstractScrollArea::corner { background: transparent;}"
+                                                 "QListWidget::item:pressed,QListWidget::item:selected"
+                                                 "{background-color:#3399FF;}"));
     for (QWidget* widget : {static_cast<QWidget*>(m_frmSmallGraph), static_cast<QWidget*>(m_frmPreviewArea),
                             static_cast<QWidget*>(m_treeRight), static_cast<QWidget*>(m_lblSeparatorRight),
                             static_cast<QWidget*>(m_lblSeparatorStatus)})
