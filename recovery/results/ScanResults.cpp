@@ -406,8 +406,6 @@ void ScanResults::CreateOptionWidget()
     m_btnStop->setFont(HelveticaNeue(16));
     m_btnStop->setEnabled(true);
     SetTextColour(m_btnStop, QPalette::ButtonText, Qt::white);
-    BorderImage(m_btnStop, QStringLiteral(":/images/Resources/img_Stop.png"),
-                QStringLiteral(":/images/Resources/img_StopDisable.png"));
 }
 
 void ScanResults::StyleSheet()
@@ -415,7 +413,6 @@ void ScanResults::StyleSheet()
     RecoverButton->setText(tr("Recover"));
     RecoverButton->setFont(HelveticaNeue(pApp.m_bGerman ? 14 : 16));
     SetTextColour(RecoverButton, QPalette::ButtonText, Qt::white);
-    BorderImage(RecoverButton, QStringLiteral(":/images/Resources/img_Recover.png"));
     DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
     DeepScanButton->setToolTip(tr("If you can't find the desired files in the search result above, click on "
                                   "'Deep Scan' to run more thorough scan."));
@@ -739,6 +736,12 @@ void ScanResults::CreateScanningWidget()
     body->addWidget(m_splitter, 2, 0);
     body->setRowStretch(2, 1);
     body->addLayout(m_layStatus, 3, 0);
+    // The pictures of Stop and Recover are set once the buttons lie in the
+    // body: a widget with a style sheet of its own has its style worked out
+    // again each time it changes parent.
+    BorderImage(m_btnStop, QStringLiteral(":/images/Resources/img_Stop.png"),
+                QStringLiteral(":/images/Resources/img_StopDisable.png"));
+    BorderImage(RecoverButton, QStringLiteral(":/images/Resources/img_Recover.png"));
 }
 
 void ScanResults::CreateRightLayout()
