@@ -18,18 +18,24 @@
 // block of its own and growing moves only the keys, and giving the results
 // up frees a few large blocks instead of a node per pair. Slots and values lie
 // in zero-filled pages: an unused slot is all zero, and growing lays out no
-// empty slots one by one. Integer keys only.
+// empty slots one by one. A slot is its key and the link to its newest value,
+// twelve bytes with no padding. Integer keys only.
 template <typename K, typename V>
 class MultiIndex
 {
+    // Links name the values from 1 on: a slot's head of 0 marks the slot
+    // unused, as every slot is when laid out.
+    static constexpr uint32_t kUnused = 0;
     static constexpr uint32_t kEnd = UINT32_MAX;   // no further value
     static constexpr uint32_t kBlockValues = 16384;
+#pragma pack(push, 4)
     struct Slot
     {
         K key;
         uint32_t head;   // the newest value of the key; kEnd: a key whose values went
-        bool used;       // false: an unused slot, whatever its head
     };
+#pragma pack(pop)
+    static_assert(sizeof(Slot) == sizeof(K) + sizeof(uint32_t), "a slot has no padding");
 
 public:
     template <bool Constant>
@@ -46,7 +52,7 @@ public:
         using reference = std::conditional_t<Constant, const V&, V&>;
 
         Walk() = default;
-        const K& key() const { return m_owner->m_slots[m_slot].key; }
+        K key() const { return m_owner->m_slots[m_slot].key; }
         reference value() const { return m_owner->ValueAt(*m_link); }
         reference operator*() const { return value(); }
         Walk& operator++()
@@ -73,7 +79,7 @@ public:
         void SettleFrom(size_t slot)
         {
             for (m_slot = slot; m_slot < m_owner->m_slots.size(); ++m_slot)
-                if (m_owner->m_slots[m_slot].used && m_owner->m_slots[m_slot].head != kEnd) {
+                if (m_owner->m_slots[m_slot].head != kUnused && m_owner->m_slots[m_slot].head != kEnd) {
                     m_link = &m_owner->m_slots[m_slot].head;
                     return;
                 }
@@ -96,8 +102,9 @@ public:
         if ((m_keys + 1) * 4 > m_slots.size() * 3)
             Grow(m_slots.empty() ? 64 : m_slots.size() * 2);
         Slot& slot = m_slots[Find(key)];
-        if (!slot.used) {
-            slot = Slot{key, kEnd, true};
+        if (slot.head == kUnused) {
+            slot.key = key;
+            slot.head = kEnd;
             ++m_keys;
         }
         slot.head = Append(value, slot.head);
@@ -186,26 +193,29 @@ private:
     // read in turn) keep to neighbouring slots, which the processor has at
     // hand after the first of them; the runs themselves are spread over the
     // slots by Fibonacci hashing.
-    size_t Home(const K& key) const
+    size_t Home(K key) const
     {
         const auto k = static_cast<uint64_t>(key);
         return static_cast<size_t>(((k >> 5) * 0x9E3779B97F4A7C15ull >> m_shift) + (k & 31));
     }
 
     // The slot of the key, or the unused slot where it would go.
-    size_t Find(const K& key) const
+    size_t Find(K key) const
     {
         const size_t mask = m_slots.size() - 1;
         size_t at = Home(key) & mask;
-        while (m_slots[at].used && m_slots[at].key != key)
+        while (m_slots[at].head != kUnused && m_slots[at].key != key)
             at = (at + 1) & mask;
         return at;
     }
 
-    V& ValueAt(uint32_t at) { return m_values[at / kBlockValues][at % kBlockValues]; }
-    const V& ValueAt(uint32_t at) const { return m_values[at / kBlockValues][at % kBlockValues]; }
-    uint32_t& NextAt(uint32_t at) { return m_next[at / kBlockValues][at % kBlockValues]; }
-    const uint32_t& NextAt(uint32_t at) const { return m_next[at / kBlockValues][at % kBlockValues]; }
+    V& ValueAt(uint32_t link) { return m_values[(link - 1) / kBlockValues][(link - 1) % kBlockValues]; }
+    const V& ValueAt(uint32_t link) const { return m_values[(link - 1) / kBlockValues][(link - 1) % kBlockValues]; }
+    uint32_t& NextAt(uint32_t link) { return m_next[(link - 1) / kBlockValues][(link - 1) % kBlockValues]; }
+    const uint32_t& NextAt(uint32_t link) const
+    {
+        return m_next[(link - 1) / kBlockValues][(link - 1) % kBlockValues];
+    }
 
     uint32_t Append(const V& value, uint32_t next)
     {
@@ -213,17 +223,18 @@ private:
             m_values.emplace_back(kBlockValues);
             m_next.emplace_back(kBlockValues);
         }
-        ValueAt(m_given) = value;
-        NextAt(m_given) = next;
-        return m_given++;
+        const uint32_t link = ++m_given;
+        ValueAt(link) = value;
+        NextAt(link) = next;
+        return link;
     }
 
     uint32_t Head(const K& key) const
     {
         if (m_slots.empty())
             return kEnd;
-        const Slot& slot = m_slots[Find(key)];
-        return slot.used ? slot.head : kEnd;
+        const uint32_t head = m_slots[Find(key)].head;
+        return head == kUnused ? kEnd : head;
     }
 
     // `count`: a power of two.
@@ -235,7 +246,7 @@ private:
         for (size_t n = count; n > 1; n >>= 1)
             --m_shift;
         for (size_t at = 0; at < old.size(); ++at)
-            if (old[at].used)
+            if (old[at].head != kUnused)
                 m_slots[Find(old[at].key)] = old[at];
     }
 

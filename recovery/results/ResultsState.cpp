@@ -46,8 +46,8 @@ void ScanResults::InitialSettings()
     pApp.m_bScanInfoSaved = 0;
     m_treeLeft->clear();
     m_treeRight->clear();
-    m_treeFileListDup->clear();
-    m_treeDeletedDup->clear();
+    m_treeFileListDup.Clear();
+    m_treeDeletedDup.Clear();
     m_lblStatus->clear();
     for (QPushButton* button : {m_btnClassicList, m_btnFileList, m_btnDeletedList}) {
         button->setEnabled(false);

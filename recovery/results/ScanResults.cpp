@@ -68,14 +68,19 @@ QLabel* WhiteLabel(const QString& text, int points, QWidget* parent = nullptr)
     return label;
 }
 
+// The style sheets of the title strip's widgets, set once the widgets lie in
+// the strip: a widget with a style sheet of its own has its style worked out
+// again each time it changes parent.
+using StyleSheets = QHash<QWidget*, QString>;
+
 QPushButton* ToolBarButton(const char* name, const char* image, QSize size, const QString& toolTip,
-                           bool pressedIsHover = false)
+                           StyleSheets& sheets, bool pressedIsHover = false)
 {
     auto* button = new QPushButton;
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(size);
     button->setToolTip(toolTip);
-    button->setStyleSheet(ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
+    sheets.insert(button, ToolButtonStyle(QStringLiteral("ToolBar"), QLatin1String(image), pressedIsHover, true));
     return button;
 }
 
@@ -88,13 +93,18 @@ void Gap(QGridLayout* grid, int column, int width)
     grid->setColumnMinimumWidth(column, width);
 }
 
-void BorderImage(QPushButton* button, const QString& normal, const QString& disabled = QString())
+QString BorderImageStyle(const QString& normal, const QString& disabled = QString())
 {
     QString style = QStringLiteral("QPushButton{border-image: url(%1);}QPushButton:hover{border-image: url(%1);}"
                                    "QPushButton:pressed{border-image: url(%1);}")
                         .arg(normal);
     style += QStringLiteral("QPushButton:disabled{border-image: url(%1);}").arg(disabled.isEmpty() ? normal : disabled);
-    button->setStyleSheet(style);
+    return style;
+}
+
+void BorderImage(QPushButton* button, const QString& normal, const QString& disabled = QString())
+{
+    button->setStyleSheet(BorderImageStyle(normal, disabled));
 }
 
 QGridLayout* BareGrid(QWidget* owner = nullptr)
@@ -177,9 +187,6 @@ ScanResults::~ScanResults()
     // The savers take the window from m_pScanResults into m_pResultsWindow.
     if (pApp.m_pResultsWindow == this)
         pApp.m_pResultsWindow = nullptr;
-    delete m_treeClassicDup;
-    delete m_treeFileListDup;
-    delete m_treeDeletedDup;
     // Placed only in some languages and editions.
     if (!m_btnHelp->parent())
         delete m_btnHelp;
@@ -277,36 +284,37 @@ void ScanResults::CreateTitlebarLayout()
     m_moviePreScan = new QMovie(QStringLiteral(":/images/RecoverPage/img_PreScan.gif"), QByteArray(), this);
     m_movieLoading = new QMovie(QStringLiteral(":/images/RecoverPage/img_Loading.gif"), QByteArray(), this);
 
+    StyleSheets sheets;
     auto* search = new CustomSearchWidget(this);
     search->setObjectName(QStringLiteral("m_searchBox"));
     search->setFixedSize(208, 20);
     const QString boundary = QStringLiteral("url(:/images/Resources/img_SearchBoundry.png)");
-    search->setStyleSheet(QStringLiteral("QLabel{border-image: %1;}QLabel:hover{border-image: %1;}"
+    sheets.insert(search, QStringLiteral("QLabel{border-image: %1;}QLabel:hover{border-image: %1;}"
                                          "QLabel:pressed{border-image: %1;}QLabel:checked{border-image: %1;}")
                               .arg(boundary));
     m_searchBox = search;
     setMouseTracking(true);
 
     const QString noIndicator = QStringLiteral("QPushButton::menu-indicator{image:none;}");
-    m_btnBack = ToolBarButton("m_btnBack", "Back", {24, 22}, tr("Back"), true);
-    m_btnForward = ToolBarButton("m_btnForward", "Next", {24, 22}, tr("Forward"), true);
-    m_btnSettings = ToolBarButton("m_btnSettings", "Settings", {40, 22}, tr("Preferences"));
-    m_btnSettings->setStyleSheet(m_btnSettings->styleSheet() + noIndicator);
-    m_btnResume = ToolBarButton("m_btnResume", "Resume", {40, 22}, tr("Perform tasks with the selected item"));
-    m_btnResume->setStyleSheet(m_btnResume->styleSheet() + noIndicator);
-    m_btnHelp = ToolBarButton("m_btnHelp", "Help", {40, 22}, tr("Help"));
-    m_btnLabService = ToolBarButton("m_btnLabService", "Lab", {40, 22}, QString());
+    m_btnBack = ToolBarButton("m_btnBack", "Back", {24, 22}, tr("Back"), sheets, true);
+    m_btnForward = ToolBarButton("m_btnForward", "Next", {24, 22}, tr("Forward"), sheets, true);
+    m_btnSettings = ToolBarButton("m_btnSettings", "Settings", {40, 22}, tr("Preferences"), sheets);
+    sheets[m_btnSettings] += noIndicator;
+    m_btnResume =
+        ToolBarButton("m_btnResume", "Resume", {40, 22}, tr("Perform tasks with the selected item"), sheets);
+    sheets[m_btnResume] += noIndicator;
+    m_btnHelp = ToolBarButton("m_btnHelp", "Help", {40, 22}, tr("Help"), sheets);
+    m_btnLabService = ToolBarButton("m_btnLabService", "Lab", {40, 22}, QString(), sheets);
     const struct { QPushButton** button; const char* name; const char* image; const char* tip; } views[] = {
         {&m_btnIconView, "m_btnIconView", "ThumbView", QT_TR_NOOP("Show items in icon view")},
         {&m_btnDetailsView, "m_btnDetailsView", "DetailsView", QT_TR_NOOP("Show items in details view")},
         {&m_btnListView, "m_btnListView", "ListView", QT_TR_NOOP("Show items in list view")},
         {&m_btnCoverFlowView, "m_btnCoverFlowView", "CoverFlow", QT_TR_NOOP("Show items in cover flow view")}};
     for (const auto& view : views) {
-        *view.button = ToolBarButton(view.name, view.image, {28, 22}, tr(view.tip));
+        *view.button = ToolBarButton(view.name, view.image, {28, 22}, tr(view.tip), sheets);
         (*view.button)->setCheckable(true);
         const QString pressed = QStringLiteral(":/images/ToolBar/img_%1Pressed.png").arg(QLatin1String(view.image));
-        (*view.button)->setStyleSheet((*view.button)->styleSheet()
-                                      + QStringLiteral("QPushButton:checked { border-image: url(%1);}").arg(pressed));
+        sheets[*view.button] += QStringLiteral("QPushButton:checked { border-image: url(%1);}").arg(pressed);
     }
 
     const bool labService = AppPlistFlag(QStringLiteral("LabService"));
@@ -319,7 +327,7 @@ void ScanResults::CreateTitlebarLayout()
     m_barShowingItems->setObjectName(QStringLiteral("m_barShowingItems"));
     m_barShowingItems->setFixedSize(50, 10);
     m_barShowingItems->setTextVisible(false);
-    m_barShowingItems->setStyleSheet(QStringLiteral(
+    sheets.insert(m_barShowingItems, QStringLiteral(
         "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; background: white;padding: 0px;"
         "text-align:right;}QProgressBar::chunk:horizontal{background-color: rgb(1,189,27);margin-right: 0px;"
         "width: 1px}"));
@@ -327,7 +335,7 @@ void ScanResults::CreateTitlebarLayout()
     m_btnStopShowing->setObjectName(QStringLiteral("m_btnStopShowing"));
     m_btnStopShowing->setFixedSize(14, 14);
     m_btnStopShowing->setToolTip(tr("Stop showing items"));
-    BorderImage(m_btnStopShowing, QStringLiteral(":/images/Resources/img_ClearIcon.png"));
+    sheets.insert(m_btnStopShowing, BorderImageStyle(QStringLiteral(":/images/Resources/img_ClearIcon.png")));
     connect(m_btnStopShowing, &QPushButton::clicked, this, &ScanResults::OnItemStop);
     QGridLayout* itemProgress = BareGrid();
     itemProgress->addWidget(m_barShowingItems, 0, 0, Qt::AlignVCenter);
@@ -386,6 +394,8 @@ void ScanResults::CreateTitlebarLayout()
     QGridLayout* title = BareGrid(m_lblTitleStrip);
     title->addLayout(caption, 0, 0);
     title->addLayout(toolBar, 1, 0);
+    for (auto it = sheets.cbegin(); it != sheets.cend(); ++it)
+        it.key()->setStyleSheet(it.value());
 }
 
 void ScanResults::CreateOptionWidget()
@@ -396,8 +406,6 @@ void ScanResults::CreateOptionWidget()
     m_btnStop->setFont(HelveticaNeue(16));
     m_btnStop->setEnabled(true);
     SetTextColour(m_btnStop, QPalette::ButtonText, Qt::white);
-    BorderImage(m_btnStop, QStringLiteral(":/images/Resources/img_Stop.png"),
-                QStringLiteral(":/images/Resources/img_StopDisable.png"));
 }
 
 void ScanResults::StyleSheet()
@@ -405,7 +413,6 @@ void ScanResults::StyleSheet()
     RecoverButton->setText(tr("Recover"));
     RecoverButton->setFont(HelveticaNeue(pApp.m_bGerman ? 14 : 16));
     SetTextColour(RecoverButton, QPalette::ButtonText, Qt::white);
-    BorderImage(RecoverButton, QStringLiteral(":/images/Resources/img_Recover.png"));
     DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
     DeepScanButton->setToolTip(tr("If you can't find the desired files in the search result above, click on "
                                   "'Deep Scan' to run more thorough scan."));
@@ -413,16 +420,17 @@ void ScanResults::StyleSheet()
 
 void ScanResults::CreateTreeWidget()
 {
-    m_treeClassicDup = new QTreeWidget;
-    m_treeFileListDup = new QTreeWidget;
-    m_treeDeletedDup = new QTreeWidget;
     m_dlgBusy = new ProgressDlg(this);
     m_dlgBusy->hide();
     m_dlgFileMask = new FileMask(this);
     m_dlgFileMask->hide();
     const QString checkBoxes = CheckIndicatorStyle("QTreeView");
 
-    m_treeLeft = new MyLeftTreeWidget(this);
+    // The trees are made in the panes that hold them: a tree with a style
+    // sheet of its own that changes parent has its style worked out again.
+    m_frmLeftPane = new QFrame(this);
+    m_frmRightPane = new QFrame(this);
+    m_treeLeft = new MyLeftTreeWidget(m_frmLeftPane);
     m_treeLeft->setObjectName(QStringLiteral("m_treeLeft"));
     m_treeLeft->setFrameShape(QFrame::NoFrame);
     m_treeLeft->setFrameShadow(QFrame::Plain);
@@ -502,7 +510,7 @@ void ScanResults::CreateTreeWidget()
                             static_cast<QWidget*>(m_lblRun), static_cast<QWidget*>(m_btnRunDeepScan)})
         widget->hide();
 
-    m_treeRight = new MyRightTreeWidget(this);
+    m_treeRight = new MyRightTreeWidget(m_frmRightPane);
     m_treeRight->setObjectName(QStringLiteral("m_treeRight"));
     m_treeRight->setColumnCount(16);
     m_treeRight->setHeaderLabels({QStringLiteral("       ") + tr("File Name"), QStringLiteral(" ") + tr("Type"),
@@ -592,10 +600,7 @@ void ScanResults::CreateTreeWidget()
         }
         m_listThumbs->setPalette(palette);
     }
-    m_listThumbs->setStyleSheet(CheckIndicatorStyle("QListView") + pApp.m_strScrollBarStyle
-                                + QStringLiteral("QAbstractScrollArea::corner { background: transparent;}"
-                                                 "QListWidget::item:pressed,QListWidget::item:selected"
-                                                 "{background-color:#3399FF;}"));
+    // Its style sheet is set once it lies in the right pane (CreateRightLayout).
     m_listThumbs->hide();
 }
 
@@ -731,11 +736,16 @@ void ScanResults::CreateScanningWidget()
     body->addWidget(m_splitter, 2, 0);
     body->setRowStretch(2, 1);
     body->addLayout(m_layStatus, 3, 0);
+    // The pictures of Stop and Recover are set once the buttons lie in the
+    // body: a widget with a style sheet of its own has its style worked out
+    // again each time it changes parent.
+    BorderImage(m_btnStop, QStringLiteral(":/images/Resources/img_Stop.png"),
+                QStringLiteral(":/images/Resources/img_StopDisable.png"));
+    BorderImage(RecoverButton, QStringLiteral(":/images/Resources/img_Recover.png"));
 }
 
 void ScanResults::CreateRightLayout()
 {
-    m_frmRightPane = new QFrame(this);
     m_frmRightPane->setObjectName(QStringLiteral("m_frmRightPane"));
     m_frmRightPane->setMinimumWidth(500);
 
@@ -770,10 +780,6 @@ void ScanResults::CreateRightLayout()
     m_sldThumbSize->setObjectName(QStringLiteral("m_sldThumbSize"));
     m_sldThumbSize->setFixedSize(60, 16);
     m_sldThumbSize->setRange(1, 130);
-    m_sldThumbSize->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal {border: 1px;height:5px;background-color: rgb(66,66,76);margin: 6px 0;}"
-        "QSlider::handle:horizontal {image: url(:/images/Resources/img_ThumbSlider.png);width: 14px;"
-        "margin: -6px 0;border-radius: 0px;}"));
     m_sldThumbSize->hide();
     QGridLayout* slider = BareGrid();
     slider->setRowMinimumHeight(0, 3);
@@ -787,6 +793,12 @@ void ScanResults::CreateRightLayout()
     m_layPreviewBar = BareGrid(m_frmPreviewBar);
     Gap(m_layPreviewBar, 0, 15);
     m_layPreviewBar->addLayout(slider, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    // Set once the slider lies in the bar: a widget with a style sheet of its
+    // own has its style worked out again each time it changes parent.
+    m_sldThumbSize->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal {border: 1px;height:5px;background-color: rgb(66,66,76);margin: 6px 0;}"
+        "QSlider::handle:horizontal {image: url(:/images/Resources/img_ThumbSlider.png);width: 14px;"
+        "margin: -6px 0;border-radius: 0px;}"));
     m_layPreviewBar->addWidget(m_lblPreviewSwitchBase, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     Gap(m_layPreviewBar, 3, 5);
     m_layPreviewBar->addWidget(m_lblTurnOnPreview, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
@@ -931,6 +943,12 @@ void ScanResults::CreateRightLayout()
     m_layRightPane->setRowStretch(7, 1);
     m_layRightPane->addLayout(m_layViews, 8, 0);
     m_layRightPane->addWidget(m_listThumbs, 9, 0);
+    // Style sheets set after the move into the pane: a widget with one of its
+    // own has its style worked out again each time it changes parent.
+    m_listThumbs->setStyleSheet(CheckIndicatorStyle("QListView") + pApp.m_strScrollBarStyle
+                                + QStringLiteral("QAbstractScrollArea::corner { background: transparent;}"
+                                                 "QListWidget::item:pressed,QListWidget::item:selected"
+                                                 "{background-color:#3399FF;}"));
     for (QWidget* widget : {static_cast<QWidget*>(m_frmSmallGraph), static_cast<QWidget*>(m_frmPreviewArea),
                             static_cast<QWidget*>(m_treeRight), static_cast<QWidget*>(m_lblSeparatorRight),
                             static_cast<QWidget*>(m_lblSeparatorStatus)})
@@ -941,7 +959,6 @@ void ScanResults::CreateRightLayout()
 
 void ScanResults::SetLayout()
 {
-    m_frmLeftPane = new QFrame(this);
     m_frmLeftPane->setObjectName(QStringLiteral("m_frmLeftPane"));
     // A left pane widened for its list buttons widens the window by as much,
     // so that the right pane keeps its room.

@@ -12,6 +12,7 @@
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/results/ResultsSink.h"
+#include "recovery/results/TreeCopy.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingProgressRelay.h"
 #include "recovery/scan/HelperThreads.h"
@@ -190,9 +191,9 @@ public:
     int m_nThumbCaptionWidth = 100;  // width of the thumbnail cells, set by their longest caption
     QTreeWidget* m_treeLeft = nullptr;     // folders; 9 columns, only column 0 shown
     QTreeWidget* m_treeRight = nullptr;    // files of the chosen folder; 16 columns
-    QTreeWidget* m_treeClassicDup = nullptr;
-    QTreeWidget* m_treeFileListDup = nullptr;
-    QTreeWidget* m_treeDeletedDup = nullptr;
+    TreeCopy m_treeClassicDup;
+    TreeCopy m_treeFileListDup;
+    TreeCopy m_treeDeletedDup;
     QPushButton* RecoverButton = nullptr;
     QPushButton* DeepScanButton = nullptr;
     QPushButton* m_btnBack = nullptr;

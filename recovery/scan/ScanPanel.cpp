@@ -111,9 +111,9 @@ void ScanResults::OnInitializeScan()
         graph->setValue(0.0);
     }
     m_treeRight->hide();
-    m_treeClassicDup->clear();
-    m_treeFileListDup->clear();
-    m_treeDeletedDup->clear();
+    m_treeClassicDup.Clear();
+    m_treeFileListDup.Clear();
+    m_treeDeletedDup.Clear();
     m_lblStatus->clear();
     m_lblPreview->setAlignment(Qt::AlignCenter);
     m_lblPreview->setPixmap(QPixmap(NoPreviewPicture()));
