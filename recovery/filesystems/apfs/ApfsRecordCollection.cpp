@@ -57,16 +57,40 @@ uint16_t KindOfMode(uint16_t mode)
     }
 }
 
-// A name of at most `bytes` UTF-8 bytes, up to its first zero byte.
-QString NameFrom(const unsigned char* bytes, int count)
+// A record's name of at most `count` UTF-8 bytes, up to its first zero
+// byte. A name of ASCII alone, as nearly all are, is widened into the
+// object's own units and the text looks at them where they lie: two names
+// of every file went through the decoder and a heap block each. The text is
+// valid as long as the object, and is never kept beyond it.
+class NameFrom
 {
-    char buffer[kNameBuffer] = {};
-    if (count > kNameBuffer - 1)
-        count = kNameBuffer - 1;
-    if (count > 0)
-        memcpy(buffer, bytes, static_cast<size_t>(count));
-    return QString::fromUtf8(buffer);
-}
+public:
+    NameFrom(const unsigned char* bytes, int count)
+    {
+        if (count > kNameBuffer - 1)
+            count = kNameBuffer - 1;
+        int units = 0;
+        for (; units < count && bytes[units] != 0; ++units) {
+            if (bytes[units] >= 0x80) {
+                char buffer[kNameBuffer] = {};
+                memcpy(buffer, bytes, static_cast<size_t>(count));
+                m_text = QString::fromUtf8(buffer);
+                return;
+            }
+            m_units[units] = bytes[units];
+        }
+        if (units > 0)
+            m_text = QString::fromRawData(reinterpret_cast<const QChar*>(m_units), units);
+    }
+    NameFrom(const NameFrom&) = delete;
+    NameFrom& operator=(const NameFrom&) = delete;
+
+    const QString& Text() const { return m_text; }
+
+private:
+    char16_t m_units[kNameBuffer];
+    QString m_text;
+};
 
 bool IsReservedFolder(long long parent, long long id, const QString& name)
 {
@@ -83,7 +107,7 @@ bool SameName(const _APFSTempList* r, const QString& name)
     if (!QAPFS::NameKeptAsIs(r))
         return QAPFS::RecordName(r) == name;
     return r->wNameLength == name.size()
-           && memcmp(r->pName, name.utf16(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
+           && memcmp(r->pName, name.constData(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
@@ -94,7 +118,7 @@ void QAPFS::SetName(_APFSTempList* r, const QString& name)
         return;
     const int units = name.size();
     ApfsNameStore& names = r->wKind == kFile || r->wKind == kLink ? m_fileNames : m_folderNames;
-    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(units));
+    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.constData()), static_cast<size_t>(units));
     if (r->pName)
         r->wNameLength = static_cast<uint16_t>(units);
 }
@@ -231,7 +255,8 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     // A name of 1 to 261 bytes (with its NUL) that lies within the value.
     if (static_cast<uint16_t>(nameSize - 1) > 260 || nameAt + nameSize > valueLength)
         return;
-    const QString name = NameFrom(value + nameAt, static_cast<int>(nameSize) - 1);
+    const NameFrom decoded(value + nameAt, static_cast<int>(nameSize) - 1);
+    const QString& name = decoded.Text();
     const long long created = static_cast<long long>(LoadLE64(value + 16));
     const long long modified = static_cast<long long>(LoadLE64(value + 24));
 
@@ -317,7 +342,8 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
     int count = static_cast<int>(LoadLE32(key + 8) & 0x3FF) - 1;
     if (count > keyLength - 12)
         count = keyLength - 12;
-    const QString name = NameFrom(key + 12, count);
+    const NameFrom decoded(key + 12, count);
+    const QString& name = decoded.Text();
     const long long id = static_cast<long long>(LoadLE64(value));
     const uint16_t kind = LoadLE16(value + 16) & 0xF;
     m_nCurrentKind = kind;
@@ -524,6 +550,10 @@ void QAPFS::KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16
 
 void QAPFS::FillExtentsOfCloneData()
 {
+    // Only a record whose data another object holds borrows extents; a
+    // volume without clones has none, and every record was looked up for it.
+    if (m_hashPrivateId.isEmpty())
+        return;
     for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
         if (r->pExtents)
             continue;
