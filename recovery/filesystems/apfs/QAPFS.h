@@ -70,6 +70,9 @@ public:
 
     // Found entries and the folder tree.
     void ParentUpdateFromAssignId();
+    // The id a record under the object `parent` is filed under: the id given
+    // to that object's folder, or the object's own when it has none.
+    long long AssignedParentId(long long parent) const;
     void AddFilesFoldersFoundInList();
     void MarkSpecificFolder();
     void InsertFoldersInTreeSequentially();
