@@ -59,9 +59,9 @@ uint16_t KindOfMode(uint16_t mode)
 
 // A record's name of at most `count` UTF-8 bytes, up to its first zero
 // byte. A name of ASCII alone, as nearly all are, is widened into the
-// object's own units and the text looks at them where they lie: two names
-// of every file went through the decoder and a heap block each. The text is
-// valid as long as the object, and is never kept beyond it.
+// object's own units and looked at where it lies: two names of every file
+// went through the decoder and a heap block each. The view is valid as long
+// as the object, and is never kept beyond it.
 class NameFrom
 {
 public:
@@ -75,24 +75,25 @@ public:
                 char buffer[kNameBuffer] = {};
                 memcpy(buffer, bytes, static_cast<size_t>(count));
                 m_text = QString::fromUtf8(buffer);
+                m_view = m_text;
                 return;
             }
             m_units[units] = bytes[units];
         }
-        if (units > 0)
-            m_text = QString::fromRawData(reinterpret_cast<const QChar*>(m_units), units);
+        m_view = QStringView(m_units, units);
     }
     NameFrom(const NameFrom&) = delete;
     NameFrom& operator=(const NameFrom&) = delete;
 
-    const QString& Text() const { return m_text; }
+    QStringView View() const { return m_view; }
 
 private:
     char16_t m_units[kNameBuffer];
-    QString m_text;
+    QString m_text;   // a name beyond ASCII
+    QStringView m_view;
 };
 
-bool IsReservedFolder(long long parent, long long id, const QString& name)
+bool IsReservedFolder(long long parent, long long id, QStringView name)
 {
     return parent == 1 && ((id == 3 && name == QLatin1String("private-dir")) || (id == 2 && name == QLatin1String("root")));
 }
@@ -100,25 +101,25 @@ bool IsReservedFolder(long long parent, long long id, const QString& name)
 
 // Whether the record carries `name`, compared where it lies: met once per
 // record of a volume, a copy of the kept name each time cost an allocation.
-bool SameName(const _APFSTempList* r, const QString& name)
+bool SameName(const _APFSTempList* r, QStringView name)
 {
     if (!r->pName)
         return name.isEmpty();
     if (!QAPFS::NameKeptAsIs(r))
-        return QAPFS::RecordName(r) == name;
+        return QStringView(QAPFS::RecordName(r)) == name;
     return r->wNameLength == name.size()
-           && memcmp(r->pName, name.constData(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
+           && memcmp(r->pName, name.data(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
 
-void QAPFS::SetName(_APFSTempList* r, const QString& name)
+void QAPFS::SetName(_APFSTempList* r, QStringView name)
 {
     if (r->pName || name.isEmpty())
         return;
-    const int units = name.size();
+    const auto units = name.size();
     ApfsNameStore& names = r->wKind == kFile || r->wKind == kLink ? m_fileNames : m_folderNames;
-    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.constData()), static_cast<size_t>(units));
+    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.data()), static_cast<size_t>(units));
     if (r->pName)
         r->wNameLength = static_cast<uint16_t>(units);
 }
@@ -135,7 +136,7 @@ void QAPFS::DropName(_APFSTempList* r)
     r->wNameLength = 0;
 }
 
-_APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name)
+_APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, QStringView name)
 {
     auto* r = static_cast<_APFSTempList*>(calloc(1, m_nTempRecordBytes));
     if (!r)
@@ -256,7 +257,7 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     if (static_cast<uint16_t>(nameSize - 1) > 260 || nameAt + nameSize > valueLength)
         return;
     const NameFrom decoded(value + nameAt, static_cast<int>(nameSize) - 1);
-    const QString& name = decoded.Text();
+    const QStringView name = decoded.View();
     const long long created = static_cast<long long>(LoadLE64(value + 16));
     const long long modified = static_cast<long long>(LoadLE64(value + 24));
 
@@ -343,7 +344,7 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
     if (count > keyLength - 12)
         count = keyLength - 12;
     const NameFrom decoded(key + 12, count);
-    const QString& name = decoded.Text();
+    const QStringView name = decoded.View();
     const long long id = static_cast<long long>(LoadLE64(value));
     const uint16_t kind = LoadLE16(value + 16) & 0xF;
     m_nCurrentKind = kind;
