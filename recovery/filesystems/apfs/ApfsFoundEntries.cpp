@@ -89,34 +89,46 @@ bool QAPFS::ValidateIdForSpecificSearch(QString name, long long parent)
     return true;
 }
 
+long long QAPFS::AssignedParentId(long long parent) const
+{
+    const auto candidates = ValuesOf(m_hashTempByOid, parent);
+    const auto first = candidates.begin();
+    if (first == candidates.end())
+        return parent;
+    if (std::next(first) == candidates.end())
+        return (*first)->wKind == kFolder ? (*first)->llId : parent;
+    const long long named = m_hashNamesUnder.value(parent, 0);
+    _APFSTempList* chosen = nullptr;
+    for (_APFSTempList* c : candidates) {
+        if (c->wKind != kFolder)
+            continue;
+        if (!chosen)
+            chosen = c;
+        if (c->llChildCount == named) {
+            chosen = c;
+            break;
+        }
+    }
+    return chosen ? chosen->llId : parent;
+}
+
 void QAPFS::ParentUpdateFromAssignId()
 {
+    // The records of one folder come together, and what a parent's id
+    // becomes depends on that id alone (the walk changes no id, kind or
+    // child count it looks at): it is looked up once for each run of them.
+    bool known = false;
+    long long lastParent = 0;
+    long long lastAssigned = 0;
     for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
         if (r->bRawFolder)
             continue;
-        const auto candidates = ValuesOf(m_hashTempByOid, r->llParent);
-        const auto first = candidates.begin();
-        if (first == candidates.end())
-            continue;
-        if (std::next(first) == candidates.end()) {
-            if ((*first)->wKind == kFolder)
-                r->llParent = (*first)->llId;
-            continue;
+        if (!known || r->llParent != lastParent) {
+            lastParent = r->llParent;
+            lastAssigned = AssignedParentId(lastParent);
+            known = true;
         }
-        const long long named = m_hashNamesUnder.value(r->llParent, 0);
-        _APFSTempList* chosen = nullptr;
-        for (_APFSTempList* c : candidates) {
-            if (c->wKind != kFolder)
-                continue;
-            if (!chosen)
-                chosen = c;
-            if (c->llChildCount == named) {
-                chosen = c;
-                break;
-            }
-        }
-        if (chosen)
-            r->llParent = chosen->llId;
+        r->llParent = lastAssigned;
     }
 }
 

@@ -57,18 +57,43 @@ uint16_t KindOfMode(uint16_t mode)
     }
 }
 
-// A name of at most `bytes` UTF-8 bytes, up to its first zero byte.
-QString NameFrom(const unsigned char* bytes, int count)
+// A record's name of at most `count` UTF-8 bytes, up to its first zero
+// byte. A name of ASCII alone, as nearly all are, is widened into the
+// object's own units and looked at where it lies: two names of every file
+// went through the decoder and a heap block each. The view is valid as long
+// as the object, and is never kept beyond it.
+class NameFrom
 {
-    char buffer[kNameBuffer] = {};
-    if (count > kNameBuffer - 1)
-        count = kNameBuffer - 1;
-    if (count > 0)
-        memcpy(buffer, bytes, static_cast<size_t>(count));
-    return QString::fromUtf8(buffer);
-}
+public:
+    NameFrom(const unsigned char* bytes, int count)
+    {
+        if (count > kNameBuffer - 1)
+            count = kNameBuffer - 1;
+        int units = 0;
+        for (; units < count && bytes[units] != 0; ++units) {
+            if (bytes[units] >= 0x80) {
+                char buffer[kNameBuffer] = {};
+                memcpy(buffer, bytes, static_cast<size_t>(count));
+                m_text = QString::fromUtf8(buffer);
+                m_view = m_text;
+                return;
+            }
+            m_units[units] = bytes[units];
+        }
+        m_view = QStringView(m_units, units);
+    }
+    NameFrom(const NameFrom&) = delete;
+    NameFrom& operator=(const NameFrom&) = delete;
 
-bool IsReservedFolder(long long parent, long long id, const QString& name)
+    QStringView View() const { return m_view; }
+
+private:
+    char16_t m_units[kNameBuffer];
+    QString m_text;   // a name beyond ASCII
+    QStringView m_view;
+};
+
+bool IsReservedFolder(long long parent, long long id, QStringView name)
 {
     return parent == 1 && ((id == 3 && name == QLatin1String("private-dir")) || (id == 2 && name == QLatin1String("root")));
 }
@@ -76,25 +101,25 @@ bool IsReservedFolder(long long parent, long long id, const QString& name)
 
 // Whether the record carries `name`, compared where it lies: met once per
 // record of a volume, a copy of the kept name each time cost an allocation.
-bool SameName(const _APFSTempList* r, const QString& name)
+bool SameName(const _APFSTempList* r, QStringView name)
 {
     if (!r->pName)
         return name.isEmpty();
     if (!QAPFS::NameKeptAsIs(r))
-        return QAPFS::RecordName(r) == name;
+        return QStringView(QAPFS::RecordName(r)) == name;
     return r->wNameLength == name.size()
-           && memcmp(r->pName, name.utf16(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
+           && memcmp(r->pName, name.data(), static_cast<size_t>(r->wNameLength) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
 
-void QAPFS::SetName(_APFSTempList* r, const QString& name)
+void QAPFS::SetName(_APFSTempList* r, QStringView name)
 {
     if (r->pName || name.isEmpty())
         return;
-    const int units = name.size();
+    const auto units = name.size();
     ApfsNameStore& names = r->wKind == kFile || r->wKind == kLink ? m_fileNames : m_folderNames;
-    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(units));
+    r->pName = names.Take(reinterpret_cast<const char16_t*>(name.data()), static_cast<size_t>(units));
     if (r->pName)
         r->wNameLength = static_cast<uint16_t>(units);
 }
@@ -111,7 +136,7 @@ void QAPFS::DropName(_APFSTempList* r)
     r->wNameLength = 0;
 }
 
-_APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name)
+_APFSTempList* QAPFS::NewTempRecord(long long oid, long long parent, uint16_t kind, QStringView name)
 {
     auto* r = static_cast<_APFSTempList*>(calloc(1, m_nTempRecordBytes));
     if (!r)
@@ -231,7 +256,8 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     // A name of 1 to 261 bytes (with its NUL) that lies within the value.
     if (static_cast<uint16_t>(nameSize - 1) > 260 || nameAt + nameSize > valueLength)
         return;
-    const QString name = NameFrom(value + nameAt, static_cast<int>(nameSize) - 1);
+    const NameFrom decoded(value + nameAt, static_cast<int>(nameSize) - 1);
+    const QStringView name = decoded.View();
     const long long created = static_cast<long long>(LoadLE64(value + 16));
     const long long modified = static_cast<long long>(LoadLE64(value + 24));
 
@@ -317,7 +343,8 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
     int count = static_cast<int>(LoadLE32(key + 8) & 0x3FF) - 1;
     if (count > keyLength - 12)
         count = keyLength - 12;
-    const QString name = NameFrom(key + 12, count);
+    const NameFrom decoded(key + 12, count);
+    const QStringView name = decoded.View();
     const long long id = static_cast<long long>(LoadLE64(value));
     const uint16_t kind = LoadLE16(value + 16) & 0xF;
     m_nCurrentKind = kind;
@@ -524,6 +551,10 @@ void QAPFS::KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16
 
 void QAPFS::FillExtentsOfCloneData()
 {
+    // Only a record whose data another object holds borrows extents; a
+    // volume without clones has none, and every record was looked up for it.
+    if (m_hashPrivateId.isEmpty())
+        return;
     for (_APFSTempList* r = m_pTempHead; r; r = r->pNext) {
         if (r->pExtents)
             continue;

@@ -70,6 +70,9 @@ public:
 
     // Found entries and the folder tree.
     void ParentUpdateFromAssignId();
+    // The id a record under the object `parent` is filed under: the id given
+    // to that object's folder, or the object's own when it has none.
+    long long AssignedParentId(long long parent) const;
     void AddFilesFoldersFoundInList();
     void MarkSpecificFolder();
     void InsertFoldersInTreeSequentially();
@@ -222,9 +225,9 @@ private:
     _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize);
 
     // Record collection.
-    _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, const QString& name);
+    _APFSTempList* NewTempRecord(long long oid, long long parent, uint16_t kind, QStringView name);
     // Gives a record without a name a copy of `name`.
-    void SetName(_APFSTempList* r, const QString& name);
+    void SetName(_APFSTempList* r, QStringView name);
     // Takes the record's name away.
     void DropName(_APFSTempList* r);
     void HandleInode(const unsigned char* key, const unsigned char* value, uint16_t valueLength, long long oid);
