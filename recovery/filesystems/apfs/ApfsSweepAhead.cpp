@@ -18,7 +18,12 @@ constexpr unsigned int kThreads = 4;
 constexpr long long kWindowsAhead = 64;
 constexpr long long kWindowsHeld = 4;
 constexpr long long kPrefetchSectors = 16;
-constexpr size_t kPartBytes = 1 << 20;
+// The parts a window is made resident and given back in. The page cache maps
+// an image's pages in blocks of up to 2 MiB under one page-table entry;
+// giving back a smaller part splits the block, and every processor the
+// program runs on flushes its address cache for it: with 1 MiB parts that
+// was a fifth of the deep scan.
+constexpr size_t kPartBytes = 2 << 20;
 
 } // namespace
 
