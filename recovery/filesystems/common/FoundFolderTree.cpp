@@ -125,6 +125,11 @@ void FoundFolderTree::IndexEntries()
     // rehashed them a dozen times on large volumes.
     const int added = pApp.m_hashNTDirById.size();
     pApp.m_hashParentById.reserve(pApp.m_hashParentById.size() + added);
+    // Each entry's id is a key of its own there, and the ids come in the
+    // order of the larger index by id, laid out by the same hash: in a
+    // smaller table they would arrive denser than one a slot and pile up
+    // into one long run that every further key probes to its end.
+    pApp.m_hashParentById.reserveFurtherKeys(static_cast<size_t>(added));
     pApp.m_hashFoundByExt.reserve(pApp.m_hashFoundByExt.size() + added);
     for (auto it = pApp.m_hashNTDirById.constBegin(); it != pApp.m_hashNTDirById.constEnd() && !pApp.m_bStopProcess;
          ++it) {
