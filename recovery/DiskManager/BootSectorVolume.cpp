@@ -68,9 +68,10 @@ QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftByte, unsigned int 
     if (got < 24)
         return QString();
     const unsigned char* bytes = record.constData();
-    uint32_t offset = LoadLE16(bytes + 20);
+    // 64 bits: an attribute length near 2^32 must not wrap the offset back into the record.
+    uint64_t offset = LoadLE16(bytes + 20);
     for (unsigned int step = 0; step < unit; ++step) {
-        if (offset + 8 > static_cast<uint32_t>(got))
+        if (offset + 8 > static_cast<uint64_t>(got))
             break;
         const uint32_t type = LoadLE32(bytes + offset);
         const uint32_t length = LoadLE32(bytes + offset + 4);
@@ -78,11 +79,11 @@ QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftByte, unsigned int 
             if (length <= 24)
                 return QString();
             // A resident value of (length - 24) bytes, held to the record read.
-            uint32_t nameBytes = qMin<uint32_t>(length - 24, 128);
-            if (offset + 24 + nameBytes > static_cast<uint32_t>(got))
-                nameBytes = static_cast<uint32_t>(got) > offset + 24 ? static_cast<uint32_t>(got) - offset - 24 : 0;
+            uint64_t nameBytes = qMin<uint32_t>(length - 24, 128);
+            if (offset + 24 + nameBytes > static_cast<uint64_t>(got))
+                nameBytes = static_cast<uint64_t>(got) > offset + 24 ? static_cast<uint64_t>(got) - offset - 24 : 0;
             QString name;
-            for (uint32_t i = 0; i + 1 < nameBytes; i += 2)
+            for (uint64_t i = 0; i + 1 < nameBytes; i += 2)
                 name.append(QChar(LoadLE16(bytes + offset + 24 + i)));
             return name;
         }
