@@ -20,9 +20,12 @@ uint64_t StampKey(const unsigned char* stamp)
 IsoRecordingDates::Local IsoRecordingDates::Convert(const unsigned char* stamp)
 {
     const uint64_t key = StampKey(stamp);
+    if (key == m_lastKey)
+        return m_last;
+    m_lastKey = key;
     const auto known = m_converted.constFind(key);
     if (known != m_converted.constEnd())
-        return *known;
+        return m_last = *known;
     Local local;
     const QDateTime recorded(QDate(1900 + stamp[0], stamp[1], stamp[2]), QTime(stamp[3], stamp[4], stamp[5]),
                              Qt::OffsetFromUTC, int(static_cast<signed char>(stamp[6])) * 900);
@@ -37,5 +40,5 @@ IsoRecordingDates::Local IsoRecordingDates::Convert(const unsigned char* stamp)
     if (m_converted.size() >= kMaxRemembered)
         m_converted.clear();
     m_converted.insert(key, local);
-    return local;
+    return m_last = local;
 }

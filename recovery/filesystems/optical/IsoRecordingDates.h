@@ -24,4 +24,7 @@ public:
 
 private:
     QHash<uint64_t, Local> m_converted;
+    // The stamp converted last: the files of a folder mostly share it.
+    uint64_t m_lastKey = ~uint64_t(0);   // no stamp's key: its first byte is always zero
+    Local m_last;
 };
