@@ -13,12 +13,12 @@ void* MakeZeroedPages(size_t bytes)
 }
 
 // The sizes a scan takes by the thousand: the found entries' chunks and the
-// blocks of its indexes' values and links. Sixteen of each ahead, 7 MiB in
+// blocks of its indexes' values and links. Eight of each ahead, 3.5 MiB in
 // all, keep a scan from waiting on the kernel: one is made in a fraction of
 // the time a scan takes to fill one.
 ZeroedBlockSupply& Supply()
 {
-    static ZeroedBlockSupply supply({256 * 1024, 128 * 1024, 64 * 1024}, 16, MakeZeroedPages);
+    static ZeroedBlockSupply supply({256 * 1024, 128 * 1024, 64 * 1024}, 8, MakeZeroedPages);
     return supply;
 }
 
