@@ -31,30 +31,27 @@ struct ZeroedBlockSupply::State
     }
 
     // Makes blocks while a size asked for has fewer than `keep` ready; sleeps
-    // otherwise. A block that cannot be made (memory short) is left to the
-    // taker, who then makes its own and meets the failure itself.
+    // otherwise, and when a block cannot be made (memory short): that one is
+    // left to the taker, who then makes its own and meets the failure itself.
     void Run()
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            Size* size = Short();
-            if (!size) {
-                sleeping = true;
-                wanted.wait(lock);
-                sleeping = false;
+            Size* size = Short();   // the sizes stay where they are: no lock needed to hold it
+            void* block = nullptr;
+            if (size) {
+                const size_t bytes = size->bytes;
+                lock.unlock();
+                block = make(bytes);
+                lock.lock();
+            }
+            if (block) {
+                size->ready.push_back(block);
                 continue;
             }
-            const size_t bytes = size->bytes;
-            lock.unlock();
-            void* block = make(bytes);
-            lock.lock();
-            if (!block) {
-                sleeping = true;
-                wanted.wait(lock);
-                sleeping = false;
-                continue;
-            }
-            size->ready.push_back(block);
+            sleeping = true;
+            wanted.wait(lock);
+            sleeping = false;
         }
     }
 };
