@@ -97,10 +97,12 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
         const long long length = r->wLength;
         long long size = length + 2;
         if (w == SOS) {
+            // Up to the end marker, or for a cut photo up to the source's
+            // last byte: every byte of scan data that survived is kept, and
+            // the end marker goes after it, not over it.
             const Rec* next = r->pNext;
-            const long long end =
-                (next && MarkerWord(next) == EOI) ? next->llPosition : m_app.m_CurrentFileSize;
-            size = end - r->llPosition;
+            size = (next && MarkerWord(next) == EOI) ? next->llPosition - r->llPosition
+                                                     : m_app.m_CurrentFileSize - (r->llPosition - 2);
         }
         if (w == DQT && (length == 67 || length == 132 || length == 197))
             m_app.m_DqtLength = static_cast<int>(length);

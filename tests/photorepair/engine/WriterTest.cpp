@@ -252,6 +252,25 @@ TEST(HeaderRebuild, KeepsTablesIdentifiersAndScanAndDropsApplicationSegments)
     EXPECT_TRUE(DecodesCleanly(tree.Path("rebuilt.jpg")));
 }
 
+// A cut photo has no end marker: its scan runs to the last byte, all of
+// which the copy keeps before the end marker it is given.
+TEST(HeaderRebuild, CutScanKeepsItsLastBytes)
+{
+    const QByteArray whole = ReadFile(JpegFixture("q75.jpg"));
+    for (const int keep : {whole.size() * 7 / 10, whole.size() - 2}) {
+        SCOPED_TRACE(keep);
+        const QByteArray cut = whole.left(keep);
+        TestTree tree;
+        const QString photo = tree.Write("cut.jpg", cut);
+        ZuderazTalwickApp app;
+        PrepareRun(app);
+        app.m_CurrentFilePath = photo;
+        const QByteArray rebuilt = Rebuild(app, tree, photo);
+        const int sos = int(FindMarker(cut, 0xFFDA));
+        EXPECT_TRUE(rebuilt.endsWith(cut.mid(sos) + QByteArray("\xFF\xD9", 2)));
+    }
+}
+
 TEST(HeaderRebuild, StrayBytesOfTheScanAreCleared)
 {
     QByteArray bytes = ReadFile(JpegFixture("q75.jpg"));
