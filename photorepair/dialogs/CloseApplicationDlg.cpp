@@ -104,6 +104,16 @@ void CloseApplicationDlg::CloseApplication()
     close();
 }
 
+// An answer exists only for the question shown now: until a button is
+// clicked, however the dialog goes (Escape, the window manager, the
+// program), the answer is none, which every caller takes for No.
+void CloseApplicationDlg::showEvent(QShowEvent* event)
+{
+    if (m_answer)
+        m_answer->clear();
+    QDialog::showEvent(event);
+}
+
 // Escape must not leave an earlier "YesBtn" in force: it answers No.
 void CloseApplicationDlg::keyPressEvent(QKeyEvent* event)
 {

@@ -11,7 +11,8 @@ class QString;
 // "Are you sure you want to exit?": the exit question of a repair program.
 // It returns no dialog result: the object name of the button that closed it
 // ("YesBtn" or "NoBtn") goes to the program's answer string, which the caller
-// reads after exec(). Escape counts as No.
+// reads after exec(). Showing it clears the answer, so any way out other
+// than a click (Escape, the window manager's close) counts as No.
 class CloseApplicationDlg : public QDialog
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void SetStyles();

@@ -364,6 +364,8 @@ void BrowseRepair::ClearRunFolder()
 void BrowseRepair::OnClickedBackBtn()
 {
     if (!m_bResultsSaved) {
+        // The answer of an earlier question must not stand for this one.
+        m_app.m_CloseButtonName.clear();
         m_runModal(m_pBackDlg);
         if (m_app.m_CloseButtonName != QLatin1String("YesBtn"))
             return;
@@ -387,8 +389,10 @@ void BrowseRepair::OnClickedBackBtn()
 
 void BrowseRepair::closeEvent(QCloseEvent* event)
 {
-    if (!m_bLeavingForSibling)
+    if (!m_bLeavingForSibling) {
+        m_app.m_CloseButtonName.clear();
         m_runModal(m_pCloseDlg);
+    }
     if (!m_bLeavingForSibling && m_app.m_CloseButtonName != QLatin1String("YesBtn")) {
         event->ignore();
         return;

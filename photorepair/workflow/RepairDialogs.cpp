@@ -104,6 +104,13 @@ void BackApplicationDlg::CloseApplication()
     close();
 }
 
+// As the exit question: shown, it has no answer until a button is clicked.
+void BackApplicationDlg::showEvent(QShowEvent* event)
+{
+    m_app.m_CloseButtonName.clear();
+    SaveDialogFrame::showEvent(event);
+}
+
 void BackApplicationDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)

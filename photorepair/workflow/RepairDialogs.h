@@ -23,8 +23,8 @@ protected:
 };
 
 // "This action will clear repair results. Do you want to go back to previous
-// screen?": the button that closed it goes to m_CloseButtonName; Escape
-// answers No.
+// screen?": the button that closed it goes to m_CloseButtonName, which
+// showing it clears; any other way out answers No.
 class BackApplicationDlg : public SaveDialogFrame
 {
     Q_OBJECT
@@ -44,4 +44,5 @@ protected:
     void SetTexts() override;
     void SetFixedSizeWidget() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };

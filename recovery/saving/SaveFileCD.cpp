@@ -61,6 +61,10 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
                                     + tr("Click 'Continue' to ignore bad sector and save file.") + QLatin1Char(' ')
                                     + tr("Click 'Ignore' to skip this file.");
             JobPause::Instance().Point();
+            // The answer belongs to this question alone: one closed without a
+            // button keeps what was read (Continue), never replaying an
+            // earlier Ignore.
+            m_nReadErrorAnswer = 10;
             emit ErrorInfoMsg(&m_nReadErrorAnswer, &m_nReadErrorForAll, message);
         }
         return m_nReadErrorAnswer != 20 && m_nReadErrorAnswer != 21;
