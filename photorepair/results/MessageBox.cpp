@@ -60,7 +60,8 @@ void MessageBox::ShowInfo(const QString& text)
 
 void MessageBox::SetTexts()
 {
-    setWindowTitle(tr("Exit"));
+    // The box tells, it asks nothing: named after the program, not "Exit".
+    setWindowTitle(tr("Zuderaz Repair for Photo"));
     label->setText(tr("Zuderaz Repair for Photo"));
     YesBtn->setText(tr("OK"));
     NoBtn->setText(tr("No"));

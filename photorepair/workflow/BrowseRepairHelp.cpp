@@ -69,7 +69,10 @@ void BrowseRepair::SetMenuItem()
 {
     m_MenuBar = std::make_unique<QMenuBar>(nullptr);
     m_MenuBar->setObjectName(QStringLiteral("MenuBar"));
-    m_ProductMenu = m_MenuBar->addMenu(tr("&KTJPG"));
+    // The menu that holds About is the program's own menu, named after it
+    // as the desktop names a program's menu; a bare internal name said
+    // nothing to the person.
+    m_ProductMenu = m_MenuBar->addMenu(tr("Zuderaz Repair for Photo"));
     m_ProductMenu->addAction(m_AboutAction);
     m_HelpMenu = m_MenuBar->addMenu(tr("&Help"));
     m_HelpMenu->setTitle(tr("&Help"));
@@ -111,6 +114,7 @@ void BrowseRepair::onAbtDlg()
 {
     MessageBox box(this, m_app);
     box.setObjectName(QStringLiteral("AboutDlg"));
+    box.setWindowTitle(tr("About Zuderaz Repair for Photo"));
     box.label->setText(tr("About"));
     box.label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
     box.label_2->setText(tr("Zuderaz Repair for Photo") + QStringLiteral("\n") + tr("Version") + QLatin1Char(' ') +
@@ -124,7 +128,19 @@ void BrowseRepair::onHelpBtnClick()
     const QString page = frame2->isVisible() ? QStringLiteral("repair.html") : QStringLiteral("home.html");
     const QString file = m_app.m_ResourcePath + QStringLiteral("/HelpPhoto_") + LanguageCode(m_app) +
                          QLatin1Char('/') + page;
-    m_openUrl(QUrl::fromLocalFile(file));
+    // A page that is not there, or that nothing can show, must not pass
+    // in silence: the person pressed Help and waits for something.
+    QString failure;
+    if (!QFileInfo(file).isFile())
+        failure = tr("The help pages are not installed.");
+    else if (!m_openUrl(QUrl::fromLocalFile(file)))
+        failure = tr("The help page could not be opened: no program to show it was found.");
+    if (failure.isEmpty())
+        return;
+    m_MessageBox->label_5->clear();
+    m_MessageBox->label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
+    m_MessageBox->label_2->setText(failure);
+    m_runModal(m_MessageBox);
 }
 
 void BrowseRepair::onMailZuderazSupport()

@@ -253,7 +253,18 @@ void VideoRepairWindow::OpenHelp()
         page = QStringLiteral("repair");
     const QString file =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/Help/") + page + QStringLiteral(".html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    // Help that shows nothing must say why: the person pressed it and waits.
+    QString failure;
+    if (!QFileInfo(file).isFile())
+        failure = tr("The help pages are not installed.");
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())))
+        failure = tr("The help page could not be opened: no program to show it was found.");
+    if (failure.isEmpty())
+        return;
+    demoDlg1->label_2->clear();
+    demoDlg1->label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
+    demoDlg1->label_2->setText(failure);
+    WorkflowSeams::runModal(demoDlg1);
 }
 
 void VideoRepairWindow::changeEvent(QEvent* event)

@@ -485,6 +485,8 @@ TEST(HelpMenu, LinksOfTheLanguageAndNoUpdateCheck)
         const char* mail;
     };
     const Case cases[] = {{false, "https://kb.example/en", "mailto:help@support.example"}, {true, "", ""}};
+    for (const char* language : {"EN", "DE"})
+        tree.Write(QStringLiteral("Resources/HelpPhoto_%1/home.html").arg(language), "<html></html>");
     for (const Case& c : cases) {
         ZuderazTalwickApp app;
         app.m_LinkPlistPath = links;
@@ -620,6 +622,7 @@ TEST(HelpMenu, MenusStandInTheTitleStripAndTheHelpButtonsOpenThePage)
         "<key>ViewSupportLink_CN</key><string>https://support.example/cn</string>\n"
         "<key>SubmitEnquiryLink_CN</key><string>https://enquiry.example/cn</string>\n"
         "</dict>\n</plist>\n");
+    tree.Write("Resources/HelpPhoto_EN/home.html", "<html></html>");
     for (const bool fixedChinese : {true, false}) {
         SCOPED_TRACE(fixedChinese);
         ZuderazTalwickApp app;
@@ -651,7 +654,7 @@ TEST(HelpMenu, MenusStandInTheTitleStripAndTheHelpButtonsOpenThePage)
         EXPECT_EQ(opened.value(0).toString(), "https://support.example/" + language);
         ChooseFromMenu(bar, "&Help", "Submit Enquiry");
         EXPECT_EQ(opened.value(1).toString(), "https://enquiry.example/" + language);
-        ChooseFromMenu(bar, "&KTJPG", "&About Zuderaz Repair for Photo");
+        ChooseFromMenu(bar, "Zuderaz Repair for Photo", "&About Zuderaz Repair for Photo");
         EXPECT_EQ(shown.value(0), "AboutDlg");
 
         // Ctrl+U on the active window, as a person presses it.
@@ -685,6 +688,7 @@ TEST(HelpMenu, RepairScreenHelpButtonOpensItsPage)
         opened << url;
         return true;
     };
+    f.tree.Write("Resources/HelpPhoto_EN/repair.html", "<html></html>");
     f.AddByDialog({f.tree.Write("photos/intact.jpg", ReadFile(JpegFixture("q90.jpg")))});
     QTest::mouseClick(f.window->StartRepairFilesBtn, Qt::LeftButton);
     ASSERT_TRUE(f.WaitForCompletion());
@@ -697,4 +701,43 @@ TEST(HelpMenu, RepairScreenHelpButtonOpensItsPage)
     QTest::mouseClick(f.window->UpdateBtn_2, Qt::LeftButton);
     EXPECT_TRUE(f.messages.contains("Checking for updates is not available in this build."))
         << f.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Help with no help pages installed, or with nothing to show them: the
+// menu's Help Topics and both screens' Help buttons say so in a notice
+// rather than doing nothing visible. The About box is titled as About.
+TEST(HelpMenu, HelpWithoutItsPagesSaysSo)
+{
+    WindowFixture f;
+    f.app.m_ResourcePath = f.tree.Path("Resources");
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    bool canOpen = true;
+    QList<QUrl> opened;
+    f.window->m_openUrl = [&](const QUrl& url) {
+        opened << url;
+        return canOpen;
+    };
+    const QString missing = "The help pages are not installed.";
+    f.window->m_HelpTopicsAction->trigger();
+    QTest::mouseClick(f.window->HelpBtn, Qt::LeftButton);
+    EXPECT_EQ(f.messages, QStringList({missing, missing}));
+    EXPECT_TRUE(opened.isEmpty());
+
+    f.tree.Write("Resources/HelpPhoto_EN/home.html", "<html></html>");
+    canOpen = false;
+    QTest::mouseClick(f.window->HelpBtn, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(f.messages.value(2), "The help page could not be opened: no program to show it was found.");
+
+    f.AddByDialog({f.tree.Write("photos/intact.jpg", ReadFile(JpegFixture("q90.jpg")))});
+    QTest::mouseClick(f.window->StartRepairFilesBtn, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTest::mouseClick(f.window->HelpBtn_1, Qt::LeftButton);
+    EXPECT_EQ(f.messages.value(3), missing);
+
+    f.window->m_AboutAction->trigger();
+    EXPECT_EQ(f.titles.value("AboutDlg"), "About Zuderaz Repair for Photo");
+    EXPECT_EQ(f.window->m_ProductMenu->title(), "Zuderaz Repair for Photo");
+    for (const QString& name : f.titles.keys())
+        EXPECT_NE(f.titles.value(name), "Exit") << name.toStdString();
 }

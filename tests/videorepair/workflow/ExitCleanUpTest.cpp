@@ -1,4 +1,5 @@
-// Back and exit: the questions, and what the clean-up at exit removes.
+// Back, exit and help: the questions, the help notice, and what the clean-up
+// at exit removes.
 #include "WorkflowHarness.h"
 
 #include "videorepair/engine/VideoRepairGlobals.h"
@@ -7,12 +8,16 @@
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "tests/support/QuitKey.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,4 +169,71 @@ TEST(ExitCleanUp, QuitKeyAsksTheExitQuestion)
         EXPECT_EQ(modals.texts.last(), "Are you sure you want to exit?");
         EXPECT_EQ(window.isVisible(), QLatin1String(answer) == QLatin1String("NoBtn"));
     }
+}
+
+namespace {
+
+// Shows the question modal, as the program does, and leaves it without a
+// click: Escape, the window system's close (Alt+F4) or a close by the
+// program. (Not through exec(): an earlier test's exit has quit the
+// application, after which no nested event loop runs.)
+std::function<void(QDialog*)> LeaveWithoutAClick(const QString& way)
+{
+    return [way](QDialog* dialog) {
+        dialog->setModal(true);
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (way == QLatin1String("window manager"))
+            dialog->windowHandle()->close();
+        else
+            dialog->close();
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)) << way.toStdString();
+    };
+}
+
+} // namespace
+
+// Each way out of the Back and exit questions that is not a click answers
+// No, also right after a Yes to the other question.
+TEST(ExitCleanUp, OnlyAClickAnswersTheQuestions)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    engineWritesOutputs(window);
+    AddFiles(window, {MakeFile(dir.path() + "/a.mov")});
+    runAll(window, {"a.mov"}, true);
+    for (const char* way : {"Escape", "window manager", "program"}) {
+        SCOPED_TRACE(way);
+        // The answers as an earlier Yes leaves them.
+        senderObjName = QStringLiteral("YesBtn");
+        bYesBtnClicked = true;
+        modals.Then(LeaveWithoutAClick(QLatin1String(way)));
+        window.OnBackBtnClicked();
+        EXPECT_FALSE(window.ui.frame_2->isHidden()) << "went back";
+        senderObjName = QStringLiteral("YesBtn");
+        modals.Then(LeaveWithoutAClick(QLatin1String(way)));
+        EXPECT_FALSE(closeWith(window, modals, "")) << "closed";
+    }
+    EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
+}
+
+// Help → Help with no help pages installed says so in a notice.
+TEST(ExitCleanUp, HelpWithoutItsPagesSaysSo)
+{
+    ModalScript modals;
+    TestWindow window;
+    ASSERT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/../Resources/Help"));
+    QAction* help = nullptr;
+    for (QAction* action : window.ui.HelpBtn->menu()->actions()) {
+        if (action->text() == "Help")
+            help = action;
+    }
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    ASSERT_EQ(modals.texts.size(), 1);
+    EXPECT_EQ(modals.texts.last(), "The help pages are not installed.");
 }
