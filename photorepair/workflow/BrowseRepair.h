@@ -234,6 +234,10 @@ private:
     bool AlreadyAdded(const QString& path);
     void AddFileRow(const QString& path);
     void SetRowState(QTreeWidgetItem* row, int status);
+    // A line under a photo's row saying what became of it ("" removes it).
+    void SetRowNote(QTreeWidgetItem* row, const QString& note);
+    // What the run just ended did to each of its photos, for the closing notice.
+    QString RunSummary() const;
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
     void SetLanguagePicture(const QString& stem);
@@ -246,6 +250,8 @@ private:
     std::unique_ptr<SaveQuestions> m_saveQuestions;
     std::unique_ptr<RepairedSave> m_save;
     QHash<int, QTreeWidgetItem*> m_inputRows;
+    // The rows the latest run took up, in their order.
+    QList<int> m_runRows;
     int m_nRepairTotal = 0;
     bool m_bResultsSaved = false;
     bool m_bRunActive = false;

@@ -74,6 +74,9 @@ void BrowseRepair::OnSaveWindow()
         return;
     if (!m_thread->Init(inputs))
         return;
+    m_runRows.clear();
+    for (const RepairInput& input : qAsConst(inputs))
+        m_runRows << input.row;
     m_bResultsSaved = false;
     m_nRepairTotal = inputs.size();
     label_5->setText(RunHint());
@@ -168,6 +171,9 @@ void BrowseRepair::ReferenceRepairProcess()
     }
     if (inputs.isEmpty() || !m_thread->InitReference(inputs, m_app.m_RefFilePath))
         return;
+    m_runRows.clear();
+    for (const RepairInput& input : qAsConst(inputs))
+        m_runRows << input.row;
     m_pReferenceFileDlg->accept();
     Preview_Label->clear();
     m_nRepairTotal = inputs.size();
@@ -222,6 +228,8 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
     child->setText(1, result.kind);
     child->setToolTip(1, result.kind);
     child->setText(3, result.size);
+    if (result.outcome)
+        child->setData(0, RepairRole::Outcome, result.outcome);
     if (result.status)
         child->setText(4, QString::number(result.status));
     child->setCheckState(0, Qt::Unchecked);
@@ -242,12 +250,44 @@ QString BrowseRepair::OutputPathOf(QTreeWidgetItem* row) const
     return row ? row->data(0, Qt::UserRole).toString() : QString();
 }
 
+void BrowseRepair::SetRowNote(QTreeWidgetItem* row, const QString& note)
+{
+    QTreeWidgetItem* line = nullptr;
+    for (int i = 0; i < row->childCount() && !line; ++i) {
+        if (row->child(i)->data(0, RepairRole::Note).toBool())
+            line = row->child(i);
+    }
+    if (note.isEmpty()) {
+        delete line;
+        return;
+    }
+    if (!line) {
+        line = new QTreeWidgetItem;
+        line->setData(0, RepairRole::Note, true);
+        line->setFlags(Qt::ItemIsEnabled);
+        QFont font = line->font(0);
+        font.setItalic(true);
+        line->setFont(0, font);
+        line->setForeground(0, QColor(Qt::darkRed));
+        row->insertChild(0, line);
+        line->setFirstColumnSpanned(true);
+    }
+    line->setText(0, note);
+    row->setExpanded(true);
+}
+
 void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
 {
     row->setText(4, QString::number(status));
     // A row that offers the advance repair, or was stopped, says so with the
     // button in this column; one that ended with nothing written, in words.
     row->setText(1, status == RepairStatus::NothingWritten ? tr("Not repaired") : QString());
+    // The offer of a sample alone does not say the photo failed: a line
+    // under it does, until a repair with a sample mends it.
+    if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered)
+        SetRowNote(row, tr("Not repaired"));
+    else if (status != RepairStatus::SampleRepair)
+        SetRowNote(row, QString());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {
@@ -298,6 +338,7 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
 
     label_3->setText(tr("Repair process completed."));
     FitCaptions();
+    CompletionMsgObj->SetSummary(RunSummary());
     // Until a row is chosen the preview area shows the language's picture.
     SetLanguagePicture(QStringLiteral("preview1"));
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "

@@ -185,7 +185,7 @@ bool QRepairThread::RepairOne(const RepairInput& input)
 void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped)
 {
     const QList<RepairResult> rows =
-        MakeResultRows(QFileInfo(input.path).suffix(), m_app.m_RepairedPathList, m_app.m_TempFolderPath,
+        MakeResultRows(input.path, m_app.m_RepairedPathList, m_app.m_TempFolderPath,
                        [this] { return Stopping(); }, stopped);
     // A stop in the middle leaves the photo unfinished: it shows no part of
     // its outputs, only that it was stopped.

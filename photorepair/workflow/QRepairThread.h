@@ -24,6 +24,7 @@ struct RepairResult
     QString size;   // "<width>x<height>", "" for HEIC outputs
     int status = 0; // 4 for rows that count, 0 for extra rows
     bool main = false; // the photo's own picture, not one of its thumbnails
+    int outcome = 0;   // RepairOutcome of a main row, 0 for the others
 };
 
 // The repair worker: runs one job per start over the photos it is given,
@@ -68,7 +69,6 @@ private:
     void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped);
     QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
-    QList<RepairResult> ResultRows(const QString& suffix, bool* stopped);
     bool Stopping() const;
 
     ZuderazTalwickApp& m_app;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 CompletionMsg::CompletionMsg(QWidget* parent, ZuderazTalwickApp& app)
     : SaveDialogFrame(parent, app, QRect(0, 0, 500, 27))
 {
@@ -30,9 +32,23 @@ void CompletionMsg::SetTexts()
 {
     setWindowTitle(tr("Repair Complete"));
     label_3->setText(tr("Repair Complete"));
-    label_2->setText(tr("Repair process completed.\n\nThumbnails are listed as 'filename_Tx' if available.\n"
-                        "Thumbnails are small sized images of large JPEGs."));
+    QString message = tr("Repair process completed.\n\nThumbnails are listed as 'filename_Tx' if available.\n"
+                         "Thumbnails are small sized images of large JPEGs.");
+    // "Completed" alone would read as success for every photo: what became
+    // of each follows the first line.
+    if (!m_summary.isEmpty()) {
+        const int lineEnd = message.indexOf('\n');
+        message.insert(lineEnd < 0 ? message.size() : lineEnd, '\n' + m_summary);
+    }
+    label_2->setText(message);
     OkBtn_2->setText(tr("OK"));
+}
+
+void CompletionMsg::SetSummary(const QString& summary)
+{
+    m_summary = summary;
+    SetTexts();
+    SetFixedSizeWidget();
 }
 
 void CompletionMsg::SetFixedSizeWidget()
@@ -45,11 +61,15 @@ void CompletionMsg::SetFixedSizeWidget()
         message = QRect(120, 30, 341, 107);
     if (flags.bJapanese)
         message = QRect(120, 35, 341, 107);
-    setFixedSize(498, 176);
+    const int needed =
+        label_2->fontMetrics().boundingRect(QRect(0, 0, message.width(), 4096), Qt::TextWordWrap, label_2->text()).height();
+    const int grow = std::max(0, needed - message.height());
+    message.setHeight(message.height() + grow);
+    setFixedSize(498, 176 + grow);
     label_3->setGeometry(0, 0, 500, 31);
     label_5->setGeometry(20, 40, 66, 66);
     label_2->setGeometry(message);
-    OkBtn_2->setGeometry(390, 140, 88, 25);
+    OkBtn_2->setGeometry(390, 140 + grow, 88, 25);
     // The message reaches up into the caption strip; its white ground must
     // not hide the caption.
     label_3->raise();

@@ -12,6 +12,10 @@ class CompletionMsg : public SaveDialogFrame
 public:
     CompletionMsg(QWidget* parent, ZuderazTalwickApp& app);
 
+    // What the run did, photo by photo, shown under the first line of the
+    // message; the dialog grows to hold it.
+    void SetSummary(const QString& summary);
+
     QLabel* label_3;
     QLabel* label_5;
     QLabel* label_2;
@@ -20,6 +24,9 @@ public:
 protected:
     void SetTexts() override;
     void SetFixedSizeWidget() override;
+
+private:
+    QString m_summary;
 };
 
 // "This action will clear repair results. Do you want to go back to previous

@@ -1,9 +1,11 @@
 #include "photorepair/workflow/ResultRows.h"
 
+#include "photorepair/engine/HeaderChange.h"
 #include "photorepair/engine/PictureData.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
@@ -35,15 +37,40 @@ bool IsThumbName(const QString& name)
     return false;
 }
 
+// The engine rebuilds headers only: a picture whose scan data is cut or
+// overwritten stays so, and a photo whose header went through unchanged was
+// not repaired at all, whatever its copy left out.
+int JpegOutcome(const QString& input, const QString& output)
+{
+    const bool whole = JpegPictureDataIntact(output);
+    if (JpegRebuilt(input, output))
+        return whole ? RepairOutcome::Rebuilt : RepairOutcome::RebuiltDataDamaged;
+    return whole ? RepairOutcome::NoDamage : RepairOutcome::DataDamaged;
+}
+
 } // namespace
 
-QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList& outputs,
+QString JpegOutcomeText(int outcome)
+{
+    switch (outcome) {
+    case RepairOutcome::RebuiltDataDamaged:
+        return Tr::tr("header repaired; picture data damaged");
+    case RepairOutcome::NoDamage:
+        return Tr::tr("No damage found");
+    case RepairOutcome::DataDamaged:
+        return Tr::tr("Not repaired: picture data damaged");
+    default:
+        return Tr::tr("Repaired");
+    }
+}
+
+QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& outputs,
                                    const QString& folder, const std::function<bool()>& stop,
                                    bool* stopped)
 {
     *stopped = false;
     QList<RepairResult> rows;
-    const QString kind = inputSuffix.toUpper();
+    const QString kind = QFileInfo(inputPath).suffix().toUpper();
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
     const bool heic = kind == QLatin1String("HEIC");
     QList<int> widths;
@@ -65,12 +92,9 @@ QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList
                 row.kind = Tr::tr("Thumbnail");
                 row.size = SizeText(PictureSize(folder + "Thumbnail Repaired/" + row.name));
             } else {
-                // The engine rebuilds headers only: a picture whose scan data
-                // is cut or overwritten stays so, and the row must not claim
-                // more than the header.
                 const QString path = folder + row.name;
-                row.kind = JpegPictureDataIntact(path) ? Tr::tr("Repaired")
-                                                       : Tr::tr("header repaired; picture data damaged");
+                row.outcome = JpegOutcome(inputPath, path);
+                row.kind = JpegOutcomeText(row.outcome);
                 row.size = SizeText(PictureSize(path));
                 row.main = true;
             }
@@ -80,6 +104,7 @@ QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList
                 row.kind = Tr::tr("Repaired");
                 row.status = RepairStatus::Result;
                 row.main = true;
+                row.outcome = RepairOutcome::Rebuilt;
             }
         } else {
             const QSize size = PictureSize(folder + row.name);
@@ -87,6 +112,7 @@ QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList
             sizes << size;
             row.size = SizeText(size);
             row.main = true;
+            row.outcome = RepairOutcome::Rebuilt;
             const int n = widths.size();
             if (n == 1) {
                 row.kind = Tr::tr("Extracted");

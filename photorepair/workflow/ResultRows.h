@@ -10,8 +10,13 @@
 // wrote, in the order they are shown: a JPEG gives its repaired image and its
 // thumbnails (none for a fourth), a HEIC its rebuilt file, a camera RAW or
 // TIFF file its extracted previews, the widest as "Extracted", smaller ones
-// as "Thumbnail". `stop` is polled between outputs; when it fires the rows
+// as "Thumbnail". A JPEG's own picture is called repaired only where the
+// writer rebuilt something of `inputPath`; one that went through unchanged
+// says so. `stop` is polled between outputs; when it fires the rows
 // made so far are returned and *stopped is set.
-QList<RepairResult> MakeResultRows(const QString& inputSuffix, const QStringList& outputs,
+QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& outputs,
                                    const QString& folder, const std::function<bool()>& stop,
                                    bool* stopped);
+
+// The words of a JPEG's main row for a RepairOutcome.
+QString JpegOutcomeText(int outcome);

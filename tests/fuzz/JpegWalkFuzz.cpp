@@ -1,6 +1,8 @@
 // The segment walk of the JPEG repair over a damaged photo, as the repair job
-// runs it before choosing its tables.
+// runs it before choosing its tables, and the reading of the bytes a decoder
+// takes from it, by which a repair's result row says whether it changed any.
 
+#include "photorepair/engine/HeaderChange.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    JpegDecoderBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size)));
     const MemorySource source(data, size);
     ZuderazTalwickApp app;
     app.bRepairInProgress = 1;

@@ -1,12 +1,16 @@
-// Photos from ImageMagick and cjpeg with their headers zeroed, overwritten or
-// cut, and with damaged scan data, repaired through the window: every row
-// says no more than the picture shows, measured against the intact photo
-// with ImageMagick's PSNR, and Save writes exactly the rows listed.
+// Photos from ImageMagick and cjpeg, sound, with their headers zeroed,
+// overwritten or cut, and with damaged scan data, repaired through the
+// window: every row and the closing notice say no more than was done,
+// measured against the intact photo with ImageMagick's PSNR, and Save writes
+// exactly the rows listed.
 
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
 
+#include "photorepair/workflow/RepairDialogs.h"
+
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -60,10 +65,20 @@ const char* const kSources[][2] = {{"im.jpg", "imref.jpg"}, {"q75.jpg", "q75ref.
 QTreeWidgetItem* MainChild(QTreeWidgetItem* row)
 {
     for (int i = 0; i < row->childCount(); ++i) {
-        if (!row->child(i)->text(0).contains("_[T"))
+        if (!row->child(i)->text(0).contains("_[T") && row->child(i)->text(4) == "4")
             return row->child(i);
     }
     return nullptr;
+}
+
+// The line under a photo's row that says it was not repaired, if any.
+QString NoteOf(QTreeWidgetItem* row)
+{
+    for (int i = 0; i < row->childCount(); ++i) {
+        if (row->child(i)->text(4).isEmpty() && !row->child(i)->text(0).contains('.'))
+            return row->child(i)->text(0);
+    }
+    return QString();
 }
 
 QPushButton* AdvanceButton(WindowFixture& f, QTreeWidgetItem* row)
@@ -137,14 +152,16 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         if (main->text(1) == "Repaired") {
             EXPECT_TRUE(DecodesCleanly(out));
             EXPECT_GE(Psnr(out, original), 40.0);
+        } else if (main->text(1) == "header repaired; picture data damaged") {
+            EXPECT_FALSE(DecodesCleanly(out));
         } else {
-            EXPECT_EQ(main->text(1), "header repaired; picture data damaged");
+            EXPECT_EQ(main->text(1), "Not repaired: picture data damaged");
             EXPECT_FALSE(DecodesCleanly(out));
         }
-        // Damaged scan data and a cut file keep their picture fault; the
-        // window may not call them repaired.
+        // Damaged scan data and a cut file keep their picture fault behind a
+        // sound header: the window may not call them repaired at all.
         if (name.contains("cut-70") || name.contains("scan-zeroed")) {
-            EXPECT_EQ(main->text(1), "header repaired; picture data damaged");
+            EXPECT_EQ(main->text(1), "Not repaired: picture data damaged");
         }
     }
     // Headers zeroed up to the scan: the engine alone cannot mend them.
@@ -209,4 +226,130 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
     ASSERT_NE(AdvanceButton(f, wiped), nullptr);
     EXPECT_EQ(AdvanceButton(f, wiped)->text(), "Advance Repair");
     EXPECT_EQ(Fingerprints(inputs), before);
+}
+
+namespace {
+
+// The photo without its application segments and comments: what the writer
+// keeps of a sound header.
+QByteArray WithoutMetadata(const QByteArray& bytes)
+{
+    QByteArray kept = bytes.left(2);
+    int end = 2;
+    for (const Segment& s : HeaderSegments(bytes)) {
+        end = s.offset + 2 + s.length;
+        if (s.marker == 0xFFDA)
+            return kept + bytes.mid(s.offset);
+        if ((s.marker < 0xFFE0 || s.marker > 0xFFEF) && s.marker != 0xFFFE)
+            kept += bytes.mid(s.offset, 2 + s.length);
+    }
+    return kept + bytes.mid(end);
+}
+
+QString NoticeText(WindowFixture& f)
+{
+    return f.window->CompletionMsgObj->label_2->text();
+}
+
+} // namespace
+
+// Each photo's row and the closing notice say what was done to it; the copy
+// of a photo whose header was sound differs from it only by the metadata
+// left out (and an end marker after a cut scan), not by a byte of picture
+// data, and it is not called repaired.
+TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QByteArray q75 = ReadFile(JpegFixture("q75.jpg"));
+    const QByteArray im = ReadFile(JpegFixture("im.jpg"));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* said;      // the main row's words, or the line under a failed row
+        QByteArray saved;      // the saved copy's bytes, when they are known exactly
+    };
+    const QByteArray cut = q75.left(q75.size() * 7 / 10);
+    const Case cases[] = {
+        {"q75.jpg", q75, "No damage found", WithoutMetadata(q75)},
+        {"im.jpg", im, "No damage found", WithoutMetadata(im)},
+        {"q75-cut-70.jpg", cut, "Not repaired: picture data damaged", WithoutMetadata(cut) + "\xFF\xD9"},
+        {"q75-tables.jpg", DamageTables(q75), "Repaired", {}},
+        {"q75-headers-zeroed.jpg", Zeroed(q75, 0, SosOffset(q75)), "Not repaired", {}},
+    };
+    QStringList inputs;
+    for (const Case& c : cases)
+        inputs << f.tree.Write(QStringLiteral("photos/") + c.name, c.bytes);
+    f.AddByDialog(inputs);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    f.Shot(f.window.get(), "rows-say-what-was-done");
+
+    int matching = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* row = f.InputRow(c.name);
+        ASSERT_NE(row, nullptr);
+        QTreeWidgetItem* main = MainChild(row);
+        const QString said = main ? main->text(1) : NoteOf(row);
+        std::printf("%-24s %s\n", c.name, qPrintable(said));
+        EXPECT_EQ(said, c.said);
+        matching += said == QLatin1String(c.said) ? 1 : 0;
+    }
+    std::printf("rows whose text matches what was done: %d of %d photos\n", matching, int(std::size(cases)));
+    EXPECT_NE(AdvanceButton(f, f.InputRow("q75-headers-zeroed.jpg")), nullptr);
+    const QString notice = NoticeText(f);
+    EXPECT_TRUE(notice.startsWith("Repair process completed.\nRepaired: 1 of 5 photos.\n")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("Not repaired: q75-cut-70.jpg, q75-headers-zeroed.jpg")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("No damage found, nothing rebuilt: q75.jpg, im.jpg")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("picture data still damaged")) << notice.toStdString();
+    // The whole message is in sight above the OK button.
+    CompletionMsg* dialog = f.window->CompletionMsgObj;
+    EXPECT_LE(dialog->label_2->fontMetrics()
+                  .boundingRect(QRect(0, 0, dialog->label_2->width(), 4096), Qt::TextWordWrap, notice)
+                  .height(),
+              dialog->label_2->height());
+    EXPECT_LE(dialog->label_2->geometry().bottom(), dialog->OkBtn_2->geometry().top());
+
+    // Saved: a sound header's copy keeps every byte of picture data, the
+    // pixels are the photo's own.
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString saved = f.chosenFolder + "/RepairedFiles/" + c.name;
+        if (!c.saved.isEmpty()) {
+            EXPECT_EQ(ReadFile(saved), c.saved);
+        }
+        if (QByteArray(c.said) == "No damage found") {
+            EXPECT_EQ(DifferingPixels(saved, inputs[int(&c - cases)]), 0);
+        }
+    }
+
+    // A photo whose header and scan start were zeroed, given a sample from
+    // another encoder: nothing comes of it, and the notice and the row say so.
+    const QString wiped = f.tree.Write("photos/im-first-600-zeroed.jpg", Zeroed(im, 0, 600));
+    f.answers.insert("BackDlg", "YesBtn");
+    f.window->BackBtn_2->click();
+    f.AddByDialog({wiped});
+    for (int i = 0; i < f.window->m_treeFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* file = f.window->m_treeFileList->topLevelItem(i);
+        file->setCheckState(0, file->text(1) == wiped ? Qt::Checked : Qt::Unchecked);
+    }
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    QTreeWidgetItem* row = f.InputRow("im-first-600-zeroed.jpg");
+    ASSERT_NE(row, nullptr);
+    const QString sample = JpegFixture("q75ref.jpg");
+    f.window->m_chooseSample = [sample](QWidget*, const QString&) { return sample; };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    QTest::mouseClick(AdvanceButton(f, row), Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForCompletion(3));
+    EXPECT_EQ(MainChild(row), nullptr);
+    EXPECT_EQ(NoteOf(row), "Not repaired");
+    EXPECT_NE(AdvanceButton(f, row), nullptr);
+    EXPECT_EQ(NoticeText(f).section('\n', 0, 2),
+              "Repair process completed.\nRepaired: 0 of 1 photos.\nNot repaired: im-first-600-zeroed.jpg");
 }

@@ -152,10 +152,13 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     // row offers the repair with a sample and leaves no partial output.
     QTreeWidgetItem* heicRow = f.InputRow("photo.heic");
     EXPECT_EQ(heicRow->text(4), "2");
-    EXPECT_EQ(heicRow->childCount(), 0);
+    // No output row; the one line under it says it was not repaired.
+    ASSERT_EQ(heicRow->childCount(), 1);
+    EXPECT_EQ(heicRow->child(0)->text(0), "Not repaired");
+    EXPECT_TRUE(heicRow->child(0)->text(4).isEmpty());
     auto* advance = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(heicRow, 1));
     ASSERT_NE(advance, nullptr);
-    EXPECT_EQ(advance->text(), "Advance Repair");
+    EXPECT_EQ(advance->text(), "Advanced Repair");
     EXPECT_TRUE(FilesIn(f.app.m_TempFolderPath + "HEIC_Repaired").isEmpty());
     EXPECT_EQ(f.InputRow("camera.CR2")->text(4), "5");
     EXPECT_GE(f.InputRow("camera.CR2")->childCount(), 1);
@@ -327,7 +330,10 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     ASSERT_TRUE(f.WaitForCompletion());
     QTreeWidgetItem* row = f.InputRow("wiped.jpg");
     const int rowId = row->text(5).toInt();
-    const int firstRows = row->childCount();
+    // Its outputs so far, under the line that says it was not repaired.
+    ASSERT_GE(row->childCount(), 1);
+    EXPECT_EQ(row->child(0)->text(0), "Not repaired");
+    const int firstRows = row->childCount() - 1;
 
     // Cancelling the sample choice changes nothing.
     f.answers.insert("AdvancedRepair", "NextBtn");
@@ -335,7 +341,7 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     f.window->m_chooseSample = [](QWidget*, const QString&) { return QString(); };
     f.window->OnClickAddReference(rowId);
     EXPECT_FALSE(f.window->RepairThread().isRunning());
-    EXPECT_EQ(row->childCount(), firstRows);
+    EXPECT_EQ(row->childCount(), firstRows + 1);
 
     QString offered;
     f.window->m_chooseSample = [&](QWidget*, const QString& damaged) {
@@ -347,8 +353,9 @@ TEST(RepairWindow, RepairWithASampleRebuildsAWipedHeader)
     f.Shot(f.window.get(), "sample-repaired");
     EXPECT_EQ(offered, wiped);
     EXPECT_EQ(row->text(4), "5");
+    // Repaired now: the line is gone, the new output joins the earlier ones
+    // and its row names the file it wrote.
     ASSERT_EQ(row->childCount(), firstRows + 1);
-    // The new output keeps the earlier one: its row names the file it wrote.
     QTreeWidgetItem* rebuilt = row->child(firstRows);
     EXPECT_EQ(rebuilt->text(1), "Repaired");
     EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(rebuilt)));

@@ -48,29 +48,33 @@ TEST(ResultRows, KindsAndSizesByInput)
     struct Case
     {
         const char* what;
-        QString suffix;
+        QString input;
         QStringList outputs;
         QStringList rows;
     } cases[] = {
-        {"jpeg", "jpeg", {"/a.jpg", "a_[T1].jpg", "a_[T4].jpg"},
+        {"jpeg", "damaged.jpeg", {"/a.jpg", "a_[T1].jpg", "a_[T4].jpg"},
          {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
-        {"jpeg listed from its thumbnail", "JPG", {"a_[T1].jpg", "/a.jpg"},
+        {"jpeg listed from its thumbnail", "damaged.JPG", {"a_[T1].jpg", "/a.jpg"},
          {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
-        {"raw, large first", "CR2", {"big.jpg", "small.jpg"},
+        {"raw, large first", "camera.CR2", {"big.jpg", "small.jpg"},
          {"big.jpg|Extracted|640x480|4", "small.jpg|Thumbnail|160x120|4"}},
-        {"raw, small first: sizes swap", "Raf", {"small.jpg", "big.jpg"},
+        {"raw, small first: sizes swap", "camera.Raf", {"small.jpg", "big.jpg"},
          {"small.jpg|Extracted|640x480|4", "big.jpg|Thumbnail|160x120|4"}},
-        {"raw, three, first not widest", "NEF", {"mid.jpg", "small.jpg", "big.jpg"},
+        {"raw, three, first not widest", "camera.NEF", {"mid.jpg", "small.jpg", "big.jpg"},
          {"mid.jpg|Extracted|320x240|4", "small.jpg|Thumbnail|160x120|4", "big.jpg||640x480|0"}},
-        {"jpeg whose scan data is cut", "jpg", {"/cut.jpg"},
+        {"jpeg whose scan data is cut", "damaged.jpg", {"/cut.jpg"},
          {"cut.jpg|header repaired; picture data damaged|160x120|4"}},
-        {"heic", "heic", {"photo.heic"}, {"photo.heic|Repaired||4"}},
-        {"nothing", "JPG", {}, {}},
+        // The writer's output is the photo as it came: nothing was rebuilt.
+        {"cut jpeg with a sound header", folder + "cut.jpg", {"/cut.jpg"},
+         {"cut.jpg|Not repaired: picture data damaged|160x120|4"}},
+        {"sound jpeg", folder + "a.jpg", {"/a.jpg"}, {"a.jpg|No damage found|160x120|4"}},
+        {"heic", "photo.heic", {"photo.heic"}, {"photo.heic|Repaired||4"}},
+        {"nothing", "damaged.JPG", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool stopped = true;
-        EXPECT_EQ(Rows(MakeResultRows(c.suffix, c.outputs, folder, [] { return false; }, &stopped)), c.rows);
+        EXPECT_EQ(Rows(MakeResultRows(c.input, c.outputs, folder, [] { return false; }, &stopped)), c.rows);
         EXPECT_FALSE(stopped);
     }
 }
@@ -81,7 +85,7 @@ TEST(ResultRows, StopEndsTheRowsWhereItIsSeen)
     Picture(tree, "a.jpg", 16, 16);
     int polls = 0;
     bool stopped = false;
-    const auto rows = MakeResultRows("jpg", {"/a.jpg", "a_[T1].jpg"}, tree.Path() + '/',
+    const auto rows = MakeResultRows("damaged.jpg", {"/a.jpg", "a_[T1].jpg"}, tree.Path() + '/',
                                      [&] { return ++polls > 1; }, &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(rows.size(), 1);
