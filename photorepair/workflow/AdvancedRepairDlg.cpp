@@ -21,11 +21,18 @@ QString GeneralExplanation()
                "<p><span style=\" font-family:'Calibri Light,sans-serif';\">%3<br/></span></p>"
                "<p><span style=\" font-family:'Calibri Light,sans-serif'; font-size:12pt;\">%4</span></p>"
                "</body></html>")
-        .arg(AdvancedRepairDlg::tr("Advance Repair"), AdvancedRepairDlg::tr("Use this option to repair severely "
+        .arg(AdvancedRepairDlg::tr("Advanced Repair"), AdvancedRepairDlg::tr("Use this option to repair severely "
                                                                            "damaged JPEG. "),
              AdvancedRepairDlg::tr("Click &quot;Next&quot; to add a 'sample JPEG' of the same format, shot "
                                    "using the same device."),
              AdvancedRepairDlg::tr("The sample and the damaged JPEG remain unchanged during repair process."));
+}
+
+// The heading in bold over the explanation in the plain face; the label
+// wraps the text to its width.
+QString Explanation(const QString& heading, const QString& text)
+{
+    return QStringLiteral("<p><b>%1</b></p><p>%2</p>").arg(heading.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -90,7 +97,8 @@ AdvancedRepairDlg::AdvancedRepairDlg(ZuderazTalwickApp& app, ReferenceFileDlg* s
     label_3 = Make<QLabel>(frame, "label_3");
 
     label->setWordWrap(true);
-    label->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12, 75));
+    // Plain: only the heading of the explanation is bold.
+    label->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12));
     StyleCaption(label_2);
     label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12));
     label_2->setScaledContents(true);
@@ -128,15 +136,16 @@ void AdvancedRepairDlg::SetTexts()
     static const QStringList jpeg = {QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("jpg"),
                                      QStringLiteral("jpeg")};
     if (jpeg.contains(m_suffix)) {
-        label->setText(tr("Advance Repair\n\nUse this option to repair severely damaged JPEG. \nClick Next to   add a "
-                          "'sample JPEG' of the same \nformat, nshot using the same device.The sample and \nthe "
-                          "damaged JPEGs remain unchanged during \nrepair process."));
+        label->setText(Explanation(tr("Advanced Repair"),
+                                   tr("Use this option to repair severely damaged JPEG. Click Next to add a 'sample "
+                                      "JPEG' of the same format, shot using the same device. The sample and the "
+                                      "damaged JPEGs remain unchanged during repair process.")));
     } else if (m_suffix == QLatin1String("HEIC") || m_suffix == QLatin1String("heic")) {
-        label->setText(tr("Advance Repair\n\nUse this option to repair severely damaged HEIC. \nClick Next to add a "
-                          "' sample HEIC ") +
-                       QLatin1Char(' ') + m_layout + QStringLiteral(" '") +
-                       tr(" of the same format.The sample and the damaged HEIC remain unchanged during repair "
-                          "process."));
+        label->setText(Explanation(tr("Advanced Repair"),
+                                   tr("Use this option to repair severely damaged HEIC. Click Next to add a 'sample "
+                                      "HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged "
+                                      "during repair process.")
+                                       .arg(m_layout)));
     } else {
         label->setText(GeneralExplanation());
     }

@@ -300,9 +300,9 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
         }
         // While the run goes on the offer is grey; its end makes it blue.
         if (m_bRunActive)
-            SetButtonLook(button, Qt::gray, tr("Advance repair"), true);
+            SetButtonLook(button, Qt::gray, tr("Advanced repair"), true);
         else
-            SetButtonLook(button, Qt::blue, tr("Advance Repair"), true);
+            SetButtonLook(button, Qt::blue, tr("Advanced Repair"), true);
     } else if (status == RepairStatus::Stopped) {
         if (!button) {
             button = new QPushButton(m_treeRepairList);

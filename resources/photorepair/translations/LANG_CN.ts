@@ -220,11 +220,11 @@
         <translation>未修复</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>高级修复</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>高级修复</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>无法保存以下文件：</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>关于 Zuderaz 照片修复</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>文件头已修复，图像数据仍然损坏：%1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>未发现损坏</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>未发现损坏，未重建任何内容：%1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>未修复：%1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>未修复：图像数据已损坏</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>已修复：%2 张照片中的 %1 张。</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>修复前已停止：%1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>无法打开帮助页面：未找到可显示它的程序。</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>未安装帮助页面。</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>以及另外 %1 个</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>高级修复</translation>
     </message>
     <message>
@@ -319,33 +363,12 @@
         <translation>取消</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>高级修复
-
-使用此选项修复严重损坏的 JPEG。
-单击“下一步”添加一个用同一设备拍摄、
-格式相同的样本 JPEG。修复过程中样本和
-损坏的 JPEG 都保持不变。</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>使用此选项修复严重损坏的 JPEG。单击“下一步”添加一个用同一设备拍摄、格式相同的样本 JPEG。修复过程中样本和损坏的 JPEG 都保持不变。</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>高级修复
-
-使用此选项修复严重损坏的 HEIC。
-单击“下一步”添加样本 HEIC '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation>（格式相同）。修复过程中样本和损坏的 HEIC 都保持不变。</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>使用此选项修复严重损坏的 HEIC。单击“下一步”添加样本 HEIC '%1'（格式相同）。修复过程中样本和损坏的 HEIC 都保持不变。</translation>
     </message>
 </context>
 <context>

@@ -220,11 +220,11 @@
         <translation>Nicht repariert</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Erweiterte Reparatur</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>Erweiterte Reparatur</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>Diese Dateien konnten nicht gespeichert werden:</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>Über Zuderaz Reparatur für Fotos</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>Kopfdaten repariert, Bilddaten weiterhin beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>Keine Beschädigung gefunden</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>Keine Beschädigung gefunden, nichts neu aufgebaut: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>Nicht repariert: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>Nicht repariert: Bilddaten beschädigt</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>Repariert: %1 von %2 Fotos.</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>Vor der Reparatur angehalten: %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>Die Hilfeseite konnte nicht geöffnet werden: Es wurde kein Programm gefunden, das sie anzeigen kann.</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>Die Hilfeseiten sind nicht installiert.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Erweiterte Reparatur</translation>
     </message>
     <message>
@@ -319,34 +363,12 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>Erweiterte Reparatur
-
-Verwenden Sie diese Option, um stark beschädigte JPEG-Dateien
-zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-JPEG
-desselben Formats hinzuzufügen, aufgenommen mit demselben Gerät.
-Die Beispieldatei und die beschädigten JPEG-Dateien bleiben
-bei der Reparatur unverändert.</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>Verwenden Sie diese Option, um stark beschädigte JPEG-Dateien zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-JPEG desselben Formats hinzuzufügen, aufgenommen mit demselben Gerät. Die Beispieldatei und die beschädigten JPEG-Dateien bleiben bei der Reparatur unverändert.</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>Erweiterte Reparatur
-
-Verwenden Sie diese Option, um stark beschädigte HEIC-Dateien
-zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-HEIC '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> desselben Formats hinzuzufügen. Die Beispieldatei und die beschädigte HEIC-Datei bleiben bei der Reparatur unverändert.</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>Verwenden Sie diese Option, um stark beschädigte HEIC-Dateien zu reparieren. Klicken Sie auf Weiter, um eine Beispiel-HEIC '%1' desselben Formats hinzuzufügen. Die Beispieldatei und die beschädigte HEIC-Datei bleiben bei der Reparatur unverändert.</translation>
     </message>
 </context>
 <context>

@@ -220,12 +220,12 @@
         <translation>Not repaired</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
-        <translation>Advance Repair</translation>
+        <source>Advanced Repair</source>
+        <translation>Advanced Repair</translation>
     </message>
     <message>
-        <source>Advance repair</source>
-        <translation>Advance repair</translation>
+        <source>Advanced repair</source>
+        <translation>Advanced repair</translation>
     </message>
     <message>
         <source>Aborted</source>
@@ -287,12 +287,56 @@
         <source>These files could not be saved:</source>
         <translation>These files could not be saved:</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>About Zuderaz Repair for Photo</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>Header repaired, picture data still damaged: %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>No damage found</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>No damage found, nothing rebuilt: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>Not repaired: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>Not repaired: picture data damaged</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>Repaired: %1 of %2 photos.</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>Stopped before repair: %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>The help page could not be opened: no program to show it was found.</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>The help pages are not installed.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>and %1 more</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
-        <translation>Advance Repair</translation>
+        <source>Advanced Repair</source>
+        <translation>Advanced Repair</translation>
     </message>
     <message>
         <source>Use this option to repair severely damaged JPEG. </source>
@@ -319,34 +363,12 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</translation>
     </message>
 </context>
 <context>

@@ -220,11 +220,11 @@
         <translation>No reparado</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Reparación avanzada</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>Reparación avanzada</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>No se pudieron guardar estos archivos:</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>Acerca de Zuderaz Reparación de fotos</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>Encabezado reparado, datos de imagen aún dañados: %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>No se encontraron daños</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>No se encontraron daños, nada reconstruido: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>No reparado: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>No reparado: datos de imagen dañados</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>Reparadas: %1 de %2 fotos.</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>Detenidas antes de la reparación: %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>No se pudo abrir la página de ayuda: no se encontró ningún programa para mostrarla.</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>Las páginas de ayuda no están instaladas.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>y %1 más</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Reparación avanzada</translation>
     </message>
     <message>
@@ -319,34 +363,12 @@
         <translation>Cancelar</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>Reparación avanzada
-
-Use esta opción para reparar archivos JPEG muy dañados.
-Haga clic en Siguiente para añadir un JPEG de muestra del
-mismo formato, tomado con el mismo dispositivo. La muestra
-y los JPEG dañados no se modifican durante
-la reparación.</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>Use esta opción para reparar archivos JPEG muy dañados. Haga clic en Siguiente para añadir un JPEG de muestra del mismo formato, tomado con el mismo dispositivo. La muestra y los JPEG dañados no se modifican durante la reparación.</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>Reparación avanzada
-
-Use esta opción para reparar archivos HEIC muy dañados.
-Haga clic en Siguiente para añadir un HEIC de muestra '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> del mismo formato. La muestra y el HEIC dañado no se modifican durante la reparación.</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>Use esta opción para reparar archivos HEIC muy dañados. Haga clic en Siguiente para añadir un HEIC de muestra '%1' del mismo formato. La muestra y el HEIC dañado no se modifican durante la reparación.</translation>
     </message>
 </context>
 <context>

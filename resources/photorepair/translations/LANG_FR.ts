@@ -220,11 +220,11 @@
         <translation>Non réparé</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Réparation avancée</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>Réparation avancée</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>Ces fichiers n'ont pas pu être enregistrés :</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>À propos de Zuderaz Réparation de photos</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>En-tête réparé, données d'image encore endommagées : %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>Aucun dommage trouvé</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>Aucun dommage trouvé, rien n'a été reconstruit : %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>Non réparé : %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>Non réparé : données d'image endommagées</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>Réparées : %1 photos sur %2.</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>Arrêtées avant réparation : %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>La page d'aide n'a pas pu être ouverte : aucun programme pour l'afficher n'a été trouvé.</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>Les pages d'aide ne sont pas installées.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Réparation avancée</translation>
     </message>
     <message>
@@ -319,34 +363,12 @@
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>Réparation avancée
-
-Utilisez cette option pour réparer des JPEG gravement
-endommagés. Cliquez sur Suivant pour ajouter un JPEG exemple
-du même format, pris avec le même appareil. L'exemple et
-les JPEG endommagés restent inchangés pendant
-la réparation.</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>Utilisez cette option pour réparer des JPEG gravement endommagés. Cliquez sur Suivant pour ajouter un JPEG exemple du même format, pris avec le même appareil. L'exemple et les JPEG endommagés restent inchangés pendant la réparation.</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>Réparation avancée
-
-Utilisez cette option pour réparer des HEIC gravement
-endommagés. Cliquez sur Suivant pour ajouter un HEIC exemple '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> du même format. L'exemple et le HEIC endommagé restent inchangés pendant la réparation.</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>Utilisez cette option pour réparer des HEIC gravement endommagés. Cliquez sur Suivant pour ajouter un HEIC exemple '%1' du même format. L'exemple et le HEIC endommagé restent inchangés pendant la réparation.</translation>
     </message>
 </context>
 <context>

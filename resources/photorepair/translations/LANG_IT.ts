@@ -220,11 +220,11 @@
         <translation>Non riparato</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Riparazione avanzata</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>Riparazione avanzata</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>Non è stato possibile salvare questi file:</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>Informazioni su Zuderaz Riparazione foto</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>Intestazione riparata, dati dell'immagine ancora danneggiati: %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>Nessun danno trovato</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>Nessun danno trovato, nulla ricostruito: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>Non riparato: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>Non riparato: dati dell'immagine danneggiati</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>Riparate: %1 foto su %2.</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>Interrotte prima della riparazione: %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>Impossibile aprire la pagina della guida: non è stato trovato alcun programma per visualizzarla.</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>Le pagine della guida non sono installate.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>e altre %1</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>Riparazione avanzata</translation>
     </message>
     <message>
@@ -319,34 +363,12 @@
         <translation>Annulla</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>Riparazione avanzata
-
-Usate questa opzione per riparare JPEG gravemente
-danneggiati. Fate clic su Avanti per aggiungere un JPEG di
-esempio dello stesso formato, scattato con lo stesso dispositivo.
-L'esempio e i JPEG danneggiati restano invariati durante
-la riparazione.</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>Usate questa opzione per riparare JPEG gravemente danneggiati. Fate clic su Avanti per aggiungere un JPEG di esempio dello stesso formato, scattato con lo stesso dispositivo. L'esempio e i JPEG danneggiati restano invariati durante la riparazione.</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>Riparazione avanzata
-
-Usate questa opzione per riparare HEIC gravemente
-danneggiati. Fate clic su Avanti per aggiungere un HEIC di esempio '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> dello stesso formato. L'esempio e l'HEIC danneggiato restano invariati durante la riparazione.</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>Usate questa opzione per riparare HEIC gravemente danneggiati. Fate clic su Avanti per aggiungere un HEIC di esempio '%1' dello stesso formato. L'esempio e l'HEIC danneggiato restano invariati durante la riparazione.</translation>
     </message>
 </context>
 <context>

@@ -220,11 +220,11 @@
         <translation>修復できませんでした</translation>
     </message>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>高度な修復</translation>
     </message>
     <message>
-        <source>Advance repair</source>
+        <source>Advanced repair</source>
         <translation>高度な修復</translation>
     </message>
     <message>
@@ -287,11 +287,55 @@
         <source>These files could not be saved:</source>
         <translation>次のファイルを保存できませんでした:</translation>
     </message>
+    <message>
+        <source>About Zuderaz Repair for Photo</source>
+        <translation>Zuderaz 写真修復について</translation>
+    </message>
+    <message>
+        <source>Header repaired, picture data still damaged: %1</source>
+        <translation>ヘッダーは修復済み、画像データは破損したまま: %1</translation>
+    </message>
+    <message>
+        <source>No damage found</source>
+        <translation>破損は見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>No damage found, nothing rebuilt: %1</source>
+        <translation>破損なし、再構築なし: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: %1</source>
+        <translation>修復されていません: %1</translation>
+    </message>
+    <message>
+        <source>Not repaired: picture data damaged</source>
+        <translation>修復されていません: 画像データが破損しています</translation>
+    </message>
+    <message>
+        <source>Repaired: %1 of %2 photos.</source>
+        <translation>修復済み: %2 枚中 %1 枚の写真。</translation>
+    </message>
+    <message>
+        <source>Stopped before repair: %1</source>
+        <translation>修復前に停止: %1</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened: no program to show it was found.</source>
+        <translation>ヘルプページを開けませんでした: 表示できるプログラムが見つかりません。</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>ヘルプページはインストールされていません。</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>ほか %1 件</translation>
+    </message>
 </context>
 <context>
     <name>AdvancedRepairDlg</name>
     <message>
-        <source>Advance Repair</source>
+        <source>Advanced Repair</source>
         <translation>高度な修復</translation>
     </message>
     <message>
@@ -319,33 +363,12 @@
         <translation>キャンセル</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged JPEG. 
-Click Next to   add a 'sample JPEG' of the same 
-format, nshot using the same device.The sample and 
-the damaged JPEGs remain unchanged during 
-repair process.</source>
-        <translation>高度な修復
-
-ひどく破損したJPEGを修復するには、このオプションを使います。
-「次へ」をクリックして、同じ機器で撮影した同じ形式の
-サンプルJPEGを追加します。サンプルと破損したJPEGは
-修復中に変更されません。</translation>
+        <source>Use this option to repair severely damaged JPEG. Click Next to add a 'sample JPEG' of the same format, shot using the same device. The sample and the damaged JPEGs remain unchanged during repair process.</source>
+        <translation>ひどく破損したJPEGを修復するには、このオプションを使います。「次へ」をクリックして、同じ機器で撮影した同じ形式のサンプルJPEGを追加します。サンプルと破損したJPEGは修復中に変更されません。</translation>
     </message>
     <message>
-        <source>Advance Repair
-
-Use this option to repair severely damaged HEIC. 
-Click Next to add a ' sample HEIC </source>
-        <translation>高度な修復
-
-ひどく破損したHEICを修復するには、このオプションを使います。
-「次へ」をクリックして、サンプルHEIC '</translation>
-    </message>
-    <message>
-        <source> of the same format.The sample and the damaged HEIC remain unchanged during repair process.</source>
-        <translation> (同じ形式) を追加します。サンプルと破損したHEICは修復中に変更されません。</translation>
+        <source>Use this option to repair severely damaged HEIC. Click Next to add a 'sample HEIC %1' of the same format. The sample and the damaged HEIC remain unchanged during repair process.</source>
+        <translation>ひどく破損したHEICを修復するには、このオプションを使います。「次へ」をクリックして、サンプルHEIC '%1' (同じ形式) を追加します。サンプルと破損したHEICは修復中に変更されません。</translation>
     </message>
 </context>
 <context>

@@ -112,11 +112,15 @@ TEST(AdvancedRepairDlgTest, ExplanationFollowsTheSuffixAsWritten)
 {
     const QString jpeg = Explanation("jpg", "");
     EXPECT_EQ(Explanation("JPEG", ""), jpeg);
-    EXPECT_TRUE(jpeg.startsWith("Advance Repair\n\nUse this option to repair severely damaged JPEG. \n")) << jpeg.toStdString();
+    // Whole sentences with one blank between them, wrapped by the label, the
+    // heading alone bold.
+    EXPECT_EQ(jpeg, "<p><b>Advanced Repair</b></p><p>Use this option to repair severely damaged JPEG. Click Next to "
+                    "add a 'sample JPEG' of the same format, shot using the same device. The sample and the "
+                    "damaged JPEGs remain unchanged during repair process.</p>");
     EXPECT_EQ(Explanation("heic", "standard"),
-              "Advance Repair\n\nUse this option to repair severely damaged HEIC. \nClick Next to add a ' sample "
-              "HEIC  standard ' of the same format.The sample and the damaged HEIC remain unchanged during "
-              "repair process.");
+              "<p><b>Advanced Repair</b></p><p>Use this option to repair severely damaged HEIC. Click Next to add a "
+              "'sample HEIC standard' of the same format. The sample and the damaged HEIC remain unchanged "
+              "during repair process.</p>");
     // A mixed-case JPEG suffix and any other suffix keep the general text.
     const QString general = Explanation("Jpg", "");
     EXPECT_EQ(Explanation("png", ""), general);
@@ -156,7 +160,9 @@ TEST(AdvancedRepairDlgTest, GeometryFollowsTheLastLanguageSetAndLanguageChanges)
         EXPECT_EQ(dialog.size(), QSize(502, 275));
         EXPECT_EQ(sample.size(), QSize(514, 232));
         EXPECT_EQ(dialog.NextBtn->text(), "~Next");
-        EXPECT_TRUE(dialog.label->text().startsWith("~Advance Repair")) << dialog.label->text().toStdString();
+        EXPECT_TRUE(dialog.label->text().startsWith("<p><b>~Advanced Repair</b></p><p>~Use this option"))
+            << dialog.label->text().toStdString();
+        EXPECT_FALSE(dialog.label->font().bold());
         EXPECT_EQ(sample.RefBrowse_Btn->text(), "~Browse");
         QCoreApplication::removeTranslator(&marks);
         QCoreApplication::processEvents();
@@ -195,7 +201,7 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
     f.window->OnClickAddReference(rows[1]->text(5).toInt());
     ASSERT_TRUE(f.WaitForCompletion(2));
     EXPECT_EQ(offered, QStringList{damaged[1]});
-    EXPECT_EQ(f.window->m_pAdvancedRepairDlg->label->text().left(14), "Advance Repair");
+    EXPECT_TRUE(f.window->m_pAdvancedRepairDlg->label->text().startsWith("<p><b>Advanced Repair</b></p>"));
     EXPECT_FALSE(f.window->m_pReferenceFileDlg->isVisible());
     EXPECT_EQ(rows[0]->text(4), "2");
     EXPECT_EQ(rows[1]->text(4), "5");

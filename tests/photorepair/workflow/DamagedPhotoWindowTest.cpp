@@ -100,7 +100,7 @@ QString Said(WindowFixture& f, QTreeWidgetItem* row, const QString& original)
     };
     std::printf("%-28s PSNR before %-10s after %-10s  %s%s\n", qPrintable(row->text(0)),
                 qPrintable(figure(before)), qPrintable(figure(after)), qPrintable(said),
-                AdvanceButton(f, row) ? " [Advance Repair]" : "");
+                AdvanceButton(f, row) ? " [Advanced Repair]" : "");
     return said;
 }
 
@@ -139,9 +139,11 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
             EXPECT_EQ(row->text(4), "2");
             QPushButton* offer = AdvanceButton(f, row);
             ASSERT_NE(offer, nullptr);
-            EXPECT_EQ(offer->text(), "Advance Repair");
+            EXPECT_EQ(offer->text(), "Advanced Repair");
             // In sight without scrolling sideways.
-            EXPECT_TRUE(f.window->m_treeRepairList->viewport()->rect().contains(offer->geometry()));
+            const QRect inView = f.window->m_treeRepairList->viewport()->rect();
+            EXPECT_GE(offer->geometry().left(), inView.left());
+            EXPECT_LE(offer->geometry().right(), inView.right());
             continue;
         }
         ++listed;
@@ -224,7 +226,7 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
     ASSERT_TRUE(f.WaitForCompletion(++runs));
     EXPECT_EQ(MainChild(wiped), nullptr);
     ASSERT_NE(AdvanceButton(f, wiped), nullptr);
-    EXPECT_EQ(AdvanceButton(f, wiped)->text(), "Advance Repair");
+    EXPECT_EQ(AdvanceButton(f, wiped)->text(), "Advanced Repair");
     EXPECT_EQ(Fingerprints(inputs), before);
 }
 

@@ -478,11 +478,12 @@ TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
     ASSERT_TRUE(f.WaitForCompletion());
     auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1));
     ASSERT_NE(offer, nullptr);
-    EXPECT_EQ(offerDuringSummary, "Advance repair grey");
-    EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advance Repair blue");
+    EXPECT_EQ(offerDuringSummary, "Advanced repair grey");
+    EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advanced Repair blue");
     EXPECT_TRUE(offer->isEnabled());
     f.window->m_runModal = answer;
-    ASSERT_EQ(f.InputRows().value(0)->childCount(), 0);
+    ASSERT_EQ(f.InputRows().value(0)->childCount(), 1);
+    EXPECT_EQ(f.InputRows().value(0)->child(0)->text(0), "Not repaired");
     EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
     f.window->checkBox1_2->click();
     EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
