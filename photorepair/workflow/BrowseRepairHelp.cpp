@@ -69,10 +69,11 @@ void BrowseRepair::SetMenuItem()
 {
     m_MenuBar = std::make_unique<QMenuBar>(nullptr);
     m_MenuBar->setObjectName(QStringLiteral("MenuBar"));
-    // The menu that holds About is the program's own menu, named after it
-    // as the desktop names a program's menu; a bare internal name said
-    // nothing to the person.
-    m_ProductMenu = m_MenuBar->addMenu(tr("Zuderaz Repair for Photo"));
+    // The menu that holds About is the program's own menu, named as the
+    // desktop names a program's menu, by the program's bundle name; a bare
+    // internal name said nothing to the person. (The window's title beside
+    // it leaves no room for the longer display name.)
+    m_ProductMenu = m_MenuBar->addMenu(QStringLiteral("Rureduzid"));
     m_ProductMenu->addAction(m_AboutAction);
     m_HelpMenu = m_MenuBar->addMenu(tr("&Help"));
     m_HelpMenu->setTitle(tr("&Help"));

@@ -38,7 +38,7 @@ void BrowseRepair::RetranslateUi()
     if (label_3->text().isEmpty())
         label_3->setText(tr("Repairing Selected photos"));
 
-    m_ProductMenu->setTitle(tr("Zuderaz Repair for Photo"));
+    m_ProductMenu->setTitle(QStringLiteral("Rureduzid"));
     m_HelpMenu->setTitle(tr("&Help"));
     m_AboutAction->setText(tr("&About Zuderaz Repair for Photo"));
     m_UpdateWizardAction->setText(tr("&Update Wizard..."));

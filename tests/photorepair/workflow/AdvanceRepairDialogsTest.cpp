@@ -660,7 +660,7 @@ TEST(HelpMenu, MenusStandInTheTitleStripAndTheHelpButtonsOpenThePage)
         EXPECT_EQ(opened.value(0).toString(), "https://support.example/" + language);
         ChooseFromMenu(bar, "&Help", "Submit Enquiry");
         EXPECT_EQ(opened.value(1).toString(), "https://enquiry.example/" + language);
-        ChooseFromMenu(bar, "Zuderaz Repair for Photo", "&About Zuderaz Repair for Photo");
+        ChooseFromMenu(bar, "Rureduzid", "&About Zuderaz Repair for Photo");
         EXPECT_EQ(shown.value(0), "AboutDlg");
 
         // Ctrl+U on the active window, as a person presses it.
@@ -743,7 +743,7 @@ TEST(HelpMenu, HelpWithoutItsPagesSaysSo)
 
     f.window->m_AboutAction->trigger();
     EXPECT_EQ(f.titles.value("AboutDlg"), "About Zuderaz Repair for Photo");
-    EXPECT_EQ(f.window->m_ProductMenu->title(), "Zuderaz Repair for Photo");
+    EXPECT_EQ(f.window->m_ProductMenu->title(), "Rureduzid");
     for (const QString& name : f.titles.keys())
         EXPECT_NE(f.titles.value(name), "Exit") << name.toStdString();
 }
