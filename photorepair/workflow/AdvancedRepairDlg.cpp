@@ -32,7 +32,7 @@ QString GeneralExplanation()
 // wraps the text to its width.
 QString Explanation(const QString& heading, const QString& text)
 {
-    return QStringLiteral("<p><b>%1</b></p><p>%2</p>").arg(heading.toHtmlEscaped(), text.toHtmlEscaped());
+    return QStringLiteral("<b>%1</b><br/>%2").arg(heading.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -97,8 +97,10 @@ AdvancedRepairDlg::AdvancedRepairDlg(ZuderazTalwickApp& app, ReferenceFileDlg* s
     label_3 = Make<QLabel>(frame, "label_3");
 
     label->setWordWrap(true);
-    // Plain: only the heading of the explanation is bold.
+    // Plain: only the heading of the explanation is bold. Its lines run from
+    // the top of their room down, so a longer translation loses no heading.
     label->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StyleCaption(label_2);
     label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 12));
     label_2->setScaledContents(true);

@@ -114,13 +114,13 @@ TEST(AdvancedRepairDlgTest, ExplanationFollowsTheSuffixAsWritten)
     EXPECT_EQ(Explanation("JPEG", ""), jpeg);
     // Whole sentences with one blank between them, wrapped by the label, the
     // heading alone bold.
-    EXPECT_EQ(jpeg, "<p><b>Advanced Repair</b></p><p>Use this option to repair severely damaged JPEG. Click Next to "
+    EXPECT_EQ(jpeg, "<b>Advanced Repair</b><br/>Use this option to repair severely damaged JPEG. Click Next to "
                     "add a 'sample JPEG' of the same format, shot using the same device. The sample and the "
-                    "damaged JPEGs remain unchanged during repair process.</p>");
+                    "damaged JPEGs remain unchanged during repair process.");
     EXPECT_EQ(Explanation("heic", "standard"),
-              "<p><b>Advanced Repair</b></p><p>Use this option to repair severely damaged HEIC. Click Next to add a "
+              "<b>Advanced Repair</b><br/>Use this option to repair severely damaged HEIC. Click Next to add a "
               "'sample HEIC standard' of the same format. The sample and the damaged HEIC remain unchanged "
-              "during repair process.</p>");
+              "during repair process.");
     // A mixed-case JPEG suffix and any other suffix keep the general text.
     const QString general = Explanation("Jpg", "");
     EXPECT_EQ(Explanation("png", ""), general);
@@ -160,7 +160,7 @@ TEST(AdvancedRepairDlgTest, GeometryFollowsTheLastLanguageSetAndLanguageChanges)
         EXPECT_EQ(dialog.size(), QSize(502, 275));
         EXPECT_EQ(sample.size(), QSize(514, 232));
         EXPECT_EQ(dialog.NextBtn->text(), "~Next");
-        EXPECT_TRUE(dialog.label->text().startsWith("<p><b>~Advanced Repair</b></p><p>~Use this option"))
+        EXPECT_TRUE(dialog.label->text().startsWith("<b>~Advanced Repair</b><br/>~Use this option"))
             << dialog.label->text().toStdString();
         EXPECT_FALSE(dialog.label->font().bold());
         EXPECT_EQ(sample.RefBrowse_Btn->text(), "~Browse");
@@ -201,7 +201,7 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
     f.window->OnClickAddReference(rows[1]->text(5).toInt());
     ASSERT_TRUE(f.WaitForCompletion(2));
     EXPECT_EQ(offered, QStringList{damaged[1]});
-    EXPECT_TRUE(f.window->m_pAdvancedRepairDlg->label->text().startsWith("<p><b>Advanced Repair</b></p>"));
+    EXPECT_TRUE(f.window->m_pAdvancedRepairDlg->label->text().startsWith("<b>Advanced Repair</b><br/>"));
     EXPECT_FALSE(f.window->m_pReferenceFileDlg->isVisible());
     EXPECT_EQ(rows[0]->text(4), "2");
     EXPECT_EQ(rows[1]->text(4), "5");
