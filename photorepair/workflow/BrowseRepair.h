@@ -236,8 +236,9 @@ private:
     void SetRowState(QTreeWidgetItem* row, int status);
     // A line under a photo's row saying what became of it ("" removes it).
     void SetRowNote(QTreeWidgetItem* row, const QString& note);
-    // What the run just ended did to each of its photos, for the closing notice.
-    QString RunSummary() const;
+    // What the run just ended did to each of its photos, for the closing
+    // notice; *allRepaired tells whether every one of them was repaired.
+    QString RunSummary(bool* allRepaired) const;
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
     void SetLanguagePicture(const QString& stem);

@@ -303,6 +303,8 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
             SetButtonLook(button, Qt::gray, tr("Advanced repair"), true);
         else
             SetButtonLook(button, Qt::blue, tr("Advanced Repair"), true);
+        // The offer is read whole: its column grows to it where the face is wider.
+        FitColumnToTexts(m_treeRepairList, kButtonColumn, {button->text()}, button->font());
     } else if (status == RepairStatus::Stopped) {
         if (!button) {
             button = new QPushButton(m_treeRepairList);
@@ -338,7 +340,9 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
 
     label_3->setText(tr("Repair process completed."));
     FitCaptions();
-    CompletionMsgObj->SetSummary(RunSummary());
+    bool allRepaired = false;
+    const QString summary = RunSummary(&allRepaired);
+    CompletionMsgObj->SetSummary(summary, allRepaired);
     // Until a row is chosen the preview area shows the language's picture.
     SetLanguagePicture(QStringLiteral("preview1"));
     label_5->setText(tr("Click on the 'Save Repaired Files' to save all your repaired photos. Click the file to "

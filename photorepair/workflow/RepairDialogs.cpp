@@ -44,9 +44,11 @@ void CompletionMsg::SetTexts()
     OkBtn_2->setText(tr("OK"));
 }
 
-void CompletionMsg::SetSummary(const QString& summary)
+void CompletionMsg::SetSummary(const QString& summary, bool allRepaired)
 {
     m_summary = summary;
+    label_5->setStyleSheet(allRepaired ? QStringLiteral("border-image:url(:/res/Mark.png);")
+                                       : QStringLiteral("border-image:url(:/res/info.png);"));
     SetTexts();
     SetFixedSizeWidget();
 }
@@ -61,10 +63,15 @@ void CompletionMsg::SetFixedSizeWidget()
         message = QRect(120, 30, 341, 107);
     if (flags.bJapanese)
         message = QRect(120, 35, 341, 107);
-    const int needed =
-        label_2->fontMetrics().boundingRect(QRect(0, 0, message.width(), 4096), Qt::TextWordWrap, label_2->text()).height();
-    const int grow = std::max(0, needed - message.height());
-    message.setHeight(message.height() + grow);
+    // A longer message starts below the caption strip and grows downwards,
+    // the OK button and the dialog with it.
+    const int bottom = message.bottom();
+    const int needed = label_2->heightForWidth(message.width());
+    if (needed > message.height()) {
+        message.moveTop(38);
+        message.setHeight(needed);
+    }
+    const int grow = std::max(0, message.bottom() - bottom);
     setFixedSize(498, 176 + grow);
     label_3->setGeometry(0, 0, 500, 31);
     label_5->setGeometry(20, 40, 66, 66);

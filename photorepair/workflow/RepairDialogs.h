@@ -13,8 +13,9 @@ public:
     CompletionMsg(QWidget* parent, ZuderazTalwickApp& app);
 
     // What the run did, photo by photo, shown under the first line of the
-    // message; the dialog grows to hold it.
-    void SetSummary(const QString& summary);
+    // message; the dialog grows to hold it. The success mark only when
+    // every photo was repaired, else the information sign.
+    void SetSummary(const QString& summary, bool allRepaired);
 
     QLabel* label_3;
     QLabel* label_5;

@@ -39,7 +39,7 @@ Fate FateOf(const QTreeWidgetItem* row)
 
 } // namespace
 
-QString BrowseRepair::RunSummary() const
+QString BrowseRepair::RunSummary(bool* allRepaired) const
 {
     QHash<int, QStringList> named;
     int repaired = 0;
@@ -63,6 +63,7 @@ QString BrowseRepair::RunSummary() const
             text += ' ' + tr("and %1 more").arg(list.size() - kNamed);
         return text;
     };
+    *allRepaired = total > 0 && repaired == total;
     QStringList lines;
     lines << tr("Repaired: %1 of %2 photos.").arg(repaired).arg(total);
     const std::pair<Fate, QString> kinds[] = {

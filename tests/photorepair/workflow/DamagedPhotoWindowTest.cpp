@@ -300,7 +300,9 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         matching += said == QLatin1String(c.said) ? 1 : 0;
     }
     std::printf("rows whose text matches what was done: %d of %d photos\n", matching, int(std::size(cases)));
-    EXPECT_NE(AdvanceButton(f, f.InputRow("q75-headers-zeroed.jpg")), nullptr);
+    QPushButton* offer = AdvanceButton(f, f.InputRow("q75-headers-zeroed.jpg"));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_LE(offer->fontMetrics().horizontalAdvance(offer->text()), offer->width()) << "the offer is cut";
     const QString notice = NoticeText(f);
     EXPECT_TRUE(notice.startsWith("Repair process completed.\nRepaired: 1 of 5 photos.\n")) << notice.toStdString();
     EXPECT_TRUE(notice.contains("Not repaired: q75-cut-70.jpg, q75-headers-zeroed.jpg")) << notice.toStdString();
@@ -308,10 +310,10 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
     EXPECT_FALSE(notice.contains("picture data still damaged")) << notice.toStdString();
     // The whole message is in sight above the OK button.
     CompletionMsg* dialog = f.window->CompletionMsgObj;
-    EXPECT_LE(dialog->label_2->fontMetrics()
-                  .boundingRect(QRect(0, 0, dialog->label_2->width(), 4096), Qt::TextWordWrap, notice)
-                  .height(),
-              dialog->label_2->height());
+    EXPECT_LE(dialog->label_2->heightForWidth(dialog->label_2->width()), dialog->label_2->height());
+    EXPECT_GT(dialog->label_2->geometry().top(), dialog->label_3->geometry().bottom());
+    // Not every photo was repaired: no success mark.
+    EXPECT_FALSE(dialog->label_5->styleSheet().contains("Mark.png"));
     EXPECT_LE(dialog->label_2->geometry().bottom(), dialog->OkBtn_2->geometry().top());
 
     // Saved: a sound header's copy keeps every byte of picture data, the
