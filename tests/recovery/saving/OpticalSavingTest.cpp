@@ -5,6 +5,7 @@
 #include "SavingHarness.h"
 
 #include "platform/OpticalDevice.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -147,6 +148,57 @@ TEST_F(OpticalSaving, EachIsoViewSavesWhatIsoinfoExtracts)
         EXPECT_EQ(saved.value(c.view == 1 ? QStringLiteral("BIG.BIN") : QStringLiteral("big.bin")).size(), 300000);
         EXPECT_EQ(FileHash(image), imageHash) << "the disc image was written";
     }
+}
+
+// A bad sector's question closed without a button (Escape, the window
+// system's close) does not replay the answer given to an earlier one: after
+// an Ignore for the first file, the others keep every byte that was read.
+TEST_F(OpticalSaving, ReadErrorQuestionClosedWithoutAButtonKeepsWhatWasRead)
+{
+    const QString image = OpticalImage(QStringLiteral("jr.iso"));
+    const QList<OpticalItem> items = Scan(image);
+    QStringList roots;
+    for (const OpticalItem& item : items)
+        if (item.record->qwEntryId >= 201 && item.record->qwEntryId < 500)
+            roots << item.path;
+    ASSERT_FALSE(roots.isEmpty());
+    MarkView(items, roots[0], 1);
+    // Every sector past the directories reads with an error. The disc is
+    // read as the image file it is, through the read layer that can fail.
+    harness.reader->SetParameters(1);
+    QVector<long long> bad;
+    for (long long sector = 40 * 4; sector < QFileInfo(image).size() / 512; ++sector)
+        bad << sector;
+    const _CD_DRIVE_RECORD* drive = harness.info->m_pSelectedDrive;
+    ASSERT_NE(drive, nullptr);
+    SetUnreadableSectors(QString::fromUtf8(drive->szDevicePath), bad, UnreadableRead::FailsWhole);
+    SavingRun run;
+    QStringList asked;
+    QObject::connect(&run.thread, &QSavingFilesThread::ErrorInfoMsg, &run.thread,
+                     [&asked](int* answer, int*, QString text) {
+                         // The first is answered Ignore; the later ones are closed unanswered.
+                         if (asked.isEmpty())
+                             *answer = 20;
+                         asked << text;
+                     },
+                     Qt::DirectConnection);
+    QTemporaryDir into;
+    run.Run(into.path(), false);
+    SetUnreadableSectors(QString(), {});
+    ASSERT_GE(asked.size(), 2);
+
+    const QString root = into.path() + QStringLiteral("/#Root/") + roots[0];
+    const QMap<QString, QByteArray> saved = SavedFiles(root);
+    int whole = 0;
+    int cut = 0;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        const QByteArray extracted = Output(QStringLiteral("isoinfo"), {QStringLiteral("-i"), image, QStringLiteral("-x"),
+                                                                         QLatin1Char('/') + it.key() + QStringLiteral(";1")});
+        (it.value().size() == extracted.size() ? whole : cut) += 1;
+    }
+    // Only the ignored file may be short.
+    EXPECT_LE(cut, 1);
+    EXPECT_GE(whole, 2);
 }
 
 // The HFS+ view of xorriso's hybrid disc saves what icat reads.
