@@ -162,7 +162,12 @@ long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffe
 {
     if (fd == -1)
         return FallbackApplies(fd) ? FallbackRead(pApp.m_strSourcePath, offset, buffer, size) : -1;
-    return DirectRead(fd, offset, buffer, size);
+    // A descriptor is one of the current source's: the faults set for it
+    // hold here as for its path.
+    const long long readable = ReadableBytes(pApp.m_strSourcePath, offset, size);
+    if (readable < static_cast<long long>(size))
+        ++t_shortReads;
+    return readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
 }
 
 unsigned long long ByteOffset(unsigned int multiplier, long long sector)

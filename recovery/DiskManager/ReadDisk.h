@@ -61,8 +61,8 @@ constexpr int kMaxFallbackRead = 62914560;
 // gives nothing.
 enum class UnreadableRead { StopsShort, FailsWhole };
 
-// Reads of `path` by the path members and by ReadFromFile (when `path` is the
-// current source) that touch one of the listed 512-byte sectors behave as on
+// Reads of `path` by the path members, and by ReadFromFile and the descriptor
+// members when `path` is the current source, that touch one of the listed 512-byte sectors behave as on
 // a damaged medium, as `how` says. Lets callers' bad-sector handling be
 // exercised without a failing device; an empty list clears it.
 void SetUnreadableSectors(const QString& path, const QVector<long long>& sectors,

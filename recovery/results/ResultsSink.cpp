@@ -4,6 +4,7 @@
 #include "recovery/core/BackgroundFree.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filetypes/ExtensionCatalogue.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/filetypes/tagAppendHdrFile.h"
@@ -1062,6 +1063,7 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_nEntriesFound = 0;
     pApp.m_nBytesFound = 0;
     pApp.m_unreadableFolders.clear();
+    ScanUnreadableSectors().clear();
     pApp.m_nProgressCount = 0;
     pApp.m_nFilesAdded = 0;
     pApp.m_nRawFilesAdded = 0;

@@ -4,6 +4,7 @@
 
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
 
@@ -24,6 +25,29 @@ int CountItems(QTreeWidget* tree)
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         ++count;
     return count;
+}
+
+// A heading and the first of `parts` below it, one a line; empty without parts.
+QString UnreadablePartsNotice(const QString& heading, const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return QString();
+    constexpr int kNamed = 10;
+    QString notice = QStringLiteral("\n\n") + heading;
+    for (int i = 0; i < parts.size() && i < kNamed; ++i)
+        notice += QLatin1Char('\n') + parts.at(i);
+    if (parts.size() > kNamed)
+        notice += QLatin1Char('\n') + ScanResults::tr("and %n more", nullptr, parts.size() - kNamed);
+    return notice;
+}
+
+// Sectors of the volume the scan could not read: the entries and data they
+// held may be missing.
+QString UnreadableSectorsNotice()
+{
+    return UnreadablePartsNotice(
+        ScanResults::tr("These sectors of the volume could not be read; files they held may be missing:"),
+        ScanUnreadableSectors());
 }
 
 bool PhotoWholeDisk(const tagDriveInfo* drive)
@@ -133,7 +157,12 @@ void ScanResults::OnCompleteProcess()
 {
     if (m_treeLeft->topLevelItemCount() == 0) {
         if (!pApp.m_bScanFailed) {
-            pApp.ShowMessage(2, tr("No Data Found !"), 1);
+            // What could not be read may be why nothing was found.
+            const QString unreadable = (UnreadableFoldersNotice() + UnreadableSectorsNotice()).trimmed();
+            if (unreadable.isEmpty())
+                pApp.ShowMessage(2, tr("No Data Found !"), 1);
+            else
+                pApp.ShowMessage(2, tr("No Data Found !"), unreadable);
             pApp.m_bScanSessionOpen = 0;
         }
         return;
@@ -159,7 +188,8 @@ void ScanResults::OnCompleteProcess()
     dialog->DataFoundLabel->setText(QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
                                     + QLatin1Char(' ') + QString::number(folders) + QLatin1Char(' ') + tr("folders")
                                     + QStringLiteral(". ") + GetSizeOfItem(static_cast<long long>(pApp.m_nBytesFound))
-                                    + QLatin1Char(' ') + tr("of Data Recoverable.") + UnreadableFoldersNotice());
+                                    + QLatin1Char(' ') + tr("of Data Recoverable.") + UnreadableFoldersNotice()
+                                    + UnreadableSectorsNotice());
     // The end-of-scan handler counted the marked records after the job had
     // ended; since then only the user can have changed marks, and the live
     // counts follow every change.
@@ -172,16 +202,9 @@ void ScanResults::OnCompleteProcess()
 // missing from the results, and the person is told which they are.
 QString ScanResults::UnreadableFoldersNotice() const
 {
-    const QStringList& folders = pApp.m_unreadableFolders;
-    if (folders.isEmpty())
-        return QString();
-    constexpr int kNamed = 10;
-    QString notice = QStringLiteral("\n\n") + tr("Some sectors of these folders could not be read; files in them may be missing:");
-    for (int i = 0; i < folders.size() && i < kNamed; ++i)
-        notice += QLatin1Char('\n') + folders.at(i);
-    if (folders.size() > kNamed)
-        notice += QLatin1Char('\n') + tr("and %n more", nullptr, folders.size() - kNamed);
-    return notice;
+    return UnreadablePartsNotice(
+        tr("Some sectors of these folders could not be read; files in them may be missing:"),
+        pApp.m_unreadableFolders);
 }
 
 void ScanResults::OnAbortProcess()

@@ -6,6 +6,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/apfs/ApfsSweepAhead.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -34,9 +35,19 @@ bool QAPFS::RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t area
     pApp.m_mapNXSBCopies.clear();
     const uint64_t blocks = std::min<uint64_t>(areaBlocks & 0x7FFFFFFFu, kMaxAreaBlocks);
     std::vector<unsigned char> block(blockSize, 0);
+    const uint64_t sectorsPerBlock = blockSize / (m_nSectorMultiplier * 512ull);
     bool found = false;
     for (uint64_t i = 0; i < blocks && !pApp.m_bStopProcess; ++i) {
-        if (ReadBlock(static_cast<uint64_t>(areaBase) + i, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
+        const uint64_t at = static_cast<uint64_t>(areaBase) + i;
+        const int got = ReadBlock(at, block.data(), static_cast<unsigned int>(blockSize));
+        // A block of the area that cannot be read costs its copy only: the
+        // others still serve, and the scan's end names its sectors.
+        if (got < 0 && sectorsPerBlock > 0) {
+            const QString run = QStringLiteral("%1-%2").arg(at * sectorsPerBlock).arg((at + 1) * sectorsPerBlock - 1);
+            if (!ScanUnreadableSectors().contains(run))
+                ScanUnreadableSectors() << run;
+        }
+        if (got <= 0)
             continue;
         if (memcmp(block.data() + 32, "NXSB", 4) != 0)
             continue;

@@ -393,6 +393,20 @@ void FoundFolderTree::Clear()
     m_hashMarkedParents.clear();
     m_hashPlaced.clear();
     m_unreadableFolders.clear();
+    m_unreadableSectors.clear();
+}
+
+QStringList FoundFolderTree::UnreadableSectorRuns() const
+{
+    QStringList runs;
+    for (auto it = m_unreadableSectors.cbegin(); it != m_unreadableSectors.cend();) {
+        const long long first = *it;
+        long long last = first;
+        while (++it != m_unreadableSectors.cend() && *it == last + 1)
+            last = *it;
+        runs << (last == first ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
+    }
+    return runs;
 }
 
 QStringList FoundFolderTree::UnreadableFolderPaths() const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <set>
 
 class QTreeWidgetItem;
 class ResultsSink;
@@ -91,6 +92,10 @@ public:
     // from the root for the scan's end notice.
     QSet<unsigned long> m_unreadableFolders;
     QStringList UnreadableFolderPaths() const;
+    // Sectors of the volume a scan could not read, counted from the volume's
+    // start; as runs ("40", "96-103") for the scan's end notice.
+    std::set<long long> m_unreadableSectors;
+    QStringList UnreadableSectorRuns() const;
 
 private:
     tagNTDIR FolderEntry(const MyNTDirList& folder) const;

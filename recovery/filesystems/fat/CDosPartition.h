@@ -267,4 +267,7 @@ private:
     // is not named). False when no sector could be read.
     bool ReadDirectorySectors(long long sector, unsigned long count, unsigned char* buffer,
                               std::vector<bool>& unreadable, unsigned long folderId);
+    // The sectors from the volume's `first` on that `unreadable` marks, named
+    // at the scan's end.
+    void NoteUnreadableSectors(long long first, const std::vector<bool>& unreadable);
 };

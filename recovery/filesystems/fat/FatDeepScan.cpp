@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <algorithm>
@@ -116,17 +117,19 @@ bool CDosPartition::SearchDisk()
         emit ProcessInfo(tr("Reading sector ") + QString::number(chunk) + tr(" of ") + QString::number(end));
         emit SetProgressValue(static_cast<unsigned long>((chunk - m_nStartSector) * 100 / m_nTotalSectors));
         const unsigned int count = static_cast<unsigned int>(qMin<long long>(chunkSectors, end - chunk));
-        const size_t wanted = static_cast<size_t>(count) * SectorBytes();
-        const long long got = m_bFromImage ? ReadFromFile(m, chunk, buffer, count)
-                                           : _ReadDisk(m, fd, chunk, buffer, static_cast<unsigned int>(wanted));
-        const bool read = got > 0;
-        if (read) {
-            // The rest of a short read holds nothing of an earlier chunk.
-            if (static_cast<unsigned long long>(got) < wanted)
-                std::memset(buffer + got, 0, wanted - static_cast<size_t>(got));
+        // One unreadable sector costs the search that sector, not its chunk:
+        // a chunk that fails is read again around it, and what stays
+        // unreadable is zeros.
+        const auto readSectors = [this, fd](long long at, unsigned long sectors, unsigned char* into) {
+            return ReadSectors(at, sectors, into, fd);
+        };
+        std::vector<bool> unreadable;
+        if (ReadSectorsAround(readSectors, chunk - m_nStartSector, count, kReadAroundPieceSectors, SectorBytes(), buffer,
+                              unreadable)) {
+            NoteUnreadableSectors(chunk - m_nStartSector, unreadable);
             for (unsigned int s = 0; s < count && !stop; ++s) {
                 const unsigned char* sector = buffer + static_cast<size_t>(s) * SectorBytes();
-                if (!DirectoryStart(sector))
+                if (unreadable[s] || !DirectoryStart(sector))
                     continue;
                 DotEntryHit hit{};
                 hit.dwSector = static_cast<uint32_t>(chunk - m_nStartSector + s);

@@ -14,3 +14,10 @@ bool CDosPartition::ReadDirectorySectors(long long sector, unsigned long count, 
         m_tree.m_unreadableFolders.insert(folderId);
     return any;
 }
+
+void CDosPartition::NoteUnreadableSectors(long long first, const std::vector<bool>& unreadable)
+{
+    for (size_t s = 0; s < unreadable.size(); ++s)
+        if (unreadable[s])
+            m_tree.m_unreadableSectors.insert(first + static_cast<long long>(s));
+}

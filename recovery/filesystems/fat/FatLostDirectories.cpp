@@ -1,8 +1,10 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -87,14 +89,16 @@ void CDosPartition::_Load32BitRoot()
 
 bool CDosPartition::ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count)
 {
-    const long long absolute = m_nStartSector + sector;
-    std::memset(buffer, 0, static_cast<size_t>(count) * SectorBytes());
-    if (m_bFromImage)
-        return ReadFromFile(m_nSectorMultiplier, absolute, buffer, count) > 0;
-    const bool read = _ReadDisk(m_nSectorMultiplier, fd, absolute, buffer, count * SectorBytes()) > 0;
-    if (!read)
-        ++pApp.m_nBadSectorCount;
-    return read;
+    // One unreadable sector costs the search that sector, not the chunk: a
+    // chunk that fails is read again around it.
+    const auto read = [this, fd](long long at, unsigned long sectors, unsigned char* into) {
+        return ReadSectors(at, sectors, into, fd);
+    };
+    std::vector<bool> unreadable;
+    const bool any = ReadSectorsAround(read, sector, count, kReadAroundPieceSectors, SectorBytes(), buffer, unreadable);
+    NoteUnreadableSectors(sector, unreadable);
+    pApp.m_nBadSectorCount += static_cast<unsigned long long>(std::count(unreadable.begin(), unreadable.end(), true));
+    return any;
 }
 
 // A cluster that looks like a lost directory becomes a made-up folder

@@ -1,4 +1,5 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/ScanResults.h"
 
@@ -14,6 +15,7 @@ void CDosPartition::CreateTreeFromFoundData(bool)
         _AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
+    ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     m_tree.BuildTree(
         pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
         [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });

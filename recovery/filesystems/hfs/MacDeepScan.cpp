@@ -150,7 +150,9 @@ void MacFileSys::_SearchForCatalogFragments()
         const uint64_t base = at >= keep ? at - keep : 0;   // volume-relative sector of buffer[0]
         const uint64_t held = at - base + count;
         std::fill(buffer.begin(), buffer.end(), 0);
-        if (!ReadSectors(static_cast<long long>(m_nStartSector + base), static_cast<unsigned long>(held), buffer.data()))
+        // One unreadable sector costs the sweep that sector, not the chunk.
+        if (!ReadSectorsAroundUnreadable(static_cast<long long>(m_nStartSector + base), static_cast<unsigned long>(held),
+                                         buffer.data()))
             continue;
         for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
             unsigned char* data = buffer.data() + (s - base) * bytes;

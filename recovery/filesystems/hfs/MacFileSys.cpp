@@ -3,10 +3,13 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 #include "recovery/results/ScanResults.h"
 
 #include <QFile>
+
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,22 @@ bool MacFileSys::ReadSectors(long long sector, unsigned long count, void* buffer
     if (sector < 0 || count == 0)
         return false;
     return ReadSourceSectors(m_nSectorMultiplier, false, sector, count, static_cast<unsigned char*>(buffer), 0);
+}
+
+bool MacFileSys::ReadSectorsAroundUnreadable(long long sector, unsigned long count, void* buffer)
+{
+    if (sector < 0 || count == 0)
+        return false;
+    const auto read = [this](long long at, unsigned long sectors, unsigned char* into) {
+        return ReadSectors(at, sectors, into);
+    };
+    std::vector<bool> unreadable;
+    const bool any = ReadSectorsAround(read, sector, count, kReadAroundPieceSectors, SectorBytes(),
+                                       static_cast<unsigned char*>(buffer), unreadable);
+    for (size_t s = 0; s < unreadable.size(); ++s)
+        if (unreadable[s])
+            m_tree.m_unreadableSectors.insert(sector + static_cast<long long>(s) - static_cast<long long>(m_nStartSector));
+    return any;
 }
 
 void MacFileSys::StandardScan()

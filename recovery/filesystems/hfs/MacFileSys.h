@@ -168,6 +168,10 @@ public:
 
     // Reads `count` sectors at an absolute sector of the source.
     bool ReadSectors(long long sector, unsigned long count, void* buffer);
+    // The same, but a read that fails is read again around the sectors that
+    // fail, which are zeros and named at the scan's end. False when no
+    // sector could be read.
+    bool ReadSectorsAroundUnreadable(long long sector, unsigned long count, void* buffer);
     unsigned int SectorBytes() const { return m_nSectorMultiplier * 512; }
 
     // Geometry (public for the savers, the tests and the engines that hand

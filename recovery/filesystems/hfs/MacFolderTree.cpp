@@ -1,6 +1,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/ResultsSink.h"
 #include "recovery/results/ScanResults.h"
@@ -22,6 +23,7 @@ void MacFileSys::GetRootDirHandle()
     pApp.m_nPhaseCode = 2;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
+    ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     emit OnResetProgress();
     m_tree.BuildTree(
         pApp.m_pScanResults, true, [this](const QString& text) { emit ProcessInfo(text); },

@@ -115,7 +115,7 @@ void MacFileSys::ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uin
     tree.firstSector = static_cast<uint64_t>(SectorOfBlock(file.head->qwStart));
     std::vector<unsigned char> sector(SectorBytes());
     BTreeHeaderRecord h;
-    if (!ReadSectors(static_cast<long long>(tree.firstSector), 1, sector.data())
+    if (!ReadSectorsAroundUnreadable(static_cast<long long>(tree.firstSector), 1, sector.data())
         || !ReadBTreeHeaderRecord(sector.data(), sector.size(), h))
         return;
     tree.backwardLink = h.backwardLink;

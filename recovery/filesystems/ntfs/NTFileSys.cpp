@@ -5,6 +5,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/common/ScanFilePath.h"
 
 #include <algorithm>
@@ -231,11 +232,23 @@ unsigned int NTFileSys::UnitSectors() const
 
 bool NTFileSys::ReadVolume(long long sector, unsigned long count, unsigned char* buffer)
 {
-    if (ReadSectors(sector, count, buffer, m_hDevice))
-        return true;
-    ++pApp.m_nBadSectorCount;
-    std::memset(buffer, 0, static_cast<size_t>(count) * SectorBytes());
-    return false;
+    // One unreadable sector costs only itself: a run that fails is read
+    // again around it, so that a caller taking what could be read (a chunk
+    // of MFT records) loses no more than the records that sector holds.
+    const auto read = [this](long long at, unsigned long sectors, unsigned char* into) {
+        return ReadSectors(at, sectors, into, m_hDevice);
+    };
+    std::vector<bool> unreadable;
+    ReadSectorsAround(read, sector, count, kReadAroundPieceSectors, SectorBytes(), buffer, unreadable);
+    bool whole = true;
+    for (size_t s = 0; s < unreadable.size(); ++s) {
+        if (!unreadable[s])
+            continue;
+        whole = false;
+        ++pApp.m_nBadSectorCount;
+        m_tree.m_unreadableSectors.insert(sector + static_cast<long long>(s));
+    }
+    return whole;
 }
 
 void NTFileSys::SetPhase(const QString& text, unsigned int code)

@@ -308,8 +308,9 @@ public:
     // A base record's names and parent, from itself or from the extension
     // record that holds them; the text is empty for none or ".".
     bool RecordNameAndParent(unsigned char* record, QString* name, unsigned long* parent);
-    // Reads sectors from the device or the image; a failed read counts as a
-    // bad read and leaves zeros.
+    // Reads sectors from the device or the image. Sectors that cannot be
+    // read are zeros, counted as bad and named at the scan's end; the rest
+    // is read around them. True when every sector was read.
     bool ReadVolume(long long sector, unsigned long count, unsigned char* buffer);
     // Reads a window of the MFT: when it cannot be read whole, sector by
     // sector, and the records that touch a sector that still fails are noted

@@ -1,5 +1,6 @@
 #include "recovery/carving/RawDataListAdder.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/ScanResults.h"
@@ -247,6 +248,7 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
         AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
+    ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     m_bLostFoldersAdded = 0;
     m_tree.BuildTree(
         pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },

@@ -60,3 +60,20 @@ TEST(FoundFolderTree, ParentLinksThatLoopArePlacedOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Sectors a scan could not read are named as runs of neighbours.
+TEST(FoundFolderTree, UnreadableSectorsAreNamedAsRuns)
+{
+    FoundFolderTree tree(GroupedFolderTreeRules(2, 5));
+    EXPECT_TRUE(tree.UnreadableSectorRuns().isEmpty());
+    tree.m_unreadableSectors = {21, 3, 4, 5, 9, 20, 100000000000LL};
+    EXPECT_EQ(tree.UnreadableSectorRuns(),
+              QStringList({QStringLiteral("3-5"), QStringLiteral("9"), QStringLiteral("20-21"),
+                           QStringLiteral("100000000000")}));
+    tree.Clear();
+    EXPECT_TRUE(tree.UnreadableSectorRuns().isEmpty());
+}
+
+}  // namespace

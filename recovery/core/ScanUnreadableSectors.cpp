@@ -1,0 +1,7 @@
+#include "recovery/core/ScanUnreadableSectors.h"
+
+QStringList& ScanUnreadableSectors()
+{
+    static QStringList runs;
+    return runs;
+}
