@@ -56,6 +56,21 @@ void SetOrder(HeicState& state, HeicBoxOrder::Order order)
         state.scanHeader_Android = 1;
 }
 
+// The header ends with the head of the "mdat" box the tiles were appended
+// to: its 64-bit size is the last eight bytes before the tiles, written here
+// from what the copy wrote.
+bool SetMdatSize(FILE* out, uint64_t boxSize)
+{
+    const off_t end = ::ftello(out);
+    const off_t copied = off_t(boxSize - HeicHeader::MdatHeadSize);
+    if (end < off_t(boxSize) || ::fseeko(out, end - copied - 8, SEEK_SET) != 0)
+        return false;
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(boxSize >> (56 - 8 * i));
+    return std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes && ::fseeko(out, end, SEEK_SET) == 0;
+}
+
 } // namespace
 
 bool jpg_repair::Heic(QString path)
@@ -159,8 +174,9 @@ bool jpg_repair::WriteFileData(QString name)
     bool wrote = false;
     if (m_Heic.m_HeicInFile && m_Heic.m_HeicOutFile) {
         RawSource source(m_Heic.m_HeicInFile);
-        wrote = HeicTileCopy::Append(source, m_Heic, m_Heic.m_HeicOutFile, m_app.bStopFlag) > 0;
-        wrote = wrote && std::fflush(m_Heic.m_HeicOutFile) == 0 && !std::ferror(m_Heic.m_HeicOutFile);
+        const uint64_t copied = HeicTileCopy::Append(source, m_Heic, m_Heic.m_HeicOutFile, m_app.bStopFlag);
+        wrote = copied > 0 && SetMdatSize(m_Heic.m_HeicOutFile, HeicHeader::MdatHeadSize + copied)
+                && std::fflush(m_Heic.m_HeicOutFile) == 0 && !std::ferror(m_Heic.m_HeicOutFile);
     }
     m_Heic.tileCount = 0;
     m_Heic.scanHeader_Iphone = m_Heic.scanHeader_Android = 0;
