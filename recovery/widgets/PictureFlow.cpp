@@ -181,6 +181,7 @@ void PictureFlow::setCenterIndex(int index)
 
 void PictureFlow::clear()
 {
+    d->renderer->forgetSurfaces();
     d->state->pictures.clear();
     d->state->pictureLoaded.clear();
     d->state->sids.clear();

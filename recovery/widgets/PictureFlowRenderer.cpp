@@ -106,8 +106,7 @@ void PictureFlowSoftwareRenderer::init()
 {
     if (!widget)
         return;
-    surfaceCache.clear();
-    surfaceSource.clear();
+    forgetSurfaces();
     delete blankSurface;
     blankSurface = nullptr;
 
@@ -134,13 +133,11 @@ void PictureFlowSoftwareRenderer::paint()
         init();
     if (state->backgroundColor != cachedBackground) {
         cachedBackground = state->backgroundColor;
-        surfaceCache.clear();
-        surfaceSource.clear();
+        forgetSurfaces();
     }
     if (state->reflectionEffect != cachedEffect) {
         cachedEffect = state->reflectionEffect;
-        surfaceCache.clear();
-        surfaceSource.clear();
+        forgetSurfaces();
     }
     if (dirty) {
         frameBuffer.fill(state->backgroundColor);
@@ -149,6 +146,12 @@ void PictureFlowSoftwareRenderer::paint()
     }
     QPainter painter(widget);
     painter.drawImage(QPoint(0, 0), frameBuffer);
+}
+
+void PictureFlowSoftwareRenderer::forgetSurfaces()
+{
+    surfaceCache.clear();
+    surfaceSource.clear();
 }
 
 QImage* PictureFlowSoftwareRenderer::surface(int slide)
@@ -177,14 +180,15 @@ QImage* PictureFlowSoftwareRenderer::surface(int slide)
         return blankSurface;
     }
 
-    if (surfaceSource.value(slide) == picture) {
+    const auto source = surfaceSource.constFind(slide);
+    if (source != surfaceSource.constEnd() && *source == picture->cacheKey()) {
         if (QImage* cached = surfaceCache.object(slide))
             return cached;
     }
     QImage* prepared =
         prepareSurface(*picture, state->slideWidth, state->slideHeight, cachedBackground, state->reflectionEffect);
     surfaceCache.insert(slide, prepared, 1);
-    surfaceSource.insert(slide, picture);
+    surfaceSource.insert(slide, picture->cacheKey());
     return prepared;
 }
 

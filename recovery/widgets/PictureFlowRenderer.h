@@ -37,6 +37,10 @@ public:
     void init() override;
     void paint() override;
 
+    // Drops every prepared surface; the pictures they were made from are
+    // gone or about to be.
+    void forgetSurfaces();
+
     QImage* surface(int slide);
     QRect renderSlide(const SlideInfo& place, int col1 = -1, int col2 = -1);
     void renderSlides();
@@ -56,5 +60,8 @@ private:
     QVector<PFreal> columnRays;
     QImage* blankSurface = nullptr;
     QCache<int, QImage> surfaceCache;
-    QHash<int, const QImage*> surfaceSource;
+    // The cache key of the picture each surface was made from. Not its
+    // address: a picture freed with its folder leaves its address to the
+    // next folder's pictures, whose slides would then show the old surface.
+    QHash<int, qint64> surfaceSource;
 };

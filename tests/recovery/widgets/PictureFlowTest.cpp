@@ -312,6 +312,61 @@ TEST(PictureFlowRenderer, OffscreenRenderDrawsCentreAndFadesTheRowEnds)
     EXPECT_NE(frame.pixel(650, 200), qRgb(10, 20, 30));
 }
 
+QImage Filled(QColor colour)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A slide whose picture object now holds another picture, as when a new
+// folder's picture is allocated where the previous folder's one was freed,
+// is drawn from the new picture, not from the surface made for the old one.
+TEST(PictureFlowRenderer, SurfaceFollowsThePictureNotItsAddress)
+{
+    QWidget widget;
+    widget.resize(300, 200);
+    PictureFlowState state;
+    state.reposition();
+    state.reset();
+    state.pictures.emplace_back(new QImage(Filled(QColor(200, 0, 0))));
+    PictureFlowSoftwareRenderer renderer;
+    renderer.state = &state;
+    renderer.widget = &widget;
+    renderer.init();
+    // The picture lies on its side from a third of the slide height in.
+    const QPoint inside(state.slideHeight / 3 + 5, state.slideWidth / 2);
+    ASSERT_NE(renderer.surface(0), nullptr);
+    EXPECT_EQ(renderer.surface(0)->pixel(inside), qRgb(200, 0, 0));
+    QImage* const place = state.pictures[0].get();
+    *place = Filled(QColor(0, 0, 200));
+    ASSERT_EQ(state.pictures[0].get(), place);
+    EXPECT_EQ(renderer.surface(0)->pixel(inside), qRgb(0, 0, 200));
+}
+
+// A folder's slides after another folder's: what is drawn comes from the new
+// folder's pictures, for every slide, also when the flow is cleared and
+// filled again several times.
+TEST(PictureFlow, NextFolderShowsItsOwnPictures)
+{
+    QColor folderColour(200, 0, 0);
+    PictureFlow flow;
+    flow.setImageLoader([&](unsigned long, unsigned int) { return Filled(folderColour); });
+    flow.resize(800, 400);
+    flow.setBackgroundColor(Qt::black);
+    flow.show();
+    for (const QColor& colour : {QColor(200, 0, 0), QColor(0, 0, 200), QColor(0, 200, 0), QColor(200, 0, 0)}) {
+        folderColour = colour;
+        flow.clear();
+        for (int i = 0; i < 5; ++i)
+            flow.addSlide(QImage(), static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+        flow.setCenterIndex(0);
+        QCoreApplication::processEvents();
+        flow.repaint();
+        EXPECT_EQ(flow.renderedFrame().pixel(400, 150), colour.rgb()) << colour.name().toStdString();
+    }
+}
+
 TEST(PictureFlowRenderer, EmptyRowShowsOnlyTheBackground)
 {
     PictureFlow flow;
