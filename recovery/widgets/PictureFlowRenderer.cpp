@@ -107,8 +107,6 @@ void PictureFlowSoftwareRenderer::init()
     if (!widget)
         return;
     forgetSurfaces();
-    delete blankSurface;
-    blankSurface = nullptr;
 
     size = widget->size();
     frameBuffer = QImage(size, QImage::Format_RGB32);
@@ -131,12 +129,12 @@ void PictureFlowSoftwareRenderer::paint()
         return;
     if (widget->size() != size)
         init();
-    if (state->backgroundColor != cachedBackground) {
+    const QSize slideSize(state->slideWidth, state->slideHeight);
+    if (state->backgroundColor != cachedBackground || state->reflectionEffect != cachedEffect
+        || slideSize != cachedSlideSize) {
         cachedBackground = state->backgroundColor;
-        forgetSurfaces();
-    }
-    if (state->reflectionEffect != cachedEffect) {
         cachedEffect = state->reflectionEffect;
+        cachedSlideSize = slideSize;
         forgetSurfaces();
     }
     if (dirty) {
@@ -152,6 +150,8 @@ void PictureFlowSoftwareRenderer::forgetSurfaces()
 {
     surfaceCache.clear();
     surfaceSource.clear();
+    delete blankSurface;
+    blankSurface = nullptr;
 }
 
 QImage* PictureFlowSoftwareRenderer::surface(int slide)

@@ -37,8 +37,9 @@ public:
     void init() override;
     void paint() override;
 
-    // Drops every prepared surface; the pictures they were made from are
-    // gone or about to be.
+    // Drops every prepared surface, the blank one too: the pictures they
+    // were made from are gone, or the slide size, background or reflection
+    // they were made for has changed.
     void forgetSurfaces();
 
     QImage* surface(int slide);
@@ -56,6 +57,7 @@ private:
     QSize size;
     QRgb cachedBackground = 0;
     int cachedEffect = -1;
+    QSize cachedSlideSize;
     QImage frameBuffer;
     QVector<PFreal> columnRays;
     QImage* blankSurface = nullptr;

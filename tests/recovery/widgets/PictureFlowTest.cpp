@@ -367,6 +367,49 @@ TEST(PictureFlow, NextFolderShowsItsOwnPictures)
     }
 }
 
+// Surfaces are made for a background and a slide size: slides drawn after
+// either changed are made anew, blank slides as well as pictures.
+TEST(PictureFlowRenderer, SurfacesFollowBackgroundAndSlideSize)
+{
+    struct Case
+    {
+        const char* what;
+        bool pictures;
+        QColor secondBackground;
+        QSize secondSlide;
+        QPoint probe;     // in the frame
+        QRgb expected;    // there, after the change
+    };
+    const Case cases[] = {
+        // Above a slide at rest lies its surface's background.
+        {"blank slides, new background", false, QColor(10, 20, 30), QSize(150, 200), QPoint(400, 30),
+         qRgb(10, 20, 30)},
+        {"pictures, new background", true, QColor(10, 20, 30), QSize(150, 200), QPoint(400, 30), qRgb(10, 20, 30)},
+        // A taller picture reaches higher up.
+        {"pictures, taller slides", true, QColor(Qt::black), QSize(150, 300), QPoint(400, 40), qRgb(200, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFlow flow;
+        flow.setImageLoader([&](unsigned long, unsigned int) {
+            return c.pictures ? Filled(QColor(200, 0, 0)) : QImage();
+        });
+        flow.resize(800, 400);
+        flow.setBackgroundColor(Qt::black);
+        for (int i = 0; i < 3; ++i)
+            flow.addSlide(QImage(), static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+        flow.show();
+        QCoreApplication::processEvents();
+        flow.repaint();
+        ASSERT_EQ(flow.renderedFrame().size(), QSize(800, 400));
+        flow.setBackgroundColor(c.secondBackground);
+        flow.setSlideSize(c.secondSlide);
+        QCoreApplication::processEvents();
+        flow.repaint();
+        EXPECT_EQ(flow.renderedFrame().pixel(c.probe), c.expected);
+    }
+}
+
 TEST(PictureFlowRenderer, EmptyRowShowsOnlyTheBackground)
 {
     PictureFlow flow;
