@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
@@ -321,6 +322,32 @@ TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
                   0);
     }
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// Until a slide's own picture is loaded, a photo shows the file picture
+// and any other file nothing.
+TEST_F(PreviewFindWindow, CoverFlowSlidesStartWithThePlaceholderOfTheirKind)
+{
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    const QImage filePicture(QStringLiteral(":/images/Resources/img_File.png"));
+    ASSERT_FALSE(filePicture.isNull());
+    const QStringList photoSuffixes{"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"};
+    QStringList photos, others;
+    for (int i = 0; i < w->m_coverFlow->slideCount(); ++i) {
+        if (w->m_coverFlow->isSlideLoaded(i))
+            continue;
+        const QString name = w->m_coverFlow->GetFileName(i);
+        if (photoSuffixes.contains(QFileInfo(name).suffix().toLower())) {
+            photos << name;
+            EXPECT_EQ(w->m_coverFlow->slide(i), filePicture) << name.toStdString();
+        } else {
+            others << name;
+            EXPECT_TRUE(w->m_coverFlow->slide(i).isNull()) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE(photos.isEmpty());
+    EXPECT_FALSE(others.isEmpty());
 }
 
 // A running preview asked for by the engine shows the found photo in the

@@ -149,6 +149,13 @@ TEST(PictureFlowAnimator, TargetBehindReversesWithoutStopping)
     EXPECT_EQ(row.state.centerIndex, 5);
 }
 
+QImage Filled(QColor colour)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 // A cover flow whose image loader records what it is asked for.
 struct RecordingFlow
 {
@@ -215,6 +222,31 @@ TEST(PictureFlow, PicturesAreFetchedAsTheRowComesNear)
         thirty.flow.updateAnimation();
         EXPECT_EQ(thirty.takeFetched(), std::set<int>{});
     }
+}
+
+// A slide shows the picture it was added with until its own is fetched;
+// a slide whose own picture cannot be produced keeps it.
+TEST(PictureFlow, FirstPictureStandsUntilTheSlidesOwn)
+{
+    const QImage placeholder = Filled(QColor(90, 90, 90));
+    PictureFlow flow;
+    // Slides 3 and 9 have no picture of their own.
+    flow.setImageLoader([](unsigned long id, unsigned int) {
+        return id == 3 || id == 9 ? QImage() : Filled(QColor(200, 40 + int(id), 40));
+    });
+    for (int i = 0; i < 12; ++i)
+        flow.addSlide(i % 2 ? QImage() : placeholder, static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+    EXPECT_EQ(flow.slide(0), Filled(QColor(200, 40, 40)));   // fetched at once
+    EXPECT_TRUE(flow.slide(3).isNull());                     // none given, none produced
+    EXPECT_EQ(flow.slide(8), placeholder);                   // not fetched yet
+    EXPECT_TRUE(flow.slide(7).isNull());
+    flow.showSlide(6);
+    EXPECT_EQ(flow.slide(8), Filled(QColor(200, 48, 40)));
+    EXPECT_TRUE(flow.slide(9).isNull());
+    flow.addSlide(placeholder, 20, QStringLiteral("IMG_20.JPG"), 1);
+    flow.setImageLoader([](unsigned long, unsigned int) { return QImage(); });
+    flow.showSlide(12);
+    EXPECT_EQ(flow.slide(12), placeholder);
 }
 
 TEST(PictureFlow, CentreIsClampedAndClearEmptiesTheRow)
@@ -310,13 +342,6 @@ TEST(PictureFlowRenderer, OffscreenRenderDrawsCentreAndFadesTheRowEnds)
     // Side slides are drawn on both sides of the centre.
     EXPECT_NE(frame.pixel(150, 200), qRgb(10, 20, 30));
     EXPECT_NE(frame.pixel(650, 200), qRgb(10, 20, 30));
-}
-
-QImage Filled(QColor colour)
-{
-    QImage image(40, 60, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 // A slide whose picture object now holds another picture, as when a new
