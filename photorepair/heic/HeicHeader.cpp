@@ -186,7 +186,7 @@ QByteArray LocatedEntriesOnly(const QByteArray& iinf, uint32_t tileItems, uint16
 } // namespace
 
 QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
-                 const std::atomic<unsigned char>& stop)
+                 const std::atomic<unsigned char>& stop, uint32_t& items, uint32_t& itemCount)
 {
     const uint64_t size = boxes.Size();
     if (order == Order::None || size == 0 || stop || !HasRowFor(tiles, order))
@@ -261,7 +261,8 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
     Put16(out, row.tileItems + 1);
 
     // Tile offsets are first written from the start of the tile data and
-    // moved by the header's length once it is complete.
+    // moved by the header's length once it is complete; the tile copy sets
+    // them again from the tiles it appends.
     const int firstItem = out.size();
     uint32_t offset = 0;
     for (uint32_t k = 1; k <= row.tileItems; ++k) {
@@ -300,6 +301,8 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
         const int field = firstItem + int(16 * k) + 8;
         Set32(out, field, tileData + Get32(out, field));
     }
+    items = uint32_t(firstItem);
+    itemCount = row.tileItems;
     return out;
 }
 

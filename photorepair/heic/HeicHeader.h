@@ -26,7 +26,10 @@ constexpr uint32_t MdatHeadSize = 16;
 // category in this order, no "iinf", an N the row does not take) or when a
 // stop request came. Boxes are searched from the start of `boxes` in the
 // iPhone order and from its "meta" box in the Android order.
+// `items` and `itemCount` tell where the tile items of "iloc" stand in the
+// header and how many there are; their extents are those the census
+// foresaw, until the tile copy sets them from the tiles it wrote.
 QByteArray Build(RawSource& boxes, const HeicState& tiles, HeicBoxOrder::Order order,
-                 const std::atomic<unsigned char>& stop);
+                 const std::atomic<unsigned char>& stop, uint32_t& items, uint32_t& itemCount);
 
 } // namespace HeicHeader

@@ -113,11 +113,28 @@ QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::La
     QByteArray out = U32(24) + "ftyp" + "heic" + U32(0) + "mif1" + "heic";
     out += U32(metaSize) + "meta" + U32(0) + items;
     out += U32(ilocSize) + "iloc" + U32(0x01000000) + char(0x44) + char(0) + U16(row.tileItems + 1);
+    // Items point at the tiles as they were appended (here every unit of an
+    // iPhone-order photo is a tile); items past them keep what the census
+    // foresaw, counted on from the header.
+    QList<quint32> appended;
+    if (iphone) {
+        appended = tiles.tileSizes;
+    } else {
+        for (const QByteArray& unit : tilesCopied)
+            appended.append(quint32(unit.size() + 4));
+    }
     quint32 offset = headerSize;
+    quint32 foreseen = headerSize;
     for (unsigned k = 1; k <= row.tileItems; ++k) {
-        const quint32 length = int(k) <= tiles.tileSizes.size() ? tiles.tileSizes[int(k) - 1] : 0;
-        out += U16(k) + U16(0) + U16(0) + U16(1) + U32(offset) + U32(length);
-        offset += length;
+        const quint32 census = int(k) <= tiles.tileSizes.size() ? tiles.tileSizes[int(k) - 1] : 0;
+        out += U16(k) + U16(0) + U16(0) + U16(1);
+        if (int(k) <= appended.size()) {
+            out += U32(offset) + U32(appended[int(k) - 1]);
+            offset += appended[int(k) - 1];
+        } else {
+            out += U32(foreseen) + U32(census);
+        }
+        foreseen += census;
     }
     out += U16(row.gridItem) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8);
     out += U32(1) + "mdat" + U32(0) + U32(quint32(16 + data.size()));

@@ -29,10 +29,10 @@ struct StoredRow
 
 // The file a rebuild writes for boxes laid out as `layout` (or those of a
 // sample): "ftyp", a "meta" of the stored row holding the copied boxes (of
-// "iinf" the entries of the items located alone) and an
-// "iloc" of the row's items, every size measured, and an "mdat" holding the
-// tiles: in the iPhone order every byte from the first tile on, in the
-// Android order `tilesCopied` units.
+// "iinf" the entries of the items located alone) and an "iloc" of the row's
+// items pointing at the tiles appended, every size measured, and an "mdat"
+// holding the tiles: in the iPhone order every byte from the first tile on,
+// in the Android order `tilesCopied` units.
 QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::Layout& tiles,
                            const QByteArray& damaged, HeicWriter::Order order, const StoredRow& row,
                            const QList<QByteArray>& tilesCopied = {});

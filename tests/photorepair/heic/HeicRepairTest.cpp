@@ -391,11 +391,13 @@ struct ReadableCase
     unsigned gridTiles; // 0: all
     int columns, rows;
     StoredRow row;
+    bool unitBetweenTiles = false; // a unit that is no tile after the third tile
 };
 
 // Photos of real tiles in both orders whose item locations and "meta" size
 // were wiped: every rebuild, from the stored rows and from a sample of the
-// same layout, is listed by heif-info and decodes to the tiles drawn.
+// same layout, is listed by heif-info and decodes to the tiles drawn, also
+// where a unit that is no tile lies among the tiles.
 TEST_F(HeicRepair, RebuiltPhotosAreReadAndDecodedByLibheif)
 {
     const ReadableCase cases[] = {
@@ -404,10 +406,13 @@ TEST_F(HeicRepair, RebuiltPhotosAreReadAndDecodedByLibheif)
         {"iPhone square, 36 tiles, N = 39", Order::Iphone, 36, 0, 6, 6, {39, 37, 36}},
         {"Android, 21 tiles and a thumbnail", Order::Android, 22, 21, 7, 3, {24, 22, 21}},
         {"Android 3:4, 48 tiles and a thumbnail", Order::Android, 49, 48, 8, 6, {51, 49, 48}},
+        {"iPhone selfie, a unit that is no tile among the tiles", Order::Iphone, 6, 0, 3, 2, {9, 7, 6}, true},
     };
     for (const ReadableCase& c : cases) {
         SCOPED_TRACE(c.what);
         HeicWriter::Photo photo = MakePhoto(c.order, RealTiles(c.tiles), c.row.entryCount, c.row.gridItem);
+        if (c.unitBetweenTiles)
+            photo.units.insert(3, QByteArray::fromHex("4e0105ff0a0b0c0d80"));
         photo.gridTiles = c.gridTiles;
         photo.columns = unsigned(c.columns);
         photo.rows = unsigned(c.rows);
