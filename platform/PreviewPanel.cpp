@@ -1,30 +1,33 @@
 #include "platform/PreviewPanel.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QVBoxLayout>
 
-namespace {
-constexpr qint64 kTextPreviewBytes = 64 * 1024;
-}
-
 PreviewPanel::PreviewPanel(QWidget* parent)
-    : QDialog(parent), m_picture(new QLabel(this)), m_text(new QPlainTextEdit(this))
+    : QDialog(parent), m_picture(new QLabel(this)), m_facts(new QLabel(this))
 {
+    setObjectName(QStringLiteral("PreviewPanel"));
     auto* layout = new QVBoxLayout(this);
+    m_picture->setObjectName(QStringLiteral("PreviewPicture"));
     m_picture->setAlignment(Qt::AlignCenter);
-    m_text->setReadOnly(true);
+    m_facts->setObjectName(QStringLiteral("PreviewFacts"));
+    m_facts->setAlignment(Qt::AlignCenter);
+    m_facts->setTextFormat(Qt::PlainText);
+    m_facts->setWordWrap(true);
     layout->addWidget(m_picture);
-    layout->addWidget(m_text);
+    layout->addWidget(m_facts);
     resize(640, 480);
 }
 
-void PreviewPanel::ShowFile(const QString& path, const QString& title)
+void PreviewPanel::ShowFile(const QString& path, const QString& title, const PreviewFacts& facts)
 {
-    setWindowTitle(title.isEmpty() ? QFileInfo(path).fileName() : title);
+    const QFileInfo info(path);
+    const QString name = title.isEmpty() ? info.fileName() : title;
+    setWindowTitle(name);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
@@ -34,14 +37,20 @@ void PreviewPanel::ShowFile(const QString& path, const QString& title)
             image = image.scaled(QSize(kMaxPictureWidth, kMaxPictureHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_picture->setPixmap(QPixmap::fromImage(image));
         m_picture->show();
-        m_text->hide();
+        m_facts->hide();
         return;
     }
-    QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(kTextPreviewBytes);
-    m_text->setPlainText(QString::fromUtf8(head));
-    m_text->show();
+    // No picture: what the file is, not its bytes, which as text are noise
+    // for a video, a document or a sound. The kind is read from the file's
+    // name and contents; the size and dates are those the lists show.
+    QStringList lines{name, tr("Kind: %1").arg(QMimeDatabase().mimeTypeForFile(info).comment())};
+    lines << tr("Size: %1").arg(facts.size.isEmpty() ? QLocale().formattedDataSize(info.size()) : facts.size);
+    if (!facts.created.isEmpty())
+        lines << tr("Created: %1").arg(facts.created);
+    if (!facts.modified.isEmpty())
+        lines << tr("Modified: %1").arg(facts.modified);
+    m_facts->setText(lines.join(QLatin1Char('\n')));
+    m_picture->clear();
     m_picture->hide();
+    m_facts->show();
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,49 @@ void SetOrder(HeicState& state, HeicBoxOrder::Order order)
         state.scanHeader_Iphone = 1;
     else if (order == HeicBoxOrder::Android)
         state.scanHeader_Android = 1;
+}
+
+void PutBig32(unsigned char* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+// The extents of the tile items, from the tiles the copy appended at
+// `tileData`: the census counts tiles the copy passes over (in the Android
+// order those opening with 28 01 AF 84) and knows nothing of other units
+// between tiles, so its sizes would point the items at the wrong bytes.
+// Items past the tiles appended keep what the header gave them.
+bool SetTileExtents(FILE* out, uint32_t itemsAt, uint64_t tileData, const std::vector<HeicTileCopy::Extent>& tiles)
+{
+    const off_t end = ::ftello(out);
+    for (size_t k = 0; k < tiles.size(); ++k) {
+        const uint64_t offset = tileData + tiles[k].offset;
+        if (offset > UINT32_MAX)
+            break; // beyond what a 4-byte extent offset can say
+        unsigned char extent[8];
+        PutBig32(extent, uint32_t(offset));
+        PutBig32(extent + 4, tiles[k].length);
+        if (::fseeko(out, off_t(itemsAt + 16 * k + 8), SEEK_SET) != 0
+            || std::fwrite(extent, 1, sizeof extent, out) != sizeof extent)
+            return false;
+    }
+    return ::fseeko(out, end, SEEK_SET) == 0;
+}
+
+// The header ends with the head of the "mdat" box the tiles were appended
+// to: its 64-bit size is the last eight bytes before the tiles, written here
+// from what the copy wrote.
+bool SetMdatSize(FILE* out, uint64_t boxSize)
+{
+    const off_t end = ::ftello(out);
+    const off_t copied = off_t(boxSize - HeicHeader::MdatHeadSize);
+    if (end < off_t(boxSize) || ::fseeko(out, end - copied - 8, SEEK_SET) != 0)
+        return false;
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(boxSize >> (56 - 8 * i));
+    return std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes && ::fseeko(out, end, SEEK_SET) == 0;
 }
 
 } // namespace
@@ -102,7 +146,8 @@ QString jpg_repair::writeFileWithoutRef(QString path)
     if (!m_Heic.m_HeicInFile)
         return {};
     RawSource source(m_Heic.m_HeicInFile);
-    const QByteArray header = HeicHeader::Build(source, m_Heic, OrderOf(m_Heic), m_app.bStopFlag);
+    const QByteArray header = HeicHeader::Build(source, m_Heic, OrderOf(m_Heic), m_app.bStopFlag,
+                                                m_Heic.m_nTileItemsAt, m_Heic.m_nTileItems);
     if (header.isEmpty())
         return {};
     return CreateHeicOutput(QFileInfo(path).completeBaseName() + ".heic", header);
@@ -148,7 +193,8 @@ QString jpg_repair::writeFileWithRef(QString damaged, QString sample)
         return {};
     HeicTiles::Classify(m_Heic);
     RawSource boxes(sampleFile.get());
-    const QByteArray header = HeicHeader::Build(boxes, m_Heic, OrderOf(m_Heic), m_app.bStopFlag);
+    const QByteArray header = HeicHeader::Build(boxes, m_Heic, OrderOf(m_Heic), m_app.bStopFlag,
+                                                m_Heic.m_nTileItemsAt, m_Heic.m_nTileItems);
     if (header.isEmpty())
         return {};
     return CreateHeicOutput(QFileInfo(damaged).fileName(), header);
@@ -159,8 +205,12 @@ bool jpg_repair::WriteFileData(QString name)
     bool wrote = false;
     if (m_Heic.m_HeicInFile && m_Heic.m_HeicOutFile) {
         RawSource source(m_Heic.m_HeicInFile);
-        wrote = HeicTileCopy::Append(source, m_Heic, m_Heic.m_HeicOutFile, m_app.bStopFlag) > 0;
-        wrote = wrote && std::fflush(m_Heic.m_HeicOutFile) == 0 && !std::ferror(m_Heic.m_HeicOutFile);
+        FILE* out = m_Heic.m_HeicOutFile;
+        const off_t tileData = ::ftello(out);
+        std::vector<HeicTileCopy::Extent> tiles;
+        const uint64_t copied = HeicTileCopy::Append(source, m_Heic, out, m_app.bStopFlag, tiles, m_Heic.m_nTileItems);
+        wrote = copied > 0 && tileData > 0 && SetTileExtents(out, m_Heic.m_nTileItemsAt, uint64_t(tileData), tiles)
+                && SetMdatSize(out, HeicHeader::MdatHeadSize + copied) && std::fflush(out) == 0 && !std::ferror(out);
     }
     m_Heic.tileCount = 0;
     m_Heic.scanHeader_Iphone = m_Heic.scanHeader_Android = 0;

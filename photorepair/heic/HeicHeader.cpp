@@ -3,6 +3,7 @@
 #include "photorepair/raw/RawSource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace HeicHeader {
@@ -64,6 +65,7 @@ const unsigned char Dinf[36] = {0, 0, 0, 0x24, 'd', 'i', 'n', 'f', 0, 0, 0, 0x1C
 // "pitm" up to its item ID, which names the grid: a primary item must be one
 // that "iloc" locates, or readers refuse the photo.
 const unsigned char PitmHead[12] = {0, 0, 0, 0x0E, 'p', 'i', 't', 'm', 0, 0, 0, 0};
+// The size field of the "mdat" head: a 64-bit size follows the type.
 const unsigned char EndMark[4] = {0, 0, 0, 1};
 
 void Put16(QByteArray& out, unsigned value)
@@ -75,6 +77,20 @@ void Put32(QByteArray& out, uint32_t value)
 {
     Put16(out, value >> 16);
     Put16(out, value & 0xFFFF);
+}
+
+void Set32(QByteArray& out, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = char(value >> (24 - 8 * i));
+}
+
+uint32_t Get32(const QByteArray& bytes, int at)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | uint8_t(bytes[at + i]);
+    return value;
 }
 
 void PutBytes(QByteArray& out, const unsigned char* bytes, int count)
@@ -126,17 +142,57 @@ bool HasRowFor(const HeicState& tiles, Order order)
     return false;
 }
 
+// The "iinf" box with the entries of the items that the new "iloc" locates
+// (the tile items 1 to `tileItems` and the grid) and no others: an item
+// without data, such as the thumbnail or the Exif block, makes readers
+// refuse the whole photo. The entry count and the box size are those of the
+// entries kept. A box whose entries cannot be walked is kept as it is.
+QByteArray LocatedEntriesOnly(const QByteArray& iinf, uint32_t tileItems, uint16_t grid)
+{
+    if (iinf.size() < 14)
+        return iinf;
+    const int countBytes = iinf[8] == 0 ? 2 : 4;
+    int at = 12 + countBytes;
+    if (at > iinf.size())
+        return iinf;
+    QByteArray kept;
+    uint32_t count = 0;
+    while (at < iinf.size()) {
+        if (at + 8 > iinf.size())
+            return iinf;
+        const uint32_t size = Get32(iinf, at);
+        if (size < 8 || size > uint32_t(iinf.size() - at))
+            return iinf;
+        if (iinf.mid(at + 4, 4) != "infe" || size < 14)
+            return iinf;
+        const uint32_t id = iinf[at + 8] >= 3 ? (size >= 16 ? Get32(iinf, at + 12) : 0)
+                                              : (Get32(iinf, at + 10) & 0xFFFF);
+        if ((id >= 1 && id <= tileItems) || id == grid) {
+            kept.append(iinf.mid(at, int(size)));
+            ++count;
+        }
+        at += int(size);
+    }
+    QByteArray out = iinf.left(12);
+    if (countBytes == 2)
+        Put16(out, count);
+    else
+        Put32(out, count);
+    out.append(kept);
+    Set32(out, 0, uint32_t(out.size()));
+    return out;
+}
+
 } // namespace
 
 QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
-                 const std::atomic<unsigned char>& stop)
+                 const std::atomic<unsigned char>& stop, uint32_t& items, uint32_t& itemCount)
 {
     const uint64_t size = boxes.Size();
     if (order == Order::None || size == 0 || stop || !HasRowFor(tiles, order))
         return {};
 
-    // The "meta" size field (the last "meta" before "iinf") and N.
-    uint32_t metaSize = 0;
+    // Where "meta" stands (the last one before "iinf") and N.
     uint64_t meta = 0;
     bool haveN = false;
     unsigned n = 0;
@@ -144,7 +200,6 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
         if (stop)
             return {};
         if (p >= 4 && boxes.Equals(p, "meta", 4) && p + 8 < size) {
-            metaSize = boxes.U32Big(p - 4);
             meta = p;
         } else if (boxes.Equals(p, "iinf", 4)) {
             haveN = p + 10 <= size;
@@ -162,7 +217,11 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
 
     QByteArray out;
     PutBytes(out, Ftyp, sizeof Ftyp);
-    Put32(out, metaSize);
+    // Every size field is measured from the bytes that went in: the old
+    // "meta" size and an "iloc" sized for N entries describe another header,
+    // and readers refuse a box that does not end where its size says.
+    const int metaAt = out.size();
+    Put32(out, 0);
     PutBytes(out, MetaStart, sizeof MetaStart);
     if (order == Order::Iphone)
         PutBytes(out, Dinf, sizeof Dinf);
@@ -185,23 +244,27 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
         if (boxSize < 8 || boxSize >= size || at - 4 + boxSize > size)
             continue;
         QByteArray box(int(boxSize), '\0');
-        if (boxes.Read(at - 4, reinterpret_cast<unsigned char*>(box.data()), boxSize))
-            out.append(box);
+        if (!boxes.Read(at - 4, reinterpret_cast<unsigned char*>(box.data()), boxSize))
+            continue;
+        out.append(std::strcmp(type, "iinf") == 0 ? LocatedEntriesOnly(box, row.tileItems, row.gridItem) : box);
     }
 
-    // "iloc" head: version 1, 4-byte offsets and lengths, sized for N
-    // entries. The item count is that of the entries written, tiles and grid:
-    // a selfie row whose N belongs to the other tile count would otherwise
-    // send readers through the tile data for items that are not there.
-    Put32(out, 16 * (n + 1));
+    // "iloc": version 1, 4-byte offsets and lengths, one entry per tile item
+    // and the grid. The item count is that of the entries written: a selfie
+    // row whose N belongs to the other tile count would otherwise send
+    // readers through the tile data for items that are not there.
+    const int ilocAt = out.size();
+    Put32(out, 0);
     out.append("iloc", 4);
     Put32(out, 0x01000000);
     out.append(char(0x44)).append(char(0));
     Put16(out, row.tileItems + 1);
 
-    const uint32_t headerSoFar = uint32_t(out.size());
-    uint32_t offset = order == Order::Iphone ? headerSoFar + 16 * row.tileItems + 20
-                                             : headerSoFar + 16 * tiles.tileCount;
+    // Tile offsets are first written from the start of the tile data and
+    // moved by the header's length once it is complete; the tile copy sets
+    // them again from the tiles it appends.
+    const int firstItem = out.size();
+    uint32_t offset = 0;
     for (uint32_t k = 1; k <= row.tileItems; ++k) {
         if (stop)
             return {};
@@ -222,8 +285,24 @@ QByteArray Build(RawSource& boxes, const HeicState& tiles, Order order,
     Put16(out, 1);
     Put32(out, 0);
     Put32(out, 8);
-    if (order == Order::Iphone)
-        PutBytes(out, EndMark, sizeof EndMark);
+    Set32(out, ilocAt, uint32_t(out.size() - ilocAt));
+    Set32(out, metaAt, uint32_t(out.size() - metaAt));
+
+    // The tiles go into an "mdat" box. Its head opens with 00 00 00 01, a
+    // 64-bit size following, which the tile copy fills in once it knows how
+    // much it wrote; until then the box holds nothing.
+    PutBytes(out, EndMark, sizeof EndMark);
+    out.append("mdat", 4);
+    Put32(out, 0);
+    Put32(out, MdatHeadSize);
+
+    const uint32_t tileData = uint32_t(out.size());
+    for (uint32_t k = 0; k < row.tileItems; ++k) {
+        const int field = firstItem + int(16 * k) + 8;
+        Set32(out, field, tileData + Get32(out, field));
+    }
+    items = uint32_t(firstItem);
+    itemCount = row.tileItems;
     return out;
 }
 

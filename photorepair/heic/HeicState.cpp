@@ -36,4 +36,5 @@ void HeicState::Clear()
     m_nTileDataStart = 0;
     m_strFileName.clear();
     m_strOutPath.clear();
+    m_nTileItemsAt = m_nTileItems = 0;
 }

@@ -60,4 +60,6 @@ struct HeicState
     FILE* m_HeicInFile = nullptr;          // the damaged photo, read only
     FILE* m_HeicOutFile = nullptr;         // the rebuilt photo
     QString m_strOutPath;                  // where m_HeicOutFile was created
+    uint32_t m_nTileItemsAt = 0;           // the first tile item of "iloc" in the output
+    uint32_t m_nTileItems = 0;             // how many tile items follow it
 };

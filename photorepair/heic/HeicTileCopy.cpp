@@ -26,9 +26,23 @@ bool CopyRange(RawSource& source, uint64_t from, uint64_t count, FILE* out)
     return true;
 }
 
+// The tiles of a block copied whole, walked as the census walks them: from
+// length prefix to length prefix, every step at least the prefix long.
+void TilesOfBlock(RawSource& source, uint64_t start, uint64_t end, const std::atomic<unsigned char>& stop,
+                  std::vector<Extent>& tiles, size_t listed)
+{
+    for (uint64_t p = start; p + 4 <= end && tiles.size() < listed && !stop;) {
+        const uint64_t length = source.U32Big(p);
+        if (p + 4 + length <= end && HeicTiles::SliceStartAt(source, p + 4))
+            tiles.push_back({p - start, uint32_t(length + 4)});
+        p += 4 + length;
+    }
+}
+
 } // namespace
 
-uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const std::atomic<unsigned char>& stop)
+uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const std::atomic<unsigned char>& stop,
+                std::vector<Extent>& tiles, size_t listed)
 {
     const uint64_t size = damaged.Size();
     state.m_nFileSize = uint32_t(std::min<uint64_t>(size, UINT32_MAX));
@@ -48,8 +62,10 @@ uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const std::atom
 
     uint64_t written = 0;
     if (state.scanHeader_Iphone) {
-        if (start < size && CopyRange(damaged, start, size - start, out))
+        if (start < size && CopyRange(damaged, start, size - start, out)) {
             written = size - start;
+            TilesOfBlock(damaged, start, size, stop, tiles, listed);
+        }
         state.tileCount = 0;
         state.scanHeader_Iphone = 0;
     } else if (state.scanHeader_Android) {
@@ -64,6 +80,8 @@ uint64_t Append(RawSource& damaged, HeicState& state, FILE* out, const std::atom
             const uint64_t length = damaged.U32Big(m - 4);
             if (m + length > size || !CopyRange(damaged, m - 4, length + 4, out))
                 break;
+            if (tiles.size() < listed)
+                tiles.push_back({written, uint32_t(length + 4)});
             written += length + 4;
             ++copied;
             m += length + 1;

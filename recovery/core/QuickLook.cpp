@@ -47,11 +47,11 @@ double QuickLookRemoveDelay(qint64 fileSize)
     return 25.0;
 }
 
-int SetWindowLevel(QWidget*, int, char**, const QString& title)
+int SetWindowLevel(QWidget*, int, char**, const QString& title, const PreviewFacts& facts)
 {
     const QString path = pApp.m_strQuickLookFilePath;
     PreviewPanel panel;
-    panel.ShowFile(path, title);
+    panel.ShowFile(path, title, facts);
 
     // The panel keeps what it loaded; the temporary file goes one interval later.
     QTimer timer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PreviewPanel.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,8 +12,10 @@ void AllowMinimizeForFramelessWindow(QWidget* window);
 // Shows the file at pApp.m_strQuickLookFilePath in the preview window and
 // returns when the window is closed (0). The window is titled with `title`,
 // the name the results list shows (the temporary file's own name is not one
-// the user knows). The other arguments are not used.
-int SetWindowLevel(QWidget* window, int argc, char** argv, const QString& title = QString());
+// the user knows); a file that is no picture is described by its kind and
+// by `facts`. The other arguments are not used.
+int SetWindowLevel(QWidget* window, int argc, char** argv, const QString& title = QString(),
+                   const PreviewFacts& facts = {});
 
 // Seconds after which the previewed temporary file is removed, by its size.
 double QuickLookRemoveDelay(qint64 fileSize);

@@ -4,6 +4,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/ChildFilter.h"
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/ResultColumns.h"
@@ -29,6 +30,17 @@ bool Busy()
 unsigned char& CheckByteOfList(tagNTDIR& e, int list)
 {
     return list == 1 ? e.bTreeCheck : list == 2 ? e.bTypeCheck : e.bListCheck;
+}
+
+// What a slide shows until its own picture is loaded: the folder picture
+// for a folder, the file placeholder for a photo, nothing for other files.
+QImage FirstSlidePicture(const tagNTDIR& e)
+{
+    if (e.bAttributes & 0x10)
+        return QImage(QStringLiteral(":/images/Resources/img_Folder.png"));
+    if (OtherThanPhotoFiles(EntryRow::Name(e)))
+        return QImage(QStringLiteral(":/images/Resources/img_File.png"));
+    return QImage();
 }
 
 }  // namespace
@@ -120,7 +132,7 @@ void ScanResults::LoadImageInCoverFlow(QTreeWidgetItem* folder)
             WriteCheck(e, list, EntryRow::ByteOfState(state));
         }
         EntryRow::SetCheck(row, state);
-        m_coverFlow->addSlide(QImage(), static_cast<unsigned long>(e->qwEntryId), EntryRow::Name(*e),
+        m_coverFlow->addSlide(FirstSlidePicture(*e), static_cast<unsigned long>(e->qwEntryId), EntryRow::Name(*e),
                               e->bFileSystem);
     }
 

@@ -8,10 +8,12 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QuickLook.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/preview/ImageConversion.h"
 #include "recovery/preview/PreviewExtractor.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/PreviewRequest.h"
 #include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/PreviewTypes.h"
 #include "recovery/preview/QPreviewWindow.h"
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/ResultColumns.h"
@@ -118,22 +120,36 @@ void ScanResults::FilePreview(QString path)
     ::FilePreview(*m_dlgPreview, path);
 }
 
+PreviewFacts ScanResults::ListedFacts(unsigned long id, unsigned int fileSystem)
+{
+    const unsigned long parent = GetCorrectParentID(id, 0x20, fileSystem);
+    const tagNTDIR* entry = SelectPreviewEntry(MultiValues(pApp.m_hashFoundByExt, parent), id, 0x20, fileSystem);
+    if (!entry)
+        return {};
+    QTreeWidgetItem row;
+    EntryRow::Fill(&row, *entry, parent);
+    return {row.text(RightColumn::Size), row.text(RightColumn::Created), row.text(RightColumn::Modified)};
+}
+
 // The file road of both double-click slots. On a recovery system the file
 // goes to the preview window; otherwise to the preview panel, which removes
-// the file once it is closed.
+// the file once it is closed. A photo that only a conversion makes a
+// picture of (camera RAW) is converted first, so that the panel shows it.
 static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, const QString& listedName,
                      const std::function<void()>& select)
 {
-    const QString path = w->SaveFilePreview(id, 0x20, fileSystem);
+    QString path = w->SaveFilePreview(id, 0x20, fileSystem);
     if (pApp.m_nBootMode == 32) {
         select();
         w->FilePreview(path);
         return;
     }
+    if (!path.isEmpty() && CheckFormatToConvert(listedName))
+        path = ConvertIntoOtherExtension(path);
     pApp.m_strQuickLookFilePath = path;
     select();
     if (!path.isEmpty())
-        SetWindowLevel(nullptr, 0, nullptr, listedName);
+        SetWindowLevel(nullptr, 0, nullptr, listedName, w->ListedFacts(id, fileSystem));
 }
 
 void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int)

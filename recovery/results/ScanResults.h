@@ -43,6 +43,7 @@ class ExtendedMediumMessageDlg;
 class MacSplitter;
 class QVBoxLayout;
 class ProgressDlg;
+struct PreviewFacts;
 class SwitchToDeepScanDialog;
 class QSavingProgress;
 class Browser;
@@ -353,6 +354,8 @@ public:
     // A preview of the found file of an opened item: the file is looked up,
     // the size rules applied, and the extracted file's path returned.
     QString SaveFilePreview(unsigned long id, unsigned char mask, unsigned int fileSystem);
+    // The size and dates of a found file as its row in the lists shows them.
+    PreviewFacts ListedFacts(unsigned long id, unsigned int fileSystem);
     void FilePreview(QString path);
     // Where a file that the T2/Apple-silicon walk listed lies on the mounted
     // volume, rebuilt from its folders' entries: empty when nothing exists

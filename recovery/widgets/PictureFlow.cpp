@@ -138,10 +138,11 @@ void PictureFlow::KeyPressSlot(QKeyEvent* event)
     keyPressEvent(event);
 }
 
-void PictureFlow::addSlide(const QImage&, unsigned long id, QString fileName, unsigned int fileSystem)
+void PictureFlow::addSlide(const QImage& image, unsigned long id, QString fileName, unsigned int fileSystem)
 {
     const int n = slideCount();
-    d->state->pictures.emplace_back();
+    // The first picture stands until the slide's own is produced.
+    d->state->pictures.emplace_back(image.isNull() ? nullptr : new QImage(image));
     d->state->pictureLoaded.append(0);
     d->state->sids.append(id);
     d->state->fileSystemTypes.append(fileSystem);
@@ -181,6 +182,7 @@ void PictureFlow::setCenterIndex(int index)
 
 void PictureFlow::clear()
 {
+    d->renderer->forgetSurfaces();
     d->state->pictures.clear();
     d->state->pictureLoaded.clear();
     d->state->sids.clear();
@@ -302,7 +304,9 @@ void PictureFlow::fetchPicture(int index, bool substitute)
     QImage image = m_loader ? m_loader(d->state->sids[index], d->state->fileSystemTypes[index]) : QImage();
     if (substitute && image.isNull())
         image = QImage(QStringLiteral(":/images/Resources/img_ThumbFile.png"));
-    d->state->pictures[index].reset(image.isNull() ? nullptr : new QImage(image));
+    // A slide whose picture cannot be produced keeps its first one.
+    if (!image.isNull())
+        d->state->pictures[index].reset(new QImage(image));
     d->state->pictureLoaded[index] = 1;
 }
 

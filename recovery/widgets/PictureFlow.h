@@ -15,9 +15,10 @@ class QResizeEvent;
 struct PictureFlowInternals;
 
 // The cover flow: a row of slides, one per found entry of a folder, paged
-// with the arrow keys or the mouse. Slide pictures are not handed in; they
-// are fetched by entry id and file-system code from the image loader (the
-// results window) as the row comes near them.
+// with the arrow keys or the mouse. A slide is added with a first picture
+// (a placeholder, or none); its own picture is fetched by entry id and
+// file-system code from the image loader (the results window) as the row
+// comes near it, and replaces the first one when the loader produces one.
 class PictureFlow : public QWidget
 {
     Q_OBJECT

@@ -106,10 +106,7 @@ void PictureFlowSoftwareRenderer::init()
 {
     if (!widget)
         return;
-    surfaceCache.clear();
-    surfaceSource.clear();
-    delete blankSurface;
-    blankSurface = nullptr;
+    forgetSurfaces();
 
     size = widget->size();
     frameBuffer = QImage(size, QImage::Format_RGB32);
@@ -132,15 +129,13 @@ void PictureFlowSoftwareRenderer::paint()
         return;
     if (widget->size() != size)
         init();
-    if (state->backgroundColor != cachedBackground) {
+    const QSize slideSize(state->slideWidth, state->slideHeight);
+    if (state->backgroundColor != cachedBackground || state->reflectionEffect != cachedEffect
+        || slideSize != cachedSlideSize) {
         cachedBackground = state->backgroundColor;
-        surfaceCache.clear();
-        surfaceSource.clear();
-    }
-    if (state->reflectionEffect != cachedEffect) {
         cachedEffect = state->reflectionEffect;
-        surfaceCache.clear();
-        surfaceSource.clear();
+        cachedSlideSize = slideSize;
+        forgetSurfaces();
     }
     if (dirty) {
         frameBuffer.fill(state->backgroundColor);
@@ -149,6 +144,14 @@ void PictureFlowSoftwareRenderer::paint()
     }
     QPainter painter(widget);
     painter.drawImage(QPoint(0, 0), frameBuffer);
+}
+
+void PictureFlowSoftwareRenderer::forgetSurfaces()
+{
+    surfaceCache.clear();
+    surfaceSource.clear();
+    delete blankSurface;
+    blankSurface = nullptr;
 }
 
 QImage* PictureFlowSoftwareRenderer::surface(int slide)
@@ -177,14 +180,15 @@ QImage* PictureFlowSoftwareRenderer::surface(int slide)
         return blankSurface;
     }
 
-    if (surfaceSource.value(slide) == picture) {
+    const auto source = surfaceSource.constFind(slide);
+    if (source != surfaceSource.constEnd() && *source == picture->cacheKey()) {
         if (QImage* cached = surfaceCache.object(slide))
             return cached;
     }
     QImage* prepared =
         prepareSurface(*picture, state->slideWidth, state->slideHeight, cachedBackground, state->reflectionEffect);
     surfaceCache.insert(slide, prepared, 1);
-    surfaceSource.insert(slide, picture);
+    surfaceSource.insert(slide, picture->cacheKey());
     return prepared;
 }
 

@@ -37,6 +37,11 @@ public:
     void init() override;
     void paint() override;
 
+    // Drops every prepared surface, the blank one too: the pictures they
+    // were made from are gone, or the slide size, background or reflection
+    // they were made for has changed.
+    void forgetSurfaces();
+
     QImage* surface(int slide);
     QRect renderSlide(const SlideInfo& place, int col1 = -1, int col2 = -1);
     void renderSlides();
@@ -52,9 +57,13 @@ private:
     QSize size;
     QRgb cachedBackground = 0;
     int cachedEffect = -1;
+    QSize cachedSlideSize;
     QImage frameBuffer;
     QVector<PFreal> columnRays;
     QImage* blankSurface = nullptr;
     QCache<int, QImage> surfaceCache;
-    QHash<int, const QImage*> surfaceSource;
+    // The cache key of the picture each surface was made from. Not its
+    // address: a picture freed with its folder leaves its address to the
+    // next folder's pictures, whose slides would then show the old surface.
+    QHash<int, qint64> surfaceSource;
 };

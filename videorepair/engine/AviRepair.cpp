@@ -256,6 +256,7 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
         return false;
     }
     PutBytes(QByteArray("RIFF", 4) + le(quint32(riff)) + QByteArray("AVI ", 4) + hdrl);
+    const quint64 moviAt = dwOffset;
     PutBytes(QByteArray("LIST", 4) + le(quint32(movi_size)) + QByteArray("movi", 4));
 
     if (fpScanLog) {
@@ -271,11 +272,18 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
         if (length & 1)
             PutBytes(QByteArray(1, '\0'));
     }
+    // The sizes announced above are those the scan foresaw; a copy cut short
+    // or an index that could not be kept writes less, so every size is set
+    // again from the bytes that went in.
+    PatchLE(moviAt + 4, le(quint32(dwOffset - moviAt - 8)));
     if (m_pIndexFile && m_pIndexFile->isOpen() && m_pIndexFile->seek(0)) {
+        const quint64 indexAt = dwOffset;
         PutBytes(QByteArray("idx1", 4) + le(quint32(index)));
         while (!m_pIndexFile->atEnd() && !m_bWriteFailed)
             PutBytes(m_pIndexFile->read(1 << 16));
+        PatchLE(indexAt + 4, le(quint32(dwOffset - indexAt - 8)));
     }
+    PatchLE(4, le(quint32(dwOffset - 8)));
     m_pIndexFile.reset();
     m_aviStreams = AviStreams();
     return FinishOutput(outputPath, true);

@@ -265,11 +265,13 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     body += QByteArray("\x42\x82", 2) + char(0x80 | docType.size()) + docType;
     body += QByteArray("\x42\x87\x81\x02\x42\x85\x81\x02", 8);
     PutBytes(QByteArray("\x1A\x45\xDF\xA3\x01\x00\x00\x00", 8) + bigEndian(quint64(body.size()), 4) + body);
+    const quint64 segmentData = dwOffset + 12;
     PutBytes(QByteArray("\x18\x53\x80\x67\x01\x00\x00\x00", 8) + bigEndian(segmentSize, 4));
     PutBytes(QByteArray("\x11\x4D\x9B\x74\x40\x1D", 6) +
              QByteArray("\x4D\xBB\x8B\x53\xAB\x84\x15\x49\xA9\x66\x53\xAC\x81\xE5", 14) +
              QByteArray("\x4D\xBB\x8C\x53\xAB\x84\x16\x54\xAE\x6B\x53\xAC\x82", 13) + bigEndian(tracksSeek, 2));
     PutBytes(QByteArray("\xEC\x01\x00\x00\x00\x00\x00\x00\xB9", 9) + QByteArray(185, '\0'));
+    const quint64 infoData = dwOffset + 12;
     PutBytes(QByteArray("\x15\x49\xA9\x66\x01\x00\x00\x00", 8) + bigEndian(infoSize, 4));
     copy512by512(header, s, m_mkvInfo.start);
     const float duration = float(m_nMkvDuration);
@@ -277,6 +279,7 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     std::memcpy(&bits, &duration, 4);
     PutBytes(QByteArray("\x44\x89\x84", 3) + bigEndian(bits, 4));
     copy512by512(header, t, m_mkvInfo.secondStart);
+    PatchBE32(infoData - 4, quint32(dwOffset - infoData));
     copy512by512(header, k, m_mkvTracks.start);
     m_nMkvDuration = 0;
     bMkvReference = false;
@@ -289,5 +292,8 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     quint64 offset = 0, length = 0;
     while (!bStopFlag && !m_bWriteFailed && reader.next(offset, length))
         copy512by512(m_damaged, length, offset);
+    // The segment size announced above is the one the scan foresaw; a copy
+    // cut short writes less, so it is set again from the bytes that went in.
+    PatchBE32(segmentData - 4, quint32(dwOffset - segmentData));
     return FinishOutput(outputPath, true);
 }

@@ -27,12 +27,15 @@ struct StoredRow
     unsigned tileItems;  // T
 };
 
-// The header a rebuild writes for boxes laid out as `layout` (or those of a
-// sample), and behind it the tiles: in the iPhone order every byte from the
-// first tile on, in the Android order `tilesCopied` units.
+// The file a rebuild writes for boxes laid out as `layout` (or those of a
+// sample): "ftyp", a "meta" of the stored row holding the copied boxes (of
+// "iinf" the entries of the items located alone) and an "iloc" of the row's
+// items pointing at the tiles appended, every size measured, and an "mdat"
+// holding the tiles: in the iPhone order every byte from the first tile on,
+// in the Android order `tilesCopied` units.
 QByteArray ExpectedRebuild(const HeicWriter::Layout& boxes, const HeicWriter::Layout& tiles,
                            const QByteArray& damaged, HeicWriter::Order order, const StoredRow& row,
-                           unsigned tilesCounted, const QList<QByteArray>& tilesCopied = {});
+                           const QList<QByteArray>& tilesCopied = {});
 
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& bytes);

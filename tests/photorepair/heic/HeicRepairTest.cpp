@@ -120,6 +120,50 @@ void ExpectReadable(const QString& heic, unsigned grid, int first, int columns, 
     EXPECT_GT(Psnr(decoded, tiles), 30.0);
 }
 
+quint64 SizeAt(const QByteArray& bytes, int at, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// Boxes from `from` to `to` follow one another by their sizes and end
+// exactly at `to`; their types in order.
+QStringList WalkBoxes(const QByteArray& bytes, int from, int to)
+{
+    QStringList types;
+    int at = from;
+    while (at < to) {
+        if (at + 8 > to) {
+            ADD_FAILURE() << "box head cut at " << at;
+            return types;
+        }
+        quint64 size = SizeAt(bytes, at, 4);
+        if (size == 1 && at + 16 <= to)
+            size = SizeAt(bytes, at + 8, 8);
+        types << QString::fromLatin1(bytes.mid(at + 4, 4));
+        if (size < 8 || quint64(to - at) < size) {
+            ADD_FAILURE() << types.last().toStdString() << " at " << at << " says " << size << " bytes";
+            return types;
+        }
+        at += int(size);
+    }
+    return types;
+}
+
+// The rebuilt file is "ftyp", "meta" and "mdat", each as long as its size
+// says, and the boxes inside "meta" fill it exactly.
+void ExpectBoxesFit(const QByteArray& file)
+{
+    EXPECT_EQ(WalkBoxes(file, 0, file.size()), QStringList({"ftyp", "meta", "mdat"}));
+    const int meta = 24;
+    const int metaEnd = meta + int(SizeAt(file, meta, 4));
+    ASSERT_LE(metaEnd, file.size());
+    const QStringList inside = WalkBoxes(file, meta + 12, metaEnd);
+    EXPECT_EQ(inside.value(inside.size() - 1), "iloc") << inside.join(",").toStdString();
+}
+
 class HeicRepair : public ::testing::Test
 {
 protected:
@@ -262,7 +306,7 @@ struct RebuildCase
 TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
 {
     const RebuildCase cases[] = {
-        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1, "00000340696c6f63010000004400" "0031",
+        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, {51, 49, 48}, -1, "00000320696c6f63010000004400" "0031",
          "00310001000000010000000000000008"},
         {"iPhone, 48 tiles, N = 55", Order::Iphone, 48, {55, 49, 48}, -1},
         {"iPhone selfie, 6 tiles, N = 38", Order::Iphone, 6, {38, 36, 6}, -1},
@@ -272,7 +316,7 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         {"Android full photo, 51 tiles, N = 27", Order::Android, 51, {27, 25, 24}, -1},
         {"Android, 49 tiles, one 28 01 AF 84", Order::Android, 49, {51, 49, 48}, 10},
         {"Android high resolution, 433 tiles, N = 435", Order::Android, 433, {435, 433, 432}, -1,
-         "00001b40696c6f63010000004400" "01b1", "01b10001000000010000000000000008"},
+         "00001b20696c6f63010000004400" "01b1", "01b10001000000010000000000000008"},
     };
     for (const RebuildCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,9 +340,10 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
         EXPECT_EQ(r.name, "IMG_0001.heic");
         ASSERT_TRUE(r.listed);
         EXPECT_EQ(app.m_RepairedPathList, QStringList{r.name});
-        const QByteArray expected = ExpectedRebuild(layout, layout, file, c.order, c.row, unsigned(c.tiles), copied);
+        const QByteArray expected = ExpectedRebuild(layout, layout, file, c.order, c.row, copied);
         EXPECT_EQ(r.bytes.size(), expected.size());
         EXPECT_TRUE(r.bytes == expected);
+        ExpectBoxesFit(r.bytes);
         if (c.ilocHead) {
             const int iloc = r.bytes.indexOf("iloc") - 4;
             ASSERT_GT(iloc, 0);
@@ -313,9 +358,9 @@ TEST_F(HeicRepair, TemplateRebuildWritesTheStoredRowsBytes)
 }
 
 // A damaged copy of a photo in the stored layout, its "ftyp" brands, "pitm"
-// and item locations wiped, is rebuilt to the sound photo byte for byte,
-// which heif-info lists and heif-convert decodes to the tiles drawn.
-TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
+// and item locations wiped, is rebuilt with measured sizes, which heif-info
+// lists and heif-convert decodes to the tiles drawn.
+TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltReadable)
 {
     HeicWriter::Layout layout;
     const QByteArray sound = HeicWriter::Write(StoredLayoutPhoto(0), &layout);
@@ -332,9 +377,75 @@ TEST_F(HeicRepair, StoredLayoutPhotoIsRebuiltToTheSoundFile)
     const Rebuilt r = FromTemplates(app, Put("IMG_1.HEIC", damaged));
     ASSERT_TRUE(r.listed);
     EXPECT_EQ(r.name, "IMG_1.heic");
-    EXPECT_TRUE(r.bytes == sound);
+    EXPECT_TRUE(r.bytes == ExpectedRebuild(layout, layout, sound, Order::Iphone, {40, 36, 6}));
+    ExpectBoxesFit(r.bytes);
     SCOPED_TRACE("rebuilt photo");
     ExpectReadable(RepairedPath(app, r.name), 36, 0, 3, 2);
+}
+
+struct ReadableCase
+{
+    const char* what;
+    Order order;
+    int tiles;          // tile units, thumbnail included
+    unsigned gridTiles; // 0: all
+    int columns, rows;
+    StoredRow row;
+    bool unitBetweenTiles = false; // a unit that is no tile after the third tile
+};
+
+// Photos of real tiles in both orders whose item locations and "meta" size
+// were wiped: every rebuild, from the stored rows and from a sample of the
+// same layout, is listed by heif-info and decodes to the tiles drawn, also
+// where a unit that is no tile lies among the tiles.
+TEST_F(HeicRepair, RebuiltPhotosAreReadAndDecodedByLibheif)
+{
+    const ReadableCase cases[] = {
+        {"iPhone, 48 tiles, N = 51", Order::Iphone, 48, 0, 8, 6, {51, 49, 48}},
+        {"iPhone selfie, 6 tiles, N = 9", Order::Iphone, 6, 0, 3, 2, {9, 7, 6}},
+        {"iPhone square, 36 tiles, N = 39", Order::Iphone, 36, 0, 6, 6, {39, 37, 36}},
+        {"Android, 21 tiles and a thumbnail", Order::Android, 22, 21, 7, 3, {24, 22, 21}},
+        {"Android 3:4, 48 tiles and a thumbnail", Order::Android, 49, 48, 8, 6, {51, 49, 48}},
+        {"iPhone selfie, a unit that is no tile among the tiles", Order::Iphone, 6, 0, 3, 2, {9, 7, 6}, true},
+    };
+    for (const ReadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeicWriter::Photo photo = MakePhoto(c.order, RealTiles(c.tiles), c.row.entryCount, c.row.gridItem);
+        if (c.unitBetweenTiles)
+            photo.units.insert(3, QByteArray::fromHex("4e0105ff0a0b0c0d80"));
+        photo.gridTiles = c.gridTiles;
+        photo.columns = unsigned(c.columns);
+        photo.rows = unsigned(c.rows);
+        HeicWriter::Layout layout;
+        const QByteArray sound = HeicWriter::Write(photo, &layout);
+        const QString soundPath = Put("sound.heic", sound);
+        {
+            SCOPED_TRACE("sound photo");
+            ExpectReadable(soundPath, c.row.gridItem, 0, c.columns, c.rows);
+        }
+        QByteArray damaged = sound;
+        const int metaSize = layout.metaType - 4;
+        damaged.replace(metaSize, 4, QByteArray(4, '\0'));
+        const int ilocBody = layout.ilocType + 4;
+        damaged.replace(ilocBody, 8 + 16 * (c.tiles + 1), QByteArray(8 + 16 * (c.tiles + 1), '\0'));
+
+        const Rebuilt fromRows = FromTemplates(app, Put("IMG_2.HEIC", damaged));
+        ASSERT_TRUE(fromRows.listed);
+        ExpectBoxesFit(fromRows.bytes);
+        {
+            SCOPED_TRACE("rebuilt from the stored rows");
+            ExpectReadable(RepairedPath(app, fromRows.name), c.row.gridItem, 0, c.columns, c.rows);
+        }
+        const Rebuilt fromSample = FromSample(app, Put("IMG_3.HEIC", damaged), soundPath);
+        ASSERT_TRUE(fromSample.listed);
+        ExpectBoxesFit(fromSample.bytes);
+        {
+            SCOPED_TRACE("rebuilt with a sample");
+            ExpectReadable(RepairedPath(app, fromSample.name), c.row.gridItem, 0, c.columns, c.rows);
+        }
+        QFile::remove(RepairedPath(app, fromRows.name));
+        QFile::remove(RepairedPath(app, fromSample.name));
+    }
 }
 
 // heif-info lists the items of every sound photo the writer makes.
@@ -392,7 +503,7 @@ TEST_F(HeicRepair, SampleRebuildUsesTheSamplesBoxes)
     const Rebuilt same = FromSample(app, damagedPath, samplePath);
     ASSERT_TRUE(same.listed);
     EXPECT_EQ(same.name, "IMG_0002.HEIC");
-    EXPECT_TRUE(same.bytes == sound);
+    EXPECT_TRUE(same.bytes == ExpectedRebuild(layout, layout, sound, Order::Iphone, {40, 36, 6}));
     {
         SCOPED_TRACE("rebuilt with the sample");
         ExpectReadable(RepairedPath(app, same.name), 36, 0, 3, 2);
@@ -406,7 +517,7 @@ TEST_F(HeicRepair, SampleRebuildUsesTheSamplesBoxes)
     const QString otherPath = Put("other.heic", HeicWriter::Write(other, &otherLayout));
     const Rebuilt r = FromSample(app, damagedPath, otherPath);
     ASSERT_TRUE(r.listed);
-    EXPECT_TRUE(r.bytes == ExpectedRebuild(otherLayout, layout, damaged, Order::Iphone, {40, 36, 6}, 6));
+    EXPECT_TRUE(r.bytes == ExpectedRebuild(otherLayout, layout, damaged, Order::Iphone, {40, 36, 6}));
     EXPECT_TRUE(r.bytes.contains(otherLayout.iprp));
     QFile::remove(RepairedPath(app, r.name));
 
@@ -422,7 +533,7 @@ TEST_F(HeicRepair, SampleRebuildUsesTheSamplesBoxes)
     const Rebuilt crossed = FromSample(app, Put("IMG_3.HEIC", iphone), androidSample);
     ASSERT_TRUE(crossed.listed);
     EXPECT_TRUE(crossed.bytes == ExpectedRebuild(androidLayout, iphoneLayout, iphone, Order::Android, {51, 49, 48},
-                                                 49, units.mid(0, 48)));
+                                                 units.mid(0, 48)));
 }
 
 struct NothingCase
@@ -484,8 +595,9 @@ TEST_F(HeicRepair, HostileLengthsEndAtTheEndOfTheFile)
     ASSERT_TRUE(r.listed);
     HeicWriter::Layout withoutIdat = layout;
     withoutIdat.idat.clear();
-    EXPECT_TRUE(r.bytes == ExpectedRebuild(withoutIdat, layout, android, Order::Android, {24, 22, 21}, 22,
+    EXPECT_TRUE(r.bytes == ExpectedRebuild(withoutIdat, layout, android, Order::Android, {24, 22, 21},
                                            units.mid(0, 8)));
+    ExpectBoxesFit(r.bytes);
 
     const QByteArray whole = HeicWriter::Write(MakePhoto(Order::Iphone, FakeTiles(48), 51, 49), &layout);
     for (int cut : {layout.firstTile + 100, layout.firstTile + 2, layout.ilocType, 20}) {

@@ -83,20 +83,22 @@ QByteArray Write(const Photo& photo, Layout* layout)
     }
     const unsigned tiles = unsigned(tileUnits.size());
     const unsigned grid = photo.gridId;
+    const unsigned inGrid = photo.gridTiles ? photo.gridTiles : tiles;
+    const auto idOf = [&](unsigned k) { return k > inGrid ? grid + k - inGrid : k; };
 
     // Items: 1..tiles the hidden tiles, the grid (the primary item), and
     // padding entries that repeat item 1 up to the entry count.
     QByteArray entries;
     for (unsigned k = 1; k <= tiles; ++k)
-        entries += Infe(k, "hvc1", true);
+        entries += Infe(idOf(k), "hvc1", true);
     entries += Infe(grid, "grid", false);
     unsigned count = tiles + 1;
     for (; count < photo.entryCount; ++count)
         entries += Infe(1, "hvc1", true);
     out.iinf = FullBox("iinf", 0, 0, U16(count) + entries);
 
-    QByteArray dimgGrid = U16(grid) + U16(tiles);
-    for (unsigned k = 1; k <= tiles; ++k)
+    QByteArray dimgGrid = U16(grid) + U16(inGrid);
+    for (unsigned k = 1; k <= inGrid; ++k)
         dimgGrid += U16(k);
     out.iref = FullBox("iref", 0, 0, Box("dimg", dimgGrid));
 
@@ -107,7 +109,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
     QByteArray associations;
     unsigned associated = 0;
     for (unsigned k = 1; k <= tiles; ++k, ++associated)
-        associations += U16(k) + QByteArray(1, 2) + QByteArray(1, char(0x81)) + QByteArray(1, 2);
+        associations += U16(idOf(k)) + QByteArray(1, 2) + QByteArray(1, char(0x81)) + QByteArray(1, 2);
     associations += U16(grid) + QByteArray(1, 1) + QByteArray(1, 3);
     ++associated;
     out.iprp = Box("iprp", ipco + FullBox("ipma", 0, 0, U32(associated) + associations));
@@ -123,7 +125,7 @@ QByteArray Write(const Photo& photo, Layout* layout)
     const auto compactIloc = [&](int mdatData) {
         QByteArray body = U32(0x01000000) + QByteArray(1, 0x44) + QByteArray(1, 0) + U16(tiles + 1);
         for (unsigned k = 1; k <= tiles; ++k)
-            body += ItemEntry(k, 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
+            body += ItemEntry(idOf(k), 0, quint32(mdatData + unitOffsets[tileUnits[int(k) - 1]]),
                               out.tileSizes[int(k) - 1]);
         return Box("iloc", body + ItemEntry(grid, 1, 0, 8));
     };

@@ -23,6 +23,10 @@ struct Photo
     unsigned columns = 1, rows = 1, tileWidth = 64, tileHeight = 64;
     QByteArray hvcC;            // payload of the "hvcC" property
     bool idatBeforeIref = false; // Android order: "idat" ahead of "iref"
+    // Tiles in the grid, the first ones; 0: all. The tile units after them
+    // (a thumbnail, as Android cameras store one) are hidden items of their
+    // own numbered from gridId + 1.
+    unsigned gridTiles = 0;
     // iPhone order only: the layout the repair's stored rows rebuild byte for
     // byte ("ftyp" of 24 bytes, "iloc" sized for N entries holding the tile
     // items, the grid item and the mark 00 00 00 01, then the tiles inside

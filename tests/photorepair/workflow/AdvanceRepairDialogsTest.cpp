@@ -2,6 +2,7 @@
 // a row's Advance Repair button to the run, on JPEGs whose header was wiped.
 
 #include "tests/photorepair/engine/RepairFixture.h"
+#include "tests/photorepair/heic/HeicInputs.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
 
 #include "photorepair/results/MessageBox.h"
@@ -10,6 +11,7 @@
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairIdentity.h"
 #include "platform/PlistFormat.h"
+#include "platform/ToolRunner.h"
 #include "recovery/core/StartUp.h"
 #include "tests/support/MarkingTranslator.h"
 
@@ -253,6 +255,72 @@ TEST(AdvanceRepairWindow, HeicSampleRunIgnoresApplyToAll)
         EXPECT_EQ(rows[i]->childCount(), children[i]) << i;
     }
     EXPECT_NE(rows[1]->text(4), "2");
+}
+
+namespace {
+
+// A 48-tile photo in the iPhone order, 8 by 6, of the heif-enc tiles from
+// `first` on.
+QByteArray IphonePhoto(int first, HeicWriter::Layout* layout)
+{
+    HeicWriter::Photo photo;
+    photo.units = RealTiles(first + 48).mid(first);
+    photo.entryCount = 51;
+    photo.gridId = 49;
+    photo.hvcC = RealHvcC();
+    photo.columns = 8;
+    photo.rows = 6;
+    return HeicWriter::Write(photo, layout);
+}
+
+} // namespace
+
+// A HEIC whose "ftyp" and item locations were destroyed fails the run; its
+// row's Advance Repair button, with a sound photo of the same camera and
+// layout as the sample, rebuilds it: listed as "Repaired", and what is
+// written heif-info lists and heif-convert decodes to the tiles drawn. The
+// damaged photo and the sample are left as they were.
+TEST(AdvanceRepairWindow, HeicSampleRepairRebuildsAReadablePhoto)
+{
+    WindowFixture f;
+    HeicWriter::Layout layout;
+    QByteArray damaged = IphonePhoto(0, &layout);
+    damaged.replace(layout.ftypType, 4, "xxxx");
+    damaged.replace(layout.ilocType + 4, 8 + 16 * 49, QByteArray(8 + 16 * 49, '\0'));
+    const QString damagedPath = f.tree.Write("photos/IMG_0007.HEIC", damaged);
+    const QString sample = f.tree.Write("samples/IMG_0100.HEIC", IphonePhoto(3, nullptr));
+    const QStringList before = Fingerprints({damagedPath, sample});
+    f.AddByDialog({damagedPath});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("IMG_0007.HEIC");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->childCount(), 0);
+    auto* advance = f.window->findChild<QPushButton*>("AdvanceRepair_" + row->text(5));
+    ASSERT_NE(advance, nullptr);
+    ASSERT_TRUE(advance->isEnabled());
+
+    f.window->m_chooseSample = [&](QWidget*, const QString&) { return sample; };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    advance->click();
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    ASSERT_EQ(f.Children(row), QStringList({"IMG_0007.HEIC | Repaired"}));
+    const QString rebuilt = f.window->OutputPathOf(row->child(0));
+    const ToolOutput info = ToolRunner::Run("heif-info", {rebuilt});
+    EXPECT_EQ(info.exitCode, 0) << info.text.constData();
+    EXPECT_TRUE(info.text.contains("image: 512x384 (id=49), primary")) << info.text.constData();
+    const QString png = f.tree.Path("rebuilt.png");
+    const ToolOutput decoded = ToolRunner::Run("heif-convert", {rebuilt, png});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.text.constData();
+    QStringList montage;
+    for (int i = 0; i < 48; ++i)
+        montage << HeicFixture(QString("tile-%1.png").arg(i % 8));
+    const QString tiles = f.tree.Path("tiles.png");
+    montage << "-tile" << "8x6" << "-geometry" << "+0+0" << tiles;
+    ASSERT_EQ(ToolRunner::Run("montage", montage).exitCode, 0);
+    EXPECT_GT(Psnr(png, tiles), 30.0);
+    EXPECT_EQ(Fingerprints({damagedPath, sample}), before);
 }
 
 // Cancel on either dialog starts nothing and leaves no job armed.

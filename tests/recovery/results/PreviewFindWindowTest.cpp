@@ -23,7 +23,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -193,6 +196,63 @@ TEST_F(PreviewFindWindow, DoubleClickOpensThePreviewPanel)
     EXPECT_TRUE(row->isSelected());
 }
 
+// A video, a sound and a PDF open in the preview panel as what they are:
+// name, kind, size and dates as the list shows them, none of their bytes.
+// Each way out of the panel removes the extracted file.
+TEST_F(PreviewFindWindow, FilesThatAreNoPictureShowWhatTheyAreNotTheirBytes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* closeBy;   // "Escape", "reject" or "close"
+    };
+    for (const Case& c : {Case{"clip.mp4", "Escape"}, Case{"sound.wav", "reject"}, Case{"paper.pdf", "close"}}) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        QStringList shownTexts;
+        bool pictureShown = false;
+        bool extractedWhileShown = false;
+        AnswerNextModal([&](QDialog* dialog) {
+            ASSERT_TRUE(qobject_cast<PreviewPanel*>(dialog));
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (!label->isVisible())
+                    continue;
+                pictureShown = pictureShown || !label->pixmap(Qt::ReturnByValue).isNull();
+                if (!label->text().isEmpty())
+                    shownTexts << label->text();
+            }
+            for (QPlainTextEdit* edit : dialog->findChildren<QPlainTextEdit*>())
+                if (edit->isVisible())
+                    shownTexts << edit->toPlainText();
+            for (QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                if (edit->isVisible())
+                    shownTexts << edit->toPlainText();
+            extractedWhileShown = PreviewFolder::Run().FileCount() == 1;
+            if (qstrcmp(c.closeBy, "Escape") == 0)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (qstrcmp(c.closeBy, "reject") == 0)
+                dialog->reject();
+            else
+                dialog->close();
+        });
+        QTreeWidgetItem* row = RightRow(name);
+        ASSERT_TRUE(row);
+        DoubleClick(row);
+        const QString kind = QMimeDatabase().mimeTypeForFile(PreviewFixture(QStringLiteral("pictures/") + name)).comment();
+        ASSERT_FALSE(row->text(RightColumn::Size).isEmpty());
+        ASSERT_FALSE(row->text(RightColumn::Modified).isEmpty());
+        QStringList expected{name, QStringLiteral("Kind: ") + kind, QStringLiteral("Size: ") + row->text(RightColumn::Size)};
+        if (!row->text(RightColumn::Created).isEmpty())
+            expected << QStringLiteral("Created: ") + row->text(RightColumn::Created);
+        expected << QStringLiteral("Modified: ") + row->text(RightColumn::Modified);
+        EXPECT_EQ(shownTexts, QStringList{expected.join(QLatin1Char('\n'))});
+        EXPECT_FALSE(pictureShown);
+        EXPECT_TRUE(extractedWhileShown);
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+        EXPECT_TRUE(row->isSelected());
+    }
+}
+
 // The thumbnail view replaces the icons of the visible photos by their
 // pictures; the cover flow and the details rows follow each other.
 // Captions of names that differ only near their end ("spacer-a.bin",
@@ -262,6 +322,32 @@ TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)
                   0);
     }
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// Until a slide's own picture is loaded, a photo shows the file picture
+// and any other file nothing.
+TEST_F(PreviewFindWindow, CoverFlowSlidesStartWithThePlaceholderOfTheirKind)
+{
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(w->m_coverFlow->isVisible());
+    const QImage filePicture(QStringLiteral(":/images/Resources/img_File.png"));
+    ASSERT_FALSE(filePicture.isNull());
+    const QStringList photoSuffixes{"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"};
+    QStringList photos, others;
+    for (int i = 0; i < w->m_coverFlow->slideCount(); ++i) {
+        if (w->m_coverFlow->isSlideLoaded(i))
+            continue;
+        const QString name = w->m_coverFlow->GetFileName(i);
+        if (photoSuffixes.contains(QFileInfo(name).suffix().toLower())) {
+            photos << name;
+            EXPECT_EQ(w->m_coverFlow->slide(i), filePicture) << name.toStdString();
+        } else {
+            others << name;
+            EXPECT_TRUE(w->m_coverFlow->slide(i).isNull()) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE(photos.isEmpty());
+    EXPECT_FALSE(others.isEmpty());
 }
 
 // A running preview asked for by the engine shows the found photo in the

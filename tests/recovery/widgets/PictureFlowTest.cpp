@@ -149,6 +149,13 @@ TEST(PictureFlowAnimator, TargetBehindReversesWithoutStopping)
     EXPECT_EQ(row.state.centerIndex, 5);
 }
 
+QImage Filled(QColor colour)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 // A cover flow whose image loader records what it is asked for.
 struct RecordingFlow
 {
@@ -215,6 +222,31 @@ TEST(PictureFlow, PicturesAreFetchedAsTheRowComesNear)
         thirty.flow.updateAnimation();
         EXPECT_EQ(thirty.takeFetched(), std::set<int>{});
     }
+}
+
+// A slide shows the picture it was added with until its own is fetched;
+// a slide whose own picture cannot be produced keeps it.
+TEST(PictureFlow, FirstPictureStandsUntilTheSlidesOwn)
+{
+    const QImage placeholder = Filled(QColor(90, 90, 90));
+    PictureFlow flow;
+    // Slides 3 and 9 have no picture of their own.
+    flow.setImageLoader([](unsigned long id, unsigned int) {
+        return id == 3 || id == 9 ? QImage() : Filled(QColor(200, 40 + int(id), 40));
+    });
+    for (int i = 0; i < 12; ++i)
+        flow.addSlide(i % 2 ? QImage() : placeholder, static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+    EXPECT_EQ(flow.slide(0), Filled(QColor(200, 40, 40)));   // fetched at once
+    EXPECT_TRUE(flow.slide(3).isNull());                     // none given, none produced
+    EXPECT_EQ(flow.slide(8), placeholder);                   // not fetched yet
+    EXPECT_TRUE(flow.slide(7).isNull());
+    flow.showSlide(6);
+    EXPECT_EQ(flow.slide(8), Filled(QColor(200, 48, 40)));
+    EXPECT_TRUE(flow.slide(9).isNull());
+    flow.addSlide(placeholder, 20, QStringLiteral("IMG_20.JPG"), 1);
+    flow.setImageLoader([](unsigned long, unsigned int) { return QImage(); });
+    flow.showSlide(12);
+    EXPECT_EQ(flow.slide(12), placeholder);
 }
 
 TEST(PictureFlow, CentreIsClampedAndClearEmptiesTheRow)
@@ -310,6 +342,97 @@ TEST(PictureFlowRenderer, OffscreenRenderDrawsCentreAndFadesTheRowEnds)
     // Side slides are drawn on both sides of the centre.
     EXPECT_NE(frame.pixel(150, 200), qRgb(10, 20, 30));
     EXPECT_NE(frame.pixel(650, 200), qRgb(10, 20, 30));
+}
+
+// A slide whose picture object now holds another picture, as when a new
+// folder's picture is allocated where the previous folder's one was freed,
+// is drawn from the new picture, not from the surface made for the old one.
+TEST(PictureFlowRenderer, SurfaceFollowsThePictureNotItsAddress)
+{
+    QWidget widget;
+    widget.resize(300, 200);
+    PictureFlowState state;
+    state.reposition();
+    state.reset();
+    state.pictures.emplace_back(new QImage(Filled(QColor(200, 0, 0))));
+    PictureFlowSoftwareRenderer renderer;
+    renderer.state = &state;
+    renderer.widget = &widget;
+    renderer.init();
+    // The picture lies on its side from a third of the slide height in.
+    const QPoint inside(state.slideHeight / 3 + 5, state.slideWidth / 2);
+    ASSERT_NE(renderer.surface(0), nullptr);
+    EXPECT_EQ(renderer.surface(0)->pixel(inside), qRgb(200, 0, 0));
+    QImage* const place = state.pictures[0].get();
+    *place = Filled(QColor(0, 0, 200));
+    ASSERT_EQ(state.pictures[0].get(), place);
+    EXPECT_EQ(renderer.surface(0)->pixel(inside), qRgb(0, 0, 200));
+}
+
+// A folder's slides after another folder's: what is drawn comes from the new
+// folder's pictures, for every slide, also when the flow is cleared and
+// filled again several times.
+TEST(PictureFlow, NextFolderShowsItsOwnPictures)
+{
+    QColor folderColour(200, 0, 0);
+    PictureFlow flow;
+    flow.setImageLoader([&](unsigned long, unsigned int) { return Filled(folderColour); });
+    flow.resize(800, 400);
+    flow.setBackgroundColor(Qt::black);
+    flow.show();
+    for (const QColor& colour : {QColor(200, 0, 0), QColor(0, 0, 200), QColor(0, 200, 0), QColor(200, 0, 0)}) {
+        folderColour = colour;
+        flow.clear();
+        for (int i = 0; i < 5; ++i)
+            flow.addSlide(QImage(), static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+        flow.setCenterIndex(0);
+        QCoreApplication::processEvents();
+        flow.repaint();
+        EXPECT_EQ(flow.renderedFrame().pixel(400, 150), colour.rgb()) << colour.name().toStdString();
+    }
+}
+
+// Surfaces are made for a background and a slide size: slides drawn after
+// either changed are made anew, blank slides as well as pictures.
+TEST(PictureFlowRenderer, SurfacesFollowBackgroundAndSlideSize)
+{
+    struct Case
+    {
+        const char* what;
+        bool pictures;
+        QColor secondBackground;
+        QSize secondSlide;
+        QPoint probe;     // in the frame
+        QRgb expected;    // there, after the change
+    };
+    const Case cases[] = {
+        // Above a slide at rest lies its surface's background.
+        {"blank slides, new background", false, QColor(10, 20, 30), QSize(150, 200), QPoint(400, 30),
+         qRgb(10, 20, 30)},
+        {"pictures, new background", true, QColor(10, 20, 30), QSize(150, 200), QPoint(400, 30), qRgb(10, 20, 30)},
+        // A taller picture reaches higher up.
+        {"pictures, taller slides", true, QColor(Qt::black), QSize(150, 300), QPoint(400, 40), qRgb(200, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFlow flow;
+        flow.setImageLoader([&](unsigned long, unsigned int) {
+            return c.pictures ? Filled(QColor(200, 0, 0)) : QImage();
+        });
+        flow.resize(800, 400);
+        flow.setBackgroundColor(Qt::black);
+        for (int i = 0; i < 3; ++i)
+            flow.addSlide(QImage(), static_cast<unsigned long>(i), QStringLiteral("IMG_%1.JPG").arg(i), 1);
+        flow.show();
+        QCoreApplication::processEvents();
+        flow.repaint();
+        ASSERT_EQ(flow.renderedFrame().size(), QSize(800, 400));
+        flow.setBackgroundColor(c.secondBackground);
+        flow.setSlideSize(c.secondSlide);
+        QCoreApplication::processEvents();
+        flow.repaint();
+        EXPECT_EQ(flow.renderedFrame().pixel(c.probe), c.expected);
+    }
 }
 
 TEST(PictureFlowRenderer, EmptyRowShowsOnlyTheBackground)

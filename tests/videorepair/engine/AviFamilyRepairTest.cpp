@@ -18,6 +18,72 @@ struct Outcome {
     QString output;
 };
 
+quint32 le32(const QByteArray& data, int at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+    return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+}
+
+quint64 be(const QByteArray& data, qint64 at, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | quint8(data[int(at + i)]);
+    return value;
+}
+
+// An EBML variable-length number at `at`: its value (marker bit removed)
+// and its length; length 0 when it is not one.
+QPair<quint64, int> vint(const QByteArray& data, qint64 at)
+{
+    if (at >= data.size())
+        return {0, 0};
+    const quint8 first = quint8(data[int(at)]);
+    int length = 1;
+    while (length <= 8 && !(first & (0x80 >> (length - 1))))
+        ++length;
+    if (length > 8 || at + length > data.size())
+        return {0, 0};
+    return {be(data, at, length) & ((quint64(1) << (7 * length)) - 1), length};
+}
+
+// Where the sizes an AVI or Matroska output announces differ from the bytes
+// it holds: the RIFF and its chunks down to the end; the EBML header and the
+// segment running to the end.
+QString containerFaults(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "cannot open";
+    const QByteArray data = file.readAll();
+    if (data.startsWith("RIFF")) {
+        if (le32(data, 4) != quint32(data.size() - 8))
+            return QString("RIFF says %1, holds %2").arg(le32(data, 4)).arg(data.size() - 8);
+        for (qint64 at = 12; at < data.size();) {
+            if (data.size() - at < 8)
+                return QString("stray bytes at %1").arg(at);
+            const quint64 size = le32(data, int(at) + 4);
+            const QString id = QString::fromLatin1(data.mid(int(at), 4));
+            if (quint64(data.size() - at - 8) < size)
+                return QString("%1 at %2 says %3").arg(id).arg(at).arg(size);
+            at += 8 + qint64(size) + qint64(size & 1);
+        }
+        return {};
+    }
+    if (be(data, 0, 4) == 0x1A45DFA3) {
+        const auto head = vint(data, 4);
+        const qint64 segment = 4 + head.second + qint64(head.first);
+        if (head.second == 0 || segment + 4 > data.size() || be(data, segment, 4) != 0x18538067)
+            return "no segment behind the EBML header";
+        const auto size = vint(data, segment + 4);
+        const qint64 start = segment + 4 + size.second;
+        if (size.second == 0 || quint64(data.size() - start) != size.first)
+            return QString("segment says %1, holds %2").arg(size.first).arg(data.size() - start);
+        return {};
+    }
+    return {};
+}
+
 // Repairs one damaged copy and checks what every repair must keep: the
 // sources unchanged, one status, nothing written beside the "Repaired"
 // folder and nothing left in it but the output and the scan log.
@@ -45,6 +111,11 @@ Outcome repair(const QString& damaged, const QString& reference = QString())
     expected.sort();
     EXPECT_EQ(QDir(folder.filePath("Repaired")).entryList(QDir::Files, QDir::Name), expected);
     outcome.output = folder.filePath("Repaired/" + info.fileName());
+    if (outcome.repaired) {
+        // Every size as the bytes written say, by exiftool and by a walk.
+        EXPECT_EQ(exiftoolValidation(outcome.output).toStdString(), "OK");
+        EXPECT_EQ(containerFaults(outcome.output).toStdString(), "");
+    }
     return outcome;
 }
 
@@ -67,12 +138,6 @@ QString noiseFile(const QString& path, int size)
         bytes[i] = char((i * 2654435761u) >> 13);
     file.write(bytes);
     return path;
-}
-
-quint32 le32(const QByteArray& data, int at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
-    return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ void expectRepairedWithReference(const RepairCase& c)
     const DecodedVideo got = decodeVideo(repaired);
     const DecodedVideo expected = decodeVideo(original);
     EXPECT_EQ(got.errors.toStdString(), "");
+    // Every atom as long as its size says, by exiftool and by a walk of the tree.
+    EXPECT_EQ(exiftoolValidation(repaired).toStdString(), "OK");
+    EXPECT_EQ(atomFaults(repaired).join("; ").toStdString(), "");
     EXPECT_EQ(got.frameHashes.size(), expected.frameHashes.size());
     EXPECT_TRUE(got.frameHashes == expected.frameHashes);
     if (c.exactSound) {

@@ -177,6 +177,62 @@ QString runTool(const QString& program, const QStringList& args, QString* errors
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+namespace {
+
+quint64 bigEndian(const QByteArray& bytes, qint64 at, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | quint8(bytes[int(at) + i]);
+    return value;
+}
+
+void walkAtoms(const QByteArray& file, qint64 from, qint64 to, const QString& where, QStringList& faults)
+{
+    static const QStringList containers{"moov", "trak", "mdia", "minf", "stbl", "edts", "dinf"};
+    qint64 at = from;
+    while (at < to) {
+        if (to - at < 8) {
+            faults << QString("%1: %2 stray bytes at %3").arg(where).arg(to - at).arg(at);
+            return;
+        }
+        quint64 size = bigEndian(file, at, 4);
+        const QString type = QString::fromLatin1(file.mid(int(at) + 4, 4));
+        int head = 8;
+        if (size == 1 && to - at >= 16) {
+            size = bigEndian(file, at + 8, 8);
+            head = 16;
+        } else if (size == 0 && where.isEmpty()) {
+            size = quint64(to - at); // the last top-level atom runs to the end
+        }
+        if (size < quint64(head) || size > quint64(to - at)) {
+            faults << QString("%1/%2 at %3 says %4 bytes, %5 left").arg(where, type).arg(at).arg(size).arg(to - at);
+            return;
+        }
+        if (containers.contains(type))
+            walkAtoms(file, at + head, at + qint64(size), where + "/" + type, faults);
+        at += qint64(size);
+    }
+}
+
+} // namespace
+
+QStringList atomFaults(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"cannot open " + path};
+    const QByteArray bytes = file.readAll();
+    QStringList faults;
+    walkAtoms(bytes, 0, bytes.size(), QString(), faults);
+    return faults;
+}
+
+QString exiftoolValidation(const QString& path)
+{
+    return runTool("exiftool", {"-validate", "-warning", "-error", "-a", "-s3", path}).trimmed();
+}
+
 DecodedVideo decodeVideo(const QString& path)
 {
     static QMap<QString, DecodedVideo> fixtures;

@@ -46,6 +46,14 @@ QString editedCopy(const QString& source, const QString& folder, const std::func
 
 QByteArray sha1Of(const QString& path);
 QString runTool(const QString& program, const QStringList& args, QString* errors = nullptr);
+// Where a QuickTime/MP4 file's atoms do not add up: the top-level atoms must
+// cover the file exactly, and the children of every container atom (movie,
+// track, media, media information, sample table, edits, data information)
+// must fill it exactly. Empty for a sound file.
+QStringList atomFaults(const QString& path);
+// exiftool's verdict on the file's structure ("OK", or its warnings).
+QString exiftoolValidation(const QString& path);
+
 struct DecodedVideo {
     QStringList frameHashes;  // one per decoded video frame, in output order
     QString errors;           // what the decoder reported
