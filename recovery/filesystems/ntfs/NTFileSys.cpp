@@ -58,6 +58,7 @@ void NTFileSys::OnInit()
     m_pSearchedMftTable = nullptr;
     m_nSearchedMftCount = m_nSearchedFirstRecord = m_nSearchedCapacityBytes = 0;
     m_nNextFreeId = 0;
+    m_volumeFolders.clear();
     m_nRecordsPerSector = 1;
     m_nSectorsPerCluster = 0;
     m_nRecordShift = 0;

@@ -347,6 +347,12 @@ private:
     bool DecodeMftRunsFrom(long long sector, bool mirror, bool setRecordsPerSector);
     // The MFT walk's handling of one record slot.
     void TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot);
+    // Folders below $Extend the scans have met: the volume's own, like their
+    // entries, however deep.
+    QSet<unsigned long> m_volumeFolders;
+    // True for a record of the volume's own, which no scan lists; a folder
+    // among them is noted, so that what lies below it is left out too.
+    bool IsVolumeOwn(unsigned long record, unsigned long parent, bool folder);
     // The deep scan's intake of one FILE record.
     void TakeInRecord(unsigned char* rec, long long unitSector, unsigned int slot, bool volumeSearch);
     // Base records with an attribute list met where the MFT is not held:
@@ -374,6 +380,8 @@ private:
     bool ReadThroughWindow(unsigned long long first, NtfsMftWindow& window, unsigned char* buffer);
     void WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap);
     bool LoadVolumeBitmap(std::vector<uint8_t>& bitmap);
+    // A bitmap of the volume that marks only the MFT's clusters in use.
+    void MarkMftClusters(std::vector<uint8_t>& bitmap) const;
     void ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo);
     void FreeForeignRecords();
 };

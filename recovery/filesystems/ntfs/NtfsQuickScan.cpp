@@ -69,6 +69,17 @@ bool NTFileSys::RecordFileSize(unsigned char* rec, const tagRoffset& roffset, lo
     return *size >= 0 && *size <= volumeBytes;
 }
 
+bool NTFileSys::IsVolumeOwn(unsigned long record, unsigned long parent, bool folder)
+{
+    if (record < Ntfs::kFirstUserRecord)
+        return true;
+    if (parent != Ntfs::kExtendRecord && !m_volumeFolders.contains(parent))
+        return false;
+    if (folder)
+        m_volumeFolders.insert(record);
+    return true;
+}
+
 bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned long* parent)
 {
     GetParentId(rec, parent);
@@ -97,10 +108,10 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
     unsigned long parent = 0;
     QString text;
     const bool named = RecordNameAndParent(rec, &text, &parent);
-    if (parent == 0 || Ntfs::IsVolumeMetadata(record, parent))
-        return;
     const uint8_t flagsByte = rec[22];
     const bool folder = flagsByte == 2 || flagsByte == 3;
+    if (parent == 0 || IsVolumeOwn(record, parent, folder))
+        return;
     unsigned long createHi = 0, createLo = 0, modHi = 0, modLo = 0;
     FindDateTimeBytes(rec, &createHi, &createLo, &modHi, &modLo);
     tagRoffset r{};

@@ -112,12 +112,6 @@ constexpr unsigned long kFirstMadeUpId = 10;
 constexpr unsigned int kFirstUserRecord = 15;     // records below are the volume's own files
 constexpr unsigned long kExtendRecord = 11;       // $Extend, whose entries are the volume's own files too
 
-// A record of the volume's own files: one of the first records or an entry
-// of $Extend ($ObjId, $Quota, $Reparse, ...).
-inline bool IsVolumeMetadata(unsigned long record, unsigned long parent)
-{
-    return record < kFirstUserRecord || parent == kExtendRecord;
-}
 constexpr unsigned int kCompressionUnit = 16;     // clusters
 constexpr uint64_t kRunBufferBytes = 0x800000;    // 8 MiB
 

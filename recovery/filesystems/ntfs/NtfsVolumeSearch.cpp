@@ -66,32 +66,70 @@ bool NTFileSys::LoadVolumeBitmap(std::vector<uint8_t>& bitmap)
 {
     bitmap.clear();
     const unsigned long long clusters = static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster;
+    const unsigned long long wanted = (clusters + 7) / 8;
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
+    // Appends the clusters one piece of the bitmap's run list names.
+    const auto readPiece = [&](unsigned char* rec, tagRoffset& r) {
+        unsigned long sectors = 0;
+        tagNTRun* runs = InterpretFatReturnList(rec, &r, &sectors);
+        int64_t start = 0;
+        for (tagNTRun* run = runs; run && bitmap.size() < wanted; run = run->pNext) {
+            start = Ntfs::RunStart(start, run->dwOffset, run->bOffsetWidth, run->bMarker);
+            const unsigned long long bytes =
+                std::min<unsigned long long>(run->dwLength * clusterBytes, wanted - bitmap.size() + clusterBytes);
+            const size_t at = bitmap.size();
+            bitmap.resize(at + (bytes + clusterBytes - 1) / clusterBytes * clusterBytes, 0);
+            if (run->bOffsetWidth != 0)
+                ReadVolume(start * m_nSectorsPerCluster,
+                           static_cast<unsigned long>((bitmap.size() - at) / SectorBytes()), bitmap.data() + at);
+        }
+        FreeChain(runs);
+    };
     std::vector<unsigned char> unit(UnitBytes());
     unsigned int offset = 0;
     if (!ReadMftRecord(kBitmapRecord, unit.data(), &offset, false))
         return false;
     unsigned char* rec = unit.data() + offset;
     tagRoffset r{};
-    if (!CalculateRoffset(rec, &r) || r.bResident || r.wPosition == 0 || r.bKind != 0x20)
+    if (!CalculateRoffset(rec, &r) || r.bResident)
         return false;
-    unsigned long sectors = 0;
-    tagNTRun* runs = InterpretFatReturnList(rec, &r, &sectors);
-    const unsigned long long wanted = (clusters + 7) / 8;
-    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
-    int64_t start = 0;
-    for (tagNTRun* run = runs; run && bitmap.size() < wanted; run = run->pNext) {
-        start = Ntfs::RunStart(start, run->dwOffset, run->bOffsetWidth, run->bMarker);
-        const unsigned long long bytes = std::min<unsigned long long>(run->dwLength * clusterBytes, wanted - bitmap.size() + clusterBytes);
-        const size_t at = bitmap.size();
-        bitmap.resize(at + (bytes + clusterBytes - 1) / clusterBytes * clusterBytes, 0);
-        if (run->bOffsetWidth != 0)
-            ReadVolume(start * m_nSectorsPerCluster, static_cast<unsigned long>((bitmap.size() - at) / SectorBytes()),
-                       bitmap.data() + at);
+    if (r.wPosition != 0 && r.bKind == 0x20) {
+        readPiece(rec, r);
+    } else if (m_bHasAttributeList) {
+        // A fragmented bitmap keeps its run list in extension records,
+        // named in order by its attribute list.
+        tagExtensionRef* refs = FindFileRefrenceOfBreakMft(rec);
+        std::vector<unsigned char> extension(UnitBytes());
+        for (tagExtensionRef* ref = refs; ref && bitmap.size() < wanted; ref = ref->pNext) {
+            unsigned int at = 0;
+            tagRoffset er{};
+            if (!ReadMftRecord(ref->dwRecord, extension.data(), &at, false)
+                || !NtfsRecord::IsFileRecord(extension.data() + at) || !CalculateRoffset(extension.data() + at, &er)
+                || er.wPosition == 0 || er.bResident || er.bKind != 0x20)
+                break;
+            readPiece(extension.data() + at, er);
+        }
+        FreeChain(refs);
     }
-    FreeChain(runs);
     if (bitmap.size() > wanted)
         bitmap.resize(wanted);
     return bitmap.size() == wanted;
+}
+
+void NTFileSys::MarkMftClusters(std::vector<uint8_t>& bitmap) const
+{
+    const unsigned long long clusters = static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster;
+    bitmap.assign((clusters + 7) / 8, 0);
+    int64_t start = 0;
+    for (unsigned long long i = 0; i < m_nMftRunCount; ++i) {
+        const tagNTRun& run = m_pMftRunTable[i];
+        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
+        if (run.bOffsetWidth == 0 || start < 0)
+            continue;
+        for (unsigned long long c = static_cast<unsigned long long>(start);
+             c < static_cast<unsigned long long>(start) + run.dwLength && c < clusters; ++c)
+            bitmap[c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+    }
 }
 
 void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
@@ -99,9 +137,16 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     std::vector<uint8_t> bitmap;
     bool haveBitmap = false;
+    bool whole = false;
     {
         QMutexLocker locker(&m_recordLock);
         haveBitmap = m_pMftRunTable && LoadVolumeBitmap(bitmap);
+        // Without the bitmap every cluster is searched but the MFT's own,
+        // whose records are taken in already.
+        if (m_pMftRunTable && !haveBitmap) {
+            MarkMftClusters(bitmap);
+            haveBitmap = whole = true;
+        }
         // From here on the searched rows find the records again.
         std::free(m_pMftRunTable);
         m_pMftRunTable = nullptr;
@@ -109,6 +154,8 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     }
     SetPhase(tr("Phase 3 of 5"), 1);
     emit SetMaxProgressValue(100);
+    if (whole)
+        emit ProcessInfo(tr("The volume bitmap cannot be read: every cluster is searched"));
     if (haveBitmap)
         WalkVolumeForRecords(0, m_nVolumeSectors / m_nSectorsPerCluster, true, &bitmap);
     TakeDeferredRecords();

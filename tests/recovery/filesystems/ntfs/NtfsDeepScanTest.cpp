@@ -138,9 +138,23 @@ TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
 
 // An archive whose length its bytes do not tell is listed at its size limit,
 // but the free clusters behind it are still searched: the photo in the next
-// cluster is carved whole.
-TEST(NtfsDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
+// cluster is carved whole. The free clusters are the same whether the
+// volume's bitmap is read from its own record or, fragmented, through an
+// attribute list; without any readable bitmap every cluster is searched, and
+// the scan says so.
+struct CarvedVolume
 {
+    const char* image;
+    bool bitmapLost;
+};
+
+class NtfsFreeClusters : public ::testing::TestWithParam<CarvedVolume>
+{
+};
+
+TEST_P(NtfsFreeClusters, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
+{
+    const CarvedVolume& v = GetParam();
     QFile original(NtfsImage(QStringLiteral("carve.img.jpg")));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray photo = original.readAll();
@@ -151,7 +165,11 @@ TEST(NtfsDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
     LoadJpegSignature();
     AddSignature("BZ2", 95, 7, QByteArray("BZh"));
     pApp.CreateHeaderHash();
-    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("carve-archive.img")), true);
+    bool wholeVolumeSaid = false;
+    QObject::connect(&harness.engine, &NTFileSys::ProcessInfo, [&wholeVolumeSaid](const QString& text) {
+        wholeVolumeSaid |= text.contains(QLatin1String("every cluster is searched"));
+    });
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QString::fromLatin1(v.image)), true);
     UnloadSignatures();
     QStringList carved;
     bool archive = false;
@@ -169,7 +187,13 @@ TEST(NtfsDeepScan, PhotosBehindAnArchiveOfUnknownLengthAreStillCarved)
     }
     EXPECT_TRUE(archive) << carved.join('\n').toStdString();
     EXPECT_TRUE(photoCarved) << carved.join('\n').toStdString();
+    EXPECT_EQ(wholeVolumeSaid, v.bitmapLost);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, NtfsFreeClusters,
+                         ::testing::Values(CarvedVolume{"carve-archive.img", false},
+                                           CarvedVolume{"carve-bitmaplist.img", false},
+                                           CarvedVolume{"carve-nobitmap.img", true}));
 
 }  // namespace
 
