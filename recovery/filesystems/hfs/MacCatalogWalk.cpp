@@ -221,6 +221,9 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
         name = QString::number(id);
     const FolderDates dates{date, date, date, date};
     if (m_pForeign) {
+        // The old root folder is the found tree's root already.
+        if (id == 2)
+            return;
         const uint64_t parent = parentId == 2 ? m_pForeign->rootId : ForeignId(parentId);
         MyNTDirList* folder = NewFolderRecord(ForeignId(id), 0, parent, dates, 0, name, 5);
         if (!folder)

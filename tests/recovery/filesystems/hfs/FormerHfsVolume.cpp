@@ -74,6 +74,9 @@ bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volu
     if (!file.open(QIODevice::ReadWrite))
         return false;
     NodeBuilder leaf(kBlock, -1, 1);
+    // The old root folder's own record, as every catalog holds it: the root
+    // of what is found stands for it already.
+    leaf.Add(FolderRecord(1, QStringLiteral("Former"), 2));
     leaf.Add(FolderRecord(2, QStringLiteral("Letters"), 20));
     leaf.Add(ThreadRecord(20, 2, QStringLiteral("Letters")));
     NodeBuilder extents(kBlock, -1, 1);
@@ -112,6 +115,9 @@ void ExpectFormerHfsFiles(const QList<FoundItem>& found)
         if (item.folder && item.path.endsWith(QStringLiteral("Letters")) && item.record->bFileSystem == 5)
             folderSeen = true;
     EXPECT_TRUE(folderSeen);
+    for (const FoundItem& item : found)
+        EXPECT_FALSE(item.folder && item.record && item.record->bFileSystem == 5 && !item.path.endsWith(QStringLiteral("Letters")))
+            << "a folder of the former volume besides Letters: " << item.path.toStdString();
     for (const FormerFile& f : kFiles) {
         const FoundItem* hit = nullptr;
         for (const FoundItem& item : found)
