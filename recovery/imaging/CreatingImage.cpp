@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageCreated.h"
 #include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/IncompleteImage.h"
 #include "recovery/imaging/KnownImages.h"
 #include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/imaging/QCreateImageGraph.h"
@@ -137,7 +138,11 @@ void CreatingImage::changeEvent(QEvent* event)
 
 CreatingImage::~CreatingImage()
 {
-    pApp.m_bStopProcess = 1;
+    // The stop flag is the whole program's: only a copy of this window's own
+    // is stopped. The window of an earlier image goes while a later image's
+    // copy runs, and that copy must not end with it.
+    if (m_ImageThread.isRunning())
+        pApp.m_bStopProcess = 1;
     m_ImageThread.wait();
 }
 
@@ -214,20 +219,30 @@ void CreatingImage::OnCreateImageSuccessResult()
 
 void CreatingImage::OnCreateImageAbortResult()
 {
-    ShowResult(tr("Image Aborted."));
+    // A cut image is not offered for scanning as if it were the disk: it is
+    // set aside under a name that says so, and the notice says what happened.
+    ShowIncomplete(tr("Image Aborted."), tr("The imaging process was stopped before the last sector."));
 }
 
 void CreatingImage::OnCreateImageFailedResult()
 {
     if (m_bDiskFull) {
-        pApp.ShowMessage(3, tr("Insufficient space at destination."),
-                         tr("The image could not be written completely: the destination is full."));
+        ShowIncomplete(tr("Insufficient space at destination."),
+                       tr("The image could not be written completely: the destination is full."));
     } else {
-        pApp.ShowMessage(3, tr("The image file could not be created."),
-                         tr("Select a different location to proceed."));
+        ShowIncomplete(tr("The image file could not be created."), tr("Select a different location to proceed."));
     }
-    // Nothing usable was made: back to the choice of source and destination.
+}
+
+void CreatingImage::ShowIncomplete(const QString& heading, const QString& text)
+{
     m_pStopButton->setEnabled(false);
+    const QString kept = SetAsideIncompleteImage(m_strImagePath);
+    QString notice = text;
+    if (!kept.isEmpty())
+        notice += QLatin1Char('\n') + tr("The part that was copied is kept as an incomplete image: ") + kept;
+    pApp.ShowMessage(3, heading, notice);
+    // Nothing whole was made: back to the choice of source and destination.
     OnThisPage();
 }
 
