@@ -120,13 +120,13 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(pApp.m_nImageStartSector, 0u);
     EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(QFileInfo(ImagingSource()).size() / 512));
 
-    // Advanced Settings: the FAT32 volume's sectors only.
+    // Advanced Settings: the FAT32 volume's sectors only, its first and last.
     AnswerNextModal([](QDialog* dialog) {
         auto* region = qobject_cast<SelectRegionDlg*>(dialog);
         ASSERT_NE(region, nullptr);
         Shot(QStringLiteral("imaging-2-select-region"));
         region->StartingSectorSpinBox->setText(QStringLiteral("2048"));
-        region->EndingSectorSpinBox->setText(QStringLiteral("83968"));
+        region->EndingSectorSpinBox->setText(QStringLiteral("83967"));
         region->CloseButton->click();
     });
     window.m_pAdvancedButton->click();
