@@ -63,7 +63,11 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     m_pGauge = new QCreateImageGraph;
     m_pGauge->setFixedSize(210, 210);
     m_pGauge->setPhaseCode(2);
-    m_pGauge->setRange(0, 100);
+    m_pGauge->setNullPosition(-135);
+    m_pGauge->setDecimals(0);
+    const QColor green(35, 199, 104);
+    m_pGauge->setDataColors({{0, green}, {0.5, green}, {1, green}});
+    m_pGauge->setMaximum(100);
     auto* gaugeColumn = new QVBoxLayout;
     gaugeColumn->addWidget(m_pGauge, 0, Qt::AlignHCenter);
     m_pGaugeCaption = WhiteLabel(QStringLiteral("m_pGaugeCaption"), 16);
