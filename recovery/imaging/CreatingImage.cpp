@@ -182,7 +182,9 @@ void CreatingImage::CreateImageDisplayLableForDisk(const QString& name, unsigned
     m_pDriveKindLabel->setText(kind);
     m_pDriveNameLabel->setText(QStringLiteral(" : ") + name);
     m_pStartSectorValue->setText(QStringLiteral(" : ") + QString::number(start));
-    m_pEndSectorValue->setText(QStringLiteral(" : ") + QString::number(end));
+    // The last sector copied, as Advanced Settings shows it: the copy's end
+    // is the sector after it.
+    m_pEndSectorValue->setText(QStringLiteral(" : ") + QString::number(end > start ? end - 1 : end));
 }
 
 void CreatingImage::CreateImageMaxProgressForDisk(unsigned long maximum)

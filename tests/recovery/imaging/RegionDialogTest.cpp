@@ -142,11 +142,20 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     });
     QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
     ASSERT_NE(window.m_pCreatingImage, nullptr);
+    CreatingImage* progress = window.m_pCreatingImage;
+    QString startShown, endShown;
+    QObject::connect(progress, &CreatingImage::ImageCreatedShown, [&](QWidget*) {
+        startShown = progress->m_pStartSectorValue->text();
+        endShown = progress->m_pEndSectorValue->text();
+    });
     QElapsedTimer timer;
     timer.start();
     while (message.isEmpty() && timer.elapsed() < 60000)
         QTest::qWait(20);
     EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    // The progress window names the same first and last sector.
+    EXPECT_EQ(startShown, QStringLiteral(" : 4096"));
+    EXPECT_EQ(endShown, QStringLiteral(" : 8191"));
     const QString image = destination + QStringLiteral(".dmg");
     EXPECT_EQ(QFileInfo(image).size(), 4096 * 512LL + 565);
     EXPECT_TRUE(SameBytes(ImagingSource(), 4096 * 512LL, image, 4096 * 512LL));
