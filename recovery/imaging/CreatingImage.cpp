@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageCreated.h"
 #include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/IncompleteImage.h"
 #include "recovery/imaging/KnownImages.h"
 #include "recovery/imaging/LanguageChangeTitle.h"
 #include "recovery/imaging/QCreateImageGraph.h"
@@ -62,7 +63,11 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     m_pGauge = new QCreateImageGraph;
     m_pGauge->setFixedSize(210, 210);
     m_pGauge->setPhaseCode(2);
-    m_pGauge->setRange(0, 100);
+    m_pGauge->setNullPosition(-135);
+    m_pGauge->setDecimals(0);
+    const QColor green(35, 199, 104);
+    m_pGauge->setDataColors({{0, green}, {0.5, green}, {1, green}});
+    m_pGauge->setMaximum(100);
     auto* gaugeColumn = new QVBoxLayout;
     gaugeColumn->addWidget(m_pGauge, 0, Qt::AlignHCenter);
     m_pGaugeCaption = WhiteLabel(QStringLiteral("m_pGaugeCaption"), 16);
@@ -137,7 +142,11 @@ void CreatingImage::changeEvent(QEvent* event)
 
 CreatingImage::~CreatingImage()
 {
-    pApp.m_bStopProcess = 1;
+    // The stop flag is the whole program's: only a copy of this window's own
+    // is stopped. The window of an earlier image goes while a later image's
+    // copy runs, and that copy must not end with it.
+    if (m_ImageThread.isRunning())
+        pApp.m_bStopProcess = 1;
     m_ImageThread.wait();
 }
 
@@ -173,7 +182,9 @@ void CreatingImage::CreateImageDisplayLableForDisk(const QString& name, unsigned
     m_pDriveKindLabel->setText(kind);
     m_pDriveNameLabel->setText(QStringLiteral(" : ") + name);
     m_pStartSectorValue->setText(QStringLiteral(" : ") + QString::number(start));
-    m_pEndSectorValue->setText(QStringLiteral(" : ") + QString::number(end));
+    // The last sector copied, as Advanced Settings shows it: the copy's end
+    // is the sector after it.
+    m_pEndSectorValue->setText(QStringLiteral(" : ") + QString::number(end > start ? end - 1 : end));
 }
 
 void CreatingImage::CreateImageMaxProgressForDisk(unsigned long maximum)
@@ -214,20 +225,30 @@ void CreatingImage::OnCreateImageSuccessResult()
 
 void CreatingImage::OnCreateImageAbortResult()
 {
-    ShowResult(tr("Image Aborted."));
+    // A cut image is not offered for scanning as if it were the disk: it is
+    // set aside under a name that says so, and the notice says what happened.
+    ShowIncomplete(tr("Image Aborted."), tr("The imaging process was stopped before the last sector."));
 }
 
 void CreatingImage::OnCreateImageFailedResult()
 {
     if (m_bDiskFull) {
-        pApp.ShowMessage(3, tr("Insufficient space at destination."),
-                         tr("The image could not be written completely: the destination is full."));
+        ShowIncomplete(tr("Insufficient space at destination."),
+                       tr("The image could not be written completely: the destination is full."));
     } else {
-        pApp.ShowMessage(3, tr("The image file could not be created."),
-                         tr("Select a different location to proceed."));
+        ShowIncomplete(tr("The image file could not be created."), tr("Select a different location to proceed."));
     }
-    // Nothing usable was made: back to the choice of source and destination.
+}
+
+void CreatingImage::ShowIncomplete(const QString& heading, const QString& text)
+{
     m_pStopButton->setEnabled(false);
+    const QString kept = SetAsideIncompleteImage(m_strImagePath);
+    QString notice = text;
+    if (!kept.isEmpty())
+        notice += QLatin1Char('\n') + tr("The part that was copied is kept as an incomplete image: ") + kept;
+    pApp.ShowMessage(3, heading, notice);
+    // Nothing whole was made: back to the choice of source and destination.
     OnThisPage();
 }
 

@@ -59,6 +59,9 @@ private:
     // The window's own texts, in the interface language.
     void RetranslatePage();
     void ShowResult(const QString& message);
+    // An image that ended before its last sector: set aside under a name that
+    // says so, the notice naming it, then back to the choice of source.
+    void ShowIncomplete(const QString& heading, const QString& text);
 
     bool m_bDiskFull = false;
 };

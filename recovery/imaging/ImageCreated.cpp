@@ -29,12 +29,7 @@ ImageCreated::ImageCreated(QWidget* parent)
 {
     // While this page is open a disk arriving or leaving only marks the drive
     // list for a later rebuild: the image records must stay.
-    pApp.m_bImagePageOpen = 1;
-}
-
-ImageCreated::~ImageCreated()
-{
-    pApp.m_bImagePageOpen = 0;
+    HoldDriveList();
 }
 
 QString ImageCreated::HelpPageFile() const

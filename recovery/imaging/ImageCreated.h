@@ -9,7 +9,6 @@ class ImageCreated : public ImageScanPage
     Q_OBJECT
 public:
     explicit ImageCreated(QWidget* parent = nullptr);
-    ~ImageCreated() override;
 
     QString HelpPageFile() const override;
     // Appends the image's record (and its volumes) to the drive list; false

@@ -19,6 +19,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// The image page whose records the drive list holds.
+const ImageScanPage* g_pDriveListHolder = nullptr;
+
+} // namespace
+
 ImageScanPage::ImageScanPage(const char* context, const char* formName, const char* heading,
                              const char* description, QWidget* parent)
     : TaskWindowFrame(context, formName, heading, parent)
@@ -87,6 +94,18 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
 ImageScanPage::~ImageScanPage()
 {
     m_threadLoad.wait();
+    // The hold is the whole program's: a page of an earlier image that goes
+    // while a later page holds the list leaves that hold alone.
+    if (g_pDriveListHolder == this) {
+        g_pDriveListHolder = nullptr;
+        pApp.m_bImagePageOpen = 0;
+    }
+}
+
+void ImageScanPage::HoldDriveList()
+{
+    g_pDriveListHolder = this;
+    pApp.m_bImagePageOpen = 1;
 }
 
 void ImageScanPage::SetBusy(bool busy)
@@ -109,6 +128,7 @@ void ImageScanPage::OnBackWithRefresh()
     pApp.m_pCurrentDrive = nullptr;
     // The rebuild frees the image records and takes in any disk change met
     // while they held the list.
+    g_pDriveListHolder = nullptr;
     pApp.m_bImagePageOpen = 0;
     pApp.m_bDriveChangePending = 0;
     m_threadLoad.start();

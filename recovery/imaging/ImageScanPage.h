@@ -71,6 +71,9 @@ protected:
     virtual void SetBusy(bool busy);
     // Back: through the rebuild of the machine's drive list when needed.
     void OnBackWithRefresh();
+    // This page's image records are in the drive list: a disk coming or
+    // going only marks the list for the rebuild that Back makes.
+    void HoldDriveList();
     // Button row below the tree, for the window's own buttons.
     QLayout* m_pButtonRow = nullptr;
     // The refresh overlay over the tree with a new animation, or hidden.

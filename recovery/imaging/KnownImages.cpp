@@ -30,6 +30,28 @@ void RememberImage(const QString& path)
     store->sync();
 }
 
+void RenameKnownImage(const QString& from, const QString& to)
+{
+    std::unique_ptr<QSettings> store = OpenOptionsStore();
+    const int size = store->beginReadArray(QStringLiteral("Imaging"));
+    QList<int> places;
+    for (int i = 0; i < size; ++i) {
+        store->setArrayIndex(i);
+        if (store->value(QStringLiteral("Imaging")).toString() == from)
+            places << i;
+    }
+    store->endArray();
+    if (places.isEmpty())
+        return;
+    store->beginWriteArray(QStringLiteral("Imaging"), size);
+    for (const int i : qAsConst(places)) {
+        store->setArrayIndex(i);
+        store->setValue(QStringLiteral("Imaging"), to);
+    }
+    store->endArray();
+    store->sync();
+}
+
 QStringList KnownImages()
 {
     std::unique_ptr<QSettings> store = OpenOptionsStore();

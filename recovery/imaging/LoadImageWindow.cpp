@@ -55,12 +55,6 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] { m_bListReplaced = false; });
 }
 
-LoadImageWindow::~LoadImageWindow()
-{
-    if (m_bListReplaced)
-        pApp.m_bImagePageOpen = 0;
-}
-
 void LoadImageWindow::RetranslatePage()
 {
     ImageScanPage::RetranslatePage();
@@ -233,7 +227,7 @@ bool LoadImageWindow::ChooseRow(QTreeWidgetItem* row)
     m_bListReplaced = true;
     // The chosen record lives in the image's list: a disk coming or going
     // meanwhile only marks the machine's list for the rebuild that Back makes.
-    pApp.m_bImagePageOpen = 1;
+    HoldDriveList();
     if (row->data(NameColumn, VolumeRole).toBool()) {
         GetVolumeFromDiskImage(path, row->data(NameColumn, StartRole).toLongLong(),
                                row->data(NameColumn, FsRole).toUInt(), row->data(NameColumn, ApfsARole).toUInt(),

@@ -11,7 +11,6 @@ class LoadImageWindow : public ImageScanPage
     Q_OBJECT
 public:
     explicit LoadImageWindow(QWidget* parent = nullptr);
-    ~LoadImageWindow() override;
 
     QString HelpPageFile() const override;
     // Lists the known disk images; called right after the window is shown.

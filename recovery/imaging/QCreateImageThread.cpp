@@ -40,7 +40,6 @@ bool WriteAll(int fd, const unsigned char* data, size_t bytes)
 
 QCreateImageThread::QCreateImageThread(QObject* parent) : QThread(parent)
 {
-    pApp.m_bStopProcess = 0;
 }
 
 QCreateImageThread::~QCreateImageThread()
@@ -61,10 +60,14 @@ void QCreateImageThread::SetDestinationPathSettings(const QString& path)
         QMutexLocker locker(&m_mutex);
         m_strDestination = path;
     }
-    if (isRunning())
+    if (isRunning()) {
         pApp.m_bStopProcess = 1;
-    else
-        start(QThread::LowPriority);
+        return;
+    }
+    // The stop flag belongs to the copy it was raised for: a stop meant for
+    // an earlier copy (or another job) must not cut this one.
+    pApp.m_bStopProcess = 0;
+    start(QThread::LowPriority);
 }
 
 void QCreateImageThread::run()
@@ -81,10 +84,13 @@ void QCreateImageThread::run()
         ShowMediaImage(drive);
     if (m_bDiskFull)
         emit DiskSpaceFullWarning();
-    if (pApp.m_bStopProcess)
-        emit OnCreateImageAbort();
-    else if (m_bCreateFailed || m_bDiskFull)
+    // Only an image that holds every sector asked for is a success; a stop
+    // that came after the last sector was written leaves a whole image.
+    const bool whole = m_bTrailerWritten && m_nSectorsWritten == m_nSectorsAsked;
+    if (m_bCreateFailed || m_bDiskFull)
         emit OnCreateImageFailed();
+    else if (!whole)
+        emit OnCreateImageAbort();
     else
         emit OnCreateImageSuccess();
     pApp.m_bStopProcess = 0;
@@ -137,6 +143,7 @@ void QCreateImageThread::CreateMediaImage(void* driveRecord, const QString& star
     const long long first = start.toLongLong();
     const long long last = end.toLongLong();
     const long long total = std::max(0LL, last - first);
+    m_nSectorsAsked = static_cast<uint64_t>(total);
     const unsigned int unit = m_nMultiplier * 512u;
 
     emit MaximumCreateImageProgress(kGaugeMaximum);

@@ -24,8 +24,8 @@ public:
 
     // First and end (not copied) sector as decimal texts.
     void SetInitialSettings(const QString& start, const QString& end);
-    // Keeps the destination and starts the copy at low priority; while a copy
-    // runs it asks that copy to stop instead.
+    // Keeps the destination and starts the copy at low priority with the
+    // stop flag cleared; while a copy runs it asks that copy to stop instead.
     void SetDestinationPathSettings(const QString& path);
 
     void CreateMediaImage(void* drive, const QString& start, const QString& end, const QString& path);
@@ -71,6 +71,7 @@ private:
     QString m_strStartSector;
     QString m_strEndSector;
     uint64_t m_nSectorsWritten = 0;
+    uint64_t m_nSectorsAsked = 0;
     long long m_nChunkSectors = 0;
     unsigned long m_nProgress = 0;
     unsigned char* m_pBuffer = nullptr;

@@ -152,8 +152,11 @@ void SelectRegionDlg::changeEvent(QEvent* event)
 
 void SelectRegionDlg::SelectRegion()
 {
-    m_scale = ScaleRegion(static_cast<long long>(pApp.m_nSourceFirstSector),
-                          static_cast<long long>(pApp.m_nSourceLastSector));
+    // The fields show the source's first and last sector, both imaged; the
+    // source's end is the sector after its last.
+    const long long first = static_cast<long long>(pApp.m_nSourceFirstSector);
+    const long long end = static_cast<long long>(pApp.m_nSourceLastSector);
+    m_scale = ScaleRegion(first, std::max(first, end - 1));
     pApp.m_bRegionScaled = m_scale.divisor != 1 ? 1 : 0;
     pApp.m_nRegionScale = static_cast<int>(m_scale.divisor / 8 > 0 ? m_scale.divisor / 8 : 1);
     pApp.m_nRegionLowerBound = static_cast<unsigned long long>(m_scale.lower);
@@ -173,7 +176,7 @@ bool SelectRegionDlg::ValidRange()
     const long long start = startText.toLongLong();
     const long long end = endText.toLongLong();
     if (valid)
-        valid = start < end && start >= m_scale.lower && end <= m_scale.upper;
+        valid = start <= end && start >= m_scale.lower && end <= m_scale.upper;
     if (!valid) {
         pApp.ShowMessage(2, tr("Invalid range selected."),
                          tr("In case of invalid range, complete sectors will be selected by default."));
@@ -183,7 +186,9 @@ bool SelectRegionDlg::ValidRange()
     }
     pApp.m_nImageStartSector =
         static_cast<unsigned long long>(UnscaleStart(m_scale, StartingSectorSpinBox->text().toLongLong()));
-    pApp.m_nImageEndSector = static_cast<unsigned long long>(UnscaleEnd(m_scale, EndingSectorSpinBox->text().toLongLong()));
+    // The last sector shown is imaged too: the range ends after it.
+    pApp.m_nImageEndSector =
+        static_cast<unsigned long long>(UnscaleEnd(m_scale, EndingSectorSpinBox->text().toLongLong()) + 1);
     return true;
 }
 

@@ -22,9 +22,10 @@ RegionScale ScaleRegion(long long first, long long last);
 long long UnscaleStart(const RegionScale& scale, long long value);
 long long UnscaleEnd(const RegionScale& scale, long long value);
 
-// Narrows the region of the chosen source to image: two sector fields and a
-// two-handle slider that follow each other. Closing confirms the region into
-// pApp's image start and end sectors; an invalid one becomes the whole source.
+// Narrows the region of the chosen source to image: two sector fields (its
+// first and last sector, both imaged) and a two-handle slider that follow each
+// other. Closing confirms the region into pApp's image start and end (the
+// sector after the last) sectors; an invalid one becomes the whole source.
 class SelectRegionDlg : public QDialog
 {
     Q_OBJECT

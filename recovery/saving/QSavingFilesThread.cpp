@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -385,9 +386,23 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
             continue;
         }
         const QString savedAs = CurrentFolder().Path() + QLatin1Char('/') + m_strLastTarget;
+        if (outcome == Outcome::Failed && !m_bTargetCut && !m_strLastTarget.isEmpty())
+            KeepCutFile(CurrentFolder(), m_strLastTarget, savedAs);
         complete &= Settle(entry, outcome, m_report.unreadableSectors - zerosBefore, savedAs);
     }
     return complete;
+}
+
+void QSavingFilesThread::KeepCutFile(const DestinationFolder& folder, const QString& name, const QString& savedAs)
+{
+    // Its saver may have dated it already; a cut file with the source's
+    // time would pass for the whole one.
+    timespec now{};
+    now.tv_nsec = UTIME_NOW;
+    if (!folder.SetTimes(name, now))
+        return;
+    const QString root = m_folders.front()->Path() + QLatin1Char('/');
+    m_report.cutPaths << savedAs.mid(root.size());
 }
 
 bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long long zeros, const QString& savedAs)

@@ -58,6 +58,7 @@ struct SavingReport
     unsigned long long unreadableSectors = 0;   // written as zeros
     unsigned long long withZeros = 0;     // written whole, but with unreadable sectors as zeros
     QStringList withZerosPaths;           // those files, below "#Root"
+    QStringList cutPaths;                 // files kept as far as written, as withZerosPaths
     Stop stop = Stop::None;
     bool rootMade = true;                 // "#Root" could be made and entered
 };
@@ -175,6 +176,10 @@ private:
     // Counts a file's outcome once it is known; `savedAs` is where it was
     // written. True when the file was saved whole.
     bool Settle(tagNTDIR* entry, Outcome outcome, unsigned long long zeros, const QString& savedAs);
+    // A file that was not saved whole but stays as far as it was written
+    // ("Abort Immediately", a source that ended early): it carries the time
+    // it was written, never the source's, and the closing notice names it.
+    void KeepCutFile(const DestinationFolder& folder, const QString& name, const QString& savedAs);
     // Small files of FAT and NTFS volumes are read here and created by
     // writers of their own (the saver's target is held, not created, and
     // its pieces kept), several folders at once.

@@ -50,7 +50,7 @@ bool QSavingFilesThread::CopyVolumeFile(tagNTDIR* entry, const QString& name, ui
         if (percent != 0)
             emit SavingProgress(percent);
     });
-    // A file cut short by "Abort Immediately" keeps its dates too.
+    // A file cut short is dated again when it is settled.
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
     // Extents that end before the size, a failed write or an abort in the

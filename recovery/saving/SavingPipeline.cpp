@@ -86,6 +86,8 @@ void QSavingFilesThread::SettleHeldFile(const HeldFile& held)
         // Nothing of it was kept, zeros neither.
         m_report.unreadableSectors -= zeros;
         zeros = 0;
+    } else if (outcome == Outcome::Failed) {
+        KeepCutFile(*held.tally->folder, savedAs.mid(held.tally->folder->Path().size() + 1), savedAs);
     }
     FileSettled(held.tally, Settle(held.entry, outcome, zeros, savedAs));
 }

@@ -327,8 +327,20 @@ QString ScanResults::SavingSummary(const SavingReport& report)
         lines << tr("The destination is full.");
     const auto count = [](unsigned long long n) { return static_cast<int>(qMin<unsigned long long>(n, INT_MAX)); };
     lines << tr("%n file(s) saved.", nullptr, count(report.saved));
+    constexpr int kNamed = 10;
+    // Named, so that the person knows which saved files are not whole.
+    const auto name = [&lines](const QStringList& paths) {
+        for (const QString& path : paths.mid(0, kNamed))
+            lines << QStringLiteral("  ") + path;
+        if (paths.size() > kNamed)
+            lines << tr("and %n more.", nullptr, paths.size() - kNamed);
+    };
     if (report.failed)
         lines << tr("%n file(s) could not be saved completely.", nullptr, count(report.failed));
+    if (!report.cutPaths.isEmpty()) {
+        lines << tr("Kept as far as they were written, dated when they were saved:");
+        name(report.cutPaths);
+    }
     if (report.notSaved)
         lines << tr("%n file(s) not saved.", nullptr, count(report.notSaved));
     if (report.skipped)
@@ -338,13 +350,8 @@ QString ScanResults::SavingSummary(const SavingReport& report)
     if (report.unreadableSectors)
         lines << tr("%n unreadable sector(s) were written as zeros.", nullptr, count(report.unreadableSectors));
     if (report.withZeros) {
-        // Named, so that the person knows which saved files hold zeros.
-        constexpr int kNamed = 10;
         lines << tr("%n file(s) hold zeros where sectors could not be read:", nullptr, count(report.withZeros));
-        for (const QString& path : report.withZerosPaths.mid(0, kNamed))
-            lines << QStringLiteral("  ") + path;
-        if (report.withZerosPaths.size() > kNamed)
-            lines << tr("and %n more.", nullptr, report.withZerosPaths.size() - kNamed);
+        name(report.withZerosPaths);
     }
     lines << tr("Files that were not saved keep their marks.");
     return lines.join(QLatin1Char('\n'));

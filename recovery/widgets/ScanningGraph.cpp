@@ -9,13 +9,6 @@
 
 namespace {
 
-QColor PhaseColour(unsigned int phase, const QColor& fallback)
-{
-    static const QColor kColours[6] = {{255, 96, 0}, {41, 203, 65}, {241, 95, 116},
-                                       {0, 255, 210}, {247, 216, 66}, {96, 138, 232}};
-    return phase >= 1 && phase <= 6 ? kColours[phase - 1] : fallback;
-}
-
 bool TreeStage()
 {
     return pApp.m_bDeepScan && pApp.m_bCreatingTreePhase;
@@ -259,7 +252,7 @@ void QScanningGraph::drawValue(QPainter& painter, const QRectF& rect, double val
     path.moveTo(rect.center());
     path.arcTo(rect, m_nullPosition, -arcLength);
     path.lineTo(rect.center());
-    const QColor phase = PhaseColour(pApp.m_nPhaseCode, painter.pen().color());
+    const QColor phase = themeColour(painter.pen().color());
     painter.setBrush(palette().highlight());
     painter.setPen(QPen(phase, m_dataPenWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawPath(path);
@@ -270,6 +263,18 @@ void QScanningGraph::drawValue(QPainter& painter, const QRectF& rect, double val
         painter.setPen(QPen(phase, 5));
         painter.drawEllipse(m_shape.endCap);
     }
+}
+
+QColor QScanningGraph::phaseColour(unsigned int phase, const QColor& fallback)
+{
+    static const QColor kColours[6] = {{255, 96, 0}, {41, 203, 65}, {241, 95, 116},
+                                       {0, 255, 210}, {247, 216, 66}, {96, 138, 232}};
+    return phase >= 1 && phase <= 6 ? kColours[phase - 1] : fallback;
+}
+
+QColor QScanningGraph::themeColour(const QColor& fallback) const
+{
+    return phaseColour(pApp.m_nPhaseCode, fallback);
 }
 
 void QScanningGraph::calculateInnerRect(const QRectF&, double outerRadius, QRectF& innerRect, double& innerRadius)

@@ -64,6 +64,11 @@ protected:
     virtual void drawInnerBackground(QPainter& painter, const QRectF& rect);
     virtual void drawText(QPainter& painter, const QRectF& rect, double innerRadius, double value);
     virtual void valueFormatChanged();
+    // The colour of the value outline and the marks: the current scan
+    // phase's, or `fallback` outside the six phases.
+    virtual QColor themeColour(const QColor& fallback) const;
+    // The colour of a phase code 1..6; `fallback` for any other.
+    static QColor phaseColour(unsigned int phase, const QColor& fallback);
 
 private:
     void rebuildDataBrushIfNeeded();

@@ -120,13 +120,13 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(pApp.m_nImageStartSector, 0u);
     EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(QFileInfo(ImagingSource()).size() / 512));
 
-    // Advanced Settings: the FAT32 volume's sectors only.
+    // Advanced Settings: the FAT32 volume's sectors only, its first and last.
     AnswerNextModal([](QDialog* dialog) {
         auto* region = qobject_cast<SelectRegionDlg*>(dialog);
         ASSERT_NE(region, nullptr);
         Shot(QStringLiteral("imaging-2-select-region"));
         region->StartingSectorSpinBox->setText(QStringLiteral("2048"));
-        region->EndingSectorSpinBox->setText(QStringLiteral("83968"));
+        region->EndingSectorSpinBox->setText(QStringLiteral("83967"));
         region->CloseButton->click();
     });
     window.m_pAdvancedButton->click();
@@ -231,6 +231,45 @@ TEST_F(ImagingWindows, ImageCreatedBackRebuildsTheMachinesDriveList)
     ASSERT_NE(pDriveListStart, nullptr);
     EXPECT_FALSE(page.isVisible());
     EXPECT_TRUE(page.m_pBackButton->isEnabled());
+}
+
+// The hold an image page puts on the drive list is the whole program's: a
+// page of an earlier image that goes while a later page holds the list (its
+// records in it) leaves the hold alone; the last holder lets go.
+TEST_F(ImagingWindows, AnImagePageThatGoesLeavesALaterPagesHoldOnTheDriveList)
+{
+    const QString earlier = MakeDiskImage(m_tree.Path(QStringLiteral("hold-earlier.dmg")));
+    const QString later = MakeDiskImage(m_tree.Path(QStringLiteral("hold-later.dmg")));
+    RememberImage(later);
+    struct Case { const char* name; bool loadImage; };
+    for (const Case& c : {Case{"Image Created", false}, Case{"Load Image", true}}) {
+        SCOPED_TRACE(c.name);
+        pApp.m_bImagePageOpen = 0;
+        auto* first = new ImageCreated(nullptr);
+        ASSERT_TRUE(first->OpenImageFile(earlier));
+        std::unique_ptr<QWidget> second;
+        if (c.loadImage) {
+            auto* load = new LoadImageWindow(nullptr);
+            second.reset(load);
+            load->show();
+            load->GetImageList();
+            ASSERT_GT(load->m_pImageTree->topLevelItemCount(), 0);
+            ClickRow(load->m_pImageTree, load->m_pImageTree->topLevelItem(0));
+            ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+        } else {
+            auto* created = new ImageCreated(nullptr);
+            second.reset(created);
+            ASSERT_TRUE(created->OpenImageFile(later));
+        }
+        ASSERT_EQ(pApp.m_bImagePageOpen, 1);
+        first->deleteLater();
+        QTest::qWait(20);
+        EXPECT_EQ(pApp.m_bImagePageOpen, 1) << "the later page's records may be freed by a disk change";
+        second.reset();
+        EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+        pApp.m_pCurrentDrive = nullptr;
+        BuildDriveList();
+    }
 }
 
 TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -436,6 +437,7 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
         abortAsked = true;
         QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
     };
+    const QDateTime begun = QDateTime::currentDateTime();
     ASSERT_TRUE(person.Run(w));
     const QStringList& messages = person.messages;
     EXPECT_TRUE(stopAsked);
@@ -452,6 +454,13 @@ TEST_F(SavingImage, StopWhileALargeFileIsWrittenKeepsThePartAndCountsIt)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) saved."))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("1 file(s) could not be saved completely.")))
         << messages.last().toStdString();
+    // The cut file is named, and its time is the time it was written: with
+    // the source's time it would pass for the whole file, as the whole file
+    // saved beside it does.
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("\n  #Root/") + large->path)) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(afterItem->path)) << messages.last().toStdString();
+    EXPECT_GE(QFileInfo(root + large->path).lastModified(), begun);
+    EXPECT_LT(QFileInfo(root + QStringLiteral("after.txt")).lastModified(), begun);
     EXPECT_EQ(afterItem->record->bTreeCheck, 1);
     EXPECT_EQ(large->record->bTreeCheck, 2) << "the cut file lost its mark";
     EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
