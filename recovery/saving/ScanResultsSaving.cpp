@@ -125,7 +125,7 @@ bool ScanResults::ScannedSourceUnchanged() const
     // system could not tell apart when it was found has nothing to compare.
     if (pApp.m_pCurrentDrive == &m_threadScanInfo.LoadedDrive()) {
         const QString& identity = m_threadScanInfo.LoadedSourceIdentity();
-        return identity.isEmpty() || DeviceIdentity::Of(m_threadScanInfo.LoadedSource()) == identity;
+        return identity.isEmpty() || DeviceIdentity::Of(DeviceNames::Resolve(m_threadScanInfo.LoadedSource())) == identity;
     }
     if (pApp.m_pCurrentDrive != &m_drive || m_strScannedIdentity.isEmpty())
         return true;

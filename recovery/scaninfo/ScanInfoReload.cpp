@@ -2,6 +2,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "platform/DeviceIdentity.h"
+#include "platform/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -172,7 +173,7 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
     const QString source = m_strFoundSource;
     pApp.m_pCurrentDrive = &m_drive;
     m_strSource = source;
-    m_strSourceIdentity = DeviceIdentity::Of(source);
+    m_strSourceIdentity = DeviceIdentity::Of(DeviceNames::Resolve(source));
 
     bool restored = true;
     switch (reader->Engine()) {

@@ -46,13 +46,14 @@ QByteArray Stamp(std::initializer_list<quint64> values)
     return stamp;
 }
 
-// Found in the scan when at least half of what the device shows was found,
-// and something was.
+// The same volume when everything of it that was looked at is as the scan
+// found it; a volume written since the scan is another state of it, which
+// the saved tree no longer describes.
 VolumeMatch Judge(int matched, int shown)
 {
     if (shown == 0)
         return VolumeMatch::Unknown;
-    return matched > 0 && 2 * matched >= shown ? VolumeMatch::Same : VolumeMatch::Other;
+    return matched == shown ? VolumeMatch::Same : VolumeMatch::Other;
 }
 
 const unsigned char* Bytes(const QByteArray& a)
@@ -73,11 +74,12 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
     for (int n = 0; n < kMaxStampNodes && reader.NextNode(*node); ++n) {
         const tagNTDIR& r = node->record;
         const bool folder = (r.bAttributes & 0x10) != 0;
-        if (r.bFileSystem == 1 && m_engine == kEngineFat && r.qwStartLocation >= 2)
-            m_stamps.insert(Stamp({r.qwStartLocation, folder ? 0 : static_cast<quint64>(r.llFileSize),
+        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2)
+            m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwModifyDate,
+                                   r.qwModifyTime}));
+        else if (r.bFileSystem == 3 && m_engine == kEngineExFat && !folder && r.qwStartLocation >= 2)
+            m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwCreateDate,
                                    r.qwModifyDate, r.qwModifyTime}));
-        else if (r.bFileSystem == 3 && m_engine == kEngineExFat && r.qwStartLocation >= 2)
-            m_stamps.insert(Stamp({r.qwStartLocation, r.qwCreateDate, r.qwModifyDate, r.qwModifyTime}));
         else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !(r.bEntryFlags & 0x01)
                  && r.qwEntryId >= 16 && r.qwEntryId < kMaxCheckedRecord && m_records.size() < kMaxRecordChecks)
             m_records.append({r.qwEntryId, Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime})});
@@ -130,14 +132,15 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
         if (e[0] == 0)
             break;
         const unsigned char attributes = e[11];
-        if (e[0] == 0xE5 || e[0] == '.' || attributes == 0x0F || (attributes & 0x08))
+        // Files, as the scan lists them; folders are listed without their
+        // entry's stamps.
+        if (e[0] == 0xE5 || e[0] == '.' || attributes == 0x0F || (attributes & 0x18))
             continue;
         const quint64 cluster = LoadLE16(e + 26) | (static_cast<quint64>(LoadLE16(e + 20)) << 16);
         if (cluster < 2)
             continue;
         ++shown;
-        const quint64 size = (attributes & 0x10) ? 0 : LoadLE32(e + 28);
-        if (m_stamps.contains(Stamp({cluster, size, LoadLE16(e + 24), LoadLE16(e + 22)})))
+        if (m_stamps.contains(Stamp({cluster, LoadLE32(e + 28), LoadLE16(e + 24), LoadLE16(e + 22)})))
             ++matched;
     }
     return Judge(matched, shown);
@@ -166,11 +169,15 @@ VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
     for (size_t at = 0; at + exfat::kEntryBytes <= static_cast<size_t>(root.size()); at += exfat::kEntryBytes) {
         if (Bytes(root)[at] == 0)
             break;
+        // Files with data, as the scan lists them; folders are listed
+        // without their entry's stamps.
         if (Bytes(root)[at] != exfat::kFileEntry
-            || !exfat::ParseEntrySet(Bytes(root), static_cast<size_t>(root.size()), at, set) || set.firstCluster < 2)
+            || !exfat::ParseEntrySet(Bytes(root), static_cast<size_t>(root.size()), at, set) || set.firstCluster < 2
+            || (set.attributes & 0x10) || set.validLength == 0)
             continue;
         ++shown;
-        if (m_stamps.contains(Stamp({set.firstCluster, set.createStamp, set.modifyStamp, set.modifyExtra})))
+        if (m_stamps.contains(
+                Stamp({set.firstCluster, set.validLength, set.createStamp, set.modifyStamp, set.modifyExtra})))
             ++matched;
     }
     return Judge(matched, shown);
