@@ -2,7 +2,7 @@
 // size at the same place. Disks without a serial number (loop devices, many
 // card readers) look alike to the drive list; the file systems do not: each
 // found file's directory entry or MFT record carries stamps the scan kept,
-// and HFS+ and APFS volumes carry their own identity.
+// and an APFS volume carries its own identity.
 #include "recovery/scaninfo/ScanInfoVolumeCheck.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
@@ -92,7 +92,6 @@ VolumeMatch RecordedVolume::On(const tagDriveInfo* listed, const QString& path) 
     case kEngineFat: return FatOn(path);
     case kEngineExFat: return ExFatOn(path);
     case kEngineNtfs: return NtfsOn(path);
-    case kEngineHfsPlus: return HfsOn(path);
     case kEngineApfs:
     case kEngineT2M1: return ApfsOn(listed);
     default: return VolumeMatch::Unknown;
@@ -185,8 +184,11 @@ VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
 
 VolumeMatch RecordedVolume::NtfsOn(const QString& path) const
 {
+    // A deep scan also lists records of former volumes, which the MFT of
+    // the volume there now does not hold: only a quick scan's are compared.
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
-    if (boot.size() != 512 || m_records.isEmpty() || std::memcmp(boot.constData() + 3, "NTFS    ", 8) != 0)
+    if (m_header.byScanMode != 1 || boot.size() != 512 || m_records.isEmpty()
+        || std::memcmp(boot.constData() + 3, "NTFS    ", 8) != 0)
         return VolumeMatch::Unknown;
     const unsigned char* b = Bytes(boot);
     const unsigned int sectorBytes = LoadLE16(b + 11);
@@ -223,35 +225,6 @@ VolumeMatch RecordedVolume::NtfsOn(const QString& path) const
         }
     }
     return Judge(matched, m_records.size());
-}
-
-VolumeMatch RecordedVolume::HfsOn(const QString& path) const
-{
-    // The volume header the scan read, against the one there now: its
-    // creation date, geometry, finder words (with the volume's 64-bit
-    // identifier) and where its catalog starts.
-    const unsigned char* kept = m_header.byHfsVolumeHeader;
-    const bool plus = (kept[0] == 'H' && (kept[1] == '+' || kept[1] == 'X'));
-    if (!plus)
-        return VolumeMatch::Unknown;
-    QByteArray header = ReadAt(path, m_volumeByte + 1024, 512);
-    if (header.size() == 512 && header.at(0) == 'B' && header.at(1) == 'D') {
-        // An HFS wrapper: the HFS+ volume lies inside it.
-        const unsigned char* mdb = Bytes(header);
-        const unsigned long long embedded = LoadBE16(mdb + 28) * 512ULL + LoadBE16(mdb + 126) * 1ULL * LoadBE32(mdb + 20);
-        header = ReadAt(path, m_volumeByte + embedded + 1024, 512);
-    }
-    if (header.size() != 512)
-        return VolumeMatch::Unknown;
-    const unsigned char* now = Bytes(header);
-    const struct
-    {
-        int at, bytes;
-    } fields[] = {{0, 2}, {16, 4}, {40, 8}, {80, 32}, {272 + 16, 8}};
-    for (const auto& f : fields)
-        if (std::memcmp(kept + f.at, now + f.at, static_cast<size_t>(f.bytes)) != 0)
-            return VolumeMatch::Other;
-    return VolumeMatch::Same;
 }
 
 VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed) const

@@ -35,7 +35,6 @@ private:
     VolumeMatch FatOn(const QString& path) const;
     VolumeMatch ExFatOn(const QString& path) const;
     VolumeMatch NtfsOn(const QString& path) const;
-    VolumeMatch HfsOn(const QString& path) const;
     VolumeMatch ApfsOn(const tagDriveInfo* listed) const;
 
     quint8 m_engine = 0xFF;

@@ -273,7 +273,8 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         EXPECT_TRUE(person.messages.join(QLatin1Char('|')).contains(QStringLiteral("The scanned disk has changed.")))
             << person.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(SavedPaths(into.path()), QStringList());
-        std::printf("[ figure ] %s: refused, %d files saved\n", row.name.c_str(), int(SavedPaths(into.path()).size()));
+        std::printf("[ figure ] %s: %d files saved after the disk came back under another name\n", row.name.c_str(),
+                    int(SavedPaths(into.path()).size()));
         reopened->hide();
         page->hide();
         return;
