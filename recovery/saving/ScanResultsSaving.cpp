@@ -121,8 +121,12 @@ bool ScanResults::AskDestination(QString* destination)
 
 bool ScanResults::ScannedSourceUnchanged() const
 {
-    // A record this window did not scan (a reloaded scan), or a source the
-    // system could not tell apart when it was scanned, has nothing to compare.
+    // A reloaded scan is read where the reload found its volume; a source the
+    // system could not tell apart when it was found has nothing to compare.
+    if (pApp.m_pCurrentDrive == &m_threadScanInfo.LoadedDrive()) {
+        const QString& identity = m_threadScanInfo.LoadedSourceIdentity();
+        return identity.isEmpty() || DeviceIdentity::Of(DeviceNames::Resolve(m_threadScanInfo.LoadedSource())) == identity;
+    }
     if (pApp.m_pCurrentDrive != &m_drive || m_strScannedIdentity.isEmpty())
         return true;
     return DeviceIdentity::Of(DeviceNames::Resolve(m_strScannedPath)) == m_strScannedIdentity;

@@ -597,7 +597,10 @@ void LoadScanWindow::OpenScanInformation()
             RestoreWindowGeometry(current);
             current->show();
         }
-        OnHintForConnectDrive(pApp.m_strDriveHint);
+        if (check.LastSourceFound() == SourceFound::Ambiguous)
+            ShowDriveAmbiguous(pApp.m_strDriveHint);
+        else
+            OnHintForConnectDrive(pApp.m_strDriveHint);
         return;
     }
     // A saved scan of an encrypted volume holds no key: its password is
@@ -659,6 +662,32 @@ void LoadScanWindow::OnHintForConnectDrive(QString name)
     QTextCharFormat plain;
     plain.setFont(HelveticaNeue(12));
     cursor.insertText(Tr("If scan information is of an image file please verify that it is present at the same location.")
+                          + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name,
+                      plain);
+    dialog.exec();
+}
+
+void LoadScanWindow::ShowDriveAmbiguous(const QString& name)
+{
+    // Two disks of the same size without serial numbers look alike: reading
+    // the wrong one would save its bytes under the found files' names.
+    EnableWidget();
+    ExtendedMediumMessageDlg dialog(2);
+    dialog.textEdit->clear();
+    dialog.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QTextCursor cursor = dialog.textEdit->textCursor();
+    cursor.insertBlock();
+    QTextCharFormat bold;
+    bold.setFont(HelveticaNeue(13));
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(Tr("More than one connected drive could be the media whose scan information is being used for "
+                         "recovery."),
+                      bold);
+    cursor.insertBlock();
+    QTextCharFormat plain;
+    plain.setFont(HelveticaNeue(12));
+    cursor.insertText(Tr("Nothing can be recovered until only the scanned media is connected. Please disconnect the "
+                         "others and try again.")
                           + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name,
                       plain);
     dialog.exec();

@@ -68,6 +68,8 @@ public slots:
     void OnRefreshingList();
     void OnRefreshedShow();
     void OnHintForConnectDrive(QString name);
+    // The scanned drive cannot be told from another connected one.
+    void ShowDriveAmbiguous(const QString& name);
     void OnNotValidFile();
     void EnableWidget();
     // Back from a window opened here: the drive list is refreshed, then the list.

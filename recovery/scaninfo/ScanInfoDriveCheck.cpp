@@ -4,9 +4,11 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/UnitText.h"
+#include "recovery/scaninfo/ScanInfoVolumeCheck.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QVector>
 
 #include <cstring>
 
@@ -61,28 +63,48 @@ bool Matches(const tagDriveInfo& r, const tagDriveInfo& l)
 
 }  // namespace
 
-QString ConnectedSourcePath(const tagDriveInfo& stored)
+SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& volume, QString* path)
 {
     if (IsImageKind(stored)) {
-        const QString path = DevicePathOf(&stored);
-        const QFileInfo info(path);
-        // A regular file only: a stored path to a device or a folder is no image.
-        return !path.isEmpty() && info.isFile() ? info.absoluteFilePath() : QString();
+        const QString file = DevicePathOf(&stored);
+        const QFileInfo info(file);
+        // A regular file only: a stored path to a device or a folder is no
+        // image; nor is another image put in its place.
+        if (file.isEmpty() || !info.isFile() || volume.On(nullptr, info.absoluteFilePath()) == VolumeMatch::Other)
+            return SourceFound::Missing;
+        *path = info.absoluteFilePath();
+        return SourceFound::Found;
     }
     QMutexLocker locker(&DriveListBuildLock());
-    if (stored.dwVolumeKind == 1) {
+    // Every listed drive that fits the stored record, then what each holds.
+    QVector<const tagDriveInfo*> same, unknown;
+    int fitting = 0;
+    const QString storedPath = DevicePathOf(&stored);
+    for (const tagDriveInfo* l = pDriveListStart; l; l = l->pNext) {
         // A lost volume of the search: its disk must still be listed under
         // the same device path.
-        const QString path = DevicePathOf(&stored);
-        for (const tagDriveInfo* l = pDriveListStart; l; l = l->pNext)
-            if (l->dwParentId == 0 && !path.isEmpty() && DevicePathOf(l) == path)
-                return path;
-        return QString();
+        const bool fits = stored.dwVolumeKind == 1
+                              ? l->dwParentId == 0 && !storedPath.isEmpty() && DevicePathOf(l) == storedPath
+                              : Matches(stored, *l);
+        if (!fits)
+            continue;
+        ++fitting;
+        switch (volume.On(l, DevicePathOf(l))) {
+        case VolumeMatch::Same: same << l; break;
+        case VolumeMatch::Unknown: unknown << l; break;
+        case VolumeMatch::Other: break;
+        }
     }
-    for (const tagDriveInfo* l = pDriveListStart; l; l = l->pNext)
-        if (Matches(stored, *l))
-            return DevicePathOf(l);
-    return QString();
+    const tagDriveInfo* found = nullptr;
+    if (same.size() == 1)
+        found = same.first();
+    else if (same.isEmpty() && fitting == 1 && unknown.size() == 1)
+        found = unknown.first();   // the one drive there is, and nothing kept to tell by
+    if (found) {
+        *path = DevicePathOf(found);
+        return SourceFound::Found;
+    }
+    return same.size() > 1 || !unknown.isEmpty() ? SourceFound::Ambiguous : SourceFound::Missing;
 }
 
 QString DriveHintName(const tagDriveInfo& r)

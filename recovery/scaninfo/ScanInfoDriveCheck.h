@@ -3,12 +3,22 @@
 #include <QString>
 
 struct tagDriveInfo;
+class RecordedVolume;
 
-// Where the drive of a saved scan is now. `devicePath` is the path to read:
-// a listed drive's own device path, or an image file that exists as a
-// regular file. Empty when the drive is not available; the stored path of a
-// file is never used as it stands.
-QString ConnectedSourcePath(const tagDriveInfo& stored);
+// Where the drive of a saved scan is now.
+enum class SourceFound
+{
+    Found,       // one device, or the image file, holds the scanned volume
+    Missing,     // none does
+    Ambiguous,   // more than one could, and nothing tells which
+};
+
+// Where the drive of a saved scan is now: `path` (set when found) is a listed
+// drive's own device path, or an image file that exists as a regular file;
+// the stored path of a file is never used as it stands. Drives without a
+// serial number look alike to the list, so every listed drive that fits is
+// asked whether it holds the volume the scan kept (`volume`).
+SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& volume, QString* path);
 
 // The name of the drive or image to connect when a saved scan's drive is
 // missing (empty when no name applies).

@@ -1,6 +1,8 @@
 // Reading a saved scan back into the results window.
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
+#include "platform/DeviceIdentity.h"
+#include "platform/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -13,6 +15,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoDriveCheck.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
+#include "recovery/scaninfo/ScanInfoVolumeCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,15 +57,15 @@ unsigned int EntryCode(quint8 engine)
 
 }  // namespace
 
-bool ThreadForSavingScanInfo::GetConnectedDeviceInfo(void* record)
+bool ThreadForSavingScanInfo::GetConnectedDeviceInfo(ScanInfoReader& reader)
 {
-    const auto* stored = static_cast<const tagDriveInfo*>(record);
-    if (!stored)
-        return false;
-    if (!ConnectedSourcePath(*stored).isEmpty())
+    const RecordedVolume volume(reader);
+    m_lastSourceFound = FindScannedSource(reader.Drive(), volume, &m_strFoundSource);
+    if (m_lastSourceFound == SourceFound::Found)
         return true;
+    m_strFoundSource.clear();
     pApp.m_strDriveHint.clear();
-    const QString name = DriveHintName(*stored);
+    const QString name = DriveHintName(reader.Drive());
     if (!name.isEmpty()) {
         pApp.m_strDriveHint = name;
         emit HintOfDrive(name);
@@ -111,9 +114,7 @@ bool ThreadForSavingScanInfo::CheckIfDriveConnected(QString path)
         emit NotValidFile();
         return false;
     }
-    tagDriveInfo drive;
-    std::memcpy(&drive, &reader->Drive(), sizeof drive);
-    return GetConnectedDeviceInfo(&drive);
+    return GetConnectedDeviceInfo(*reader);
 }
 
 void ThreadForSavingScanInfo::OpenDriveUsingScan()
@@ -164,11 +165,15 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
         return false;
 
     std::memcpy(&m_drive, &reader->Drive(), sizeof m_drive);
-    const QString source = ConnectedSourcePath(m_drive);
-    if (source.isEmpty())
+    // The drive is looked for again: it may have gone, or come under another
+    // name, since the window asked.
+    if (!GetConnectedDeviceInfo(*reader))
         return false;
+    reader->SeekTo(ScanInfoBlock{reader->nodesAt, 0, 0});
+    const QString source = m_strFoundSource;
     pApp.m_pCurrentDrive = &m_drive;
     m_strSource = source;
+    m_strSourceIdentity = DeviceIdentity::Of(DeviceNames::Resolve(source));
 
     bool restored = true;
     switch (reader->Engine()) {

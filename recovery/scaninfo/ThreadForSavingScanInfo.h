@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/scaninfo/ScanInfoDriveCheck.h"
 
 #include <QMutex>
 #include <QString>
@@ -40,9 +41,15 @@ public:
     // The password that the next reload unlocks such a volume with; it
     // serves that one reload and is wiped then.
     void SetPassword(const QString& password);
-    // Whether the drive of a stored record is available; otherwise the drive
+    // Whether the drive of a checked file is available; otherwise the drive
     // hint names what to connect.
-    bool GetConnectedDeviceInfo(void* record);
+    bool GetConnectedDeviceInfo(ScanInfoReader& reader);
+    // What the last check found: whether a refused drive is missing, or
+    // could be more than one of those connected.
+    SourceFound LastSourceFound() const { return m_lastSourceFound; }
+    // Where a reloaded scan's drive is read, and what that source was then.
+    const QString& LoadedSource() const { return m_strSource; }
+    const QString& LoadedSourceIdentity() const { return m_strSourceIdentity; }
     // The reset before a reload.
     void OpenDriveUsingScan();
     bool CreateTreeUsingScanInformation(QString path);
@@ -116,4 +123,7 @@ private:
     unsigned long m_nPidSignals = 0;
     QString m_strPassword;
     QString m_strSource;   // where the reloaded scan's drive is read now
+    QString m_strSourceIdentity;
+    QString m_strFoundSource;   // where the last check found the drive
+    SourceFound m_lastSourceFound = SourceFound::Missing;
 };

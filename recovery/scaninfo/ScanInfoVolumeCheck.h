@@ -1,0 +1,53 @@
+#pragma once
+
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/scaninfo/ScanInfoFormat.h"
+
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class ScanInfoReader;
+
+// How a device compares with the volume a saved scan was made of.
+enum class VolumeMatch
+{
+    Same,      // what the scan kept of the volume is found there
+    Other,     // the device holds another volume (or another state of it)
+    Unknown,   // the scan kept nothing that can be compared there
+};
+
+// What a saved scan kept that tells its volume from another of the same size
+// and place: no serial number of a disk is needed. Taken from the file once,
+// then compared with each device that could hold the volume.
+class RecordedVolume
+{
+public:
+    // Reads what it needs from a checked reader positioned before the nodes;
+    // the reader is left at the end of the nodes.
+    explicit RecordedVolume(ScanInfoReader& reader);
+
+    // `listed` is the drive list's record of the device, null for an image
+    // file; `path` is what is read there.
+    VolumeMatch On(const tagDriveInfo* listed, const QString& path) const;
+
+private:
+    VolumeMatch FatOn(const QString& path) const;
+    VolumeMatch ExFatOn(const QString& path) const;
+    VolumeMatch NtfsOn(const QString& path) const;
+    VolumeMatch ApfsOn(const tagDriveInfo* listed) const;
+
+    quint8 m_engine = 0xFF;
+    unsigned long long m_volumeByte = 0;   // where the volume starts on its source
+    tagScanInfoHeader m_header{};
+    tagDriveInfo m_drive{};
+    // Directory-entry stamps of the found files (FAT, exFAT) and the MFT
+    // record stamps of found NTFS files.
+    QSet<QByteArray> m_stamps;
+    struct RecordStamp
+    {
+        quint64 record;
+        QByteArray stamp;
+    };
+    QVector<RecordStamp> m_records;
+};
