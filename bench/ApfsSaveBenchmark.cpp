@@ -125,8 +125,8 @@ void SaveWholeTree(benchmark::State& state)
 }
 
 // Folders the whole-process saves write into, emptied before each run.
-const QString kProcessSave = QStringLiteral(APFS_BENCH_DIR "/save-process");
-const QString kToolSave = QStringLiteral(APFS_BENCH_DIR "/save-tsk");
+const QString kProcessSave = QStringLiteral(APFS_BENCH_DIR "/save-apfs-process");
+const QString kToolSave = QStringLiteral(APFS_BENCH_DIR "/save-apfs-tsk");
 
 void TskRecoverAll(benchmark::State& state)
 {
@@ -171,7 +171,7 @@ void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
 BENCHMARK(SaveWholeTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv)
 {

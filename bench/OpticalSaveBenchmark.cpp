@@ -96,7 +96,7 @@ void SaveWholeDisc(benchmark::State& state)
 }
 
 // Folders the whole-process saves write into, emptied before each run.
-const QString kProcessSave = QStringLiteral(OPTICAL_BENCH_DIR "/save-process");
+const QString kProcessSave = QStringLiteral(OPTICAL_BENCH_DIR "/save-disc-process");
 const QString kToolSave = QStringLiteral(OPTICAL_BENCH_DIR "/save-osirrox");
 
 // The whole work of one process: the scan, then the save of everything.
@@ -144,8 +144,10 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
     pair.label = QStringLiteral("scan and save / isoinfo -R -l + osirrox -extract");
     pair.ownJob = QStringLiteral("save");
     pair.theirs = {{QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image}},
+                   // Its progress lines left out, as ours shows none here.
                    {QStringLiteral("osirrox"),
-                    {QStringLiteral("-indev"), image, QStringLiteral("-extract"), QStringLiteral("/"), kToolSave}}};
+                    {QStringLiteral("-report_about"), QStringLiteral("SORRY"), QStringLiteral("-indev"), image,
+                     QStringLiteral("-extract"), QStringLiteral("/"), kToolSave}}};
     pair.beforeRun = [](bool ours) {
         EmptyFolder(ours ? kProcessSave : kToolSave);
         // osirrox makes the folder it extracts into.
@@ -159,7 +161,7 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SaveWholeDisc)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(ScanAndSaveAgainstOsirrox)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(ScanAndSaveAgainstOsirrox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv)
 {
