@@ -149,9 +149,10 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
                     {QStringLiteral("-report_about"), QStringLiteral("SORRY"), QStringLiteral("-indev"), image,
                      QStringLiteral("-extract"), QStringLiteral("/"), kToolSave}}};
     pair.beforeRun = [](bool ours) {
-        EmptyFolder(ours ? kProcessSave : kToolSave);
         // osirrox makes the folder it extracts into.
-        if (!ours)
+        if (ours)
+            EmptyFolder(kProcessSave);
+        else
             QDir(kToolSave).removeRecursively();
     };
     pair.compare = CompareViews;
