@@ -4,6 +4,7 @@
 // image is made once by tests/fixtures/make_apfs_images.py and kept in the
 // build folder.
 
+#include "ApfsBenchImage.h"
 #include "BenchMain.h"
 
 #include "recovery/DiskManager/SourceReaders.h"
@@ -13,9 +14,6 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QFileInfo>
-#include <QProcess>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,43 +21,18 @@
 
 namespace {
 
-// 20,000 files in folders of 500, or at scale 204,800.
-QString Image()
-{
-    return ScaledImage(APFS_BENCH_DIR, "apfs", ".img");
-}
-
-bool MakeImage()
-{
-    const QString files = QString::number(AtScale() ? BenchFolders() * 512 : 20000);
-    return QFileInfo::exists(Image())
-           || QProcess::execute(QStringLiteral(APFS_BENCH_PYTHON), {QStringLiteral(APFS_BENCH_SCRIPT), Image(), files})
-                  == 0;
-}
-
-// The container's first volume, as the drive list shows it.
-bool FirstVolume(_APFSVolumeEntry* volume)
-{
-    QString path = Image();
-    pApp.m_apfsVol.InitNXSBList(1);
-    if (!pApp.m_apfsVol.ValidateContainerSuperBlocks(path.data(), 0) || !pApp.m_apfsVol.m_pVolumeEntryHead)
-        return false;
-    std::memcpy(volume, pApp.m_apfsVol.m_pVolumeEntryHead, sizeof *volume);
-    return true;
-}
-
 // One scan of the container's first volume as the scan thread runs it:
 // settings loaded, the source kept open.
 unsigned long long RunScan(bool deep)
 {
     ScanResults results;
     auto* drive = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
-    const QString image = Image();
+    const QString image = ApfsBenchImage();
     const int units = qMin(image.size(), 127);
     std::memcpy(drive->wszVolumeName, image.utf16(), static_cast<size_t>(units) * 2);
     drive->dwNameLength = static_cast<uint32_t>(units * 2);
     drive->dwSectorMultiplier = 1;
-    FirstVolume(&drive->APFSVolumeEntry);
+    FirstApfsVolume(&drive->APFSVolumeEntry);
     pApp.m_apfsVol.FillVolumeSuperBlockList();
     pApp.m_pCurrentDrive = drive;
     pApp.m_pScanResults = &results;
@@ -99,12 +72,12 @@ unsigned long long RunScan(bool deep)
 
 void Scan(benchmark::State& state, bool deep)
 {
-    TimeScans(state, MakeImage, [deep] { return RunScan(deep); }, "the benchmark image could not be made");
+    TimeScans(state, MakeApfsBenchImage, [deep] { return RunScan(deep); }, "the benchmark image could not be made");
 }
 
 void ScanProcess(benchmark::State& state, const QString& job)
 {
-    if (!MakeImage()) {
+    if (!MakeApfsBenchImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -133,7 +106,7 @@ void ApfsDeepScan(benchmark::State& state)
 
 void Tool(benchmark::State& state, const QString& program, const QStringList& arguments)
 {
-    if (!MakeImage()) {
+    if (!MakeApfsBenchImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -143,18 +116,18 @@ void Tool(benchmark::State& state, const QString& program, const QStringList& ar
 void FlsRecursive(benchmark::State& state)
 {
     _APFSVolumeEntry volume{};
-    if (!MakeImage() || !FirstVolume(&volume)) {
+    if (!MakeApfsBenchImage() || !FirstApfsVolume(&volume)) {
         state.SkipWithError("the benchmark image has no volume");
         return;
     }
     Tool(state, QStringLiteral("fls"),
          {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
-          QString::number(volume.qwVolumeSuperBlock), Image()});
+          QString::number(volume.qwVolumeSuperBlock), ApfsBenchImage()});
 }
 
 void FsapfsinfoHierarchy(benchmark::State& state)
 {
-    Tool(state, QStringLiteral("fsapfsinfo"), {QStringLiteral("-H"), Image()});
+    Tool(state, QStringLiteral("fsapfsinfo"), {QStringLiteral("-H"), ApfsBenchImage()});
 }
 
 }  // namespace

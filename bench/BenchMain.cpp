@@ -13,9 +13,11 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -55,7 +57,13 @@ struct ChildRun
 {
     bool ok = false;
     double seconds = 0;
+    double processorSeconds = 0;   // user and system time of the child and its own children
 };
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // Runs a program with stdout discarded and waits for it.
 ChildRun RunChild(const QString& program, const QStringList& arguments)
@@ -83,9 +91,12 @@ ChildRun RunChild(const QString& program, const QStringList& arguments)
     if (failed != 0)
         return run;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
         return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // wait4 counts the child's waited-for children in its own figures.
+    run.processorSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -178,6 +189,32 @@ benchmark::State*& TimedScans()
 {
     static benchmark::State* state = nullptr;
     return state;
+}
+
+// The lines of the alternating pairs, printed after the ratio lines.
+QStringList& PairLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// "0.52 [0.48–0.60]": the median of the ratios and their spread.
+QString Spread(const std::vector<double>& ratios)
+{
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    return QStringLiteral("%1 [%2–%3]")
+        .arg(Median(ratios), 0, 'f', 2)
+        .arg(*lowest, 0, 'f', 2)
+        .arg(*highest, 0, 'f', 2);
 }
 
 // Set in a process started for one registered job ("--once").
@@ -318,6 +355,70 @@ void TimeTool(benchmark::State& state, const QString& program, const QStringList
         afterRun();
 }
 
+void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
+{
+    const auto runOurs = [&pair] { return RunChild(OwnProgram(), {QStringLiteral("--once"), pair.ownJob}); };
+    const auto runTheirs = [&pair] {
+        ChildRun all;
+        all.ok = true;
+        for (const ToolRun& tool : pair.theirs) {
+            const ChildRun run = RunChild(tool.program, tool.arguments);
+            all.ok &= run.ok;
+            all.seconds += run.seconds;
+            all.processorSeconds += run.processorSeconds;
+        }
+        return all;
+    };
+    std::vector<double> oursWall, theirsWall, oursCpu, theirsCpu, wallRatios, cpuRatios;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        ChildRun ours, theirs;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == oursFirst;
+            if (pair.beforeRun)
+                pair.beforeRun(oursNow);
+            if (oursNow)
+                ours = runOurs();
+            else
+                theirs = runTheirs();
+        }
+        oursFirst = !oursFirst;
+        if (!ours.ok || !theirs.ok) {
+            state.SkipWithError(ours.ok ? "the outside tool failed" : "the program did not finish its work");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        oursWall.push_back(ours.seconds);
+        theirsWall.push_back(theirs.seconds);
+        oursCpu.push_back(ours.processorSeconds);
+        theirsCpu.push_back(theirs.processorSeconds);
+        wallRatios.push_back(ours.seconds / theirs.seconds);
+        cpuRatios.push_back(ours.processorSeconds / std::max(theirs.processorSeconds, 1e-6));
+    }
+    // Both outputs of the last pair stand.
+    const QString difference = pair.compare ? pair.compare() : QString();
+    if (pair.beforeRun) {
+        pair.beforeRun(true);
+        pair.beforeRun(false);
+    }
+    state.counters["ours s"] = Median(oursWall);
+    state.counters["theirs s"] = Median(theirsWall);
+    state.counters["ours cpu s"] = Median(oursCpu);
+    state.counters["theirs cpu s"] = Median(theirsCpu);
+    state.counters["outputs equal"] = difference.isEmpty() ? 1 : 0;
+    PairLines() << QStringLiteral("%1, outputs %2").arg(pair.label, difference.isEmpty() ? QStringLiteral("equal")
+                                                                   : QStringLiteral("differ: ") + difference)
+                << QStringLiteral("%1, processor time = %2 (%3 s / %4 s)")
+                       .arg(pair.label, Spread(cpuRatios))
+                       .arg(Median(oursCpu), 0, 'f', 2)
+                       .arg(Median(theirsCpu), 0, 'f', 2)
+                << QStringLiteral("%1 = %2 (%3 s / %4 s, %5 pairs)")
+                       .arg(pair.label, Spread(wallRatios))
+                       .arg(Median(oursWall), 0, 'f', 2)
+                       .arg(Median(theirsWall), 0, 'f', 2)
+                       .arg(wallRatios.size());
+}
+
 long long OwnPeakKiB(const QString& name)
 {
     return PeakKiB(OwnProgram(), {QStringLiteral("--once"), name});
@@ -360,6 +461,8 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchRatio>& ratios)
         else
             std::printf("%s = n/a (not run)\n", ratio.label.toUtf8().constData());
     }
+    for (const QString& line : PairLines())
+        std::printf("%s\n", line.toUtf8().constData());
     return 0;
 }
 

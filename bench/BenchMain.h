@@ -37,6 +37,36 @@ void TimeOwnProcess(benchmark::State& state, const QString& name, const std::fun
 void TimeTool(benchmark::State& state, const QString& program, const QStringList& arguments,
               const std::function<void()>& afterRun = {});
 
+// A whole process of ours and the outside tools' doing the same work, timed
+// in turn so that a change in the machine's load meets both alike: `pairs`
+// runs of each (the benchmark's iterations), the first of a pair alternating
+// between the two. Theirs may be several tools run one after the other (a
+// listing, then an extraction), timed together.
+struct ToolRun
+{
+    QString program;
+    QStringList arguments;
+};
+struct AlternatingPair
+{
+    QString label;           // of the printed line, "save / tsk_recover -a"
+    QString ownJob;          // registered with RegisterOnce
+    std::vector<ToolRun> theirs;
+    // Untimed, before every run of ours (true) or theirs: empties the folder
+    // that side writes into.
+    std::function<void(bool ours)> beforeRun;
+    // Untimed, after the last pair, both outputs in place: what differs
+    // between the two, empty when nothing does.
+    std::function<QString()> compare;
+};
+// Sets each iteration's time to that of ours (register with UseManualTime()
+// and Iterations(pairs)); the counters hold the medians of both, of wall and
+// of processor time (user and system, children included). After the runs a
+// line "label = median [lowest–highest]" of the pairs' wall-time ratios is
+// printed, then that of processor time, and whether the outputs were equal;
+// the last such line of the program ends its output.
+void TimeAlternating(benchmark::State& state, const AlternatingPair& pair);
+
 // The peak resident memory in KiB of this program started again for the
 // registered work `name`; -1 when it fails.
 long long OwnPeakKiB(const QString& name);

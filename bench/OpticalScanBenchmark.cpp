@@ -5,8 +5,8 @@
 // kept in the build folder.
 
 #include "BenchMain.h"
+#include "OpticalBenchDisc.h"
 
-#include "platform/DeviceNames.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
@@ -16,10 +16,8 @@
 #include "recovery/results/ScanResults.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,26 +26,13 @@
 
 namespace {
 
-QString Image()
-{
-    return ScaledImage(OPTICAL_BENCH_DIR, "iso", ".iso");
-}
-
-bool MakeImage()
-{
-    return MakeScaledImage(Image(), OPTICAL_BENCH_SCRIPT);
-}
-
 // One read of the image as the optical scan thread runs it: the disc found
 // in its drive, settings loaded, the source kept open.
 unsigned long long RunScan()
 {
     ScanResults results;
-    DeviceNames::Register(QStringLiteral("disk90"), Image());
     CCDInfo info;
-    pApp.m_pCDInfo = &info;
-    info.TestDevice(QStringLiteral("disk90"), QStringLiteral("/dev/rdisk90"));
-    info.m_pSelectedDrive = info.m_pDriveHead;
+    InsertOpticalBenchDisc(info);
     pApp.m_bRecoverType[0] = 1;
     results.CleanList();
     results.OnInit();
@@ -91,17 +76,17 @@ void ShowFirstWindow()
 
 void OpticalScan(benchmark::State& state)
 {
-    if (!MakeImage()) {
+    if (!MakeOpticalBenchImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
     ShowFirstWindow();
-    TimeScans(state, MakeImage, RunScan, "the benchmark image could not be made");
+    TimeScans(state, MakeOpticalBenchImage, RunScan, "the benchmark image could not be made");
 }
 
 void OpticalScanProcess(benchmark::State& state)
 {
-    if (!MakeImage()) {
+    if (!MakeOpticalBenchImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -110,7 +95,7 @@ void OpticalScanProcess(benchmark::State& state)
 
 void ListWith(benchmark::State& state, const QString& program, const QStringList& arguments)
 {
-    if (!MakeImage()) {
+    if (!MakeOpticalBenchImage()) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -119,12 +104,13 @@ void ListWith(benchmark::State& state, const QString& program, const QStringList
 
 void IsoinfoRockRidge(benchmark::State& state)
 {
-    ListWith(state, QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), Image()});
+    ListWith(state, QStringLiteral("isoinfo"),
+             {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), OpticalBenchImage()});
 }
 
 void SevenZipList(benchmark::State& state)
 {
-    ListWith(state, QStringLiteral("7z"), {QStringLiteral("l"), Image()});
+    ListWith(state, QStringLiteral("7z"), {QStringLiteral("l"), OpticalBenchImage()});
 }
 
 }  // namespace

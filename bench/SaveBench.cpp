@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 SavingReport SaveInto(const QString& destination)
@@ -88,6 +91,58 @@ void EmptyFolder(const QString& path)
 {
     QDir(path).removeRecursively();
     QDir().mkpath(path);
+}
+
+namespace {
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString CompareTrees(const QString& ours, const QString& theirs)
+{
+    const QStringList mine = FilesBelow(ours);
+    const QStringList other = FilesBelow(theirs);
+    if (mine != other) {
+        QStringList missing, extra;
+        for (const QString& path : other)
+            if (!std::binary_search(mine.cbegin(), mine.cend(), path))
+                missing << path;
+        for (const QString& path : mine)
+            if (!std::binary_search(other.cbegin(), other.cend(), path))
+                extra << path;
+        return QStringLiteral("%1 files against %2; missing %3 (%4), extra %5 (%6)")
+            .arg(mine.size())
+            .arg(other.size())
+            .arg(missing.size())
+            .arg(missing.mid(0, 3).join(QStringLiteral(", ")))
+            .arg(extra.size())
+            .arg(extra.mid(0, 3).join(QStringLiteral(", ")));
+    }
+    int differing = 0;
+    QString first;
+    for (const QString& path : mine)
+        if (Bytes(ours + QLatin1Char('/') + path) != Bytes(theirs + QLatin1Char('/') + path)) {
+            if (differing++ == 0)
+                first = path;
+        }
+    if (differing > 0)
+        return QStringLiteral("%1 of %2 files with other bytes (%3)").arg(differing).arg(mine.size()).arg(first);
+    return QString();
 }
 
 namespace {

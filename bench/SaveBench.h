@@ -33,6 +33,11 @@ void EmptyFolder(const QString& path);
 // image `makeImage` prepares.
 void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder);
 
+// The files below `ours` and below `theirs` by path (relative to each) and
+// bytes: empty when the two trees hold the same files with the same bytes,
+// else what differs.
+QString CompareTrees(const QString& ours, const QString& theirs);
+
 // tsk_recover -a of `image` into `folder`, emptied between runs, as a whole
 // process, over the image `makeImage` prepares.
 void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -173,17 +174,30 @@ bool SignatureCarver::IsSelectedFormat(char group, unsigned char typeId)
 
 bool SignatureCarver::IsExtensionForThumbnail(const QString& fileName)
 {
-    static const QStringList extensions = {
-        QStringLiteral("NEF"), QStringLiteral("CRW"), QStringLiteral("CR2"), QStringLiteral("ORF"),
-        QStringLiteral("SR2"), QStringLiteral("SRF"), QStringLiteral("K25"), QStringLiteral("KDC"),
-        QStringLiteral("DCR"), QStringLiteral("RAF"), QStringLiteral("MRW"), QStringLiteral("PEF"),
-        QStringLiteral("X3F"), QStringLiteral("JPEG"), QStringLiteral("JPG"), QStringLiteral("TIFF"),
-        QStringLiteral("TIF"), QStringLiteral("ARW"), QStringLiteral("DNG"), QStringLiteral("ERF"),
-        QStringLiteral("NRW"), QStringLiteral("MOS"), QStringLiteral("RAW")};
+    static const char* const extensions[] = {"NEF", "CRW", "CR2", "ORF", "SR2", "SRF", "K25", "KDC",
+                                             "DCR", "RAF", "MRW", "PEF", "X3F", "JPEG", "JPG", "TIFF",
+                                             "TIF", "ARW", "DNG", "ERF", "NRW", "MOS", "RAW"};
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    return extensions.contains(fileName.mid(dot + 1).toUpper());
+    // Asked for every file a scan finds: the extension is compared where it
+    // lies, without a copy of it.
+    const QStringView extension = QStringView(fileName).mid(dot + 1);
+    if (extension.size() < 3 || extension.size() > 4)
+        return false;
+    char upper[5] = {};
+    for (int i = 0; i < extension.size(); ++i) {
+        const char16_t unit = extension[i].unicode();
+        // Beyond ASCII a letter may still turn into one of these in upper case.
+        if (unit >= 0x80) {
+            const QString upperText = extension.toString().toUpper();
+            return std::any_of(std::begin(extensions), std::end(extensions),
+                               [&upperText](const char* known) { return upperText == QLatin1String(known); });
+        }
+        upper[i] = static_cast<char>(unit >= 'a' && unit <= 'z' ? unit - 'a' + 'A' : unit);
+    }
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&upper](const char* known) { return std::strcmp(upper, known) == 0; });
 }
 
 bool SignatureCarver::CompareFilesList(unsigned char* buffer, QChar* typeName, int passOn, void* context,

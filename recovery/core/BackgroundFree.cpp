@@ -12,11 +12,11 @@ namespace {
 class FreeingThread
 {
 public:
-    void Add(std::function<void()> job)
+    void Add(std::function<void()> job, FreedPages pages)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back(std::move(job));
+            m_jobs.push_back({std::move(job), pages});
             ++m_added;
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { Run(); });
@@ -37,13 +37,15 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-            std::function<void()> job = std::move(m_jobs.front());
+            Job job = std::move(m_jobs.front());
             m_jobs.pop_front();
             lock.unlock();
-            job();
-            job = nullptr;   // what the job held goes before it counts as done
+            job.work();
+            job.work = nullptr;   // what the job held goes before it counts as done
             lock.lock();
-            if (m_jobs.empty()) {
+            m_trimDue |= job.pages == FreedPages::HandedBack;
+            if (m_jobs.empty() && m_trimDue) {
+                m_trimDue = false;
                 // The blocks freed wait in the heap's lists of small blocks,
                 // which the next large request of any thread would first
                 // merge: they are merged here, and the pages left free handed
@@ -60,7 +62,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<std::function<void()>> m_jobs;
+    struct Job
+    {
+        std::function<void()> work;
+        FreedPages pages;
+    };
+    std::deque<Job> m_jobs;
+    bool m_trimDue = false;   // a job that hands pages back ran since the last trim
     unsigned long long m_added = 0;
     unsigned long long m_finished = 0;
     std::thread m_thread;
@@ -78,9 +86,9 @@ FreeingThread& Freeing()
 
 }  // namespace
 
-void FreeInBackground(std::function<void()> job)
+void FreeInBackground(std::function<void()> job, FreedPages pages)
 {
-    Freeing().Add(std::move(job));
+    Freeing().Add(std::move(job), pages);
 }
 
 void WaitForBackgroundFrees()

@@ -1,6 +1,7 @@
 #include "recovery/saving/ApfsExtentReader.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -56,13 +57,26 @@ ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometr
                      [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
     if (m_extents.empty())
         return;
-    m_buffer.resize(static_cast<size_t>(kPieceBytes + m_nMultiplier * 512ull));
-    m_nFd = OpenDisk(m_strSource);
+    // A piece is read in whole sectors from the one its first byte lies in:
+    // the largest piece rounded up to sectors, and one sector more. Most
+    // files are far smaller than a piece, and the buffer is not cleared: only
+    // what a read did not fill is zeroed.
+    const uint64_t sectorBytes = m_nMultiplier * 512ull;
+    const uint64_t largest = std::min(kPieceBytes, size);
+    m_buffer.reset(new unsigned char[static_cast<size_t>((largest + sectorBytes - 1) / sectorBytes * sectorBytes
+                                                         + sectorBytes)]);
+    // A save keeps its source open on its thread; a descriptor of the
+    // reader's own for every file costs more than most files' reads.
+    m_nFd = KeptSourceReader(m_strSource, [](const QString& path) { return OpenDisk(path); });
+    if (m_nFd == 0) {
+        m_nFd = OpenDisk(m_strSource);
+        m_bOwnFd = m_nFd >= 0;
+    }
 }
 
 ApfsExtentReader::~ApfsExtentReader()
 {
-    if (m_nFd >= 0)
+    if (m_bOwnFd)
         CloseDisk(m_nFd);
 }
 
@@ -79,18 +93,18 @@ bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
     const Extent& extent = m_extents[m_nExtent];
     const uint64_t left = m_nSize - m_nOffset;
     size_t piece = 0;
-    const unsigned char* at = m_buffer.data();
+    const unsigned char* at = m_buffer.get();
     if (extent.offset > m_nOffset) {
         // No extent covers these bytes: a hole of the file.
         piece = static_cast<size_t>(std::min({kPieceBytes, extent.offset - m_nOffset, left}));
-        std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+        std::memset(m_buffer.get(), 0, piece);
     } else {
         const uint64_t within = m_nOffset - extent.offset;
         piece = static_cast<size_t>(std::min({kPieceBytes, extent.length - within, left}));
         if (extent.block == 0) {
-            std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+            std::memset(m_buffer.get(), 0, piece);
         } else if (extent.block > (std::numeric_limits<uint64_t>::max() - within) / m_nBlockSize) {
-            std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<long>(piece), 0);
+            std::memset(m_buffer.get(), 0, piece);
             const unsigned int sectorBytes = m_nMultiplier * 512u;
             m_nUnreadableSectors += (piece + sectorBytes - 1) / sectorBytes;
         } else {
@@ -112,12 +126,11 @@ void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
     const uint64_t skip = address % sectorBytes;
     const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
     const unsigned int bytes = sectors * sectorBytes;
-    std::fill(m_buffer.begin(), m_buffer.end(), 0);
-    if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first, m_buffer.data(), bytes, m_nFd) == static_cast<int>(bytes))
+    if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first, m_buffer.get(), bytes, m_nFd) == static_cast<int>(bytes))
         return;
-    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    // Sector by sector, each read whole or zeroed.
     for (unsigned int i = 0; i < sectors; ++i) {
-        unsigned char* out = m_buffer.data() + static_cast<size_t>(i) * sectorBytes;
+        unsigned char* out = m_buffer.get() + static_cast<size_t>(i) * sectorBytes;
         if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first + i, out, sectorBytes, m_nFd)
             != static_cast<int>(sectorBytes)) {
             std::memset(out, 0, sectorBytes);

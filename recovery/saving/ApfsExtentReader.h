@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAPFS;
@@ -16,7 +17,7 @@ struct _APFSExtentsOfFile;
 // read fails is read again sector by sector; sectors that still fail are
 // given as zeros and counted. Pieces never run past the file's size; extents
 // beyond it are not read. The source is opened read-only for the reader's
-// lifetime.
+// lifetime, unless the thread's reader scope keeps it open.
 class ApfsExtentReader
 {
 public:
@@ -57,7 +58,7 @@ private:
     void ReadBytes(uint64_t address, size_t length);
 
     std::vector<Extent> m_extents;
-    std::vector<unsigned char> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer;
     size_t m_nExtent = 0;
     uint64_t m_nSize = 0;
     uint64_t m_nOffset = 0;
@@ -67,5 +68,6 @@ private:
     QString m_strSource;
     bool m_bDecrypt = true;
     int m_nFd = -1;
+    bool m_bOwnFd = false;   // opened by the reader, closed with it
     unsigned long long m_nUnreadableSectors = 0;
 };

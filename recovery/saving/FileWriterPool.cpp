@@ -69,18 +69,27 @@ void FileWriterPool::Give(const std::shared_ptr<const DestinationFolder>& folder
         return (m_files == 0 || (m_bytes + size <= m_maxBytes && m_files < m_maxFiles))
                && (sameFolder || m_batches.size() < kMaxFolders);
     }, waiting);
+    // Only a writer with something to do now is woken: most files go to a
+    // batch whose writer is busy, and waking the idle writers for each file
+    // costs more than the file.
+    bool wake = false;
     if (!m_open || m_open->folder != folder) {
-        if (m_open)
+        if (m_open) {
             m_open->closed = true;
+            wake = m_open->writerWaiting;
+        }
         m_open = std::make_shared<Batch>();
         m_open->folder = folder;
         m_batches.push_back(m_open);
+        wake |= m_idleWriters > 0;
     }
     m_open->files.push_back(std::move(file));
+    wake |= m_open->writerWaiting;
     m_bytes += size;
     ++m_files;
     lock.unlock();
-    m_work.notify_all();
+    if (wake)
+        m_work.notify_all();
 }
 
 bool FileWriterPool::Finished(const File& file)
@@ -111,6 +120,7 @@ void FileWriterPool::Work()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         std::shared_ptr<Batch> batch;
+        ++m_idleWriters;
         m_work.wait(lock, [&] {
             for (const std::shared_ptr<Batch>& b : m_batches)
                 if (!b->taken) {
@@ -119,11 +129,14 @@ void FileWriterPool::Work()
                 }
             return m_end;
         });
+        --m_idleWriters;
         if (!batch)
             return;
         batch->taken = true;
         for (;;) {
+            batch->writerWaiting = true;
             m_work.wait(lock, [&] { return !batch->files.empty() || batch->closed; });
+            batch->writerWaiting = false;
             if (batch->files.empty())
                 break;
             const std::shared_ptr<File> file = std::move(batch->files.front());

@@ -64,6 +64,7 @@ private:
         std::deque<std::shared_ptr<File>> files;
         bool closed = false;
         bool taken = false;
+        bool writerWaiting = false;   // its writer waits for its next file
     };
     void Work();
     // Creates, writes, dates and closes the file; what became of it.
@@ -81,6 +82,7 @@ private:
     std::shared_ptr<Batch> m_open;        // the batch files are given to now
     size_t m_bytes = 0;
     size_t m_files = 0;
+    int m_idleWriters = 0;   // writers waiting for a batch
     bool m_full = false;
     bool m_end = false;
     std::vector<std::thread> m_writers;

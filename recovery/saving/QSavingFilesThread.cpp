@@ -115,9 +115,11 @@ void QSavingFilesThread::run()
     m_mftWindow = std::make_unique<NtfsMftWindow>();
     *m_pipeline = SavingPipeline();
     m_tally.reset();
-    // Volumes of FAT and NTFS; a whole disk's photos go other ways.
-    const bool fatOrNtfs = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs);
-    if (!pApp.m_bCDMode && fatOrNtfs && !(pApp.m_nEdition == 32 && WholeDiskSource()))
+    // Discs and volumes of FAT, NTFS and APFS; a whole disk's photos go
+    // other ways.
+    const bool pooledVolume = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs)
+                              || m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs);
+    if (pApp.m_bCDMode || (pooledVolume && !(pApp.m_nEdition == 32 && WholeDiskSource())))
         m_pipeline->pool = std::make_unique<FileWriterPool>(Writers(), kHeldBytes, kHeldFiles);
     if (m_nFsCode == 2 && pApp.m_pDosPartition) {
         m_nFatSectorsPerCluster = pApp.m_pDosPartition->m_nSectorsPerCluster;

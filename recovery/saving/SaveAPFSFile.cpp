@@ -38,20 +38,22 @@ bool QSavingFilesThread::CopyVolumeFile(tagNTDIR* entry, const QString& name, ui
                                         const std::function<uint64_t()>& bytesLeft, QString* savedAs)
 {
     QString target;
-    const int fd = OpenTarget(name, &target);
+    const int fd = OpenTarget(name, &target, true);
     if (fd < 0)
         return false;
     if (savedAs)
         *savedAs = target;
 
     emit SetProgressTemp(100);
-    const CopyResult copy = CopyPieces(fd, target, next, [this, &bytesLeft, size](size_t) {
-        const auto percent = static_cast<unsigned long>(static_cast<double>(size - bytesLeft()) * 100 / size);
-        if (percent != 0)
-            emit SavingProgress(percent);
-    });
     // A file cut short is dated again when it is settled.
-    ChageDateTimeOfSavedFile(entry, target);
+    const CopyResult copy = CopyPieces(
+        fd, target, next,
+        [this, &bytesLeft, size](size_t) {
+            const auto percent = static_cast<unsigned long>(static_cast<double>(size - bytesLeft()) * 100 / size);
+            if (percent != 0)
+                emit SavingProgress(percent);
+        },
+        entry);
     FinishAbortAnswer(copy.lastAnswer);
     // Extents that end before the size, a failed write or an abort in the
     // middle leave the file incomplete: it is not counted as saved.

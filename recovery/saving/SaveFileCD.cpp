@@ -48,7 +48,7 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
     ShowFile(name);
     // The name asked about is the one written, extension included.
     QString target;
-    const int fd = OpenTarget(audio ? name + QStringLiteral(".aiff") : name, &target);
+    const int fd = OpenTarget(audio ? name + QStringLiteral(".aiff") : name, &target, true);
     if (fd < 0)
         return false;
 
@@ -72,10 +72,10 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
     const PieceSource next = [&reader, &onError](const unsigned char** data, size_t* size) {
         return reader.Next(data, size, onError);
     };
-    const CopyResult copy = CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); });
+    // An audio track keeps the time of its writing.
+    const CopyResult copy =
+        CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); }, audio ? nullptr : entry);
     m_report.unreadableSectors += reader.UnreadableSectors();
-    if (!audio)
-        ChageDateTimeOfSavedFile(entry, target);
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
     // A list shorter than the file, an "Ignore", a failed write or an abort

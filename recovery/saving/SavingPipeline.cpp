@@ -4,6 +4,8 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/saving/SavingPipeline.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 // Larger files are written as they are read, on the saving thread.
 constexpr long long kHeldFileBytes = 4 << 20;
+// The disc view whose entries may be symbolic links.
+constexpr uint8_t kRockRidge = 4;
+constexpr uint8_t kAudioTrack = 0x40;
 
 void PausePoint()
 {
@@ -34,6 +39,17 @@ bool QSavingFilesThread::Holdable(const tagNTDIR& entry) const
         return false;
     if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs))
         return true;
+    // Links, files whose attributes follow them and audio tracks (saved
+    // under a name of their own) are made here.
+    if (pApp.m_bCDMode)
+        return !(entry.bAttributes & kAudioTrack)
+               && (entry.bDiscFileSystem != kRockRidge || !pApp.m_pCDFileSys
+                   || pApp.m_pCDFileSys->LinkTarget(entry.qwEntryId).isEmpty());
+    if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs)) {
+        const _APFSExtentsOfFile* kept = pApp.m_hashExtentsById.value(static_cast<uint32_t>(entry.qwEntryId), nullptr);
+        if (kept && (kept->pLinkTarget || kept->pAttributes))
+            return false;
+    }
     return !(entry.bEntryFlags & EntryFlag::SecondarySource) && entry.qwDataAreaStart != kNtfsRecordFromOtherEngine;
 }
 

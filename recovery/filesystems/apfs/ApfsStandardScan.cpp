@@ -121,10 +121,11 @@ void QAPFS::SearchRootNode()
     }
     if (!roots.isEmpty()) {
         // Tens of thousands of small blocks, freed on the freeing thread
-        // while the leaves are read.
-        FreeInBackground([head = m_pOmapHead, tail = m_pOmapTail]() mutable { FreeList(head, tail); });
+        // while the leaves are read; the leaves' records take their room.
+        FreeInBackground([head = m_pOmapHead, tail = m_pOmapTail]() mutable { FreeList(head, tail); },
+                         FreedPages::Kept);
         m_pOmapHead = m_pOmapTail = nullptr;
-        FreeContentsInBackground(pApp.m_hashObjectMap);
+        FreeContentsInBackground(FreedPages::Kept, pApp.m_hashObjectMap);
     }
 }
 

@@ -152,6 +152,17 @@ TEST_F(CarverTest, ThumbnailExtensions)
     EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("README")));
     EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("name.")));
     EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("x.jpe")));
+    // Any case, four letters, and nothing longer or shorter that begins alike.
+    EXPECT_TRUE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("scan.TiFf")));
+    EXPECT_TRUE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("photo.Jpeg")));
+    EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("photo.jpegs")));
+    EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("photo.jp")));
+    EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("photo.jp2")));
+    EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QStringLiteral("photo.jpg.txt")));
+    // Letters beyond ASCII whose upper case is one of the names' letters.
+    EXPECT_TRUE(SignatureCarver::IsExtensionForThumbnail(QString::fromUtf8("scan.t\u0131f")));
+    EXPECT_TRUE(SignatureCarver::IsExtensionForThumbnail(QString::fromUtf8("scan.\u017Fr2")));
+    EXPECT_FALSE(SignatureCarver::IsExtensionForThumbnail(QString::fromUtf8("scan.t\u00E9f")));
 }
 
 TEST_F(CarverTest, NoSignatureLeavesNoHitAndClearsTheCarvingState)

@@ -64,7 +64,9 @@ protected:
 // Every file of the tree (nested, 1 to 4097 bytes, fragmented, sparse, a
 // clone, a photo in two pieces, files compressed into their resource fork
 // and inside their attribute) saves with the manifest's bytes, which are
-// also the bytes icat reads.
+// also the bytes icat reads, and with the modification time fls gives it;
+// the small files go through the writer threads, between a link and files
+// with attributes made on the saving thread.
 TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
 {
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
@@ -78,6 +80,7 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
 
     const QJsonObject manifest = ApfsManifest();
     const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
+    const QMap<QString, long long> times = ApfsTimesWithFls(image, volume);
     int compared = 0;
     for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
@@ -90,6 +93,8 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
         const QByteArray bytes = FileBytes(Saved(path));
         EXPECT_EQ(Md5(bytes), file.value(QStringLiteral("md5")).toString());
         EXPECT_TRUE(bytes == ReadWithIcat(image, volume, file.value(QStringLiteral("inode")).toInt()));
+        ASSERT_TRUE(times.contains(path));
+        EXPECT_EQ(QFileInfo(Saved(path)).lastModified().toSecsSinceEpoch(), times.value(path));
         ++compared;
     }
     EXPECT_GE(compared, 20);

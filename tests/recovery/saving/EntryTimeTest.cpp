@@ -1,8 +1,10 @@
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/LocalSeconds.h"
 #include "recovery/scan/EntryTime.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -80,6 +82,76 @@ TEST(EntryTime, ConvertersAgreeWithDate)
         GetT2M1Time(&t2, unix);
         EXPECT_EQ(Text(t2), Text(local));
     }
+}
+
+namespace {
+
+// What date(1) gives for a local time of the zone `tz` ("YYYY-MM-DD hh:mm:ss"),
+// as seconds since 1970; -1 when it names no time there.
+long long DateSeconds(const QString& local, const QString& tz)
+{
+    QProcess date;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), tz);
+    date.setProcessEnvironment(env);
+    date.start(QStringLiteral("date"), {QStringLiteral("-d"), local, QStringLiteral("+%s")});
+    date.waitForFinished();
+    bool ok = false;
+    const long long seconds = QString::fromLatin1(date.readAllStandardOutput()).trimmed().toLongLong(&ok);
+    return date.exitCode() == 0 && ok ? seconds : -1;
+}
+
+}  // namespace
+
+// The local times a save dates its files with, one after another as a save
+// meets them (summer after winter and back, either side of the changes of
+// offset, years outside the zone rules' common range), agree with date(1).
+// The hour skipped in spring (no time) and the one repeated in autumn go as
+// Qt takes them.
+TEST(EntryTime, SavedLocalTimesAgreeWithDate)
+{
+    const char* zone = "Europe/Berlin";
+    const LocalZone local(zone);
+    struct Case
+    {
+        const char* text;
+        bool ambiguous;   // skipped or repeated in the zone
+    };
+    const Case cases[] = {
+        {"2023-01-15 12:00:00", false}, {"2023-07-15 12:00:00", false}, {"2023-01-16 08:30:05", false},
+        {"2023-03-26 01:59:59", false}, {"2023-03-26 02:30:00", true},  {"2023-03-26 03:00:00", false},
+        {"2023-03-25 02:30:00", false}, {"2023-03-27 02:30:00", false}, {"2023-10-29 01:59:59", false},
+        {"2023-10-29 02:30:00", true},  {"2023-10-29 03:00:00", false}, {"2023-10-28 02:30:00", false},
+        {"2023-10-30 02:30:00", false}, {"1971-01-01 00:00:00", false}, {"2037-12-31 23:59:59", false},
+        {"1969-07-20 20:17:40", false}, {"2050-06-01 12:00:00", false}, {"2023-07-16 12:00:00", false},
+    };
+    LocalSeconds converter;
+    for (int pass = 0; pass < 2; ++pass) {   // the second pass meets them remembered
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            const QString text = QString::fromLatin1(c.text);
+            const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+            _SYSTEMTIME st{};
+            st.wYear = static_cast<uint16_t>(day.year());
+            st.wMonth = static_cast<uint16_t>(day.month());
+            st.wDay = static_cast<uint16_t>(day.day());
+            st.wHour = static_cast<uint16_t>(time.hour());
+            st.wMinute = static_cast<uint16_t>(time.minute());
+            st.wSecond = static_cast<uint16_t>(time.second());
+            int64_t seconds = 0;
+            const QDateTime qt(day, time, Qt::LocalTime);
+            ASSERT_EQ(converter.Convert(st, &seconds), qt.isValid());
+            if (qt.isValid())
+                EXPECT_EQ(seconds, qt.toSecsSinceEpoch());
+            if (!c.ambiguous)
+                EXPECT_EQ(seconds, DateSeconds(text, QString::fromLatin1(zone)));
+        }
+    }
+    // Dates that name no day.
+    int64_t seconds = 0;
+    for (const _SYSTEMTIME& st : {_SYSTEMTIME{2023, 2, 0, 30, 12, 0, 0, 0}, _SYSTEMTIME{2023, 13, 0, 1, 0, 0, 0, 0}})
+        EXPECT_FALSE(converter.Convert(st, &seconds)) << st.wMonth << "/" << st.wDay;
 }
 
 TEST(EntryTime, SecondsSince1904KeepTheirOwnLeapRule)

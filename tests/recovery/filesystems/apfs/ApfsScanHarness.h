@@ -48,5 +48,8 @@ QString ApfsImage(const QString& name);
 QJsonObject ApfsManifest();
 // fls -r -p of the volume whose superblock is at `block`: path -> folder flag.
 QMap<QString, bool> ListApfsWithFls(const QString& image, long long block);
+// The modification times (seconds since 1970) fls -r -m gives the entries of
+// that volume, by path.
+QMap<QString, long long> ApfsTimesWithFls(const QString& image, long long block);
 // icat of one inode of that volume.
 QByteArray ReadWithIcat(const QString& image, long long block, long long inode);

@@ -1,0 +1,171 @@
+// Saving everything the optical scan benchmark's disc shows (its ISO 9660,
+// Joliet and Rock Ridge views of 20,480 files, or 204,800 at scale): through
+// the saving thread in this process, and as a whole process (scan and save)
+// against isoinfo -R -l and osirrox -extract, the two timed in turn; each
+// view that names the files as Rock Ridge does must equal osirrox's tree.
+
+#include "BenchMain.h"
+#include "OpticalBenchDisc.h"
+#include "SaveBench.h"
+
+#include "recovery/DiskManager/SourceReaders.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanSettings.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/filesystems/optical/OpticalScanRun.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+// The disc read as the optical scan thread reads it, its results kept in
+// the window and the reader for the save.
+class OpticalBenchScan
+{
+public:
+    OpticalBenchScan()
+    {
+        InsertOpticalBenchDisc(m_info);
+        pApp.m_pScanResults = &m_results;
+        pApp.m_pResultsWindow = &m_results;
+        pApp.m_pCurrentDrive = nullptr;
+        pApp.m_bRecoverType[0] = 1;
+        m_results.CleanList();
+        m_results.OnInit();
+        LoadScanSettings();
+        {
+            const SourceReaderScope readers;
+            RunOpticalScan(&m_reader);
+        }
+        m_found = pApp.m_nFilesFound;
+        pApp.m_pCDFileSys = &m_reader;
+        pApp.m_bCDMode = 1;
+        pApp.m_nEdition = 16;
+        pApp.m_nActiveParentHash = 1;
+    }
+    ~OpticalBenchScan()
+    {
+        m_results.CleanList();
+        m_reader.CleanUp();
+        pApp.m_pCDFileSys = nullptr;
+        pApp.m_pCDInfo = nullptr;
+        pApp.m_bCDMode = 0;
+        pApp.m_pResultsWindow = nullptr;
+        pApp.m_pScanResults = nullptr;
+    }
+    OpticalBenchScan(const OpticalBenchScan&) = delete;
+    OpticalBenchScan& operator=(const OpticalBenchScan&) = delete;
+
+    unsigned long long Found() const { return m_found; }
+
+private:
+    ScanResults m_results;
+    CCDInfo m_info;
+    CDFilesys m_reader;
+    unsigned long long m_found = 0;
+};
+
+void SaveWholeDisc(benchmark::State& state)
+{
+    if (!MakeOpticalBenchImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    const OpticalBenchScan scan;
+    SavingReport report;
+    // The saved files of a run are removed outside the timed part.
+    std::optional<QTemporaryDir> destination;
+    for (auto _ : state) {
+        state.PauseTiming();
+        destination.reset();
+        destination.emplace(QStringLiteral(OPTICAL_BENCH_DIR "/save-XXXXXX"));
+        state.ResumeTiming();
+        report = SaveInto(destination->path());
+    }
+    destination.reset();
+    state.counters["entries"] = static_cast<double>(scan.Found());
+    state.counters["saved"] = static_cast<double>(report.saved);
+    state.counters["failed"] = static_cast<double>(report.failed);
+}
+
+// Folders the whole-process saves write into, emptied before each run.
+const QString kProcessSave = QStringLiteral(OPTICAL_BENCH_DIR "/save-disc-process");
+const QString kToolSave = QStringLiteral(OPTICAL_BENCH_DIR "/save-osirrox");
+
+// The whole work of one process: the scan, then the save of everything.
+void ScanAndSaveOnce()
+{
+    const OpticalBenchScan scan;
+    SaveInto(kProcessSave);
+}
+
+// The views saved below "#Root" that hold osirrox's first file where its
+// tree does, each compared with osirrox's whole tree.
+QString CompareViews()
+{
+    QDirIterator theirs(kToolSave, QDir::Files, QDirIterator::Subdirectories);
+    if (!theirs.hasNext())
+        return QStringLiteral("osirrox extracted nothing");
+    const QString first = theirs.next().mid(kToolSave.size());
+    const QString root = kProcessSave + QStringLiteral("/#Root");
+    QStringList views;
+    QDirIterator ours(root, QDir::Files, QDirIterator::Subdirectories);
+    while (ours.hasNext()) {
+        const QString path = ours.next();
+        if (path.endsWith(first))
+            views << path.left(path.size() - first.size());
+    }
+    if (views.isEmpty())
+        return QStringLiteral("no saved view holds %1").arg(first);
+    QStringList differences;
+    for (const QString& view : views) {
+        const QString difference = CompareTrees(view, kToolSave);
+        if (!difference.isEmpty())
+            differences << view.mid(root.size() + 1) + QStringLiteral(": ") + difference;
+    }
+    return differences.join(QStringLiteral("; "));
+}
+
+void ScanAndSaveAgainstOsirrox(benchmark::State& state)
+{
+    if (!MakeOpticalBenchImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    const QString image = OpticalBenchImage();
+    AlternatingPair pair;
+    pair.label = QStringLiteral("scan and save / isoinfo -R -l + osirrox -extract");
+    pair.ownJob = QStringLiteral("save");
+    pair.theirs = {{QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image}},
+                   // Its progress lines left out, as ours shows none here.
+                   {QStringLiteral("osirrox"),
+                    {QStringLiteral("-report_about"), QStringLiteral("SORRY"), QStringLiteral("-indev"), image,
+                     QStringLiteral("-extract"), QStringLiteral("/"), kToolSave}}};
+    pair.beforeRun = [](bool ours) {
+        // osirrox makes the folder it extracts into.
+        if (ours)
+            EmptyFolder(kProcessSave);
+        else
+            QDir(kToolSave).removeRecursively();
+    };
+    pair.compare = CompareViews;
+    TimeAlternating(state, pair);
+}
+
+}  // namespace
+
+BENCHMARK(SaveWholeDisc)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ScanAndSaveAgainstOsirrox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+int main(int argc, char** argv)
+{
+    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
+    return RunBenchmarks(argc, argv, {});
+}
