@@ -80,7 +80,7 @@ public slots:
     void OnAdvancedSettings();
     // Asks for the destination and starts the copy.
     void OnNext();
-    void OnThisPage();
+    void OnThisPage() override;
     // The extension guidance's Continue: rebuilds the list when the
     // extension is now allowed, else says it is not.
     void OnKEXTStepsFinished();
