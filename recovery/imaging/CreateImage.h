@@ -105,6 +105,8 @@ private:
     // false when the user stays on this window.
     bool PassExtensionSteps(const tagDriveInfo& source);
     void SetChoiceEnabled(bool advanced, bool next);
+    // Back, Settings and the task entries, off while the drive list is rebuilt.
+    void SetLeavingEnabled(bool enabled);
 
     QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
     QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;

@@ -283,6 +283,35 @@ TEST_F(ImagingWindows, ImageCreatedTakesNoClickWhileBackRebuildsTheList)
     EXPECT_FALSE(page.isVisible());
 }
 
+// While the program rebuilds the drive list, Create Image keeps the person on
+// it: Back and the task entries would show a page whose list is being freed.
+TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
+{
+    SplashHub hub;
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    int back = 0;
+    QObject::connect(&window, &CreateImage::OnGoBack, [&back] { ++back; });
+
+    emit hub.splash->WidgetDisable();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
+    for (QPushButton* button : {window.m_pBackButton, window.m_pForwardButton, window.m_pSettingsButton,
+                                window.m_pResumeButton})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    EXPECT_EQ(back, 0);
+    EXPECT_TRUE(window.isVisible());
+
+    emit hub.splash->IntimateToRefreshDrives();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    for (QPushButton* button : {window.m_pBackButton, window.m_pSettingsButton, window.m_pResumeButton})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    EXPECT_EQ(back, 1);
+}
+
 // The data edition's Search on the page of an image just written looks for
 // lost volumes on that image: the lost-volume window lists it alone, not the
 // machine's disks, and the volume found goes under it.
