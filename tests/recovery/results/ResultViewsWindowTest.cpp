@@ -520,6 +520,8 @@ TEST_F(ResultViews, ThumbnailViewFollowsTheTreeWithThePreviewOn)
                 EXPECT_EQ(ListItemNamed(w->m_listThumbs, QStringLiteral("README.TXT")), nullptr);
                 EXPECT_FALSE(w->m_treeRight->isVisible());
             }
+            if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+                w->grab().save(shots + QStringLiteral("/thumbnails-preview-on-%1.png").arg(edition));
             MouseClickLeft(w->m_treeLeft->topLevelItem(0));
             EXPECT_NE(ListItemNamed(w->m_listThumbs, QStringLiteral("README.TXT")), nullptr);
 
