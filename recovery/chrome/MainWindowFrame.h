@@ -118,11 +118,14 @@ public slots:
     void OnPreferencesWindow();
     void OnUpdateWindow();
     void OnAbout();
-    void OnLoadScanWindow();
-    void OnCreateImageWindow();
-    void OnLoadImageWindow();
+    // Virtual, as the windows a page opens are connected to these through
+    // this class: a page that leaves or comes back in its own way must be
+    // reached through the same connection.
+    virtual void OnLoadScanWindow();
+    virtual void OnCreateImageWindow();
+    virtual void OnLoadImageWindow();
     // Back from a window the page switched to: the stored place and size, shown.
-    void OnThisPage();
+    virtual void OnThisPage();
 
     void OpenHelp();
     void OpenMainHelp();

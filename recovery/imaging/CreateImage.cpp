@@ -116,10 +116,12 @@ CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "Crea
     connect(&m_UnlockReloadThread, &QThreadLoad::OnRefreshing, this, [this] {
         m_pDriveTree->setEnabled(false);
         SetChoiceEnabled(false, false);
+        SetLeavingEnabled(false);
         m_pRefreshOverlay->Show(m_pRefreshMovie, this);
     });
     connect(&m_UnlockReloadThread, &QThreadLoad::OnLoading, this, [this] {
         pApp.m_pCurrentDrive = nullptr;
+        SetLeavingEnabled(true);
         m_pRefreshOverlay->Hide(m_pRefreshMovie);
         m_pDriveTree->setEnabled(true);
         ShowDriveList();
@@ -235,6 +237,13 @@ void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
     pApp.m_bSourceClicked = 1;
     const bool encryptedDisk = chosen->dwParentId == 0 && CheckDiskSelectedOfEFSVolume();
     SetChoiceEnabled(true, !encryptedDisk);
+}
+
+void CreateImage::SetLeavingEnabled(bool enabled)
+{
+    // Back and the task entries would show a page whose list is being freed.
+    for (QPushButton* button : {m_pBackButton, m_pSettingsButton, m_pResumeButton})
+        button->setEnabled(enabled);
 }
 
 void CreateImage::SetChoiceEnabled(bool advanced, bool next)
@@ -535,11 +544,16 @@ void CreateImage::OnWidgetDisable()
     pApp.m_pCurrentDrive = nullptr;
     m_pDriveTree->setEnabled(false);
     SetChoiceEnabled(false, false);
+    pApp.m_bDriveListRefreshing = 1;
+    SetLeavingEnabled(false);
     m_pRefreshOverlay->Show(m_pRefreshMovie, this);
 }
 
 void CreateImage::OnLoadingDrive()
 {
+    // The list is whole again, even for a window closed meanwhile.
+    SetLeavingEnabled(true);
+    pApp.m_bDriveListRefreshing = 0;
     if (!isVisible())
         return;
     m_pRefreshOverlay->Hide(m_pRefreshMovie);

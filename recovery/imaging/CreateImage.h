@@ -80,7 +80,7 @@ public slots:
     void OnAdvancedSettings();
     // Asks for the destination and starts the copy.
     void OnNext();
-    void OnThisPage();
+    void OnThisPage() override;
     // The extension guidance's Continue: rebuilds the list when the
     // extension is now allowed, else says it is not.
     void OnKEXTStepsFinished();
@@ -105,6 +105,8 @@ private:
     // false when the user stays on this window.
     bool PassExtensionSteps(const tagDriveInfo& source);
     void SetChoiceEnabled(bool advanced, bool next);
+    // Back, Settings and the task entries, off while the drive list is rebuilt.
+    void SetLeavingEnabled(bool enabled);
 
     QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
     QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;

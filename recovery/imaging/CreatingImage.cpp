@@ -44,6 +44,9 @@ CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage",
     m_pNoticeLabel->setMinimumHeight(60);
     auto* pageLayout = static_cast<QVBoxLayout*>(m_pNoticeLabel->parentWidget()->layout());
     pageLayout->setStretchFactor(m_pNoticeLabel, 0);
+    // The progress window offers no other task: a window opened from it
+    // would come back through this window's Back, which leads to Create Image.
+    m_pResumeButton->hide();
 
     auto* drive = new QGridLayout;
     m_pDriveKindLabel = WhiteLabel(QStringLiteral("m_pDriveKindLabel"), 13);

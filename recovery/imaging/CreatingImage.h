@@ -50,7 +50,7 @@ public slots:
     void OnCreateImageFailedResult();
     void OnDiskSpaceLow();
     void OnStop();
-    void OnThisPage();
+    void OnThisPage() override;
 
 protected:
     void changeEvent(QEvent* event) override;

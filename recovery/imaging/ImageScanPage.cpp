@@ -110,10 +110,18 @@ void ImageScanPage::HoldDriveList()
 
 void ImageScanPage::SetBusy(bool busy)
 {
+    // Forward and the task entries would act on the records the rebuild is
+    // freeing; the page leaves once it ends.
     for (QWidget* widget : {static_cast<QWidget*>(m_pImageTree), static_cast<QWidget*>(m_pScanButton),
-                            static_cast<QWidget*>(m_pBackButton)})
+                            static_cast<QWidget*>(m_pBackButton), static_cast<QWidget*>(m_pForwardButton),
+                            static_cast<QWidget*>(m_pSettingsButton), static_cast<QWidget*>(m_pResumeButton)})
         widget->setEnabled(!busy);
     ShowRefreshing(busy);
+}
+
+bool ImageScanPage::IsBusy() const
+{
+    return m_threadLoad.isRunning();
 }
 
 void ImageScanPage::OnBackWithRefresh()
@@ -228,6 +236,8 @@ void ImageScanPage::ShowIdleButtons()
 
 void ImageScanPage::OnScan()
 {
+    if (m_threadLoad.isRunning())
+        return;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     if (!drive) {
         pApp.ShowMessage(2, tr("Choose the location before clicking the 'Scan' button."), 1);
@@ -271,6 +281,6 @@ void ImageScanPage::OnSearchLostVolume()
     hide();
     RestoreWindowGeometry(window);
     window->show();
-    window->ShowDriveList();
+    window->ShowDriveImage();
     window->OnSearchLostVolume();
 }

@@ -69,6 +69,8 @@ protected:
     virtual bool ListHoldsImage() const = 0;
     // Controls off, the refresh overlay shown, while the list is rebuilt.
     virtual void SetBusy(bool busy);
+    // The title bar's close waits for the rebuild.
+    bool IsBusy() const override;
     // Back: through the rebuild of the machine's drive list when needed.
     void OnBackWithRefresh();
     // This page's image records are in the drive list: a disk coming or

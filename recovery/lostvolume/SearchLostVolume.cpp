@@ -120,14 +120,9 @@ SearchLostVolume::SearchLostVolume(QWidget* parent) : MainWindowFrame(PhysicalDi
     CreateCentralLayout();
     CreateMenuSettings();
     CreateResumeAction();
-    // This window's Load Scan first offers to save what it found.
-    disconnect(m_pLoadScanAction, &QAction::triggered, this, &MainWindowFrame::OnLoadScanWindow);
-    connect(m_pLoadScanAction, &QAction::triggered, this, &SearchLostVolume::OnLoadScanWindow);
+    // The task entries reach this window's own Load Scan, Create Image and
+    // Load Image through the frame's virtual slots.
     connect(m_pSaveScanAction, &QAction::triggered, this, &SearchLostVolume::OnSaveScanWindow);
-    disconnect(m_pCreateImageAction, &QAction::triggered, this, &MainWindowFrame::OnCreateImageWindow);
-    connect(m_pCreateImageAction, &QAction::triggered, this, &SearchLostVolume::OnCreateImageWindow);
-    disconnect(m_pLoadImageAction, &QAction::triggered, this, &MainWindowFrame::OnLoadImageWindow);
-    connect(m_pLoadImageAction, &QAction::triggered, this, &SearchLostVolume::OnLoadImageWindow);
     ConnectSignals();
     m_nPageState = 6;
 }
@@ -491,7 +486,6 @@ void SearchLostVolume::ShowDriveList()
         QString kindText;
         if (image) {
             kind = disk->dwDiskType == 8 ? ExternalDriveImage : PhysicalDriveImage;
-            kindText = kind == ExternalDriveImage ? tr("External Drive Image") : tr("Physical Drive Image");
         } else if (disk->bRemovable == 1) {
             if (disk->bIPod)
                 continue;
@@ -504,14 +498,9 @@ void SearchLostVolume::ShowDriveList()
             continue;
         }
         const QString icon = QLatin1String(kind == ExternalDrive ? kExternalIcon : kDriveIcon);
-        QTreeWidgetItem* row = AddRow(nullptr, disk, kind, kindText, QStringLiteral("--"),
-                                      QStringLiteral("--     "), icon);
-        if (image) {
-            // An image's display name is its path: its name, then its folder.
-            const QFileInfo file(Utf16Text(disk->wszDisplayName, disk->dwNameLength, 128));
-            row->setText(NameColumn, file.fileName() + QLatin1Char('\n') + QLatin1Char('(') + file.absolutePath()
-                                         + QLatin1Char(')'));
-        }
+        QTreeWidgetItem* row = image ? AddImageRow(disk)
+                                     : AddRow(nullptr, disk, kind, kindText, QStringLiteral("--"),
+                                              QStringLiteral("--     "), icon);
         bool removed = false;
         for (const tagDriveInfo* volume = pDriveListStart; volume && !removed; volume = volume->pNext) {
             if (!BelongsToDisk(volume, disk) || volume->bHidden)
@@ -531,6 +520,33 @@ void SearchLostVolume::ShowDriveList()
             row->setExpanded(true);
         }
     }
+    m_pDriveTree->clearSelection();
+}
+
+QTreeWidgetItem* SearchLostVolume::AddImageRow(const tagDriveInfo* image)
+{
+    const bool external = image->dwDiskType == 8;
+    QTreeWidgetItem* row =
+        AddRow(nullptr, image, external ? ExternalDriveImage : PhysicalDriveImage,
+               external ? tr("External Drive Image") : tr("Physical Drive Image"), QStringLiteral("--"),
+               QStringLiteral("--     "), QLatin1String(kDriveIcon));
+    // An image's display name is its path: its name, then its folder.
+    const QFileInfo file(Utf16Text(image->wszDisplayName, image->dwNameLength, 128));
+    row->setText(NameColumn, file.fileName() + QLatin1Char('\n') + QLatin1Char('(') + file.absolutePath()
+                                 + QLatin1Char(')'));
+    return row;
+}
+
+void SearchLostVolume::ShowDriveImage()
+{
+    m_pDriveTree->clear();
+    m_pDiskItem = nullptr;
+    m_pDriveTree->setIconSize(QSize(40, 40));
+    // The image page hands over the image it is searching; the machine's own
+    // disks and any other image in the list are not what the person chose.
+    const tagDriveInfo* image = pApp.m_pCurrentDrive;
+    if (image && image->dwParentId == 0 && (image->dwDiskType == 5 || image->dwDiskType == 8))
+        AddImageRow(image);
     m_pDriveTree->clearSelection();
 }
 

@@ -38,6 +38,8 @@ public:
     enum Column { NameColumn, IdColumn, SizeColumn, KindColumn, FileSystemColumn, IdTypeColumn, StartColumn, ColumnCount };
 
     void ShowDriveList();
+    // The tree holds the disk image the window was opened for, alone.
+    void ShowDriveImage();
     void OnInitScanResults();
     int PageState() const { return m_nPageState; }
 
@@ -111,9 +113,9 @@ public slots:
     void OnLoadingDrive();
     void OnBack();
     void OnSaveScanWindow();
-    void OnLoadScanWindow();
-    void OnCreateImageWindow();
-    void OnLoadImageWindow();
+    void OnLoadScanWindow() override;
+    void OnCreateImageWindow() override;
+    void OnLoadImageWindow() override;
     void OnLoadingDriveForCreateImage();
     void OnLoadingDriveForResumeScan();
     // The switch's face and the drive pages' Deep Scan flag follow its position.
@@ -129,6 +131,8 @@ protected:
 
 private:
     void CreateOptionWidget();
+    // The top-level row of a disk image: its file name over its folder.
+    QTreeWidgetItem* AddImageRow(const tagDriveInfo* image);
     void CreateDeepScanSlider();
     // Deep Scan off, its frame shown or hidden; nothing without the switch.
     void ResetDeepScan(bool showFrame);

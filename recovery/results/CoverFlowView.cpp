@@ -152,6 +152,8 @@ void ScanResults::LoadImageInCoverFlow(QTreeWidgetItem* folder)
         if (m_coverFlow->GetSid(i) == pApp.m_nLastSelectionId) {
             m_coverFlow->showSlide(i);
             m_lblCoverFlowCaption->setText(m_coverFlow->GetFileName(i));
+            // The rows keep the order of the slides: the list marks the slide shown.
+            m_treeRight->setCurrentItem(m_treeRight->topLevelItem(i));
             break;
         }
     }
@@ -190,6 +192,9 @@ void ScanResults::PressedSlideIndex(unsigned long id, unsigned int fileSystem)
         pApp.m_nLastSelectionId = id;
         if (!name.isEmpty())
             m_lblCoverFlowCaption->setText(name);
+        // The current row moves with the selection, so that the arrow keys
+        // of the list go on from the slide shown.
+        m_treeRight->setCurrentItem(row);
         row->setSelected(true);
         m_treeRight->scrollToItem(row);
         return;

@@ -137,9 +137,12 @@ void ScanResults::OnSetSliderImage()
         ShowSourceName(m_strSourceName);
         return;
     }
-    // After the scan only the preview frame follows the switch.
+    // After the scan only the preview frame follows the switch. The file
+    // list belongs to the details and cover-flow views: shown over the
+    // thumbnail or list view it would keep the folder listed before, and a
+    // selection of its own, beside the view the person is using.
     m_frmPreviewArea->setVisible(on);
-    m_treeRight->show();
+    m_treeRight->setVisible(!pApp.m_bThumbView && !pApp.m_bColumnView);
     ApplySwitchState(this, on);
     m_layPreviewBar->setColumnStretch(0, 0);
     m_layPreviewBar->setColumnStretch(4, 1);

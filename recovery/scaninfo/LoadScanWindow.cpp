@@ -371,7 +371,7 @@ void LoadScanWindow::GetInitialInfo()
 
 void LoadScanWindow::OnSaveScanClicked(QTreeWidgetItem* item, int)
 {
-    if (m_threadLoad.isRunning() || !item)
+    if (Refreshing() || !item)
         return;
     m_strSelectedPath = item->text(PathColumn);
     m_nSelectedKind = item->text(TypeColumn).toInt();
@@ -386,7 +386,7 @@ void LoadScanWindow::OnSaveScanClicked(QTreeWidgetItem* item, int)
 
 void LoadScanWindow::OnItemDoubleClicked(QTreeWidgetItem* item, int column)
 {
-    if (m_threadLoad.isRunning() || !item)
+    if (Refreshing() || !item)
         return;
     m_strSelectedPath = item->text(PathColumn);
     m_nSelectedKind = item->text(TypeColumn).toInt();
@@ -398,7 +398,7 @@ void LoadScanWindow::OnItemDoubleClicked(QTreeWidgetItem* item, int column)
 
 void LoadScanWindow::OnAdd()
 {
-    if (m_threadLoad.isRunning())
+    if (Refreshing())
         return;
     QFileDialog dialog(this, Tr("Open File"),
                        pApp.m_nBootMode == 32 ? QStringLiteral("/Volumes/") : QString());
@@ -446,7 +446,7 @@ void LoadScanWindow::OnNotValidFile()
 
 void LoadScanWindow::OnRemove()
 {
-    if (m_threadLoad.isRunning())
+    if (Refreshing())
         return;
     for (int i = 0; i < m_pSavedScanList->topLevelItemCount(); ++i) {
         if (m_pSavedScanList->topLevelItem(i)->isSelected()) {
@@ -468,28 +468,29 @@ void LoadScanWindow::OnRemove()
 
 void LoadScanWindow::OnDefault()
 {
-    if (m_threadLoad.isRunning())
+    if (Refreshing())
         return;
     GetInitialInfo();
 }
 
 void LoadScanWindow::OnContinue()
 {
-    if (m_threadLoad.isRunning())
+    if (Refreshing())
         return;
-    if (m_pSavedScanList->topLevelItemCount() == 0) {
+    // Only the row the list shows chosen is reopened: a choice made before
+    // the list was rebuilt or its selection cleared is not the person's now.
+    QTreeWidgetItem* chosen = nullptr;
+    for (int i = 0; i < m_pSavedScanList->topLevelItemCount() && !chosen; ++i) {
+        if (m_pSavedScanList->topLevelItem(i)->isSelected())
+            chosen = m_pSavedScanList->topLevelItem(i);
+    }
+    if (!chosen) {
         m_pRecoverButton->setEnabled(false);
         m_pForwardButton->setEnabled(false);
         return;
     }
-    for (int i = 0; i < m_pSavedScanList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_pSavedScanList->topLevelItem(i);
-        if (row->isSelected()) {
-            m_strSelectedPath = row->text(PathColumn);
-            m_nSelectedKind = row->text(TypeColumn).toInt();
-            break;
-        }
-    }
+    m_strSelectedPath = chosen->text(PathColumn);
+    m_nSelectedKind = chosen->text(TypeColumn).toInt();
     m_bReopenPending = false;
     m_pRecoverButton->setEnabled(false);
     m_pForwardButton->setEnabled(false);
@@ -507,6 +508,11 @@ void LoadScanWindow::OnContinue()
     }
 }
 
+bool LoadScanWindow::Refreshing() const
+{
+    return m_threadLoad.isRunning() || (isVisible() && pApp.m_bDriveListRefreshing);
+}
+
 void LoadScanWindow::SetListInert(bool inert)
 {
     QPalette palette = m_pSavedScanList->palette();
@@ -516,6 +522,10 @@ void LoadScanWindow::SetListInert(bool inert)
     m_pSavedScanList->setPalette(palette);
     m_pSavedScanList->setAlternatingRowColors(!inert);
     m_pSavedScanList->setSelectionMode(inert ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+    // An inert list would still move its focus frame to a clicked row, which
+    // then looks chosen while Recover keeps the selected one: it takes no
+    // click at all.
+    m_pSavedScanList->setEnabled(!inert);
 }
 
 void LoadScanWindow::SetControlsEnabled(bool enabled)
@@ -578,6 +588,9 @@ void LoadScanWindow::OnLoadingDrive()
 
 void LoadScanWindow::OnRefreshedShow()
 {
+    // The thread reported from its last statement: once it has ended, the
+    // list and its buttons take clicks again.
+    m_threadLoad.wait();
     if (!m_bReopenPending)
         EnableWidget();
     else
@@ -715,6 +728,9 @@ void LoadScanWindow::OnBack()
 void LoadScanWindow::OnThisPage()
 {
     m_bReopenPending = false;
+    // The list and its buttons wait from the moment the window is back, not
+    // from the thread's first report.
+    OnRefreshingList();
     m_threadLoad.start();
     RestoreWindowGeometry(this);
     show();

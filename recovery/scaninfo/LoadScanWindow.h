@@ -73,7 +73,7 @@ public slots:
     void OnNotValidFile();
     void EnableWidget();
     // Back from a window opened here: the drive list is refreshed, then the list.
-    void OnThisPage();
+    void OnThisPage() override;
     // Back leads to a start page, never to the window that opened this one.
     void OnBack() override;
     // The drive list rebuilt for the whole program (a disk came or went):
@@ -89,6 +89,9 @@ private:
     void BuildPage();
     void RetranslatePage();
     QTreeWidgetItem* AddRow(const QString& path, int kind);
+    // The drive list is being rebuilt, by this window or for the whole
+    // program: the list and its buttons take no click meanwhile.
+    bool Refreshing() const;
     void SetListInert(bool inert);
     void SetControlsEnabled(bool enabled);
     // The look of the window while the drive list is rebuilt, with `status`,

@@ -295,7 +295,11 @@ void PictureFlow::mousePressEvent(QMouseEvent* event)
 
 void PictureFlow::announceCentre()
 {
-    const int c = centerIndex();
+    if (slideCount() == 0)
+        return;
+    // A click or key sets the row moving; the slide it stops on is the one
+    // chosen, not the one still passing through the centre.
+    const int c = d->animator->step != 0 ? qBound(0, d->animator->target, slideCount() - 1) : centerIndex();
     emit showSlide(GetSid(c), GetFileSystemType(c));
 }
 

@@ -51,6 +51,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
@@ -270,6 +271,127 @@ TEST_F(ImagingWindows, AnImagePageThatGoesLeavesALaterPagesHoldOnTheDriveList)
         pApp.m_pCurrentDrive = nullptr;
         BuildDriveList();
     }
+}
+
+// Closes every modal dialog the moment it is up and keeps its class name,
+// for as long as it lives.
+class DialogCatcher
+{
+public:
+    DialogCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                m_shown << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->done(0);
+            }
+        });
+        m_timer.start(0);
+    }
+    QStringList m_shown;
+
+private:
+    QTimer m_timer;
+};
+
+// While Back rebuilds the drive list, the Image Created page takes no click
+// that would act on the records being freed: Forward, Scan, the tree and the
+// task entries are off until the page leaves.
+TEST_F(ImagingWindows, ImageCreatedTakesNoClickWhileBackRebuildsTheList)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("busy.dmg")));
+    ImageCreated page;
+    ASSERT_TRUE(page.OpenImageFile(image));
+    page.show();
+    page.ShowImageList();
+    ClickRow(page.m_pImageTree, page.m_pImageTree->topLevelItem(0)->child(0));
+    ASSERT_TRUE(page.m_pForwardButton->isEnabled());
+    int back = 0;
+    QObject::connect(&page, &ImageCreated::OnGoBack, [&back] { ++back; });
+    DialogCatcher dialogs;
+
+    QTest::mouseClick(page.m_pBackButton, Qt::LeftButton);
+    for (QWidget* widget : {static_cast<QWidget*>(page.m_pForwardButton), static_cast<QWidget*>(page.m_pScanButton),
+                            static_cast<QWidget*>(page.m_pBackButton), static_cast<QWidget*>(page.m_pImageTree),
+                            static_cast<QWidget*>(page.m_pSettingsButton), static_cast<QWidget*>(page.m_pResumeButton)})
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+    QTest::mouseClick(page.m_pForwardButton, Qt::LeftButton);
+    QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&back] { return back == 1; }, 30000));
+    EXPECT_TRUE(dialogs.m_shown.isEmpty()) << dialogs.m_shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(page.isVisible());
+}
+
+// While the program rebuilds the drive list, Create Image keeps the person on
+// it: Back and the task entries would show a page whose list is being freed.
+TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
+{
+    SplashHub hub;
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    int back = 0;
+    QObject::connect(&window, &CreateImage::OnGoBack, [&back] { ++back; });
+
+    emit hub.splash->WidgetDisable();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
+    for (QPushButton* button : {window.m_pBackButton, window.m_pForwardButton, window.m_pSettingsButton,
+                                window.m_pResumeButton})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    EXPECT_EQ(back, 0);
+    EXPECT_TRUE(window.isVisible());
+
+    emit hub.splash->IntimateToRefreshDrives();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
+    for (QPushButton* button : {window.m_pBackButton, window.m_pSettingsButton, window.m_pResumeButton})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
+    EXPECT_EQ(back, 1);
+}
+
+// The data edition's Search on the page of an image just written looks for
+// lost volumes on that image: the lost-volume window lists it alone, not the
+// machine's disks, and the volume found goes under it.
+TEST_F(ImagingWindows, ImageCreatedSearchListsTheImageAlone)
+{
+    pApp.m_nEdition = 16;
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("alone.dmg")));
+    int machineDisks = 0;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext)
+        machineDisks += record->dwParentId == 0 && record->dwDiskType == 1 ? 1 : 0;
+    ASSERT_GT(machineDisks, 0) << "the served disk stands in the drive list";
+    ImageCreated page;
+    ASSERT_TRUE(page.OpenImageFile(image));
+    page.show();
+    page.ShowImageList();
+    ClickRow(page.m_pImageTree, page.m_pImageTree->topLevelItem(0));
+    ASSERT_EQ(page.m_pScanButton->text(), QStringLiteral("Search"));
+    QString summary;
+    AnswerNextModal([&](QDialog* dialog) {
+        if (auto* text = dialog->findChild<QTextEdit*>())
+            summary = text->toPlainText();
+        dialog->accept();
+    });
+    QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
+    SearchLostVolume* search = pApp.m_pSearchLostVolume;
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    ASSERT_EQ(search->m_pDriveTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = search->m_pDriveTree->topLevelItem(0);
+    EXPECT_EQ(row->text(SearchLostVolume::NameColumn).section(QLatin1Char('\n'), 0, 0), QStringLiteral("alone.dmg"));
+    EXPECT_EQ(row->text(SearchLostVolume::IdTypeColumn).toInt(), int(SearchLostVolume::PhysicalDriveImage));
+    ASSERT_TRUE(WaitFor([&] { return !summary.isEmpty(); }, 60000));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Selected Disk Image: alone.dmg"))) << summary.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !search->m_SearchThread.isRunning() && !pApp.m_bThreadBusy; }, 60000));
+    ASSERT_EQ(search->m_pDriveTree->topLevelItemCount(), 1);
+    ASSERT_EQ(search->m_pDriveTree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(search->m_pDriveTree->topLevelItem(0)->child(0)->text(SearchLostVolume::StartColumn).trimmed(),
+              QStringLiteral("2048"));
+    emit search->OnGoBack();
+    EXPECT_TRUE(page.isVisible());
+    search->hide();
 }
 
 TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)

@@ -4,6 +4,7 @@
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -12,6 +13,7 @@
 #include "recovery/widgets/DeepScanInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/SleuthKit.h"
 
@@ -485,6 +487,100 @@ TEST_F(ResultViews, CoverFlowFollowsFolderClicksAndListSwitches)
     EXPECT_EQ(SlideNames(), RowNames());
     if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
         w->grab().save(shots + QStringLiteral("/walk17-coverflow-classic.png"));
+    w->hide();
+}
+
+// The preview frame turned on after the scan in the thumbnail view, in both
+// editions: the window keeps one list, the thumbnails, and they list the
+// folder clicked in the tree.
+TEST_F(ResultViews, ThumbnailViewFollowsTheTreeWithThePreviewOn)
+{
+    const auto turnPreview = [this](bool on) {
+        if ((w->m_swPreview->value() == 100) == on)
+            return;
+        QTest::mouseClick(w->m_swPreview, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return w->m_swPreview->value() == (on ? 100 : 0) && pApp.m_bPreviewSwitchOn == on; }));
+        QTest::qWait(0);
+    };
+    for (const unsigned char edition : {16, 32}) {
+        {
+            SCOPED_TRACE(edition == 16 ? "data edition" : "photo edition");
+            pApp.m_nEdition = edition;
+            w->show();
+            QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+            ASSERT_TRUE(pApp.m_bThumbView);
+            turnPreview(true);
+            EXPECT_TRUE(w->m_frmPreviewArea->isVisible());
+            EXPECT_TRUE(w->m_listThumbs->isVisible());
+            EXPECT_FALSE(w->m_treeRight->isVisible()) << "a second list beside the view in use";
+
+            for (int click = 0; click < 2; ++click) {
+                MouseClickLeft(LeftRow(QStringLiteral("Photos")));
+                EXPECT_NE(ListItemNamed(w->m_listThumbs, QStringLiteral("holiday.jpg")), nullptr);
+                EXPECT_EQ(ListItemNamed(w->m_listThumbs, QStringLiteral("README.TXT")), nullptr);
+                EXPECT_FALSE(w->m_treeRight->isVisible());
+            }
+            if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+                w->grab().save(shots + QStringLiteral("/thumbnails-preview-on-%1.png").arg(edition));
+            MouseClickLeft(w->m_treeLeft->topLevelItem(0));
+            EXPECT_NE(ListItemNamed(w->m_listThumbs, QStringLiteral("README.TXT")), nullptr);
+
+            // The details view brings its own list back, with the preview still on.
+            QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
+            EXPECT_TRUE(w->m_treeRight->isVisible());
+            EXPECT_FALSE(w->m_listThumbs->isVisible());
+            QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+            EXPECT_FALSE(w->m_treeRight->isVisible());
+            turnPreview(false);
+            EXPECT_FALSE(w->m_treeRight->isVisible());
+            w->hide();
+        }
+    }
+    pApp.m_nEdition = 16;
+}
+
+// A click on the cover flow or an arrow key moves the row of slides; the
+// list below marks the slide it comes to rest on, and the list's arrow keys
+// go on from there.
+TEST_F(ResultViews, CoverFlowAndListMarkTheSameEntry)
+{
+    w->show();
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    PictureFlow* flow = w->m_coverFlow;
+    ASSERT_GE(flow->slideCount(), 4);
+    QTreeWidget* list = w->m_treeRight;
+    const auto markedRow = [list] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 && list->currentItem() == selected.first() ? list->indexOfTopLevelItem(selected.first())
+                                                                              : -1;
+    };
+    EXPECT_EQ(markedRow(), 0) << "the list marks the slide shown when the folder opens";
+
+    const QPoint right(flow->width() * 3 / 4, flow->height() / 2);
+    const QPoint left(flow->width() / 4, flow->height() / 2);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    };
+    const Step steps[] = {
+        {"click right", [&] { QTest::mouseClick(flow, Qt::LeftButton, Qt::NoModifier, right); }, 1},
+        {"click right again", [&] { QTest::mouseClick(flow, Qt::LeftButton, Qt::NoModifier, right); }, 2},
+        {"right arrow", [&] { QTest::keyClick(flow, Qt::Key_Right); }, 3},
+        {"click left", [&] { QTest::mouseClick(flow, Qt::LeftButton, Qt::NoModifier, left); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(markedRow(), step.expected);
+        ASSERT_TRUE(WaitFor([&] { return flow->centerIndex() == step.expected; }));
+        EXPECT_EQ(markedRow(), step.expected);
+        EXPECT_EQ(w->m_lblCoverFlowCaption->text(), flow->GetFileName(step.expected));
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(markedRow(), 3);
+    ASSERT_TRUE(WaitFor([&] { return flow->centerIndex() == 3; }));
     w->hide();
 }
 

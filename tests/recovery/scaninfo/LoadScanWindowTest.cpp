@@ -7,14 +7,20 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/imaging/CreateImage.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/scaninfo/SavedScanList.h"
+#include "recovery/update/UpdatePreference.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/TestDiskNames.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -183,6 +189,153 @@ TEST(LoadScanWindowList, WaitsThroughTheProgramsDriveRefresh)
     window.show();
     EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
     EXPECT_FALSE(window.m_pStatusLabel->isVisible());
+}
+
+// The rows of the list, by the path each one reopens.
+QStringList ListedPaths(const LoadScanWindow& window)
+{
+    QStringList paths;
+    for (int i = 0; i < window.m_pSavedScanList->topLevelItemCount(); ++i)
+        paths << window.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn);
+    return paths;
+}
+
+// A mouse click on a row of the list, as a person gives it.
+void ClickRow(LoadScanWindow& window, int row)
+{
+    QTreeWidget* list = window.m_pSavedScanList;
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
+
+// The windows the first task window makes live as long as the process; they
+// go with the test.
+struct SharedTaskWindows
+{
+    ~SharedTaskWindows()
+    {
+        delete pApp.m_pCreateImage;
+        delete pApp.m_pPreferencesWindow;
+        delete pApp.m_pUpdatePreference;
+        pApp.m_pCreateImage = nullptr;
+        pApp.m_pPreferencesWindow = nullptr;
+        pApp.m_pUpdatePreference = nullptr;
+    }
+};
+
+// Load Image and Create Image opened from the Load Scan window come back to
+// it by Back: the drive list is refreshed and the list read again, so a scan
+// saved meanwhile is offered, the first row chosen.
+TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
+{
+    struct Case
+    {
+        const char* className;
+        QAction* MainWindowFrame::*entry;
+    };
+    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction},
+                          Case{"CreateImage", &MainWindowFrame::m_pCreateImageAction}}) {
+        SCOPED_TRACE(c.className);
+        WidgetTestState state;
+        NoMachineDisks disks;
+        SharedTaskWindows shared;
+        pApp.m_nEdition = 16;
+        RecordSavedScan(Seed("fat.scan"));
+        LoadScanWindow window;
+        window.show();
+        window.OnInitialize();
+        ASSERT_EQ(ListedPaths(window), QStringList{Seed("fat.scan")});
+
+        for (int visit = 0; visit < 2; ++visit) {
+            SCOPED_TRACE(visit);
+            (window.*c.entry)->trigger();
+            EXPECT_FALSE(window.isVisible());
+            TaskWindowFrame* task = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && widget->inherits(c.className))
+                    task = qobject_cast<TaskWindowFrame*>(widget);
+            }
+            ASSERT_NE(task, nullptr);
+            const QString saved = Seed(visit == 0 ? "ntfs.scan" : "apfs.scan");
+            RecordSavedScan(saved);
+
+            QTest::mouseClick(task->m_pBackButton, Qt::LeftButton);
+            EXPECT_TRUE(window.isVisible());
+            ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && ListedPaths(window).contains(saved); },
+                                30000))
+                << ListedPaths(window).join(QLatin1Char(',')).toStdString();
+            QTest::qWait(0);
+            EXPECT_EQ(ListedPaths(window).size(), visit + 2);
+            EXPECT_TRUE(window.m_pSavedScanList->topLevelItem(0)->isSelected());
+            EXPECT_EQ(window.m_strSelectedPath, Seed("fat.scan"));
+            EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+            EXPECT_TRUE(window.m_pSavedScanList->isEnabled());
+        }
+    }
+}
+
+// While the drive list is rebuilt (Back into the window, or a disk coming
+// elsewhere) the list takes no click: the row clicked then is not the one
+// Recover reopens, and what the list shows chosen afterwards is what Recover
+// takes.
+TEST(LoadScanWindowList, ClicksWhileTheDriveListIsRebuiltAreRefused)
+{
+    WidgetTestState state;
+    NoMachineDisks disks;
+    pApp.m_nEdition = 16;
+    RecordSavedScan(Seed("fat.scan"));
+    RecordSavedScan(Seed("ntfs.scan"));
+    SplashHub hub;
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    ASSERT_EQ(ListedPaths(window), (QStringList{Seed("fat.scan"), Seed("ntfs.scan")}));
+    QTreeWidget* list = window.m_pSavedScanList;
+
+    emit hub.splash->WidgetDisable();
+    ClickRow(window, 1);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualItemRect(list->topLevelItem(1)).center());
+    EXPECT_FALSE(window.m_threadLoad.isRunning()) << "a double click during the rebuild reopened a scan";
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0)) << "the clicked row looks chosen";
+    EXPECT_FALSE(list->topLevelItem(1)->isSelected());
+    EXPECT_EQ(window.m_strSelectedPath, Seed("fat.scan"));
+    EXPECT_FALSE(window.m_pRecoverButton->isEnabled());
+    EXPECT_FALSE(window.m_pForwardButton->isEnabled());
+    emit hub.splash->IntimateToRefreshDrives();
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+
+    // Afterwards a click is taken at once.
+    ClickRow(window, 1);
+    EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    EXPECT_EQ(window.m_strSelectedPath, Seed("ntfs.scan"));
+
+    // The window's own refresh, as Back into it starts it: refused alike,
+    // and the rebuilt list chooses its first row.
+    window.OnThisPage();
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(window.m_pRecoverButton->isEnabled());
+    ClickRow(window, 0);
+    EXPECT_FALSE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && list->isEnabled(); }, 30000));
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_FALSE(list->topLevelItem(1)->isSelected());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(window.m_strSelectedPath, Seed("fat.scan"));
+
+    // A control-click takes the choice away: Recover then reopens nothing,
+    // whatever was chosen before.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    QTest::mouseClick(window.m_pRecoverButton, Qt::LeftButton);
+    EXPECT_FALSE(window.m_threadLoad.isRunning());
+    EXPECT_FALSE(window.m_bReopenPending);
+    EXPECT_FALSE(window.m_pRecoverButton->isEnabled());
 }
 
 // Save Scan from the results window writes the file the Load Scan window
