@@ -1,7 +1,6 @@
-// Headers most of the suite's sources read, compiled once per target instead
-// of once per compile unit. Each group is taken only where the target can
-// reach it, so a target without the widgets or the test framework pays
-// nothing for them.
+// Headers most of the suite's sources read, compiled once per set of compile
+// options instead of once per compile unit (cmake/PrecompiledHeaders.cmake).
+// The test framework is taken only into the test side's header.
 #pragma once
 
 #include <algorithm>
