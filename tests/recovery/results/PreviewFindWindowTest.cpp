@@ -304,6 +304,8 @@ TEST_F(PreviewFindWindow, ThumbnailCaptionsWholeAndApart)
     w->m_listThumbs->resize(1200, 800);
     w->m_listThumbs->grab();
     w->m_listThumbs->setItemDelegate(own);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/thumbnail-captions.png"));
     ASSERT_GT(measure.rooms.size(), 5u);
     for (const auto& [caption, room] : measure.rooms)
         EXPECT_LE(room.first, room.second) << caption.toStdString();
