@@ -282,6 +282,8 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
     // A row that offers the advance repair, or was stopped, says so with the
     // button in this column; one that ended with nothing written, in words.
     row->setText(1, status == RepairStatus::NothingWritten ? tr("Not repaired") : QString());
+    // The column is narrow for longer translations: the whole text on hover.
+    row->setToolTip(1, row->text(1));
     // The offer of a sample alone does not say the photo failed: a line
     // under it does, until a repair with a sample mends it.
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered)

@@ -30,12 +30,24 @@ constexpr uint64_t kLongestMarker = 32;
 uint64_t Number(const SourceWindow& w, uint64_t at)
 {
     uint64_t p = at;
-    while (w.Contains(p, 1) && (w.U8(p) == ' ' || w.U8(p) == '[' || w.U8(p) == '\r' || w.U8(p) == '\n'))
+    while (w.Contains(p, 1) && (w.U8(p) == ' ' || w.U8(p) == '[' || w.U8(p) == '\r' || w.U8(p) == '\n' || w.U8(p) == '\t'
+                                || w.U8(p) == '\f'))
         ++p;
     uint64_t value = 0;
     for (int digits = 0; digits < 19 && w.Contains(p, 1) && w.U8(p) >= '0' && w.U8(p) <= '9'; ++digits, ++p)
         value = value * 10 + (w.U8(p) - '0');
     return value;
+}
+
+// Whether a two-byte key such as "/L" stands at `at` followed by its number:
+// writers separate the two by a blank, a line end or nothing at all, while a
+// letter there makes another key ("/Length", "/Title").
+bool IsNumberKey(const SourceWindow& w, uint64_t at, const char* key)
+{
+    if (!w.Matches(at, key, 2) || !w.Contains(at + 2, 1))
+        return false;
+    const uint8_t next = w.U8(at + 2);
+    return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '\f' || (next >= '0' && next <= '9');
 }
 
 // Whether "/Metadata" starts within the first kilobyte, in the document's
@@ -286,10 +298,10 @@ bool RawFileSys::PDF(void* record, QString sourcePath, long long startSector)
         // The linearization dictionary states the document's length.
         uint64_t L = 0, T = 0, H = 0;
         for (uint64_t q = P + 11; q < P + 11 + S && s.w.Contains(q, 3) && (!L || !T || !H); ++q) {
-            if (s.Is(q, "/L "))
-                L = Number(s.w, q + 3);
-            else if (s.Is(q, "/T "))
-                T = Number(s.w, q + 3);
+            if (IsNumberKey(s.w, q, "/L"))
+                L = Number(s.w, q + 2);
+            else if (IsNumberKey(s.w, q, "/T"))
+                T = Number(s.w, q + 2);
             else if (s.Is(q, "/H"))
                 H = Number(s.w, q + 2);
         }

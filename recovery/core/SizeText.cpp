@@ -1,5 +1,7 @@
 #include "recovery/core/GlobalApp.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr long long kKB = 1024;
@@ -11,30 +13,34 @@ struct SizeUnit
 {
     double value;
     const char* unit;
-    bool terabytes;
 };
 
 SizeUnit ChooseUnit(long long bytes)
 {
     const double n = static_cast<double>(bytes);
     if (bytes >= kTB)
-        return {n / kTB, " TB", true};
+        return {n / kTB, " TB"};
     if (bytes >= kGB)
-        return {n / kGB, " GB", false};
+        return {n / kGB, " GB"};
     if (bytes >= kMB)
-        return {n / kMB, " MB", false};
-    return {n / kKB, " KB", false};
+        return {n / kMB, " MB"};
+    return {n / kKB, " KB"};
 }
 
-// Up to 8 significant digits, then cut (not rounded) two characters after the
-// decimal point. The pattern's blank survives when fewer than two characters
-// follow the point, which is why whole values stand two blanks from the unit.
-QString CutNumber(double value, const QString& pattern)
+// Two decimals at most, rounded to the nearest hundredth, trailing zeros
+// dropped, so the number always stands one blank from its unit. A size that is
+// not zero never shows as zero: below half a hundredth it shows the smallest
+// figure the two decimals can say.
+QString SizeNumber(long long bytes, double value)
 {
-    QString text = pattern.arg(value, 0, 'g', 8);
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (point >= 0)
-        text.truncate(point + 3);
+    double hundredths = std::round(value * 100.0);
+    if (hundredths == 0.0 && bytes > 0)
+        hundredths = 1.0;
+    QString text = QString::number(hundredths / 100.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
     return text;
 }
 
@@ -43,13 +49,13 @@ QString CutNumber(double value, const QString& pattern)
 QString GlobalApp::GetSizeString(long long bytes)
 {
     const SizeUnit size = ChooseUnit(bytes);
-    return CutNumber(size.value, QStringLiteral("%1 ")) + QObject::tr(size.unit);
+    return SizeNumber(bytes, size.value) + QObject::tr(size.unit);
 }
 
 QString GlobalApp::GetSizeString(long long bytes, unsigned long files, unsigned long folders)
 {
     const SizeUnit size = ChooseUnit(bytes);
-    const QString number = CutNumber(size.value, size.terabytes ? QStringLiteral("%1 ") : QStringLiteral("%1"));
+    const QString number = SizeNumber(bytes, size.value);
     return QObject::tr("Total ") + number + QObject::tr(size.unit) + QObject::tr(" in ")
            + QString::number(files) + QObject::tr(" files") + QObject::tr(" in ")
            + QString::number(folders) + QObject::tr(" folders");

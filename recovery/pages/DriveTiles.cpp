@@ -49,27 +49,7 @@ QString TextUpToZero(const char* text, int bytes)
 
 QString DriveListWindow::GetSize(long long bytes)
 {
-    const double n = static_cast<double>(qMax(bytes, 0LL));
-    double value;
-    const char* unit;
-    if (bytes < (1LL << 20)) {
-        value = n / 1024;
-        unit = " KB";
-    } else if (bytes < (1LL << 30)) {
-        value = n / (1LL << 20);
-        unit = " MB";
-    } else if (bytes < (1LL << 40)) {
-        value = n / (1LL << 30);
-        unit = " GB";
-    } else {
-        value = n / static_cast<double>(1LL << 40);
-        unit = " TB";
-    }
-    QString text = QStringLiteral("%1 ").arg(value, 0, 'g', 8);
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (point >= 0)
-        text.truncate(point + 3);
-    return text + QObject::tr(unit);
+    return pApp.GetSizeString(qMax(bytes, 0LL));
 }
 
 void DriveListWindow::ShowTileName(CustomDriveWidget* tile, const QString& name, bool fitWidth)

@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -35,8 +38,23 @@ unsigned char CheckByteOfList(const tagNTDIR& e)
     }
 }
 
-// Room beside a thumbnail caption inside its cell.
-constexpr int kThumbCaptionMargin = 10;
+// The cell width the view's style needs to draw a caption whole beside its
+// check box under an icon: the style's own measure, so that its margins and
+// check box, which differ between styles, leave the caption room.
+int ThumbCellWidth(const QListWidget* view, const QFont& font, int iconSide, const QString& caption)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration
+                      | QStyleOptionViewItem::HasCheckIndicator;
+    option.decorationPosition = QStyleOptionViewItem::Top;
+    option.displayAlignment = Qt::AlignCenter;
+    option.decorationSize = QSize(iconSide, iconSide);
+    option.text = caption;
+    return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width();
+}
 
 }  // namespace
 
@@ -67,7 +85,7 @@ void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
         int widest = 0;
         for (const tagNTDIR* e : children) {
             if (e && ChildShown(*e, folderId, folderCode, level))
-                widest = qMax(widest, metrics.horizontalAdvance(EntryRow::Name(*e)) + kThumbCaptionMargin);
+                widest = qMax(widest, ThumbCellWidth(m_listThumbs, font, iconSide, EntryRow::Name(*e)));
         }
         m_nThumbCaptionWidth = qBound(100, widest, 300);
     }

@@ -297,6 +297,10 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         const QString said = main ? main->text(1) : NoteOf(row);
         std::printf("%-24s %s\n", c.name, qPrintable(said));
         EXPECT_EQ(said, c.said);
+        // The Status column is narrower than its longer texts: each shows whole on hover.
+        EXPECT_EQ(row->toolTip(1), row->text(1));
+        if (main)
+            EXPECT_EQ(main->toolTip(1), main->text(1));
         matching += said == QLatin1String(c.said) ? 1 : 0;
     }
     std::printf("rows whose text matches what was done: %d of %d photos\n", matching, int(std::size(cases)));

@@ -88,8 +88,8 @@ TEST(DriveBuild, ImageFolderListsDisksAndVolumesWithIds)
         const char* name;
         long long bytes;
         const char* sizeText;
-    } disks[] = {{"a-mbr Media", 100663296, "96  MB"}, {"b-gpt Media", 67108864, "64  MB"}, {"c-plain Media", 8388608, "8  MB"},
-                {"d-apm Media", 4194304, "4  MB"}};
+    } disks[] = {{"a-mbr Media", 100663296, "96 MB"}, {"b-gpt Media", 67108864, "64 MB"}, {"c-plain Media", 8388608, "8 MB"},
+                {"d-apm Media", 4194304, "4 MB"}};
     for (unsigned int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows.at(int(i)).id, i + 1);

@@ -101,6 +101,46 @@ TEST_F(OfficeDetectorTest, OutsideReadersAgreeOnTheDocuments)
     }
 }
 
+// The linearization dictionary as other writers spell it: its numbers
+// without a blank after the key, or on the next line. Each rewrite keeps the
+// document's length, so the stated length still ends it.
+TEST_F(OfficeDetectorTest, LinearizedLengthIsReadWhateverSeparatesKeyAndNumber)
+{
+    const QByteArray linear = PlacedFile(QStringLiteral("office"), QStringLiteral("linear.pdf"));
+    const int dictionary = linear.indexOf("/Linearized");
+    const int close = linear.indexOf(">>", dictionary);
+    ASSERT_GT(dictionary, 0);
+    ASSERT_GT(close, dictionary);
+    const QRegularExpression key(QStringLiteral("/([LT]) ([0-9]+) "));
+    const struct
+    {
+        const char* rewrite;
+        const char* label;
+    } cases[] = {
+        {"/\\1\\2  ", "number against the key"},
+        {"/\\1\n\\2 ", "number on the next line"},
+        {"/\\1\t\\2 ", "number after a tab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString text = QString::fromLatin1(linear.mid(dictionary, close - dictionary));
+        text.replace(key, QString::fromLatin1(c.rewrite));
+        ASSERT_NE(text.toLatin1(), linear.mid(dictionary, close - dictionary));
+        const QByteArray file = linear.left(dictionary) + text.toLatin1() + linear.mid(close);
+        ASSERT_EQ(file.size(), linear.size());
+        CandidateRecord found;
+        pApp.m_strCarvingName.clear();
+        const QString path = Place(file);
+        ASSERT_TRUE(m_fs.PDF(&found.entry, path, 8));
+        EXPECT_EQ(found.entry.llFileSize, file.size());
+        EXPECT_TRUE(NameMatches(QStringLiteral("Annual Report-#"), 8)) << pApp.m_strCarvingName.toStdString();
+        QFile image(path);
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+        image.seek(4096);
+        EXPECT_EQ(image.read(found.entry.llFileSize), file);
+    }
+}
+
 TEST_F(OfficeDetectorTest, EachDocumentIsLeftToItsOwnDetector)
 {
     // A PDF is no Illustrator document and the other way round.

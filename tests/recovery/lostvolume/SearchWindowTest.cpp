@@ -693,12 +693,12 @@ TEST(SearchWindowSizes, SizeOfDriveCutsAnImageSizeAndKeepsStoredTexts)
         const char* expected;
     };
     const Case cases[] = {
-        {5, 0, tib, "", "1  TB"},
-        {8, 0, static_cast<long long>(1.9999999999 * double(tib)), "", "2  TB"},
-        {5, 0, static_cast<long long>(1.81898940 * double(tib)), "", "1.81 TB"},
-        {5, 0, 3LL << 29, "", "1.5  GB"},
-        {8, 0, 2LL << 20, "", "2  MB"},
-        {5, 0, 0, "", "0  KB"},
+        {5, 0, tib, "", "1 TB"},
+        {8, 0, static_cast<long long>(1.9999999999 * double(tib)), "", "2 TB"},
+        {5, 0, static_cast<long long>(1.81898940 * double(tib)), "", "1.82 TB"},
+        {5, 0, 3LL << 29, "", "1.5 GB"},
+        {8, 0, 2LL << 20, "", "2 MB"},
+        {5, 0, 0, "", "0 KB"},
         {1, 0, tib, "931.5 GB", "931.5 GB"},
         {2, 0, tib, "650 MB", "650 MB"},
         {5, 7, tib, "12 GB", "12 GB"},

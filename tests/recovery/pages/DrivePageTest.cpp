@@ -181,7 +181,7 @@ TEST_F(DrivePage, OpticalTilesHaveTheirOwnIdsAndAreFoundByDriveAndSize)
         const QString id = DriveListWindow::OpticalTileId(drive->bDriveId);
         CustomDriveWidget* disc = Tile(page, id);
         ASSERT_NE(disc, nullptr);
-        EXPECT_EQ(disc->m_pNameBox->text(), QStringLiteral("HOLIDAY\n700  MB UDF"));
+        EXPECT_EQ(disc->m_pNameBox->text(), QStringLiteral("HOLIDAY\n700 MB UDF"));
         EXPECT_EQ(page.m_listDriveTiles.indexOf(disc), page.m_listDriveTiles.size() - 2);
         pApp.m_pCurrentDrive = nullptr;
         disc->m_pDriveButton->click();
@@ -338,19 +338,19 @@ TEST_F(DrivePage, HfsVolumesShowTheirOwnNames)
     BuildDriveList();
 }
 
-TEST(DrivePageSize, DiscSizesAreCutAfterTwoDecimals)
+TEST(DrivePageSize, DiscSizesAreRoundedToTwoDecimals)
 {
     const struct
     {
         long long bytes;
         const char* text;
-    } cases[] = {{0, "0  KB"},
-                 {2048, "2  KB"},
-                 {1536, "1.5  KB"},
-                 {1048575, "1023.99 KB"},
-                 {1 << 20, "1  MB"},
+    } cases[] = {{0, "0 KB"},
+                 {-1, "0 KB"},
+                 {2048, "2 KB"},
+                 {1536, "1.5 KB"},
+                 {64LL << 20, "64 MB"},
                  {500107862016LL, "465.76 GB"},
-                 {3LL << 40, "3  TB"}};
+                 {3LL << 40, "3 TB"}};
     for (const auto& c : cases)
         EXPECT_EQ(DriveListWindow::GetSize(c.bytes), QLatin1String(c.text)) << c.bytes;
 }

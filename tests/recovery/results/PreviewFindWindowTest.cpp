@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -253,6 +256,24 @@ TEST_F(PreviewFindWindow, FilesThatAreNoPictureShowWhatTheyAreNotTheirBytes)
     }
 }
 
+// Records, for each caption the view paints, its width and the room the
+// style gives it (text rectangle less the text margins on both sides).
+class CaptionRoomDelegate : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+        rooms[o.text] = {o.fontMetrics.horizontalAdvance(o.text), text.width() - 2 * margin};
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    mutable std::map<QString, std::pair<int, int>> rooms;
+};
+
 // The thumbnail view replaces the icons of the visible photos by their
 // pictures; the cover flow and the details rows follow each other.
 // Captions of names that differ only near their end ("spacer-a.bin",
@@ -273,6 +294,21 @@ TEST_F(PreviewFindWindow, ThumbnailCaptionsWholeAndApart)
         captions.insert(item->text());
     }
     EXPECT_EQ(captions.size(), count);
+
+    // What the view draws: each caption's text room, beside the check box
+    // and inside the style's margins, holds the whole caption, so the view
+    // elides none of them.
+    CaptionRoomDelegate measure;
+    QAbstractItemDelegate* own = w->m_listThumbs->itemDelegate();
+    w->m_listThumbs->setItemDelegate(&measure);
+    w->m_listThumbs->resize(1200, 800);
+    w->m_listThumbs->grab();
+    w->m_listThumbs->setItemDelegate(own);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/thumbnail-captions.png"));
+    ASSERT_GT(measure.rooms.size(), 5u);
+    for (const auto& [caption, room] : measure.rooms)
+        EXPECT_LE(room.first, room.second) << caption.toStdString();
 }
 
 TEST_F(PreviewFindWindow, ThumbnailsAndCoverFlowShowThePictures)

@@ -14,13 +14,13 @@
 
 namespace {
 
-TEST(SizeText, UnitsOf1024CutAfterTwoDecimals)
+TEST(SizeText, UnitsOf1024RoundedToTwoDecimals)
 {
     const QPair<long long, const char*> cases[] = {
-        {0, "0  KB"},          {1, "0.00 KB"},         {11, "0.01 KB"},
-        {1024, "1  KB"},       {1280, "1.25 KB"},      {1536, "1.5  KB"},
-        {1048575, "1023.99 KB"}, {1048576, "1  MB"},    {1073741824, "1  GB"},
-        {1610612736, "1.5  GB"}, {1099511627776LL, "1  TB"},
+        {0, "0 KB"},           {1, "0.01 KB"},         {4, "0.01 KB"},
+        {11, "0.01 KB"},       {1024, "1 KB"},         {1280, "1.25 KB"},
+        {1536, "1.5 KB"},      {384335, "375.33 KB"},  {1048576, "1 MB"},
+        {1073741824, "1 GB"},  {1610612736, "1.5 GB"}, {1099511627776LL, "1 TB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pApp.GetSizeString(c.first), QString::fromLatin1(c.second)) << c.first;
