@@ -170,11 +170,11 @@ TEST_F(SearchWindow, SearchListsTheLostVolumesUnderTheDiskAndScansOne)
     ASSERT_EQ(lost.size(), 5);
     QStringList systems;
     // Each volume by the label it carries; the unlabelled HFS+ one by its number.
-    const QStringList names = {QStringLiteral("LOSTFAT16"), QStringLiteral("LOSTFAT32"), QStringLiteral("LOSTEXFAT"),
-                               QStringLiteral("LOSTNTFS"), QStringLiteral("Lost Volume 5")};
+    const QStringList lostNames = {QStringLiteral("LOSTFAT16"), QStringLiteral("LOSTFAT32"), QStringLiteral("LOSTEXFAT"),
+                                   QStringLiteral("LOSTNTFS"), QStringLiteral("Lost Volume 5")};
     for (int i = 0; i < lost.size(); ++i) {
         QTreeWidgetItem* row = lost.at(i);
-        EXPECT_EQ(row->text(Column::NameColumn), names.value(i));
+        EXPECT_EQ(row->text(Column::NameColumn), lostNames.value(i));
         EXPECT_EQ(row->text(Column::KindColumn), QStringLiteral("Lost Volume"));
         EXPECT_EQ(row->text(Column::IdTypeColumn), QStringLiteral("3"));
         systems << row->text(Column::FileSystemColumn);
