@@ -43,9 +43,15 @@ QString NtfsVolumeNameIn(const unsigned char* bytes, int size)
             uint64_t nameBytes = qMin<uint32_t>(length - 24, 128);
             if (offset + 24 + nameBytes > got)
                 nameBytes = got > offset + 24 ? got - offset - 24 : 0;
+            // The attribute is padded to 8 bytes: a name of an odd number of
+            // units ends in a zero unit that is no part of it.
             QString name;
-            for (uint64_t i = 0; i + 1 < nameBytes; i += 2)
-                name.append(QChar(LoadLE16(bytes + offset + 24 + i)));
+            for (uint64_t i = 0; i + 1 < nameBytes; i += 2) {
+                const uint16_t unit = LoadLE16(bytes + offset + 24 + i);
+                if (unit == 0)
+                    break;
+                name.append(QChar(unit));
+            }
             return name;
         }
         if (type == 0xFFFFFFFF || length == 0)
