@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ struct State
     QString imageFolder;
     QStringList systemDisks; // when not empty, the only block devices listed
     QHash<QString, QString> nameByDevice; // whole disks: device key to BSD name
+    QHash<QString, quint64> seenByDevice; // whole disks: device key to when first seen
+    quint64 nextSeen = 0;
     QSet<int> numbersGiven;               // by this backend, whole-disk numbers
 };
 
@@ -60,24 +63,44 @@ int NewDiskNumber(State& state, bool imageFolder)
 
 // A disk keeps the name it was first given while it stays; a disk not seen
 // before gets a new number. Each partition takes the number of its slot in
-// the disk's table.
+// the disk's table. The disks are put in the order they came, each followed
+// by its partitions, so that one attached later is listed after those that
+// were there: the drive page's tiles then stay where a person saw them.
 void NameAll(State& state, QList<DiskFact>& facts, bool imageFolder)
 {
     QHash<QString, QString> named;
+    QHash<QString, quint64> seen;
+    QList<QPair<quint64, QList<DiskFact>>> disks;
     QString wholeName;
     for (DiskFact& fact : facts) {
         if (fact.whole) {
             const QString key = DeviceKey(fact);
             wholeName = state.nameByDevice.value(key);
-            if (wholeName.isEmpty())
+            quint64 order = state.seenByDevice.value(key);
+            if (wholeName.isEmpty()) {
                 wholeName = QStringLiteral("disk%1").arg(NewDiskNumber(state, imageFolder));
+                order = state.nextSeen++;
+            }
             named.insert(key, wholeName);
+            seen.insert(key, order);
             fact.bsdName = wholeName;
+            disks.append({order, {}});
         } else {
             fact.bsdName = wholeName + QStringLiteral("s%1").arg(fact.partitionNumber);
         }
+        if (disks.isEmpty())
+            disks.append({0, {}});
+        disks.last().second << fact;
     }
     state.nameByDevice = named;
+    state.seenByDevice = seen;
+    std::stable_sort(disks.begin(), disks.end(),
+                     [](const QPair<quint64, QList<DiskFact>>& a, const QPair<quint64, QList<DiskFact>>& b) {
+                         return a.first < b.first;
+                     });
+    facts.clear();
+    for (const auto& disk : qAsConst(disks))
+        facts << disk.second;
 }
 
 QString NameOf(const QString& what)
@@ -207,6 +230,7 @@ void SwitchMachine(const QString& folder, const QStringList& systemDisks)
         DeviceNames::Unregister(name);
     state.registeredNames.clear();
     state.nameByDevice.clear();
+    state.seenByDevice.clear();
     state.numbersGiven.clear();
     state.imageFolder = folder;
     state.systemDisks = systemDisks;

@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QObject>
@@ -71,10 +72,85 @@ void SetMountPoint(tagDriveInfo* record, const QString& mountPoint)
     record->dwMountPointLength = static_cast<uint32_t>(units * 2);
 }
 
+// Whether the system calls the image file ejectable; no answer counts as no.
+bool ImageIsEjectable(const QString& imagePath)
+{
+    const QStringList lines = ToolRunner::Run(QStringLiteral("diskutil"), {QStringLiteral("info"), imagePath}).Lines();
+    for (const QString& line : lines) {
+        if (!line.contains(QLatin1String("Ejectable: ")))
+            continue;
+        const QStringList parts = line.split(QStringLiteral(": "), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QString value = QString(parts.at(1)).remove(QStringLiteral("  "));
+        if (value.contains(QLatin1String("Yes")))
+            return true;
+        if (value.contains(QLatin1String("No")))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
+
+void GetVol::AddImageApfsVolumes(tagDriveInfo* image, const tagFoundVolume* container)
+{
+    APFSVol& apfs = pApp.m_apfsVol;
+    QString path = DevicePathOf(image);
+    apfs.InitNXSBList(image->dwSectorMultiplier);
+    if (!apfs.ValidateContainerSuperBlocks(path.data(), static_cast<long long>(container->dwStartSector)))
+        return;
+
+    const unsigned int unit = SectorUnit(image);
+    const bool chipEncrypted = image->bHardwareEncryption == 16 || image->bHardwareEncryption == 32;
+    for (_APFSVolumeEntry* entry = apfs.m_pVolumeEntryHead; entry; entry = entry->pNext) {
+        if (entry->wRole != 0 && entry->wRole != kRoleData && entry->wRole != kRoleBackup)
+            continue;
+        entry->dwContainerId = apfs.m_nContainerCounter;
+        tagDriveInfo* record = NewVolumeRecord(image);
+        if (!record)
+            break;
+        record->dwVolumeKind = static_cast<uint32_t>(VolumeKind::FoundInImage);
+        record->dwAPFSContainer = apfs.m_nContainerCounter;
+        record->dwAPFSVolume = entry->dwVolumeIndex;
+        record->bAPFSVolume = 1;
+        memcpy(&record->APFSVolumeEntry, entry, sizeof(_APFSVolumeEntry));
+        record->llStartSector = container->dwStartSector;
+        record->llHFSBaseSector = record->llStartSector;
+        record->llSectorCount = static_cast<int64_t>(static_cast<unsigned long long>(entry->dwBlockSize) * apfs.m_qwBlockCount / unit);
+
+        // An image's volume is its own: a volume group's data volume keeps its
+        // name rather than taking the system volume's.
+        const QString name = EntryName(entry);
+        SetMountPoint(record, QStringLiteral("/Volumes/") + name);
+        SetVolumeName(record, name.isEmpty() ? QObject::tr("Untitled Volume") : name);
+        CopyNameToDisplayName(record);
+        const QString uuid = UuidText(entry);
+        const QString identifier = uuid.isEmpty() ? QString() : GetAPFSIdentifier(uuid);
+        if (!identifier.isEmpty())
+            SetIdentifier(record->szAPFSIdentifier, identifier);
+
+        record->bFileVault = entry->bEncrypted;
+        record->bHardwareEncryption = image->bHardwareEncryption;
+        record->bMounted = 1;
+        record->bFileSystem = static_cast<uint8_t>(chipEncrypted ? DriveFsCode::T2M1 : DriveFsCode::Apfs);
+        SetFileSystemName(record, "APFS");
+        SetSizeText(record);
+        // The image record's own removable byte says how it was made, not
+        // whether the file sits on a medium that can be ejected.
+        record->bRemovable = ImageIsEjectable(path) ? 1 : 0;
+        record->bIPod = 0;
+    }
+    ++apfs.m_nContainerCounter;
+    apfs.FillVolumeSuperBlockList();
+}
 
 void GetVol::AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container)
 {
+    if (disk->dwDiskType >= static_cast<uint32_t>(DiskType::ImageFixedDisk)) {
+        AddImageApfsVolumes(disk, container);
+        return;
+    }
     APFSVol& apfs = pApp.m_apfsVol;
     QString path = DevicePathOf(disk);
     apfs.InitNXSBList(disk->dwSectorMultiplier);

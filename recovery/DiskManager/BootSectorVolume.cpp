@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/VolumeLabels.h"
 #include "recovery/filesystems/common/VolumeSectorSize.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
@@ -44,19 +45,6 @@ uint64_t FatTotalSectors(const tagDriveInfo* disk, const unsigned char* boot)
     return InDeviceSectors(disk, large != 0 ? large : LoadLE16(boot + 19), Ntfs::BootSectorBytes(boot));
 }
 
-constexpr uint32_t kVolumeNameAttribute = 0x60;
-
-// Bytes of one FILE record (byte 64: clusters per record, or, negative, the
-// record size as a power of two).
-unsigned int NtfsRecordBytes(const unsigned char* boot, unsigned int sectorBytes)
-{
-    const auto perRecord = static_cast<int8_t>(boot[64]);
-    if (perRecord < 0 && perRecord > -32)
-        return 1u << (-perRecord);
-    const unsigned long long bytes = static_cast<unsigned long long>(perRecord) * Ntfs::BootClusterSectors(boot[13]) * sectorBytes;
-    return bytes >= 512 && bytes <= 65536 ? static_cast<unsigned int>(bytes) : 1024;
-}
-
 // The name in the $Volume record (MFT record 3), read at the MFT's byte `mftByte`.
 QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftByte, unsigned int recordBytes)
 {
@@ -67,31 +55,25 @@ QString NtfsVolumeName(const tagDriveInfo* disk, uint64_t mftByte, unsigned int 
                               record.data(), unit);
     if (got < 24)
         return QString();
-    const unsigned char* bytes = record.constData();
-    // 64 bits: an attribute length near 2^32 must not wrap the offset back into the record.
-    uint64_t offset = LoadLE16(bytes + 20);
-    for (unsigned int step = 0; step < unit; ++step) {
-        if (offset + 8 > static_cast<uint64_t>(got))
-            break;
-        const uint32_t type = LoadLE32(bytes + offset);
-        const uint32_t length = LoadLE32(bytes + offset + 4);
-        if (type == kVolumeNameAttribute) {
-            if (length <= 24)
-                return QString();
-            // A resident value of (length - 24) bytes, held to the record read.
-            uint64_t nameBytes = qMin<uint32_t>(length - 24, 128);
-            if (offset + 24 + nameBytes > static_cast<uint64_t>(got))
-                nameBytes = static_cast<uint64_t>(got) > offset + 24 ? static_cast<uint64_t>(got) - offset - 24 : 0;
-            QString name;
-            for (uint64_t i = 0; i + 1 < nameBytes; i += 2)
-                name.append(QChar(LoadLE16(bytes + offset + 24 + i)));
-            return name;
-        }
-        if (type == 0xFFFFFFFF || length == 0)
-            break;
-        offset += length;
-    }
-    return QString();
+    return NtfsVolumeNameIn(record.constData(), got);
+}
+
+// The label an exFAT volume at the disk's start carries: the label entry
+// (type 0x83) of its root folder's first cluster. Empty when it has none.
+QString ExFatVolumeLabel(const tagDriveInfo* disk, const unsigned char* boot)
+{
+    const unsigned int sectorBytes = ExFatBootSectorBytes(boot) ? ExFatBootSectorBytes(boot) : SectorUnit(disk);
+    const unsigned int clusterShift = boot[109];
+    const uint32_t rootCluster = LoadLE32(boot + 96);
+    if (clusterShift > 25 || rootCluster < 2)
+        return QString();
+    const uint64_t byte = (LoadLE32(boot + 88) + (static_cast<uint64_t>(rootCluster - 2) << clusterShift)) * sectorBytes;
+    // The label entry comes first in practice; one cluster, at most 64 KiB, is looked at.
+    const unsigned int bytes = static_cast<unsigned int>(qMin<uint64_t>(uint64_t(sectorBytes) << clusterShift, 65536));
+    QVector<unsigned char> root(static_cast<int>(bytes), 0);
+    QString path = DevicePathOf(disk);
+    const int got = _ReadDisk(1, path.data(), static_cast<long long>(byte / 512), root.data(), bytes);
+    return ExFatLabelIn(root.constData(), got);
 }
 
 } // namespace
@@ -112,7 +94,8 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
                 return;
             volume->dwEndSector = InDeviceSectors(disk, LoadLE64(boot + 72), ExFatBootSectorBytes(boot));
             volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
-            SetFoundVolumeName(volume, QStringLiteral("Untitled-ExFAT"));
+            const QString label = ExFatVolumeLabel(disk, boot);
+            SetFoundVolumeName(volume, label.isEmpty() ? QStringLiteral("Untitled-ExFAT") : label);
         }
         return;
     }

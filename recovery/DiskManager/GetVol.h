@@ -81,6 +81,9 @@ private:
     void AddApfsContainerAtStart(tagDriveInfo* disk);
     void ConvertFoundVolumes(tagDriveInfo* disk);
     void AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container);
+    // The same for a disk image: every volume is named by its own entry and
+    // takes the image's encryption kind; nothing of the machine's disks applies.
+    void AddImageApfsVolumes(tagDriveInfo* image, const tagFoundVolume* container);
 
     // A zero-filled volume record of `disk` with the fields every volume
     // record takes, appended to the volume list; null when memory is short.

@@ -75,7 +75,7 @@ bool QSearchVolumeThread::CheckDriveValidity_NTFS(unsigned char* b, long long a)
                                                 m_nDiskSectors);
     if (IsHiddenAsSmall(start, count))
         return false;
-    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "NTFS", 4, static_cast<unsigned long long>(start),
+    tagDriveInfo* record = AddLostRecord(LostNtfsName(b, start), "NTFS", 4, static_cast<unsigned long long>(start),
                                          count, count);
     if (!record)
         return false;
@@ -111,7 +111,7 @@ bool QSearchVolumeThread::CheckDriveValidity_EXFAT(unsigned char* b, long long a
         return false;
     const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62)),
                                                 m_nDiskSectors);
-    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "ExFAT", 3, static_cast<unsigned long long>(start),
+    tagDriveInfo* record = AddLostRecord(LostExFatName(b, start), "ExFAT", 3, static_cast<unsigned long long>(start),
                                          count, static_cast<long long>(static_cast<unsigned long long>(C) * P));
     if (!record)
         return false;
@@ -160,7 +160,7 @@ bool QSearchVolumeThread::CheckDriveValidity_FAT(unsigned char* b, long long a)
                                                 m_nDiskSectors - start);
     if (IsHiddenAsSmall(start, count))
         return false;
-    tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), bpb.FatType == 2 ? "FAT32" : "FAT", 2,
+    tagDriveInfo* record = AddLostRecord(LostFatName(b), bpb.FatType == 2 ? "FAT32" : "FAT", 2,
                                          static_cast<unsigned long long>(start), count, count);
     if (!record)
         return false;

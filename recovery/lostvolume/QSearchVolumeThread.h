@@ -131,6 +131,10 @@ private:
     tagDriveInfo* AddLostRecord(const QString& name, const char* fsName, unsigned char fsCode,
                                 unsigned long long start, long long sectorCount, long long sizeTextSectors);
     QString VolumeName(const char* kind) const;
+    // The label the found volume carries, or "Lost Volume %1" when it has none.
+    QString LostFatName(const unsigned char* boot) const;
+    QString LostNtfsName(const unsigned char* boot, long long start) const;
+    QString LostExFatName(const unsigned char* boot, long long start) const;
     void HfsPlusPath(unsigned char* sectorBytes, long long s, long long total);
     void MftPath(unsigned char* sectorBytes, long long s, long long total);
     void DirectoryPhase(long long total);

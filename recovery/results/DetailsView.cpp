@@ -121,8 +121,11 @@ void ScanResults::ShowRightTreeWidgetItem(QTreeWidgetItem* folder)
 {
     if (!folder)
         return;
-    const unsigned long long id = folder->text(LeftColumn::Id).toULongLong();
-    const unsigned int code = folder->text(LeftColumn::FileSystem).toUInt();
+    ShowRightTreeItems(folder->text(LeftColumn::Id).toULongLong(), folder->text(LeftColumn::FileSystem).toUInt());
+}
+
+void ScanResults::ShowRightTreeItems(unsigned long long id, unsigned int code)
+{
     pApp.m_nCurrentFolderId = id;
     const QList<tagNTDIR*> children = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(id));
     FillDetailsView(

@@ -172,7 +172,11 @@ bool FindFile::FindExistingItems(void* record)
         folderId = e->qwExtensionId;
         known = true;
     }
-    QTreeWidgetItem* item = known ? w->LeftRowById(folderId) : nullptr;
+    // The folder's own row where its file system has one; else the row of
+    // that id, whose listing then follows the entry's file system (below).
+    QTreeWidgetItem* item = known ? w->LeftRowById(folderId, e->bFileSystem) : nullptr;
+    if (known && !item)
+        item = w->LeftRowById(folderId);
     if (!item) {
         pApp.m_bShowingItems = 0;
         return false;
@@ -187,7 +191,11 @@ bool FindFile::FindExistingItems(void* record)
     pApp.m_bShowingItems = 0;
     if (!folder)
         pApp.m_nLastSelectionId = e->qwEntryId;
-    if (pApp.m_bDetailsView)
+    // The folder's row may stand for a folder of another file system with
+    // the same id: the listing follows the entry's own file system.
+    if (pApp.m_bDetailsView && list == 1)
+        w->ShowRightTreeItems(folderId, e->bFileSystem);
+    else if (pApp.m_bDetailsView)
         w->ListDetails(item, false);
     else if (pApp.m_bCoverFlowView)
         w->LoadImageInCoverFlow(item);

@@ -130,6 +130,9 @@ public:
     void ShowFileList(unsigned long id, unsigned int fileSystem);
     // Details view.
     void ShowRightTreeWidgetItem(QTreeWidgetItem* folder);
+    // The entries filed under folder `id`: every one at a volume's root, else
+    // those of file-system `code` (folders of two file systems may share an id).
+    void ShowRightTreeItems(unsigned long long id, unsigned int code);
     void ShowItemsOnDoubleClicked(QTreeWidgetItem* folder);
     // Icons.
     QIcon GetBigIcon(QString extension, unsigned char attributes, unsigned char flags) const;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     disk->llDiskSize = static_cast<long long>(size);
     // The last input bit picks 4096-byte sectors.
     disk->dwSectorMultiplier = size > 0 && (data[size - 1] & 1) ? 8 : 1;
-    disk->dwDiskType = 1;
+    // The next bit makes it a disk image, whose APFS volumes take their own way.
+    disk->dwDiskType = size > 0 && (data[size - 1] & 2) ? 5 : 1;
     disk->dwId = 1;
     {
         GetVol vol;

@@ -154,6 +154,46 @@ TEST_F(ImageFolderDisks, NamesStayWithTheirDisksAndAreNeverGivenAgain)
     }
 }
 
+// Disks are listed in the order they came, whatever their files' names, each
+// followed by its own partitions: one attached later never moves the others.
+TEST_F(ImageFolderDisks, DisksAreListedInTheOrderTheyCame)
+{
+    auto wholeFiles = [](const QList<DiskFact>& facts) {
+        QStringList files;
+        QString disk;
+        for (const DiskFact& fact : facts) {
+            if (fact.whole) {
+                files << fact.kernelName;
+                disk = fact.bsdName;
+            } else {
+                EXPECT_TRUE(fact.bsdName.startsWith(disk + QLatin1Char('s'))) << fact.bsdName.toStdString();
+            }
+        }
+        return files;
+    };
+    const QStringList first = wholeFiles(facts);
+    ASSERT_GE(first.size(), 3);
+    QStringList sorted = first;
+    sorted.sort();
+    EXPECT_EQ(first, sorted) << "the folder's order on the first scan";
+
+    tree.Write(QStringLiteral("disks/0-first.img"), QByteArray(4096, '\0'));
+    EXPECT_EQ(wholeFiles(DiskFacts::Rescan()), QStringList(first) << QStringLiteral("0-first.img"));
+    tree.Write(QStringLiteral("disks/00-second.img"), QByteArray(8192, '\0'));
+    EXPECT_EQ(wholeFiles(DiskFacts::Rescan()),
+              QStringList(first) << QStringLiteral("0-first.img") << QStringLiteral("00-second.img"));
+
+    // A disk that goes and comes back is a newcomer: it goes last.
+    const QString plain = folder + QStringLiteral("/c-plain.img");
+    const QByteArray plainBytes = ReadFile(plain);
+    QFile::remove(plain);
+    QStringList without = QStringList(first) << QStringLiteral("0-first.img") << QStringLiteral("00-second.img");
+    without.removeAll(QStringLiteral("c-plain.img"));
+    EXPECT_EQ(wholeFiles(DiskFacts::Rescan()), without);
+    tree.Write(QStringLiteral("disks/c-plain.img"), plainBytes);
+    EXPECT_EQ(wholeFiles(DiskFacts::Rescan()), QStringList(without) << QStringLiteral("c-plain.img"));
+}
+
 // A name that a test (or anything else) registered is never handed to a disk
 // of the machine, and the machine's names are never taken from their disks.
 TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/DiskManager/DiskImages.h"
 #include "tests/support/TestTree.h"
@@ -299,6 +300,91 @@ TEST_F(ApfsContainer, FusionContainerAddsAHiddenSecondDevice)
     ASSERT_EQ(volumes.size(), 1);
     EXPECT_EQ(+volumes[0]->APFSVolumeEntry.bFusion, 1);
     EXPECT_EQ(+volumes[0]->bHidden, 0);
+    FreeVolumes(volumes);
+}
+
+// The same container inside a disk image: the records describe the image's
+// volumes, never the machine's, and take what the image record says.
+TEST_F(ApfsContainer, VolumesInsideADiskImage)
+{
+    // A data volume whose UUID an attached volume shares, mounted as the
+    // running system's data: on a disk it would be renamed, in an image not.
+    const uint16_t data = 0x40;
+    Patch(m_volumeBlock, 964, &data, 2);
+    APFSVol& apfs = pApp.m_apfsVol;
+    ASSERT_TRUE(Validate());
+    QString uuid;
+    for (unsigned char byte : apfs.m_pVolumeEntryHead->abyVolumeUuid)
+        uuid += QStringLiteral("%1").arg(byte == 0x11 ? 0 : byte, 2, 16, QLatin1Char('0'));
+    apfs.FillVolumeSuperBlockList();
+    auto* drive = NewListRecord<tagAPFSDrive>();
+    strcpy(drive->szVolume, "disk906s1");
+    AppendListRecord(pAPFS_DRIVEStart, pAPFS_DRIVEEnd, drive);
+
+    struct Case
+    {
+        uint8_t hardwareKind;
+        const char* ejectable; // the "Ejectable:" answer for the image file, or none
+        uint8_t fileSystem;
+        uint8_t removable;
+    };
+    const Case cases[] = {{0, nullptr, 6, 0}, {16, "Yes", 7, 1}, {32, "No", 7, 0}, {8, "Yes", 6, 1}};
+    for (const Case& c : cases) {
+        QString ejectable = c.ejectable ? QString::fromLatin1(c.ejectable) : QString();
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"), [uuid, ejectable](const QStringList& args) {
+            ToolOutput out;
+            out.started = true;
+            out.exitCode = 0;
+            if (args.value(1) == QLatin1String("/"))
+                out.text = "   Volume Name:              Macintosh HD\n";
+            else if (args.value(1) == QLatin1String("disk906s1"))
+                out.text = "   Volume UUID:              " + uuid.toUpper().toLatin1()
+                           + "\n   Mount Point:              /System/Volumes/Data\n";
+            else if (args.value(1) == QLatin1String("/dev/rdisk906") && !ejectable.isEmpty())
+                out.text = "   Protocol:                 USB\n   Ejectable:                " + ejectable.toLatin1() + "\n";
+            return out;
+        });
+        m_disk.reset(NewDiskRecord(m_path, QStringLiteral("disk906")));
+        m_disk->dwDiskType = static_cast<uint32_t>(DiskType::ImageFixedDisk);
+        m_disk->dwId = 7;
+        m_disk->bRemovable = 1;
+        m_disk->bIPod = 1;
+        m_disk->bHardwareEncryption = c.hardwareKind;
+        QList<tagDriveInfo*> volumes = SearchVolumes(m_disk.get());
+        ASSERT_EQ(volumes.size(), 1) << +c.hardwareKind;
+        const tagDriveInfo* v = volumes[0];
+        EXPECT_EQ(VolumeName(v), QStringLiteral("Sierra")) << +c.hardwareKind;
+        EXPECT_EQ(QString::fromUtf16(v->wszDisplayName, static_cast<int>(v->dwNameLength / 2)), QStringLiteral("Sierra"));
+        EXPECT_EQ(QString::fromUtf16(v->wszMountPoint, static_cast<int>(v->dwMountPointLength / 2)),
+                  QStringLiteral("/Volumes/Sierra"));
+        EXPECT_EQ(+v->bBootVolume, 0);
+        EXPECT_STREQ(v->szAPFSIdentifier, "disk906s1");
+        EXPECT_EQ(+v->dwVolumeKind, 2u) << +c.hardwareKind;
+        EXPECT_EQ(+v->dwParentId, 7u);
+        EXPECT_EQ(+v->bHardwareEncryption, c.hardwareKind);
+        EXPECT_EQ(+v->bFileSystem, c.fileSystem) << +c.hardwareKind;
+        EXPECT_STREQ(v->szFileSystemName, "APFS");
+        EXPECT_EQ(+v->bRemovable, c.removable) << +c.hardwareKind;
+        EXPECT_EQ(+v->bIPod, 0);
+        EXPECT_EQ(+v->bMounted, 1);
+        EXPECT_EQ(+v->bAPFSVolume, 1);
+        EXPECT_EQ(+v->llStartSector, 34u);
+        EXPECT_EQ(+v->llSectorCount, m_containerSectors);
+        // The image record is left as it was.
+        EXPECT_EQ(+m_disk->bHardwareEncryption, c.hardwareKind);
+        FreeVolumes(volumes);
+    }
+
+    // An unnamed volume is "Untitled Volume", its mount path "/Volumes/".
+    const char nothing = 0;
+    Patch(m_volumeBlock, 704, &nothing, 1);
+    m_disk.reset(NewDiskRecord(m_path, QStringLiteral("disk906")));
+    m_disk->dwDiskType = static_cast<uint32_t>(DiskType::ImageRemovableDisk);
+    QList<tagDriveInfo*> volumes = SearchVolumes(m_disk.get());
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(VolumeName(volumes[0]), QStringLiteral("Untitled Volume"));
+    EXPECT_EQ(QString::fromUtf16(volumes[0]->wszMountPoint, static_cast<int>(volumes[0]->dwMountPointLength / 2)),
+              QStringLiteral("/Volumes/"));
     FreeVolumes(volumes);
 }
 

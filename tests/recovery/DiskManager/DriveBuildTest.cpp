@@ -191,9 +191,8 @@ TEST(DriveBuild, LoopDevicesMatchLsblkFdiskAndMmls)
          {{"Hybrid Fat", "HYBFAT", 1, "vfat"},
           {"Hybrid Ntfs", "HybNtfs", 2, "ntfs"},
           {"Hybrid Mac", "PLUSVOL", 3, "hfsplus"}}},
-        // No table: one volume over the device, named as an exFAT volume at
-        // sector 0 always is.
-        {"floppy-exfat.img", {{"", "Untitled-ExFAT", 0, "exfat"}}},
+        // No table: one volume over the device, named by its label.
+        {"floppy-exfat.img", {{"", "FloppyEx", 0, "exfat"}}},
     };
     QStringList devices;
     for (const ExpectedDisk& disk : disks) {
@@ -259,7 +258,7 @@ TEST(DriveBuild, LoopDevicesMatchLsblkFdiskAndMmls)
             EXPECT_EQ(volume.sectors, place.length);
             EXPECT_EQ(volume.devicePath, disk->devicePath);
             EXPECT_EQ(volume.name, QLatin1String(want.name));
-            if (*want.partition && QLatin1String(want.blkidType) != QLatin1String("apfs")) {
+            if (QLatin1String(want.blkidType) != QLatin1String("apfs")) {
                 EXPECT_EQ(volume.name, BlkidLabelOrVolumeName(image, place.start));
             }
             EXPECT_EQ(BlkidValue(image, place.start * 512, QStringLiteral("TYPE")), QLatin1String(want.blkidType));

@@ -239,7 +239,8 @@ TEST_F(VolumeSearch, VolumesWithoutPartitionTable)
     const Case cases[] = {
         {"floppy-fat32.img", "CAMERA", "FAT32", 2, 0x0B},
         {"floppy-fat16.img", "SMALL16", "FAT16", 2, 0x04},
-        {"floppy-exfat.img", "Untitled-ExFAT", "ExFAT", 3, 0},
+        {"floppy-exfat.img", "FloppyEx", "ExFAT", 3, 0},
+        {"floppy-exfat-nolabel.img", "Untitled-ExFAT", "ExFAT", 3, 0},
         {"floppy-ntfs.img", "NtVol", "NTFS", 4, 0},
         {"floppy-ntfs-nolabel.img", "Untitled-NT", "NTFS", 4, 0},
     };
@@ -261,7 +262,7 @@ TEST_F(VolumeSearch, VolumesWithoutPartitionTable)
         const QString label = BlkidValue(image, 0, QStringLiteral("LABEL"));
         if (c.code == 4) {
             EXPECT_EQ(FsstatVolumeName(image, 0), label) << c.image;
-        } else if (c.code == 2) {
+        } else if (c.code == 2 || (c.code == 3 && !label.isEmpty())) {
             EXPECT_EQ(VolumeName(v), label) << c.image;
         }
     }

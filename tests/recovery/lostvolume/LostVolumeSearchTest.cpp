@@ -92,10 +92,12 @@ TEST_F(LostVolumeSearch, FindsEveryVolumeOfAWipedDiskWhereMmlsPutIt)
         const char* fileSystem;
         const char* fsstatType;
         long long start;
+        const char* name; // the label the volume carries, else the numbered name
     };
     const Expected table[] = {
-        {"FAT", "FAT16", 2048}, {"FAT32", "FAT32", 133120}, {"ExFAT", "exFAT", 329728},
-        {"NTFS", "NTFS", 397312}, {"HFS+", "HFS+", 530432},
+        {"FAT", "FAT16", 2048, "LOSTFAT16"},     {"FAT32", "FAT32", 133120, "LOSTFAT32"},
+        {"ExFAT", "exFAT", 329728, "LOSTEXFAT"}, {"NTFS", "NTFS", 397312, "LOSTNTFS"},
+        {"HFS+", "HFS+", 530432, "Lost Volume 5"},
     };
     const std::vector<long long> starts = MmlsStarts(m_image);
     ASSERT_EQ(starts.size(), 5u);
@@ -104,7 +106,10 @@ TEST_F(LostVolumeSearch, FindsEveryVolumeOfAWipedDiskWhereMmlsPutIt)
         EXPECT_NE(std::find(starts.begin(), starts.end(), row.start), starts.end());
         const tagDriveInfo* record = Found(static_cast<unsigned long long>(row.start), QLatin1String(row.fileSystem));
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(NameOf(record).startsWith(QLatin1String("Lost Volume ")));
+        EXPECT_EQ(NameOf(record), QLatin1String(row.name));
+        // The labels as fsstat read them when the disk was made.
+        if (!NameOf(record).startsWith(QLatin1String("Lost Volume ")))
+            EXPECT_TRUE(Recorded(m_image, row.start).contains(QLatin1String(row.name)));
         EXPECT_EQ(+record->bLostVerified, 0);
         EXPECT_EQ(uint32_t{record->dwParentId}, 1u);
         EXPECT_EQ(TypeNow(m_image, record->llStartSector), QLatin1String(row.fsstatType));
@@ -124,13 +129,13 @@ TEST_F(LostVolumeSearch, FindsEveryVolumeOfAWipedDiskWhereMmlsPutIt)
     }
     EXPECT_EQ(LostRecords().size(), 5u);
     EXPECT_EQ(pApp.m_nLostVolumeCount, 5u);
-    // The names are numbered in the order of the finds.
+    // The labels in the order of the finds; the unnamed volume's number
+    // counts every find before it.
     QStringList names;
     for (const tagDriveInfo* record : LostRecords())
         names << NameOf(record);
-    EXPECT_EQ(names, QStringList({QStringLiteral("Lost Volume 1"), QStringLiteral("Lost Volume 2"),
-                                  QStringLiteral("Lost Volume 3"), QStringLiteral("Lost Volume 4"),
-                                  QStringLiteral("Lost Volume 5")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("LOSTFAT16"), QStringLiteral("LOSTFAT32"), QStringLiteral("LOSTEXFAT"),
+                                  QStringLiteral("LOSTNTFS"), QStringLiteral("Lost Volume 5")}));
 }
 
 // Damaged volumes are found through the traces that are left.
@@ -146,7 +151,7 @@ TEST_F(LostVolumeSearch, FindsDamagedVolumesThroughWhatIsLeft)
     };
     const Case cases[] = {
         // First boot sector zeroed: the backup boot sector.
-        {"backups.img", "ExFAT", 329728, "Lost Volume ", 0},
+        {"backups.img", "ExFAT", 329728, "LOSTEXFAT", 0},
         // The master file table lies before the backup boot sector at the
         // volume's end, so the walk meets it first.
         {"backups.img", "NTFS", 397312, "Advance Volume ", 1},
@@ -156,7 +161,7 @@ TEST_F(LostVolumeSearch, FindsDamagedVolumesThroughWhatIsLeft)
         {"fatgone.img", "FAT", 63, "Advance Volume ", 1},
         // Only the backup boot sector in the disk's last sector and the MFT
         // mirror are left.
-        {"ntfslast.img", "NTFS", 2048, "Lost Volume ", 0},
+        {"ntfslast.img", "NTFS", 2048, "ENDNTFS", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image + std::string(" ") + c.fileSystem);

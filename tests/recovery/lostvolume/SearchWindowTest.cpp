@@ -169,9 +169,12 @@ TEST_F(SearchWindow, SearchListsTheLostVolumesUnderTheDiskAndScansOne)
     const QList<QTreeWidgetItem*> lost = LostRows(disk);
     ASSERT_EQ(lost.size(), 5);
     QStringList systems;
+    // Each volume by the label it carries; the unlabelled HFS+ one by its number.
+    const QStringList lostNames = {QStringLiteral("LOSTFAT16"), QStringLiteral("LOSTFAT32"), QStringLiteral("LOSTEXFAT"),
+                                   QStringLiteral("LOSTNTFS"), QStringLiteral("Lost Volume 5")};
     for (int i = 0; i < lost.size(); ++i) {
         QTreeWidgetItem* row = lost.at(i);
-        EXPECT_EQ(row->text(Column::NameColumn), QStringLiteral("Lost Volume %1").arg(i + 1));
+        EXPECT_EQ(row->text(Column::NameColumn), lostNames.value(i));
         EXPECT_EQ(row->text(Column::KindColumn), QStringLiteral("Lost Volume"));
         EXPECT_EQ(row->text(Column::IdTypeColumn), QStringLiteral("3"));
         systems << row->text(Column::FileSystemColumn);
@@ -254,7 +257,7 @@ TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
     ASSERT_NE(disk, nullptr);
     const QList<QTreeWidgetItem*> lost = LostRows(disk);
     ASSERT_EQ(lost.size(), 5);
-    EXPECT_EQ(lost.at(0)->text(Column::NameColumn), QStringLiteral("Lost Volume 1"));
+    EXPECT_EQ(lost.at(0)->text(Column::NameColumn), QStringLiteral("LOSTFAT16"));
 
     // Back offers to save the unsaved result first; No takes the lost
     // volumes out of the drive list.

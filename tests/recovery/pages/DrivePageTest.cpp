@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -333,6 +334,153 @@ TEST_F(DrivePage, HfsVolumesShowTheirOwnNames)
         CatchNextMessage(&information);
         QTest::mouseClick(tile->m_pInfoButton, Qt::LeftButton);
         EXPECT_TRUE(information.contains(QStringLiteral("Volume Name : ") + name)) << information.toStdString();
+    }
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
+}
+
+namespace {
+
+// A file of `megabytes` formatted by an outside tool over its whole length.
+void FormatWhole(const QString& image, int megabytes, const QString& tool, const QStringList& arguments)
+{
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(megabytes) << 20));
+    }
+    QProcess run;
+    run.start(tool, QStringList(arguments) << image);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << tool.toStdString() << run.readAllStandardError().toStdString();
+}
+
+// The label blkid reads from a whole-device volume.
+QString BlkidLabel(const QString& image)
+{
+    QProcess blkid;
+    blkid.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"),
+                                          QStringLiteral("-s"), QStringLiteral("LABEL"), image});
+    blkid.waitForFinished(30000);
+    return QString::fromUtf8(blkid.readAllStandardOutput()).trimmed();
+}
+
+QStringList TileNames(const DriveListWindow& page)
+{
+    QStringList names;
+    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
+        names << tile->m_pNameBox->text();
+    return names;
+}
+
+} // namespace
+
+// Volumes over the whole device carry their labels on the drive page, and a
+// chosen one gives the results its root by the same name.
+TEST_F(DrivePage, WholeDeviceVolumesShowTheLabelTheyCarry)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("labelled"));
+    const struct
+    {
+        const char* file;
+        const char* label;
+        const char* tool;
+        QStringList options;
+    } volumes[] = {
+        {"a-fat.img", "FATDATA", "mkfs.fat", {QStringLiteral("-n"), QStringLiteral("FATDATA")}},
+        {"b-exfat.img", "EXDATA", "mkfs.exfat", {QStringLiteral("-L"), QStringLiteral("EXDATA")}},
+        {"c-exfat.img", "Fotos 2026", "mkfs.exfat", {QStringLiteral("-L"), QStringLiteral("Fotos 2026")}},
+        {"d-ntfs.img", "NTDATA", "mkntfs", {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                             QStringLiteral("-L"), QStringLiteral("NTDATA")}},
+        {"e-hfs.img", "CLASSIC", "hformat", {QStringLiteral("-l"), QStringLiteral("CLASSIC")}},
+        // The writer names its HFS+ volume "Sweep".
+        {"f-hfsplus.img", "Sweep", SUITE_SOURCE_DIR "/tests/fixtures/hfsplus_writer.py", {}},
+        {"g-exfat-nolabel.img", "Untitled-ExFAT", "mkfs.exfat", {}},
+    };
+    for (const auto& volume : volumes) {
+        const QString image = folder + QLatin1Char('/') + QLatin1String(volume.file);
+        if (QLatin1String(volume.file) == QLatin1String("f-hfsplus.img")) {
+            ASSERT_EQ(QProcess::execute(QString::fromLatin1(volume.tool), {image, QStringLiteral("4096")}), 0);
+        } else {
+            FormatWhole(image, 8, QString::fromLatin1(volume.tool), volume.options);
+        }
+    }
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Shot(QStringLiteral("hW-drive-page-labels"));
+    const QStringList names = TileNames(page);
+    for (const auto& volume : volumes) {
+        SCOPED_TRACE(volume.file);
+        const QString label = QString::fromUtf8(volume.label);
+        const QString outside = BlkidLabel(folder + QLatin1Char('/') + QLatin1String(volume.file));
+        if (QLatin1String(volume.file) != QLatin1String("g-exfat-nolabel.img"))
+            EXPECT_EQ(outside, label) << "blkid";
+        else
+            EXPECT_TRUE(outside.isEmpty());
+        const int index = names.indexOf(label);
+        ASSERT_GE(index, 0) << names.join('|').toStdString();
+        CustomDriveWidget* tile = page.m_listDriveTiles.at(index);
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        const tagDriveInfo* chosen = pApp.m_pCurrentDrive;
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(QString::number(chosen->dwId), tile->GetCustomDriveID());
+        // The results' root is named by the chosen record's display name.
+        EXPECT_EQ(Utf16Text(chosen->wszDisplayName, chosen->dwNameLength, 128), label);
+    }
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
+}
+
+// Sticks put in one after another: a tile keeps its name and its place while
+// its stick stays, and a new stick's tile comes after the known ones, even
+// when its file sorts first.
+TEST_F(DrivePage, AttachedDisksKeepTheirNamesAndNewOnesGoLast)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("attached"));
+    FormatWhole(folder + QStringLiteral("/m-stick.img"), 8, QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("EXDATA")});
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto reload = [&page] {
+        page.m_DriveRefreshThread.start();
+        return WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
+                       30000);
+    };
+    const QString special = TileNames(page).last();
+    EXPECT_EQ(TileNames(page), QStringList({QStringLiteral("EXDATA"), special}));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        QStringList tiles; // before the special tile
+    };
+    const Step steps[] = {
+        {"a second EXDATA stick whose file sorts first",
+         [&] { FormatWhole(folder + QStringLiteral("/a-stick.img"), 12, QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("EXDATA")}); },
+         {QStringLiteral("EXDATA (disk0, 8 MB)"), QStringLiteral("EXDATA (disk1, 12 MB)")}},
+        {"a third EXDATA stick, sorting first again",
+         [&] { FormatWhole(folder + QStringLiteral("/0-stick.img"), 9, QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("EXDATA")}); },
+         {QStringLiteral("EXDATA (disk0, 8 MB)"), QStringLiteral("EXDATA (disk1, 12 MB)"), QStringLiteral("EXDATA (disk2, 9 MB)")}},
+        {"the first stick taken out",
+         [&] { QFile::remove(folder + QStringLiteral("/m-stick.img")); },
+         {QStringLiteral("EXDATA (disk1, 12 MB)"), QStringLiteral("EXDATA (disk2, 9 MB)")}},
+        {"a FAT stick put in",
+         [&] { FormatWhole(folder + QStringLiteral("/b-card.img"), 8, QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("CARD")}); },
+         {QStringLiteral("EXDATA (disk1, 12 MB)"), QStringLiteral("EXDATA (disk2, 9 MB)"), QStringLiteral("CARD")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(reload());
+        Shot(QStringLiteral("hW-drive-page-attached"));
+        EXPECT_EQ(TileNames(page), QStringList(step.tiles) << special);
     }
     DiskFacts::SetImageFolder(DiskFolder());
     BuildDriveList();

@@ -507,6 +507,67 @@ TEST_F(PreviewFindWindow, FindWalksASnapshotAndPassesOverHiddenMatches)
     EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found.")));
 }
 
+// Two file systems of one scan may file entries under the same folder id:
+// revealing an entry lists that folder by the entry's own file system, so
+// the entry's row is there to be selected, whichever row of the id the tree has.
+TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+    QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
+    QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(root);
+    const unsigned int code = root->text(LeftColumn::FileSystem).toUInt();
+    const unsigned int other = code + 1;
+    // A folder of the scanned file system; only it has a row in the tree.
+    auto* folderRow = new QTreeWidgetItem(root);
+    folderRow->setText(LeftColumn::Name, QStringLiteral("shared"));
+    folderRow->setText(LeftColumn::Id, QStringLiteral("600"));
+    folderRow->setText(LeftColumn::FileSystem, QString::number(code));
+
+    std::vector<std::u16string> names;
+    names.reserve(2);
+    auto made = [&names](const char* name, unsigned long long id, unsigned int fileSystem) {
+        auto record = std::make_unique<tagNTDIR>();
+        std::memset(record.get(), 0, sizeof(tagNTDIR));
+        record->qwEntryId = id;
+        record->qwParentId = 600;
+        record->bAttributes = 0x20;
+        record->bFileSystem = static_cast<unsigned char>(fileSystem);
+        record->llFileSize = 10;
+        names.push_back(QString::fromLatin1(name).toStdU16String());
+        record->pName = names.back().data();
+        return record;
+    };
+    auto own = made("twin-own.txt", 901, code);
+    auto foreign = made("twin-other.txt", 902, other);
+    MultiInsert(pApp.m_hashFoundByExt, 600UL, own.get());
+    MultiInsert(pApp.m_hashFoundByExt, 600UL, foreign.get());
+
+    const struct
+    {
+        const char* text;
+        const char* row;
+        const char* absent;
+    } cases[] = {{"twin-other", "twin-other.txt", "twin-own.txt"}, {"twin-own", "twin-own.txt", "twin-other.txt"},
+                 {"twin-other", "twin-other.txt", "twin-own.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        box->m_findFile.FindName(QString::fromLatin1(c.text));
+        EXPECT_EQ(w->m_treeLeft->currentItem(), folderRow);
+        QTreeWidgetItem* current = w->m_treeRight->currentItem();
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->text(RightColumn::Name), QLatin1String(c.row));
+        EXPECT_TRUE(current->isSelected());
+        EXPECT_EQ(RightRow(QLatin1String(c.absent)), nullptr);
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();)
+        it = it.value() == own.get() || it.value() == foreign.get() ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    delete folderRow;
+}
+
 // Eighteen photos IMG_1 to IMG_18 in the root folder: Return starts the
 // search on "IMG_1" and goes on with every further press, as Ctrl+G does; the
 // matches come in the order the details list shows them, each once.
