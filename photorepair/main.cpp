@@ -1,5 +1,6 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "platform/FontResolution.h"
+#include "platform/QuietUrlOpener.h"
 #include "photorepair/workflow/BrowseRepair.h"
 #include "photorepair/workflow/RepairIdentity.h"
 #include "recovery/core/BundlePaths.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 {
     UseLayoutFontResolution();
     QApplication application(argc, argv);
+    QuietUrlOpener::Route();
     const QString exeDir = ExecutableFolder();
     if (argc < 2 || !HasStartMarker(QString::fromLocal8Bit(argv[1]))) {
         const QString launcher = ClimbFolders(exeDir, 4, QStringLiteral("MacOS")) + QStringLiteral("/Rureduzid");

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-QMenuBar* MenuBarStandIn(QMenuBar* menuBar, QWidget* parent)
+QMenuBar* MenuBarStandIn(QMenuBar* menuBar, QWidget* parent, const QString& applicationName)
 {
     // A native menu bar is the desktop's own; the application adds nothing.
     if (!menuBar || menuBar->isNativeMenuBar())
@@ -19,7 +19,8 @@ QMenuBar* MenuBarStandIn(QMenuBar* menuBar, QWidget* parent)
             continue;
         QAction* opener = menu->menuAction();
         if (menu->title().isEmpty()) {
-            opener = standIn->addAction(QGuiApplication::applicationDisplayName());
+            opener = standIn->addAction(applicationName.isEmpty() ? QGuiApplication::applicationDisplayName()
+                                                                  : applicationName);
             opener->setMenu(menu);
         } else {
             standIn->addMenu(menu);

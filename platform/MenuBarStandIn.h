@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QMenuBar;
 class QWidget;
 
@@ -10,6 +12,7 @@ class QWidget;
 
 // A bar with the menus of `menuBar`, a child of `parent` placed at its top
 // left; none when there is no menu bar or the desktop shows it itself. A menu
-// without a title is named after the application, as macOS names its
-// application menu. The menus are shared, so retitling them retitles both.
-QMenuBar* MenuBarStandIn(QMenuBar* menuBar, QWidget* parent);
+// without a title is named after the application (`applicationName`, else
+// its display name), as macOS names its application menu. The menus are
+// shared, so retitling them retitles both.
+QMenuBar* MenuBarStandIn(QMenuBar* menuBar, QWidget* parent, const QString& applicationName = QString());

@@ -12,15 +12,17 @@
 
 namespace {
 
+// The warnings libjpeg gave while decoding the whole picture, or -1 when it
+// could not decode it. Its messages go to the quiet manager, never to stderr.
 // Plain C state only between setjmp and longjmp: no destructor is skipped.
-bool DecodesWithoutWarning(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
+long DecodeWarnings(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
 {
     jpeg_decompress_struct info;
     QuietJpegErrors trap;
     info.err = UseQuietJpegErrors(trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return -1;
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
@@ -33,29 +35,39 @@ bool DecodesWithoutWarning(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
     jpeg_start_decompress(&info);
     if (info.output_width * info.output_components > rowBytes) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return -1;
     }
     while (info.output_scanline < info.output_height)
         jpeg_read_scanlines(&info, &row, 1);
     jpeg_finish_decompress(&info);
-    const bool clean = trap.manager.num_warnings == 0;
+    const long warnings = trap.manager.num_warnings;
     jpeg_destroy_decompress(&info);
-    return clean;
+    return warnings;
+}
+
+long DecodeWarnings(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return -1;
+    // The widest row a JPEG frame header can give: 65535 samples of at most
+    // four components.
+    std::vector<JSAMPLE> row(65535 * 4);
+    const long warnings = DecodeWarnings(file, row.data(), static_cast<JDIMENSION>(row.size()));
+    std::fclose(file);
+    return warnings;
 }
 
 } // namespace
 
 bool JpegPictureDataIntact(const QString& path)
 {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return false;
-    // The widest row a JPEG frame header can give: 65535 samples of at most
-    // four components.
-    std::vector<JSAMPLE> row(65535 * 4);
-    const bool clean = DecodesWithoutWarning(file, row.data(), static_cast<JDIMENSION>(row.size()));
-    std::fclose(file);
-    return clean;
+    return DecodeWarnings(path) == 0;
+}
+
+bool JpegDecodes(const QString& path)
+{
+    return DecodeWarnings(path) >= 0;
 }
 
 bool JpegHasScanStart(const QString& path)

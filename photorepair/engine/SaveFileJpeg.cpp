@@ -4,6 +4,7 @@
 
 #include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/OutputNames.h"
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
 #include "photorepair/shell/WipeFolder.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QImageReader>
 
 using namespace JpegMarker;
@@ -24,7 +24,7 @@ FILE* OpenWrite(const QString& path)
 }
 
 // Pictures larger than this are not decoded for the check: a damaged header
-// may claim gigapixels, and the decoder would allocate them whole.
+// may claim gigapixels, which would take the decoder long to walk.
 constexpr long long kMostCheckedPixels = 1LL << 28;
 
 bool Decodes(const QString& path)
@@ -33,7 +33,7 @@ bool Decodes(const QString& path)
     const QSize size = reader.size();
     if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMostCheckedPixels)
         return false;
-    return !reader.read().isNull();
+    return JpegDecodes(path);
 }
 
 } // namespace

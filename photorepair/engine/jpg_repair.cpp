@@ -5,6 +5,7 @@
 #include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/JpegRead.h"
 #include "photorepair/engine/OutputNames.h"
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/SaveFile.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 using namespace JpegMarker;
 
@@ -131,7 +131,7 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
     CopyRange(source, from, size - from, out);
     std::fclose(out);
     // A cut that does not load is no repair: nothing of it stays behind.
-    if (!QImage().load(app.m_WorkFilePath)) {
+    if (!JpegDecodes(app.m_WorkFilePath)) {
         QFile::remove(app.m_WorkFilePath);
         return false;
     }
@@ -278,7 +278,7 @@ bool jpg_repair::ScanRefFile(QString reference, QString damaged)
     // header alone, not a repair, even though it decodes as a grey picture.
     if (out && !scanFound)
         QFile::remove(m_app.m_WorkFilePath);
-    if (!out || !scanFound || !QImage().load(m_app.m_WorkFilePath))
+    if (!out || !scanFound || !JpegDecodes(m_app.m_WorkFilePath))
         return false;
     m_app.m_CurrentFileName = QFileInfo(m_app.m_WorkFilePath).fileName();
     m_app.m_RepairedPathList.append(m_app.m_CurrentFileName);

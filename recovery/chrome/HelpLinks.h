@@ -12,6 +12,9 @@ QString HelpFolder();
 // A local help page as a file URL; any character of the install path is
 // carried correctly.
 QUrl HelpPageUrl(const QString& pageFile);
+// Opens a local help page; where the pages are not installed, or nothing can
+// show them, a notice says so.
+void OpenHelpPage(const QString& pageFile);
 // The property-list value of `prefix` + language code, as it stands.
 QString SupportLink(const char* prefix);
 

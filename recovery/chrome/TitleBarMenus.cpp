@@ -2,6 +2,7 @@
 
 #include "platform/MenuBarStandIn.h"
 #include "recovery/chrome/HelpLinks.h"
+#include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/SystemProbes.h"
 #include "recovery/core/GlobalApp.h"
@@ -10,6 +11,7 @@
 #include "recovery/widgets/UrlOpener.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -63,8 +65,8 @@ void MainWindowFrame::CreateMenu()
 {
     m_pHelpTopicsAction = new QAction(tr("&Help Topics..."));
     connect(m_pHelpTopicsAction, &QAction::triggered, this, &MainWindowFrame::OpenMainHelp);
-    m_pAboutAction = new QAction(pApp.m_nEdition == 16 ? tr("&About ZuderazDovaRevezazi")
-                                                       : tr("&About ZuderazVovirUdarorud"), this);
+    m_pAboutAction = new QAction(pApp.m_nEdition == 16 ? tr("&About Zuderaz Data Recovery")
+                                                       : tr("&About Zuderaz Photo Recovery"), this);
     m_pAboutAction->setMenuRole(m_kind == WhatToRecoverPage ? QAction::AboutQtRole : QAction::AboutRole);
     connect(m_pAboutAction, &QAction::triggered, this, &MainWindowFrame::OnAbout);
     m_pEmailSupportAction = new QAction(tr("Email to Zuderaz Support"));
@@ -95,28 +97,66 @@ void MainWindowFrame::CreateMenuBar()
         m_pHelpMenu->addAction(action);
 }
 
+QMenuBar* PlaceMenuBarStandIn(QWidget* strip)
+{
+    // Named after the edition as the title bars name it, not after the
+    // executable.
+    QMenuBar* standIn = MenuBarStandIn(g_pApplicationMenuBar, strip, pApp.m_strProductTitle);
+    if (!standIn)
+        return nullptr;
+    const QString colour = QStringLiteral("rgb(%1, %2, %3)")
+                               .arg(int(pApp.m_nTextColorRed))
+                               .arg(int(pApp.m_nTextColorGreen))
+                               .arg(int(pApp.m_nTextColorBlue));
+    standIn->setStyleSheet(
+        QStringLiteral("QMenuBar {background: transparent;} QMenuBar::item {background: transparent; color: ") + colour
+        + QStringLiteral("; padding: 2px 8px;} QMenuBar::item:selected {background: rgba(255, 255, "
+                         "255, 60); border-radius: 4px;}"));
+    standIn->setFont(QFont(QStringLiteral("Helvetica Neue"), 11));
+    standIn->adjustSize();
+    // Beside the window buttons, clear of the centred title.
+    standIn->move(72, (30 - standIn->height()) / 2);
+    standIn->show();
+    return standIn;
+}
+
+namespace {
+
+// Watches a window's Show events until the stand-in could be placed.
+class StandInOnShow : public QObject
+{
+public:
+    StandInOnShow(QWidget* window, QWidget* strip) : QObject(window), m_strip(strip)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show && PlaceMenuBarStandIn(m_strip)) {
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_strip;
+};
+
+} // namespace
+
+void CarryMenuBarStandIn(QWidget* window, QWidget* strip)
+{
+    new StandInOnShow(window, strip);
+}
+
 void MainWindowFrame::showEvent(QShowEvent* event)
 {
     // The menu bar is made by the first page, so the pages learn only when
     // shown whether the desktop shows it or they must carry it themselves.
-    if (!m_pMenuBarStandIn && m_pTitleBarStrip) {
-        m_pMenuBarStandIn = MenuBarStandIn(g_pApplicationMenuBar, m_pTitleBarStrip);
-        if (m_pMenuBarStandIn) {
-            const QString colour = QStringLiteral("rgb(%1, %2, %3)")
-                                       .arg(int(pApp.m_nTextColorRed))
-                                       .arg(int(pApp.m_nTextColorGreen))
-                                       .arg(int(pApp.m_nTextColorBlue));
-            m_pMenuBarStandIn->setStyleSheet(
-                QStringLiteral("QMenuBar {background: transparent;} QMenuBar::item {background: transparent; color: ")
-                + colour + QStringLiteral("; padding: 2px 8px;} QMenuBar::item:selected {background: rgba(255, 255, "
-                                          "255, 60); border-radius: 4px;}"));
-            m_pMenuBarStandIn->setFont(QFont(QStringLiteral("Helvetica Neue"), 11));
-            m_pMenuBarStandIn->adjustSize();
-            // Beside the window buttons, clear of the centred title.
-            m_pMenuBarStandIn->move(72, (30 - m_pMenuBarStandIn->height()) / 2);
-            m_pMenuBarStandIn->show();
-        }
-    }
+    if (!m_pMenuBarStandIn && m_pTitleBarStrip)
+        m_pMenuBarStandIn = PlaceMenuBarStandIn(m_pTitleBarStrip);
     QMainWindow::showEvent(event);
 }
 
@@ -187,8 +227,8 @@ void MainWindowFrame::RetranslateChrome()
     if (m_pMenuBar) {
         m_pHelpMenu->setTitle(tr("&Help"));
         m_pHelpTopicsAction->setText(tr("&Help Topics..."));
-        m_pAboutAction->setText(pApp.m_nEdition == 16 ? tr("&About ZuderazDovaRevezazi")
-                                                      : tr("&About ZuderazVovirUdarorud"));
+        m_pAboutAction->setText(pApp.m_nEdition == 16 ? tr("&About Zuderaz Data Recovery")
+                                                      : tr("&About Zuderaz Photo Recovery"));
         m_pEmailSupportAction->setText(tr("Email to Zuderaz Support"));
         m_pViewSupportAction->setText(tr("View Support Section"));
         m_pSubmitEnquiryAction->setText(tr("Submit Enquiry"));
@@ -200,17 +240,17 @@ void MainWindowFrame::RetranslateChrome()
 
 void MainWindowFrame::OpenHelp()
 {
-    OpenLink(HelpPageUrl(HelpPageFile()));
+    OpenHelpPage(HelpPageFile());
 }
 
 void MainWindowFrame::OpenMainHelp()
 {
-    OpenLink(HelpPageUrl(QLatin1String(kMainHelpPage)));
+    OpenHelpPage(QLatin1String(kMainHelpPage));
 }
 
 void MainWindowFrame::OnRecoveryFromNonBootingMacActionWindow()
 {
-    OpenLink(HelpPageUrl(QLatin1String(kNonBootingMacHelp)));
+    OpenHelpPage(QLatin1String(kNonBootingMacHelp));
 }
 
 void MainWindowFrame::OnEmailSupport()

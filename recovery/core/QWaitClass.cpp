@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
+#include "recovery/widgets/InterfaceLanguage.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -44,8 +45,10 @@ QWaitClass::QWaitClass(QWidget* parent) : QDialog(parent)
         ImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/img_DovaRevezaziSplash.png")));
         pApp.m_strProductName = QStringLiteral("DazuzevDodezirorer");
     }
+    // Title bars carry the edition's name as its dialogs and About box say
+    // it, not the run-together bundle name.
     if (!pApp.m_strProductName.isEmpty())
-        pApp.m_strProductTitle = pApp.m_strProductName;
+        pApp.m_strProductTitle = EditionTitle("QWaitClass");
 
     QString copyright = AppSetting("CopyrightText", QString()).toString();
     if (copyright.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/FontResolution.h"
 #include "platform/LocalTimeZone.h"
 #include "platform/PlistFormat.h"
+#include "platform/QuietUrlOpener.h"
 #include "platform/RasterWindows.h"
 #include "platform/SystemArchitecture.h"
 #include "platform/ToolRunner.h"
@@ -227,6 +228,7 @@ int VuvazoveMain(int& argc, char** argv, const StartOptions& options)
     SkipOpenGlIntegration();
     PinLocalTimeZone();
     QApplication application(argc, argv);
+    QuietUrlOpener::Route();
     nArgc = argc;
     cArgv = argv;
 

@@ -131,7 +131,9 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
     if (!get(&header, sizeof header) || !get(&details, sizeof details))
         return LostVolumeFileRead::NotValid;
     if (!SameText(header.szIdentity, sizeof header.szIdentity, IdentityOf(pApp.m_nEdition))
-        || !SameText(header.szCompany, sizeof header.szCompany, kCompanyLine) || details.wKind != kKindLostVolume)
+        || !(SameText(header.szCompany, sizeof header.szCompany, kCompanyLine)
+             || SameText(header.szCompany, sizeof header.szCompany, kCompanyLineMisspelt))
+        || details.wKind != kKindLostVolume)
         return LostVolumeFileRead::NotValid;
 
     // Everything is read and checked before the drive list is touched; no

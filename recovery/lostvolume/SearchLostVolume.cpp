@@ -840,7 +840,7 @@ void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
                                   ? QString::number(megabytes / 1024) + QStringLiteral(" GB")
                                   : QString::number(megabytes) + QStringLiteral(" MB");
         hiddenText = tr("Volumes of %1 or less hidden by the preferences: %2").arg(limit).arg(hidden) + QLatin1Char('\n')
-                     + tr("To list them, untick \"Hide partitions with size less than or equals to\" in Preferences "
+                     + tr("To list them, untick \"Hide partitions with size less than or equal to\" in Preferences "
                           "and search again.");
     }
     m_pHiddenLabel->setText(hiddenText);
@@ -1082,8 +1082,8 @@ void SearchLostVolume::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-    } else if (!AskCloseQuestion(pApp.m_nEdition == 32 ? tr("Do you want to close Zuderaz Photo Recovery ?")
-                                                        : tr("Do you want to close Zuderaz Data Recovery ?"))) {
+    } else if (!AskCloseQuestion(pApp.m_nEdition == 32 ? tr("Do you want to close Zuderaz Photo Recovery?")
+                                                        : tr("Do you want to close Zuderaz Data Recovery?"))) {
         event->ignore();
         return;
     }

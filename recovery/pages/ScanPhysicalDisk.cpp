@@ -351,7 +351,7 @@ void ScanPhysicalDisk::closeEvent(QCloseEvent* event)
     }
     // Only Yes closes: a question dismissed without an answer keeps the page,
     // as a closed page would leave the program running without a window.
-    if (!AskCloseQuestion(tr("Do you want to close Zuderaz Photo Recovery ?")) || !ConsultBeforeQuitting()) {
+    if (!AskCloseQuestion(tr("Do you want to close Zuderaz Photo Recovery?")) || !ConsultBeforeQuitting()) {
         event->ignore();
         return;
     }

@@ -294,7 +294,7 @@ void T2M1FullDiskAccessDialog::OpenSecurityPreferences()
 
 void T2M1FullDiskAccessDialog::OpenHelp()
 {
-    OpenLink(HelpPageUrl(QStringLiteral("Assign_Full_Disk_Access.htm")));
+    OpenHelpPage(QStringLiteral("Assign_Full_Disk_Access.htm"));
 }
 
 DialogGeometry T2M1FullDiskAccessDialog::GeometryFor(LanguageType language) const

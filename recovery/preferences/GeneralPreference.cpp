@@ -127,7 +127,7 @@ void GeneralPreference::RetranslateUi()
                  "process. Corrupted files may impact recovery results also."),
         9));
     FullVersionCheckBox->setText(FormText("Show message before displaying preview of large files"));
-    HidePartitionCheckBox->setText(FormText("Hide partitions with size less than or equals to"));
+    HidePartitionCheckBox->setText(FormText("Hide partitions with size less than or equal to"));
     HidePartitionLabel->setText(WhiteParagraph(
         FormText("While searching for lost/deleted partitions, a number of small size lost/deleted partitions are "
                  "listed."),

@@ -124,7 +124,7 @@ void QPreferencesMainWindow::retranslateUi()
     // The page buttons carry their names, whole, beside the tool tips.
     const std::pair<QPushButton*, const char*> pages[] = {{m_pGeneralButton, "Preview"},
                                                           {m_pFileListButton, "Supported File Types"},
-                                                          {m_pAdvanceButton, "Advance Options"}};
+                                                          {m_pAdvanceButton, "Advanced Options"}};
     for (const auto& page : pages) {
         page.first->setText(Translated(page.second));
         page.first->setToolTip(Translated(page.second));

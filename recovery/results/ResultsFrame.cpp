@@ -8,7 +8,6 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/LabServiceDialogs.h"
-#include "recovery/widgets/UrlOpener.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -178,8 +177,8 @@ void ScanResults::closeEvent(QCloseEvent* event)
         if (answer == Answer::No)
             answer = Answer::Yes;
     } else {
-        const QString question = pApp.m_nEdition == 32   ? tr("Do you want to close Zuderaz Photo Recovery ?")
-                                 : pApp.m_nEdition == 16 ? tr("Do you want to close Zuderaz Data Recovery ?")
+        const QString question = pApp.m_nEdition == 32   ? tr("Do you want to close Zuderaz Photo Recovery?")
+                                 : pApp.m_nEdition == 16 ? tr("Do you want to close Zuderaz Data Recovery?")
                                                          : QString();
         answer = Ask(this, QString(), question, false);
     }
@@ -202,6 +201,6 @@ void ScanResults::closeEvent(QCloseEvent* event)
 
 void ScanResults::OpenHelp()
 {
-    OpenLink(HelpPageUrl(QStringLiteral("Preview_Scan_Result.htm")));
+    OpenHelpPage(QStringLiteral("Preview_Scan_Result.htm"));
 }
 

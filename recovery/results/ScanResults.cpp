@@ -3,6 +3,7 @@
 #include "platform/QuitShortcut.h"
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
+#include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QuickLook.h"
 #include "recovery/core/JobPause.h"
@@ -1043,6 +1044,9 @@ void ScanResults::CreateCentralLayout()
     SetTextColour(central, QPalette::WindowText, QColor(37, 37, 57));
     QGridLayout* grid = BareGrid(central);
     grid->addWidget(m_lblTitleStrip, 0, 0);
+    // The pages' menus (About, Help) belong to the process, so this window
+    // carries them too where the desktop shows no global menu.
+    CarryMenuBarStandIn(this, m_lblTitleStrip);
     grid->addWidget(m_lblBody, 1, 0);
     grid->setRowStretch(1, 1);
     setCentralWidget(central);

@@ -72,7 +72,7 @@ QList<QWidget*> QAbortSaving::PlacedWidgets() const
 void QAbortSaving::retranslateUi()
 {
     labelAbortMsg->setText(m_strFileName
-                           + tr("  is not saved completely. Click appropriate button to proceed."));
+                           + tr(" is not saved completely. Click appropriate button to proceed."));
     continueSaveBtn->setText(Translated("Continue Saving"));
     saveAbortBtn->setText(Translated("Save File && Abort"));
     AbortNowBtn->setText(Translated("Abort Immediately"));

@@ -117,10 +117,10 @@ void ScanResults::StopProcessNTFS(int enable)
 void ScanResults::OnPhaseMsgStart(unsigned int phase)
 {
     if (phase == 1)
-        SetHeadingText(tr("Software is searching critical information and this process cannot be aborted."),
+        SetHeadingText(tr("Software is searching critical information."),
                        tr("Please wait."));
     else if (phase == 2)
-        SetHeadingText(tr("Software is looking for critical information and this process cannot be aborted."),
+        SetHeadingText(tr("Software is looking for critical information."),
                        tr("Please wait."));
 }
 

@@ -21,12 +21,14 @@ QString ScanTimeText(long long seconds, const QString& tail)
     const long long minutes = (seconds % 3600) / 60;
     const long long rest = seconds % 60;
     QString text;
-    if (hours)
-        text += QString::number(hours) + QLatin1Char(' ') + Word("hours") + QLatin1Char(' ');
-    if (minutes)
-        text += QString::number(minutes) + QLatin1Char(' ') + Word("minutes") + QLatin1Char(' ');
-    if (rest)
-        text += QString::number(rest) + QLatin1Char(' ') + Word("seconds") + QLatin1Char(' ');
+    // One of a unit takes the singular word: "1 second", not "1 seconds".
+    auto piece = [&text](long long count, const char* one, const char* many) {
+        if (count)
+            text += QString::number(count) + QLatin1Char(' ') + Word(count == 1 ? one : many) + QLatin1Char(' ');
+    };
+    piece(hours, "hour", "hours");
+    piece(minutes, "minute", "minutes");
+    piece(rest, "second", "seconds");
     return text.isEmpty() ? text : text + tail;
 }
 

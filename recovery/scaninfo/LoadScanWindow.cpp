@@ -749,8 +749,8 @@ void LoadScanWindow::closeEvent(QCloseEvent* event)
     }
     ExtendedMessageDlg dialog(1, this);
     dialog.textEdit->clear();
-    const QString question = pApp.m_nEdition == 32 ? Tr("Do you want to close Zuderaz Photo Recovery ?")
-                                                   : Tr("Do you want to close Zuderaz Data Recovery ?");
+    const QString question = pApp.m_nEdition == 32 ? Tr("Do you want to close Zuderaz Photo Recovery?")
+                                                   : Tr("Do you want to close Zuderaz Data Recovery?");
     WriteHeadedMessage(dialog.textEdit, QString(), question);
     ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
     const int result = dialog.exec();

@@ -110,9 +110,12 @@ constexpr uint8_t kEngineT2M1 = 7;
 
 constexpr char kDataIdentity[] = "Zuderaz Talwick - Best Data Recovery Software";
 constexpr char kPhotoIdentity[] = "Zuderaz Talwick - Best Phto Recovery Software";
-constexpr char kCompanyLine[] = "(C) Zuderaz Information Sysytems Ltd";
+constexpr char kCompanyLine[] = "(C) Zuderaz Information Systems Ltd";
+// The line as files saved before its spelling was mended carry it; readers
+// take either, so those files still load.
+constexpr char kCompanyLineMisspelt[] = "(C) Zuderaz Information Sysytems Ltd";
 static_assert(sizeof(kDataIdentity) == 46 && sizeof(kPhotoIdentity) == 46);
-static_assert(sizeof(kCompanyLine) == 37);
+static_assert(sizeof(kCompanyLine) <= 37 && sizeof(kCompanyLineMisspelt) == 37);
 
 // The identity text of an edition (32 photo, otherwise data).
 constexpr const char* IdentityOf(unsigned int edition)

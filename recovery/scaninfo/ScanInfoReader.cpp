@@ -52,7 +52,8 @@ bool ScanInfoReader::ReadHeader(const char* identity)
     if (!Read(&m_header, sizeof m_header))
         return false;
     return SameText(m_header.szIdentity, sizeof m_header.szIdentity, identity)
-           && SameText(m_header.szCompany, sizeof m_header.szCompany, kCompanyLine);
+           && (SameText(m_header.szCompany, sizeof m_header.szCompany, kCompanyLine)
+               || SameText(m_header.szCompany, sizeof m_header.szCompany, kCompanyLineMisspelt));
 }
 
 bool ScanInfoReader::ReadDriveAndDetails()

@@ -3,6 +3,7 @@
 #include "StartMarker.h"
 #include "platform/BundleLauncher.h"
 #include "platform/FontResolution.h"
+#include "platform/QuietUrlOpener.h"
 #include "platform/PlistFormat.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -91,6 +92,7 @@ int DeravidivMain(int& argc, char** argv)
 {
     UseLayoutFontResolution();
     QApplication application(argc, argv);
+    QuietUrlOpener::Route();
     const QString exeDir = QCoreApplication::applicationDirPath();
     if (!IsVideoStartMarker(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) {
         // Started directly: the launcher starts the program again with the marker.

@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>隐藏大小不超过以下值的分区</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>添加文件类型</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>高级选项</translation>
     </message>
     <message>

@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>Partitionen ausblenden mit einer Größe bis zu</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>Dateityp hinzufügen</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>Erweiterte Optionen</translation>
     </message>
     <message>

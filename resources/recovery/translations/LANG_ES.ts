@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>Ocultar particiones de tamaño igual o inferior a</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>Añadir tipo de archivo</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>Opciones avanzadas</translation>
     </message>
     <message>

@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>Masquer les partitions d&apos;une taille inférieure ou égale à</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>Ajouter un type de fichier</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>Options avancées</translation>
     </message>
     <message>

@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>Nascondi le partizioni di dimensione fino a</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>Aggiungi tipo di file</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>Opzioni avanzate</translation>
     </message>
     <message>

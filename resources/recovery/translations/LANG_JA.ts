@@ -462,7 +462,7 @@
 <context>
     <name>GeneralSettingsWdgt</name>
     <message>
-        <source>Hide partitions with size less than or equals to</source>
+        <source>Hide partitions with size less than or equal to</source>
         <translation>次のサイズ以下のパーティションを隠す</translation>
     </message>
     <message>
@@ -668,7 +668,7 @@
         <translation>ファイルの種類を追加</translation>
     </message>
     <message>
-        <source>Advance Options</source>
+        <source>Advanced Options</source>
         <translation>詳細オプション</translation>
     </message>
     <message>

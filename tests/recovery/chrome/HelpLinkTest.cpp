@@ -42,6 +42,10 @@ TEST(HelpLinks, EveryLinkOfEveryLanguageReachesTheUrlHandler)
         SetLanguage(LanguageType(language));
         const QString code = QLatin1String(codes[language]);
         const QString folder = pApp.m_strProductResourcesPath + QStringLiteral("/help_") + code.toLower();
+        for (const char* page : {"User_Interface.htm", "Vuvazove_Help.htm", "Recovering_Data_from_Crashed_Computer.htm"})
+            tree.Write(QStringLiteral("My Apps #1 100%/Resources/help_") + code.toLower() + QLatin1Char('/')
+                           + QLatin1String(page),
+                       "<html></html>");
         catcher.urls.clear();
         page.OpenHelp();
         page.OpenMainHelp();

@@ -69,7 +69,7 @@ TEST(PageChrome, MoreToolsOffersTheEntriesOfTheEdition)
     EXPECT_EQ(VisibleEntries(data.m_pResumeMenu), (QStringList{"Save Scan", "Load Scan", "-", "Create Image", "Load Image"}));
     EXPECT_FALSE(data.m_pSaveScanAction->isEnabled());
     EXPECT_EQ(VisibleEntries(data.m_pSettingsMenu), (QStringList{"Settings...", "-", "Update...", "-"}));
-    EXPECT_EQ(data.m_pAboutAction->text(), QStringLiteral("&About ZuderazDovaRevezazi"));
+    EXPECT_EQ(data.m_pAboutAction->text(), QStringLiteral("&About Zuderaz Data Recovery"));
     pApp.m_strAppPlistPath.clear();
 }
 
@@ -288,7 +288,7 @@ TEST(PageChrome, TitleBarCarriesAboutAndHelpWhereTheDesktopShowsNoMenuBar)
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menus[0]).center());
     QMenu* application = menus[0]->menu();
     ASSERT_TRUE(QTest::qWaitFor([application] { return application->isVisible(); }));
-    EXPECT_EQ(VisibleEntries(application), QStringList{"&About ZuderazVovirUdarorud"});
+    EXPECT_EQ(VisibleEntries(application), QStringList{"&About Zuderaz Photo Recovery"});
     QTest::mouseClick(application, Qt::LeftButton, Qt::NoModifier,
                       application->actionGeometry(first.m_pAboutAction).center());
     const auto shownAbout = [] {

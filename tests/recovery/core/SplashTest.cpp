@@ -91,6 +91,8 @@ TEST_F(Splash, BuildsTheListOpensTheDrivePageAndFollowsTheFolder)
     ASSERT_TRUE(WaitFor([] { return pApp.m_pFirstDriveListWindow != nullptr; }, 30000));
     EXPECT_FALSE(splash->isVisible());
     EXPECT_EQ(pApp.m_strProductName, QStringLiteral("DazuzevDodezirorer"));
+    // Title bars say the edition's name as its dialogs and About box do.
+    EXPECT_EQ(pApp.m_strProductTitle, QStringLiteral("Zuderaz Data Recovery"));
     const unsigned char everything[7] = {1, 1, 0, 1, 1, 1, 1};
     EXPECT_EQ(memcmp(pApp.m_bRecoverType, everything, 7), 0);
 
@@ -136,6 +138,7 @@ TEST_F(Splash, EnablePageOpensTheFirstPageWithoutTouchingTheRecoverTypes)
     EXPECT_EQ(pApp.m_pFirstDriveListWindow, nullptr);
     EXPECT_EQ(pApp.m_bRecoverType[0], 7);
     EXPECT_EQ(pApp.m_strProductName, QStringLiteral("Vuvazove"));
+    EXPECT_EQ(pApp.m_strProductTitle, QStringLiteral("Zuderaz Photo Recovery"));
     delete pApp.m_pFirstMainWindow;
     delete splash;
 }

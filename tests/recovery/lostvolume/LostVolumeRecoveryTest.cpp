@@ -319,7 +319,7 @@ TEST_F(LostVolumeWindow, HiddenSmallVolumesAreToldWithTheWayToShowThem)
     const QString notice = m_person.notices.first();
     EXPECT_TRUE(notice.contains(QStringLiteral("Total Lost/Deleted Volumes Found: 0"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("Volumes of 512 MB or less hidden by the preferences: 2"))) << notice.toStdString();
-    EXPECT_TRUE(notice.contains(QStringLiteral("untick \"Hide partitions with size less than or equals to\" in Preferences")))
+    EXPECT_TRUE(notice.contains(QStringLiteral("untick \"Hide partitions with size less than or equal to\" in Preferences")))
         << notice.toStdString();
     EXPECT_TRUE(m_window->m_pHiddenLabel->isVisible());
     EXPECT_TRUE(m_window->m_pHiddenLabel->text().contains(QStringLiteral("hidden by the preferences: 2")));

@@ -204,6 +204,22 @@ TEST_F(LostVolumeScanFile, RefusesDamagedAndForeignFilesWithoutChangingTheList)
     EXPECT_EQ(ReadLostVolumeScanFile(Scratch(QStringLiteral("missing.lost"))), LostVolumeFileRead::NotOpened);
 }
 
+// A file saved while the company line was still misspelt loads as before.
+TEST_F(LostVolumeScanFile, AFileWithTheOldCompanyLineLoads)
+{
+    QFile source(m_file);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    ASSERT_EQ(bytes.mid(433, 36), QByteArray("(C) Zuderaz Information Systems Ltd\0", 36));
+    bytes.replace(433, 37, QByteArray(ScanInfoFormat::kCompanyLineMisspelt, 37));
+    const QString old = Scratch(QStringLiteral("old.lost"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(ReadLostVolumeScanFile(old), LostVolumeFileRead::Loaded);
+}
+
 // A file of the photo edition is not opened by the data edition.
 TEST_F(LostVolumeScanFile, AFileOfTheOtherEditionIsRefused)
 {

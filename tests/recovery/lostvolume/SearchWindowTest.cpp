@@ -581,7 +581,7 @@ TEST_F(SearchWindow, ClosingOffersToSaveTheLostVolumesOrAsksToClose)
     QString question;
     AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
     QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
-    EXPECT_TRUE(question.contains(QStringLiteral("Do you want to close Zuderaz Data Recovery ?")))
+    EXPECT_TRUE(question.contains(QStringLiteral("Do you want to close Zuderaz Data Recovery?")))
         << question.toStdString();
     EXPECT_TRUE(m_window->isVisible());
 

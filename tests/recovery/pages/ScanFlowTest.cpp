@@ -556,7 +556,7 @@ TEST(WholeDiskPage, AsksBeforeItCloses)
         });
         QTest::mouseClick(page.m_pCloseButton, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_TRUE(asked.contains(QStringLiteral("Do you want to close Zuderaz Photo Recovery ?"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Do you want to close Zuderaz Photo Recovery?"))) << asked.toStdString();
         EXPECT_EQ(offered, step.consultation);
         EXPECT_EQ(page.isVisible(), step.stays);
     }

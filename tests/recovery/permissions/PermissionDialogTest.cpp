@@ -257,6 +257,7 @@ TEST(PermissionDialogs, LinksGoToTheUrlHandler)
         "<key>M1RecoveryModeLink_EN</key><string>https://example.com/sip</string>"
         "<key>SupportWidth</key><integer>230</integer></dict>\n</plist>\n");
     pApp.m_strProductResourcesPath = tree.MakeDir(QStringLiteral("Res #2"));
+    tree.Write(QStringLiteral("Res #2/help_en/Assign_Full_Disk_Access.htm"), "<html></html>");
     UrlCatcher catcher({"https", "mailto", "file"});
     T2M1RecoveryModeInfo steps;
     EXPECT_EQ(steps.SupportLinkButton->text(), QStringLiteral("help@example.com"));

@@ -69,7 +69,7 @@ TEST(SettingsLook, PageButtonsCarryTheirWholeNames)
         const struct { QPushButton* button; const char* name; } pages[] = {
             {window->m_pGeneralButton, "Preview"},
             {window->m_pFileListButton, "Supported File Types"},
-            {window->m_pAdvanceButton, "Advance Options"}};
+            {window->m_pAdvanceButton, "Advanced Options"}};
         QRect before;
         for (const auto& page : pages) {
             const QString name = QCoreApplication::translate("QPreferencesMainWindow", page.name);

@@ -9,8 +9,10 @@
 #include "recovery/core/Translations.h"
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/LoadImageWindow.h"
+#include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/SmallWidgets.h"
@@ -26,6 +28,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -448,8 +452,8 @@ TEST(ResultsWindow, QuitKeyRunsTheCloseOfTheWindow)
         bool busy;
         const char* said;
     } cases[] = {{16, true, "Please halt the current process to Exit."},
-                 {16, false, "Do you want to close Zuderaz Data Recovery ?"},
-                 {32, false, "Do you want to close Zuderaz Photo Recovery ?"}};
+                 {16, false, "Do you want to close Zuderaz Data Recovery?"},
+                 {32, false, "Do you want to close Zuderaz Photo Recovery?"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
         pApp.m_nEdition = c.edition;
@@ -603,4 +607,58 @@ TEST(ResultsWindow, ResizeKeepsGeometryAndStateOfTheEdition)
     EXPECT_EQ(data.value(QStringLiteral("geometry")).toByteArray(), window->saveGeometry());
     EXPECT_EQ(data.value(QStringLiteral("state")).toByteArray(), window->saveState(0));
     EXPECT_TRUE(photo.allKeys().isEmpty());
+}
+
+// Where the desktop shows no global menu, the results window carries the
+// process's menus in its caption as the pages do; its `?` button, with no
+// help pages installed, says so in a notice, and opens the page once it is
+// there.
+TEST(ResultsWindow, CarriesThePagesMenusAndItsHelpSaysWhenNoPagesAreInstalled)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = WriteFlagPlist(tree, "EnablePage");
+    pApp.m_strProductResourcesPath = tree.MakeDir(QStringLiteral("Resources"));
+    MainWindow first;
+    ASSERT_NE(first.m_pMenuBar, nullptr);
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* bar = w.findChild<QMenuBar*>(QStringLiteral("MenuBarStandIn"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), w.m_lblTitleStrip);
+    // In the caption, clear of the window buttons.
+    EXPECT_LT(bar->mapTo(&w, QPoint(0, bar->height())).y(), 31);
+    EXPECT_GE(bar->mapTo(&w, QPoint(0, 0)).x(), 66);
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->menu()->actions(), QList<QAction*>{first.m_pAboutAction});
+    EXPECT_EQ(menus[1]->menu()->actions().value(0), first.m_pHelpTopicsAction);
+
+    // Both ways to help, without pages and then with the page there.
+    UrlCatcher catcher({"file"});
+    QStringList said;
+    const auto keepNotice = [&said] {
+        AnswerNextModal([&said](QDialog* dialog) {
+            if (auto* notice = qobject_cast<ExtendedSmallMessageDlg*>(dialog))
+                said << notice->textEdit->toPlainText().trimmed();
+            dialog->reject();
+        });
+    };
+    keepNotice();
+    QTest::mouseClick(w.m_btnHelp, Qt::LeftButton);
+    keepNotice();
+    first.m_pHelpTopicsAction->trigger();
+    EXPECT_EQ(said, QStringList({"The help pages are not installed.", "The help pages are not installed."}));
+    EXPECT_TRUE(catcher.urls.isEmpty());
+
+    tree.Write(QStringLiteral("Resources/help_en/Preview_Scan_Result.htm"), "<html></html>");
+    QTest::mouseClick(w.m_btnHelp, Qt::LeftButton);
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toLocalFile(), tree.Path(QStringLiteral("Resources/help_en/Preview_Scan_Result.htm")));
+    EXPECT_EQ(said.size(), 2);
+    pApp.m_strAppPlistPath.clear();
+    pApp.m_strProductResourcesPath.clear();
 }

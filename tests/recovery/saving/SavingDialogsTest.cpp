@@ -227,7 +227,7 @@ TEST(SavingDialogs, QuestionsWriteTheirAnswers)
         int answer = -1;
         QAbortSaving dialog(QStringLiteral("report.pdf"), &answer);
         EXPECT_EQ(dialog.labelAbortMsg->text(),
-                  QStringLiteral("report.pdf  is not saved completely. Click appropriate button to proceed."));
+                  QStringLiteral("report.pdf is not saved completely. Click appropriate button to proceed."));
         EXPECT_EQ(dialog.saveAbortBtn->text(), QStringLiteral("Save File && Abort"));
         QTimer::singleShot(0, [&] { QTest::mouseClick(dialog.*a.button, Qt::LeftButton); });
         dialog.exec();

@@ -194,15 +194,16 @@ TEST(ScanRangeOfRecord, VolumeWholeDiskAndImageTrailerInBothByteOrders)
 TEST(ScanTimeTexts, PiecesThatAreNotZeroThenTheTail)
 {
     EXPECT_EQ(ElapsedTimeText(999), QString());
-    EXPECT_EQ(ElapsedTimeText(1000), QStringLiteral("1 seconds elapsed"));
-    EXPECT_EQ(ElapsedTimeText(3600 * 1000), QStringLiteral("1 hours elapsed"));
-    EXPECT_EQ(ElapsedTimeText(65 * 1000 + 400), QStringLiteral("1 minutes 5 seconds elapsed"));
-    EXPECT_EQ(ElapsedTimeText((2 * 3600 + 60 + 1) * 1000LL), QStringLiteral("2 hours 1 minutes 1 seconds elapsed"));
+    EXPECT_EQ(ElapsedTimeText(1000), QStringLiteral("1 second elapsed"));
+    EXPECT_EQ(ElapsedTimeText(3600 * 1000), QStringLiteral("1 hour elapsed"));
+    EXPECT_EQ(ElapsedTimeText(65 * 1000 + 400), QStringLiteral("1 minute 5 seconds elapsed"));
+    EXPECT_EQ(ElapsedTimeText((2 * 3600 + 60 + 1) * 1000LL), QStringLiteral("2 hours 1 minute 1 second elapsed"));
     // More than 24 days, which a 32-bit millisecond count could not hold.
     EXPECT_EQ(ElapsedTimeText(30LL * 24 * 3600 * 1000), QStringLiteral("720 hours elapsed"));
 
     EXPECT_EQ(RemainingSeconds(65, 1000, 250), 195);
     EXPECT_EQ(RemainingTimeText(195), QStringLiteral("3 minutes 15 seconds left"));
+    EXPECT_EQ(RemainingTimeText(3661), QStringLiteral("1 hour 1 minute 1 second left"));
     EXPECT_EQ(RemainingSeconds(0, 1000, 250), 0);      // less than a second elapsed
     EXPECT_EQ(RemainingSeconds(10, 1000, 1000), 0);    // done: nothing left to show
     EXPECT_LT(RemainingSeconds(10, 1000, 1500), 0);    // past the maximum
