@@ -12,6 +12,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
+#include "tests/recovery/pages/DriveTileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -362,14 +363,6 @@ QString BlkidLabel(const QString& image)
                                           QStringLiteral("-s"), QStringLiteral("LABEL"), image});
     blkid.waitForFinished(30000);
     return QString::fromUtf8(blkid.readAllStandardOutput()).trimmed();
-}
-
-QStringList TileNames(const DriveListWindow& page)
-{
-    QStringList names;
-    for (const CustomDriveWidget* tile : qAsConst(page.m_listDriveTiles))
-        names << tile->m_pNameBox->text();
-    return names;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestDiskNames.h"
+#include "tests/recovery/pages/DriveTileNames.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -65,14 +66,6 @@ void ListVolumes(const QList<Volume>& volumes)
             volume.shape(*record);
         ++id;
     }
-}
-
-QStringList TileNames(const DriveListWindow& page)
-{
-    QStringList names;
-    for (const CustomDriveWidget* tile : page.m_listDriveTiles)
-        names << tile->m_pNameBox->text();
-    return names;
 }
 
 class DriveTileList : public ::testing::Test
