@@ -658,9 +658,12 @@ void LoadScanWindow::OpenLostVolumeScan()
     window->show();
 }
 
-void LoadScanWindow::OnHintForConnectDrive(QString name)
+namespace {
+
+// A notice about the scanned media: a bold heading, then the advice and the
+// media's name.
+void ShowMediaNotice(const QString& heading, const QString& advice, const QString& name)
 {
-    EnableWidget();
     ExtendedMediumMessageDlg dialog(2);
     dialog.textEdit->clear();
     dialog.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -669,15 +672,22 @@ void LoadScanWindow::OnHintForConnectDrive(QString name)
     QTextCharFormat bold;
     bold.setFont(HelveticaNeue(13));
     bold.setFontWeight(QFont::Bold);
-    cursor.insertText(Tr("Please make sure to connect the media whose scan information is being used for recovery."),
-                      bold);
+    cursor.insertText(heading, bold);
     cursor.insertBlock();
     QTextCharFormat plain;
     plain.setFont(HelveticaNeue(12));
-    cursor.insertText(Tr("If scan information is of an image file please verify that it is present at the same location.")
-                          + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name,
-                      plain);
+    cursor.insertText(advice + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name, plain);
     dialog.exec();
+}
+
+}  // namespace
+
+void LoadScanWindow::OnHintForConnectDrive(QString name)
+{
+    EnableWidget();
+    ShowMediaNotice(
+        Tr("Please make sure to connect the media whose scan information is being used for recovery."),
+        Tr("If scan information is of an image file please verify that it is present at the same location."), name);
 }
 
 void LoadScanWindow::ShowDriveAmbiguous(const QString& name)
@@ -685,25 +695,11 @@ void LoadScanWindow::ShowDriveAmbiguous(const QString& name)
     // Two disks of the same size without serial numbers look alike: reading
     // the wrong one would save its bytes under the found files' names.
     EnableWidget();
-    ExtendedMediumMessageDlg dialog(2);
-    dialog.textEdit->clear();
-    dialog.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QTextCursor cursor = dialog.textEdit->textCursor();
-    cursor.insertBlock();
-    QTextCharFormat bold;
-    bold.setFont(HelveticaNeue(13));
-    bold.setFontWeight(QFont::Bold);
-    cursor.insertText(Tr("More than one connected drive could be the media whose scan information is being used for "
-                         "recovery."),
-                      bold);
-    cursor.insertBlock();
-    QTextCharFormat plain;
-    plain.setFont(HelveticaNeue(12));
-    cursor.insertText(Tr("Nothing can be recovered until only the scanned media is connected. Please disconnect the "
-                         "others and try again.")
-                          + QLatin1Char('\n') + Tr("Drive/Media or Image Name : ") + name,
-                      plain);
-    dialog.exec();
+    ShowMediaNotice(Tr("More than one connected drive could be the media whose scan information is being used for "
+                       "recovery."),
+                    Tr("Nothing can be recovered until only the scanned media is connected. Please disconnect the "
+                       "others and try again."),
+                    name);
 }
 
 void LoadScanWindow::OnBack()

@@ -36,6 +36,7 @@
 #include "tests/support/MarkingTranslator.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestTree.h"
+#include "tests/recovery/imaging/ImagingWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,25 +64,8 @@
 
 namespace {
 
-class ImagingWindows : public ::testing::Test
+class ImagingWindows : public ImagingSourceWindows
 {
-protected:
-    void SetUp() override
-    {
-        pApp.m_nEdition = 16;
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, false);
-        DiskFacts::SetImageFolder(ImagingSourceFolder());
-        BuildDriveList();
-    }
-    void TearDown() override
-    {
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-    }
-
-    WidgetTestState m_state;
-    TestTree m_tree;
 };
 
 void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)

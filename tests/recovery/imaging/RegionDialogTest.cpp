@@ -12,6 +12,7 @@
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
+#include "tests/recovery/imaging/ImagingWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,25 +32,8 @@ namespace {
 constexpr long long kVolumeFirst = 2048;
 constexpr long long kVolumeLast = 2048 + 81920 - 1;
 
-class RegionDialog : public ::testing::Test
+class RegionDialog : public ImagingSourceWindows
 {
-protected:
-    void SetUp() override
-    {
-        pApp.m_nEdition = 16;
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, false);
-        DiskFacts::SetImageFolder(ImagingSourceFolder());
-        BuildDriveList();
-    }
-    void TearDown() override
-    {
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-    }
-
-    WidgetTestState m_state;
-    TestTree m_tree;
 };
 
 void ChooseVolume(CreateImage& window)
