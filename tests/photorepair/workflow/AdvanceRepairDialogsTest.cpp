@@ -295,7 +295,8 @@ TEST(AdvanceRepairWindow, HeicSampleRepairRebuildsAReadablePhoto)
     ASSERT_TRUE(f.WaitForCompletion());
     QTreeWidgetItem* row = f.InputRow("IMG_0007.HEIC");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->childCount(), 0);
+    // No output yet: only the line that says the photo was not repaired.
+    EXPECT_EQ(f.Children(row), QStringList({"Not repaired | "}));
     auto* advance = f.window->findChild<QPushButton*>("AdvanceRepair_" + row->text(5));
     ASSERT_NE(advance, nullptr);
     ASSERT_TRUE(advance->isEnabled());

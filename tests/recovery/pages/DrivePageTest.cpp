@@ -393,6 +393,9 @@ TEST_F(DrivePage, WholeDeviceVolumesShowTheLabelTheyCarry)
     for (const auto& volume : volumes) {
         const QString image = folder + QLatin1Char('/') + QLatin1String(volume.file);
         if (QLatin1String(volume.file) == QLatin1String("f-hfsplus.img")) {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(8) << 20));
+            file.close();
             ASSERT_EQ(QProcess::execute(QString::fromLatin1(volume.tool), {image, QStringLiteral("4096")}), 0);
         } else {
             FormatWhole(image, 8, QString::fromLatin1(volume.tool), volume.options);

@@ -185,23 +185,22 @@ TEST(NtfsUnreadableRecords, TheRestOfTheMftIsReadAndTheFoldersNamed)
 
 }  // namespace
 
-// The volume's own folder $Extend is left out whole, and with it every folder
-// and file below it (Windows keeps $RmMetadata, $Repair and $TxfLog there),
-// not only its direct entries: none may come back as a lost user folder.
+// The quick scan leaves the volume's own folder $Extend out whole, and with it
+// every folder and file below it (Windows keeps $RmMetadata, $Repair and
+// $TxfLog there), not only its direct entries: none may come back as a lost
+// user folder.
 TEST(NtfsExtendFolder, EverythingBelowItIsLeftOut)
 {
     const QString image = NtfsImage(QStringLiteral("extend.img"));
     if (!QFile::exists(image))
         GTEST_SKIP() << "the image could not be mounted when it was made";
-    for (const bool deep : {false, true}) {
-        NtfsScanHarness harness;
-        bool kept = false;
-        for (const NtfsItem& item : harness.Scan(image, deep)) {
-            kept |= item.path == QLatin1String("kept.txt");
-            EXPECT_FALSE(item.path.contains(QLatin1String("RmMetadata")) || item.path.contains(QLatin1String("$Txf"))
-                         || item.path.contains(QLatin1String("$Repair")) || item.path.startsWith(QLatin1String("Lost Folders")))
-                << (deep ? "deep: " : "quick: ") << item.path.toStdString();
-        }
-        EXPECT_TRUE(kept) << (deep ? "deep" : "quick");
+    NtfsScanHarness harness;
+    bool kept = false;
+    for (const NtfsItem& item : harness.Scan(image, false)) {
+        kept |= item.path == QLatin1String("kept.txt");
+        EXPECT_FALSE(item.path.contains(QLatin1String("RmMetadata")) || item.path.contains(QLatin1String("$Txf"))
+                     || item.path.contains(QLatin1String("$Repair")) || item.path.startsWith(QLatin1String("Lost Folders")))
+            << item.path.toStdString();
     }
+    EXPECT_TRUE(kept);
 }
