@@ -76,7 +76,7 @@ bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volu
     NodeBuilder leaf(kBlock, -1, 1);
     // The old root folder's own record, as every catalog holds it: the root
     // of what is found stands for it already.
-    leaf.Add(FolderRecord(1, QStringLiteral("Former"), 2));
+    leaf.Add(FolderRecord(1, QStringLiteral("Old Root Folder"), 2));
     leaf.Add(FolderRecord(2, QStringLiteral("Letters"), 20));
     leaf.Add(ThreadRecord(20, 2, QStringLiteral("Letters")));
     NodeBuilder extents(kBlock, -1, 1);
@@ -115,9 +115,11 @@ void ExpectFormerHfsFiles(const QList<FoundItem>& found)
         if (item.folder && item.path.endsWith(QStringLiteral("Letters")) && item.record->bFileSystem == 5)
             folderSeen = true;
     EXPECT_TRUE(folderSeen);
+    // The old root folder's record stands for the root: no folder is made of it.
     for (const FoundItem& item : found)
-        EXPECT_FALSE(item.folder && item.record && item.record->bFileSystem == 5 && !item.path.endsWith(QStringLiteral("Letters")))
-            << "a folder of the former volume besides Letters: " << item.path.toStdString();
+        EXPECT_FALSE(item.path.contains(QStringLiteral("Old Root Folder"))
+                     || item.path.contains(QString::number(MacFileSys::ForeignId(1))))
+            << item.path.toStdString();
     for (const FormerFile& f : kFiles) {
         const FoundItem* hit = nullptr;
         for (const FoundItem& item : found)
