@@ -16,14 +16,12 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -108,17 +106,7 @@ void SaveWholeTree(benchmark::State& state)
         return;
     }
     const ApfsBenchScan scan;
-    SavingReport report;
-    // The saved files of a run are removed outside the timed part.
-    std::optional<QTemporaryDir> destination;
-    for (auto _ : state) {
-        state.PauseTiming();
-        destination.reset();
-        destination.emplace(QStringLiteral(APFS_BENCH_DIR "/save-XXXXXX"));
-        state.ResumeTiming();
-        report = SaveInto(destination->path());
-    }
-    destination.reset();
+    const SavingReport report = TimeSavesInto(state, QStringLiteral(APFS_BENCH_DIR "/save-XXXXXX"));
     state.counters["files"] = static_cast<double>(scan.Found());
     state.counters["saved"] = static_cast<double>(report.saved);
     state.counters["failed"] = static_cast<double>(report.failed);

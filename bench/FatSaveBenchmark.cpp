@@ -11,11 +11,9 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
 
 namespace {
 
@@ -49,17 +47,7 @@ void SaveWholeTree(benchmark::State& state)
     FatBenchScan scan;
     scan.Run(Image(), false);
     PrepareSave(scan);
-    SavingReport report;
-    // The saved files of a run are removed outside the timed part.
-    std::optional<QTemporaryDir> destination;
-    for (auto _ : state) {
-        state.PauseTiming();
-        destination.reset();
-        destination.emplace(QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
-        state.ResumeTiming();
-        report = SaveInto(destination->path());
-    }
-    destination.reset();
+    const SavingReport report = TimeSavesInto(state, QStringLiteral(FAT_BENCH_DIR "/save-XXXXXX"));
     pApp.m_pDosPartition = nullptr;
     state.counters["saved"] = static_cast<double>(report.saved);
     state.counters["failed"] = static_cast<double>(report.failed);

@@ -17,11 +17,9 @@
 #include "recovery/results/ScanResults.h"
 
 #include <QDirIterator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
 
 namespace {
 
@@ -79,17 +77,7 @@ void SaveWholeDisc(benchmark::State& state)
         return;
     }
     const OpticalBenchScan scan;
-    SavingReport report;
-    // The saved files of a run are removed outside the timed part.
-    std::optional<QTemporaryDir> destination;
-    for (auto _ : state) {
-        state.PauseTiming();
-        destination.reset();
-        destination.emplace(QStringLiteral(OPTICAL_BENCH_DIR "/save-XXXXXX"));
-        state.ResumeTiming();
-        report = SaveInto(destination->path());
-    }
-    destination.reset();
+    const SavingReport report = TimeSavesInto(state, QStringLiteral(OPTICAL_BENCH_DIR "/save-XXXXXX"));
     state.counters["entries"] = static_cast<double>(scan.Found());
     state.counters["saved"] = static_cast<double>(report.saved);
     state.counters["failed"] = static_cast<double>(report.failed);

@@ -28,6 +28,20 @@ SavingReport SaveInto(const QString& destination)
     return thread.LastReport();
 }
 
+SavingReport TimeSavesInto(benchmark::State& state, const QString& pattern)
+{
+    SavingReport report;
+    std::optional<QTemporaryDir> destination;
+    for (auto _ : state) {
+        state.PauseTiming();
+        destination.reset();
+        destination.emplace(pattern);
+        state.ResumeTiming();
+        report = SaveInto(destination->path());
+    }
+    return report;
+}
+
 void MarkEverything()
 {
     unsigned long long files = 0, folders = 0, bytes = 0;

@@ -16,6 +16,11 @@ class ScanResults;
 // through the saving thread alone.
 SavingReport SaveInto(const QString& destination);
 
+// SaveInto a fresh folder named by `pattern` (a QTemporaryDir template) for
+// every run of `state`; the saved files of a run are removed outside the
+// timed part. The last run's report.
+SavingReport TimeSavesInto(benchmark::State& state, const QString& pattern);
+
 // Marks every found entry as the check box of the root folder does.
 void MarkEverything();
 
