@@ -126,7 +126,9 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         return;
 
     const unsigned int unit = SectorUnit(disk);
-    QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit), 0);
+    // Zeroed by the size constructor at memset speed (the fill constructor
+    // copies the value byte by byte; the drive list reads this for every disk).
+    QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit));
     QString path = DevicePathOf(disk);
     const StartArea read = ReadStartArea(disk, area);
     long long areaBytes = read.bytes;

@@ -153,11 +153,11 @@ void FatClusterReader::UseChunks(long long firstSector, unsigned int multiplier)
 bool FatClusterReader::ReadPiece(long long firstSector, unsigned int sectors)
 {
     const size_t bytes = static_cast<size_t>(sectors) * m_nSectorBytes;
-    std::fill(m_buffer.begin(), m_buffer.begin() + bytes, 0);
+    std::memset(m_buffer.data(), 0, bytes);
     if (m_read(firstSector, sectors, m_buffer.data()))
         return true;
     // Sector by sector: what still fails stays zero and is reported.
-    std::fill(m_buffer.begin(), m_buffer.begin() + bytes, 0);
+    std::memset(m_buffer.data(), 0, bytes);
     for (unsigned int i = 0; i < sectors; ++i) {
         unsigned char* at = m_buffer.data() + static_cast<size_t>(i) * m_nSectorBytes;
         if (!m_read(firstSector + i, 1, at)) {
