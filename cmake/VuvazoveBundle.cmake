@@ -2,6 +2,7 @@
 #   bundle/<Product>.app/Contents/MacOS/<Product>            launcher (passes the start marker)
 #   bundle/<Product>.app/Contents/Resources/<Product>.plist  the edition's property list
 #   bundle/<Product>.app/Contents/Resources/<Product>.app    the program's own bundle
+#   .../<Product>.app/Contents/MacOS/Glimmet.app/Contents/MacOS/Glimmet   the preview helper
 #   bundle/<Product>.app/Contents/Resources/{Rureduzid,Deravidiv}.app/Contents/Resources/*.plist
 
 set(SUITE_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
@@ -30,6 +31,13 @@ function(vuvazove_edition product edition)
     VUVAZOVE_FORCE_CHINESE=$<BOOL:${VUVAZOVE_FORCE_CHINESE}>
     VUVAZOVE_ASK_LICENCE=$<BOOL:${VUVAZOVE_ASK_LICENCE}>)
   set_target_properties(${product} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${inner}/MacOS")
+
+  # The preview helper, in its own bundle beside the program.
+  add_executable(${product}_Glimmet "${CMAKE_SOURCE_DIR}/recovery/GlimmetMain.cpp")
+  target_link_libraries(${product}_Glimmet PRIVATE platform)
+  set_target_properties(${product}_Glimmet PROPERTIES OUTPUT_NAME Glimmet
+                        RUNTIME_OUTPUT_DIRECTORY "${inner}/MacOS/Glimmet.app/Contents/MacOS")
+  add_dependencies(${product} ${product}_Glimmet)
 
   # The launcher that the product bundle opens with.
   set(LAUNCHER_BUNDLE "${product}.app")

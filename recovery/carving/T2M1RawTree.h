@@ -25,8 +25,6 @@ public:
     // A new scan: no "Raw Data" folder and no type folders yet.
     void Reset();
 
-    bool RawRootAdded() const { return m_bRawRootAdded; }
-
 private:
     long long TakeId();
 

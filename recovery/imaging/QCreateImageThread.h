@@ -34,7 +34,6 @@ public:
     void ShowMediaImage(void* drive);
 
     uint64_t SectorsWritten() const { return m_nSectorsWritten; }
-    bool TrailerWritten() const { return m_bTrailerWritten; }
 
 signals:
     void MaximumCreateImageProgress(unsigned long maximum);

@@ -81,8 +81,6 @@ public:
     // For tests: the runs and cluster size a mapping works with.
     void SetMftRuns(const std::vector<MftRun>& runs, unsigned int clusterSize, unsigned int multiplier,
                     unsigned char recordsPerSector);
-    unsigned int MeasuredClusterSize() const { return m_nClusterSize; }
-    unsigned long long MeasuredStart() const { return m_nMeasuredStart; }
 
     // APFS: container superblocks ("NXSB") are collected per container UUID,
     // volume superblocks ("APSB") per object id, index and UUID; a container

@@ -1,5 +1,9 @@
 #include "recovery/preview/ThreadQuickLookPreview.h"
 
+#include "platform/BundleLauncher.h"
+
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
@@ -7,6 +11,16 @@
 
 namespace {
 constexpr int kPollMs = 40;
+}
+
+QString QuickLookHelperProgram(const QString& appPath)
+{
+    if (appPath.isEmpty())
+        return QString();
+    const QFileInfo info(appPath);
+    if (info.isDir())
+        return BundleExecutable(appPath);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
 ThreadQuickLookPreview::ThreadQuickLookPreview(QObject* parent)
@@ -53,14 +67,19 @@ void ThreadQuickLookPreview::run()
         file = m_strFilePath;
     }
     const QFileInfo info(file);
-    if (!info.isFile() || !info.exists())
+    const QString program = QuickLookHelperProgram(app);
+    if (!info.isFile() || !info.exists() || program.isEmpty())
         return;
 
-    // The file is one argument, whatever characters its name holds.
+    // The file is one argument, whatever characters its name holds. What the
+    // helper prints goes where ours goes; nothing is read back from it.
     QProcess helper;
-    helper.start(app, {info.absoluteFilePath()});
-    if (!helper.waitForStarted())
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(program, {info.absoluteFilePath()});
+    if (!helper.waitForStarted()) {
+        qWarning() << "The preview helper did not start:" << program << helper.errorString();
         return;
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_nPid = helper.processId();
@@ -93,11 +112,23 @@ QuickLookHelper::~QuickLookHelper()
 {
     m_pQuickLookTimer->stop();
     m_QuickLookThread.CloseRunningQuickLook();
+    RemoveShownFile();
 }
 
 void QuickLookHelper::CloseRunning()
 {
     m_QuickLookThread.CloseRunningQuickLook();
+    RemoveShownFile();
+}
+
+void QuickLookHelper::RemoveShownFile()
+{
+    if (m_strShownFile.isEmpty())
+        return;
+    QFile file(m_strShownFile);
+    if (file.exists() && !file.remove())
+        qWarning() << "Cannot remove preview file" << m_strShownFile << file.errorString();
+    m_strShownFile.clear();
 }
 
 void QuickLookHelper::Show(const QString& appPath, const QString& filePath)
@@ -105,6 +136,7 @@ void QuickLookHelper::Show(const QString& appPath, const QString& filePath)
     CloseRunning();
     if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
         return;
+    m_strShownFile = filePath;
     m_QuickLookThread.SetInitialSettings(appPath, filePath);
     m_QuickLookThread.start(QThread::InheritPriority);
     m_pQuickLookTimer->start();
@@ -115,5 +147,6 @@ void QuickLookHelper::OnQuickLookSlot()
     if (m_QuickLookThread.isRunning())
         return;
     m_pQuickLookTimer->stop();
+    RemoveShownFile();
     emit ReturnedFromQuickLook();
 }

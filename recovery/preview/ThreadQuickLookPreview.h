@@ -6,6 +6,11 @@
 
 class QTimer;
 
+// The program a helper path names: the program inside an application bundle
+// ("<Name>.app/Contents/MacOS/<Name>"), or the path itself when it is an
+// executable file. Empty when there is none to start.
+QString QuickLookHelperProgram(const QString& appPath);
+
 // Shows an extracted file through the separate preview helper program. The
 // helper is started as our own child process and only that process is ever
 // ended; nothing is searched for by name and no shell is involved.
@@ -47,8 +52,11 @@ public:
     ~QuickLookHelper() override;
 
     // Ends a running helper, then shows `filePath` with the helper at
-    // `appPath`; an empty or missing file starts nothing.
+    // `appPath`; an empty or missing file starts nothing. The file is the
+    // copy made for this preview: it is removed once the helper has ended,
+    // however it ended, or could not be started.
     void Show(const QString& appPath, const QString& filePath);
+    // Ends a running helper and removes the file it showed.
     void CloseRunning();
 
     ThreadQuickLookPreview& Thread() { return m_QuickLookThread; }
@@ -60,7 +68,9 @@ signals:
 
 private:
     void OnQuickLookSlot();
+    void RemoveShownFile();
 
     ThreadQuickLookPreview m_QuickLookThread;
     QTimer* m_pQuickLookTimer;
+    QString m_strShownFile;
 };

@@ -30,7 +30,6 @@ public:
         }
         Step(const Step&) = delete;
         Step& operator=(const Step&) = delete;
-        bool Entered() const { return m_entered; }
 
     private:
         FolderPath& m_path;

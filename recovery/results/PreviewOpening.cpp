@@ -15,6 +15,7 @@
 #include "recovery/preview/QPreviewThread.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/preview/QPreviewWindow.h"
+#include "recovery/preview/ThreadQuickLookPreview.h"
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/tagNTDIR.h"
@@ -132,12 +133,19 @@ PreviewFacts ScanResults::ListedFacts(unsigned long id, unsigned int fileSystem)
 }
 
 // The file road of both double-click slots. On a recovery system the file
-// goes to the preview window; otherwise to the preview panel, which removes
-// the file once it is closed. A photo that only a conversion makes a
-// picture of (camera RAW) is converted first, so that the panel shows it.
+// goes to the preview window. Otherwise the preview helper beside the program
+// shows it in its own process, so that the results stay usable meanwhile and
+// a damaged file that brings a decoder down takes only the helper with it;
+// the row is not selected on this road. Without a helper the preview panel
+// shows the file. Either removes the file once it is closed. A photo that
+// only a conversion makes a picture of (camera RAW) is converted first.
 static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, const QString& listedName,
                      const std::function<void()>& select)
 {
+    const bool helperRoute =
+        pApp.m_nBootMode != 32 && !QuickLookHelperProgram(pApp.m_strQuickLookHelperPath).isEmpty();
+    if (helperRoute)
+        w->m_QuickLook->CloseRunning();
     QString path = w->SaveFilePreview(id, 0x20, fileSystem);
     if (pApp.m_nBootMode == 32) {
         select();
@@ -146,10 +154,22 @@ static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, 
     }
     if (!path.isEmpty() && CheckFormatToConvert(listedName))
         path = ConvertIntoOtherExtension(path);
+    if (helperRoute) {
+        w->m_QuickLook->Show(pApp.m_strQuickLookHelperPath, path);
+        return;
+    }
     pApp.m_strQuickLookFilePath = path;
     select();
     if (!path.isEmpty())
         SetWindowLevel(nullptr, 0, nullptr, listedName, w->ListedFacts(id, fileSystem));
+}
+
+void ScanResults::OnQuickLookSlot()
+{
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
 }
 
 void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int)

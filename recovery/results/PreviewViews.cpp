@@ -10,6 +10,7 @@
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/preview/QConvertImageThread.h"
 #include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/ThreadQuickLookPreview.h"
 #include "recovery/preview/ThumbnailPass.h"
 #include "recovery/results/EntryIcon.h"
 #include "recovery/results/tagNTDIR.h"
@@ -79,6 +80,8 @@ void ScanResults::CreatePreviewViews()
         return ExtractForPreview(entry, entry.fileSize, name, true);
     });
     m_threadConvertImage = new QConvertImageThread(this);
+    m_QuickLook = new QuickLookHelper(this);
+    connect(m_QuickLook, &QuickLookHelper::ReturnedFromQuickLook, this, &ScanResults::OnQuickLookSlot);
     m_thumbnailPass = std::make_unique<ThumbnailPass>();
     // Every change of the list's contents ends a pass that walks it.
     QAbstractItemModel* model = m_listThumbs->model();

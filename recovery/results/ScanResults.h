@@ -50,6 +50,7 @@ class Browser;
 class QPreviewThread;
 class QPreviewWindow;
 class QConvertImageThread;
+class QuickLookHelper;
 class ThumbnailPass;
 struct PreviewEntry;
 
@@ -300,7 +301,6 @@ public:
     unsigned long long m_nDeletedListFiles = 0;
     unsigned long long m_nDeletedListBytes = 0;
     QList<unsigned long long> m_listFilterIds;
-    QList<qint64> m_listQuickLookPids;
 
     // Worker threads, one of each; destroyed (joined) before the window.
     QCDDVDScanThread m_threadCDDVD;
@@ -348,6 +348,10 @@ public:
     QPreviewThread* m_threadPreview = nullptr; // running preview during a scan
     QPreviewWindow* m_dlgPreview = nullptr;    // preview of an opened file
     QConvertImageThread* m_threadConvertImage = nullptr;
+    // The preview helper that shows an opened file in its own process.
+    QuickLookHelper* m_QuickLook = nullptr;
+    // The helper has ended: the window takes the focus back.
+    void OnQuickLookSlot();
     // Writes a found file into the private preview folder by the extractor of
     // the current source; returns its path, or empty.
     // `duringScan` for the running preview, while the engine's own run

@@ -10,6 +10,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/preview/QPreviewThread.h"
+#include "recovery/preview/ThreadQuickLookPreview.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/SmallDialogs.h"
 
@@ -52,9 +53,12 @@ void ScanResults::ReleaseResults(bool finishSignal)
     // refused meanwhile, and the records are freed only after the event loop
     // has last run.
     m_bCleaning = true;
-    // A running preview holds only copies, but ends before the list goes.
+    // A running preview holds only copies, but ends before the list goes;
+    // so does the helper showing an opened file of these results.
     if (m_threadPreview)
         m_threadPreview->StopAndWait();
+    if (m_QuickLook)
+        m_QuickLook->CloseRunning();
     // A save reads the entries to its last file: it is stopped and waited
     // for before they go, its questions still answered meanwhile.
     if (m_threadSaving.isRunning()) {
@@ -90,7 +94,6 @@ void ScanResults::ReleaseResults(bool finishSignal)
         pApp.m_pNTFileSys->CleanUp();
     emit CleanListProgress(count + 5);
     m_listFilterIds.clear();
-    m_listQuickLookPids.clear();
     m_bCleaning = false;
     if (finishSignal)
         emit CleanListFinished();

@@ -28,9 +28,6 @@ public:
     void SetJapaneseGeometry() { StoreGeometry(Japanese); }
     void SetChianesGeometry() { StoreGeometry(Chinese); }
 
-    // The rectangles now stored, in the order they are applied.
-    const QList<QPair<QWidget*, QRect>>& StoredGeometry() const { return m_Geometry; }
-
     // The dialog font: "Helvetica neue Medium" 13 points.
     static QFont DialogFont();
     // Sets the ButtonText brush of every colour group.

@@ -39,7 +39,6 @@ public:
     void DecryptCFB(const uint8_t* in, uint8_t* out, size_t length);
     void CryptOFB(const uint8_t* in, uint8_t* out, size_t length);
 
-    int KeyWords() const { return m_nk; }
     int Rounds() const { return m_nr; }
 
 private:

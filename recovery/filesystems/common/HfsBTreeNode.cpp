@@ -25,11 +25,6 @@ uint32_t RecordOffset(const unsigned char* node, uint32_t nodeSize, uint32_t ind
     return offset;
 }
 
-uint32_t FreeSpaceOffset(const unsigned char* node, uint32_t nodeSize, uint16_t records)
-{
-    return RecordOffset(node, nodeSize, records);
-}
-
 bool ReadBTreeHeaderRecord(const unsigned char* node, size_t size, BTreeHeaderRecord& h)
 {
     if (!node || size < 46)

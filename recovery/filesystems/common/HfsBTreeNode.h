@@ -39,8 +39,6 @@ bool ReadNodeDescriptor(const unsigned char* node, size_t size, BTreeNodeDescrip
 // Offset of record `index` of a node of `nodeSize` bytes; 0 when its table
 // entry or the offset lies outside the node or inside the descriptor.
 uint32_t RecordOffset(const unsigned char* node, uint32_t nodeSize, uint32_t index);
-// Start of the free space, the table entry after the last record; 0 as above.
-uint32_t FreeSpaceOffset(const unsigned char* node, uint32_t nodeSize, uint16_t records);
 // The header record of a header node of at least 46 bytes; false otherwise.
 bool ReadBTreeHeaderRecord(const unsigned char* node, size_t size, BTreeHeaderRecord& header);
 // Whether the header record fits a tree file of `fileBytes` bytes whose nodes

@@ -202,7 +202,6 @@ private:
     unsigned long long ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available);
     bool IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data);
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
-    void TakeFatDirectoryStart(long long sector, const unsigned char* data);
     void RecoverHfsFragments();
     // The free cluster after a carved file of `size` bytes found in `cluster`.
     unsigned long long ClusterAfterCarvedFile(unsigned long long cluster, unsigned long long size) const;

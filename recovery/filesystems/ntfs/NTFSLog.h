@@ -192,7 +192,6 @@ private:
     bool ReadPage(long long sector, unsigned char* page);
     // The page after `page`: 8 sectors on, across the log's runs; -1 past the last.
     long long NextPage(long long page) const;
-    long long FirstRunSector() const;
     // Takes in one whole log record.
     void TakeRecord(const unsigned char* record, uint32_t bytes);
     bool RecordEndsInPage(const unsigned char* page, uint32_t offset) const;

@@ -63,11 +63,6 @@ bool NTFSLog::ReadPage(long long sector, unsigned char* page)
     return true;
 }
 
-long long NTFSLog::FirstRunSector() const
-{
-    return m_pLogRuns ? static_cast<long long>(m_pLogRuns->dwFirst) * m_nSectorsPerCluster : -1;
-}
-
 long long NTFSLog::NextPage(long long page) const
 {
     if (!m_pLogRuns)

@@ -12,17 +12,22 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/preview/PreviewFolder.h"
 #include "recovery/preview/QPreviewWindow.h"
+#include "recovery/preview/ThreadQuickLookPreview.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
+#include "tests/support/QueuedSpy.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -30,14 +35,18 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -97,6 +106,7 @@ protected:
     void TearDown() override
     {
         w->hide();
+        pApp.m_strQuickLookHelperPath.clear();
         pApp.m_pDosPartition = nullptr;
         pApp.m_nBootMode = 0;
         m_harness.reset();
@@ -253,6 +263,130 @@ TEST_F(PreviewFindWindow, FilesThatAreNoPictureShowWhatTheyAreNotTheirBytes)
         EXPECT_TRUE(extractedWhileShown);
         EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
         EXPECT_TRUE(row->isSelected());
+    }
+}
+
+// The preview helper this project builds, in its bundle beside the program.
+const QString kBuiltHelper = QStringLiteral(SUITE_BUNDLE_DIR "/DazuzevDodezirorer.app/Contents/Resources/"
+                                            "DazuzevDodezirorer.app/Contents/MacOS/Glimmet.app");
+
+// The arguments a running process was started with, its program first.
+QStringList CommandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> parts = file.readAll().split('\0');
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QStringList arguments;
+    for (const QByteArray& part : qAsConst(parts))
+        arguments << QString::fromLocal8Bit(part);
+    return arguments;
+}
+
+bool Alive(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// Counts the preview panels that come up in this process (and closes them).
+class PanelWatch
+{
+public:
+    PanelWatch()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* panel = qobject_cast<PreviewPanel*>(QApplication::activeModalWidget())) {
+                ++shown;
+                panel->reject();
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// With the helper beside the program, a double-click shows the file through
+// it, in a process of its own: the extracted file is its one argument, no
+// panel holds the window up, the next file ends the helper of the one
+// before, and leaving the results ends the helper and removes its file.
+TEST_F(PreviewFindWindow, DoubleClickShowsTheFileThroughTheHelper)
+{
+    ASSERT_FALSE(QuickLookHelperProgram(kBuiltHelper).isEmpty());
+    pApp.m_strQuickLookHelperPath = kBuiltHelper;
+    PanelWatch panels;
+    QueuedSpy started(&w->m_QuickLook->Thread(), &ThreadQuickLookPreview::HelperStarted);
+    qint64 before = 0;
+    for (const char* name : {"photo.jpg", "clip.mp4"}) {
+        SCOPED_TRACE(name);
+        DoubleClick(RightRow(QString::fromLatin1(name)));
+        ASSERT_TRUE(started.wait(20000));
+        const qint64 pid = started.takeFirst().at(0).toLongLong();
+        const QStringList arguments = CommandLine(pid);
+        ASSERT_EQ(arguments.size(), 2);
+        EXPECT_EQ(QFileInfo(arguments.at(0)).canonicalFilePath(),
+                  QFileInfo(QuickLookHelperProgram(kBuiltHelper)).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(arguments.at(1)).absolutePath(), QDir(PreviewFolder::Run().Path()).absolutePath());
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 1);
+        // The helper is up with its window, not ended by an error.
+        QTest::qWait(500);
+        EXPECT_TRUE(Alive(pid));
+        EXPECT_FALSE(Alive(before));
+        before = pid;
+    }
+    EXPECT_EQ(panels.shown, 0);
+
+    AnswerNextModal([](QDialog* dialog) {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+        ASSERT_TRUE(question);
+        question->NoButton->click();
+    });
+    w->m_btnBack->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(Alive(before));
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// A helper that crashes or cannot be run shows nothing and leaves the window
+// as it was; without a helper the preview panel shows the file.
+TEST_F(PreviewFindWindow, AFailingOrMissingHelperLeavesTheWindowWorking)
+{
+    QTemporaryDir dir;
+    const QString crashes = WriteFile(dir.path(), QStringLiteral("crashes"), "#!/bin/sh\nkill -SEGV $$\n");
+    const QString garbage = WriteFile(dir.path(), QStringLiteral("garbage"), QByteArray(64, '\x7f'));
+    for (const QString& program : {crashes, garbage})
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& helper : {crashes, garbage}) {
+        SCOPED_TRACE(helper.toStdString());
+        pApp.m_strQuickLookHelperPath = helper;
+        PanelWatch panels;
+        QSignalSpy returned(w->m_QuickLook, &QuickLookHelper::ReturnedFromQuickLook);
+        DoubleClick(RightRow(QStringLiteral("photo.jpg")));
+        ASSERT_TRUE(!returned.isEmpty() || returned.wait(20000));
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+        EXPECT_EQ(panels.shown, 0);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->m_treeRight->isEnabled());
+    }
+
+    for (const QString& missing : {QString(), dir.path() + QStringLiteral("/Glimmet.app")}) {
+        pApp.m_strQuickLookHelperPath = missing;
+        QImage shown;
+        AnswerNextModal([&](QDialog* dialog) {
+            if (auto* panel = qobject_cast<PreviewPanel*>(dialog))
+                for (QLabel* label : panel->findChildren<QLabel*>())
+                    if (!label->pixmap(Qt::ReturnByValue).isNull())
+                        shown = label->pixmap(Qt::ReturnByValue).toImage();
+            dialog->reject();
+        });
+        DoubleClick(RightRow(QStringLiteral("photo.jpg")));
+        EXPECT_EQ(shown.size(), QSize(320, 240)) << missing.toStdString();
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
     }
 }
 
