@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
 #include <QRegularExpression>
@@ -27,7 +28,8 @@ class DriveTablesLook : public ImagingSourceWindows
 
 // Create Image lists the served disk and its FAT32 volume: every size is the
 // program's size text with one blank before its unit, every row in the drive
-// page's 13-point row face, each size whole in its column.
+// page's 13-point row face and the header in its 14-point face, each size
+// whole in its column.
 TEST_F(DriveTablesLook, CreateImageRowsReadLikeTheDrivePage)
 {
     CreateImage window;
@@ -38,6 +40,7 @@ TEST_F(DriveTablesLook, CreateImageRowsReadLikeTheDrivePage)
     ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
     ASSERT_GE(window.m_pDriveTree->topLevelItem(0)->childCount(), 1);
     Shot(QStringLiteral("create-image-table"));
+    EXPECT_GE(window.m_pDriveTree->header()->font().pointSize(), 14);
     int rows = 0;
     for (QTreeWidgetItemIterator it(window.m_pDriveTree); *it; ++it, ++rows) {
         const QTreeWidgetItem* row = *it;
