@@ -39,12 +39,10 @@ bool ElidedTextTips::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 {
     if (event->type() != QEvent::ToolTip || !view || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    if (item.text.isEmpty() || item.fontMetrics.horizontalAdvance(item.text) <= TextRoom(view, item)) {
+    if (!IsElided(view, index)) {
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
     return true;
 }
