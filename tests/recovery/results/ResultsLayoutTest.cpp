@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QProcessEnvironment>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -75,10 +77,19 @@ protected:
         return w;
     }
 
+    // A picture of the screen (under an X server) and of the widget alone,
+    // where shots are asked for.
     void Shot(QWidget* widget, const QString& name)
     {
-        if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
-            widget->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR");
+        if (shots.isEmpty())
+            return;
+        widget->window()->raise();
+        QTest::qWait(500);
+        widget->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                        shots + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
     }
 
     WidgetTestState m_state;
