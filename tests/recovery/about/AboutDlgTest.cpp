@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -82,9 +83,10 @@ TEST(AboutBox, EditionLogoKeepsItsProportions)
         if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
             about.grab().save(shots + QStringLiteral("/about-") + QString::number(edition) + QStringLiteral(".png"));
         const QLabel* picture = about.LabelPixmap;
-        ASSERT_NE(picture->pixmap(), nullptr);
+        const QPixmap pixmap = picture->pixmap(Qt::ReturnByValue);
+        ASSERT_FALSE(pixmap.isNull());
         EXPECT_FALSE(picture->hasScaledContents());
-        const QImage image = picture->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_LE(image.width(), picture->width());
         EXPECT_LE(image.height(), picture->height());
         QRect mark;
