@@ -4,7 +4,6 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInfoText.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
@@ -99,27 +98,9 @@ void DriveInformationDlg::retranslateUi()
 
 QString DriveInformationDlg::GetSize(long long bytes)
 {
-    const double tera = 1099511627776.0;
-    double value;
-    const char* unit;
-    if (bytes >= 1099511627776LL || bytes <= -1099511627776LL) {
-        value = double(bytes) / tera;
-        unit = " TB";
-    } else if (bytes < 0 || bytes >= 1073741824LL) {
-        value = double(bytes) / 1073741824.0;
-        unit = " GB";
-    } else if (bytes >= 1048576LL) {
-        value = double(bytes) / 1048576.0;
-        unit = " MB";
-    } else {
-        value = double(bytes) / 1024.0;
-        unit = " KB";
-    }
-    QString text = QStringLiteral("%1 ").arg(value, 0, 'g', 8);
-    const int dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        text = text.left(dot + 3);
-    return text + QCoreApplication::translate("QObject", unit);
+    // A difference of two figures the system gave may come out below zero;
+    // no space is shown as none.
+    return pApp.GetSizeString(qMax(bytes, 0LL));
 }
 
 long long DriveInformationDlg::GetFreeSpaceInVolume(const QString& infoText)

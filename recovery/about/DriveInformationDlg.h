@@ -32,6 +32,7 @@ public:
     void LoadCDInfo(unsigned char driveId);
     // Free bytes as a `diskutil info` text gives them, 0 when none.
     static long long GetFreeSpaceInVolume(const QString& infoText);
+    // The program's size text of a byte count (none below zero).
     static QString GetSize(long long bytes);
     // The green share of the usage bar, in stops of 320.
     int UsedStops() const { return m_nUsedStops; }

@@ -192,6 +192,14 @@ void CreateImage::ShowDriveList()
         }
         diskRow->setExpanded(true);
     }
+    // Rows in the drive page's row face: the tree's own 10-point face is too
+    // small to read names and sizes by.
+    const QFont rowFont = ImagingFont(13);
+    for (QTreeWidgetItemIterator it(m_pDriveTree); *it; ++it) {
+        for (int column : {NameColumn, SizeColumn, FileSystemColumn})
+            (*it)->setFont(column, rowFont);
+        (*it)->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void CreateImage::SourceRange(const tagDriveInfo& source, long long* first, long long* end)

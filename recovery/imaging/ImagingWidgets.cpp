@@ -64,6 +64,8 @@ QTreeWidget* ImagingTree(const QString& objectName, const QStringList& headers)
     tree->setHeaderLabels(headers);
     tree->setFrameShape(QFrame::NoFrame);
     tree->setFont(ImagingFont(10));
+    // Header cells in Helvetica Neue 14, as the drive page's lists have them.
+    tree->header()->setFont(ImagingFont(14));
     tree->setTextElideMode(Qt::ElideMiddle);
     tree->setMinimumWidth(255);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -16,7 +16,6 @@
 #include "recovery/core/UnitText.h"
 
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QMutex>
 #include <QThread>
 #include <QTreeWidget>
@@ -237,8 +236,6 @@ void ResultsSink::Apply(const TreeChange& change)
         ExpandItemById(static_cast<unsigned long>(change.id));
         break;
     case TreeChange::RootShown:
-        if (m_pTree)
-            m_pTree->header()->resizeSection(0, 700);
         OnRootItemShown(change.expand);
         break;
     }

@@ -1,5 +1,6 @@
 #include "recovery/results/ScanResults.h"
 
+#include "platform/ElidedTextTips.h"
 #include "platform/QuitShortcut.h"
 #include "platform/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
@@ -441,8 +442,12 @@ void ScanResults::CreateTreeWidget()
     m_treeLeft->setHeaderLabels(QVector<QString>(9).toList());
     for (int column = 1; column < 9; ++column)
         m_treeLeft->setColumnHidden(column, true);
-    m_treeLeft->setColumnWidth(0, 280);
     m_treeLeft->setHeaderHidden(true);
+    // Names take the tree's width and are cut in the middle, with the whole
+    // name on hover, rather than running on under the pane's edge.
+    m_treeLeft->header()->setStretchLastSection(false);
+    m_treeLeft->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_treeLeft->setItemDelegate(new ElidedTextTips(m_treeLeft));
     m_treeLeft->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeLeft->setFont(HelveticaNeue(10));
     m_treeLeft->setTextElideMode(Qt::ElideMiddle);
@@ -523,15 +528,18 @@ void ScanResults::CreateTreeWidget()
                                   tr("Reserved6"), QStringLiteral("FileSystemType")});
     m_header = new CustomHeader(m_treeRight);
     m_treeRight->setHeader(m_header);
-    m_header->setMinimumSectionSize(110);
-    m_header->resizeSection(0, 200);
-    for (int column : {1, 4, 7, 8})
-        m_header->resizeSection(column, 110);
+    // The list opens at the drive page's width with every column in view: the
+    // other columns are as wide as their texts need and the name takes what
+    // is left, cut in the middle where it is longer.
+    m_header->setMinimumSectionSize(40);
+    for (int column : {RightColumn::Type, RightColumn::Size, RightColumn::Created, RightColumn::Modified})
+        m_header->resizeSection(column, m_header->minimumSectionSize());
     m_treeRight->setFrameShape(QFrame::NoFrame);
     m_treeRight->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_treeRight->setAutoFillBackground(true);
     m_treeRight->setAlternatingRowColors(true);
     m_treeRight->setTextElideMode(Qt::ElideMiddle);
+    m_treeRight->setItemDelegate(new ElidedTextTips(m_treeRight));
     m_treeRight->setSortingEnabled(true);
     m_treeRight->sortByColumn(0, Qt::AscendingOrder);
     m_treeRight->setRootIsDecorated(false);
@@ -539,7 +547,8 @@ void ScanResults::CreateTreeWidget()
     m_treeRight->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int column : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15})
         m_treeRight->setColumnHidden(column, true);
-    m_header->setStretchLastSection(true);
+    m_header->setStretchLastSection(false);
+    m_header->setSectionResizeMode(RightColumn::Name, QHeaderView::Stretch);
     m_header->setCascadingSectionResizes(false);
     m_header->setTextElideMode(Qt::ElideRight);
     QTreeWidgetItem* headerItem = m_treeRight->headerItem();
@@ -549,11 +558,6 @@ void ScanResults::CreateTreeWidget()
         headerItem->setTextAlignment(column, column == 4 ? Qt::AlignRight | Qt::AlignVCenter
                                                          : Qt::AlignLeft | Qt::AlignVCenter);
     }
-    // Types and dates are never cut: their columns hold the widest of them.
-    const QFont rowFont = EntryRow::Font();
-    FitColumnToTexts(m_treeRight, RightColumn::Type, EntryRow::TypeTexts(), rowFont);
-    for (int column : {RightColumn::Created, RightColumn::Modified})
-        FitColumnToTexts(m_treeRight, column, EntryDate::SampleTexts(pApp.m_bJapanese), rowFont);
     {
         QPalette palette = m_treeRight->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -565,13 +569,26 @@ void ScanResults::CreateTreeWidget()
         }
         m_treeRight->setPalette(palette);
     }
+    // The sort arrow has a place of its own at the right of its section, in
+    // the section's padding, so that no header text runs under it.
     m_treeRight->setStyleSheet(
         QStringLiteral("QHeaderView::down-arrow { image: url(:/images/Resources/img_down_arrow.png);width: 20px; "
-                       "height:7px; subcontrol-position: center right; }QHeaderView::up-arrow { image: "
-                       "url(:/images/Resources/img_up_arrow.png);width: 20px; height:7px; subcontrol-position: "
-                       "center right;}QHeaderView::section{background-color: rgb(66,66,76);border: 1px solid "
-                       "#74748D;height:26px;margin: 0px;background:rgb(66,66,76);bold}")
+                       "height:7px; subcontrol-origin: border; subcontrol-position: center right; }"
+                       "QHeaderView::up-arrow { image: url(:/images/Resources/img_up_arrow.png);width: 20px; "
+                       "height:7px; subcontrol-origin: border; subcontrol-position: center right;}"
+                       "QHeaderView::section{background-color: rgb(66,66,76);border: 1px solid #74748D;height:26px;"
+                       "margin: 0px;padding-right: 24px;background:rgb(66,66,76);bold}")
         + checkBoxes + pApp.m_strScrollBarStyle);
+    // Types, sizes and dates are never cut: their columns hold the widest of
+    // them, measured with the header's style sheet, whose padding keeps the
+    // sort arrow's room.
+    const QFont rowFont = EntryRow::Font();
+    FitColumnToTexts(m_treeRight, RightColumn::Type, EntryRow::TypeTexts(), rowFont);
+    // The widest size text: two decimals of a unit's largest figure.
+    FitColumnToTexts(m_treeRight, RightColumn::Size,
+                     {pApp.GetSizeString(1099511627776LL - 10 * 1048576LL) + QLatin1Char(' ')}, rowFont);
+    for (int column : {RightColumn::Created, RightColumn::Modified})
+        FitColumnToTexts(m_treeRight, column, EntryDate::SampleTexts(pApp.m_bJapanese), rowFont);
     m_treeRight->hide();
 
     m_listThumbs = new MyListWidget;
@@ -624,9 +641,12 @@ void ScanResults::CreateHeaderWidget()
         {&m_btnFileList, "m_btnFileList", QT_TR_NOOP("File List"), in({LanguageJapanese, LanguageSpanish})},
         {&m_btnDeletedList, "m_btnDeletedList", QT_TR_NOOP("Deleted List"),
          in({LanguageItalian, LanguageGerman, LanguageSpanish})}};
-    const int gap = in({LanguageFrench, LanguageGerman, LanguageItalian, LanguageSpanish}) ? 15 : 25;
+    // The buttons spread over the pane with at least a few pixels between
+    // them: fixed gaps made the pane, and the window with it, wider than the
+    // drive page in most languages.
+    const int gap = 5;
     m_layListButtons = BareGrid();
-    Gap(m_layListButtons, 0, 10);
+    Gap(m_layListButtons, 0, gap);
     int column = 1;
     int buttonsWidth = 0;
     for (const auto& list : lists) {
@@ -640,18 +660,19 @@ void ScanResults::CreateHeaderWidget()
         button->hide();
         buttonsWidth += button->width();
         m_layListButtons->addWidget(button, 0, column++, Qt::AlignVCenter);
-        if (column < 6)
-            Gap(m_layListButtons, column++, gap);
+        if (column < 6) {
+            Gap(m_layListButtons, column, gap);
+            m_layListButtons->setColumnStretch(column++, 1);
+        }
         *list.button = button;
     }
-    Gap(m_layListButtons, 6, 10);
-    m_layListButtons->setColumnStretch(7, 1);
+    Gap(m_layListButtons, 6, gap);
     m_lblListButtonsBar = new QLabel;
     // Buttons grown to their texts may need more than the left pane's width,
     // which then widens (see SetLayout). They are hidden until there are
     // results, and a layout counts no hidden widget: the bar holds their
     // row's width itself.
-    m_lblListButtonsBar->setMinimumWidth(10 + buttonsWidth + 2 * gap + 10);
+    m_lblListButtonsBar->setMinimumWidth(buttonsWidth + 4 * gap);
     m_lblListButtonsBar->setObjectName(QStringLiteral("m_lblListButtonsBar"));
     m_lblListButtonsBar->setFixedHeight(27);
     m_lblListButtonsBar->setScaledContents(true);
@@ -961,14 +982,9 @@ void ScanResults::CreateRightLayout()
 void ScanResults::SetLayout()
 {
     m_frmLeftPane->setObjectName(QStringLiteral("m_frmLeftPane"));
-    // A left pane widened for its list buttons widens the window by as much,
-    // so that the right pane keeps its room.
+    // The left pane is as wide as its list buttons need; the window keeps
+    // the drive page's width and the file list makes room for it.
     m_frmLeftPane->setMinimumWidth(std::max(kLeftPaneWidth, m_lblListButtonsBar->minimumWidth()));
-    if (const int wider = m_frmLeftPane->minimumWidth() - kLeftPaneWidth; wider > 0) {
-        const QRect place(x() - wider / 2, y(), width() + wider, height());
-        setMinimumWidth(minimumWidth() + wider);
-        setGeometry(place);
-    }
     m_frmLeftPane->setFrameShape(QFrame::NoFrame);
     QGridLayout* left = BareGrid(m_frmLeftPane);
     left->addWidget(m_lblListButtonsBar, 0, 0);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -77,16 +78,14 @@ CustomSearchWidget::CustomSearchWidget(QWidget* parent)
     m_pFindButton->setStyleSheet(PictureStyle("img_FindIcon.png"));
     m_pFindNextButton->setStyleSheet(PictureStyle("img_FindNext.png"));
 
-    m_pHintLabel->setFixedSize(80, 17);
-    QPalette palette = m_pHintLabel->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(66, 66, 76));
-        palette.setColor(group, QPalette::Window, QColor(66, 66, 76));
-    }
-    m_pHintLabel->setPalette(palette);
-    m_pHintLabel->setAutoFillBackground(true);
-    m_pHintLabel->setAlignment(Qt::AlignLeft);
-    m_pHintLabel->setScaledContents(true);
+    // The hint lies over the whole text box, on its background: a box of
+    // its own read as a field shorter than the frame around it.
+    m_pHintLabel->setFixedHeight(17);
+    m_pHintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* hintPlace = new QHBoxLayout(m_pLineEdit);
+    hintPlace->setContentsMargins(0, 0, 0, 0);
+    hintPlace->addWidget(m_pHintLabel);
     m_pHintLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
     RetranslateHint();
     m_pHintLabel->show();

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 QSplitterHandle* MacSplitter::createHandle()
 {
@@ -55,6 +56,14 @@ CustomHeader::CustomHeader(QWidget* parent)
         "QCheckBox::indicator:unchecked {image: url(:/images/Resources/96-DPI/img_UnSelectCheckBox.png);}"
         "QCheckBox::indicator:indeterminate {image: url(:/images/Resources/96-DPI/img_PartiallyCheckBox.png);}"));
     m_pCheckBox->move(m_pCheckBox->pos() + QPoint(8, 5));
+}
+
+QSize CustomHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (isSortIndicatorShown())
+        size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return size;
 }
 
 bool MyRightTreeWidgetItem::operator<(const QTreeWidgetItem& other) const

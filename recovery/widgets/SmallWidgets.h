@@ -33,12 +33,17 @@ protected:
 };
 
 // The header of the results file list, with a check box over the first column.
+// Its style sheet keeps the sort arrow's room in each section's padding, so a
+// section is measured without the room QHeaderView adds for the arrow again.
 class CustomHeader : public QHeaderView
 {
     Q_OBJECT
 public:
     explicit CustomHeader(QWidget* parent = nullptr);
     QCheckBox* m_pCheckBox;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
 // A row of the results file list with the program's sort order: sizes by the

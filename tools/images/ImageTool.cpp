@@ -4,7 +4,9 @@
 //
 // Table rows: <path> <width> <height> <shape> <fill> <edge> <mark>
 //   shape: rect, round (rounded rectangle), circle, strip (top-to-bottom shade
-//          of fill into edge), line (a one-pixel rule of fill on transparency)
+//          of fill into edge), line (a one-pixel rule of fill on transparency),
+//          badge (a round mark as wide as the picture's shorter side, centred
+//          on transparency: a logo that keeps its shape in a tall picture)
 //   fill, edge: #rrggbb, or "-" for none
 //   mark: a short text drawn centred in the edge colour ("_" stands for a
 //         blank, "|" for a line break, "%7C" for a bar), or "-" for none; a
@@ -56,8 +58,13 @@ QImage Draw(const Picture& picture)
     const QRectF area(0.5, 0.5, picture.width - 1.0, picture.height - 1.0);
     painter.setPen(picture.edge.isValid() && picture.shape != QLatin1String("strip") ? QPen(picture.edge, 1) : Qt::NoPen);
     painter.setBrush(picture.fill.isValid() ? QBrush(picture.fill) : Qt::NoBrush);
+    QRect textArea = image.rect();
     if (picture.shape == QLatin1String("circle")) {
         painter.drawEllipse(area);
+    } else if (picture.shape == QLatin1String("badge")) {
+        const int side = qMin(picture.width, picture.height);
+        textArea = QRect((picture.width - side) / 2, (picture.height - side) / 2, side, side);
+        painter.drawEllipse(QRectF(textArea).adjusted(0.5, 0.5, -0.5, -0.5));
     } else if (picture.shape == QLatin1String("round")) {
         const qreal radius = qMin(picture.width, picture.height) / 4.0;
         painter.drawRoundedRect(area, radius, radius);
@@ -72,7 +79,7 @@ QImage Draw(const Picture& picture)
         painter.drawRect(area);
     }
     QString text = picture.mark == QLatin1String("-") ? QString() : picture.mark;
-    QRect textArea = image.rect();
+    const QRect markArea = textArea;
     if (text.size() > 1 && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>')))) {
         const int half = picture.width / 2;
         textArea = text.startsWith(QLatin1Char('<')) ? QRect(0, 0, half, picture.height)
@@ -90,7 +97,7 @@ QImage Draw(const Picture& picture)
         int pixels = qMax(6, qMin(picture.height, picture.width) / (text.contains(QLatin1Char('\n')) ? 4 : 2));
         font.setPixelSize(pixels);
         // A word in a half keeps clear of the handle beside it.
-        const int room = textArea.width() - (textArea == image.rect() ? 8 : 24);
+        const int room = textArea.width() - (textArea == markArea ? 8 : 24);
         while (pixels > 6 && QFontMetrics(font).boundingRect(textArea, Qt::AlignCenter, text).width() > room) {
             font.setPixelSize(--pixels);
         }

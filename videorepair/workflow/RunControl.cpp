@@ -132,22 +132,33 @@ void VideoRepairWindow::FitRepairColumns()
         action = qMax(action, record.button->width());
     m_RepairTree->setColumnWidth(ColAction, action);
 
+    // The path asks for its whole text, or for as much as the name has.
+    m_RepairTree->setColumnWidth(ColPath, 0);
+    FitColumnToRows(m_RepairTree, ColPath);
+    const int pathWish = qMin(m_RepairTree->columnWidth(ColPath),
+                              qMax(table[ColFileName], m_RepairTree->columnWidth(ColFileName)));
+
     const int room = m_RepairTree->viewport()->width();
-    int used = action + m_RepairTree->header()->minimumSectionSize();
+    int used = action + qMax(pathWish, m_RepairTree->header()->minimumSectionSize());
     for (int column : whole + QList<int>{ColFileName})
         used += qMax(table[column], m_RepairTree->columnWidth(column));
     if (used <= room) {
         for (int column : whole + QList<int>{ColFileName})
             m_RepairTree->setColumnWidth(column, qMax(table[column], m_RepairTree->columnWidth(column)));
     } else {
-        int left = room - action - m_RepairTree->header()->minimumSectionSize();
+        // The name and the path share what the whole columns leave, the name
+        // at most half of it: a path squeezed to a few pixels showed only
+        // its first and last letters. Both are cut in the middle and shown
+        // whole on hover.
+        int left = room - action;
         for (int column : whole)
             left -= m_RepairTree->columnWidth(column);
-        const int name = m_RepairTree->header()->sectionSizeHint(ColFileName);
-        m_RepairTree->setColumnWidth(ColFileName, qMax(name, qMin(left, m_RepairTree->columnWidth(ColFileName))));
+        m_RepairTree->setColumnWidth(ColFileName, qMin(m_RepairTree->columnWidth(ColFileName), qMax(left / 2, 0)));
     }
-    int path = room;
-    for (int column : whole + QList<int>{ColFileName, ColAction})
+    // The action column is counted at its own width: as the last column it
+    // may stretch over room the path is given now.
+    int path = room - action;
+    for (int column : whole + QList<int>{ColFileName})
         path -= m_RepairTree->columnWidth(column);
     m_RepairTree->setColumnWidth(ColPath, qMax(path, m_RepairTree->header()->minimumSectionSize()));
 }

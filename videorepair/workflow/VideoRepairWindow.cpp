@@ -4,6 +4,7 @@
 #include "photorepair/dialogs/CloseApplicationDlg.h"
 #include "photorepair/dialogs/StopDlg.h"
 #include "platform/BundleLauncher.h"
+#include "platform/ElidedTextTips.h"
 #include "platform/QuitShortcut.h"
 #include "platform/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
@@ -107,6 +108,9 @@ void VideoRepairWindow::OnInit()
         list->setStyleSheet(RepairListStyleSheet());
     }
     m_RepairTree->setFont(RepairListFont());
+    // Names and paths cut in the middle show whole on hover.
+    for (QTreeWidget* list : {static_cast<QTreeWidget*>(m_AddFileTree), static_cast<QTreeWidget*>(m_RepairTree)})
+        list->setItemDelegate(new ElidedTextTips(list));
     SetHeaderFonts();
 
     for (QWidget* hidden : {static_cast<QWidget*>(ui.AddFileBtn), static_cast<QWidget*>(ui.RemoveBtn),

@@ -4,7 +4,10 @@
 #include "recovery/about/AboutDlg.h"
 #include "recovery/core/GlobalApp.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -63,4 +66,35 @@ TEST(AboutBox, SwVersLinesInAnyCase)
     EXPECT_EQ(AboutDlg::SwVersValue(QStringLiteral("productversion:\t12.6.3"), QStringLiteral("ProductVersion:")),
               QStringLiteral("12.6.3"));
     EXPECT_EQ(AboutDlg::SwVersValue(QString(), QStringLiteral("ProductVersion:")), QString());
+}
+
+// The edition logo of each edition keeps its proportions: the picture is
+// shown at its own size, and the round mark in it is as wide as it is high,
+// not a tall capsule stretched to the label's shape.
+TEST(AboutBox, EditionLogoKeepsItsProportions)
+{
+    for (int edition : {16, 32}) {
+        SCOPED_TRACE(edition);
+        WidgetTestState state;
+        pApp.m_nEdition = static_cast<unsigned char>(edition);
+        AboutDlg about;
+        about.show();
+        QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+            about.grab().save(shots + QStringLiteral("/about-") + QString::number(edition) + QStringLiteral(".png"));
+        const QLabel* picture = about.LabelPixmap;
+        const QPixmap pixmap = picture->pixmap(Qt::ReturnByValue);
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_FALSE(picture->hasScaledContents());
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_LE(image.width(), picture->width());
+        EXPECT_LE(image.height(), picture->height());
+        QRect mark;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    mark |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(mark.isEmpty());
+        EXPECT_NEAR(double(mark.width()) / mark.height(), 1.0, 0.05) << mark.width() << "x" << mark.height();
+    }
 }

@@ -172,9 +172,9 @@ TEST(DriveFigures, OpticalDisc)
 
     DriveInformationDlg dialog;
     dialog.LoadCDInfo(2);
-    EXPECT_EQ(dialog.DriveNameLabel->text(), QStringLiteral("HOLIDAY\n(700  MB, ISO 9660)"));
+    EXPECT_EQ(dialog.DriveNameLabel->text(), QStringLiteral("HOLIDAY\n(700 MB, ISO 9660)"));
     EXPECT_EQ(dialog.textEdit1->toPlainText(),
-              QStringLiteral("Drive Manufacturer: HL-DT-ST\n\nDisc Size: 700  MB\n\nFile System: ISO 9660\n\n"
+              QStringLiteral("Drive Manufacturer: HL-DT-ST\n\nDisc Size: 700 MB\n\nFile System: ISO 9660\n\n"
                              "Drive Model No: DVDRAM GP65NB60\n\nMedia Type: CD-R\n\nDisc Type: CD-ROM/XA"));
     EXPECT_EQ(dialog.textEdit2->toPlainText(),
               QStringLiteral("Media State: Finalised\n\nDrive Firmware Rev: PF00\n\nBootable: Yes\n\nErasable: No\n\n"

@@ -244,6 +244,8 @@ TEST(DriveInformation, RootVolumeAgreesWithDfAndFindmnt)
     // Other work on the machine changes the free space between the two looks.
     EXPECT_NEAR(double(BytesAfter(device, QStringLiteral("Available Space : "))), df[1].toDouble(), 536870912.0);
     EXPECT_TRUE(device.contains(QStringLiteral("Mount Point : /\n")));
+    // Sizes stand one blank from their units, as everywhere else in the program.
+    EXPECT_FALSE(device.contains(QRegularExpression(QStringLiteral("\\d  +[KMGT]B")))) << device.toStdString();
     // The device by its own name, or by the BSD name the device layer gave it.
     const QString bsd = DeviceNames::BsdNameOf(mount[0]);
     EXPECT_TRUE(other.contains(QStringLiteral("Device Node : ") + mount[0] + QLatin1Char('\n'))
@@ -254,9 +256,12 @@ TEST(DriveInformation, RootVolumeAgreesWithDfAndFindmnt)
 
 TEST(DriveInformation, SizeTexts)
 {
+    // The program's one size text: rounded, one blank before the unit, the
+    // same text the drive page and the results give for the same count.
     const QList<QPair<long long, QString>> cases = {
-        {0, "0  KB"}, {1023, "0.99 KB"}, {1536, "1.5  KB"}, {1048576, "1  MB"}, {1073741824, "1  GB"},
-        {1099511627776LL, "1  TB"}, {700LL * 1048576, "700  MB"}};
+        {0, "0 KB"},           {4, "0.01 KB"},       {1023, "1 KB"},          {1536, "1.5 KB"},
+        {384335, "375.33 KB"}, {1048576, "1 MB"},    {700LL * 1048576, "700 MB"}, {1073741824, "1 GB"},
+        {1099511627776LL, "1 TB"}, {-4096, "0 KB"}};
     for (const auto& c : cases)
         EXPECT_EQ(DriveInformationDlg::GetSize(c.first), c.second) << c.first;
 }

@@ -60,7 +60,10 @@ TEST_F(FolderTree, RootAfterADeepScanShowsCreatingTree)
     EXPECT_TRUE(QTextDocumentFragment::fromHtml(m_window->m_lblHeading->text())
                     .toPlainText()
                     .startsWith(QStringLiteral("Software is listing")));
-    EXPECT_EQ(m_window->m_treeLeft->header()->sectionSize(0), 700);
+    // Names keep to the tree's width, cut with an ellipsis, rather than a
+    // wide column that runs them under the pane's edge.
+    EXPECT_EQ(m_window->m_treeLeft->header()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_LE(m_window->m_treeLeft->header()->sectionSize(0), m_window->m_treeLeft->viewport()->width());
 }
 
 TEST_F(FolderTree, InsertingFolders)

@@ -175,7 +175,10 @@ TEST(ResultsLook, TextsWholeInEveryLanguage)
             EXPECT_FALSE(place.intersects(before)) << button->text().toStdString();
             before = place;
         }
-        EXPECT_GE(w.m_frmRightPane->width(), 960 - 285 - w.m_splitter->handleWidth());
+        // The window keeps the drive page's width; the right pane gives the
+        // list buttons their room (how the panes share it at the programs'
+        // font resolution: ResultsLayoutTest).
+        EXPECT_EQ(w.width(), 960);
     }
 }
 

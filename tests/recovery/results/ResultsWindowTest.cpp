@@ -99,9 +99,9 @@ TEST(ResultsWindow, FrameAndPanesAsBuilt)
     pApp.m_nEdition = 32;
     ScanResults window;
     EXPECT_FALSE(window.isVisible());
-    // 960 x 650, wider by what the left pane needs beyond its 285 pixels for
-    // the list buttons' texts at the program's font.
-    EXPECT_EQ(window.size(), QSize(960 + window.m_frmLeftPane->minimumWidth() - 285, 650));
+    // 960 x 650, the drive page's size, whatever the list buttons' texts need:
+    // the file list gives the left pane its room.
+    EXPECT_EQ(window.size(), QSize(960, 650));
     EXPECT_EQ(window.minimumSize(), window.size());
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -205,7 +205,7 @@ TEST(ResultsWindow, SizesFollowTheLanguage)
     const struct
     {
         LanguageType language;
-        int classic, files, deleted, gap;  // list buttons and the gaps between them
+        int classic, files, deleted, gap;  // list buttons and the least gap between them
         int run, runDeepScan;              // the empty Deleted List notice
         int deepScanLink;                  // "Click here" of the status row
         QSize turnOnPreview;
@@ -213,13 +213,13 @@ TEST(ResultsWindow, SizesFollowTheLanguage)
         int recoverPoints;
         bool help;
     } cases[] = {
-        {LanguageEnglish, 80, 80, 80, 25, 25, 90, 70, {120, 16}, {580, 40}, 16, true},
-        {LanguageGerman, 90, 80, 90, 15, 60, 120, 80, {160, 16}, {620, 60}, 14, true},
-        {LanguageFrench, 90, 80, 80, 15, 40, 140, 80, {210, 20}, {620, 60}, 16, true},
-        {LanguageItalian, 90, 80, 90, 15, 40, 140, 70, {-1, 20}, {620, 60}, 16, true},
-        {LanguageSpanish, 80, 90, 90, 15, 40, 140, 100, {210, 20}, {620, 60}, 16, true},
-        {LanguageJapanese, 90, 90, 80, 25, 25, 140, 85, {160, 20}, {620, 60}, 16, true},
-        {LanguageChinese, 80, 80, 80, 25, 25, 90, 70, {120, 16}, {580, 40}, 16, false},
+        {LanguageEnglish, 80, 80, 80, 5, 25, 90, 70, {120, 16}, {580, 40}, 16, true},
+        {LanguageGerman, 90, 80, 90, 5, 60, 120, 80, {160, 16}, {620, 60}, 14, true},
+        {LanguageFrench, 90, 80, 80, 5, 40, 140, 80, {210, 20}, {620, 60}, 16, true},
+        {LanguageItalian, 90, 80, 90, 5, 40, 140, 70, {-1, 20}, {620, 60}, 16, true},
+        {LanguageSpanish, 80, 90, 90, 5, 40, 140, 100, {210, 20}, {620, 60}, 16, true},
+        {LanguageJapanese, 90, 90, 80, 5, 25, 140, 85, {160, 20}, {620, 60}, 16, true},
+        {LanguageChinese, 80, 80, 80, 5, 25, 90, 70, {120, 16}, {580, 40}, 16, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.language));

@@ -4,17 +4,22 @@
 #include "../engine/VideoFixture.h"
 #include "WorkflowHarness.h"
 
+#include "platform/ElidedTextTips.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -51,6 +56,41 @@ int frameCount(const QString& path)
     const QString out = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                             "stream=nb_read_frames", "-of", "csv=p=0", path});
     return out.trimmed().toInt();
+}
+
+// The repair list as a person reads it: size, dates and status whole in
+// their columns, the path with room for its end, cut in the middle and whole
+// on hover.
+void expectRepairListReadable(QTreeWidget* list)
+{
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    // Every column in view, the Action links included.
+    int shown = 0;
+    for (int column = 0; column < list->columnCount(); ++column)
+        shown += list->isColumnHidden(column) ? 0 : list->columnWidth(column);
+    EXPECT_LE(shown, list->viewport()->width());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column : {int(ColSize), int(ColModified), int(ColCreated), int(ColStatus)}) {
+            const QFont font = item->data(column, Qt::FontRole).isValid() ? item->font(column) : list->font();
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(item->text(column)) + margin, list->columnWidth(column))
+                << item->text(column).toStdString();
+        }
+        const QString path = item->text(ColPath);
+        const QModelIndex cell = list->model()->index(row, ColPath);
+        EXPECT_GE(list->columnWidth(ColPath),
+                  qMin(list->columnWidth(ColFileName), QFontMetrics(list->font()).horizontalAdvance(path) + margin));
+        if (!ElidedTextTips::IsElided(list, cell))
+            continue;
+        list->scrollTo(cell);
+        const QRect rect = list->visualRect(cell);
+        QHelpEvent help(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), path);
+        QToolTip::hideText();
+    }
 }
 
 // Every run ends with its summary.
@@ -94,6 +134,7 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     EXPECT_EQ(window.m_RowButtonList[0].button->text(), "Preview");
     EXPECT_EQ(window.m_RowButtonList[2].button->text(), "Advance Repair");
     shot(&window, "repair-page-finished");
+    expectRepairListReadable(window.m_RepairTree);
 
     // Advance repair of the video whose header is gone.
     WorkflowSeams::askFile = [reference](QWidget*, const QString&, const QString&, const QString&) {
