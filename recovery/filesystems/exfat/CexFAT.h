@@ -11,6 +11,7 @@
 #include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -147,6 +148,8 @@ public:
     QHash<unsigned long, long long> m_folderLengths;
 
     unsigned long long m_nUnreadChunks = 0;   // deep-scan chunks that could not be read
+    // The clusters the directory walks read.
+    QSet<unsigned long> m_walkedClusters;
 
     // Carving of the deep scan.
     RawFileSys* m_pRawFileSys = nullptr;
@@ -201,6 +204,11 @@ private:
     // Examines a free cluster; returns the next cluster to examine.
     unsigned long long ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available);
     bool IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data);
+    // Walks a used cluster that no walk reached when it holds directory entries.
+    void TakeUsedDirectoryCluster(unsigned long long cluster, const unsigned char* data);
+    // Reads a search's chunk around its unreadable sectors, which read as
+    // zeros and are named at the scan's end; false when none could be read.
+    bool ReadChunk(long long sector, unsigned long count, unsigned char* buffer);
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
     void TakeFatDirectoryStart(long long sector, const unsigned char* data);
     void RecoverHfsFragments();

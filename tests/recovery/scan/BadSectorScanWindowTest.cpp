@@ -1,7 +1,8 @@
 // The first metadata each engine reads, unreadable: a volume served as a disk
 // whose first root-directory sector (FAT12/16/32, exFAT), first MFT sector
 // (and its mirror's), catalog header node (HFS+), container superblock or
-// first checkpoint block (APFS) fails every read that touches it. The results
+// first checkpoint block (APFS) fails every read that touches it; and an
+// unreadable free sector beside a lost exFAT folder. The results
 // window scans it as a person does: the quick scan, then the deep scan where
 // the window offers it; everything found is recovered. A read error may cost
 // what the sector holds, never more: each scan finds at least what it finds
@@ -100,6 +101,14 @@ long long HfsCatalogSector(const QByteArray& b)
 {
     // The volume header at 1024: the block size, and the catalog file's first extent.
     return static_cast<long long>(Be32(b, 1024 + 0x110 + 16)) * Be32(b, 1024 + 40) / 512;
+}
+
+// The last sector of an exFAT volume's cluster heap.
+long long ExFatLastHeapSector(const QByteArray& b)
+{
+    const int shift = static_cast<uchar>(b[108]) - 9;
+    const long long sectors = Le32(b, 88) + (static_cast<long long>(Le32(b, 92)) << static_cast<uchar>(b[109]));
+    return (sectors << shift) - 1;
 }
 
 // The first sector of the first partition of a GPT disk.
@@ -335,7 +344,11 @@ const std::vector<Case> kCases = {
      }, true},
     {"ExFatRoot", "bad-sector/exfat.img", "bad-sector/exfat.ref", [](const QByteArray& b) {
          return QVector<long long>{ExFatRootSector(b)};
-     }, false},
+     }, true},
+    // A folder whose entry is gone lies in free space beside the unreadable
+    // sector: the search of the free clusters still finds it.
+    {"ExFatFreeSpaceBesideLostFolder", "bad-sector/exfat-lost-folder.img", "bad-sector/exfat.ref",
+     [](const QByteArray& b) { return QVector<long long>{ExFatLastHeapSector(b)}; }, true},
     {"NtfsFirstMftRecord", "bad-sector/ntfs.img", "bad-sector/ntfs.ref", [](const QByteArray& b) {
          return QVector<long long>{NtfsClusterSector(b, 48)};
      }, true},
