@@ -25,6 +25,23 @@ uint64_t Xid(const QByteArray& block)
     return LoadLE64(reinterpret_cast<const unsigned char*>(block.constData()) + 16);
 }
 
+// Whether the copy lies at block `at` of the container: a checkpoint's
+// superblock is the last block of its run in the descriptor area, which it
+// names. A copy read from a start that is off by some blocks is not where it
+// says, and an area kept as a tree (the top bit of its length) is not followed.
+bool WhereItSays(const QByteArray& copy, uint64_t at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(copy.constData());
+    const uint32_t areaBlocks = LoadLE32(b + 104);
+    const uint64_t areaBase = LoadLE64(b + 112);
+    const uint32_t index = LoadLE32(b + 136);
+    const uint32_t length = LoadLE32(b + 140);
+    if (areaBlocks == 0 || (areaBlocks & 0x80000000u) != 0 || length == 0 || index >= areaBlocks)
+        return false;
+    const uint64_t last = (static_cast<uint64_t>(index) + length - 1) % areaBlocks;
+    return at >= areaBase && at - areaBase == last;
+}
+
 // The container superblock whose block starts at `offset`, checked whole
 // against its checksum; empty when there is none. `blockSize` 0 takes any.
 QByteArray CopyAt(const ApfsContainerRead& read, uint64_t offset, uint32_t blockSize)
@@ -52,21 +69,21 @@ QByteArray CopyAt(const ApfsContainerRead& read, uint64_t offset, uint32_t block
 QByteArray CheckpointSuperblockCopy(const ApfsContainerRead& read)
 {
     QByteArray found;
-    uint64_t offset = kSmallestBlock;
-    for (; offset < kSearchBytes && found.isEmpty(); offset += kSmallestBlock)
+    uint64_t at = 0;
+    for (uint64_t offset = kSmallestBlock; offset < kSearchBytes && found.isEmpty(); offset += kSmallestBlock) {
         found = CopyAt(read, offset, 0);
+        if (found.isEmpty())
+            continue;
+        at = offset / LoadLE32(reinterpret_cast<const unsigned char*>(found.constData()) + 36);
+        if (!WhereItSays(found, at))
+            found.clear();
+    }
     if (found.isEmpty())
         return found;
-    offset -= kSmallestBlock;
     const auto* b = reinterpret_cast<const unsigned char*>(found.constData());
     const uint32_t blockSize = LoadLE32(b + 36);
     const uint32_t areaBlocks = LoadLE32(b + 104);
     const uint64_t areaBase = LoadLE64(b + 112);
-    const uint64_t at = offset / blockSize;
-    // A copy lies in the area it names; one that does not (or names an area
-    // kept as a tree) is no guide to the container.
-    if ((areaBlocks & 0x80000000u) != 0 || at < areaBase || at - areaBase >= areaBlocks)
-        return QByteArray();
     QByteArray newest = found;
     const uint32_t blocks = std::min(areaBlocks, kMaxAreaBlocksRead);
     if (areaBase > UINT64_MAX / blockSize - blocks)
@@ -77,7 +94,7 @@ QByteArray CheckpointSuperblockCopy(const ApfsContainerRead& read)
         const QByteArray copy = CopyAt(read, (areaBase + i) * blockSize, blockSize);
         // The copies of one container carry its UUID.
         if (!copy.isEmpty() && std::memcmp(copy.constData() + 72, found.constData() + 72, 16) == 0
-            && Xid(copy) > Xid(newest))
+            && WhereItSays(copy, areaBase + i) && Xid(copy) > Xid(newest))
             newest = copy;
     }
     return newest;

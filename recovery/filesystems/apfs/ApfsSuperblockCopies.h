@@ -13,5 +13,6 @@ using ApfsContainerRead = std::function<int(uint64_t offset, unsigned char* buff
 // newest copy, by transaction id, in its checkpoint descriptor area whose
 // checksum holds. Without block 0 the area is known only from a copy in it,
 // looked for among the container's first blocks, where containers keep the
-// area; empty when none is there.
+// area; a copy counts only at the place in the area it names, so a start
+// that is off by some blocks finds none. Empty when none is there.
 QByteArray CheckpointSuperblockCopy(const ApfsContainerRead& read);

@@ -354,7 +354,7 @@ const std::vector<Case> kCases = {
      }, true},
     {"NtfsFirstMftRecordAndMirror", "bad-sector/ntfs.img", "bad-sector/ntfs.ref", [](const QByteArray& b) {
          return QVector<long long>{NtfsClusterSector(b, 48), NtfsClusterSector(b, 56)};
-     }, false},
+     }, true},
     {"HfsPlusCatalogHeader", "bad-sector/hfsplus.img", "bad-sector/hfsplus.ref", [](const QByteArray& b) {
          return QVector<long long>{HfsCatalogSector(b)};
      }, true},
