@@ -23,8 +23,10 @@ struct tagNTDIR;
 
 // exFAT engine: the quick scan walks the volume's boot region, FAT and
 // directory entry sets; the deep scan also examines every cluster that the
-// allocation bitmap marks free for lost directory clusters. After a scan the
-// savers and the preview read found files through the same object.
+// allocation bitmap marks free for lost directory clusters, and, when a live
+// folder could not be read or the root lost its start, the used clusters no
+// walk reached. After a scan the savers and the preview read found files
+// through the same object.
 //
 // Sector numbers are relative to the volume start, in units of the volume's
 // sector size (m_nSectorMultiplier x 512 bytes).

@@ -123,8 +123,10 @@ void CexFAT::_AdvanceSearch()
 
     // A live folder that could not be read whole leaves the folders below it
     // intact in used clusters that no walk reached: those are searched for
-    // directory clusters as well.
-    const bool searchUsed = !m_tree.m_unreadableFolders.isEmpty();
+    // directory clusters as well. So does a root that lost its start, where
+    // every root keeps its allocation bitmap's entry.
+    const bool rootStartLost = m_nBootKind == 3 && m_nBitmapLength == 0;
+    const bool searchUsed = !m_tree.m_unreadableFolders.isEmpty() || rootStartLost;
     auto toExamine = [&](unsigned long long c) {
         return isFree(c) || (searchUsed && !m_walkedClusters.contains(static_cast<unsigned long>(c)));
     };
