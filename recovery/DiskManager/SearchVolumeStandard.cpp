@@ -152,8 +152,11 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     // -1: nothing could be read; 0: the source is empty.
     const int got = areaBytes > 0 ? static_cast<int>(areaBytes) : read.firstUnreadable ? -1 : 0;
     const unsigned char* sector0 = area.constData();
+    // A GPT's header and entries stand without the protective MBR before them.
+    const bool gptHeader = areaBytes >= 2 * static_cast<long long>(unit) && memcmp(sector0 + unit, "EFI PART", 8) == 0;
+    const bool mbrLost = read.firstUnreadable && gptHeader;
 
-    if (sector0[510] != 0x55 || sector0[511] != 0xAA) {
+    if ((sector0[510] != 0x55 || sector0[511] != 0xAA) && !mbrLost) {
         // No MBR and no GPT: an APFS container at sector 0 (the image of a
         // Mac's APFS partition) or one volume spanning the disk.
         if (got != -1 && (memcmp(sector0 + 32, "NXSB", 4) == 0 || ApfsCopiesInStartArea(area, areaBytes, unit)))
@@ -162,7 +165,7 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
             AddWholeDiskVolume(disk);
     } else {
         bool found = false;
-        if (memcmp(sector0 + unit, "EFI PART", 8) == 0)
+        if (gptHeader)
             found = SearchGuidPartitionTable(disk, sector0, areaBytes);
         if (!found) {
             dwSectorNo = 0;
