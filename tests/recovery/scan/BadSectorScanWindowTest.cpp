@@ -233,6 +233,8 @@ protected:
     Outcome ScanAndRecover(const QString& image, const QVector<long long>& bad)
     {
         Outcome outcome;
+        // The notice of the save before is no end of this scan.
+        m_person.outcome.clear();
         const QString device = QStringLiteral("/dev/rdisk912");
         SetUnreadableSectors(device, bad, UnreadableRead::FailsWhole);
         const QList<tagDriveInfo> volumes = ListImageVolumes(image, 912, 1);
