@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SealBlocks(image);
     const MemorySource source(image.data(), image.size());
     QString path = source.Path();
+    // One sector of the container cannot be read; block 0 among them leaves
+    // the container to its checkpoint copies.
+    const UnreadableSector unreadable(path, data, size);
     pApp.m_apfsVol.FillVolumeSuperBlockList();
     pApp.m_apfsVol.InitVolumeSuperBlocks();
     pApp.m_apfsVol.InitNXSBList(1);

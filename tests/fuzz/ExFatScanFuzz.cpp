@@ -2,7 +2,8 @@
 // a lost one), FAT, entry sets of every folder, deleted folders, and found
 // files' cluster lists read as the saver reads them. EXFAT_DEEP_SCAN selects
 // the deep scan (free clusters examined for lost folders, NTFS records,
-// former FAT folders and carved files).
+// former FAT folders and carved files; used clusters too for folders when a
+// folder could not be read).
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 512)
         return 0;
     const MemorySource source(data, size);
+    // One sector cannot be read: the walks and the search go on around it.
+    const UnreadableSector unreadable(source.Path(), data, size);
     g_results->CleanList();
     g_results->OnInit();
     pApp.m_pResultsWindow = g_results;

@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The next bit makes it a disk image, whose APFS volumes take their own way.
     disk->dwDiskType = size > 0 && (data[size - 1] & 2) ? 5 : 1;
     disk->dwId = 1;
+    // One sector of the disk cannot be read, as on a failing one: the
+    // protective MBR or an APFS container's block 0 among them.
+    const UnreadableSector unreadable(devicePath, data, size);
     {
         GetVol vol;
         vol.SearchVolumeStandard(disk);

@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 #include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
@@ -257,9 +258,23 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
     if (!path)
         return false;
     QByteArray first(4096, '\0');
-    if (_ReadDisk(m_nSectorMultiplier, path, sector, reinterpret_cast<unsigned char*>(first.data()), 4096) <= 0
-        || memcmp(first.constData() + 32, "NXSB", 4) != 0)
+    const int got = _ReadDisk(m_nSectorMultiplier, path, sector, reinterpret_cast<unsigned char*>(first.data()), 4096);
+    if (got == 0)
         return false;
+    // The callers know a container to be here: one whose block 0 cannot be
+    // read or was overwritten is known by the copies of its checkpoint area.
+    const bool fromCopy = got < 0 || memcmp(first.constData() + 32, "NXSB", 4) != 0;
+    if (fromCopy) {
+        const QString source(path);
+        const unsigned int multiplier = m_nSectorMultiplier;
+        first = CheckpointSuperblockCopy([&source, sector, multiplier](uint64_t offset, unsigned char* buffer,
+                                                                        unsigned int size) {
+            return _ReadDisk(multiplier, source, sector + static_cast<long long>(offset / (multiplier * 512u)),
+                             buffer, size, 0);
+        });
+        if (first.isEmpty())
+            return false;
+    }
 
     Container container;
     container.path = QString(path);
@@ -272,7 +287,7 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
         return false;
     container.blockSize = blockSize;
     container.blockCount = LoadLE64(Bytes(first) + 40);
-    if (blockSize != 4096) {
+    if (blockSize != 4096 && !fromCopy) {
         first = container.Block(0);
         if (first.isEmpty())
             return false;

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 
 #include <openssl/crypto.h>
 
@@ -52,7 +53,19 @@ bool ApfsCrypto::NXSBInit(unsigned int multiplier, const QString& device, long l
     m_startSector = startSector;
     m_failure = ApfsUnlockFailure::None;
     std::vector<uint8_t> block(kSuperblockRead, 0);
-    if (Read(device, startSector, block.data(), kSuperblockRead) > 0 && HasMagic(block.data(), "NXSB")) {
+    bool found = Read(device, startSector, block.data(), kSuperblockRead) > 0 && HasMagic(block.data(), "NXSB");
+    if (!found) {
+        // Block 0 lost: the newest copy of the checkpoint area names the key locker too.
+        const unsigned int sectorBytes = m_nSectorMultiplier * 512u;
+        const QByteArray copy = CheckpointSuperblockCopy(
+            [this, &device, startSector, sectorBytes](uint64_t offset, unsigned char* buffer, unsigned int size) {
+                return Read(device, startSector + static_cast<long long>(offset / sectorBytes), buffer, size);
+            });
+        found = copy.size() == static_cast<int>(kSuperblockRead);
+        if (found)
+            memcpy(block.data(), copy.constData(), kSuperblockRead);
+    }
+    if (found) {
         const uint32_t blockSize = LoadLE32(block.data() + 36);
         if (blockSize < 4096 || blockSize > kSuperblockRead || blockSize % 512 != 0
             || !VerifyBlock(block.data(), blockSize)) {

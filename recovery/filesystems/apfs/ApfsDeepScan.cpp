@@ -70,9 +70,10 @@ bool QAPFS::RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t area
 void QAPFS::GetRawScanProcess()
 {
     for (;;) {
-        unsigned char block[4096];
-        if (ReadAtSector(m_nStartSector, block, sizeof block) <= 0 || memcmp(block + 32, "NXSB", 4) != 0)
+        const QByteArray superblock = ContainerSuperblock();
+        if (superblock.isEmpty())
             return;
+        const auto* block = reinterpret_cast<const unsigned char*>(superblock.constData());
         const uint32_t blockSize = LoadLE32(block + 36);
         if (blockSize < 4096 || blockSize > 65536 || (blockSize & (blockSize - 1)) != 0
             || blockSize % (m_nSectorMultiplier * 512u) != 0)
@@ -446,8 +447,12 @@ void QAPFS::ScanDataOnAPFSBlocks()
                     buffer.reset(new unsigned char[bufferBytes]);
                     bufferMarks.resize(static_cast<size_t>(kWindowSectors));
                 }
-                const int got = ReadAtSector(m_nStartSector + w.window / multiplier, buffer.get(),
-                                             static_cast<unsigned int>(wanted));
+                int got = ReadAtSector(m_nStartSector + w.window / multiplier, buffer.get(),
+                                       static_cast<unsigned int>(wanted));
+                // An unreadable sector costs the window nothing but itself.
+                if (got < 0)
+                    got = ReadAroundUnreadable(m_nStartSector + w.window / multiplier, buffer.get(),
+                                               static_cast<unsigned int>(wanted));
                 // What the read did not fill is zeroed, so nothing of an
                 // earlier window is taken for data past a short read.
                 // Clearing the whole window before each read cost a tenth

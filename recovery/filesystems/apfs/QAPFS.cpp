@@ -8,7 +8,10 @@
 #include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/apfs/ApfsExtentLists.h"
+#include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/core/UnitText.h"
 
@@ -171,6 +174,53 @@ int QAPFS::ReadBlock(uint64_t block, unsigned char* buffer, unsigned int size, b
     return ReadAtSector(m_nStartSector + static_cast<long long>(block * sectorsPerBlock), buffer, size, decrypt);
 }
 
+int QAPFS::ReadAroundUnreadable(long long sector, unsigned char* buffer, unsigned int size)
+{
+    const unsigned int sectorBytes = m_nSectorMultiplier * 512u;
+    const auto read = [this, sectorBytes](long long at, unsigned long count, unsigned char* into) {
+        return ReadAtSector(at, into, static_cast<unsigned int>(count * sectorBytes)) > 0;
+    };
+    std::vector<bool> unreadable;
+    if (!ReadSectorsAround(read, sector, size / sectorBytes, kReadAroundPieceSectors, sectorBytes, buffer,
+                           unreadable))
+        return -1;
+    // Named as runs of the volume's sectors.
+    for (size_t s = 0; s < unreadable.size();) {
+        if (!unreadable[s]) {
+            ++s;
+            continue;
+        }
+        size_t end = s;
+        while (end + 1 < unreadable.size() && unreadable[end + 1])
+            ++end;
+        const long long first = sector - m_nStartSector + static_cast<long long>(s);
+        const long long last = sector - m_nStartSector + static_cast<long long>(end);
+        const QString run = first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
+        if (!ScanUnreadableSectors().contains(run))
+            ScanUnreadableSectors() << run;
+        s = end + 1;
+    }
+    return static_cast<int>(size / sectorBytes * sectorBytes);
+}
+
+QByteArray QAPFS::ContainerSuperblock()
+{
+    QByteArray block(4096, '\0');
+    auto* b = reinterpret_cast<unsigned char*>(block.data());
+    const unsigned int sectorBytes = m_nSectorMultiplier * 512u;
+    const int got = ReadAtSector(m_nStartSector, b, static_cast<unsigned int>(block.size()));
+    if (got > 0 && memcmp(b + 32, "NXSB", 4) == 0)
+        return block;
+    if (got == 0)
+        return QByteArray();
+    // Which of block 0's sectors cannot be read, for the scan's end.
+    if (got < 0)
+        ReadAroundUnreadable(m_nStartSector, b, static_cast<unsigned int>(block.size()));
+    return CheckpointSuperblockCopy([this, sectorBytes](uint64_t offset, unsigned char* buffer, unsigned int size) {
+        return ReadAtSector(m_nStartSector + static_cast<long long>(offset / sectorBytes), buffer, size);
+    });
+}
+
 bool QAPFS::SetParameters(unsigned char imageSource)
 {
     tagDriveInfo* drive = pApp.m_pCurrentDrive;
@@ -222,8 +272,9 @@ bool QAPFS::SetParameters(unsigned char imageSource)
     m_nStartSector = static_cast<long long>(drive->llStartSector);
     m_nSectorMultiplier = drive->dwSectorMultiplier ? drive->dwSectorMultiplier : 1;
 
-    unsigned char block[4096];
-    if (ReadAtSector(m_nStartSector, block, sizeof block) > 0 && memcmp(block + 32, "NXSB", 4) == 0) {
+    const QByteArray superblock = ContainerSuperblock();
+    if (!superblock.isEmpty()) {
+        const auto* block = reinterpret_cast<const unsigned char*>(superblock.constData());
         m_nContainerBlocks = static_cast<long long>(LoadLE64(block + 40));
         // Block sizes are powers of two from 4 KiB to 64 KiB.
         const uint32_t blockSize = LoadLE32(block + 36);

@@ -204,6 +204,15 @@ private:
     // B-tree nodes fill a block of the container.
     uint32_t NodeBytes() const { return static_cast<uint32_t>(m_nBlockSize); }
     int ReadAtSector(long long sector, unsigned char* buffer, unsigned int size, bool decrypt = false);
+    // Reads `size` bytes at `sector` around the sectors that cannot be read:
+    // they read as zeros and are named at the scan's end. The bytes read,
+    // -1 when no sector could be read.
+    int ReadAroundUnreadable(long long sector, unsigned char* buffer, unsigned int size);
+    // The container superblock in block 0 (its first 4096 bytes); when block
+    // 0 cannot be read or holds none, the newest copy of the checkpoint area,
+    // whole, and the sectors that could not be read are named at the scan's
+    // end. Empty when there is neither.
+    QByteArray ContainerSuperblock();
     bool SoftwareEncrypted() const;
     void WipePassword();
     void SwitchToDeepScan(bool notice);

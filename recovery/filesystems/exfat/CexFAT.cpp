@@ -43,6 +43,8 @@ void CexFAT::OnInitialize()
     m_nNtfsRecordCount = 0;
     m_nNtfsSectorsPerCluster = 0;
     m_nUnreadChunks = 0;
+    m_walkedClusters.clear();
+    m_tree.m_unreadableSectors.clear();
     delete m_pRawFileSys;
     m_pRawFileSys = nullptr;
     m_carver.m_pRawFileSys = nullptr;

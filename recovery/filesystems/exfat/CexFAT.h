@@ -11,6 +11,7 @@
 #include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -22,8 +23,10 @@ struct tagNTDIR;
 
 // exFAT engine: the quick scan walks the volume's boot region, FAT and
 // directory entry sets; the deep scan also examines every cluster that the
-// allocation bitmap marks free for lost directory clusters. After a scan the
-// savers and the preview read found files through the same object.
+// allocation bitmap marks free for lost directory clusters, and, when a live
+// folder could not be read or the root lost its start, the used clusters no
+// walk reached. After a scan the savers and the preview read found files
+// through the same object.
 //
 // Sector numbers are relative to the volume start, in units of the volume's
 // sector size (m_nSectorMultiplier x 512 bytes).
@@ -147,6 +150,8 @@ public:
     QHash<unsigned long, long long> m_folderLengths;
 
     unsigned long long m_nUnreadChunks = 0;   // deep-scan chunks that could not be read
+    // The clusters the directory walks read.
+    QSet<unsigned long> m_walkedClusters;
 
     // Carving of the deep scan.
     RawFileSys* m_pRawFileSys = nullptr;
@@ -201,6 +206,11 @@ private:
     // Examines a free cluster; returns the next cluster to examine.
     unsigned long long ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available);
     bool IsLostDirectoryCluster(unsigned long long cluster, const unsigned char* data);
+    // Walks a used cluster that no walk reached when it holds directory entries.
+    void TakeUsedDirectoryCluster(unsigned long long cluster, const unsigned char* data);
+    // Reads a search's chunk around its unreadable sectors, which read as
+    // zeros and are named at the scan's end; false when none could be read.
+    bool ReadChunk(long long sector, unsigned long count, unsigned char* buffer);
     void TakeNtfsRecords(long long sector, unsigned char* data, size_t available);
     void RecoverHfsFragments();
     // The free cluster after a carved file of `size` bytes found in `cluster`.

@@ -1,4 +1,5 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 
 #include <algorithm>
@@ -11,6 +12,23 @@ constexpr unsigned long long kChunkBytes = 8ULL << 20;
 constexpr unsigned long long kMinChunkClusters = 8;
 
 }  // namespace
+
+bool CexFAT::ReadChunk(long long sector, unsigned long count, unsigned char* buffer)
+{
+    // One unreadable sector costs the search that sector, not the chunk.
+    const auto read = [this](long long at, unsigned long sectors, unsigned char* into) {
+        return ReadSectors(at, sectors, into, 0);
+    };
+    std::vector<bool> unreadable;
+    const bool any = ReadSectorsAround(read, sector, count, kReadAroundPieceSectors, SectorBytes(), buffer, unreadable);
+    for (size_t s = 0; s < unreadable.size(); ++s) {
+        if (unreadable[s]) {
+            m_tree.m_unreadableSectors.insert(sector + static_cast<long long>(s));
+            ++pApp.m_nBadSectorCount;
+        }
+    }
+    return any;
+}
 
 void CexFAT::ApplyLostGeometry()
 {
@@ -103,6 +121,16 @@ void CexFAT::_AdvanceSearch()
         return bit / 8 < bitmap.size() && !(bitmap[bit / 8] & (1u << (bit % 8)));
     };
 
+    // A live folder that could not be read whole leaves the folders below it
+    // intact in used clusters that no walk reached: those are searched for
+    // directory clusters as well. So does a root that lost its start, where
+    // every root keeps its allocation bitmap's entry.
+    const bool rootStartLost = m_nBootKind == 3 && m_nBitmapLength == 0;
+    const bool searchUsed = !m_tree.m_unreadableFolders.isEmpty() || rootStartLost;
+    auto toExamine = [&](unsigned long long c) {
+        return isFree(c) || (searchUsed && !m_walkedClusters.contains(static_cast<unsigned long>(c)));
+    };
+
     // Chunks of 8 MiB, and at least eight clusters when clusters are large.
     // A carved file lets the walk resume past its clusters, also beyond the
     // chunk being examined.
@@ -119,21 +147,27 @@ void CexFAT::_AdvanceSearch()
             chunkCounter = 0;
         }
         ++chunkCounter;
-        bool anyFree = false;
-        for (unsigned long long c = std::max(first, next); c < first + n && !anyFree; ++c)
-            anyFree = isFree(c);
-        if (!anyFree)
+        bool any = false;
+        for (unsigned long long c = std::max(first, next); c < first + n && !any; ++c)
+            any = toExamine(c);
+        if (!any)
             continue;
         chunk.assign(n * clusterBytes, 0);
-        if (!ReadSectors(GetSectorNoForClusterNo(static_cast<long long>(first)),
-                         static_cast<unsigned long>(n * m_nSectorsPerCluster), chunk.data(), 0)) {
+        if (!ReadChunk(GetSectorNoForClusterNo(static_cast<long long>(first)),
+                       static_cast<unsigned long>(n * m_nSectorsPerCluster), chunk.data())) {
             ++m_nUnreadChunks;   // never examined as the previous chunk's data
             next = std::max(next, first + n);
             continue;
         }
         for (unsigned long long c = std::max(first, next); c < first + n && !pApp.m_bStopProcess;) {
             const size_t at = (c - first) * clusterBytes;
-            next = isFree(c) ? std::max(c + 1, ExamineFreeCluster(c, chunk.data() + at, chunk.size() - at)) : c + 1;
+            if (isFree(c)) {
+                next = std::max(c + 1, ExamineFreeCluster(c, chunk.data() + at, chunk.size() - at));
+            } else {
+                if (toExamine(c))
+                    TakeUsedDirectoryCluster(c, chunk.data() + at);
+                next = c + 1;
+            }
             c = next;
         }
     }

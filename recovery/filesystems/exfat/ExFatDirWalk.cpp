@@ -46,6 +46,7 @@ std::vector<unsigned char> CexFAT::ReadDirectory(unsigned long firstCluster, boo
     };
     std::vector<bool> unreadable;
     for (size_t i = 0; i < clusters.size() && !pApp.m_bStopProcess; ++i) {
+        m_walkedClusters.insert(clusters[i]);
         ReadDirectorySectorsAround(read, GetSectorNoForClusterNo(clusters[i]),
                                    static_cast<unsigned long>(m_nSectorsPerCluster), SectorBytes(),
                                    stream.data() + i * clusterBytes, unreadable);

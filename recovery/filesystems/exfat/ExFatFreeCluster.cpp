@@ -7,6 +7,9 @@
 
 namespace {
 
+// The id of the group folder "Lost Folders" in the result tree.
+constexpr uint64_t kLostFoldersId = 0x7FFFFFFF;
+
 bool ZeroStart(const unsigned char* sector)
 {
     return std::all_of(sector, sector + 16, [](unsigned char b) { return b == 0; });
@@ -28,6 +31,21 @@ bool CexFAT::IsLostDirectoryCluster(unsigned long long cluster, const unsigned c
         m_hashDeletedDirByCluster.insert(c, static_cast<unsigned long>(id));
     }
     return true;
+}
+
+void CexFAT::TakeUsedDirectoryCluster(unsigned long long cluster, const unsigned char* data)
+{
+    const auto c = static_cast<unsigned long>(cluster);
+    if (!VerifyClusterForDirEntry(data) || _FindInNewDirList(c, 3))
+        return;
+    // A live folder whose entry lay in a folder that could not be read: its
+    // files are live, listed under Lost Folders. Its cluster alone is read,
+    // since a folder kept without a chain leaves its FAT entry undefined; a
+    // further cluster of it is met by the search on its own.
+    const auto id = static_cast<unsigned long>(m_nNextId++);
+    const QString name = tr("Folder") + QLatin1Char(' ') + QString::number(c);
+    m_tree.AddFolder(NewFolderRecord(id, c, kLostFoldersId, {}, 0, name, 3));
+    FillDirEntriesForClusterNo(true, id, c, false, static_cast<long long>(ClusterBytes()));
 }
 
 unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsigned char* data, size_t available)

@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
@@ -49,6 +50,7 @@ void CexFAT::CreateTreeFromFoundData(bool)
         AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
+    ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     m_tree.BuildTree(
         pApp.m_pScanResults, !carved, [this](const QString& text) { emit ProcessInfo(text); },
         [this](unsigned long maximum) { emit SetMaxProgressValue(maximum); });

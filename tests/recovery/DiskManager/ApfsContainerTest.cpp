@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/DiskManager/DiskImages.h"
@@ -176,6 +177,68 @@ TEST_F(ApfsContainer, EnumeratorListsTheVolumeOfTheNewestCheckpoint)
     // No superblock at all.
     QString path = m_path;
     EXPECT_FALSE(apfs.ValidateContainerSuperBlocks(path.data(), kFirstSector + 8));
+}
+
+// Block 0 unreadable or wiped: the container is read from the newest copy of
+// its checkpoint area (a start off by a block finds none, above).
+TEST_F(ApfsContainer, CheckpointCopiesStandForALostBlockZero)
+{
+    APFSVol& apfs = pApp.m_apfsVol;
+    const QByteArray first = Block(0);
+    const auto* b = reinterpret_cast<const unsigned char*>(first.constData());
+    const uint64_t oldXid = LoadLE64(b + 16);
+    const uint64_t descBase = LoadLE64(b + 112);
+    const uint32_t descBlocks = LoadLE32(b + 104);
+    ASSERT_GT(descBlocks, 5u);
+
+    // A newer copy without volumes at block 5 of the area, which names
+    // block 5 as its last (from index 4, two blocks).
+    const auto copyAt = [&](uint64_t xid, uint32_t index, uint32_t length) {
+        QByteArray copy = first;
+        memcpy(copy.data() + 16, &xid, 8);
+        memcpy(copy.data() + 136, &index, 4);
+        memcpy(copy.data() + 140, &length, 4);
+        memset(copy.data() + 184, 0, 8);
+        return copy;
+    };
+    const struct
+    {
+        const char* label;
+        bool wiped;
+        bool newer;   // the newer copy written
+        uint64_t xid;
+        bool listed;
+    } cases[] = {
+        {"unreadable", false, false, oldXid, true},
+        {"wiped", true, false, oldXid, true},
+        {"unreadable, a newer copy", false, true, 7, false},
+        {"wiped, a newer copy", true, true, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBlock(0, first);
+        WriteBlock(descBase + 5, QByteArray(kBlock, '\0'));
+        if (c.wiped) {
+            QFile file(m_path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(Offset(0));
+            file.write(QByteArray(kBlock, '\0'));
+        }
+        if (c.newer)
+            WriteBlock(descBase + 5, copyAt(7, 4, 2));
+        SetUnreadableSectors(m_path, c.wiped ? QVector<long long>{} : QVector<long long>{kFirstSector},
+                             UnreadableRead::FailsWhole);
+        const bool valid = Validate();
+        SetUnreadableSectors(QString(), {});
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(apfs.m_qwCheckpointXid, c.xid);
+        EXPECT_EQ(apfs.m_dwBlockSize, 4096u);
+        EXPECT_EQ(static_cast<long long>(apfs.m_qwBlockCount * 8), m_containerSectors);
+        ASSERT_EQ(apfs.m_pVolumeEntryHead != nullptr, c.listed);
+        if (c.listed)
+            EXPECT_STREQ(apfs.m_pVolumeEntryHead->szVolumeName, "Sierra");
+        apfs.FillVolumeSuperBlockList();
+    }
 }
 
 TEST_F(ApfsContainer, DescriptorAreaBeyondTheSourceEndsTheWalk)

@@ -544,7 +544,9 @@ TEST_F(VolumeSearch, TablesClaimingMoreThanTheDiskAreCutToIt)
 // One unreadable sector near the start of a volume spanning the disk, on a
 // device that fails a whole request touching it: the volume stays listed as
 // it is listed undamaged, from its boot sector's copy when the boot sector is
-// the unreadable one.
+// the unreadable one, from the checkpoint area's superblock copies when it
+// is an APFS container's block 0; a GPT disk keeps its partitions without
+// its protective MBR.
 TEST_F(VolumeSearch, OneUnreadableSectorNearTheStartKeepsTheVolume)
 {
     const QString fat32 = ImagePath(QStringLiteral("floppy-fat32.img"));
@@ -572,21 +574,27 @@ TEST_F(VolumeSearch, OneUnreadableSectorNearTheStartKeepsTheVolume)
         {"first sector of the first FAT", fat32, firstFat},
         {"NTFS boot sector", ntfs, 0},
         {"NTFS record of a file", ntfs, fileRecord},
+        {"block 0 of an APFS container", ImagePath(QStringLiteral("bare-apfs.img")), 0},
+        {"protective MBR of a GPT disk", ImagePath(QStringLiteral("gpt.img")), 0},
+    };
+    // Each volume's name, file system, start and length.
+    const auto listed = [](const QList<tagDriveInfo*>& volumes) {
+        QStringList lines;
+        for (const tagDriveInfo* v : volumes)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(VolumeName(v), QString::fromLatin1(v->szFileSystemName))
+                         .arg(v->llStartSector)
+                         .arg(v->llSectorCount);
+        return lines;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto& sound = Search(c.image);
-        ASSERT_EQ(sound.size(), 1);
-        const QString name = VolumeName(sound[0]);
-        const QByteArray fileSystem = sound[0]->szFileSystemName;
-        const long long sectors = sound[0]->llSectorCount;
-        SetUnreadableSectors(QStringLiteral("/dev/rdisk4"), {c.sector}, UnreadableRead::FailsWhole);
-        const auto& damaged = Search(c.image);
+        const QStringList sound = listed(Search(c.image));
+        ASSERT_FALSE(sound.isEmpty());
+        SetUnreadableSectors(QStringLiteral("/dev/rdisk904"), {c.sector}, UnreadableRead::FailsWhole);
+        const QStringList damaged = listed(Search(c.image));
         SetUnreadableSectors(QString(), {});
-        ASSERT_EQ(damaged.size(), 1);
-        EXPECT_EQ(VolumeName(damaged[0]), name);
-        EXPECT_EQ(QByteArray(damaged[0]->szFileSystemName), fileSystem);
-        EXPECT_EQ(+damaged[0]->llSectorCount, sectors);
+        EXPECT_EQ(damaged.join(QLatin1Char('|')).toStdString(), sound.join(QLatin1Char('|')).toStdString());
     }
 }
 

@@ -1,13 +1,15 @@
 // The first metadata each engine reads, unreadable: a volume served as a disk
 // whose first root-directory sector (FAT12/16/32, exFAT), first MFT sector
-// (and its mirror's), catalog header node (HFS+) or first checkpoint block
-// (APFS) fails every read that touches it. The results
+// (and its mirror's), catalog header node (HFS+), container superblock or
+// first checkpoint block (APFS) fails every read that touches it; and an
+// unreadable free sector beside a lost exFAT folder. The results
 // window scans it as a person does: the quick scan, then the deep scan where
 // the window offers it; everything found is recovered. A read error may cost
 // what the sector holds, never more: each scan finds at least what it finds
 // when the same sectors hold zeros, every saved file has the bytes the outside
-// reader copies out of the undamaged volume, and the end notice says what
-// could not be read.
+// reader copies out of the undamaged volume, a sector whose contents the
+// volume holds again elsewhere costs no file at all, and the end notice says
+// what could not be read.
 #include "platform/DeviceNames.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -101,6 +103,20 @@ long long HfsCatalogSector(const QByteArray& b)
     return static_cast<long long>(Be32(b, 1024 + 0x110 + 16)) * Be32(b, 1024 + 40) / 512;
 }
 
+// The last sector of an exFAT volume's cluster heap.
+long long ExFatLastHeapSector(const QByteArray& b)
+{
+    const int shift = static_cast<uchar>(b[108]) - 9;
+    const long long sectors = Le32(b, 88) + (static_cast<long long>(Le32(b, 92)) << static_cast<uchar>(b[109]));
+    return (sectors << shift) - 1;
+}
+
+// The first sector of the first partition of a GPT disk.
+long long GptFirstPartitionSector(const QByteArray& b)
+{
+    return static_cast<long long>(Le64(b, 1024 + 32));
+}
+
 long long ApfsCheckpointSector(const QByteArray& b)
 {
     // nx_block_size and nx_xp_desc_base of the container superblock.
@@ -113,6 +129,9 @@ struct Case
     const char* image;       // under the fixture folder
     const char* reference;   // what the outside reader copied out of it, under the fixture folder
     BadSectors bad;
+    // Whether every file must come out with the reader's bytes: the sector
+    // holds nothing the volume does not keep again elsewhere.
+    bool everyFile;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -128,6 +147,7 @@ struct Outcome
     QString quickEnd;        // the end notice of each
     QString deepEnd;
     int saved = 0;           // files of the volume saved after the last scan
+    int equal = 0;           // and of them, those with the reader's bytes
     QStringList differing;   // saved files whose bytes are not the reader's
 };
 
@@ -213,6 +233,8 @@ protected:
     Outcome ScanAndRecover(const QString& image, const QVector<long long>& bad)
     {
         Outcome outcome;
+        // The notice of the save before is no end of this scan.
+        m_person.outcome.clear();
         const QString device = QStringLiteral("/dev/rdisk912");
         SetUnreadableSectors(device, bad, UnreadableRead::FailsWhole);
         const QList<tagDriveInfo> volumes = ListImageVolumes(image, 912, 1);
@@ -245,15 +267,19 @@ protected:
         int count = 0;
         const QMap<QString, QString> saved = RecoverEverything(*m_window, m_person, destination.path(), &count);
         QStringList names;
+        QStringList equalNames;
         for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
             const QString name = QFileInfo(it.key()).fileName();
             if (!m_reference.contains(name) || QFileInfo(it.value()).isSymLink())
                 continue;
             names << name;
-            if (!m_reference.value(name).contains(FileBytes(it.value())))
+            if (m_reference.value(name).contains(FileBytes(it.value())))
+                equalNames << name;
+            else
                 outcome.differing << it.key();
         }
         outcome.saved = OfTheVolume(names);
+        outcome.equal = OfTheVolume(equalNames);
         CloseScanWindow(m_window);
         SetUnreadableSectors(QString(), {});
         return outcome;
@@ -292,7 +318,8 @@ TEST_P(BadSectorScanWindow, CostsNoMoreThanTheSectorsHoldAndTheEndNoticeSaysWhat
     const Outcome damaged = ScanAndRecover(image, bad);
     const int files = m_files;
     std::cout << c.label << ": " << files << " files; unreadable: quick " << damaged.quickFound << ", deep "
-              << damaged.deepFound << ", saved " << damaged.saved << "; zeros: quick " << twin.quickFound << ", deep "
+              << damaged.deepFound << ", saved " << damaged.saved << ", equal " << damaged.equal
+              << "; zeros: quick " << twin.quickFound << ", deep "
               << twin.deepFound << ", saved " << twin.saved << "\n  quick end: "
               << damaged.quickEnd.toStdString() << "\n  deep end: " << damaged.deepEnd.toStdString() << std::endl;
 
@@ -301,6 +328,8 @@ TEST_P(BadSectorScanWindow, CostsNoMoreThanTheSectorsHoldAndTheEndNoticeSaysWhat
     EXPECT_GE(damaged.saved, twin.saved);
     EXPECT_TRUE(damaged.differing.isEmpty()) << damaged.differing.join(QLatin1String(", ")).toStdString();
     EXPECT_TRUE(twin.differing.isEmpty()) << twin.differing.join(QLatin1String(", ")).toStdString();
+    if (c.everyFile)
+        EXPECT_EQ(damaged.equal, files);
     const QString& last = damaged.deepFound >= 0 ? damaged.deepEnd : damaged.quickEnd;
     EXPECT_TRUE(last.contains(QStringLiteral("could not be read"))) << last.toStdString();
 }
@@ -308,28 +337,42 @@ TEST_P(BadSectorScanWindow, CostsNoMoreThanTheSectorsHoldAndTheEndNoticeSaysWhat
 const std::vector<Case> kCases = {
     {"Fat32Root", "bad-sector/fat32.img", "bad-sector/fat32.ref", [](const QByteArray& b) {
          return QVector<long long>{FatRootSector(b)};
-     }},
+     }, true},
     {"Fat16Root", "bad-sector/fat16.img", "bad-sector/fat16.ref", [](const QByteArray& b) {
          return QVector<long long>{FatRootSector(b)};
-     }},
+     }, true},
     {"Fat12Root", "bad-sector/fat12.img", "bad-sector/fat12.ref", [](const QByteArray& b) {
          return QVector<long long>{FatRootSector(b)};
-     }},
+     }, true},
     {"ExFatRoot", "bad-sector/exfat.img", "bad-sector/exfat.ref", [](const QByteArray& b) {
          return QVector<long long>{ExFatRootSector(b)};
-     }},
+     }, true},
+    // A folder whose entry is gone lies in free space beside the unreadable
+    // sector: the search of the free clusters still finds it.
+    {"ExFatFreeSpaceBesideLostFolder", "bad-sector/exfat-lost-folder.img", "bad-sector/exfat.ref",
+     [](const QByteArray& b) { return QVector<long long>{ExFatLastHeapSector(b)}; }, true},
     {"NtfsFirstMftRecord", "bad-sector/ntfs.img", "bad-sector/ntfs.ref", [](const QByteArray& b) {
          return QVector<long long>{NtfsClusterSector(b, 48)};
-     }},
+     }, true},
     {"NtfsFirstMftRecordAndMirror", "bad-sector/ntfs.img", "bad-sector/ntfs.ref", [](const QByteArray& b) {
          return QVector<long long>{NtfsClusterSector(b, 48), NtfsClusterSector(b, 56)};
-     }},
+     }, true},
     {"HfsPlusCatalogHeader", "bad-sector/hfsplus.img", "bad-sector/hfsplus.ref", [](const QByteArray& b) {
          return QVector<long long>{HfsCatalogSector(b)};
-     }},
+     }, true},
     {"ApfsCheckpointArea", "apfs/clean.img", "macvol/apfs-writer.ref", [](const QByteArray& b) {
          return QVector<long long>{ApfsCheckpointSector(b)};
-     }},
+     }, true},
+    // Block 0 holds a copy of a superblock the checkpoint area keeps too.
+    {"ApfsContainerSuperblock", "apfs/clean.img", "macvol/apfs-writer.ref", [](const QByteArray&) {
+         return QVector<long long>{0};
+     }, true},
+    {"ApfsContainerSuperblockInGpt", "macvol/apfs-writer-gpt.img", "macvol/apfs-writer.ref",
+     [](const QByteArray& b) { return QVector<long long>{GptFirstPartitionSector(b)}; }, true},
+    // The deep scan leaves out the system's event log of this container.
+    {"ApfsMacContainerSuperblock", "macvol/apfs-mac.img", "macvol/apfs-mac.ref", [](const QByteArray&) {
+         return QVector<long long>{0};
+     }, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Volumes, BadSectorScanWindow, ::testing::ValuesIn(kCases),

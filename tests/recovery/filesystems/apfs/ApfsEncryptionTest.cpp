@@ -146,6 +146,24 @@ TEST(ApfsEncryption, AWrongPasswordOpensNothing)
     }
 }
 
+// A container whose block 0 cannot be read still opens: the superblock copy
+// of its checkpoint area names the key locker, and the key is the same.
+TEST(ApfsEncryption, AnUnreadableBlockZeroLeavesTheKeyToTheCheckpointCopy)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    const QString image = EncryptedImage(QStringLiteral("encrypted.img"));
+    SetUnreadableSectors(image, {0}, UnreadableRead::FailsWhole);
+    ApfsCrypto crypto;
+    const bool init = crypto.NXSBInit(1, image, 0);
+    const bool opened = crypto.APSBInit(image, 0, VolumeBlock(), Password());
+    const QString key = KeyHex(crypto, Password(), manifest);
+    SetUnreadableSectors(QString(), {});
+    EXPECT_TRUE(init);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(crypto.LastFailure(), ApfsUnlockFailure::None);
+    EXPECT_EQ(key, Text(manifest, "vek"));
+}
+
 // A container without a key locker loads no keybag and opens nothing; a
 // volume that says it is unencrypted needs no key.
 TEST(ApfsEncryption, PlainContainersNeedNoKey)

@@ -514,6 +514,31 @@ TEST(ApfsDeepSweep, AnUnreadableLeafCostsTheDeepScanItsRecords)
     }
 }
 
+// An unreadable sector in block 0 costs the deep scan nothing, however the
+// read fails: the container superblock comes from the checkpoint area, the
+// space manager still gives the free space to carve, and the sweep reads its
+// first window around the sector.
+TEST(ApfsDeepSweep, AnUnreadableBlockZeroCostsTheDeepScanNothing)
+{
+    AddSignature("JPEG, JPG", 14, 6, QByteArray("\xFF\xD8\xFF", 3));
+    pApp.CreateHeaderHash();
+    const QString image = ApfsImage(QStringLiteral("clean.img"));
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    const QStringList complete = DeepListing(harness);
+    EXPECT_FALSE(complete.filter(QStringLiteral("Raw Data/JPEG/")).isEmpty()) << complete.join('\n').toStdString();
+    for (const UnreadableRead how : {UnreadableRead::StopsShort, UnreadableRead::FailsWhole}) {
+        SetUnreadableSectors(image, {0}, how);
+        ApfsScanHarness damaged;
+        const bool opened = damaged.Open(image, 1);
+        const QStringList listing = opened ? DeepListing(damaged) : QStringList();
+        SetUnreadableSectors(QString(), {});
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(listing.join('\n').toStdString(), complete.join('\n').toStdString());
+    }
+    UnloadSignatures();
+}
+
 // The deep scan of a copy of `image` cut short at byte `cut` as the sweep
 // reports reaching sector `when`; with `preadOnly` the copy is read by pread
 // alone.
