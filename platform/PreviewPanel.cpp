@@ -1,7 +1,8 @@
 #include "platform/PreviewPanel.h"
 
+#include "platform/PictureFile.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -28,9 +29,7 @@ void PreviewPanel::ShowFile(const QString& path, const QString& title, const Pre
     const QFileInfo info(path);
     const QString name = title.isEmpty() ? info.fileName() : title;
     setWindowTitle(name);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = ReadUprightPicture(path);
     if (!image.isNull()) {
         // A small picture blown up only shows its pixels larger.
         if (image.width() > kMaxPictureWidth || image.height() > kMaxPictureHeight)

@@ -4,13 +4,13 @@
 #include "photorepair/engine/SaveFile.h"
 
 #include "photorepair/engine/OutputNames.h"
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/shell/WipeFolder.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
 namespace {
 
@@ -52,7 +52,7 @@ bool SaveFile::RebuildMainRaw()
             SaveStart_newFormatRaw(work);
         std::fclose(work);
     }
-    return QImage().load(m_app.m_WorkFilePath);
+    return JpegDecodes(m_app.m_WorkFilePath);
 }
 
 int SaveFile::SaveFile_new_raw()

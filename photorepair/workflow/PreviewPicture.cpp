@@ -1,20 +1,13 @@
 #include "photorepair/workflow/PreviewPicture.h"
 
+#include "platform/PictureFile.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
-
-QImage Read(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
 
 QImage DecodeHeic(const QString& path, const QString& scratchFolder)
 {
@@ -29,7 +22,7 @@ QImage DecodeHeic(const QString& path, const QString& scratchFolder)
     const ToolOutput out = ToolRunner::Run(QStringLiteral("heif-convert"), {path, decoded});
     QImage picture;
     if (out.started && out.exitCode == 0)
-        picture = Read(QFileInfo::exists(decoded) ? decoded : numbered);
+        picture = ReadUprightPicture(QFileInfo::exists(decoded) ? decoded : numbered);
     QFile::remove(decoded);
     QFile::remove(numbered);
     return picture;
@@ -41,5 +34,5 @@ QImage LoadPreviewPicture(const QString& path, const QString& scratchFolder)
 {
     if (QFileInfo(path).suffix().toUpper() == QLatin1String("HEIC"))
         return DecodeHeic(path, scratchFolder);
-    return Read(path);
+    return ReadUprightPicture(path);
 }

@@ -1,7 +1,7 @@
 #include "recovery/preview/CoverFlowImage.h"
 
 #include "recovery/preview/ImageConversion.h"
-#include "recovery/preview/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 

@@ -2,7 +2,7 @@
 
 #include "recovery/core/SettingsStores.h"
 #include "recovery/preview/ImageConversion.h"
-#include "recovery/preview/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 

@@ -1,7 +1,7 @@
 #include "recovery/preview/QPreviewWindow.h"
 
 #include "recovery/core/GlobalApp.h"
-#include "recovery/preview/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 
 #include <QBitmap>

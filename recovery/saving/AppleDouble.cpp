@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 void PutBig32(QByteArray& data, int at, quint32 value)
@@ -40,4 +42,26 @@ QByteArray AppleDoubleFinderInfo(const unsigned char* finderInfo, uint32_t resou
         }
     }
     return data;
+}
+
+bool KnownTypeAndCreator(const unsigned char* finderInfo)
+{
+    // Only type and creator go into the AppleDouble file (Finder flags,
+    // window location and the extended information are the Finder's
+    // bookkeeping and are written as zero), so they alone decide whether
+    // one is worth writing. A type or creator of zeros or "????" is the
+    // "unknown" code: the one HFS+ keeps for files made outside the Finder
+    // and the one the Linux hfs and hfsplus drivers stamp. "UNIX" (hfsutils)
+    // and "unix" (the HFS part of hybrid disc makers) name the tool that
+    // copied the file in, with "TEXT" for a file it took as text and an
+    // unknown type otherwise. "hlnk"/"hfs+" marks the catalog record of a
+    // hard link, which is saved as the plain file it leads to.
+    const auto code = [finderInfo](int at, const char* text) { return std::memcmp(finderInfo + at, text, 4) == 0; };
+    const auto unknown = [&code](int at) { return code(at, "\0\0\0\0") || code(at, "????"); };
+    const bool toolCreator = code(4, "UNIX") || code(4, "unix");
+    if (unknown(0) && (unknown(4) || toolCreator))
+        return false;
+    if (code(0, "TEXT") && toolCreator)
+        return false;
+    return !(code(0, "hlnk") && code(4, "hfs+"));
 }

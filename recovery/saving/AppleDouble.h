@@ -10,3 +10,7 @@
 // non-zero `resourceLength` it also names a resource fork of that many bytes,
 // which the writer appends right after the returned bytes.
 QByteArray AppleDoubleFinderInfo(const unsigned char* finderInfo, uint32_t resourceLength = 0);
+
+// Whether the type and creator of `finderInfo` (bytes 0-7) tell something of
+// the file: false for the codes a program stamps that knows nothing of it.
+bool KnownTypeAndCreator(const unsigned char* finderInfo);

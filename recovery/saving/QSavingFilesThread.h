@@ -249,6 +249,8 @@ private:
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);
     // A camcorder movie of removable media placed by a carving scan.
     static bool CamcorderMovie(const tagNTDIR& entry);
+    // The AppleDouble file of a Mac file without a resource fork, written
+    // only when its type and creator tell something of the file.
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.

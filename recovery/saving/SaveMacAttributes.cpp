@@ -90,7 +90,7 @@ bool QSavingFilesThread::SaveApfsAttributes(const QAPFS& engine, const ApfsAttri
     if (finder && finder->value.size() >= 8)
         memcpy(finderInfo, finder->value.constData(), sizeof finderInfo);
     if (!fork) {
-        if (finder)
+        if (finder && KnownTypeAndCreator(finderInfo))
             WriteAppleDouble(target, finderInfo, 0, {}, lastAnswer);
         return true;
     }

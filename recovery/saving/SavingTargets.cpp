@@ -232,11 +232,9 @@ void QSavingFilesThread::WriteFinderInfo(const tagNTDIR* entry, const QString& n
 {
     if (!entry || !entry->pHfsExtra)
         return;
+    // Without a resource fork the file would hold the type and creator alone.
     const unsigned char* info = entry->pHfsExtra->abyFinderInfo;
-    bool any = false;
-    for (int i = 0; i < 8; ++i)
-        any |= info[i] != 0;
-    if (!any)
+    if (!KnownTypeAndCreator(info))
         return;
     const QString sidecar = SafeName(QStringLiteral("._") + name);
     const int fd = CurrentFolder().CreateFile(sidecar);

@@ -17,6 +17,7 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/WhenExposed.h"
 #include "recovery/core/UnitText.h"
 
 #include <QFontMetrics>
@@ -31,6 +32,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVector>
+
+#include <memory>
 
 using namespace SavingEntries;
 
@@ -306,11 +309,16 @@ void ScanResults::OnSavingProcessFinish()
     m_btnForward->setEnabled(true);
     RecoverButton->setEnabled(true);
     if (m_dlgSavingProgress) {
-        // The thread has said everything: the dialog closes on its last word.
+        // The thread has said everything: the dialog closes on its last word,
+        // once it is on the screen (a save of a few files ends sooner).
         ShowSavingProgress();
-        m_dlgSavingProgress->close();
-        m_dlgSavingProgress->deleteLater();
+        QSavingProgress* done = m_dlgSavingProgress;
         m_dlgSavingProgress = nullptr;
+        done->stopBtn->setEnabled(false);
+        WhenExposed(done, [done] {
+            done->close();
+            done->deleteLater();
+        });
     }
     UpdateWidgetAfterSaving();
 
@@ -540,10 +548,17 @@ void ScanResults::ShowFolderMarks(const QHash<qulonglong, Qt::CheckState>& shown
 void ScanResults::AskWithoutProgress(QDialog& question)
 {
     // The thread waits for the answer, so the dialog cannot close meanwhile.
+    // A question that comes right after the start finds the progress dialog
+    // not yet on the screen: it steps aside once it is.
     QSavingProgress* progress = m_dlgSavingProgress;
+    const auto asking = std::make_shared<bool>(true);
     if (progress)
-        progress->hide();
+        WhenExposed(progress, [progress, asking] {
+            if (*asking)
+                progress->hide();
+        });
     question.exec();
+    *asking = false;
     if (progress)
         progress->show();
 }

@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 #include <ctime>
 #include <cstring>
 #include <functional>
@@ -261,16 +262,67 @@ TEST_F(HfsSaving, ClassicFilesSaveAsHcopyCopiesThemWithTheirResourceForks)
         if (fields.size() >= 8 && fields[0] == "f")
             typeCreator.insert(QString::fromUtf8(fields.last()), QByteArray(fields[1]).replace('/', ""));
     }
-    const QMap<QString, QByteArray> resources{{QStringLiteral("Forked"), FileBytes(out.filePath(QStringLiteral("Forked.rsrc")))},
-                                              {QStringLiteral("scattered.bin"), QByteArray()}};
-    for (auto it = resources.constBegin(); it != resources.constEnd(); ++it) {
+    QByteArray finderInfo, resource;
+    ASSERT_TRUE(ReadAppleDouble(FileBytes(again.path() + QStringLiteral("/#Root/._Forked")), &finderInfo, &resource));
+    EXPECT_EQ(finderInfo.left(8), typeCreator.value(QStringLiteral("Forked")));
+    EXPECT_TRUE(resource == FileBytes(out.filePath(QStringLiteral("Forked.rsrc"))));
+    // hcopy's own type and creator ("????"/"UNIX") are nothing to keep.
+    EXPECT_EQ(typeCreator.value(QStringLiteral("scattered.bin")), QByteArray("????UNIX"));
+    EXPECT_FALSE(QFileInfo::exists(again.path() + QStringLiteral("/#Root/._scattered.bin")));
+}
+
+// The AppleDouble file beside a classic HFS file is written only when it
+// carries something: a resource fork, or a type and creator a Mac program
+// set. The type and creator hcopy stamps, alone or with a Finder flag, leave
+// the data fork alone. Every data fork is what hcopy -r copies out.
+TEST_F(HfsSaving, AppleDoubleFileOnlyWhereItCarriesSomething)
+{
+    struct Row
+    {
+        const char* name;
+        const char* listed;   // flags, type and creator as hls -la shows them
+        bool sidecar;
+    };
+    const Row rows[] = {
+        {"raw.bin", "f  ????" "/UNIX", false},     // hcopy -r
+        {"note.txt", "f  TEXT/UNIX", false},       // hcopy -t
+        {"hidden.bin", "fi ????" "/UNIX", false},  // hcopy -r, then invisible
+        {"Picture", "f  JPEG/8BIM", true},         // hcopy -r, then hattrib -t -c
+        {"Report", "f  ttro/ttxt", true},          // MacBinary with a resource fork
+        {"Untyped", "f      /    ", true},         // MacBinary of no type, a resource fork
+    };
+    const QString path = HfsFixture(QStringLiteral("classic-finder.img"));
+    Scan(path, 0, QFileInfo(path).size() / 512, true);
+    MarkAll();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.saved, std::size(rows));
+
+    QFile listing(HfsFixture(QStringLiteral("classic-finder.hls")));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    QMap<QString, QByteArray> listed;
+    for (const QByteArray& line : listing.readAll().split('\n'))
+        if (line.size() > 12)
+            listed.insert(QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1)), line.left(12));
+    const QDir out(HfsFixture(QStringLiteral("classic-finder-out")));
+    int sidecars = 0;
+    for (const Row& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(listed.value(name), QByteArray(row.listed));
+        EXPECT_TRUE(FileBytes(Saved(name)) == FileBytes(out.filePath(name)));
+        const QString sidecar = Saved(QStringLiteral("._") + name);
+        ASSERT_EQ(QFileInfo::exists(sidecar), row.sidecar);
+        if (!row.sidecar)
+            continue;
+        ++sidecars;
         QByteArray finderInfo, resource;
-        ASSERT_TRUE(ReadAppleDouble(FileBytes(again.path() + QStringLiteral("/#Root/._") + it.key()), &finderInfo,
-                                    &resource))
-            << it.key().toStdString();
-        EXPECT_EQ(finderInfo.left(8), typeCreator.value(it.key())) << it.key().toStdString();
-        EXPECT_TRUE(resource == it.value()) << it.key().toStdString();
+        ASSERT_TRUE(ReadAppleDouble(FileBytes(sidecar), &finderInfo, &resource));
+        EXPECT_EQ(finderInfo.left(8).replace('\0', ' '), listed.value(name).mid(3, 9).replace("/", ""));
+        EXPECT_TRUE(resource == FileBytes(out.filePath(name + QStringLiteral(".rsrc"))));
     }
+    EXPECT_EQ(QDir(Saved(QString())).entryList({QStringLiteral("._*")}, QDir::Files | QDir::Hidden).size(), sidecars);
 }
 
 // A catalog whose one changed byte makes a folder its own ancestor (a parent

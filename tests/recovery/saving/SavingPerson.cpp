@@ -5,11 +5,13 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 void Shoot(const QString& name)
 {
@@ -29,7 +31,23 @@ void Person::Watch()
 void Person::Look()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
+    if (onScreenOnly && modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+        Watch();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal); dialog && onScreenOnly) {
+        // The program's own folder dialog, answered in its turn.
+        QSavingMainWindow::SetChooser(nullptr);
+        chosen = dialog->DestinationLineEdit->text();
+        Watch();
+        QTest::mouseClick(dialog->DestinationLineEdit->text().isEmpty() ? dialog->BrowseButton
+                                                                        : dialog->StartRecoveryButton,
+                          Qt::LeftButton);
+        return;
+    } else if (auto* folders = qobject_cast<QFileDialog*>(modal)) {
+        folders->setDirectory(destination);
+        QMetaObject::invokeMethod(folders, "accept");
+    } else if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
         QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
         QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);
         Shoot(QStringLiteral("destination-dialog"));

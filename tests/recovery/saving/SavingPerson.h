@@ -13,7 +13,12 @@ struct Person
 {
     QString destination;
     bool renameAll = false;
+    // Answers only a dialog the window system has put on the screen, as a
+    // person does (under X, one answered before its map draws Qt's errors),
+    // and chooses the destination in the program's own folder dialog.
+    bool onScreenOnly = false;
     QStringList messages;
+    QString chosen;   // the destination the dialog showed when Save was clicked
     int clashes = 0;
     bool finished = false;
 

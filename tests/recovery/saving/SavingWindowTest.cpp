@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -227,6 +229,84 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
         abort.show();
         Shoot(QStringLiteral("abort-dialog"));
     }
+}
+
+// Everything Qt prints while it lives, passed on to the handler before it.
+class PrintedMessages
+{
+public:
+    PrintedMessages() { s_previous = qInstallMessageHandler(&PrintedMessages::Keep); }
+    ~PrintedMessages() { qInstallMessageHandler(s_previous); }
+    static QStringList texts;
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        texts << text;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList PrintedMessages::texts;
+QtMessageHandler PrintedMessages::s_previous = nullptr;
+
+// A save of one small file ends within milliseconds, and the question about
+// a name already there comes right after the start: either may come before
+// the X server has mapped the progress dialog. Recover prints no "XCB error"
+// all the same, round after round into the same folder, chosen in the
+// program's own folder dialog. The person answers only what is on the
+// screen. Run by ctest under xvfb-run with the xcb platform.
+TEST(XcbSaving, RecoverAndItsQuestionsPrintNoXcbError)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform (xvfb-run)";
+    FatScanHarness harness;
+    const QString image = FatImage(QStringLiteral("fat16.img"));
+    const QList<FoundItem> found = harness.Scan(image, false);
+    harness.drive->bFileSystem = 2;
+    harness.drive->dwParentId = 1;
+    pApp.m_pDosPartition = &harness.engine;
+    pApp.m_nEdition = 16;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bThreadBusy = 0;
+    ScanResults* window = harness.Window();
+    window->show();
+    ASSERT_TRUE(WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
+    window->RecoverButton->setEnabled(true);
+    const FoundItem* readme = nullptr;
+    for (const FoundItem& item : found)
+        if (item.path == QLatin1String("README.TXT"))
+            readme = &item;
+    ASSERT_NE(readme, nullptr);
+
+    QTemporaryDir destination;
+    PrintedMessages printed;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 1;
+        const_cast<tagNTDIR*>(readme->record)->bTreeCheck = 2;
+        pApp.m_pNTDirHead->bTreeCheck = 3;
+        pApp.m_nMarkedBytes = static_cast<unsigned long long>(readme->size);
+        pApp.m_nMarkedFiles = 1;
+        Person person;
+        person.destination = destination.path();
+        person.onScreenOnly = true;
+        person.renameAll = true;
+        person.Watch();
+        QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor(person.finished)) << "the save did not end";
+        EXPECT_TRUE(WaitForThread(window->m_threadSaving));
+        EXPECT_EQ(person.chosen, destination.path());
+        EXPECT_EQ(person.clashes, round == 1 ? 0 : 1);
+        EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
+        // Time for the X server's late answers.
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(PrintedMessages::texts.filter(QStringLiteral("XCB error")).isEmpty())
+        << PrintedMessages::texts.join(QLatin1Char('\n')).toStdString();
+    pApp.m_pDosPartition = nullptr;
 }
 
 // The saving thread's progress as it reaches the dialog, the signals sent

@@ -10,5 +10,10 @@
 // never prints a line on the program's output. Other formats go to Qt's readers.
 QImage ReadPictureFile(const QString& path);
 
-// JPEG data decoded quietly: a null image when it cannot be decoded.
-QImage DecodeJpeg(const QByteArray& data);
+// As ReadPictureFile, turned upright as the picture's EXIF orientation says
+// (as Qt's reader turns it when asked to): for the preview of one picture.
+QImage ReadUprightPicture(const QString& path);
+
+// JPEG data decoded quietly: a null image when it cannot be decoded. With
+// `orientation`, the picture's EXIF orientation (1 to 8; 1 is upright).
+QImage DecodeJpeg(const QByteArray& data, int* orientation = nullptr);

@@ -1,11 +1,14 @@
-#include "recovery/preview/PictureFile.h"
+#include "platform/PictureFile.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +50,37 @@ QImage DjpegPicture(const QString& file)
             picture.setPixel(x, y, channels == 3 ? qRgb(p[0], p[1], p[2]) : qRgb(p[0], p[0], p[0]));
     }
     return picture;
+}
+
+QStringList* g_messages = nullptr;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_messages)
+        *g_messages << message;
+}
+
+// What the program would print while `read` runs: Qt's messages, where
+// its image readers send libjpeg's.
+QStringList MessagesWhile(const std::function<void()>& read)
+{
+    QStringList messages;
+    g_messages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    read();
+    qInstallMessageHandler(previous);
+    g_messages = nullptr;
+    return messages;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differing;
 }
 
 struct Case
@@ -96,13 +130,52 @@ TEST(PictureFile, DecodesEveryPixelAsDjpegDoes)
         const QImage decoded = DecodeJpeg(bytes);
         ASSERT_EQ(decoded.size(), expected.size());
         ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
-        int differing = 0;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x)
-                differing += decoded.pixel(x, y) != expected.pixel(x, y);
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingPixels(decoded, expected), 0);
     }
+}
+
+// The preview of one picture turns it as Qt's reader turns it for each of
+// the eight EXIF orientations, pixel for pixel; a photo cut in the middle of
+// its data shows what it holds without a line on the program's output,
+// where Qt's reader prints libjpeg's warning.
+TEST(PictureFile, UprightPictureTurnsAsQtsReaderAndStaysQuietOnACutPhoto)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.jpg"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("61x23"), QStringLiteral("plasma:fractal"),
+                                        QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-quality"),
+                                        QStringLiteral("85"), source});
+    ASSERT_TRUE(QFile::exists(source));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString file = dir.filePath(QStringLiteral("turned%1.jpg").arg(orientation));
+        ASSERT_TRUE(QFile::copy(source, file));
+        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                             QStringLiteral("-n"), QStringLiteral("-Orientation=%1").arg(orientation), file});
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(reader.transformation() == QImageIOHandler::TransformationNone, orientation == 1);
+        const QImage upright = ReadUprightPicture(file);
+        ASSERT_EQ(upright.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(upright, expected), 0);
+    }
+
+    QFile photo(source);
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = photo.readAll();
+    photo.close();
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 2 / 3));
+    out.close();
+    const QStringList printed = MessagesWhile([&] { QImageReader(cut).read(); });
+    ASSERT_FALSE(printed.isEmpty()) << "Qt's reader no longer prints libjpeg's warning";
+    QImage upright;
+    EXPECT_EQ(MessagesWhile([&] { upright = ReadUprightPicture(cut); }), QStringList());
+    EXPECT_EQ(upright.size(), QSize(61, 23));
 }
 
 } // namespace
