@@ -168,6 +168,9 @@ protected:
     }
     void TearDown() override
     {
+        // A case that ended early leaves no notice over the next one.
+        while (MsgInfoDlg* notice = CompletionDialog())
+            notice->close();
         if (pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
         delete pApp.m_pDriveListWindow;
@@ -441,7 +444,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             &results->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &results->m_threadFileSys,
             [reports](unsigned long) {
                 ++*reports;
-                QThread::msleep(20);
+                QThread::msleep(150);
             },
             Qt::DirectConnection);
         const std::unique_ptr<QMetaObject::Connection, void (*)(QMetaObject::Connection*)> unslowed(
@@ -449,7 +452,9 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
                 QObject::disconnect(*c);
                 delete c;
             });
-        ASSERT_TRUE(WaitFor([reports] { return *reports >= 5 || !pApp.m_bThreadBusy; }, 60000));
+        // Each report holds the scan a while, and a read of the source (where
+        // the scan stands still for the question) follows every report.
+        ASSERT_TRUE(WaitFor([reports] { return *reports >= 3 || !pApp.m_bThreadBusy; }, 60000));
         ASSERT_TRUE(pApp.m_bThreadBusy) << "the deep scan ended before Stop";
         QString aborted;
         AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
@@ -511,8 +516,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             // Refused, or read from the source where it is now: never the other's bytes.
             const Tally tally = Compare(into, m_source, row.fsSector, person.messages);
             const int saved = static_cast<int>(FilesBelow(into).size());
-            std::printf("[ figure ] %s: %d of %d files equal to icat (%d saved, %s)\n", row.name.c_str(), tally.equal,
-                        tally.saved, saved, Text(person.messages).c_str());
+            std::printf("[ figure ] %s: %d of %d files equal to icat (%d saved%s)\n", row.name.c_str(), tally.equal,
+                        tally.saved, saved, saved == 0 ? ", the save refused" : "");
             if (saved == 0) {
                 EXPECT_TRUE(person.messages.join(QLatin1Char('|')).contains(QStringLiteral("The scanned disk has changed.")))
                     << Text(person.messages);
