@@ -1,10 +1,11 @@
 // Paths that repeat or resume work on a live scan, each with a second disk of
 // the same size listed before the source: a second scan of another volume in
 // the same run, a save after Stop, the same scan saved three times, a save
-// after the source came back under another name, and three images of one
-// run. Every saved file is compared with what the sleuth kit reads from the
-// image it belongs to; the other disk's bytes, or another scan's entries,
-// must never land in a save.
+// after the source came back under another name, three images of one run,
+// and an image of the source scanned from the results of the other disk.
+// Every saved file is compared with what the sleuth kit reads from the image
+// it belongs to; the other disk's bytes, or another scan's entries, must
+// never land in a save.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -12,13 +13,14 @@
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageCreated.h"
+#include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
-#include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/scan/ScanThreads.h"
-#include "recovery/widgets/Switches.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
@@ -36,7 +38,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -44,15 +45,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 
 namespace {
 
-// One case: the path taken, the image of the source and of the disk of its
-// size listed before it, and where their file systems start.
+// One case: the path taken, and the volume images of the source and of the
+// disk of its size listed before it.
 struct SecondPath
 {
     std::string name;
@@ -77,7 +78,6 @@ struct SecondPath
     } path = SecondScan;
     std::string source;
     std::string other;
-    long long fsSector = 0;
 };
 
 void PrintTo(const SecondPath& row, std::ostream* os)
@@ -112,18 +112,18 @@ struct Tally
     int claimed = -1;   // what the end notice says was saved
 };
 
-Tally Compare(const QString& folder, const QString& image, long long fsSector, const QStringList& messages)
+Tally Compare(const QString& folder, const QString& image, const QStringList& messages)
 {
     Tally tally;
     const QString root = folder + QStringLiteral("/#Root/");
     QSet<QString> live, deleted;
-    for (const ListedItem& item : ListWithFls(image, fsSector)) {
+    for (const ListedItem& item : ListWithFls(image)) {
         if (item.deleted)
             deleted.insert(Comparable(item.path, true));
         if (item.folder || item.deleted)
             continue;
         live.insert(item.path);
-        const QByteArray bytes = ReadWithIcat(image, item.inode, fsSector);
+        const QByteArray bytes = ReadWithIcat(image, item.inode);
         // An empty file is not reported by a scan.
         if (bytes.isEmpty() && !QFileInfo::exists(root + item.path))
             continue;
@@ -396,7 +396,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_NE(first, nullptr);
         const QString intoFirst = m_state.Folder() + QStringLiteral("/first");
         const Person firstPerson = Recover(first, intoFirst);
-        ExpectWhole("first scan", Compare(intoFirst, m_other, row.fsSector, firstPerson.messages), firstPerson);
+        ExpectWhole("first scan", Compare(intoFirst, m_other, firstPerson.messages), firstPerson);
     }
     if (row.path == SecondPath::SecondScan)
         ASSERT_TRUE(Back(first, page));
@@ -427,7 +427,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             EXPECT_NE((*it)->text(0), QStringLiteral("Only A")) << "the first scan's folder in the image's tree";
         const QString into = m_state.Folder() + QStringLiteral("/image-scan");
         const Person person = Recover(results, into);
-        ExpectWhole("image scan", Compare(into, m_image, 0, person.messages), person);
+        ExpectWhole("image scan", Compare(into, m_image, person.messages), person);
         ASSERT_TRUE(Back(results, created));
         window->hide();
         page->hide();
@@ -468,7 +468,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_TRUE(Settled(results));
         const QString into = m_state.Folder() + QStringLiteral("/stopped");
         const Person person = Recover(results, into);
-        const Tally tally = Compare(into, m_source, row.fsSector, person.messages);
+        const Tally tally = Compare(into, m_source, person.messages);
         std::printf("[ figure ] %s: %d of %d files equal to icat (%d listed, %d stray, %d claimed, %d reports)\n",
                     row.name.c_str(), tally.equal, tally.saved, tally.listed, static_cast<int>(tally.strays.size()),
                     tally.claimed, int(*reports));
@@ -514,7 +514,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         const Person person = Recover(results, into);
         if (row.path == SecondPath::AttachedAgain || row.path == SecondPath::NameTakenByTheOther) {
             // Refused, or read from the source where it is now: never the other's bytes.
-            const Tally tally = Compare(into, m_source, row.fsSector, person.messages);
+            const Tally tally = Compare(into, m_source, person.messages);
             const int saved = static_cast<int>(FilesBelow(into).size());
             std::printf("[ figure ] %s: %d of %d files equal to icat (%d saved%s)\n", row.name.c_str(), tally.equal,
                         tally.saved, saved, saved == 0 ? ", the save refused" : "");
@@ -528,7 +528,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             continue;
         }
         ExpectWhole(round == 1 ? "save 1" : round == 2 ? "save 2" : "save 3",
-                    Compare(into, m_source, row.fsSector, person.messages), person);
+                    Compare(into, m_source, person.messages), person);
     }
     ASSERT_TRUE(Back(results, page));
     page->hide();
