@@ -2,7 +2,8 @@
 // the same size listed before the source: a second scan of another volume in
 // the same run, a save after Stop, the same scan saved three times, a save
 // after the source came back under another name, three images of one run,
-// and an image of the source scanned from the results of the other disk.
+// an image of the source scanned from the results of the other disk, and a
+// deep scan from the results after a save.
 // Every saved file is compared with what the sleuth kit reads from the image
 // it belongs to; the other disk's bytes, or another scan's entries, must
 // never land in a save.
@@ -75,6 +76,9 @@ struct SecondPath
         // Scan the other disk, save it, then from its results Create Image of
         // the source and scan the image from the Image Created page.
         ImageScanFromTheResults,
+        // The source scanned and saved, then Deep Scan from its results and
+        // everything saved again.
+        DeepScanAfterASave,
     } path = SecondScan;
     std::string source;
     std::string other;
@@ -499,6 +503,16 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         QTest::qWait(50);
     }
 
+    if (row.path == SecondPath::DeepScanAfterASave) {
+        const QString into = m_state.Folder() + QStringLiteral("/quick");
+        const Person person = Recover(results, into);
+        ExpectWhole("quick scan", Compare(into, m_source, person.messages), person);
+        QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+        CompletionDialog()->close();
+        ASSERT_TRUE(Settled(results));
+    }
+
     const int saves = row.path == SecondPath::ThreeSaves ? 3 : 1;
     for (int round = 1; round <= saves; ++round) {
         // A save unmarks what it saved: everything is marked again from the
@@ -527,8 +541,11 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             }
             continue;
         }
-        ExpectWhole(round == 1 ? "save 1" : round == 2 ? "save 2" : "save 3",
-                    Compare(into, m_source, person.messages), person);
+        const char* what = row.path == SecondPath::DeepScanAfterASave ? "deep scan"
+                           : round == 1                               ? "save 1"
+                           : round == 2                               ? "save 2"
+                                                                      : "save 3";
+        ExpectWhole(what, Compare(into, m_source, person.messages), person);
     }
     ASSERT_TRUE(Back(results, page));
     page->hide();
@@ -549,5 +566,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "twin-volumes/twin-a.img"},
         SecondPath{"ThreeImagesFat16", SecondPath::ThreeImages, "twin-volumes/twin-b.img", "twin-volumes/twin-a.img"},
         SecondPath{"ImageScanFromTheResultsFat16", SecondPath::ImageScanFromTheResults, "twin-volumes/twin-b.img",
-                   "twin-volumes/twin-a.img"}),
+                   "twin-volumes/twin-a.img"},
+        SecondPath{"DeepScanAfterASaveFat16", SecondPath::DeepScanAfterASave, "twin-volumes/twin-b.img",
+                   "twin-volumes/twin-a.img"},
+        SecondPath{"DeepScanAfterASaveNtfs", SecondPath::DeepScanAfterASave, "ntfs-sweep/s512-c4096.img",
+                   "ntfs-sweep/s512-c2048.img"}),
     [](const ::testing::TestParamInfo<SecondPath>& info) { return info.param.name; });
