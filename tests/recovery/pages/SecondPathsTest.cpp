@@ -17,6 +17,8 @@
 #include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QSavingProgress.h"
 #include "recovery/scan/ScanThreads.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -38,6 +40,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -79,6 +82,9 @@ struct SecondPath
         // The source scanned and saved, then Deep Scan from its results and
         // everything saved again.
         DeepScanAfterASave,
+        // A save stopped in the middle of a file ("Abort Immediately"), then
+        // Recover again for what is still marked.
+        SaveAgainAfterAStoppedSave,
     } path = SecondScan;
     std::string source;
     std::string other;
@@ -372,6 +378,79 @@ protected:
         window->m_pCreatingImage = nullptr;
     }
 
+    // Recover, stopped while the largest file is a few pieces in; then Recover
+    // again into another folder for what kept its mark.
+    void SaveAgainAfterAStoppedSave(ScanResults* results)
+    {
+        const QString cut = QStringLiteral("Large File.dat");
+        // The saving thread waits at the file's third piece until Stop was pressed.
+        struct Hold
+        {
+            std::atomic<int> pieces{0};
+            std::atomic<bool> halfway{false};
+            QSemaphore pressed;
+        };
+        auto hold = std::make_shared<Hold>();
+        const QMetaObject::Connection held = QObject::connect(
+            &results->m_threadSaving, &QSavingFilesThread::StepPrgTemp, &results->m_threadSaving,
+            [hold, cut, thread = &results->m_threadSaving] {
+                if (thread->m_strCurrentFile != cut || ++hold->pieces != 3)
+                    return;
+                hold->halfway = true;
+                hold->pressed.acquire();
+            },
+            Qt::DirectConnection);
+        const QString first = m_state.Folder() + QStringLiteral("/stopped-save");
+        QDir().mkpath(first);
+        Person stopping;
+        stopping.destination = first;
+        stopping.onProgress = [hold](QSavingProgress* progress) {
+            if (!hold->halfway)
+                return false;
+            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+            hold->pressed.release();
+            return true;
+        };
+        stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
+        stopping.Watch();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        const bool ended = WaitFor([&stopping] { return stopping.finished; }, 120000);
+        hold->pressed.release();
+        QObject::disconnect(held);
+        ASSERT_TRUE(ended) << "the stopped save did not end";
+        ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+        ASSERT_TRUE(stopping.stopAnswered);
+        const Tally before = Compare(first, m_source, stopping.messages);
+        // Only the cut file differs, and it holds the start of the file.
+        EXPECT_EQ(before.unequal, QStringList{cut}) << Text(stopping.messages);
+        EXPECT_TRUE(ReadWithIcat(m_source, InodeOf(cut)).startsWith(FileBytes(first + QStringLiteral("/#Root/") + cut)));
+        EXPECT_EQ(before.strays, QStringList());
+        EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Text(stopping.messages);
+        ASSERT_TRUE(Settled(results));
+
+        const QString again = m_state.Folder() + QStringLiteral("/save-again");
+        const Person person = Recover(results, again);
+        const Tally after = Compare(again, m_source, person.messages);
+        std::printf("[ figure ] %s: stopped save %d files equal to icat (%d claimed) and 1 cut; save again %d of %d "
+                    "equal (%d claimed); together %d of %d files whole\n",
+                    GetParam().name.c_str(), before.equal, before.claimed, after.equal, after.saved, after.claimed,
+                    before.equal + after.equal, before.listed);
+        EXPECT_EQ(after.unequal, QStringList());
+        EXPECT_EQ(after.strays, QStringList());
+        EXPECT_EQ(after.claimed, after.files) << Text(person.messages);
+        EXPECT_EQ(before.equal + after.equal, before.listed) << "missing: " << Text(after.missing);
+        EXPECT_TRUE(QFileInfo::exists(again + QStringLiteral("/#Root/") + cut));
+    }
+
+    // The inode the sleuth kit gives a live file of the source.
+    QString InodeOf(const QString& path) const
+    {
+        for (const ListedItem& item : ListWithFls(m_source))
+            if (!item.deleted && item.path == path)
+                return item.inode;
+        return QString();
+    }
+
     WidgetTestState m_state;
     QString m_disks;
     QString m_source;
@@ -513,6 +592,13 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_TRUE(Settled(results));
     }
 
+    if (row.path == SecondPath::SaveAgainAfterAStoppedSave) {
+        SaveAgainAfterAStoppedSave(results);
+        ASSERT_TRUE(Back(results, page));
+        page->hide();
+        return;
+    }
+
     const int saves = row.path == SecondPath::ThreeSaves ? 3 : 1;
     for (int round = 1; round <= saves; ++round) {
         // A save unmarks what it saved: everything is marked again from the
@@ -570,5 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
         SecondPath{"DeepScanAfterASaveFat16", SecondPath::DeepScanAfterASave, "twin-volumes/twin-b.img",
                    "twin-volumes/twin-a.img"},
         SecondPath{"DeepScanAfterASaveNtfs", SecondPath::DeepScanAfterASave, "ntfs-sweep/s512-c4096.img",
-                   "ntfs-sweep/s512-c2048.img"}),
+                   "ntfs-sweep/s512-c2048.img"},
+        SecondPath{"SaveAgainAfterAStoppedSaveFat16", SecondPath::SaveAgainAfterAStoppedSave,
+                   "twin-volumes/twin-b.img", "twin-volumes/twin-a.img"}),
     [](const ::testing::TestParamInfo<SecondPath>& info) { return info.param.name; });
