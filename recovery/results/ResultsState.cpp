@@ -83,6 +83,12 @@ void ScanResults::SetHeadingText(QString title, QString subTitle)
 
 void ScanResults::CleanWidget()
 {
+    // Left for another scan without Back (from this window's menus): the
+    // found entries and the engines' lists are the whole program's, and a save
+    // of the next results would walk these too, reading them from the next
+    // source.
+    if (pApp.m_bScanSessionOpen)
+        CleanList();
 }
 
 const tagDriveInfo* ScanResults::DriveRecord() const

@@ -86,7 +86,8 @@ public:
     // The record this window scans: a copy of the current drive record taken
     // at the start, so that a rebuilt drive list cannot pull it away.
     const tagDriveInfo* DriveRecord() const;
-    // The pages call this before they replace a window.
+    // The pages call this before they replace a window: results still held
+    // (the window was not left through Back) are let go.
     void CleanWidget();
 
     // ---- program-wide state of a scan and the window's widgets ----

@@ -1,12 +1,16 @@
 #include "tests/recovery/pages/PageTestSupport.h"
 
+#include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "platform/PlistFormat.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/widgets/DriveTile.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/VolumeRecord.h"
@@ -14,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QDialog>
 #include <QLabel>
@@ -66,6 +71,22 @@ tagDriveInfo* VolumeNamed(const QString& name)
         if (record->dwParentId != 0 && Utf16Text(record->wszDisplayName, record->dwNameLength, 128) == name)
             return record;
     }
+    return nullptr;
+}
+
+const tagDriveInfo* VolumeServedFrom(const QString& image)
+{
+    for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
+        if (r->dwParentId != 0 && QFileInfo(DeviceNames::Resolve(DevicePathOf(r))) == QFileInfo(image))
+            return r;
+    return nullptr;
+}
+
+CustomDriveWidget* TileOfRecord(DriveListWindow* page, const tagDriveInfo* record)
+{
+    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+        if (record && tile->GetCustomDriveID() == QString::number(record->dwId))
+            return tile;
     return nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class CustomDriveWidget;
+class DriveListWindow;
 class WidgetTestState;
 
 struct tagDriveInfo;
@@ -24,6 +26,13 @@ tagDriveInfo* AppendDriveRecord(uint32_t id, uint32_t parent, const QString& pat
 
 // The listed volume record whose display name is `name`, or null.
 tagDriveInfo* VolumeNamed(const QString& name);
+
+// The first listed volume record of the disk served from the image file
+// `image`, or null.
+const tagDriveInfo* VolumeServedFrom(const QString& image);
+
+// The drive page's tile of a record, or null.
+CustomDriveWidget* TileOfRecord(DriveListWindow* page, const tagDriveInfo* record);
 
 // The record the drive list makes of the first volume of an APFS container
 // image, shown as `name`; false when the container cannot be read.

@@ -1,7 +1,9 @@
 #include "SavingPerson.h"
 
+#include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
+#include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
 #include <QApplication>
@@ -56,6 +58,13 @@ void Person::Look()
         ++clashes;
         Shoot(QStringLiteral("file-exists-dialog"));
         QTest::mouseClick(renameAll ? clash->RenAllBtn : clash->SkipBtn, Qt::LeftButton);
+    } else if (auto* progress = qobject_cast<QSavingProgress*>(modal); progress && onProgress && !stopped) {
+        stopped = onProgress(progress);
+    } else if (auto* question = qobject_cast<ExtendedMessageDlg*>(modal); question && stopped && !stopAnswered) {
+        stopAnswered = true;
+        QTest::mouseClick(question->YesButton, Qt::LeftButton);
+    } else if (auto* abort = qobject_cast<QAbortSaving*>(modal); abort && abortAnswer) {
+        abortAnswer(abort);
     } else if (auto* message = qobject_cast<MessageDlgBase*>(modal)) {
         messages << message->textEdit->toPlainText();
         message->accept();

@@ -3,12 +3,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QAbortSaving;
+class QSavingProgress;
+
 // With SAVING_SHOTS set (a folder), each dialog is photographed from the
 // root window before it is answered; run under xvfb-run for that.
 void Shoot(const QString& name);
 
 // Answers the modal dialogs of one Recover command as a person would, and
-// notes what they showed.
+// notes what they showed. A person who stops the save says so through
+// `onProgress` (called while the progress dialog is up; true once Stop was
+// pressed), then answers Yes to the Stop question and `abortAnswer` to the
+// question about the file under way.
 struct Person
 {
     QString destination;
@@ -17,9 +25,13 @@ struct Person
     // person does (under X, one answered before its map draws Qt's errors),
     // and chooses the destination in the program's own folder dialog.
     bool onScreenOnly = false;
+    std::function<bool(QSavingProgress*)> onProgress;
+    std::function<void(QAbortSaving*)> abortAnswer;
     QStringList messages;
     QString chosen;   // the destination the dialog showed when Save was clicked
     int clashes = 0;
+    bool stopped = false;
+    bool stopAnswered = false;
     bool finished = false;
 
     void Watch();
