@@ -10,8 +10,10 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
@@ -19,6 +21,7 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
+#include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -81,6 +84,12 @@ struct Reopening
         // The scanned disk is detached before the reload: the other disk
         // alone is attached, and the reload asks for the scanned media.
         TwinAlone,
+        // Disk images made by Create Image, the other added first: the
+        // scanned one's volume is scanned from the Load Image window.
+        LoadImage,
+        // As LoadImage, then the other image is put in the scanned one's
+        // place before the reload: the reload asks for the scanned media.
+        ImageReplaced,
     } path = Reopened;
     bool deep = false;
     // The outside reader's copy of the files when not the sleuth kit: a
@@ -168,6 +177,7 @@ protected:
     }
     void TearDown() override
     {
+        delete m_loadImage;
         if (m_search) {
             pApp.m_bStopProcess = 1;
             m_search->m_SearchThread.wait();
@@ -188,6 +198,15 @@ protected:
     {
         m_disks = m_state.Folder() + QStringLiteral("/disks");
         QDir().mkpath(m_disks);
+        if (row.path == Reopening::LoadImage || row.path == Reopening::ImageReplaced) {
+            // No disk: the two images of the fixtures, made as Create Image makes them.
+            DiskFacts::SetImageFolder(m_disks);
+            BuildDriveList();
+            m_scanned = m_state.Folder() + QStringLiteral("/b-scanned.dmg");
+            m_otherImage = m_state.Folder() + QStringLiteral("/a-other.dmg");
+            return MakeImage(row.scanned, m_scanned) && MakeImage(row.other, m_otherImage)
+                   && QFileInfo(m_scanned).size() == QFileInfo(m_otherImage).size();
+        }
         m_scanned = m_disks + QStringLiteral("/b-scanned.img");
         const QString other = m_disks + QStringLiteral("/a-other.img");
         // The large disks of the lost-volume search are only read: links do.
@@ -247,10 +266,50 @@ protected:
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
     }
 
+    // The fixture copied by the imaging thread into `image`, trailer and all.
+    static bool MakeImage(const std::string& fixture, const QString& image)
+    {
+        tagDriveInfo source = SourceDiskRecord();
+        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, Fixture(fixture));
+        source.llDiskSize = QFileInfo(Fixture(fixture)).size();
+        pApp.m_pCurrentDrive = &source;
+        CopyImage(image, 0, source.llDiskSize / 512);
+        pApp.m_pCurrentDrive = nullptr;
+        return QFileInfo(image).size() > source.llDiskSize;
+    }
+
+    // The Load Image window: both images added, the other first, and the
+    // scanned image's volume scanned.
+    void ScanThroughLoadImage()
+    {
+        m_loadImage = new LoadImageWindow(nullptr);
+        m_loadImage->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_loadImage));
+        ASSERT_TRUE(m_loadImage->AddImage(m_otherImage));
+        ASSERT_TRUE(m_loadImage->AddImage(m_scanned));
+        QTreeWidget* tree = m_loadImage->m_pImageTree;
+        QTreeWidgetItem* scanned = nullptr;
+        bool otherFirst = false;
+        for (int i = 0; i < tree->topLevelItemCount() && !scanned; ++i) {
+            const QString name = tree->topLevelItem(i)->text(ImageScanPage::NameColumn);
+            otherFirst = otherFirst || name.contains(QLatin1String("a-other"));
+            if (name.contains(QLatin1String("b-scanned")))
+                scanned = tree->topLevelItem(i);
+        }
+        ASSERT_NE(scanned, nullptr);
+        ASSERT_TRUE(otherFirst);
+        ASSERT_GT(scanned->childCount(), 0);
+        ClickRow(tree, scanned->child(0));
+        ASSERT_EQ(m_loadImage->m_pScanButton->text(), QStringLiteral("Scan"));
+        QTest::mouseClick(m_loadImage->m_pScanButton, Qt::LeftButton);
+    }
+
     WidgetTestState m_state;
     QString m_disks;
     QString m_scanned;
+    QString m_otherImage;
     SearchLostVolume* m_search = nullptr;
+    LoadImageWindow* m_loadImage = nullptr;
 };
 
 }  // namespace
@@ -261,17 +320,20 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     ASSERT_TRUE(ServeDisks(row));
     // A disk whose partition table is gone lists no volume of its own.
     const bool lostVolume = row.path == Reopening::LostVolume;
-    const tagDriveInfo* volume = RecordOf(m_scanned, !lostVolume);
-    ASSERT_NE(volume, nullptr);
-    const tagDriveInfo* twin = RecordOf(m_disks + QStringLiteral("/a-other.img"), !lostVolume);
-    ASSERT_NE(twin, nullptr);
-    // The hard case: the drive list tells the two apart by nothing it keeps,
-    // and the other comes first.
-    ASSERT_EQ(QByteArray(volume->szSerialNumber), QByteArray(twin->szSerialNumber));
-    bool twinFirst = false;
-    for (const tagDriveInfo* r = pDriveListStart; r && r != volume; r = r->pNext)
-        twinFirst = twinFirst || r == twin;
-    ASSERT_TRUE(twinFirst);
+    const bool loadImage = row.path == Reopening::LoadImage || row.path == Reopening::ImageReplaced;
+    if (!loadImage) {
+        const tagDriveInfo* volume = RecordOf(m_scanned, !lostVolume);
+        ASSERT_NE(volume, nullptr);
+        const tagDriveInfo* twin = RecordOf(m_disks + QStringLiteral("/a-other.img"), !lostVolume);
+        ASSERT_NE(twin, nullptr);
+        // The hard case: the drive list tells the two apart by nothing it
+        // keeps, and the other comes first.
+        ASSERT_EQ(QByteArray(volume->szSerialNumber), QByteArray(twin->szSerialNumber));
+        bool twinFirst = false;
+        for (const tagDriveInfo* r = pDriveListStart; r && r != volume; r = r->pNext)
+            twinFirst = twinFirst || r == twin;
+        ASSERT_TRUE(twinFirst);
+    }
 
     // The password, typed wherever an encrypted volume asks for it: on the
     // drive page's scan and again when the saved scan is reopened.
@@ -292,8 +354,10 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     page->show();
     if (lostVolume) {
         ASSERT_NO_FATAL_FAILURE(ScanFirstLostVolume());
+    } else if (loadImage) {
+        ASSERT_NO_FATAL_FAILURE(ScanThroughLoadImage());
     } else {
-        CustomDriveWidget* tile = TileOf(page, volume);
+        CustomDriveWidget* tile = TileOf(page, RecordOf(m_scanned));
         ASSERT_NE(tile, nullptr);
         tile->m_pDriveButton->click();
         if (row.deep) {
@@ -330,11 +394,16 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         ASSERT_TRUE(QFile::rename(m_scanned, m_state.Folder() + QStringLiteral("/detached.img")));
         BuildDriveList();
     }
+    if (row.path == Reopening::ImageReplaced)
+        ASSERT_TRUE(QFile::remove(m_scanned) && QFile::copy(m_otherImage, m_scanned));
     results->m_btnBack->click();
-    if (lostVolume) {
-        // Back leads to the lost-volume window; Load Scan is on the drive page.
+    if (lostVolume || loadImage) {
+        // Back leads to the lost-volume or Load Image window; Load Scan is
+        // on the drive page.
         ASSERT_TRUE(WaitFor([results] { return !results->isVisible(); }, 5000));
-        m_search->hide();
+        for (QWidget* window : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_loadImage)})
+            if (window)
+                window->hide();
         page->show();
     }
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
@@ -365,7 +434,8 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     });
     refusals.start(50);
     QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-    if (row.path == Reopening::BesideItsCopy || row.path == Reopening::TwinAlone) {
+    if (row.path == Reopening::BesideItsCopy || row.path == Reopening::TwinAlone
+        || row.path == Reopening::ImageReplaced) {
         ASSERT_TRUE(WaitFor([&refusal] { return !refusal.isEmpty(); }, 60000));
         EXPECT_TRUE(refusal.contains(row.path == Reopening::BesideItsCopy
                                          ? QStringLiteral("More than one connected drive could be the media")
@@ -500,6 +570,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // beside another such disk of the same size.
                       Reopening{"LostVolume", "lost-volumes/wiped.img", "lost-volumes/backups.img", 2048,
                                 Reopening::LostVolume},
+                      // Images of the two FAT16 disks made by Create Image, opened through Load Image.
+                      Reopening{"LoadImage", "fat/fat16.img", "fat/fat16-archive.img", 0, Reopening::LoadImage},
+                      // The same volume written since (one date of a root file changed).
+                      Reopening{"LoadImageReplaced", "fat/fat16.img", "fat/fat16-plainroot.img", 0,
+                                Reopening::ImageReplaced},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
