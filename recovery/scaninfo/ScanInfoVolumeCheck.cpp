@@ -140,7 +140,8 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
                  && node->fork.dataExtents[0].dwStartBlock != 0 && r.qwEntryId <= 0xFFFFFFFFu
                  && m_catalogStamps.size() < kMaxRecordChecks)
             m_catalogStamps.insert(static_cast<quint32>(r.qwEntryId),
-                                   Stamp({r.qwCreateTime, r.qwModifyTime, node->fork.dataExtents[0].dwStartBlock}));
+                                   {r.qwParentId, Stamp({r.qwCreateTime, r.qwModifyTime,
+                                                         node->fork.dataExtents[0].dwStartBlock})});
     }
 }
 
@@ -348,11 +349,13 @@ VolumeMatch RecordedVolume::HfsOn(const QString& path) const
 VolumeMatch RecordedVolume::CatalogOn(const QString& path, const CatalogPlace& place, bool classic) const
 {
     // The sampled files in the catalog's leaves: the dates and first data
-    // block of a file with the same id tell the volume the scan read from
-    // another one made alike (two volumes formatted in the same second
-    // have the same header). Leaves no longer in the tree may hold an
-    // older record of an id, so an id counts as found when any record of
-    // it is as kept.
+    // block of a file with the same id in the same folder tell the volume
+    // the scan read from another one made alike (two volumes formatted in
+    // the same second have the same header). Leaves no longer in the tree
+    // may hold an older record of an id, so an id counts as found when any
+    // record of it is as kept; an id in another folder is another file
+    // (a deep scan also lists files of former catalogs, whose ids the
+    // catalog may give to other files now).
     if (m_catalogStamps.isEmpty() || place.extents[0].count == 0)
         return VolumeMatch::Same;
     unsigned int nodeBytes = 512;
@@ -384,10 +387,11 @@ VolumeMatch RecordedVolume::CatalogOn(const QString& path, const CatalogPlace& p
                     continue;
                 for (const CatalogRecord& r : records) {
                     const auto kept = m_catalogStamps.constFind(r.id);
-                    if (r.kind != CatalogRecordKind::File || r.dataExtents[0].start == 0 || kept == m_catalogStamps.cend())
+                    if (r.kind != CatalogRecordKind::File || r.dataExtents[0].start == 0 || kept == m_catalogStamps.cend()
+                        || kept->parent != r.parentId)
                         continue;
                     bool& same = seen[r.id];
-                    same = same || Stamp({r.createDate, r.modifyDate, r.dataExtents[0].start}) == *kept;
+                    same = same || Stamp({r.createDate, r.modifyDate, r.dataExtents[0].start}) == kept->stamp;
                 }
             }
         }
@@ -395,11 +399,6 @@ VolumeMatch RecordedVolume::CatalogOn(const QString& path, const CatalogPlace& p
     int matched = 0;
     for (bool same : qAsConst(seen))
         matched += same ? 1 : 0;
-    // A deep scan also lists files of catalog pieces met beyond the catalog,
-    // whose ids the catalog may give to other files now: one file found as
-    // kept is enough there.
-    if (m_header.byScanMode == 2 && matched > 0)
-        return VolumeMatch::Same;
     return seen.isEmpty() ? VolumeMatch::Same : Judge(matched, seen.size());
 }
 

@@ -65,6 +65,12 @@ private:
         quint8 slot = 0;
     };
     QVector<RecordStamp> m_records;
-    // HFS and HFS+ files by catalog node id: their dates and first data block.
-    QHash<quint32, QByteArray> m_catalogStamps;
+    // HFS and HFS+ files by catalog node id: their folder, and their dates
+    // and first data block.
+    struct CatalogStamp
+    {
+        quint64 parent;
+        QByteArray stamp;
+    };
+    QHash<quint32, CatalogStamp> m_catalogStamps;
 };
