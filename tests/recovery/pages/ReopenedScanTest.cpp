@@ -551,6 +551,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 Reopening::Reopened, true},
                       // A volume a Mac made, beside another of the same 4,153,344 bytes.
                       Reopening{"HfsPlus", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img"},
+                      Reopening{"HfsPlusDeepBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
+                                Reopening::Reopened, true},
+                      Reopening{"HfsPlusDeepOlderCopyAlone", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
+                                Reopening::TwinAlone, true},
+                      Reopening{"HfsPlusDeep", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img", 0, Reopening::Reopened,
+                                true},
                       // Volumes formatted alike: one file's record tells them apart.
                       Reopening{"HfsPlusBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img"},
                       Reopening{"HfsPlusOlderCopyAlone", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
