@@ -120,9 +120,12 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
         const tagNTDIR& r = node->record;
         const bool folder = (r.bAttributes & 0x10) != 0;
         const bool deleted = (r.bEntryFlags & EntryFlag::Deleted) != 0;
-        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2)
+        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2) {
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwModifyDate,
                                    r.qwModifyTime}));
+            // Files of the root folder (id 1) that were there, not deleted.
+            m_liveRootFiles += r.qwParentId == 1 && !deleted ? 1 : 0;
+        }
         else if (r.bFileSystem == 3 && m_engine == kEngineExFat && !folder && r.qwStartLocation >= 2)
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwCreateDate,
                                    r.qwModifyDate, r.qwModifyTime}));
@@ -185,6 +188,8 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
         rootBytes = perCluster * sectorBytes;
     }
     const QByteArray root = ReadAt(path, rootAt, qMin(rootBytes, 1u << 20));
+    if (root.isEmpty())
+        return VolumeMatch::Unknown;
     int shown = 0, matched = 0;
     for (int at = 0; at + 32 <= root.size(); at += 32) {
         const unsigned char* e = Bytes(root) + at;
@@ -202,6 +207,10 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
         if (m_stamps.contains(Stamp({cluster, LoadLE32(e + 28), LoadLE16(e + 24), LoadLE16(e + 22)})))
             ++matched;
     }
+    // A root that shows no file where the scan found files in it holds
+    // another volume, or this one emptied since: the files are not there.
+    if (shown == 0 && m_liveRootFiles > 0)
+        return VolumeMatch::Other;
     return Judge(matched, shown);
 }
 
