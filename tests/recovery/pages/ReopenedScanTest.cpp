@@ -581,6 +581,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The same volume written since (one date of a root file changed).
                       Reopening{"LoadImageReplaced", "fat/fat16.img", "fat/fat16-plainroot.img", 0,
                                 Reopening::ImageReplaced},
+                      // A FAT16 volume whose root holds no file, attached alone.
+                      Reopening{"Fat16OtherAlone", "fat/fat16.img", "fat/fat16-archive.img", 0, Reopening::TwinAlone},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
