@@ -1,10 +1,12 @@
 // Paths that reopen or repeat work, each with a second disk of the same size
-// listed before the scanned one: the volume is scanned from the drive page,
-// its scan saved, Back, Load Scan, Recover, then everything recovered; every
-// saved file is compared with what the sleuth kit reads from the scanned
-// image. A drive list that cannot tell two disks apart (no serial numbers,
-// as with loop devices and many card readers) must not lead the save to the
-// other disk's bytes.
+// listed before the scanned one: the volume is scanned from the drive page
+// (or the lost-volume or Load Image window), its scan saved, Back, Load Scan,
+// Recover, then everything recovered; every saved file is compared with what
+// an outside reader (the sleuth kit, or the copy fsapfsmount, hcopy or the
+// encrypted image's maker gave) reads of the scanned image. A drive list
+// that cannot tell two disks apart (no serial numbers, as with loop devices
+// and many card readers) must not lead the save to the other disk's bytes,
+// nor may the other disk alone.
 #include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
