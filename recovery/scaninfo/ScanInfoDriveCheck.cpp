@@ -17,7 +17,12 @@ namespace {
 bool IsImageKind(const tagDriveInfo& r)
 {
     const uint32_t type = r.dwDiskType;
-    return type == 5 || type == 7 || type == 8 || type == 9 || type == 16 || r.dwVolumeKind == 2;
+    if (type == 5 || type == 7 || type == 8 || type == 9 || type == 16 || r.dwVolumeKind == 2)
+        return true;
+    // A volume of an image opened through Load Image: its record names the
+    // image file itself, which no listed disk is, and the list it was
+    // chosen from holds it no more.
+    return r.dwParentId != 0 && r.dwVolumeKind == 0 && QFileInfo(DevicePathOf(&r)).isFile();
 }
 
 // A fixed 8-bit text field compared as a C string, never past its end.

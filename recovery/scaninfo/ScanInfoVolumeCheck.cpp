@@ -1,18 +1,23 @@
 // Telling the volume a saved scan was made of from another one of the same
 // size at the same place. Disks without a serial number (loop devices, many
 // card readers) look alike to the drive list; the file systems do not: each
-// found file's directory entry or MFT record carries stamps the scan kept,
-// and an APFS volume carries its own identity.
+// found file's directory entry, MFT record or catalog record carries stamps
+// the scan kept, and an APFS volume carries its own identity.
 #include "recovery/scaninfo/ScanInfoVolumeCheck.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace ScanInfoFormat;
 
@@ -23,6 +28,8 @@ namespace {
 constexpr int kMaxStampNodes = 1 << 20;
 constexpr int kMaxRecordChecks = 64;
 constexpr quint64 kMaxCheckedRecord = 4096;
+// Catalog bytes read to find the sampled files again.
+constexpr unsigned long long kMaxCatalogBytes = 16ULL << 20;
 
 // `bytes` at byte `offset` of a source, read in whole 512-byte sectors;
 // empty when they cannot all be read.
@@ -61,6 +68,42 @@ const unsigned char* Bytes(const QByteArray& a)
     return reinterpret_cast<const unsigned char*>(a.constData());
 }
 
+// The $STANDARD_INFORMATION times of the FILE record in `record`, as a scan
+// keeps them; empty when the bytes hold no such record.
+QByteArray TimesOfRecord(QByteArray record)
+{
+    auto* rec = reinterpret_cast<uint8_t*>(record.data());
+    const auto bytes = static_cast<uint32_t>(record.size());
+    if (record.isEmpty() || !NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, bytes))
+        return QByteArray();
+    const uint32_t limit = NtfsRecord::Limit(rec, bytes);
+    NtfsRecord::AttributeWalker walker(rec, limit);
+    NtfsRecord::Attribute a;
+    for (int n = 0; n < NtfsRecord::kMaxAttributes && walker.Next(a); ++n) {
+        if (a.type != 0x10)
+            continue;
+        uint32_t length = 0;
+        const uint8_t* content = NtfsRecord::ResidentContent(rec, limit, a, &length);
+        if (!content || length < 16)
+            return QByteArray();
+        return Stamp({LoadLE32(content + 4), LoadLE32(content), LoadLE32(content + 12), LoadLE32(content + 8)});
+    }
+    return QByteArray();
+}
+
+struct Field
+{
+    int at, bytes;
+};
+
+bool SameFields(const unsigned char* a, const unsigned char* b, std::initializer_list<Field> fields)
+{
+    for (const Field& f : fields)
+        if (std::memcmp(a + f.at, b + f.at, static_cast<size_t>(f.bytes)) != 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 RecordedVolume::RecordedVolume(ScanInfoReader& reader)
@@ -68,21 +111,40 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
 {
     const quint32 multiplier = reader.Field32(107) ? reader.Field32(107) : 1;
     m_volumeByte = reader.Field64(155) * multiplier * 512ULL;
-    if (m_engine != kEngineFat && m_engine != kEngineExFat && m_engine != kEngineNtfs)
+    if (m_engine != kEngineFat && m_engine != kEngineExFat && m_engine != kEngineNtfs && m_engine != kEngineHfsPlus)
         return;
+    const bool deep = m_header.byScanMode == 2;
+    const unsigned long long sectorBytes = multiplier * 512ULL;
     auto node = std::make_unique<ScanInfoNode>();
     for (int n = 0; n < kMaxStampNodes && reader.NextNode(*node); ++n) {
         const tagNTDIR& r = node->record;
         const bool folder = (r.bAttributes & 0x10) != 0;
-        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2)
+        const bool deleted = (r.bEntryFlags & EntryFlag::Deleted) != 0;
+        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2) {
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwModifyDate,
                                    r.qwModifyTime}));
+            // Files of the root folder (id 1) that were there, not deleted.
+            m_liveRootFiles += r.qwParentId == 1 && !deleted ? 1 : 0;
+        }
         else if (r.bFileSystem == 3 && m_engine == kEngineExFat && !folder && r.qwStartLocation >= 2)
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwCreateDate,
                                    r.qwModifyDate, r.qwModifyTime}));
-        else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !(r.bEntryFlags & 0x01)
-                 && r.qwEntryId >= 16 && r.qwEntryId < kMaxCheckedRecord && m_records.size() < kMaxRecordChecks)
+        else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !deep && !deleted && r.qwEntryId >= 16
+                 && r.qwEntryId < kMaxCheckedRecord && m_records.size() < kMaxRecordChecks)
             m_records.append({r.qwEntryId, Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime})});
+        // A deep scan names the sector where it met each record, deleted or
+        // not, in the MFT or elsewhere (a former volume's): the record there
+        // is read back.
+        else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && deep
+                 && r.qwDataAreaStart != kNtfsRecordFromOtherEngine && m_records.size() < kMaxRecordChecks)
+            m_records.append({m_volumeByte + r.qwStartLocation * sectorBytes,
+                              Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime}), r.bRecordSlot});
+        else if (r.bFileSystem == 5 && m_engine == kEngineHfsPlus && !folder && !deleted && node->hasFork
+                 && node->fork.dataExtents[0].dwStartBlock != 0 && r.qwEntryId <= 0xFFFFFFFFu
+                 && m_catalogStamps.size() < kMaxRecordChecks)
+            m_catalogStamps.insert(static_cast<quint32>(r.qwEntryId),
+                                   {r.qwParentId, Stamp({r.qwCreateTime, r.qwModifyTime,
+                                                         node->fork.dataExtents[0].dwStartBlock})});
     }
 }
 
@@ -91,7 +153,8 @@ VolumeMatch RecordedVolume::On(const tagDriveInfo* listed, const QString& path) 
     switch (m_engine) {
     case kEngineFat: return FatOn(path);
     case kEngineExFat: return ExFatOn(path);
-    case kEngineNtfs: return NtfsOn(path);
+    case kEngineNtfs: return m_header.byScanMode == 2 ? NtfsRecordsAt(path) : NtfsOn(path);
+    case kEngineHfsPlus: return HfsOn(path);
     case kEngineApfs:
     case kEngineT2M1: return ApfsOn(listed);
     default: return VolumeMatch::Unknown;
@@ -125,6 +188,8 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
         rootBytes = perCluster * sectorBytes;
     }
     const QByteArray root = ReadAt(path, rootAt, qMin(rootBytes, 1u << 20));
+    if (root.isEmpty())
+        return VolumeMatch::Unknown;
     int shown = 0, matched = 0;
     for (int at = 0; at + 32 <= root.size(); at += 32) {
         const unsigned char* e = Bytes(root) + at;
@@ -142,6 +207,10 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
         if (m_stamps.contains(Stamp({cluster, LoadLE32(e + 28), LoadLE16(e + 24), LoadLE16(e + 22)})))
             ++matched;
     }
+    // A root that shows no file where the scan found files in it holds
+    // another volume, or this one emptied since: the files are not there.
+    if (shown == 0 && m_liveRootFiles > 0)
+        return VolumeMatch::Other;
     return Judge(matched, shown);
 }
 
@@ -184,8 +253,6 @@ VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
 
 VolumeMatch RecordedVolume::NtfsOn(const QString& path) const
 {
-    // A deep scan also lists records of former volumes, which the MFT of
-    // the volume there now does not hold: only a quick scan's are compared.
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
     if (m_header.byScanMode != 1 || boot.size() != 512 || m_records.isEmpty()
         || std::memcmp(boot.constData() + 3, "NTFS    ", 8) != 0)
@@ -203,28 +270,145 @@ VolumeMatch RecordedVolume::NtfsOn(const QString& path) const
         return VolumeMatch::Unknown;
     const unsigned long long mftAt = m_volumeByte + LoadLE64(b + 48) * clusterBytes;
     int matched = 0;
+    for (const RecordStamp& wanted : m_records)
+        if (TimesOfRecord(ReadAt(path, mftAt + wanted.record * recordBytes, static_cast<unsigned int>(recordBytes)))
+            == wanted.stamp)
+            ++matched;
+    return Judge(matched, m_records.size());
+}
+
+VolumeMatch RecordedVolume::NtfsRecordsAt(const QString& path) const
+{
+    // Each record where the deep scan met it; its size is what the first
+    // record of its unit says it allocates (the boot sector may be gone).
+    int matched = 0;
     for (const RecordStamp& wanted : m_records) {
-        QByteArray record = ReadAt(path, mftAt + wanted.record * recordBytes, static_cast<unsigned int>(recordBytes));
-        auto* rec = reinterpret_cast<uint8_t*>(record.data());
-        if (record.isEmpty() || !NtfsRecord::IsFileRecord(rec)
-            || !NtfsRecord::Fixup(rec, static_cast<uint32_t>(recordBytes)))
+        const QByteArray first = ReadAt(path, wanted.record, 1024);
+        if (first.size() != 1024 || !NtfsRecord::IsFileRecord(Bytes(first)))
             continue;
-        const uint32_t limit = NtfsRecord::Limit(rec, static_cast<uint32_t>(recordBytes));
-        NtfsRecord::AttributeWalker walker(rec, limit);
-        NtfsRecord::Attribute a;
-        for (int n = 0; n < NtfsRecord::kMaxAttributes && walker.Next(a); ++n) {
-            if (a.type != 0x10)
-                continue;
-            uint32_t length = 0;
-            const uint8_t* content = NtfsRecord::ResidentContent(rec, limit, a, &length);
-            if (content && length >= 16
-                && Stamp({LoadLE32(content + 4), LoadLE32(content), LoadLE32(content + 12), LoadLE32(content + 8)})
-                       == wanted.stamp)
-                ++matched;
-            break;
-        }
+        const quint32 recordBytes = LoadLE32(Bytes(first) + 0x1C);
+        if (recordBytes < 1024 || recordBytes > 65536 || (recordBytes & (recordBytes - 1)))
+            continue;
+        if (TimesOfRecord(ReadAt(path, wanted.record + 1ULL * wanted.slot * recordBytes, recordBytes)) == wanted.stamp)
+            ++matched;
     }
     return Judge(matched, m_records.size());
+}
+
+VolumeMatch RecordedVolume::HfsOn(const QString& path) const
+{
+    // The header the scan read, kept in host order, against the one there
+    // now brought to the same order: signature, creation date, geometry,
+    // finder words (with a Mac's 64-bit volume identifier) and where the
+    // catalog lies.
+    const unsigned char* keptHeader = m_header.byHfsVolumeHeader;
+    const unsigned char* keptMdb = m_header.byHfsMasterDirectoryBlock;
+    const bool plus = keptHeader[0] == 'H' && (keptHeader[1] == '+' || keptHeader[1] == 'X');
+    const bool classic = !plus && keptMdb[0] == 'B' && keptMdb[1] == 'D';
+    if (!plus && !classic)
+        return VolumeMatch::Unknown;
+    unsigned long long volume = m_volumeByte;
+    QByteArray raw = ReadAt(path, volume + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes);
+    if (raw.size() != kHfsPlusVolumeHeaderBytes)
+        return VolumeMatch::Unknown;
+    CatalogPlace place;
+    if (plus) {
+        const unsigned char* mdb = Bytes(raw);
+        if (mdb[0] == 'B' && mdb[1] == 'D' && LoadBE16(mdb + 124) == 0x482B) {
+            // An HFS wrapper: the HFS+ volume lies inside it.
+            volume += LoadBE16(mdb + 28) * 512ULL + 1ULL * LoadBE16(mdb + 126) * LoadBE32(mdb + 20);
+            raw = ReadAt(path, volume + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes);
+        }
+        HfsPlusVolumeHeader now;
+        if (!ParseHfsPlusVolumeHeader(Bytes(raw), static_cast<size_t>(raw.size()), now)) {
+            // A scan that met a broken primary header read the alternate,
+            // 1024 bytes before the volume's end.
+            quint32 blockSize = 0, totalBlocks = 0;
+            std::memcpy(&blockSize, keptHeader + 40, 4);
+            std::memcpy(&totalBlocks, keptHeader + 44, 4);
+            const unsigned long long end = volume + 1ULL * blockSize * totalBlocks;
+            if (end < volume + 2048)
+                return VolumeMatch::Other;
+            raw = ReadAt(path, end - kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes);
+            if (!ParseHfsPlusVolumeHeader(Bytes(raw), static_cast<size_t>(raw.size()), now))
+                return VolumeMatch::Other;
+        }
+        QByteArray converted = raw;
+        Convert_Vib(reinterpret_cast<unsigned char*>(converted.data()));
+        if (!SameFields(keptHeader, Bytes(converted), {{0, 2}, {16, 4}, {40, 8}, {80, 32}, {288, 64}}))
+            return VolumeMatch::Other;
+        place.firstBlock = volume;
+        place.blockBytes = now.blockSize;
+        std::copy(std::begin(now.catalogFile.extents), std::end(now.catalogFile.extents), std::begin(place.extents));
+    } else {
+        HfsMasterDirectoryBlock now;
+        if (!ParseHfsMasterDirectoryBlock(Bytes(raw), static_cast<size_t>(raw.size()), now))
+            return VolumeMatch::Other;
+        QByteArray converted = raw.left(kHfsMdbBytes);
+        Convert_MDB(converted.data());
+        if (!SameFields(keptMdb, Bytes(converted), {{0, 2}, {2, 4}, {18, 2}, {20, 4}, {28, 2}, {92, 32}, {150, 12}}))
+            return VolumeMatch::Other;
+        place.firstBlock = volume + now.firstBlockSector * 512ULL;
+        place.blockBytes = now.blockSize;
+        std::copy(std::begin(now.catalogFile), std::end(now.catalogFile), std::begin(place.extents));
+    }
+    return CatalogOn(path, place, classic);
+}
+
+VolumeMatch RecordedVolume::CatalogOn(const QString& path, const CatalogPlace& place, bool classic) const
+{
+    // The sampled files in the catalog's leaves: the dates and first data
+    // block of a file with the same id in the same folder tell the volume
+    // the scan read from another one made alike (two volumes formatted in
+    // the same second have the same header). Leaves no longer in the tree
+    // may hold an older record of an id, so an id counts as found when any
+    // record of it is as kept; an id in another folder is another file
+    // (a deep scan also lists files of former catalogs, whose ids the
+    // catalog may give to other files now).
+    if (m_catalogStamps.isEmpty() || place.extents[0].count == 0)
+        return VolumeMatch::Same;
+    unsigned int nodeBytes = 512;
+    if (!classic) {
+        const QByteArray head =
+            ReadAt(path, place.firstBlock + 1ULL * place.extents[0].start * place.blockBytes, 512);
+        BTreeHeaderRecord tree;
+        if (!ReadBTreeHeaderRecord(Bytes(head), static_cast<size_t>(head.size()), tree))
+            return VolumeMatch::Same;
+        nodeBytes = tree.nodeSize;
+        if (nodeBytes < 512 || nodeBytes > 32768 || (nodeBytes & (nodeBytes - 1)))
+            return VolumeMatch::Same;
+    }
+    QHash<quint32, bool> seen;
+    std::vector<CatalogRecord> records;
+    unsigned long long read = 0;
+    const unsigned long long chunkBytes = qMax<unsigned long long>(nodeBytes, 1u << 20);
+    for (const HfsExtent& extent : place.extents) {
+        const unsigned long long bytes = 1ULL * extent.count * place.blockBytes;
+        const unsigned long long at = place.firstBlock + 1ULL * extent.start * place.blockBytes;
+        for (unsigned long long off = 0; off + nodeBytes <= bytes && read < kMaxCatalogBytes; off += chunkBytes) {
+            const QByteArray chunk =
+                ReadAt(path, at + off, static_cast<unsigned int>(qMin(chunkBytes, bytes - off) / nodeBytes * nodeBytes));
+            read += chunkBytes;
+            for (int n = 0; n + static_cast<int>(nodeBytes) <= chunk.size(); n += static_cast<int>(nodeBytes)) {
+                const unsigned char* node = Bytes(chunk) + n;
+                records.clear();
+                if (!IsCatalogLeaf(node, nodeBytes) || !ReadCatalogLeaf(node, nodeBytes, classic, records))
+                    continue;
+                for (const CatalogRecord& r : records) {
+                    const auto kept = m_catalogStamps.constFind(r.id);
+                    if (r.kind != CatalogRecordKind::File || r.dataExtents[0].start == 0 || kept == m_catalogStamps.cend()
+                        || kept->parent != r.parentId)
+                        continue;
+                    bool& same = seen[r.id];
+                    same = same || Stamp({r.createDate, r.modifyDate, r.dataExtents[0].start}) == kept->stamp;
+                }
+            }
+        }
+    }
+    int matched = 0;
+    for (bool same : qAsConst(seen))
+        matched += same ? 1 : 0;
+    return seen.isEmpty() ? VolumeMatch::Same : Judge(matched, seen.size());
 }
 
 VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed) const
@@ -235,6 +419,13 @@ VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed) const
         return VolumeMatch::Unknown;
     if (!listed)
         return VolumeMatch::Unknown;
-    return std::memcmp(kept, listed->APFSVolumeEntry.abyVolumeUuid, sizeof kNone) == 0 ? VolumeMatch::Same
-                                                                                      : VolumeMatch::Other;
+    // The identifier stays when a volume is encrypted or written: the state
+    // the scan read is told by its encryption, where its object map lies
+    // (moved by every write) and what it counts.
+    const _APFSVolumeEntry& was = m_drive.APFSVolumeEntry;
+    const _APFSVolumeEntry& now = listed->APFSVolumeEntry;
+    const bool same = std::memcmp(kept, now.abyVolumeUuid, sizeof kNone) == 0 && was.bEncrypted == now.bEncrypted
+                      && was.qwOmapOid == now.qwOmapOid && was.qwNumFiles == now.qwNumFiles
+                      && was.qwNumDirectories == now.qwNumDirectories;
+    return same ? VolumeMatch::Same : VolumeMatch::Other;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -35,6 +37,17 @@ private:
     VolumeMatch FatOn(const QString& path) const;
     VolumeMatch ExFatOn(const QString& path) const;
     VolumeMatch NtfsOn(const QString& path) const;
+    VolumeMatch NtfsRecordsAt(const QString& path) const;
+    VolumeMatch HfsOn(const QString& path) const;
+    // Where a catalog's blocks lie: the byte of allocation block 0, the
+    // block size and the first extents of the catalog file.
+    struct CatalogPlace
+    {
+        unsigned long long firstBlock = 0;
+        unsigned long long blockBytes = 0;
+        HfsExtent extents[8];
+    };
+    VolumeMatch CatalogOn(const QString& path, const CatalogPlace& place, bool classic) const;
     VolumeMatch ApfsOn(const tagDriveInfo* listed) const;
 
     quint8 m_engine = 0xFF;
@@ -42,12 +55,23 @@ private:
     tagScanInfoHeader m_header{};
     tagDriveInfo m_drive{};
     // Directory-entry stamps of the found files (FAT, exFAT) and the MFT
-    // record stamps of found NTFS files.
+    // record stamps of found NTFS files: by record number for a quick scan,
+    // by the byte where the deep scan met the record (and its slot there).
     QSet<QByteArray> m_stamps;
+    int m_liveRootFiles = 0;   // FAT files the scan found in the root, not deleted
     struct RecordStamp
     {
         quint64 record;
         QByteArray stamp;
+        quint8 slot = 0;
     };
     QVector<RecordStamp> m_records;
+    // HFS and HFS+ files by catalog node id: their folder, and their dates
+    // and first data block.
+    struct CatalogStamp
+    {
+        quint64 parent;
+        QByteArray stamp;
+    };
+    QHash<quint32, CatalogStamp> m_catalogStamps;
 };

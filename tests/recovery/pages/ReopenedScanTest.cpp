@@ -1,20 +1,29 @@
 // Paths that reopen or repeat work, each with a second disk of the same size
-// listed before the scanned one: the volume is scanned from the drive page,
-// its scan saved, Back, Load Scan, Recover, then everything recovered; every
-// saved file is compared with what the sleuth kit reads from the scanned
-// image. A drive list that cannot tell two disks apart (no serial numbers,
-// as with loop devices and many card readers) must not lead the save to the
-// other disk's bytes.
+// listed before the scanned one: the volume is scanned from the drive page
+// (or the lost-volume or Load Image window), its scan saved, Back, Load Scan,
+// Recover, then everything recovered; every saved file is compared with what
+// an outside reader (the sleuth kit, or the copy fsapfsmount, hcopy or the
+// encrypted image's maker gave) reads of the scanned image. A drive list
+// that cannot tell two disks apart (no serial numbers, as with loop devices
+// and many card readers) must not lead the save to the other disk's bytes,
+// nor may the other disk alone.
 #include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/imaging/LoadImageWindow.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -24,12 +33,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,10 +57,14 @@
 #include <ostream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // One case: the image scanned, the image of the same size listed before it,
 // and where the scanned image's file system starts for the sleuth kit.
+// Volumes the sleuth kit does not read are compared with the folder an
+// outside reader copied them into.
 struct Reopening
 {
     std::string name;
@@ -62,7 +80,24 @@ struct Reopening
         // The scanned disk is detached after the reload and attached again
         // under another name: the save is refused, nothing is written.
         AttachedAgain,
+        // The disk's partition table is gone: its first volume is found by
+        // the lost-volume search, scanned from there, saved and reopened.
+        LostVolume,
+        // The scanned disk is detached before the reload: the other disk
+        // alone is attached, and the reload asks for the scanned media.
+        TwinAlone,
+        // Disk images made by Create Image, the other added first: the
+        // scanned one's volume is scanned from the Load Image window.
+        LoadImage,
+        // As LoadImage, then the other image is put in the scanned one's
+        // place before the reload: the reload asks for the scanned media.
+        ImageReplaced,
     } path = Reopened;
+    bool deep = false;
+    // The outside reader's copy of the files when not the sleuth kit: a
+    // folder, or the manifest (paths and MD5 sums) of an encrypted volume.
+    std::string reference{};
+    std::string password{};   // typed whenever the volume's password is asked
 };
 
 void PrintTo(const Reopening& row, std::ostream* os)
@@ -81,13 +116,31 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The first listed volume record of the disk served from `image`.
-const tagDriveInfo* VolumeOf(const QString& image)
+// What a saved file holds; a saved symbolic link, the path it holds (as
+// the readers give a link's content).
+QByteArray SavedBytes(const QString& path)
+{
+    if (!QFileInfo(path).isSymLink())
+        return Bytes(path);
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
+    return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// The first listed volume record of the disk served from `image`, or the
+// disk's own record.
+const tagDriveInfo* RecordOf(const QString& image, bool volume = true)
 {
     for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
-        if (r->dwParentId != 0 && QFileInfo(DeviceNames::Resolve(DevicePathOf(r))) == QFileInfo(image))
+        if ((r->dwParentId != 0) == volume && QFileInfo(DeviceNames::Resolve(DevicePathOf(r))) == QFileInfo(image))
             return r;
     return nullptr;
+}
+
+void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
 }
 
 CustomDriveWidget* TileOf(DriveListWindow* page, const tagDriveInfo* record)
@@ -126,8 +179,19 @@ protected:
     }
     void TearDown() override
     {
+        delete m_loadImage;
+        if (m_search) {
+            pApp.m_bStopProcess = 1;
+            m_search->m_SearchThread.wait();
+            pApp.m_bStopProcess = 0;
+            delete m_search;
+        }
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
+        // A case that failed halfway leaves its windows and dialogs open;
+        // the next case starts without them.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
         DiskFacts::SetImageFolder(QString());
     }
 
@@ -136,9 +200,23 @@ protected:
     {
         m_disks = m_state.Folder() + QStringLiteral("/disks");
         QDir().mkpath(m_disks);
+        if (row.path == Reopening::LoadImage || row.path == Reopening::ImageReplaced) {
+            // No disk: the two images of the fixtures, made as Create Image makes them.
+            DiskFacts::SetImageFolder(m_disks);
+            BuildDriveList();
+            m_scanned = m_state.Folder() + QStringLiteral("/b-scanned.dmg");
+            m_otherImage = m_state.Folder() + QStringLiteral("/a-other.dmg");
+            return MakeImage(row.scanned, m_scanned) && MakeImage(row.other, m_otherImage)
+                   && QFileInfo(m_scanned).size() == QFileInfo(m_otherImage).size();
+        }
         m_scanned = m_disks + QStringLiteral("/b-scanned.img");
         const QString other = m_disks + QStringLiteral("/a-other.img");
-        if (!QFile::copy(Fixture(row.scanned), m_scanned) || !QFile::copy(Fixture(row.other), other))
+        // The large disks of the lost-volume search are only read: links do.
+        const auto serve = [&row](const std::string& fixture, const QString& disk) {
+            return row.path == Reopening::LostVolume ? QFile::link(Fixture(fixture), disk)
+                                                     : QFile::copy(Fixture(fixture), disk);
+        };
+        if (!serve(row.scanned, m_scanned) || !serve(row.other, other))
             return false;
         if (QFileInfo(m_scanned).size() != QFileInfo(other).size())
             return false;
@@ -147,9 +225,93 @@ protected:
         return true;
     }
 
+    // The lost-volume window: the scanned disk searched, its first lost
+    // volume chosen and scanned.
+    void ScanFirstLostVolume()
+    {
+        // The volumes of the searched disk are small: shown, not hidden.
+        OpenOptionsStore()->setValue(QStringLiteral("HideSmallDisk"), false);
+        m_search = new SearchLostVolume(nullptr);
+        m_search->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_search));
+        m_search->ShowDriveList();
+        const auto diskRow = [this] {
+            for (int i = 0; i < m_search->m_pDriveTree->topLevelItemCount(); ++i)
+                if (m_search->m_pDriveTree->topLevelItem(i)->text(SearchLostVolume::NameColumn).contains(QLatin1String("b-scanned")))
+                    return m_search->m_pDriveTree->topLevelItem(i);
+            return static_cast<QTreeWidgetItem*>(nullptr);
+        };
+        ASSERT_NE(diskRow(), nullptr);
+        ClickRow(m_search->m_pDriveTree, diskRow());
+        ASSERT_TRUE(m_search->m_pSearchButton->isEnabled());
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+        ASSERT_EQ(QFileInfo(DeviceNames::Resolve(DevicePathOf(pApp.m_pCurrentDrive))), QFileInfo(m_scanned));
+        QString end;
+        CatchNextMessage(&end);
+        QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
+        // The search ends with its notice.
+        ASSERT_TRUE(WaitFor([this, &end] { return !end.isEmpty() && m_search->PageState() == 2 && !pApp.m_bThreadBusy; },
+                            120000))
+            << "page state " << m_search->PageState();
+        ASSERT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
+        QTreeWidgetItem* disk = diskRow();
+        ASSERT_NE(disk, nullptr);
+        QTreeWidgetItem* lost = nullptr;
+        for (int i = 0; i < disk->childCount() && !lost; ++i)
+            if (disk->child(i)->text(SearchLostVolume::IdTypeColumn) == QLatin1String("3"))
+                lost = disk->child(i);
+        ASSERT_NE(lost, nullptr) << end.toStdString();
+        ClickRow(m_search->m_pDriveTree, lost);
+        ASSERT_TRUE(m_search->m_pScanButton->isEnabled());
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+        ASSERT_EQ(pApp.m_pCurrentDrive->dwVolumeKind, 1u);
+        QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
+    }
+
+    // The fixture copied by the imaging thread into `image`, trailer and all.
+    static bool MakeImage(const std::string& fixture, const QString& image)
+    {
+        tagDriveInfo source = SourceDiskRecord();
+        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, Fixture(fixture));
+        source.llDiskSize = QFileInfo(Fixture(fixture)).size();
+        pApp.m_pCurrentDrive = &source;
+        CopyImage(image, 0, source.llDiskSize / 512);
+        pApp.m_pCurrentDrive = nullptr;
+        return QFileInfo(image).size() > source.llDiskSize;
+    }
+
+    // The Load Image window: both images added, the other first, and the
+    // scanned image's volume scanned.
+    void ScanThroughLoadImage()
+    {
+        m_loadImage = new LoadImageWindow(nullptr);
+        m_loadImage->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_loadImage));
+        ASSERT_TRUE(m_loadImage->AddImage(m_otherImage));
+        ASSERT_TRUE(m_loadImage->AddImage(m_scanned));
+        QTreeWidget* tree = m_loadImage->m_pImageTree;
+        QTreeWidgetItem* scanned = nullptr;
+        bool otherFirst = false;
+        for (int i = 0; i < tree->topLevelItemCount() && !scanned; ++i) {
+            const QString name = tree->topLevelItem(i)->text(ImageScanPage::NameColumn);
+            otherFirst = otherFirst || name.contains(QLatin1String("a-other"));
+            if (name.contains(QLatin1String("b-scanned")))
+                scanned = tree->topLevelItem(i);
+        }
+        ASSERT_NE(scanned, nullptr);
+        ASSERT_TRUE(otherFirst);
+        ASSERT_GT(scanned->childCount(), 0);
+        ClickRow(tree, scanned->child(0));
+        ASSERT_EQ(m_loadImage->m_pScanButton->text(), QStringLiteral("Scan"));
+        QTest::mouseClick(m_loadImage->m_pScanButton, Qt::LeftButton);
+    }
+
     WidgetTestState m_state;
     QString m_disks;
     QString m_scanned;
+    QString m_otherImage;
+    SearchLostVolume* m_search = nullptr;
+    LoadImageWindow* m_loadImage = nullptr;
 };
 
 }  // namespace
@@ -158,25 +320,54 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
 {
     const Reopening& row = GetParam();
     ASSERT_TRUE(ServeDisks(row));
-    const tagDriveInfo* volume = VolumeOf(m_scanned);
-    ASSERT_NE(volume, nullptr);
-    const tagDriveInfo* twin = VolumeOf(m_disks + QStringLiteral("/a-other.img"));
-    ASSERT_NE(twin, nullptr);
-    // The hard case: the drive list tells the two apart by nothing it keeps,
-    // and the other comes first.
-    ASSERT_EQ(QByteArray(volume->szSerialNumber), QByteArray(twin->szSerialNumber));
-    bool twinFirst = false;
-    for (const tagDriveInfo* r = pDriveListStart; r && r != volume; r = r->pNext)
-        twinFirst = twinFirst || r == twin;
-    ASSERT_TRUE(twinFirst);
+    // A disk whose partition table is gone lists no volume of its own.
+    const bool lostVolume = row.path == Reopening::LostVolume;
+    const bool loadImage = row.path == Reopening::LoadImage || row.path == Reopening::ImageReplaced;
+    if (!loadImage) {
+        const tagDriveInfo* volume = RecordOf(m_scanned, !lostVolume);
+        ASSERT_NE(volume, nullptr);
+        const tagDriveInfo* twin = RecordOf(m_disks + QStringLiteral("/a-other.img"), !lostVolume);
+        ASSERT_NE(twin, nullptr);
+        // The hard case: the drive list tells the two apart by nothing it
+        // keeps, and the other comes first.
+        ASSERT_EQ(QByteArray(volume->szSerialNumber), QByteArray(twin->szSerialNumber));
+        bool twinFirst = false;
+        for (const tagDriveInfo* r = pDriveListStart; r && r != volume; r = r->pNext)
+            twinFirst = twinFirst || r == twin;
+        ASSERT_TRUE(twinFirst);
+    }
+
+    // The password, typed wherever an encrypted volume asks for it: on the
+    // drive page's scan and again when the saved scan is reopened.
+    int passwordAsked = 0;
+    QTimer passwords;
+    QObject::connect(&passwords, &QTimer::timeout, [&row, &passwordAsked] {
+        if (auto* ask = qobject_cast<APFSPasswordDlg*>(QApplication::activeModalWidget());
+            ask && !row.password.empty() && ask->PasswordLineEdit->text().isEmpty()) {
+            ++passwordAsked;
+            QTest::keyClicks(ask->PasswordLineEdit, QString::fromStdString(row.password));
+            QTest::mouseClick(ask->ContinueButton, Qt::LeftButton);
+        }
+    });
+    passwords.start(40);
 
     auto* page = new DriveListWindow;
     pApp.m_pDriveListWindow = page;
     page->show();
-    CustomDriveWidget* tile = TileOf(page, volume);
-    ASSERT_NE(tile, nullptr);
-    tile->m_pDriveButton->click();
-    page->m_pScanButton->click();
+    if (lostVolume) {
+        ASSERT_NO_FATAL_FAILURE(ScanFirstLostVolume());
+    } else if (loadImage) {
+        ASSERT_NO_FATAL_FAILURE(ScanThroughLoadImage());
+    } else {
+        CustomDriveWidget* tile = TileOf(page, RecordOf(m_scanned));
+        ASSERT_NE(tile, nullptr);
+        tile->m_pDriveButton->click();
+        if (row.deep) {
+            page->m_pDeepScanSwitch->setValue(100);
+            page->OnSetSliderImage();
+        }
+        page->m_pScanButton->click();
+    }
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
     CompletionDialog()->close();
     ScanResults* results = pApp.m_pResultsWindow;
@@ -201,7 +392,22 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
 
     // Back to the drive page, Load Scan, the saved scan, Recover.
+    if (row.path == Reopening::TwinAlone) {
+        ASSERT_TRUE(QFile::rename(m_scanned, m_state.Folder() + QStringLiteral("/detached.img")));
+        BuildDriveList();
+    }
+    if (row.path == Reopening::ImageReplaced)
+        ASSERT_TRUE(QFile::remove(m_scanned) && QFile::copy(m_otherImage, m_scanned));
     results->m_btnBack->click();
+    if (lostVolume || loadImage) {
+        // Back leads to the lost-volume or Load Image window; Load Scan is
+        // on the drive page.
+        ASSERT_TRUE(WaitFor([results] { return !results->isVisible(); }, 5000));
+        for (QWidget* window : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_loadImage)})
+            if (window)
+                window->hide();
+        page->show();
+    }
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     page->m_pLoadScanAction->trigger();
     LoadScanWindow* load = ShownLoadScanWindow();
@@ -214,15 +420,15 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
                 listed = list->topLevelItem(i);
         return listed != nullptr;
     }, 30000));
-    list->scrollToItem(listed);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(listed).center());
+    ClickRow(list, listed);
     ASSERT_EQ(load->m_strSelectedPath, scanFile);
     ASSERT_TRUE(load->m_pRecoverButton->isEnabled());
     // A refusal is read and closed; the watch ends with the window.
     QString refusal;
     QTimer refusals;
     QObject::connect(&refusals, &QTimer::timeout, [&refusal] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            dialog && !qobject_cast<APFSPasswordDlg*>(dialog)) {
             if (auto* edit = dialog->findChild<QTextEdit*>())
                 refusal = edit->toPlainText();
             dialog->done(0);
@@ -230,9 +436,12 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     });
     refusals.start(50);
     QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-    if (row.path == Reopening::BesideItsCopy) {
+    if (row.path == Reopening::BesideItsCopy || row.path == Reopening::TwinAlone
+        || row.path == Reopening::ImageReplaced) {
         ASSERT_TRUE(WaitFor([&refusal] { return !refusal.isEmpty(); }, 60000));
-        EXPECT_TRUE(refusal.contains(QStringLiteral("More than one connected drive could be the media")))
+        EXPECT_TRUE(refusal.contains(row.path == Reopening::BesideItsCopy
+                                         ? QStringLiteral("More than one connected drive could be the media")
+                                         : QStringLiteral("Please make sure to connect the media")))
             << refusal.toStdString();
         EXPECT_TRUE(load->isVisible());
         EXPECT_EQ(pApp.m_pResultsWindow, results) << "a reload was started";
@@ -280,21 +489,55 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         return;
     }
 
-    // Every live file the sleuth kit lists, saved under its path with its bytes.
+    // Every live file the outside reader lists, saved under its path with its bytes.
     const QString root = into.path() + QStringLiteral("/#Root/");
     const QStringList saved = SavedPaths(into.path());
-    int counted = 0, equal = 0;
-    for (const ListedItem& item : ListWithFls(m_scanned, row.fsSector)) {
-        if (item.folder || item.deleted || !QFileInfo::exists(root + item.path))
-            continue;
+    int counted = 0, equal = 0, theirs = 0;
+    const auto compare = [&](const QString& path, const QByteArray& bytes) {
+        ++theirs;
+        if (!QFileInfo::exists(root + path)) {
+            std::printf("[ figure ] %s: not saved: %s\n", row.name.c_str(), qPrintable(path));
+            return;
+        }
         ++counted;
-        if (Bytes(root + item.path) == ReadWithIcat(m_scanned, item.inode, row.fsSector))
+        if (SavedBytes(root + path) == bytes)
             ++equal;
         else
-            ADD_FAILURE() << "not the scanned disk's bytes: " << item.path.toStdString();
+            ADD_FAILURE() << "not the scanned disk's bytes: " << path.toStdString();
+    };
+    if (row.reference.empty()) {
+        for (const ListedItem& item : ListWithFls(m_scanned, row.fsSector))
+            if (!item.folder && !item.deleted)
+                compare(item.path, ReadWithIcat(m_scanned, item.inode, row.fsSector));
+    } else if (QString::fromStdString(row.reference).endsWith(QLatin1String(".json"))) {
+        QFile manifest(Fixture(row.reference));
+        EXPECT_TRUE(manifest.open(QIODevice::ReadOnly));
+        const QJsonArray files = QJsonDocument::fromJson(manifest.readAll()).object().value(QStringLiteral("files")).toArray();
+        for (const QJsonValue value : files) {
+            const QJsonObject file = value.toObject();
+            const QString path = file.value(QStringLiteral("path")).toString();
+            ++theirs;
+            if (!QFileInfo::exists(root + path)) {
+                std::printf("[ figure ] %s: not saved: %s\n", row.name.c_str(), qPrintable(path));
+                continue;
+            }
+            ++counted;
+            if (QCryptographicHash::hash(Bytes(root + path), QCryptographicHash::Md5).toHex()
+                == file.value(QStringLiteral("md5")).toString().toLatin1())
+                ++equal;
+            else
+                ADD_FAILURE() << "not the scanned disk's bytes: " << path.toStdString();
+        }
+    } else {
+        const QString reference = Fixture(row.reference);
+        for (QDirIterator it(reference, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString file = it.next();
+            compare(file.mid(reference.size() + 1), Bytes(file));
+        }
     }
-    std::printf("[ figure ] %s: %d of %d files equal to icat (%d saved)\n", row.name.c_str(), equal, counted,
-                static_cast<int>(saved.size()));
+    std::printf("[ figure ] %s: %d of %d files equal to the outside reader (%d of its %d files saved, %d saved in all)\n",
+                row.name.c_str(), equal, counted, counted, theirs, static_cast<int>(saved.size()));
     EXPECT_GT(counted, 0) << person.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(equal, counted);
     reopened->hide();
@@ -306,6 +549,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Reopening{"Fat16", "fat/fat16.img", "fat/fat16-archive.img"},
                       Reopening{"ExFat", "exfat/exfat-packed.img", "exfat/exfat-4k.img"},
                       Reopening{"Ntfs", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img"},
+                      Reopening{"NtfsDeep", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", 0,
+                                Reopening::Reopened, true},
+                      // A volume a Mac made, beside another of the same 4,153,344 bytes.
+                      Reopening{"HfsPlus", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img"},
+                      Reopening{"HfsPlusDeepBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
+                                Reopening::Reopened, true},
+                      Reopening{"HfsPlusDeepOlderCopyAlone", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
+                                Reopening::TwinAlone, true},
+                      Reopening{"HfsPlusDeep", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img", 0, Reopening::Reopened,
+                                true},
+                      // Volumes formatted alike: one file's record tells them apart.
+                      Reopening{"HfsPlusBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img"},
+                      Reopening{"HfsPlusOlderCopyAlone", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
+                                Reopening::TwinAlone},
+                      Reopening{"NtfsDeepOtherDiskAlone", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", 0,
+                                Reopening::TwinAlone, true},
+                      // Classic HFS, which hformat made, beside the same in a partition map.
+                      Reopening{"ClassicHfs", "macvol/hfs-1.img", "macvol/hfs-1-apm.img", 0, Reopening::Reopened, false,
+                                "macvol/hfs-1.ref"},
+                      Reopening{"Apfs", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0, Reopening::Reopened, false,
+                                "macvol/apfs-mac.ref"},
+                      // Beside the same volume before it was encrypted: the
+                      // same identifier, another state.
+                      Reopening{"EncryptedApfs", "apfs-encrypted/encrypted.img", "apfs-encrypted/plain-twin.img", 0,
+                                Reopening::Reopened, false, "apfs-encrypted/encrypted.json", "correct horse"},
+                      // The FAT16 volume of a disk that lost its partition table,
+                      // beside another such disk of the same size.
+                      Reopening{"LostVolume", "lost-volumes/wiped.img", "lost-volumes/backups.img", 2048,
+                                Reopening::LostVolume},
+                      // Images of the two FAT16 disks made by Create Image, opened through Load Image.
+                      Reopening{"LoadImage", "fat/fat16.img", "fat/fat16-archive.img", 0, Reopening::LoadImage},
+                      // The same volume written since (one date of a root file changed).
+                      Reopening{"LoadImageReplaced", "fat/fat16.img", "fat/fat16-plainroot.img", 0,
+                                Reopening::ImageReplaced},
+                      // A FAT16 volume whose root holds no file, attached alone.
+                      Reopening{"Fat16OtherAlone", "fat/fat16.img", "fat/fat16-archive.img", 0, Reopening::TwinAlone},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
