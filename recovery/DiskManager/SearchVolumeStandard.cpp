@@ -126,7 +126,9 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         return;
 
     const unsigned int unit = SectorUnit(disk);
-    QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit), 0);
+    // Sized alone, the vector is zeroed in one go; given a value to fill with,
+    // it is filled a byte at a time, half a megabyte for every disk listed.
+    QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit));
     QString path = DevicePathOf(disk);
     const StartArea read = ReadStartArea(disk, area);
     long long areaBytes = read.bytes;
