@@ -130,6 +130,33 @@ void FsapfsinfoHierarchy(benchmark::State& state)
     Tool(state, QStringLiteral("fsapfsinfo"), {QStringLiteral("-H"), ApfsBenchImage()});
 }
 
+// A scan in this process and fls, in turn.
+void ScanAgainstFls(benchmark::State& state, bool deep)
+{
+    _APFSVolumeEntry volume{};
+    if (!MakeApfsBenchImage() || !FirstApfsVolume(&volume)) {
+        state.SkipWithError("the benchmark image has no volume");
+        return;
+    }
+    TimeInProcessAlternating(
+        state, {deep ? QStringLiteral("deep scan in process / fls -r -p, in turn")
+                     : QStringLiteral("quick scan in process / fls -r -p, in turn"),
+                MakeApfsBenchImage, [deep] { return RunScan(deep); },
+                {QStringLiteral("fls"),
+                 {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-P"), QStringLiteral("apfs"),
+                  QStringLiteral("-B"), QString::number(volume.qwVolumeSuperBlock), ApfsBenchImage()}}});
+}
+
+void ApfsDeepScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, true);
+}
+
+void ApfsQuickScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(ApfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -142,6 +169,8 @@ BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FsapfsinfoHierarchy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(ApfsDeepScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(ApfsQuickScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -184,6 +184,22 @@ double& SettleSeconds()
     return seconds;
 }
 
+// The processor time TimedRelease's release and settling took, every thread
+// of this process counted (the freeing thread's included).
+double& ReleaseProcessorSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// User and system time of every thread of this process so far.
+double OwnProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 // The scans TimeScans is timing, whose clock stops while TimedRelease runs.
 benchmark::State*& TimedScans()
 {
@@ -216,6 +232,44 @@ QString Spread(const std::vector<double>& ratios)
         .arg(*lowest, 0, 'f', 2)
         .arg(*highest, 0, 'f', 2);
 }
+
+// The wall and processor times of ours and theirs, pair by pair.
+class PairFigures
+{
+public:
+    void Add(const ChildRun& ours, const ChildRun& theirs)
+    {
+        m_oursWall.push_back(ours.seconds);
+        m_theirsWall.push_back(theirs.seconds);
+        m_oursCpu.push_back(ours.processorSeconds);
+        m_theirsCpu.push_back(theirs.processorSeconds);
+        m_wallRatios.push_back(ours.seconds / theirs.seconds);
+        m_cpuRatios.push_back(ours.processorSeconds / std::max(theirs.processorSeconds, 1e-6));
+    }
+
+    // The medians as counters; the lines of both ratios, processor time first.
+    void Report(benchmark::State& state, const QString& label) const
+    {
+        if (m_wallRatios.empty())
+            return;
+        state.counters["ours s"] = Median(m_oursWall);
+        state.counters["theirs s"] = Median(m_theirsWall);
+        state.counters["ours cpu s"] = Median(m_oursCpu);
+        state.counters["theirs cpu s"] = Median(m_theirsCpu);
+        PairLines() << QStringLiteral("%1, processor time = %2 (%3 s / %4 s)")
+                           .arg(label, Spread(m_cpuRatios))
+                           .arg(Median(m_oursCpu), 0, 'f', 2)
+                           .arg(Median(m_theirsCpu), 0, 'f', 2)
+                    << QStringLiteral("%1 = %2 (%3 s / %4 s, %5 pairs)")
+                           .arg(label, Spread(m_wallRatios))
+                           .arg(Median(m_oursWall), 0, 'f', 2)
+                           .arg(Median(m_theirsWall), 0, 'f', 2)
+                           .arg(m_wallRatios.size());
+    }
+
+private:
+    std::vector<double> m_oursWall, m_theirsWall, m_oursCpu, m_theirsCpu, m_wallRatios, m_cpuRatios;
+};
 
 // Set in a process started for one registered job ("--once").
 bool& RunningOnce()
@@ -286,6 +340,7 @@ void TimedRelease(const std::function<void()>& release)
     // outside the release's time.
     if (TimedScans())
         TimedScans()->PauseTiming();
+    const double processorBefore = OwnProcessorSeconds();
     const auto paused = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
     malloc_trim(0);
@@ -298,6 +353,7 @@ void TimedRelease(const std::function<void()>& release)
     ReleaseSeconds() += std::chrono::duration<double>(released - start).count();
     SettleSeconds() += std::chrono::duration<double>(start - paused).count()
                        + std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+    ReleaseProcessorSeconds() += OwnProcessorSeconds() - processorBefore;
     if (TimedScans())
         TimedScans()->ResumeTiming();
 }
@@ -369,7 +425,7 @@ void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
         }
         return all;
     };
-    std::vector<double> oursWall, theirsWall, oursCpu, theirsCpu, wallRatios, cpuRatios;
+    PairFigures figures;
     bool oursFirst = true;
     for (auto _ : state) {
         ChildRun ours, theirs;
@@ -388,12 +444,7 @@ void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
             return;
         }
         state.SetIterationTime(ours.seconds);
-        oursWall.push_back(ours.seconds);
-        theirsWall.push_back(theirs.seconds);
-        oursCpu.push_back(ours.processorSeconds);
-        theirsCpu.push_back(theirs.processorSeconds);
-        wallRatios.push_back(ours.seconds / theirs.seconds);
-        cpuRatios.push_back(ours.processorSeconds / std::max(theirs.processorSeconds, 1e-6));
+        figures.Add(ours, theirs);
     }
     // Both outputs of the last pair stand.
     const QString difference = pair.compare ? pair.compare() : QString();
@@ -401,22 +452,55 @@ void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
         pair.beforeRun(true);
         pair.beforeRun(false);
     }
-    state.counters["ours s"] = Median(oursWall);
-    state.counters["theirs s"] = Median(theirsWall);
-    state.counters["ours cpu s"] = Median(oursCpu);
-    state.counters["theirs cpu s"] = Median(theirsCpu);
     state.counters["outputs equal"] = difference.isEmpty() ? 1 : 0;
     PairLines() << QStringLiteral("%1, outputs %2").arg(pair.label, difference.isEmpty() ? QStringLiteral("equal")
-                                                                   : QStringLiteral("differ: ") + difference)
-                << QStringLiteral("%1, processor time = %2 (%3 s / %4 s)")
-                       .arg(pair.label, Spread(cpuRatios))
-                       .arg(Median(oursCpu), 0, 'f', 2)
-                       .arg(Median(theirsCpu), 0, 'f', 2)
-                << QStringLiteral("%1 = %2 (%3 s / %4 s, %5 pairs)")
-                       .arg(pair.label, Spread(wallRatios))
-                       .arg(Median(oursWall), 0, 'f', 2)
-                       .arg(Median(theirsWall), 0, 'f', 2)
-                       .arg(wallRatios.size());
+                                                                   : QStringLiteral("differ: ") + difference);
+    figures.Report(state, pair.label);
+}
+
+void TimeInProcessAlternating(benchmark::State& state, const InProcessPair& pair)
+{
+    if (!pair.make()) {
+        state.SkipWithError(pair.unmade);
+        return;
+    }
+    // The tool's lines, counted once outside the timing.
+    QProcess tool;
+    tool.start(pair.theirs.program, pair.theirs.arguments);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        state.SkipWithError("the outside tool did not run");
+        return;
+    }
+    state.counters["lines"] = static_cast<double>(tool.readAllStandardOutput().count('\n'));
+    PairFigures figures;
+    unsigned long long files = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        ChildRun ours, theirs;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) != oursFirst) {
+                theirs = RunChild(pair.theirs.program, pair.theirs.arguments);
+                continue;
+            }
+            ReleaseSeconds() = SettleSeconds() = ReleaseProcessorSeconds() = 0;
+            const double processorBefore = OwnProcessorSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            files = pair.work();
+            ours.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                           - ReleaseSeconds() - SettleSeconds();
+            ours.processorSeconds = OwnProcessorSeconds() - processorBefore - ReleaseProcessorSeconds();
+            ours.ok = true;
+        }
+        oursFirst = !oursFirst;
+        if (!theirs.ok) {
+            state.SkipWithError("the outside tool failed");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        figures.Add(ours, theirs);
+    }
+    state.counters["files"] = static_cast<double>(files);
+    figures.Report(state, pair.label);
 }
 
 long long OwnPeakKiB(const QString& name)

@@ -67,6 +67,23 @@ struct AlternatingPair
 // the last such line of the program ends its output.
 void TimeAlternating(benchmark::State& state, const AlternatingPair& pair);
 
+// Work in this process (a scan, the drive list) and an outside tool doing the
+// same, timed in turn as TimeAlternating times two processes: ours by the
+// wall clock and by the processor time of every thread of this process (the
+// freeing thread's included) over `work`, TimedRelease's part left out;
+// theirs as a process.
+// Register with UseManualTime() and Iterations(pairs); the counters and the
+// two lines after the runs are those of TimeAlternating.
+struct InProcessPair
+{
+    QString label;   // "quick scan in process / fls -r -p"
+    std::function<bool()> make;
+    std::function<unsigned long long()> work;   // what it found: the counter "files"
+    ToolRun theirs;
+    const char* unmade = "the benchmark image could not be made";
+};
+void TimeInProcessAlternating(benchmark::State& state, const InProcessPair& pair);
+
 // The peak resident memory in KiB of this program started again for the
 // registered work `name`; -1 when it fails.
 long long OwnPeakKiB(const QString& name);

@@ -83,6 +83,16 @@ void LsblkAll(benchmark::State& state)
     TimeTool(state, QStringLiteral("lsblk"), {QStringLiteral("-O"), QStringLiteral("-J")});
 }
 
+// The list built in this process and lsblk, in turn.
+void DriveListAgainstLsblk(benchmark::State& state)
+{
+    ServeFolder();
+    TimeInProcessAlternating(state, {QStringLiteral("drive list in process / lsblk -O -J, in turn"), MakeFolder,
+                                     [] { return static_cast<unsigned long long>(BuildOnce()); },
+                                     {QStringLiteral("lsblk"), {QStringLiteral("-O"), QStringLiteral("-J")}},
+                                     "the benchmark folder could not be made"});
+}
+
 }  // namespace
 
 BENCHMARK(DriveList)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -90,6 +100,7 @@ BENCHMARK(DriveListProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(LsblkAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(DriveListAgainstLsblk)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 int main(int argc, char** argv)
 {

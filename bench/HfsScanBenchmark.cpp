@@ -172,6 +172,33 @@ void QuickScanOnce(bool writer)
         RunScan(writer, start, length, false);
 }
 
+// The scan of the writer's volume in this process and fls, in turn.
+void ScanAgainstFls(benchmark::State& state, bool deep)
+{
+    long long start = 0, length = 0;
+    if (!Volume(true, start, length)) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    TimeInProcessAlternating(
+        state, {deep ? QStringLiteral("deep scan in process / fls -r -p, in turn")
+                     : QStringLiteral("quick scan in process / fls -r -p, in turn"),
+                [] { return true; }, [=] { return RunScan(true, start, length, deep); },
+                {QStringLiteral("fls"),
+                 {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"),
+                  QStringLiteral("-o"), QString::number(start), WriterImage()}}});
+}
+
+void HfsDeepScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, true);
+}
+
+void HfsQuickScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, false);
+}
+
 }  // namespace
 
 // Argument 0: xorriso's volume; 1: the writer's.
@@ -181,6 +208,8 @@ BENCHMARK(HfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
     ->ReportAggregatesOnly(true)->UseManualTime()->Arg(0)->Arg(1);
 BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(HfsDeepScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(HfsQuickScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -101,6 +101,26 @@ void FlsRecursive(benchmark::State& state)
     TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), Image()}, MakeImage);
 }
 
+// A scan in this process and fls, in turn.
+void ScanAgainstFls(benchmark::State& state, bool deep)
+{
+    TimeInProcessAlternating(state, {deep ? QStringLiteral("deep scan in process / fls -r -p, in turn")
+                                      : QStringLiteral("quick scan in process / fls -r -p, in turn"),
+                                 MakeImage, [deep] { return RunScan(deep); },
+                                 {QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), Image()}},
+                                 "the benchmark image could not be made (ntfs-3g mount refused)"});
+}
+
+void NtfsDeepScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, true);
+}
+
+void NtfsQuickScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(NtfsQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -109,6 +129,8 @@ BENCHMARK(NtfsQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->R
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(NtfsDeepScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(NtfsQuickScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

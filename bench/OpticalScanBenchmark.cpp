@@ -113,6 +113,21 @@ void SevenZipList(benchmark::State& state)
     ListWith(state, QStringLiteral("7z"), {QStringLiteral("l"), OpticalBenchImage()});
 }
 
+// The scan in this process and isoinfo, in turn.
+void OpticalScanAgainstIsoinfo(benchmark::State& state)
+{
+    if (!MakeOpticalBenchImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    ShowFirstWindow();
+    TimeInProcessAlternating(state, {QStringLiteral("scan in process / isoinfo -R -l, in turn"), MakeOpticalBenchImage,
+                                 RunScan,
+                                 {QStringLiteral("isoinfo"),
+                                  {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"),
+                                   OpticalBenchImage()}}});
+}
+
 }  // namespace
 
 BENCHMARK(OpticalScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -122,6 +137,7 @@ BENCHMARK(IsoinfoRockRidge)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(SevenZipList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(OpticalScanAgainstIsoinfo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

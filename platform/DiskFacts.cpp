@@ -4,6 +4,7 @@
 #include "platform/DeviceNames.h"
 #include "platform/DiskFactSources.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,8 +280,13 @@ QString PresenceToken()
                          + QLatin1Char(':') + QString::number(partitions);
         }
     } else {
+        // An image written again in place (formatted anew, a table made)
+        // keeps its name: its size and time of writing tell the change, as a
+        // disk's size and partitions do. Facts read while it was still being
+        // written are not kept for it.
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
-            parts << info.fileName();
+            parts << info.fileName() + QLatin1Char(':') + QString::number(info.size()) + QLatin1Char(':')
+                         + QString::number(info.lastModified().toMSecsSinceEpoch());
     }
     return parts.join(QLatin1Char('|'));
 }

@@ -70,7 +70,7 @@ QString ExFatVolumeLabel(const tagDriveInfo* disk, const unsigned char* boot)
     const uint64_t byte = (LoadLE32(boot + 88) + (static_cast<uint64_t>(rootCluster - 2) << clusterShift)) * sectorBytes;
     // The label entry comes first in practice; one cluster, at most 64 KiB, is looked at.
     const unsigned int bytes = static_cast<unsigned int>(qMin<uint64_t>(uint64_t(sectorBytes) << clusterShift, 65536));
-    QVector<unsigned char> root(static_cast<int>(bytes));
+    QVector<unsigned char> root(static_cast<int>(bytes));   // zeroed in one go, not a byte at a time
     QString path = DevicePathOf(disk);
     const int got = _ReadDisk(1, path.data(), static_cast<long long>(byte / 512), root.data(), bytes);
     return ExFatLabelIn(root.constData(), got);

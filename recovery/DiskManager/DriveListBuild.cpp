@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/DiskDiscovery.h"
 #include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 
@@ -30,7 +31,12 @@ void BuildDriveList()
     QMutexLocker lock(&DriveListBuildLock());
     GetDisk();
     GetVol vol;
-    vol.GetLogicalVolumes();
+    {
+        // A disk's tables and boot sectors come in a dozen small reads: its
+        // source is opened once for them, not for each.
+        const SourceReaderScope readers;
+        vol.GetLogicalVolumes();
+    }
     auto* optical = new CCDInfo();
     CCDInfo* previous = pApp.m_pCDInfo;
     pApp.m_pCDInfo = optical;

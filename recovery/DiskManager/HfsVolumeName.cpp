@@ -22,7 +22,7 @@ QVector<unsigned char> ReadVolumeBytes(const tagDriveInfo* disk, unsigned long l
     const long long first = offset / unit;
     const long long skip = offset % unit;
     const long long sectors = (skip + bytes + unit - 1) / unit;
-    QVector<unsigned char> buffer(static_cast<int>(sectors * unit));
+    QVector<unsigned char> buffer(static_cast<int>(sectors * unit));   // zeroed in one go, not a byte at a time
     QString path = DevicePathOf(disk);
     if (_ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(startSector) + first, buffer.data(),
                   static_cast<unsigned int>(buffer.size()))

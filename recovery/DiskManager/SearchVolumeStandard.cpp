@@ -2,7 +2,6 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/MbrWalk.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QObject>
@@ -54,22 +53,6 @@ StartArea ReadStartArea(const tagDriveInfo* disk, QVector<unsigned char>& area)
         read.bytes = (sector + 1) * unit;
     }
     return read;
-}
-
-// A container whose block 0 cannot be read (it reads as zeros here) or was
-// wiped is still known by the superblock copies of its checkpoint area,
-// which follows block 0 within the start area.
-bool ApfsCopiesInStartArea(const QVector<unsigned char>& area, long long areaBytes, unsigned int unit)
-{
-    const auto blank = [](unsigned char b) { return b == 0; };
-    if (areaBytes < unit || !std::all_of(area.constData(), area.constData() + unit, blank))
-        return false;
-    return !CheckpointSuperblockCopy([&area, areaBytes](uint64_t offset, unsigned char* buffer, unsigned int size) {
-                if (offset + size > static_cast<uint64_t>(areaBytes))
-                    return -1;
-                std::copy_n(area.constData() + offset, size, buffer);
-                return static_cast<int>(size);
-            }).isEmpty();
 }
 
 bool IsBootSector(const unsigned char* sector)
@@ -143,8 +126,8 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         return;
 
     const unsigned int unit = SectorUnit(disk);
-    // Zeroed by the size constructor at memset speed (the fill constructor
-    // copies the value byte by byte; the drive list reads this for every disk).
+    // Sized alone, the vector is zeroed in one go; given a value to fill with,
+    // it is filled a byte at a time, half a megabyte for every disk listed.
     QVector<unsigned char> area(static_cast<int>(kAreaSectors * unit));
     QString path = DevicePathOf(disk);
     const StartArea read = ReadStartArea(disk, area);
@@ -154,20 +137,17 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     // -1: nothing could be read; 0: the source is empty.
     const int got = areaBytes > 0 ? static_cast<int>(areaBytes) : read.firstUnreadable ? -1 : 0;
     const unsigned char* sector0 = area.constData();
-    // A GPT's header and entries stand without the protective MBR before them.
-    const bool gptHeader = areaBytes >= 2 * static_cast<long long>(unit) && memcmp(sector0 + unit, "EFI PART", 8) == 0;
-    const bool mbrLost = read.firstUnreadable && gptHeader;
 
-    if ((sector0[510] != 0x55 || sector0[511] != 0xAA) && !mbrLost) {
+    if (sector0[510] != 0x55 || sector0[511] != 0xAA) {
         // No MBR and no GPT: an APFS container at sector 0 (the image of a
         // Mac's APFS partition) or one volume spanning the disk.
-        if (got != -1 && (memcmp(sector0 + 32, "NXSB", 4) == 0 || ApfsCopiesInStartArea(area, areaBytes, unit)))
+        if (got != -1 && memcmp(sector0 + 32, "NXSB", 4) == 0)
             AddApfsContainerAtStart(disk);
         else if (got != -1)
             AddWholeDiskVolume(disk);
     } else {
         bool found = false;
-        if (gptHeader)
+        if (memcmp(sector0 + unit, "EFI PART", 8) == 0)
             found = SearchGuidPartitionTable(disk, sector0, areaBytes);
         if (!found) {
             dwSectorNo = 0;

@@ -290,11 +290,11 @@ void ResultsSink::ClassifyFile(tagNTDIR* r, const QString& name)
     // trims and upper-cases it), the file system and the kind of scan; the
     // files of a folder mostly share it, so the last answer is kept.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QStringRef suffix = dot < 0 ? QStringRef() : name.midRef(dot + 1);
+    const QStringView suffix = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
     const bool baseIds = pApp.m_bQuickScan || pApp.m_bCDMode;
     LastType& last = m_lastType;
     if (!last.known || last.tablesCleared != g_nOtherExtTablesCleared || last.dotted != (dot >= 0)
-        || last.fileSystem != r->bFileSystem || last.baseIds != baseIds || suffix != last.suffix) {
+        || last.fileSystem != r->bFileSystem || last.baseIds != baseIds || suffix != QStringView(last.suffix)) {
         last.known = true;
         last.tablesCleared = g_nOtherExtTablesCleared;
         last.dotted = dot >= 0;
@@ -303,6 +303,7 @@ void ResultsSink::ClassifyFile(tagNTDIR* r, const QString& name)
         last.suffix = suffix.toString();
         last.category = GetCategory_ID(name);
         last.extension = GetExt_ID(name, r->bFileSystem);
+        last.categoryCounted = false;
     }
     const unsigned long long category = last.category;
     const unsigned long long extension = last.extension;
@@ -317,7 +318,12 @@ void ResultsSink::ClassifyFile(tagNTDIR* r, const QString& name)
         pApp.m_listFoundExtIds.append(ext);
         MultiInsert(pApp.m_hashExtByCategory, cat, ext);
     }
-    pApp.m_hashCategoryCount.insert(cat, cat);
+    // The count of categories is emptied only with the tables the answer
+    // belongs to: one filing serves every file of the same answer.
+    if (!last.categoryCounted) {
+        pApp.m_hashCategoryCount.insert(cat, cat);
+        last.categoryCounted = true;
+    }
 }
 
 tagNTDIR* ResultsSink::RecordWithItem(unsigned long long id, int fileSystem) const

@@ -149,6 +149,7 @@ private:
         QString suffix;
         unsigned long long category = 0;
         unsigned long long extension = 0;
+        bool categoryCounted = false;   // filed in the count of categories
     };
 
     std::unique_ptr<QObject> m_pPoster;       // lives on the GUI thread

@@ -157,6 +157,18 @@ void GetT2M1Time(_SYSTEMTIME* st, long long seconds)
 
 void GetTimeCD(_SYSTEMTIME* st, unsigned long timeNumber, unsigned long dateNumber)
 {
+    // A disc's files carry HHMMSS and DDMMYYYY (a one-digit day leaves seven
+    // digits): asked for every file saved, they are taken apart by number.
+    // Any other shape goes through the digits as written.
+    if (timeNumber < 1000000 && dateNumber >= 1000000 && dateNumber < 100000000) {
+        st->wHour = static_cast<uint16_t>(timeNumber / 10000);
+        st->wMinute = static_cast<uint16_t>(timeNumber / 100 % 100);
+        st->wSecond = static_cast<uint16_t>(timeNumber % 100);
+        st->wDay = static_cast<uint16_t>(dateNumber / 1000000);
+        st->wMonth = static_cast<uint16_t>(dateNumber / 10000 % 100);
+        st->wYear = static_cast<uint16_t>(dateNumber % 10000);
+        return;
+    }
     QString time = QString::number(timeNumber);
     QString date = QString::number(dateNumber);
     if (time.size() < 6)

@@ -102,6 +102,22 @@ TEST_F(ImageFolderDisks, PresenceFollowsTheFilesOfTheFolder)
     EXPECT_EQ(DiskFacts::Rescan().last().bsdName, QStringLiteral("disk4"));
 }
 
+// An image formatted again where it lies keeps its name and its size: what
+// was read of it before is not kept for it.
+TEST_F(ImageFolderDisks, AnImageFormattedWhereItLiesIsReadAgain)
+{
+    const QString image = tree.Write(QStringLiteral("disks/d-more.img"), QByteArray(8 << 20, '\0'));
+    const auto fileSystem = [] {
+        for (const DiskFact& fact : DiskFacts::CurrentWhileUnchanged())
+            if (fact.whole && fact.node.endsWith(QLatin1String("/d-more.img")))
+                return fact.fsType.toStdString();
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(fileSystem(), "");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("LATER"), image}), 0);
+    EXPECT_EQ(fileSystem(), "vfat");
+}
+
 // A name stays with its image while it is there, whatever comes or goes
 // beside it; an image that goes takes its name along, and an image that
 // comes, even one back at a path that had a name, gets one never used.

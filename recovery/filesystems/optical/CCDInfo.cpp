@@ -213,18 +213,15 @@ unsigned char CCDInfo::VolumeKindFromToc(OpticalDevice* device)
     return audio && data ? 3 : audio ? 1 : data ? 2 : 0;
 }
 
-void CCDInfo::ListMountedVolumeForSize(const char* bsdName)
+const std::vector<CCDInfo::MountedPath>& CCDInfo::MountedPaths()
 {
-    const QString node = QFileInfo(DeviceNames::Resolve(QStringLiteral("/dev/r") + QString::fromUtf8(bsdName)))
-                             .canonicalFilePath();
+    if (m_mountsRead)
+        return m_mountedPaths;
+    m_mountsRead = true;
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
-    if (node.isEmpty() || !mountinfo.open(QIODevice::ReadOnly))
-        return;
-    // The label the system shows is looked up once a volume of the drive is
-    // met: a drive without one reads no disk facts.
-    DiskFact fact;
-    int known = -1;
-    uint32_t ordinal = 0, index = 0;
+    if (!mountinfo.open(QIODevice::ReadOnly))
+        return m_mountedPaths;
+    uint32_t index = 0;
     for (const QByteArray& line : mountinfo.readAll().split('\n')) {
         ++index;
         const int dash = line.indexOf(" - ");
@@ -232,27 +229,50 @@ void CCDInfo::ListMountedVolumeForSize(const char* bsdName)
             continue;
         const QList<QByteArray> before = line.left(dash).split(' ');
         const QList<QByteArray> after = line.mid(dash + 3).split(' ');
-        if (before.size() < 5 || after.size() < 2)
+        // Only a path can name a drive: the sources of the system's own
+        // mounts ("proc", "tmpfs", "overlay") are not looked up on the disk.
+        if (before.size() < 5 || after.size() < 2 || !after[1].startsWith('/'))
             continue;
+        MountedPath mounted;
+        mounted.line = index;
+        mounted.mountPoint = before[4];
+        mounted.mountPoint.replace("\\040", " ");
+        mounted.source = QFileInfo(QString::fromUtf8(after[1])).canonicalFilePath();
+        m_mountedPaths.push_back(std::move(mounted));
+    }
+    return m_mountedPaths;
+}
+
+void CCDInfo::ListMountedVolumeForSize(const char* bsdName)
+{
+    const QString node = QFileInfo(DeviceNames::Resolve(QStringLiteral("/dev/r") + QString::fromUtf8(bsdName)))
+                             .canonicalFilePath();
+    if (node.isEmpty())
+        return;
+    // The label the system shows is looked up once a volume of the drive is
+    // met: a drive without one reads no disk facts.
+    DiskFact fact;
+    int known = -1;
+    uint32_t ordinal = 0;
+    for (const MountedPath& mounted : MountedPaths()) {
         // A volume belongs to the drive when its device is the drive itself.
-        if (QFileInfo(QString::fromUtf8(after[1])).canonicalFilePath() != node)
+        if (mounted.source != node)
             continue;
-        QByteArray mountPoint = before[4];
-        mountPoint.replace("\\040", " ");
         auto* volume = NewRecord<_CD_MOUNTED_VOLUME_INFO>();
         if (!volume)
             return;
         volume->bData = 1;
         volume->dwOrdinal = ++ordinal;
-        volume->dwVolumeIndex = index;
+        volume->dwVolumeIndex = mounted.line;
         if (known < 0)
             known = DiskFacts::Find(QString::fromUtf8(bsdName), &fact) ? 1 : 0;
-        const QByteArray name = known && !fact.label.isEmpty() ? fact.label.toUtf8()
-                                                               : QFileInfo(QString::fromUtf8(mountPoint)).fileName().toUtf8();
+        const QByteArray name = known && !fact.label.isEmpty()
+                                    ? fact.label.toUtf8()
+                                    : QFileInfo(QString::fromUtf8(mounted.mountPoint)).fileName().toUtf8();
         CopyText(volume->szName, sizeof volume->szName, name);
         CopyText(volume->szDevice, sizeof volume->szDevice, bsdName);
         struct statvfs stats {};
-        if (::statvfs(mountPoint.constData(), &stats) == 0) {
+        if (::statvfs(mounted.mountPoint.constData(), &stats) == 0) {
             volume->qwUsedBlocks = uint64_t(stats.f_blocks - stats.f_bfree);
             volume->llUsedBytes = int64_t(volume->qwUsedBlocks) * int64_t(stats.f_frsize);
         }
@@ -859,4 +879,7 @@ void CCDInfo::CleanUP()
     m_pCurrentDrive = m_pSelectedDrive = nullptr;
     m_pCurrentSession = nullptr;
     m_pDiscInfoTail = m_pTocTail = nullptr;
+    // The drives are read again from scratch: so is the mount table.
+    m_mountedPaths.clear();
+    m_mountsRead = false;
 }

@@ -2,8 +2,11 @@
 
 #include "recovery/filesystems/optical/OpticalRecords.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 class OpticalDevice;
 
@@ -77,5 +80,19 @@ private:
     void NameFileSystem(_CD_SESSION_INFO* session);
     unsigned char VolumeKindFromToc(OpticalDevice* device);
 
+    // A mounted file system whose source is a path: its line of the mount
+    // table (from 1), its mount point and the source resolved.
+    struct MountedPath
+    {
+        uint32_t line = 0;
+        QByteArray mountPoint;
+        QString source;
+    };
+    // The mount table as this object first needed it: a drive-list build
+    // asks it for every drive, and reads it once.
+    const std::vector<MountedPath>& MountedPaths();
+
     QSet<uint32_t> m_probing;    // sectors probed in the current session
+    std::vector<MountedPath> m_mountedPaths;
+    bool m_mountsRead = false;
 };

@@ -475,8 +475,10 @@ TEST_F(DrivePage, AttachedDisksKeepTheirNamesAndNewOnesGoLast)
         SCOPED_TRACE(step.what);
         step.change();
         ASSERT_TRUE(reload());
+        const QStringList expected = QStringList(step.tiles) << special;
+        WaitFor([&] { return TileNames(page) == expected; }, 10000);
         Shot(QStringLiteral("hW-drive-page-attached"));
-        EXPECT_EQ(TileNames(page), QStringList(step.tiles) << special);
+        EXPECT_EQ(TileNames(page), expected);
     }
     DiskFacts::SetImageFolder(DiskFolder());
     BuildDriveList();

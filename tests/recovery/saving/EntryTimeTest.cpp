@@ -170,6 +170,10 @@ TEST(EntryTime, OpticalNumbersAndDateTexts)
     EXPECT_EQ(Text(cd), QStringLiteral("20240101000005"));
     GetTimeCD(&cd, 235959, 31122023);
     EXPECT_EQ(Text(cd), QStringLiteral("20231231235959"));
+    GetTimeCD(&cd, 94500, 9072025);   // 09:45:00 on 9 July 2025
+    EXPECT_EQ(Text(cd), QStringLiteral("20250709094500"));
+    GetTimeCD(&cd, 1234567, 123456789);   // beyond the usual widths: the digits as written
+    EXPECT_EQ(Text(cd), QStringLiteral("67893412123467"));
 
     LocalZone zone("Europe/Berlin");
     const struct
