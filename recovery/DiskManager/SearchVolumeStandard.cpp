@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/MbrWalk.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <QObject>
@@ -53,6 +54,22 @@ StartArea ReadStartArea(const tagDriveInfo* disk, QVector<unsigned char>& area)
         read.bytes = (sector + 1) * unit;
     }
     return read;
+}
+
+// A container whose block 0 cannot be read (it reads as zeros here) or was
+// wiped is still known by the superblock copies of its checkpoint area,
+// which follows block 0 within the start area.
+bool ApfsCopiesInStartArea(const QVector<unsigned char>& area, long long areaBytes, unsigned int unit)
+{
+    const auto blank = [](unsigned char b) { return b == 0; };
+    if (areaBytes < unit || !std::all_of(area.constData(), area.constData() + unit, blank))
+        return false;
+    return !CheckpointSuperblockCopy([&area, areaBytes](uint64_t offset, unsigned char* buffer, unsigned int size) {
+                if (offset + size > static_cast<uint64_t>(areaBytes))
+                    return -1;
+                std::copy_n(area.constData() + offset, size, buffer);
+                return static_cast<int>(size);
+            }).isEmpty();
 }
 
 bool IsBootSector(const unsigned char* sector)
@@ -137,17 +154,20 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     // -1: nothing could be read; 0: the source is empty.
     const int got = areaBytes > 0 ? static_cast<int>(areaBytes) : read.firstUnreadable ? -1 : 0;
     const unsigned char* sector0 = area.constData();
+    // A GPT's header and entries stand without the protective MBR before them.
+    const bool gptHeader = areaBytes >= 2 * static_cast<long long>(unit) && memcmp(sector0 + unit, "EFI PART", 8) == 0;
+    const bool mbrLost = read.firstUnreadable && gptHeader;
 
-    if (sector0[510] != 0x55 || sector0[511] != 0xAA) {
+    if ((sector0[510] != 0x55 || sector0[511] != 0xAA) && !mbrLost) {
         // No MBR and no GPT: an APFS container at sector 0 (the image of a
         // Mac's APFS partition) or one volume spanning the disk.
-        if (got != -1 && memcmp(sector0 + 32, "NXSB", 4) == 0)
+        if (got != -1 && (memcmp(sector0 + 32, "NXSB", 4) == 0 || ApfsCopiesInStartArea(area, areaBytes, unit)))
             AddApfsContainerAtStart(disk);
         else if (got != -1)
             AddWholeDiskVolume(disk);
     } else {
         bool found = false;
-        if (memcmp(sector0 + unit, "EFI PART", 8) == 0)
+        if (gptHeader)
             found = SearchGuidPartitionTable(disk, sector0, areaBytes);
         if (!found) {
             dwSectorNo = 0;
