@@ -347,10 +347,10 @@ private:
     bool DecodeMftRunsFrom(long long sector, bool mirror, bool setRecordsPerSector);
     // The MFT walk's handling of one record slot.
     void TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot);
-    // Folders below $Extend the quick scan has met: the volume's own, like
-    // their entries, however deep.
+    // Folders below $Extend the scan has met: the volume's own, like their
+    // entries, however deep.
     QSet<unsigned long> m_volumeFolders;
-    // True for a record of the volume's own, which the quick scan leaves out; a folder
+    // True for a record of the volume's own, which no scan lists; a folder
     // among them is noted, so that what lies below it is left out too.
     bool IsVolumeOwn(unsigned long record, unsigned long parent, bool folder);
     // The deep scan's intake of one FILE record.

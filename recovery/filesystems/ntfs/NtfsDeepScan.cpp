@@ -36,7 +36,11 @@ void NTFileSys::_SearchDirsAdvance()
         GetMasterMftHandle();
     SetPhase(tr("Phase 2 of 5"), 6);
     _SearchDriveForFilesAndFolder();
-    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || !m_fatDirs.empty()) {
+    // The tree is built whenever any search found something: a volume
+    // formatted over an HFS+ one may hold nothing of its own but $Extend's
+    // entries, which are left out, and still the former volume's B-tree nodes.
+    if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || !m_fatDirs.empty()
+        || !m_hfsFragments.Empty()) {
         pApp.m_bStopProcess = 0;
         pApp.m_bThreadBusy = 1;
         _MakeTreeFromSearchedMFT(true);
@@ -59,6 +63,9 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
     m_nSearchedCapacityBytes = recordSlots * sizeof(tagSearchedMft) < wanted ? recordSlots * sizeof(tagSearchedMft) : wanted;
     m_pSearchedMftTable = static_cast<tagSearchedMft*>(std::calloc(1, m_nSearchedCapacityBytes));
     m_nSearchedMftCount = 0;
+    // The folders below $Extend are met again in this volume's records; an
+    // earlier scan's may belong to another volume.
+    m_volumeFolders.clear();
     if (!m_pSearchedMftTable) {
         m_nSearchedCapacityBytes = 0;
         return;

@@ -168,7 +168,7 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
     const uint8_t f = rec[0x16];
     facts.folder = (f & 0xFE) == 2;
     const bool deleted = (f | 2) == 2;
-    if (facts.record < Ntfs::kFirstUserRecord)
+    if (IsVolumeOwn(facts.record, facts.parent, facts.folder))
         return;
     FindDateTimeBytes(rec, &facts.createHi, &facts.createLo, &facts.modHi, &facts.modLo);
     tagRoffset r{};
@@ -295,7 +295,7 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         if (m_nSearchedFirstRecord == 0 && m_nSearchedMftCount == 0)
             m_nSearchedFirstRecord = facts.record;
         const unsigned long long id = NextFreeId();
-        if (facts.record < Ntfs::kFirstUserRecord || (!facts.folder && facts.parent == 0))
+        if (IsVolumeOwn(facts.record, facts.parent, facts.folder) || (!facts.folder && facts.parent == 0))
             continue;
         TakeFacts(*this, facts, id, false);
     }

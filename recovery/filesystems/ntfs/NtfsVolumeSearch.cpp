@@ -147,6 +147,9 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
             MarkMftClusters(bitmap);
             haveBitmap = whole = true;
         }
+        // The records in free clusters are a former volume's: its record
+        // numbers say nothing of this volume's folders below $Extend.
+        m_volumeFolders.clear();
         // From here on the searched rows find the records again.
         std::free(m_pMftRunTable);
         m_pMftRunTable = nullptr;

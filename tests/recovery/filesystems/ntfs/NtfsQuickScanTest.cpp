@@ -185,22 +185,36 @@ TEST(NtfsUnreadableRecords, TheRestOfTheMftIsReadAndTheFoldersNamed)
 
 }  // namespace
 
-// The quick scan leaves the volume's own folder $Extend out whole, and with it
+// Every scan leaves the volume's own folder $Extend out whole, and with it
 // every folder and file below it (Windows keeps $RmMetadata, $Repair and
 // $TxfLog there), not only its direct entries: none may come back as a lost
-// user folder.
+// user folder. The deep scan takes the records in from the MFT itself, or
+// from the records a quick scan of the same volume read just before.
 TEST(NtfsExtendFolder, EverythingBelowItIsLeftOut)
 {
     const QString image = NtfsImage(QStringLiteral("extend.img"));
     if (!QFile::exists(image))
         GTEST_SKIP() << "the image could not be mounted when it was made";
-    NtfsScanHarness harness;
-    bool kept = false;
-    for (const NtfsItem& item : harness.Scan(image, false)) {
-        kept |= item.path == QLatin1String("kept.txt");
-        EXPECT_FALSE(item.path.contains(QLatin1String("RmMetadata")) || item.path.contains(QLatin1String("$Txf"))
-                     || item.path.contains(QLatin1String("$Repair")) || item.path.startsWith(QLatin1String("Lost Folders")))
-            << item.path.toStdString();
+    struct Way
+    {
+        const char* name;
+        bool quickFirst;
+        bool deep;
+    };
+    for (const Way& way : {Way{"quick", false, false}, Way{"deep", false, true}, Way{"deep after quick", true, true}}) {
+        NtfsScanHarness harness;
+        if (way.quickFirst) {
+            harness.Scan(image, false);
+            harness.keepMftPool = true;
+        }
+        bool kept = false;
+        for (const NtfsItem& item : harness.Scan(image, way.deep)) {
+            kept |= item.path == QLatin1String("kept.txt");
+            EXPECT_FALSE(item.path.contains(QLatin1String("RmMetadata")) || item.path.contains(QLatin1String("$Txf"))
+                         || item.path.contains(QLatin1String("$Repair"))
+                         || item.path.startsWith(QLatin1String("Lost Folders")))
+                << way.name << ": " << item.path.toStdString();
+        }
+        EXPECT_TRUE(kept) << way.name;
     }
-    EXPECT_TRUE(kept);
 }
