@@ -25,7 +25,7 @@ void Shoot(const QString& name)
 
 void Person::Watch()
 {
-    QTimer::singleShot(20, [this] { Look(); });
+    QTimer::singleShot(20, &looks, [this] { Look(); });
 }
 
 void Person::Look()

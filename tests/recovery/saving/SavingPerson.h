@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct Person
     QString chosen;   // the destination the dialog showed when Save was clicked
     int clashes = 0;
     bool finished = false;
+    // A look still pending when the person goes (a test that ended before
+    // the last message) goes with it.
+    QObject looks;
 
     void Watch();
     void Look();
