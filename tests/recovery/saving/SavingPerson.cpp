@@ -23,6 +23,11 @@ void Shoot(const QString& name)
                                                  folder + QLatin1Char('/') + name + QStringLiteral(".png")});
 }
 
+Person::~Person()
+{
+    QSavingMainWindow::SetChooser(nullptr);
+}
+
 void Person::Watch()
 {
     QTimer::singleShot(20, &looks, [this] { Look(); });
@@ -31,11 +36,11 @@ void Person::Watch()
 void Person::Look()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (onScreenOnly && modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+    if (modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
         Watch();
         return;
     }
-    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal); dialog && onScreenOnly) {
+    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal); dialog && ownFolderDialog) {
         // The program's own folder dialog, answered in its turn.
         QSavingMainWindow::SetChooser(nullptr);
         chosen = dialog->DestinationLineEdit->text();

@@ -14,10 +14,11 @@ struct Person
 {
     QString destination;
     bool renameAll = false;
-    // Answers only a dialog the window system has put on the screen, as a
-    // person does (under X, one answered before its map draws Qt's errors),
-    // and chooses the destination in the program's own folder dialog.
-    bool onScreenOnly = false;
+    // Chooses the destination in the program's own folder dialog. Every
+    // person answers only a dialog the window system has put on the screen,
+    // as a person does (under X, one answered before its map draws Qt's
+    // errors).
+    bool ownFolderDialog = false;
     QStringList messages;
     QString chosen;   // the destination the dialog showed when Save was clicked
     int clashes = 0;
@@ -26,6 +27,8 @@ struct Person
     // the last message) goes with it.
     QObject looks;
 
+    // The folder chooser it set, which reads its destination, goes with it.
+    ~Person();
     void Watch();
     void Look();
 };

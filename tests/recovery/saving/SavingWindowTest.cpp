@@ -273,7 +273,7 @@ TEST(XcbSaving, RecoverAndItsQuestionsPrintNoXcbError)
         pApp.m_nMarkedFiles = 1;
         Person person;
         person.destination = destination.path();
-        person.onScreenOnly = true;
+        person.ownFolderDialog = true;
         person.renameAll = true;
         person.Watch();
         QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
