@@ -14,6 +14,7 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/SlidingPages.h"
 #include "recovery/widgets/Switches.h"
+#include "platform/WhenExposed.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -229,8 +230,11 @@ void DriveListWindow::OnWidgetDisable()
     if (!isVisible())
         return;
     if (m_pRemovableSplash && m_pRemovableSplash->isVisible()) {
-        m_pRemovableSplash->close();
-        m_pRemovableDlg->hide();
+        // A device comes with more than one request of the watcher: the
+        // refresh after the one that offered the medium may start before
+        // the window system has shown the offer. It goes once it is shown.
+        WhenExposed(m_pRemovableSplash, [splash = m_pRemovableSplash] { splash->close(); });
+        WhenExposed(m_pRemovableDlg, [offer = m_pRemovableDlg] { offer->hide(); });
     }
     pApp.m_bDriveListRefreshing = 1;
     m_pLabServiceButton->setEnabled(true);

@@ -15,6 +15,7 @@
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
+#include "platform/WhenExposed.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -97,7 +98,9 @@ void ScanResults::OnFilterStart()
         PrepareRightSide(false);
     }
     m_dlgFileMask->OnScanningFinish();
-    m_dlgFileMask->close();
+    // A small scan is filtered within milliseconds: the mask goes once the
+    // window system has shown it. A question that follows goes over it.
+    WhenExposed(m_dlgFileMask, [mask = m_dlgFileMask] { mask->close(); });
 
     const int folders = TreeWalk::CountRows(m_treeLeft);
     if (folders == 0)

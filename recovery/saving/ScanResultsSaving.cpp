@@ -17,7 +17,7 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/widgets/ResultViews.h"
-#include "recovery/widgets/WhenExposed.h"
+#include "platform/WhenExposed.h"
 #include "recovery/core/UnitText.h"
 
 #include <QFontMetrics>

@@ -15,6 +15,7 @@
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/ScanningGraph.h"
+#include "platform/WhenExposed.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -151,5 +152,7 @@ void ScanResults::OnSwitchToDeepScanModeClose()
     if (!m_dlgSwitchToDeepScan)
         return;
     m_dlgSwitchToDeepScan->OnScanningFinish();
-    m_dlgSwitchToDeepScan->close();
+    // A Stop ends the notice's wait: it may come before the window system
+    // has shown it.
+    WhenExposed(m_dlgSwitchToDeepScan, [notice = m_dlgSwitchToDeepScan] { notice->close(); });
 }

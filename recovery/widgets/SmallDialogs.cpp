@@ -3,6 +3,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/core/SettingsStores.h"
+#include "platform/WhenExposed.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,14 +15,10 @@
 #include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWindow>
 #include <QCoreApplication>
 #include <QtMath>
 
 namespace {
-
-// How long a finished busy dialog waits for the window system to show it.
-constexpr int kLongestExposeWaitMs = 1000;
 
 // The frame of a screen that gives no likely refresh rate (none, or fewer
 // than the 24 a second that still look like motion): 60 a second.
@@ -176,13 +173,9 @@ ProgressDlg::ProgressDlg(QWidget* parent)
       InfoLabel(new QLabel(m_pBackgroundFrame)),
       MovieLabel(new QLabel(m_pBackgroundFrame)),
       progressBar(new QProgressBar(m_pBackgroundFrame)),
-      m_pExposeWait(new QTimer(this)),
       m_pFrameWait(new QTimer(this))
 {
     m_bOwnerClosesOnly = true;
-    m_pExposeWait->setSingleShot(true);
-    m_pExposeWait->setInterval(kLongestExposeWaitMs);
-    connect(m_pExposeWait, &QTimer::timeout, this, &ProgressDlg::HidePending);
     m_pFrameWait->setObjectName(QStringLiteral("frameWait"));
     m_pFrameWait->setSingleShot(true);
     connect(m_pFrameWait, &QTimer::timeout, this, &ProgressDlg::DrawPendingProgress);
@@ -213,8 +206,7 @@ ProgressDlg::~ProgressDlg()
 
 void ProgressDlg::OnStart()
 {
-    m_bHidePending = false;
-    m_pExposeWait->stop();
+    ++m_nUse;   // a hide still waiting for the screen was for the use before
     DropPendingProgress();   // the new work's first value is drawn at once
     StartScanAnimation(m_pMovie, MovieLabel);
     // Shown already when one use follows another: the new text still fits.
@@ -227,7 +219,12 @@ void ProgressDlg::OnFinish()
     StopScanAnimation(m_pMovie, MovieLabel);
     InfoLabel->clear();
     DropPendingProgress();   // the dialog goes: nothing more to draw
-    HideWhenExposed();
+    // Work that ends within milliseconds would hide the dialog, modal
+    // meanwhile, before the window system has shown it.
+    WhenExposed(this, [this, use = m_nUse] {
+        if (use == m_nUse)
+            hide();
+    });
 }
 
 void ProgressDlg::SetProgress(int value)
@@ -253,42 +250,6 @@ void ProgressDlg::DropPendingProgress()
 {
     m_pFrameWait->stop();
     m_bProgressPending = false;
-}
-
-// Work that ends within milliseconds would hide the dialog before the X server
-// has mapped it; Qt activates a modal window when its map arrives, and the
-// server refuses the focus for a window no longer viewable (BadMatch). So the
-// dialog, modal meanwhile, goes only once it was exposed, or after a second
-// at most should the window system never show it (an iconified owner).
-void ProgressDlg::HideWhenExposed()
-{
-    QWindow* window = windowHandle();
-    if (!isVisible() || !window || window->isExposed()) {
-        hide();
-        return;
-    }
-    m_bHidePending = true;
-    window->installEventFilter(this);
-    m_pExposeWait->start();
-}
-
-void ProgressDlg::HidePending()
-{
-    m_pExposeWait->stop();
-    if (QWindow* window = windowHandle())
-        window->removeEventFilter(this);
-    if (!m_bHidePending)
-        return;
-    m_bHidePending = false;
-    hide();
-}
-
-bool ProgressDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // After the expose event Qt has handled the map and asked for the focus.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
-        QMetaObject::invokeMethod(this, &ProgressDlg::HidePending, Qt::QueuedConnection);
-    return FramelessDialog::eventFilter(watched, event);
 }
 
 DialogGeometry ProgressDlg::GeometryFor(LanguageType language) const

@@ -93,18 +93,15 @@ protected:
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
     void FitTexts() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void HideWhenExposed();
-    void HidePending();
     void DrawPendingProgress();
     void DropPendingProgress();
 
     QMovie* m_pMovie = nullptr;
-    QTimer* m_pExposeWait;
     QTimer* m_pFrameWait;
-    bool m_bHidePending = false;
+    // Counts the uses: a hide that waits for the screen is for its own use only.
+    int m_nUse = 0;
     bool m_bProgressPending = false;
     int m_nPendingProgress = 0;
 };

@@ -1,15 +1,19 @@
 // The questions of the photo-repair window (Stop during a run, Back from the
 // results, and Exit) run as a person meets them, in their own modal loop: only a click on
 // Yes acts. Escape, the window manager's close and a close by the program
-// itself answer No, also after an earlier question was answered Yes.
+// itself answer No, also after an earlier question was answered Yes. Run
+// again by ctest under xvfb-run with the xcb platform, where no question's
+// way out may draw an X error.
 
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
+#include "tests/support/PrintedMessages.h"
 
 #include "photorepair/workflow/QRepairThread.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -74,10 +78,18 @@ void AnswerQuestionsBy(WindowFixture& f, const Way* way)
         }
         f.shown << name;
         bool left = false;
-        QTimer::singleShot(0, dialog, [dialog, way, &left] {
+        // A person answers what the window system has put on the screen:
+        // under X, a question answered before its map draws Qt's errors.
+        QTimer onScreen;
+        onScreen.setInterval(5);
+        QObject::connect(&onScreen, &QTimer::timeout, dialog, [dialog, way, &left, &onScreen] {
+            if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                return;
+            onScreen.stop();
             left = true;
             Leave(dialog, *way);
         });
+        onScreen.start();
         dialog->exec();
         EXPECT_TRUE(left) << qPrintable(name);
         EXPECT_FALSE(dialog->isVisible()) << qPrintable(name);
@@ -91,6 +103,16 @@ void RepairOnce(WindowFixture& f, int runs)
     ASSERT_TRUE(f.window->frame2->isVisible());
 }
 
+// Under X, the errors the X server answered; elsewhere none can come.
+void ExpectNoXcbError()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // Time for the X server's late answers.
+    QTest::qWait(300);
+    EXPECT_TRUE(PrintedMessages::XcbErrors().isEmpty()) << PrintedMessages::XcbErrors().join('\n').toStdString();
+}
+
 bool OnResults(WindowFixture& f)
 {
     return f.window->frame2->isVisible() && f.window->m_treeRepairList->topLevelItemCount() == 1;
@@ -101,6 +123,7 @@ bool OnResults(WindowFixture& f)
 TEST(QuestionClose, OnlyAClickOnYesActs)
 {
     const Way notYes[] = {Way::No, Way::Escape, Way::WindowManager, Way::Program};
+    PrintedMessages printed;
     for (const bool earlierYes : {false, true}) {
         SCOPED_TRACE(earlierYes ? "right after a Yes to Back" : "one question after another");
         // Outlives the window, which asks once more as it goes.
@@ -140,11 +163,13 @@ TEST(QuestionClose, OnlyAClickOnYesActs)
         EXPECT_TRUE(f.window->close());
         EXPECT_FALSE(f.window->isVisible());
     }
+    ExpectNoXcbError();
 }
 
 // Stop asks before it ends a run: only Yes marks rows "Aborted".
 TEST(QuestionClose, StopActsOnlyOnYes)
 {
+    PrintedMessages printed;
     Way way = Way::Yes;
     WindowFixture f;
     f.answers.insert("CompletionMsg", "OkBtn_2");
@@ -189,4 +214,5 @@ TEST(QuestionClose, StopActsOnlyOnYes)
             EXPECT_EQ(aborted(), 0);
         }
     }
+    ExpectNoXcbError();
 }

@@ -15,6 +15,7 @@
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
+#include "tests/support/PrintedMessages.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
 
@@ -126,26 +127,6 @@ void RecoverEverything(ScanResults* results, const QString& destination)
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("file(s) saved"))) << person.messages.last().toStdString();
 }
-
-// Everything Qt prints while it lives, passed on to the handler before it.
-class PrintedMessages
-{
-public:
-    PrintedMessages() { s_previous = qInstallMessageHandler(&PrintedMessages::Keep); }
-    ~PrintedMessages() { qInstallMessageHandler(s_previous); }
-    static QStringList texts;
-
-private:
-    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        texts << text;
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    static QtMessageHandler s_previous;
-};
-QStringList PrintedMessages::texts;
-QtMessageHandler PrintedMessages::s_previous = nullptr;
 
 // Shown, and put on the screen by the window system.
 bool OnScreen(QWidget* widget)

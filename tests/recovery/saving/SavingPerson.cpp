@@ -25,19 +25,24 @@ void Shoot(const QString& name)
                                                  folder + QLatin1Char('/') + name + QStringLiteral(".png")});
 }
 
+Person::~Person()
+{
+    QSavingMainWindow::SetChooser(nullptr);
+}
+
 void Person::Watch()
 {
-    QTimer::singleShot(20, [this] { Look(); });
+    QTimer::singleShot(20, &looks, [this] { Look(); });
 }
 
 void Person::Look()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (onScreenOnly && modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+    if (modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
         Watch();
         return;
     }
-    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal); dialog && onScreenOnly) {
+    if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal); dialog && ownFolderDialog) {
         // The program's own folder dialog, answered in its turn.
         QSavingMainWindow::SetChooser(nullptr);
         chosen = dialog->DestinationLineEdit->text();

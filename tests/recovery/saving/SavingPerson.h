@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +22,11 @@ struct Person
 {
     QString destination;
     bool renameAll = false;
-    // Answers only a dialog the window system has put on the screen, as a
-    // person does (under X, one answered before its map draws Qt's errors),
-    // and chooses the destination in the program's own folder dialog.
-    bool onScreenOnly = false;
+    // Chooses the destination in the program's own folder dialog. Every
+    // person answers only a dialog the window system has put on the screen,
+    // as a person does (under X, one answered before its map draws Qt's
+    // errors).
+    bool ownFolderDialog = false;
     std::function<bool(QSavingProgress*)> onProgress;
     std::function<void(QAbortSaving*)> abortAnswer;
     QStringList messages;
@@ -33,7 +35,12 @@ struct Person
     bool stopped = false;
     bool stopAnswered = false;
     bool finished = false;
+    // A look still pending when the person goes (a test that ended before
+    // the last message) goes with it.
+    QObject looks;
 
+    // The folder chooser it set, which reads its destination, goes with it.
+    ~Person();
     void Watch();
     void Look();
 };

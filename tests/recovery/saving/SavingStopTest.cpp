@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <atomic>
 
@@ -295,6 +296,8 @@ struct SavingClicks
     std::function<void(QAbortSaving*)> onAbort;
     QStringList messages;
     bool finished = false;
+    // A look still pending when the person goes goes with it.
+    QObject looks;
 
     // Clicks Recover and waits for the end notice and the thread's end.
     bool Run(ScanResults* w)
@@ -311,11 +314,17 @@ struct SavingClicks
     }
     void Watch()
     {
-        QTimer::singleShot(20, [this] { Look(); });
+        QTimer::singleShot(20, &looks, [this] { Look(); });
     }
     void Look()
     {
+        // Only what the window system has put on the screen is answered
+        // (under X, a dialog answered before its map draws Qt's errors).
         QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+            Watch();
+            return;
+        }
         if (auto* dialog = qobject_cast<QSavingMainWindow*>(modal)) {
             QSavingMainWindow::SetChooser([this](QWidget*, const QString&) { return destination; });
             QTest::mouseClick(dialog->BrowseButton, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/PrintedMessages.h"
 #include "tests/support/WaitFor.h"
 #include "recovery/widgets/ResultViews.h"
 
@@ -231,26 +232,6 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     }
 }
 
-// Everything Qt prints while it lives, passed on to the handler before it.
-class PrintedMessages
-{
-public:
-    PrintedMessages() { s_previous = qInstallMessageHandler(&PrintedMessages::Keep); }
-    ~PrintedMessages() { qInstallMessageHandler(s_previous); }
-    static QStringList texts;
-
-private:
-    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        texts << text;
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    static QtMessageHandler s_previous;
-};
-QStringList PrintedMessages::texts;
-QtMessageHandler PrintedMessages::s_previous = nullptr;
-
 // A save of one small file ends within milliseconds, and the question about
 // a name already there comes right after the start: either may come before
 // the X server has mapped the progress dialog. Recover prints no "XCB error"
@@ -292,7 +273,7 @@ TEST(XcbSaving, RecoverAndItsQuestionsPrintNoXcbError)
         pApp.m_nMarkedFiles = 1;
         Person person;
         person.destination = destination.path();
-        person.onScreenOnly = true;
+        person.ownFolderDialog = true;
         person.renameAll = true;
         person.Watch();
         QTest::mouseClick(window->RecoverButton, Qt::LeftButton);

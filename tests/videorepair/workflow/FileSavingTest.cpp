@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -288,8 +289,9 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
             save->customLoc->click();
         QTimer typing;
         QObject::connect(&typing, &QTimer::timeout, [&] {
+            // Typed, as a person types, once the window system shows the dialog.
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser)
+            if (!chooser || !chooser->windowHandle() || !chooser->windowHandle()->isExposed())
                 return;
             typing.stop();
             auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");

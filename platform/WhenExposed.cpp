@@ -1,4 +1,4 @@
-#include "recovery/widgets/WhenExposed.h"
+#include "platform/WhenExposed.h"
 
 #include <QEvent>
 #include <QTimer>
