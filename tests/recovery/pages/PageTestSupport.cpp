@@ -46,6 +46,11 @@ tagDriveInfo* AppendDriveRecord(uint32_t id, uint32_t parent, const QString& pat
     return record;
 }
 
+QString FixturePath(const std::string& path)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/") + QString::fromStdString(path);
+}
+
 QString DiskFolder()
 {
     static TestTree tree;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CustomDriveWidget;
 class DriveListWindow;
@@ -16,6 +17,9 @@ struct tagDriveInfo;
 // The image folder of tests/fixtures/make_scan_disks.sh, made once per test
 // program.
 QString DiskFolder();
+
+// A file of the build tree's fixtures, by its path below them.
+QString FixturePath(const std::string& path);
 
 // Serves the image folder as the machine's disks and builds the drive list.
 void UseDiskFolder();

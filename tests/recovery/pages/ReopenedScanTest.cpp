@@ -25,6 +25,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
@@ -105,23 +106,12 @@ void PrintTo(const Reopening& row, std::ostream* os)
     *os << row.name;
 }
 
-QString Fixture(const std::string& path)
-{
-    return QStringLiteral(SUITE_FIXTURE_DIR "/") + QString::fromStdString(path);
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What a saved file holds; a saved symbolic link, the path it holds (as
 // the readers give a link's content).
 QByteArray SavedBytes(const QString& path)
 {
     if (!QFileInfo(path).isSymLink())
-        return Bytes(path);
+        return FileBytes(path);
     QByteArray target(4096, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
@@ -213,8 +203,8 @@ protected:
         const QString other = m_disks + QStringLiteral("/a-other.img");
         // The large disks of the lost-volume search are only read: links do.
         const auto serve = [&row](const std::string& fixture, const QString& disk) {
-            return row.path == Reopening::LostVolume ? QFile::link(Fixture(fixture), disk)
-                                                     : QFile::copy(Fixture(fixture), disk);
+            return row.path == Reopening::LostVolume ? QFile::link(FixturePath(fixture), disk)
+                                                     : QFile::copy(FixturePath(fixture), disk);
         };
         if (!serve(row.scanned, m_scanned) || !serve(row.other, other))
             return false;
@@ -272,8 +262,8 @@ protected:
     static bool MakeImage(const std::string& fixture, const QString& image)
     {
         tagDriveInfo source = SourceDiskRecord();
-        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, Fixture(fixture));
-        source.llDiskSize = QFileInfo(Fixture(fixture)).size();
+        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, FixturePath(fixture));
+        source.llDiskSize = QFileInfo(FixturePath(fixture)).size();
         pApp.m_pCurrentDrive = &source;
         CopyImage(image, 0, source.llDiskSize / 512);
         pApp.m_pCurrentDrive = nullptr;
@@ -510,7 +500,7 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
             if (!item.folder && !item.deleted)
                 compare(item.path, ReadWithIcat(m_scanned, item.inode, row.fsSector));
     } else if (QString::fromStdString(row.reference).endsWith(QLatin1String(".json"))) {
-        QFile manifest(Fixture(row.reference));
+        QFile manifest(FixturePath(row.reference));
         EXPECT_TRUE(manifest.open(QIODevice::ReadOnly));
         const QJsonArray files = QJsonDocument::fromJson(manifest.readAll()).object().value(QStringLiteral("files")).toArray();
         for (const QJsonValue value : files) {
@@ -522,18 +512,18 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
                 continue;
             }
             ++counted;
-            if (QCryptographicHash::hash(Bytes(root + path), QCryptographicHash::Md5).toHex()
+            if (QCryptographicHash::hash(FileBytes(root + path), QCryptographicHash::Md5).toHex()
                 == file.value(QStringLiteral("md5")).toString().toLatin1())
                 ++equal;
             else
                 ADD_FAILURE() << "not the scanned disk's bytes: " << path.toStdString();
         }
     } else {
-        const QString reference = Fixture(row.reference);
+        const QString reference = FixturePath(row.reference);
         for (QDirIterator it(reference, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
              it.hasNext();) {
             const QString file = it.next();
-            compare(file.mid(reference.size() + 1), Bytes(file));
+            compare(file.mid(reference.size() + 1), FileBytes(file));
         }
     }
     std::printf("[ figure ] %s: %d of %d files equal to the outside reader (%d of its %d files saved, %d saved in all)\n",

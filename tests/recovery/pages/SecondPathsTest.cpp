@@ -26,6 +26,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -93,17 +94,6 @@ struct SecondPath
 void PrintTo(const SecondPath& row, std::ostream* os)
 {
     *os << row.name;
-}
-
-QString TestFixture(const std::string& path)
-{
-    return QStringLiteral(SUITE_FIXTURE_DIR "/") + QString::fromStdString(path);
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A save compared with the sleuth kit's reading of the image it came from:
@@ -196,8 +186,8 @@ protected:
         QDir().mkpath(m_disks);
         m_source = m_disks + QStringLiteral("/b-source.img");
         m_other = m_disks + QStringLiteral("/a-other.img");
-        ASSERT_TRUE(QFile::copy(TestFixture(row.source), m_source));
-        ASSERT_TRUE(QFile::copy(TestFixture(row.other), m_other));
+        ASSERT_TRUE(QFile::copy(FixturePath(row.source), m_source));
+        ASSERT_TRUE(QFile::copy(FixturePath(row.other), m_other));
         ASSERT_EQ(QFileInfo(m_source).size(), QFileInfo(m_other).size());
         DiskFacts::SetImageFolder(m_disks);
         BuildDriveList();
@@ -256,11 +246,11 @@ protected:
         }, 30000);
     }
 
-    // Recover with everything marked, into a new folder under the test's.
-    static Person Recover(ScanResults* results, const QString& into)
+    // Recover with everything marked, into a new folder under the test's;
+    // `person` answers the save's questions and notes what they showed.
+    static void Recover(ScanResults* results, const QString& into, Person& person)
     {
         QDir().mkpath(into);
-        Person person;
         person.destination = into;
         person.renameAll = true;
         person.Watch();
@@ -268,7 +258,6 @@ protected:
         EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
         EXPECT_TRUE(WaitForThread(results->m_threadSaving));
         QTest::qWait(50);
-        return person;
     }
 
     // Back to the page the scan came from without keeping the scan.
@@ -429,7 +418,8 @@ protected:
         ASSERT_TRUE(Settled(results));
 
         const QString again = m_state.Folder() + QStringLiteral("/save-again");
-        const Person person = Recover(results, again);
+        Person person;
+        Recover(results, again, person);
         const Tally after = Compare(again, m_source, person.messages);
         std::printf("[ figure ] %s: stopped save %d files equal to icat (%d claimed) and 1 cut; save again %d of %d "
                     "equal (%d claimed); together %d of %d files whole\n",
@@ -478,7 +468,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         first = Scan(page, m_other);
         ASSERT_NE(first, nullptr);
         const QString intoFirst = m_state.Folder() + QStringLiteral("/first");
-        const Person firstPerson = Recover(first, intoFirst);
+        Person firstPerson;
+        Recover(first, intoFirst, firstPerson);
         ExpectWhole("first scan", Compare(intoFirst, m_other, firstPerson.messages), firstPerson);
     }
     if (row.path == SecondPath::SecondScan)
@@ -509,7 +500,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         for (QTreeWidgetItemIterator it(results->m_treeLeft); *it; ++it)
             EXPECT_NE((*it)->text(0), QStringLiteral("Only A")) << "the first scan's folder in the image's tree";
         const QString into = m_state.Folder() + QStringLiteral("/image-scan");
-        const Person person = Recover(results, into);
+        Person person;
+        Recover(results, into, person);
         ExpectWhole("image scan", Compare(into, m_image, person.messages), person);
         ASSERT_TRUE(Back(results, created));
         window->hide();
@@ -550,7 +542,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
         ASSERT_TRUE(Settled(results));
         const QString into = m_state.Folder() + QStringLiteral("/stopped");
-        const Person person = Recover(results, into);
+        Person person;
+        Recover(results, into, person);
         const Tally tally = Compare(into, m_source, person.messages);
         std::printf("[ figure ] %s: %d of %d files equal to icat (%d listed, %d stray, %d claimed, %d reports)\n",
                     row.name.c_str(), tally.equal, tally.saved, tally.listed, static_cast<int>(tally.strays.size()),
@@ -584,7 +577,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
 
     if (row.path == SecondPath::DeepScanAfterASave) {
         const QString into = m_state.Folder() + QStringLiteral("/quick");
-        const Person person = Recover(results, into);
+        Person person;
+        Recover(results, into, person);
         ExpectWhole("quick scan", Compare(into, m_source, person.messages), person);
         QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
@@ -611,7 +605,8 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             ASSERT_EQ(root->checkState(0), Qt::Checked);
         }
         const QString into = m_state.Folder() + QStringLiteral("/save-") + QString::number(round);
-        const Person person = Recover(results, into);
+        Person person;
+        Recover(results, into, person);
         if (row.path == SecondPath::AttachedAgain || row.path == SecondPath::NameTakenByTheOther) {
             // Refused, or read from the source where it is now: never the other's bytes.
             const Tally tally = Compare(into, m_source, person.messages);
