@@ -6,6 +6,7 @@
 
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include "photorepair/workflow/RepairDialogs.h"
 
@@ -306,7 +307,10 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
     std::printf("rows whose text matches what was done: %d of %d photos\n", matching, int(std::size(cases)));
     QPushButton* offer = AdvanceButton(f, f.InputRow("q75-headers-zeroed.jpg"));
     ASSERT_NE(offer, nullptr);
-    EXPECT_LE(offer->fontMetrics().horizontalAdvance(offer->text()), offer->width()) << "the offer is cut";
+    // The list lays its cell widgets out again on its next pass after the column widened.
+    const int offerText = offer->fontMetrics().horizontalAdvance(offer->text());
+    WaitFor([&] { return offerText <= offer->width(); }, 2000);
+    EXPECT_LE(offerText, offer->width()) << "the offer is cut";
     const QString notice = NoticeText(f);
     EXPECT_TRUE(notice.startsWith("Repair process completed.\nRepaired: 1 of 5 photos.\n")) << notice.toStdString();
     EXPECT_TRUE(notice.contains("Not repaired: q75-cut-70.jpg, q75-headers-zeroed.jpg")) << notice.toStdString();
