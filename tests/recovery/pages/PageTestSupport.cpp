@@ -51,6 +51,13 @@ QString FixturePath(const std::string& path)
     return QStringLiteral(SUITE_FIXTURE_DIR "/") + QString::fromStdString(path);
 }
 
+void StartDataEditionIn(const QString& folder)
+{
+    pApp.m_strAppPlistPath = folder + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, false, true);
+    pApp.m_nEdition = 16;
+}
+
 QString DiskFolder()
 {
     static TestTree tree;

@@ -44,6 +44,10 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
 
 // Writes the edition's property list with the two page keys.
 void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider);
+
+// The data edition with its settings file in `folder`: no page offered, the
+// deep-scan slider shown.
+void StartDataEditionIn(const QString& folder);
 // The same into a property list in the test's folder, made the edition's.
 void UsePageKeys(const WidgetTestState& state, bool enablePage, bool deepScanSlider);
 

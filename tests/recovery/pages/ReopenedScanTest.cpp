@@ -163,9 +163,7 @@ class ReopenedScan : public ::testing::TestWithParam<Reopening>
 protected:
     void SetUp() override
     {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, false, true);
-        pApp.m_nEdition = 16;
+        StartDataEditionIn(m_state.Folder());
     }
     void TearDown() override
     {

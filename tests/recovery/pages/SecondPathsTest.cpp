@@ -162,9 +162,7 @@ class SecondPaths : public ::testing::TestWithParam<SecondPath>
 protected:
     void SetUp() override
     {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, false, true);
-        pApp.m_nEdition = 16;
+        StartDataEditionIn(m_state.Folder());
     }
     void TearDown() override
     {

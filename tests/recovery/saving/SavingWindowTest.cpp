@@ -90,12 +90,7 @@ TEST(SavingWindow, RecoverSavesTheMarkedTreeAndRenamesOnASecondSave)
     const QString image = FatImage(QStringLiteral("fat16.img"));
     const QByteArray imageHash = FileHash(image);
     const QList<FoundItem> found = harness.Scan(image, false);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
-    pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bThreadBusy = 0;
+    harness.ReadyForSaving();
     ScanResults* window = harness.Window();
     window->show();
     window->RecoverButton->setEnabled(true);
@@ -245,12 +240,7 @@ TEST(XcbSaving, RecoverAndItsQuestionsPrintNoXcbError)
     FatScanHarness harness;
     const QString image = FatImage(QStringLiteral("fat16.img"));
     const QList<FoundItem> found = harness.Scan(image, false);
-    harness.drive->bFileSystem = 2;
-    harness.drive->dwParentId = 1;
-    pApp.m_pDosPartition = &harness.engine;
-    pApp.m_nEdition = 16;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bThreadBusy = 0;
+    harness.ReadyForSaving();
     ScanResults* window = harness.Window();
     window->show();
     ASSERT_TRUE(WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
