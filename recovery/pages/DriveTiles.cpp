@@ -14,7 +14,6 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/SlidingPages.h"
 #include "recovery/widgets/Switches.h"
-#include "platform/WhenExposed.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -230,11 +229,8 @@ void DriveListWindow::OnWidgetDisable()
     if (!isVisible())
         return;
     if (m_pRemovableSplash && m_pRemovableSplash->isVisible()) {
-        // A device comes with more than one request of the watcher: the
-        // refresh after the one that offered the medium may start before
-        // the window system has shown the offer. It goes once it is shown.
-        WhenExposed(m_pRemovableSplash, [splash = m_pRemovableSplash] { splash->close(); });
-        WhenExposed(m_pRemovableDlg, [offer = m_pRemovableDlg] { offer->hide(); });
+        m_pRemovableSplash->close();
+        m_pRemovableDlg->hide();
     }
     pApp.m_bDriveListRefreshing = 1;
     m_pLabServiceButton->setEnabled(true);

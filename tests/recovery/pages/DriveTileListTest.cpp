@@ -14,19 +14,15 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestDiskNames.h"
 #include "tests/recovery/pages/DriveTileNames.h"
-#include "tests/support/PrintedMessages.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -175,59 +171,6 @@ TEST_F(DriveTileList, TheOnlyRemovableMediumIsOfferedAfterEveryReload)
         EXPECT_EQ(pApp.m_pCurrentDrive, nullptr); // "View all drive list"
         EXPECT_FALSE(page.m_pRemovableSplash->isVisible());
     }
-}
-
-// A device comes with more than one request of the disk watcher: the
-// refresh after the one that offered the only removable medium takes the
-// offer away, maybe before the window system has shown it. Under X that
-// prints no XCB error all the same; the offer of the refresh after is
-// answered, as a person does, once it is on the screen. Run by ctest under
-// xvfb-run with the xcb platform.
-class XcbDrivePage : public DriveTileList
-{
-};
-
-TEST_F(XcbDrivePage, AnOfferTakenAwayByTheNextRefreshPrintsNoXcbError)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the xcb platform (xvfb-run)";
-    pApp.m_nEdition = 32;
-    ListVolumes({{"Internal", nullptr}, {"CARD", Removable}});
-    DriveListWindow page;
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    const auto onScreen = [](QWidget* widget) {
-        return widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
-    };
-    PrintedMessages printed;
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        bool offered = false;
-        QTimer::singleShot(0, [&] {
-            offered = page.m_pRemovableDlg->isVisible();
-            page.OnWidgetDisable();
-        });
-        page.OnLoadingDrive();
-        EXPECT_TRUE(offered);
-        EXPECT_FALSE(page.m_pRemovableDlg->isVisible());
-        EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
-
-        QTimer person;
-        QObject::connect(&person, &QTimer::timeout, [&] {
-            if (!onScreen(page.m_pRemovableDlg))
-                return;
-            person.stop();
-            page.m_pRemovableDlg->m_pShowDrivesBtn->click();
-        });
-        person.start(5);
-        page.OnLoadingDrive();
-        EXPECT_EQ(pApp.m_bDriveListRefreshing, 0);
-        EXPECT_FALSE(page.m_pRemovableDlg->isVisible());
-        EXPECT_TRUE(WaitFor([&page] { return !page.m_pRemovableSplash->isVisible(); }, 5000));
-    }
-    // Time for the X server's late answers.
-    QTest::qWait(300);
-    EXPECT_TRUE(PrintedMessages::XcbErrors().isEmpty()) << PrintedMessages::XcbErrors().join('\n').toStdString();
 }
 
 TEST_F(DriveTileList, AnExtensionReloadWithoutTheSavedVolumeStartsNoScan)
