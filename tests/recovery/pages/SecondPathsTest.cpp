@@ -51,6 +51,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -508,30 +509,40 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
     }
 
     if (row.path == SecondPath::SaveAfterStop) {
-        // Stop during this deep scan now and then leaves the scan running
-        // with no question shown: a known fault, not mended yet.
-        GTEST_SKIP() << "Stop during the deep scan does not always end it";
         ScanResults* results = StartScan(page, m_source, true);
         ASSERT_NE(results, nullptr);
-        // The deep scan's search slowed in its own thread, so that Stop lands
-        // partway; the question answered Yes once the scan stands still.
-        auto reports = std::make_shared<std::atomic<int>>(0);
+        // The deep scan held at its first progress report where Stop may be
+        // pressed (it is off while the volume's critical information is
+        // searched) until Stop has been pressed, so that Stop lands partway
+        // however fast this machine is; the reads and reports that follow
+        // are where the scan stands still for the question, answered Yes.
+        struct Hold
+        {
+            std::atomic<bool> stoppable{false};
+            std::atomic<int> reports{0};
+            std::atomic<bool> held{false};
+            QSemaphore go;
+        };
+        auto hold = std::make_shared<Hold>();
+        RangeScanThread* thread = &results->m_threadFileSys;
+        const QMetaObject::Connection watched = QObject::connect(
+            thread, &ScanThread::OnStopProcess, thread, [hold](int enable) { hold->stoppable = enable != 0; },
+            Qt::DirectConnection);
         const QMetaObject::Connection slowed = QObject::connect(
-            &results->m_threadFileSys, &RangeScanThread::SetProgressValueForSearching, &results->m_threadFileSys,
-            [reports](unsigned long) {
-                ++*reports;
-                QThread::msleep(150);
+            thread, &RangeScanThread::SetProgressValueForSearching, thread,
+            [hold](unsigned long) {
+                ++hold->reports;
+                if (hold->stoppable && !hold->held.exchange(true))
+                    hold->go.acquire();
             },
             Qt::DirectConnection);
-        const std::unique_ptr<QMetaObject::Connection, void (*)(QMetaObject::Connection*)> unslowed(
-            new QMetaObject::Connection(slowed), [](QMetaObject::Connection* c) {
-                QObject::disconnect(*c);
-                delete c;
-            });
-        // Each report holds the scan a while, and a read of the source (where
-        // the scan stands still for the question) follows every report.
-        ASSERT_TRUE(WaitFor([reports] { return *reports >= 3 || !pApp.m_bThreadBusy; }, 60000));
-        ASSERT_TRUE(pApp.m_bThreadBusy) << "the deep scan ended before Stop";
+        const std::unique_ptr<Hold, std::function<void(Hold*)>> let(hold.get(), [watched, slowed](Hold* h) {
+            QObject::disconnect(watched);
+            QObject::disconnect(slowed);
+            h->go.release();
+        });
+        ASSERT_TRUE(WaitFor([hold, results] { return hold->held && results->m_btnStop->isEnabled(); }, 60000))
+            << "the deep scan never came to where it can be stopped";
         QString aborted;
         AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
                              [&aborted](QDialog* dialog) {
@@ -539,7 +550,9 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
                                  static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click();
                              });
         QTest::mouseClick(results->m_btnStop, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&aborted] { return !aborted.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
+        hold->go.release();
+        ASSERT_TRUE(WaitFor([&aborted] { return !aborted.isEmpty() && !pApp.m_bThreadBusy; }, 60000))
+            << "no question, or the scan went on after Yes";
         EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
         ASSERT_TRUE(Settled(results));
         const QString into = m_state.Folder() + QStringLiteral("/stopped");
@@ -548,7 +561,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         const Tally tally = Compare(into, m_source, person.messages);
         std::printf("[ figure ] %s: %d of %d files equal to icat (%d listed, %d stray, %d claimed, %d reports)\n",
                     row.name.c_str(), tally.equal, tally.saved, tally.listed, static_cast<int>(tally.strays.size()),
-                    tally.claimed, int(*reports));
+                    tally.claimed, int(hold->reports));
         EXPECT_GT(tally.saved, 0) << Text(person.messages);
         EXPECT_EQ(tally.equal, tally.saved) << Text(tally.unequal);
         EXPECT_EQ(tally.strays, QStringList());
