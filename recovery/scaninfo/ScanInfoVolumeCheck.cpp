@@ -126,9 +126,11 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
             // Files of the root folder (id 1) that were there, not deleted.
             m_liveRootFiles += r.qwParentId == 1 && !deleted ? 1 : 0;
         }
-        else if (r.bFileSystem == 3 && m_engine == kEngineExFat && !folder && r.qwStartLocation >= 2)
+        else if (r.bFileSystem == 3 && m_engine == kEngineExFat && !folder && r.qwStartLocation >= 2) {
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwCreateDate,
                                    r.qwModifyDate, r.qwModifyTime}));
+            m_liveRootFiles += r.qwParentId == 1 && !deleted ? 1 : 0;
+        }
         else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !deep && !deleted && r.qwEntryId >= 16
                  && r.qwEntryId < kMaxCheckedRecord && m_records.size() < kMaxRecordChecks)
             m_records.append({r.qwEntryId, Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime})});
@@ -248,6 +250,9 @@ VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
                 Stamp({set.firstCluster, set.validLength, set.createStamp, set.modifyStamp, set.modifyExtra})))
             ++matched;
     }
+    // As on FAT: a root with no file where the scan found files in it.
+    if (shown == 0 && m_liveRootFiles > 0)
+        return VolumeMatch::Other;
     return Judge(matched, shown);
 }
 

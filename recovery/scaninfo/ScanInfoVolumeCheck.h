@@ -58,7 +58,7 @@ private:
     // record stamps of found NTFS files: by record number for a quick scan,
     // by the byte where the deep scan met the record (and its slot there).
     QSet<QByteArray> m_stamps;
-    int m_liveRootFiles = 0;   // FAT files the scan found in the root, not deleted
+    int m_liveRootFiles = 0;   // FAT or exFAT files the scan found in the root, not deleted
     struct RecordStamp
     {
         quint64 record;

@@ -573,6 +573,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 Reopening::ImageReplaced},
                       // A FAT16 volume whose root holds no file, attached alone.
                       Reopening{"Fat16OtherAlone", "fat/fat16.img", "fat/fat16-archive.img", 0, Reopening::TwinAlone},
+                      // An exFAT volume of the same size and layout that holds nothing.
+                      Reopening{"ExFatOtherAlone", "exfat/exfat-packed.img", "exfat/exfat-empty.img", 0,
+                                Reopening::TwinAlone},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
