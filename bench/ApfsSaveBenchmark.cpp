@@ -137,21 +137,8 @@ void ScanAndSaveOnce()
 
 void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
 {
-    if (!MakeApfsBenchImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    const QString image = ApfsBenchImage();
-    AlternatingPair pair;
-    pair.label = QStringLiteral("scan and save / fls -r -p + tsk_recover -a");
-    pair.ownJob = QStringLiteral("save");
-    pair.theirs = {{QStringLiteral("fls"), QStringList{QStringLiteral("-r"), QStringLiteral("-p")} + PoolArguments()
-                                               + QStringList{image}},
-                   {QStringLiteral("tsk_recover"),
-                    QStringList{QStringLiteral("-a")} + PoolArguments() + QStringList{image, kToolSave}}};
-    pair.beforeRun = [](bool ours) { EmptyFolder(ours ? kProcessSave : kToolSave); };
-    pair.compare = [] { return CompareTrees(kProcessSave + QStringLiteral("/#Root"), kToolSave); };
-    TimeAlternating(state, pair);
+    TimeScanAndSaveAgainstSleuthKit(state, MakeApfsBenchImage, ApfsBenchImage(), PoolArguments(), kProcessSave,
+                                    kToolSave);
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ void TskRecoverAll(benchmark::State& state)
     TimeTskRecover(state, MakeImage, Image(), kToolSave);
 }
 
+void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
+{
+    TimeScanAndSaveAgainstSleuthKit(state, MakeImage, Image(), {}, kProcessSave, kToolSave);
+}
+
 }  // namespace
 
 BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -123,6 +128,7 @@ BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

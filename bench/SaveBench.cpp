@@ -187,3 +187,21 @@ void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString&
     TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), image, folder},
              [folder] { EmptyFolder(folder); });
 }
+
+void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
+                                     const QStringList& toolArguments, const QString& ownFolder,
+                                     const QString& toolFolder)
+{
+    if (!Made(state, makeImage))
+        return;
+    AlternatingPair pair;
+    pair.label = QStringLiteral("scan and save / fls -r -p + tsk_recover -a, in turn");
+    pair.ownJob = QStringLiteral("save");
+    pair.theirs = {{QStringLiteral("fls"),
+                    QStringList{QStringLiteral("-r"), QStringLiteral("-p")} + toolArguments + QStringList{image}},
+                   {QStringLiteral("tsk_recover"),
+                    QStringList{QStringLiteral("-a")} + toolArguments + QStringList{image, toolFolder}}};
+    pair.beforeRun = [ownFolder, toolFolder](bool ours) { EmptyFolder(ours ? ownFolder : toolFolder); };
+    pair.compare = [ownFolder, toolFolder] { return CompareTrees(ownFolder + QStringLiteral("/#Root"), toolFolder); };
+    TimeAlternating(state, pair);
+}

@@ -3,6 +3,7 @@
 #include "recovery/saving/QSavingFilesThread.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -46,3 +47,12 @@ QString CompareTrees(const QString& ours, const QString& theirs);
 // tsk_recover -a of `image` into `folder`, emptied between runs, as a whole
 // process, over the image `makeImage` prepares.
 void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder);
+
+// This program's scan and save (its registered "save" into `ownFolder`) and
+// fls -r -p followed by tsk_recover -a into `toolFolder`, in turn as
+// TimeAlternating pairs them; `toolArguments` go before the image (a pool
+// and volume for APFS). The saved trees, ours below "#Root", are compared
+// after the last pair.
+void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
+                                     const QStringList& toolArguments, const QString& ownFolder,
+                                     const QString& toolFolder);
