@@ -98,6 +98,27 @@ void FlsRecursive(benchmark::State& state)
             MakeImage);
 }
 
+// A scan in this process and fls, in turn.
+void ScanAgainstFls(benchmark::State& state, bool deep)
+{
+    TimeInProcessAlternating(state, {deep ? QStringLiteral("deep scan in process / fls -r -p, in turn")
+                                          : QStringLiteral("quick scan in process / fls -r -p, in turn"),
+                                     MakeImage, [deep] { return RunScan(deep); },
+                                     {QStringLiteral("fls"),
+                                      {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
+                                       QStringLiteral("exfat"), Image()}}});
+}
+
+void ExFatDeepScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, true);
+}
+
+void ExFatQuickScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(ExFatQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -106,6 +127,8 @@ BENCHMARK(ExFatQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(ExFatDeepScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(ExFatQuickScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

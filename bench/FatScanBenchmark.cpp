@@ -58,6 +58,31 @@ void FlsRecursive(benchmark::State& state)
     TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), Image()}, MakeImage);
 }
 
+// A scan in this process and fls, in turn.
+void ScanAgainstFls(benchmark::State& state, bool deep)
+{
+    FatBenchScan scan;
+    TimeInProcessAlternating(state, {deep ? QStringLiteral("deep scan in process / fls -r -p, in turn")
+                                          : QStringLiteral("quick scan in process / fls -r -p, in turn"),
+                                     MakeImage,
+                                     [&scan, deep] {
+                                         const unsigned long long files = scan.Run(Image(), deep);
+                                         TimedRelease([&scan] { scan.Release(); });
+                                         return files;
+                                     },
+                                     {QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), Image()}}});
+}
+
+void FatDeepScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, true);
+}
+
+void FatQuickScanAgainstFls(benchmark::State& state)
+{
+    ScanAgainstFls(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(FatQuickScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -66,6 +91,8 @@ BENCHMARK(FatQuickScanProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(FlsRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(FatDeepScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(FatQuickScanAgainstFls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
