@@ -68,9 +68,10 @@ void SaveThroughWindow(benchmark::State& state)
     state.counters["files"] = static_cast<double>(found);
 }
 
-// Folders the whole-process saves write into, emptied between runs.
-const QString kProcessSave = QStringLiteral(FAT_BENCH_DIR "/save-process");
-const QString kToolSave = QStringLiteral(FAT_BENCH_DIR "/save-tsk");
+// Folders the whole-process saves write into, emptied between runs; named for
+// this file system, so that another save benchmark may run beside this one.
+const QString kProcessSave = QStringLiteral(FAT_BENCH_DIR "/save-fat-process");
+const QString kToolSave = QStringLiteral(FAT_BENCH_DIR "/save-fat-tsk");
 
 // The whole work of one process: the scan, then the save of everything.
 void ScanAndSaveOnce()

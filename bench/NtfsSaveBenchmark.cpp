@@ -95,9 +95,10 @@ void SaveThroughWindow(benchmark::State& state)
     state.counters["files"] = static_cast<double>(scan.Found());
 }
 
-// Folders the whole-process saves write into, emptied between runs.
-const QString kProcessSave = QStringLiteral(NTFS_BENCH_DIR "/save-process");
-const QString kToolSave = QStringLiteral(NTFS_BENCH_DIR "/save-tsk");
+// Folders the whole-process saves write into, emptied between runs; named for
+// this file system, so that another save benchmark may run beside this one.
+const QString kProcessSave = QStringLiteral(NTFS_BENCH_DIR "/save-ntfs-process");
+const QString kToolSave = QStringLiteral(NTFS_BENCH_DIR "/save-ntfs-tsk");
 
 // The whole work of one process: the scan, then the save of everything.
 void ScanAndSaveOnce()
