@@ -1,6 +1,7 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/OwnThreadCount.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/results/OpticalTree.h"
@@ -414,10 +415,10 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         // A symbolic link is saved as one: the path it leads to is kept.
         if (rr.isLink && !folder && !rr.linkTarget.isEmpty())
             m_linkTargets.insert(entry.qwEntryId, rr.linkTarget);
-        ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
-        ++pApp.m_nEntriesFound;
+        AddOwnCount(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound, 1);
+        AddOwnCount(pApp.m_nEntriesFound, 1);
         if (!folder)
-            pApp.m_nBytesFound += dataLength;
+            AddOwnCount(pApp.m_nBytesFound, dataLength);
         pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
         ++pApp.m_nProgressCount;
         if (++unreported == kEntriesPerReport)
