@@ -221,6 +221,11 @@ void ResultsSink::AddSessionTrackFileToTree(void* entry, unsigned char kind, uns
 void ResultsSink::AddDirsToTree(void* entry, const QString& name)
 {
     QMutexLocker locker(&FoundEntryLock());
+    AddDirsToTreeLocked(entry, name);
+}
+
+void ResultsSink::AddDirsToTreeLocked(void* entry, const QString& name)
+{
     auto* e = static_cast<tagNTDIR*>(entry);
     if (!e || !pApp.m_pNTDirTail)
         return;

@@ -8,6 +8,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <QMutexLocker>
 #include <QTextCodec>
 
 #include <cstdlib>
@@ -337,6 +338,12 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
         emit ProcessInfo(progressText);
     };
+    // The sink's lock is held over a run of entries rather than taken for
+    // each: it is let go before anything that reads the disc (a continuation
+    // area, a folder below) and whenever the count is told, so that the
+    // window never waits on a read and never long.
+    QMutexLocker held(&FoundEntryLock());
+    held.unlock();
     QString name;
     RockRidgeEntries rr;
     int index = 0;
@@ -366,7 +373,8 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         name.resize(0);
         if (rockRidge) {
             ReadRockRidgeEntries(r, size,
-                                 [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                 [this, &held](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                     held.unlock();
                                      return ReadContinuation(sector, offset, bytes, out);
                                  },
                                  rr);
@@ -419,14 +427,20 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         AddOwnCount(pApp.m_nEntriesFound, 1);
         if (!folder)
             AddOwnCount(pApp.m_nBytesFound, dataLength);
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
+        held.relock();
+        pApp.m_pResultsWindow->AddDirsToTreeLocked(&entry, name);
         ++pApp.m_nProgressCount;
-        if (++unreported == kEntriesPerReport)
+        if (++unreported == kEntriesPerReport) {
+            held.unlock();
             report();
-        if (folder)
+        }
+        if (folder) {
+            held.unlock();
             GenerateDirTree(&directory, type, rockRidge, depth + 1);
+        }
         at += uint64_t(size);
     }
+    held.unlock();
     if (unreported)
         report();
 }
