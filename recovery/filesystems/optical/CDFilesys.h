@@ -2,6 +2,7 @@
 
 #include "recovery/filesystems/optical/IsoRecords.h"
 #include "recovery/filesystems/optical/IsoRecordingDates.h"
+#include "recovery/filesystems/optical/SectorRuns.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -123,7 +124,7 @@ private:
 
     _CD_SESSION_SCAN_RECORD* m_pSessionHead = nullptr;
     _CD_SESSION_SCAN_RECORD* m_pSessionTail = nullptr;
-    QSet<uint32_t> m_visited;            // sectors of directories already read
+    SectorRuns m_visited;                // sectors of directories already read
     _OLD_FS_RECORD* m_pOldHead = nullptr;
     _OLD_FS_RECORD* m_pOldTail = nullptr;
     QSet<uint32_t> m_oldTables;          // table sectors already walked

@@ -305,8 +305,7 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
         fallBack();
         return;
     }
-    for (uint64_t i = 0; i < sectors; ++i)
-        m_visited.insert(uint32_t(extent + i));
+    m_visited.Insert(extent, sectors);
     ListDirectory(buffer.data(), sectors * kSector, extent, uint64_t(g_FileSystemID), record, type, rockRidge, 0);
 }
 
@@ -461,7 +460,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     const uint32_t extent = directory->dwExtent;
     // A directory already walked in this view (a loop) or a chain deeper than
     // any real disc holds is not walked again.
-    if (depth > kDeepest || m_visited.contains(extent) || Stopped())
+    if (depth > kDeepest || m_visited.Contains(extent) || Stopped())
         return;
     // The directories being listed at the same time lie one a depth: each
     // depth keeps its buffer for the next directory there, rather than the
@@ -498,8 +497,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
         ReportReadError(QStringLiteral("Directory "), extent + 1);
         ++m_nDirectoryCounter;
     }
-    for (uint64_t i = 0; i < sectors; ++i)
-        m_visited.insert(uint32_t(extent + i));
+    m_visited.Insert(extent, sectors);
     ListDirectory(buffer.data(), sectors * kSector, extent, directory->dwEntryId, m_pSessionTail
                   ? (type == 2 ? &m_pSessionTail->svd : &m_pSessionTail->pvd) : nullptr,
                   type, rockRidge, depth);
