@@ -76,29 +76,36 @@ void SetLatin1Name(QString& name, const unsigned char* p, int bytes)
         out[i] = QChar(p[i]);
 }
 
-// UCS-2 big-endian units up to the first zero unit.
+// UCS-2 big-endian units up to the first zero unit. The units are turned
+// all at once, noting whether any is zero, and that one is looked for only
+// then: a loop without an early way out, which the compiler runs many units
+// a step.
 void SetUcs2Name(QString& name, const unsigned char* p, int bytes)
 {
-    name.resize(bytes / 2);
-    QChar* out = name.data();
-    int units = 0;
-    for (int i = 0; i + 1 < bytes; i += 2) {
-        const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
-        if (!unit)
-            break;
-        out[units++] = QChar(unit);
+    const int units = bytes / 2;
+    name.resize(units);
+    char16_t* out = reinterpret_cast<char16_t*>(name.data());
+    bool zero = false;
+    for (int i = 0; i < units; ++i) {
+        out[i] = char16_t(p[2 * i] << 8 | p[2 * i + 1]);
+        zero |= out[i] == 0;
     }
-    name.truncate(units);
+    if (!zero)
+        return;
+    int length = 0;
+    while (out[length])
+        ++length;
+    name.truncate(length);
 }
 
 // UTF-8 where the bytes are, else Latin-1.
 void SetEightBitName(QString& name, const char* p, int bytes)
 {
     // Most names are plain ASCII, the same in either reading: no decoder.
-    int ascii = 0;
-    while (ascii < bytes && static_cast<unsigned char>(p[ascii]) < 0x80)
-        ++ascii;
-    if (ascii == bytes) {
+    unsigned char high = 0;
+    for (int i = 0; i < bytes; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    if (high < 0x80) {
         SetLatin1Name(name, reinterpret_cast<const unsigned char*>(p), bytes);
         return;
     }
