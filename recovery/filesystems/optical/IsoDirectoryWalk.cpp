@@ -50,18 +50,22 @@ char* NewText(const QString& text)
 // Drops the ";1" version suffix (and a control character before it), or a
 // trailing control character. An ISO 9660 file identifier always holds the
 // "." between name and extension: a name without an extension loses it.
+// The length is worked out first and the name cut once.
 void DropVersion(QString& name, bool isoIdentifier)
 {
-    const int n = name.size();
-    if (n >= 2 && name[n - 2] == QLatin1Char(';')) {
-        name.truncate(n - 2);
-        if (!name.isEmpty() && name.back().unicode() < 0x20)
-            name.chop(1);
-    } else if (n >= 1 && name[n - 1].unicode() < 0x20) {
-        name.chop(1);
+    const QChar* units = name.constData();
+    int n = name.size();
+    if (n >= 2 && units[n - 2] == QLatin1Char(';')) {
+        n -= 2;
+        if (n > 0 && units[n - 1].unicode() < 0x20)
+            --n;
+    } else if (n >= 1 && units[n - 1].unicode() < 0x20) {
+        --n;
     }
-    if (isoIdentifier && name.size() > 1 && name.endsWith(QLatin1Char('.')))
-        name.chop(1);
+    if (isoIdentifier && n > 1 && units[n - 1] == QLatin1Char('.'))
+        --n;
+    if (n < name.size())
+        name.truncate(n);
 }
 
 // The names below are written into the caller's string: the walk of a
@@ -376,7 +380,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         }
 
         bool folder = (r[25] & 0x02) != 0;
-        name.resize(0);
+        bool named = false;   // by Rock Ridge
         if (rockRidge) {
             ReadRockRidgeEntries(r, size,
                                  [this, &held](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
@@ -394,10 +398,12 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
                 folder = true;
                 extent = rr.childLink;
             }
-            if (!rr.name.isEmpty())
+            if (!rr.name.isEmpty()) {
                 SetEightBitName(name, rr.name.constData(), rr.name.size());
+                named = !name.isEmpty();
+            }
         }
-        if (name.isEmpty()) {
+        if (!named) {
             if (type == 2)
                 SetUcs2Name(name, r + 33, n);
             else
