@@ -443,6 +443,8 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         pApp.m_pResultsWindow->AddDirsToTreeLocked(&entry, name);
         ++pApp.m_nProgressCount;
         if (++unreported == kEntriesPerReport) {
+            if (m_bGrowIdIndexesAhead)
+                GrowIdIndexesAhead();
             held.unlock();
             report();
         }
@@ -455,6 +457,20 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
     held.unlock();
     if (unreported)
         report();
+}
+
+// The first of three views of the same files: the indexes by id will hold
+// about three times the entries this view ends with. Doubled step by step
+// while it is walked, they would move every key and lay out a table given up
+// at the next step, again and again; grown four-fold just before a doubling
+// instead, they reach the size the three views fill with a third of that
+// work, and never pass it. Called with FoundEntryLock held.
+void CDFilesys::GrowIdIndexesAhead()
+{
+    if (pApp.m_hashNTDirById.keyRoom() >= size_t(kEntriesPerReport))
+        return;
+    const uint64_t inView = pApp.m_nEntriesFound - m_nEntriesAtViewStart;
+    pApp.m_pResultsWindow->ReserveFoundEntries(inView * 3);
 }
 
 bool CDFilesys::ReadDirectorySectors(uint32_t sector, uint64_t count, unsigned char* out)
