@@ -128,6 +128,12 @@ public:
     }
 
     int size() const { return m_size; }
+    // Keys it takes besides those it holds before it grows.
+    size_t keyRoom() const
+    {
+        const size_t most = m_slots.size() * 3 / 4;
+        return most > m_keys ? most - m_keys : 0;
+    }
     bool isEmpty() const { return m_size == 0; }
 
     // Room for this many values in all without growing.

@@ -221,12 +221,21 @@ void ResultsSink::AddSessionTrackFileToTree(void* entry, unsigned char kind, uns
 void ResultsSink::AddDirsToTree(void* entry, const QString& name)
 {
     QMutexLocker locker(&FoundEntryLock());
+    AddDirsToTreeLocked(entry, name);
+}
+
+void ResultsSink::AddDirsToTreeLocked(void* entry, const QString& name)
+{
     auto* e = static_cast<tagNTDIR*>(entry);
     if (!e || !pApp.m_pNTDirTail)
         return;
     const bool folder = (e->bAttributes & kFolder) != 0;
-    // The engine's own string where it can be shared: no copy an entry.
-    const QString text = FoundEntryName::Text(name);
+    // The engine's own string where it holds the stored text already: neither
+    // a copy nor a share of it (a locked count up and down) an entry.
+    const int length = GetUnicodeFileNameLen(name.constData());
+    const bool whole = length > 0 && length == name.size();
+    const QString shortened = whole ? QString() : FoundEntryName::Text(name);
+    const QString& text = whole ? name : shortened;
     if (!folder && RecoverOptions::SpecificSearchActive(pApp.m_bRecoverType)
         && !VerifyForSpecificSearch(text.constData())) {
         pApp.m_nBytesFound -= static_cast<unsigned long long>(e->llFileSize);

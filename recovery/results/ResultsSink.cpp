@@ -288,13 +288,19 @@ void ResultsSink::ClassifyFile(tagNTDIR* r, const QString& name)
 {
     // The ids follow from the text after the name's last dot (the catalogue
     // trims and upper-cases it), the file system and the kind of scan; the
-    // files of a folder mostly share it, so the last answer is kept.
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QStringView suffix = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    // files of a folder mostly share it, so the last answer is kept. A name
+    // is short: the dot and the comparison are plain loops here, cheaper than
+    // a call into the library for each file.
+    const QChar* units = name.constData();
+    int dot = name.size() - 1;
+    while (dot >= 0 && units[dot] != QLatin1Char('.'))
+        --dot;
+    const QStringView suffix = dot < 0 ? QStringView() : QStringView(units + dot + 1, name.size() - dot - 1);
     const bool baseIds = pApp.m_bQuickScan || pApp.m_bCDMode;
     LastType& last = m_lastType;
     if (!last.known || last.tablesCleared != g_nOtherExtTablesCleared || last.dotted != (dot >= 0)
-        || last.fileSystem != r->bFileSystem || last.baseIds != baseIds || suffix != QStringView(last.suffix)) {
+        || last.fileSystem != r->bFileSystem || last.baseIds != baseIds
+        || !std::equal(suffix.begin(), suffix.end(), last.suffix.constBegin(), last.suffix.constEnd())) {
         last.known = true;
         last.tablesCleared = g_nOtherExtTablesCleared;
         last.dotted = dot >= 0;

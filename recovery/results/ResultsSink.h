@@ -62,6 +62,8 @@ public:
     void AddDirTreeRootItem();
     void AddSessionTrackFileToTree(void* entry, unsigned char kind, unsigned char number, const QChar* name);
     void AddDirsToTree(void* entry, const QString& name);
+    // The same for a caller that holds FoundEntryLock over a run of entries.
+    void AddDirsToTreeLocked(void* entry, const QString& name);
     void UpdateParentsForHFS(bool relinkOrphans);
     bool VerifyForSpecificSearch(const QChar* name);
     int GetUnicodeFileNameLen(const QChar* name);

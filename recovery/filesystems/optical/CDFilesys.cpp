@@ -50,7 +50,7 @@ int CDFilesys::SetParametersFromScanFile(void*)
 
 bool CDFilesys::CheckForReadSector(uint32_t sector) const
 {
-    return m_visited.contains(sector);
+    return m_visited.Contains(sector);
 }
 
 int CDFilesys::GetUnicodeFileNameLen(const char16_t* name)

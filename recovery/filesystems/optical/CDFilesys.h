@@ -2,6 +2,7 @@
 
 #include "recovery/filesystems/optical/IsoRecords.h"
 #include "recovery/filesystems/optical/IsoRecordingDates.h"
+#include "recovery/filesystems/optical/SectorRuns.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -70,6 +71,7 @@ public:
     void FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int rockRidge);
     void GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type, int rockRidge, int depth = 0);
     bool CheckForRockRidge(_VOL_DESCRIPTOR_RECORDS* record);
+    void GrowIdIndexesAhead();
     bool IdentifyRootDir(const unsigned char* buffer, uint32_t extent, unsigned char& nameType);
     bool VerifyDir(const unsigned char* buffer, uint32_t extent, uint64_t& dataLength, unsigned char& nameType);
     void CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsigned char type);
@@ -123,7 +125,7 @@ private:
 
     _CD_SESSION_SCAN_RECORD* m_pSessionHead = nullptr;
     _CD_SESSION_SCAN_RECORD* m_pSessionTail = nullptr;
-    QSet<uint32_t> m_visited;            // sectors of directories already read
+    SectorRuns m_visited;                // sectors of directories already read
     _OLD_FS_RECORD* m_pOldHead = nullptr;
     _OLD_FS_RECORD* m_pOldTail = nullptr;
     QSet<uint32_t> m_oldTables;          // table sectors already walked
@@ -133,6 +135,7 @@ private:
     uint64_t m_nDirectoryCounter = 0;
     uint64_t m_nEntriesAtViewStart = 0;   // found when the last view began
     unsigned int m_nViewsAhead = 1;       // views of the same files the next walk begins
+    bool m_bGrowIdIndexesAhead = false;   // the view walked is the first of three of the same files
     QList<uint64_t> m_badSectors;
     std::vector<unsigned char> m_frames;                     // the frames of one group read
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth

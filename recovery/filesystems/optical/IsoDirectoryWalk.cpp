@@ -1,12 +1,14 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/OwnThreadCount.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <QMutexLocker>
 #include <QTextCodec>
 
 #include <cstdlib>
@@ -48,18 +50,22 @@ char* NewText(const QString& text)
 // Drops the ";1" version suffix (and a control character before it), or a
 // trailing control character. An ISO 9660 file identifier always holds the
 // "." between name and extension: a name without an extension loses it.
+// The length is worked out first and the name cut once.
 void DropVersion(QString& name, bool isoIdentifier)
 {
-    const int n = name.size();
-    if (n >= 2 && name[n - 2] == QLatin1Char(';')) {
-        name.truncate(n - 2);
-        if (!name.isEmpty() && name.back().unicode() < 0x20)
-            name.chop(1);
-    } else if (n >= 1 && name[n - 1].unicode() < 0x20) {
-        name.chop(1);
+    const QChar* units = name.constData();
+    int n = name.size();
+    if (n >= 2 && units[n - 2] == QLatin1Char(';')) {
+        n -= 2;
+        if (n > 0 && units[n - 1].unicode() < 0x20)
+            --n;
+    } else if (n >= 1 && units[n - 1].unicode() < 0x20) {
+        --n;
     }
-    if (isoIdentifier && name.size() > 1 && name.endsWith(QLatin1Char('.')))
-        name.chop(1);
+    if (isoIdentifier && n > 1 && units[n - 1] == QLatin1Char('.'))
+        --n;
+    if (n < name.size())
+        name.truncate(n);
 }
 
 // The names below are written into the caller's string: the walk of a
@@ -74,29 +80,36 @@ void SetLatin1Name(QString& name, const unsigned char* p, int bytes)
         out[i] = QChar(p[i]);
 }
 
-// UCS-2 big-endian units up to the first zero unit.
+// UCS-2 big-endian units up to the first zero unit. The units are turned
+// all at once, noting whether any is zero, and that one is looked for only
+// then: a loop without an early way out, which the compiler runs many units
+// a step.
 void SetUcs2Name(QString& name, const unsigned char* p, int bytes)
 {
-    name.resize(bytes / 2);
-    QChar* out = name.data();
-    int units = 0;
-    for (int i = 0; i + 1 < bytes; i += 2) {
-        const char16_t unit = char16_t(p[i] << 8 | p[i + 1]);
-        if (!unit)
-            break;
-        out[units++] = QChar(unit);
+    const int units = bytes / 2;
+    name.resize(units);
+    char16_t* out = reinterpret_cast<char16_t*>(name.data());
+    bool zero = false;
+    for (int i = 0; i < units; ++i) {
+        out[i] = char16_t(p[2 * i] << 8 | p[2 * i + 1]);
+        zero |= out[i] == 0;
     }
-    name.truncate(units);
+    if (!zero)
+        return;
+    int length = 0;
+    while (out[length])
+        ++length;
+    name.truncate(length);
 }
 
 // UTF-8 where the bytes are, else Latin-1.
 void SetEightBitName(QString& name, const char* p, int bytes)
 {
     // Most names are plain ASCII, the same in either reading: no decoder.
-    int ascii = 0;
-    while (ascii < bytes && static_cast<unsigned char>(p[ascii]) < 0x80)
-        ++ascii;
-    if (ascii == bytes) {
+    unsigned char high = 0;
+    for (int i = 0; i < bytes; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    if (high < 0x80) {
         SetLatin1Name(name, reinterpret_cast<const unsigned char*>(p), bytes);
         return;
     }
@@ -303,8 +316,7 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
         fallBack();
         return;
     }
-    for (uint64_t i = 0; i < sectors; ++i)
-        m_visited.insert(uint32_t(extent + i));
+    m_visited.Insert(extent, sectors);
     ListDirectory(buffer.data(), sectors * kSector, extent, uint64_t(g_FileSystemID), record, type, rockRidge, 0);
 }
 
@@ -336,6 +348,12 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         progressText.append(QLatin1String(first, int(digits + sizeof digits - first))).append(entriesFound);
         emit ProcessInfo(progressText);
     };
+    // The sink's lock is held over a run of entries rather than taken for
+    // each: it is let go before anything that reads the disc (a continuation
+    // area, a folder below) and whenever the count is told, so that the
+    // window never waits on a read and never long.
+    QMutexLocker held(&FoundEntryLock());
+    held.unlock();
     QString name;
     RockRidgeEntries rr;
     int index = 0;
@@ -362,10 +380,11 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         }
 
         bool folder = (r[25] & 0x02) != 0;
-        name.resize(0);
+        bool named = false;   // by Rock Ridge
         if (rockRidge) {
             ReadRockRidgeEntries(r, size,
-                                 [this](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                 [this, &held](uint32_t sector, uint32_t offset, uint32_t bytes, QByteArray* out) {
+                                     held.unlock();
                                      return ReadContinuation(sector, offset, bytes, out);
                                  },
                                  rr);
@@ -379,10 +398,12 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
                 folder = true;
                 extent = rr.childLink;
             }
-            if (!rr.name.isEmpty())
+            if (!rr.name.isEmpty()) {
                 SetEightBitName(name, rr.name.constData(), rr.name.size());
+                named = !name.isEmpty();
+            }
         }
-        if (name.isEmpty()) {
+        if (!named) {
             if (type == 2)
                 SetUcs2Name(name, r + 33, n);
             else
@@ -414,20 +435,42 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         // A symbolic link is saved as one: the path it leads to is kept.
         if (rr.isLink && !folder && !rr.linkTarget.isEmpty())
             m_linkTargets.insert(entry.qwEntryId, rr.linkTarget);
-        ++(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound);
-        ++pApp.m_nEntriesFound;
+        AddOwnCount(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound, 1);
+        AddOwnCount(pApp.m_nEntriesFound, 1);
         if (!folder)
-            pApp.m_nBytesFound += dataLength;
-        pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
+            AddOwnCount(pApp.m_nBytesFound, dataLength);
+        held.relock();
+        pApp.m_pResultsWindow->AddDirsToTreeLocked(&entry, name);
         ++pApp.m_nProgressCount;
-        if (++unreported == kEntriesPerReport)
+        if (++unreported == kEntriesPerReport) {
+            if (m_bGrowIdIndexesAhead)
+                GrowIdIndexesAhead();
+            held.unlock();
             report();
-        if (folder)
+        }
+        if (folder) {
+            held.unlock();
             GenerateDirTree(&directory, type, rockRidge, depth + 1);
+        }
         at += uint64_t(size);
     }
+    held.unlock();
     if (unreported)
         report();
+}
+
+// The first of three views of the same files: the indexes by id will hold
+// about three times the entries this view ends with. Doubled step by step
+// while it is walked, they would move every key and lay out a table given up
+// at the next step, again and again; grown four-fold just before a doubling
+// instead, they reach the size the three views fill with a third of that
+// work, and never pass it. Called with FoundEntryLock held.
+void CDFilesys::GrowIdIndexesAhead()
+{
+    if (pApp.m_hashNTDirById.keyRoom() >= size_t(kEntriesPerReport))
+        return;
+    const uint64_t inView = pApp.m_nEntriesFound - m_nEntriesAtViewStart;
+    pApp.m_pResultsWindow->ReserveFoundEntries(inView * 3);
 }
 
 bool CDFilesys::ReadDirectorySectors(uint32_t sector, uint64_t count, unsigned char* out)
@@ -446,7 +489,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
     const uint32_t extent = directory->dwExtent;
     // A directory already walked in this view (a loop) or a chain deeper than
     // any real disc holds is not walked again.
-    if (depth > kDeepest || m_visited.contains(extent) || Stopped())
+    if (depth > kDeepest || m_visited.Contains(extent) || Stopped())
         return;
     // The directories being listed at the same time lie one a depth: each
     // depth keeps its buffer for the next directory there, rather than the
@@ -483,8 +526,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
         ReportReadError(QStringLiteral("Directory "), extent + 1);
         ++m_nDirectoryCounter;
     }
-    for (uint64_t i = 0; i < sectors; ++i)
-        m_visited.insert(uint32_t(extent + i));
+    m_visited.Insert(extent, sectors);
     ListDirectory(buffer.data(), sectors * kSector, extent, directory->dwEntryId, m_pSessionTail
                   ? (type == 2 ? &m_pSessionTail->svd : &m_pSessionTail->pvd) : nullptr,
                   type, rockRidge, depth);

@@ -90,8 +90,13 @@ void CDFilesys::FillAllPVDSVD()
             const _VOL_DESCRIPTOR_RECORDS& p = scan->pvd;
             const bool empty = !p.dwPathTableSize && !p.dwVolumeSpace && !p.wBlockSize && !p.abyRootRecord[0];
             if (!empty && !Stopped()) {
+                const bool rockRidge = CheckForRockRidge(&scan->pvd);
+                // The Rock Ridge and Joliet views to come list this view's
+                // files twice again.
+                m_bGrowIdIndexesAhead = rockRidge && s.dwSupplementaryCount && s.dwPrimaryRoot != s.dwSupplementaryRoot;
                 FillRootDirAndPathTables(&scan->pvd, 0);
-                if (!Stopped() && CheckForRockRidge(&scan->pvd)) {
+                m_bGrowIdIndexesAhead = false;
+                if (!Stopped() && rockRidge) {
                     // The Joliet view to come lists the same files.
                     m_nViewsAhead = s.dwSupplementaryCount && s.dwPrimaryRoot != s.dwSupplementaryRoot ? 2 : 1;
                     CopyDescriptor(sector.data(), &scan->pvd);

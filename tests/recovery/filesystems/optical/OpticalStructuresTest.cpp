@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
+#include "recovery/filesystems/optical/SectorRuns.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -278,4 +281,40 @@ TEST(OpticalStructures, RockRidgeFactsReadAgainKeepNothingOfTheRecordBefore)
     read(link, facts);
     EXPECT_EQ(facts.linkTarget, "target");
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(facts.modified), 7), modified);
+}
+
+// The sectors of the directories a walk has read, by which it keeps out of
+// loops: runs marked in any order, overlapping, touching or nested, tell
+// every sector of theirs and none beside them.
+TEST(OpticalStructures, SectorRunsTellTheSectorsMarked)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint64_t>> marked;   // first, count
+        std::vector<uint32_t> in;
+        std::vector<uint32_t> out;
+    };
+    const std::vector<Case> cases = {
+        {"one run", {{20, 3}}, {20, 21, 22}, {0, 19, 23}},
+        {"nothing", {{20, 0}}, {}, {19, 20, 21}},
+        {"apart, later first", {{40, 2}, {20, 2}}, {20, 21, 40, 41}, {19, 22, 39, 42}},
+        {"touching", {{20, 2}, {22, 2}, {18, 2}}, {18, 19, 20, 21, 22, 23}, {17, 24}},
+        {"overlapping", {{20, 5}, {23, 5}, {17, 4}}, {17, 20, 24, 27}, {16, 28}},
+        {"nested", {{20, 10}, {22, 2}}, {20, 22, 23, 29}, {19, 30}},
+        {"one over several", {{20, 1}, {24, 1}, {28, 1}, {19, 12}}, {19, 22, 26, 30}, {18, 31}},
+        {"up to the last sector", {{0xFFFFFFFEu, 2}}, {0xFFFFFFFEu, 0xFFFFFFFFu}, {0, 0xFFFFFFFDu}},
+    };
+    for (const Case& c : cases) {
+        SectorRuns runs;
+        for (const auto& [first, count] : c.marked)
+            runs.Insert(first, count);
+        for (uint32_t sector : c.in)
+            EXPECT_TRUE(runs.Contains(sector)) << c.what << ": " << sector;
+        for (uint32_t sector : c.out)
+            EXPECT_FALSE(runs.Contains(sector)) << c.what << ": " << sector;
+        runs.clear();
+        for (uint32_t sector : c.in)
+            EXPECT_FALSE(runs.Contains(sector)) << c.what << " emptied: " << sector;
+    }
 }
