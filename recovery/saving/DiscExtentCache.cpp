@@ -1,5 +1,7 @@
 #include "recovery/saving/DiscExtentCache.h"
 
+#include "recovery/saving/OpticalFileReader.h"
+
 #include <functional>
 #include <utility>
 

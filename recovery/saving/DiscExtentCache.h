@@ -1,11 +1,11 @@
 #pragma once
 
-#include "recovery/saving/OpticalFileReader.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+struct OpticalFileFacts;
 
 // The bytes of the small files of a disc saved so far, by where they lie on
 // it. The ISO 9660, Joliet and Rock Ridge views of a disc name the same
