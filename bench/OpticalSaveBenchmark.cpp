@@ -3,6 +3,9 @@
 // the saving thread in this process, and as a whole process (scan and save)
 // against isoinfo -R -l and osirrox -extract, the two timed in turn; each
 // view that names the files as Rock Ridge does must equal osirrox's tree.
+// The same work against the tools doing what the save does, each view
+// listed and extracted (three trees, as ours), comes first; each saved view
+// must equal osirrox's extraction of that view.
 
 #include "BenchMain.h"
 #include "OpticalBenchDisc.h"
@@ -19,6 +22,8 @@
 #include <QDirIterator>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 
 namespace {
@@ -121,6 +126,80 @@ QString CompareViews()
     return differences.join(QStringLiteral("; "));
 }
 
+// The views a save writes, each named by the tool's reading of it.
+struct DiscView
+{
+    QString suffix;       // of the saved view's folder: "BENCH (Joliet)"
+    QStringList reading;  // osirrox's choice of that view
+    QString listing;      // isoinfo's
+    QString folder;       // osirrox extracts it into
+};
+
+const std::vector<DiscView>& DiscViews()
+{
+    static const std::vector<DiscView> views{
+        {QStringLiteral(" (ISO 9660)"), {QStringLiteral("-read_fs"), QStringLiteral("ecma119")}, QString(),
+         QStringLiteral(OPTICAL_BENCH_DIR "/save-osirrox-iso")},
+        {QStringLiteral(" (Joliet)"), {QStringLiteral("-read_fs"), QStringLiteral("norock")}, QStringLiteral("-J"),
+         QStringLiteral(OPTICAL_BENCH_DIR "/save-osirrox-joliet")},
+        {QStringLiteral(" (Rock Ridge)"), {}, QStringLiteral("-R"),
+         QStringLiteral(OPTICAL_BENCH_DIR "/save-osirrox-rockridge")}};
+    return views;
+}
+
+// Each saved view against osirrox's extraction of that view.
+QString CompareEachView()
+{
+    QStringList differences;
+    for (const DiscView& view : DiscViews()) {
+        QString saved;
+        QDirIterator folders(kProcessSave + QStringLiteral("/#Root"), QDir::Dirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (folders.hasNext() && saved.isEmpty()) {
+            const QString folder = folders.next();
+            if (folder.endsWith(view.suffix))
+                saved = folder;
+        }
+        const QString difference = saved.isEmpty() ? QStringLiteral("not saved") : CompareTrees(saved, view.folder);
+        if (!difference.isEmpty())
+            differences << view.suffix.trimmed() + QStringLiteral(": ") + difference;
+    }
+    return differences.join(QStringLiteral("; "));
+}
+
+void ScanAndSaveAgainstOsirroxEachView(benchmark::State& state)
+{
+    if (!MakeOpticalBenchImage()) {
+        state.SkipWithError("the benchmark image could not be made");
+        return;
+    }
+    const QString image = OpticalBenchImage();
+    AlternatingPair pair;
+    pair.label = QStringLiteral("scan and save / isoinfo -l, -J -l, -R -l + osirrox -extract of each view");
+    pair.ownJob = QStringLiteral("save");
+    for (const DiscView& view : DiscViews()) {
+        QStringList listing{QStringLiteral("-l"), QStringLiteral("-i"), image};
+        if (!view.listing.isEmpty())
+            listing.prepend(view.listing);
+        pair.theirs.push_back({QStringLiteral("isoinfo"), listing});
+    }
+    for (const DiscView& view : DiscViews())
+        pair.theirs.push_back({QStringLiteral("osirrox"),
+                               QStringList{QStringLiteral("-report_about"), QStringLiteral("SORRY")} + view.reading
+                                   + QStringList{QStringLiteral("-indev"), image, QStringLiteral("-extract"),
+                                                 QStringLiteral("/"), view.folder}});
+    pair.beforeRun = [](bool ours) {
+        if (ours) {
+            EmptyFolder(kProcessSave);
+            return;
+        }
+        for (const DiscView& view : DiscViews())
+            RemoveFolder(view.folder);
+    };
+    pair.compare = CompareEachView;
+    TimeAlternating(state, pair);
+}
+
 void ScanAndSaveAgainstOsirrox(benchmark::State& state)
 {
     if (!MakeOpticalBenchImage()) {
@@ -141,7 +220,7 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
         if (ours)
             EmptyFolder(kProcessSave);
         else
-            QDir(kToolSave).removeRecursively();
+            RemoveFolder(kToolSave);
     };
     pair.compare = CompareViews;
     TimeAlternating(state, pair);
@@ -150,6 +229,8 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SaveWholeDisc)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+// Before the pair against osirrox's one view, whose lines end the output.
+BENCHMARK(ScanAndSaveAgainstOsirroxEachView)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(ScanAndSaveAgainstOsirrox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv)

@@ -31,6 +31,8 @@ void MarkEverything();
 // are removed outside the timed part.
 void TimeSavesThroughWindow(benchmark::State& state, ScanResults* window, const char* folder);
 
+// Removes a folder and everything below it (nothing when it is missing).
+void RemoveFolder(const QString& path);
 // Empties (or makes) the folder the whole-process saves write into.
 void EmptyFolder(const QString& path);
 

@@ -13,6 +13,8 @@ namespace {
 
 // Each folder in flight is held open until its files are settled.
 constexpr size_t kMaxFolders = 64;
+// The most files a writer takes at once from its folder's queue.
+constexpr size_t kGroupFiles = 64;
 // How often a waiting caller comes back to its pause point.
 constexpr auto kPausePoll = std::chrono::milliseconds(20);
 
@@ -46,9 +48,12 @@ FileWriterPool::~FileWriterPool()
 void FileWriterPool::WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
                                const std::function<void()>& waiting)
 {
+    // The writers test `ready` as they finish and wake the caller only
+    // when it holds.
+    m_callerWaitsFor = &ready;
     while (!ready()) {
         if (m_finished.wait_for(lock, kPausePoll, ready))
-            return;
+            break;
         if (waiting) {
             // A hold asked meanwhile is served with the lock given up: the
             // writers end their files and stand still meanwhile.
@@ -57,6 +62,13 @@ void FileWriterPool::WaitUntil(std::unique_lock<std::mutex>& lock, const std::fu
             lock.lock();
         }
     }
+    m_callerWaitsFor = nullptr;
+}
+
+void FileWriterPool::WakeCaller()
+{
+    if (m_callerWaitsFor && (*m_callerWaitsFor)())
+        m_finished.notify_all();
 }
 
 void FileWriterPool::Give(const std::shared_ptr<const DestinationFolder>& folder, std::shared_ptr<File> file,
@@ -65,10 +77,14 @@ void FileWriterPool::Give(const std::shared_ptr<const DestinationFolder>& folder
     std::unique_lock<std::mutex> lock(m_mutex);
     const size_t size = file->data.size();
     const bool sameFolder = m_open && m_open->folder == folder;
-    WaitUntil(lock, [&] {
-        return (m_files == 0 || (m_bytes + size <= m_maxBytes && m_files < m_maxFiles))
-               && (sameFolder || m_batches.size() < kMaxFolders);
-    }, waiting);
+    const auto within = [&](size_t bytes, size_t files, size_t folders) {
+        return (m_files == 0 || (m_bytes + size <= bytes && m_files < files))
+               && (sameFolder || m_batches.size() < folders);
+    };
+    // Once over the bounds the caller waits until the writers are well
+    // below them: woken once for many files written, not at every one.
+    if (!within(m_maxBytes, m_maxFiles, kMaxFolders))
+        WaitUntil(lock, [&] { return within(m_maxBytes / 2, m_maxFiles / 2 + 1, kMaxFolders / 2 + 1); }, waiting);
     // Only a writer with something to do now is woken: most files go to a
     // batch whose writer is busy, and waking the idle writers for each file
     // costs more than the file.
@@ -111,12 +127,13 @@ void FileWriterPool::Drain(const std::function<void()>& waiting)
 
 bool FileWriterPool::Full()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_full;
+    return m_full.load();
 }
 
 void FileWriterPool::Work()
 {
+    std::vector<std::shared_ptr<File>> group;
+    std::vector<State> states;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         std::shared_ptr<Batch> batch;
@@ -139,29 +156,34 @@ void FileWriterPool::Work()
             batch->writerWaiting = false;
             if (batch->files.empty())
                 break;
-            const std::shared_ptr<File> file = std::move(batch->files.front());
-            batch->files.pop_front();
-            if (m_full) {
-                file->state = State::NotBegun;
-            } else {
-                lock.unlock();
-                State state;
-                {
-                    const JobPause::Helping helping;
-                    state = Write(*batch->folder, file.get());
+            // The files waiting are taken together: the lock and the pause
+            // are met once for them, not at every file.
+            const size_t taken = std::min(batch->files.size(), kGroupFiles);
+            group.assign(std::make_move_iterator(batch->files.begin()),
+                         std::make_move_iterator(batch->files.begin() + static_cast<std::ptrdiff_t>(taken)));
+            batch->files.erase(batch->files.begin(), batch->files.begin() + static_cast<std::ptrdiff_t>(taken));
+            states.assign(taken, State::NotBegun);
+            lock.unlock();
+            {
+                const JobPause::Helping helping;
+                for (size_t i = 0; i < taken && !m_full.load(); ++i) {
+                    states[i] = Write(*batch->folder, group[i].get());
+                    if (states[i] != State::Written && FullError(group[i]->error))
+                        m_full.store(true);
                 }
-                lock.lock();
-                // Set under the lock: the caller reads it while others write.
-                file->state = state;
-                if (state != State::Written && FullError(file->error))
-                    m_full = true;
             }
-            m_bytes -= file->data.size();
-            --m_files;
-            m_finished.notify_all();
+            lock.lock();
+            for (size_t i = 0; i < taken; ++i) {
+                // Set under the lock: the caller reads it while others write.
+                group[i]->state = states[i];
+                m_bytes -= group[i]->data.size();
+                --m_files;
+            }
+            group.clear();
+            WakeCaller();
         }
         m_batches.erase(std::find(m_batches.begin(), m_batches.end(), batch));
-        m_finished.notify_all();
+        WakeCaller();
     }
 }
 

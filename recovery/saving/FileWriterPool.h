@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <ctime>
@@ -72,6 +73,9 @@ private:
     // Waits on m_finished until `ready`, serving `waiting` between waits.
     void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
                    const std::function<void()>& waiting);
+    // A writer that finished something: wakes the caller when what it
+    // waits for holds. Under the lock.
+    void WakeCaller();
 
     const size_t m_maxBytes;
     const size_t m_maxFiles;
@@ -83,7 +87,8 @@ private:
     size_t m_bytes = 0;
     size_t m_files = 0;
     int m_idleWriters = 0;   // writers waiting for a batch
-    bool m_full = false;
+    const std::function<bool()>* m_callerWaitsFor = nullptr;   // what the waiting caller waits for
+    std::atomic<bool> m_full{false};   // read by writers between the files of a group
     bool m_end = false;
     std::vector<std::thread> m_writers;
 };

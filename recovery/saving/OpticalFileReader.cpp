@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kAudioTrack = 0x40;
-constexpr uint8_t kWholeTrack = 0x80;
-constexpr uint8_t kEmbedded = 0x08;
-constexpr uint8_t kFragmented = 0x10;
-
 // CD audio frames hold little-endian samples; AIFF sound data is big-endian.
 void SwapSamples(unsigned char* data, size_t size)
 {
@@ -28,14 +23,14 @@ OpticalFileReader::OpticalFileReader(CDFilesys& engine, const OpticalFileFacts& 
     , m_facts(facts)
     , m_list(nullptr, &std::free)
 {
-    const bool audio = facts.attributes & kAudioTrack;
+    const bool audio = facts.attributes & OpticalFileFacts::kAudioTrack;
     // What one sector gives: raw audio frames, the 2324 bytes of a whole
     // mode 2 form 2 track, or 2048 bytes of file data.
-    m_unit = audio ? 2352 : (facts.attributes & kWholeTrack) ? 2324 : 2048;
+    m_unit = audio ? 2352 : (facts.attributes & OpticalFileFacts::kWholeTrack) ? 2324 : 2048;
     m_left = uint64_t(std::max<int64_t>(facts.size, 0));
     uint64_t bytes = 0;
     m_list.reset(engine.GetClusterList(facts.start, bytes, int64_t(facts.dataOffset) + int64_t(m_left),
-                                       (facts.typeFlags & kFragmented) ? 1 : 0, facts.attributes));
+                                       (facts.typeFlags & OpticalFileFacts::kFragmented) ? 1 : 0, facts.attributes));
     m_sectors = m_list ? bytes / 4 : 0;
     m_headerDue = audio && m_list;
     if (m_headerDue)
@@ -55,7 +50,7 @@ bool OpticalFileReader::Next(const unsigned char** data, size_t* size, const Rea
     if (m_ended || !m_list || m_next >= m_sectors || m_left == 0)
         return false;
     std::fill(std::begin(m_buffer), std::end(m_buffer), 0);
-    const bool embedded = m_facts.typeFlags & kEmbedded;
+    const bool embedded = m_facts.typeFlags & OpticalFileFacts::kEmbedded;
     const uint32_t sector = m_list.get()[m_next];
     if (!m_engine.ReadSectors(sector, 1, m_buffer, embedded, m_facts.attributes, m_facts.sectorMode)) {
         if (onError && !onError(sector)) {
@@ -70,7 +65,7 @@ bool OpticalFileReader::Next(const unsigned char** data, size_t* size, const Rea
     uint64_t take = std::min(m_unit - from, m_left);
     if (embedded)
         take = std::min<uint64_t>(take, pApp.m_nCDReadLength);   // the data the file entry holds
-    if (m_facts.attributes & kAudioTrack)
+    if (m_facts.attributes & OpticalFileFacts::kAudioTrack)
         SwapSamples(m_buffer, size_t(take));
     ++m_next;
     m_left -= std::min(m_left, m_unit - from);

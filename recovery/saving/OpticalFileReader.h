@@ -15,9 +15,14 @@ struct OpticalFileFacts
     uint64_t start = 0;          // first sector
     int64_t size = 0;            // bytes of the file
     uint32_t dataOffset = 0;     // where the data starts in its first sector
-    uint8_t attributes = 0;      // 0x40 audio track, 0x80 whole mode 2 form 2 track
-    uint8_t typeFlags = 0;       // 0x08 data inside its UDF file entry, 0x10 kept in pieces
+    uint8_t attributes = 0;      // kAudioTrack, kWholeTrack
+    uint8_t typeFlags = 0;       // kEmbedded, kFragmented
     uint8_t sectorMode = 0;      // the track's sector mode, for the reads
+
+    static constexpr uint8_t kAudioTrack = 0x40;
+    static constexpr uint8_t kWholeTrack = 0x80;   // whole mode 2 form 2 track
+    static constexpr uint8_t kEmbedded = 0x08;     // data inside its UDF file entry
+    static constexpr uint8_t kFragmented = 0x10;   // kept in pieces
 };
 
 // The bytes of a file of an optical disc, sector by sector through the

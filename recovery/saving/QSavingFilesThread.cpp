@@ -9,6 +9,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/saving/DiscExtentCache.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/saving/SavingPipeline.h"
@@ -40,7 +41,7 @@ constexpr size_t kHeldFiles = 4096;
 }
 
 QSavingFilesThread::QSavingFilesThread(QObject* parent)
-    : QThread(parent), m_pipeline(std::make_unique<SavingPipeline>())
+    : QThread(parent), m_pipeline(std::make_unique<SavingPipeline>()), m_discExtents(std::make_unique<DiscExtentCache>())
 {
     qRegisterMetaType<SavingReport>("SavingReport");
     qRegisterMetaType<BYTE>("BYTE");
@@ -146,6 +147,8 @@ void QSavingFilesThread::run()
         }
         m_pipeline->pool.reset();
     }
+    // The disc may have changed before the next run.
+    m_discExtents->Clear();
     m_folders.clear();
     SendMarks(true);
 

@@ -22,6 +22,7 @@
 struct tagDriveInfo;
 struct tagNTDIR;
 class CDosPartition;
+class DiscExtentCache;
 class FatClusterReader;
 class MacForkReader;
 struct NtfsMftWindow;
@@ -304,4 +305,5 @@ private:
     QString m_strFileLabel;   // "File: ", translated once per run rather than per file
     std::unique_ptr<SavingPipeline> m_pipeline;   // the writers and the files held for them
     std::shared_ptr<FolderTally> m_tally;          // the folder being walked
+    std::unique_ptr<DiscExtentCache> m_discExtents;   // a disc's small files read in this run
 };

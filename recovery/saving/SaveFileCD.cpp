@@ -5,9 +5,13 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/DiscExtentCache.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -37,11 +41,18 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
     const QByteArray link = entry->bDiscFileSystem == 4 ? engine->LinkTarget(entry->qwEntryId) : QByteArray();
     if (!link.isEmpty())
         return SaveLink(entry, SavingEntries::Name(*entry), link);
-    OpticalFileReader reader(*engine, OpticalFactsOf(*entry));
-    if (!reader.HasList())
-        return false;
+    const OpticalFileFacts facts = OpticalFactsOf(*entry);
+    // A file of the same extent as one of an earlier view is written from
+    // what was read for that one.
+    const std::vector<unsigned char>* known = m_discExtents->Find(facts);
+    std::optional<OpticalFileReader> reader;
+    if (!known) {
+        reader.emplace(*engine, facts);
+        if (!reader->HasList())
+            return false;
+    }
     emit ShowHideProgressTemp(true);
-    emit SetProgressTemp(static_cast<unsigned long>(reader.SectorCount()));
+    emit SetProgressTemp(known ? 1ul : static_cast<unsigned long>(reader->SectorCount()));
 
     const QString name = SavingEntries::Name(*entry);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
@@ -54,7 +65,9 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
 
     // A bad sector is asked about unless an answer for all files stands:
     // Ignore (20, 21) ends the file, Continue (10, 11) keeps what was read.
-    const OpticalFileReader::ReadError onError = [this](uint32_t sector) {
+    bool troubled = false;
+    const OpticalFileReader::ReadError onError = [this, &troubled](uint32_t sector) {
+        troubled = true;
         if (!m_nReadErrorForAll) {
             const QString message = tr("This file contains bad sectors.") + QLatin1Char('\n')
                                     + tr("Error reading sector: ") + QString::number(sector) + QLatin1Char('\n')
@@ -69,16 +82,40 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
         }
         return m_nReadErrorAnswer != 20 && m_nReadErrorAnswer != 21;
     };
-    const PieceSource next = [&reader, &onError](const unsigned char** data, size_t* size) {
-        return reader.Next(data, size, onError);
+    // What is read of a keepable file is kept for the views after this one.
+    const bool keep = !known && DiscExtentCache::Keepable(facts);
+    std::vector<unsigned char> read;
+    if (keep)
+        read.reserve(static_cast<size_t>(facts.size));
+    bool given = false;
+    const PieceSource next = [&](const unsigned char** data, size_t* size) {
+        if (known) {
+            if (given)
+                return false;
+            given = true;
+            *data = known->data();
+            *size = known->size();
+            return true;
+        }
+        if (!reader->Next(data, size, onError))
+            return false;
+        if (keep)
+            read.insert(read.end(), *data, *data + *size);
+        return true;
     };
     // An audio track keeps the time of its writing.
     const CopyResult copy =
         CopyPieces(fd, target, next, [this](size_t) { emit StepPrgTemp(); }, audio ? nullptr : entry);
-    m_report.unreadableSectors += reader.UnreadableSectors();
-    WriteFinderInfo(entry, target);
-    FinishAbortAnswer(copy.lastAnswer);
     // A list shorter than the file, an "Ignore", a failed write or an abort
     // leave the file incomplete: it is not counted as saved.
-    return copy.written && !copy.aborted && !reader.Ended() && reader.Complete();
+    bool whole = given;
+    if (reader) {
+        m_report.unreadableSectors += reader->UnreadableSectors();
+        whole = !reader->Ended() && reader->Complete();
+        if (keep && whole && !troubled && !copy.aborted)
+            m_discExtents->Keep(facts, std::move(read));
+    }
+    WriteFinderInfo(entry, target);
+    FinishAbortAnswer(copy.lastAnswer);
+    return copy.written && !copy.aborted && whole;
 }

@@ -150,6 +150,101 @@ TEST_F(OpticalSaving, EachIsoViewSavesWhatIsoinfoExtracts)
     }
 }
 
+// A whole disc saved in one run, its ISO 9660, Joliet and Rock Ridge views
+// naming the same extents (the Joliet record of "whole.bin" claiming fewer
+// of its bytes): each view holds what osirrox extracts through that view,
+// bytes and times, whichever view read an extent first.
+TEST_F(OpticalSaving, WholeDiscSavesEachViewAsOsirroxExtractsIt)
+{
+    const QString image = OpticalImage(QStringLiteral("jolietshort.iso"));
+    const QList<OpticalItem> items = Scan(image);
+    for (const OpticalItem& item : items)
+        const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
+    QTemporaryDir into;
+    SavingRun run;
+    const SavingReport report = run.Run(into.path(), true);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.saved, 9u);
+
+    struct View
+    {
+        QString suffix;
+        QStringList reading;
+    };
+    const View views[] = {
+        {QStringLiteral(" (ISO 9660)"), {QStringLiteral("-read_fs"), QStringLiteral("ecma119")}},
+        {QStringLiteral(" (Joliet)"), {QStringLiteral("-read_fs"), QStringLiteral("norock")}},
+        {QStringLiteral(" (Rock Ridge)"), {}},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.suffix.toStdString());
+        QString saved;
+        QDirIterator folders(into.path() + QStringLiteral("/#Root"), QDir::Dirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (folders.hasNext() && saved.isEmpty()) {
+            const QString folder = folders.next();
+            if (folder.endsWith(view.suffix))
+                saved = folder;
+        }
+        ASSERT_FALSE(saved.isEmpty());
+        QTemporaryDir extracted;
+        const QString theirs = extracted.path() + QStringLiteral("/view");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("osirrox"),
+                                    QStringList{QStringLiteral("-report_about"), QStringLiteral("SORRY")} + view.reading
+                                        + QStringList{QStringLiteral("-indev"), image, QStringLiteral("-extract"),
+                                                      QStringLiteral("/"), theirs}),
+                  0);
+        const QMap<QString, QByteArray> ours = SavedFiles(saved);
+        const QMap<QString, QByteArray> expected = SavedFiles(theirs);
+        EXPECT_EQ(ours.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            EXPECT_TRUE(ours.value(it.key()) == it.value())
+                << it.key().toStdString() << " " << ours.value(it.key()).size() << " " << it.value().size();
+            EXPECT_EQ(QFileInfo(saved + QLatin1Char('/') + it.key()).lastModified(),
+                      QFileInfo(theirs + QLatin1Char('/') + it.key()).lastModified())
+                << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(FileHash(image), imageHash) << "the disc image was written";
+}
+
+// An extent with a bad sector is read again, and asked about again, by each
+// view that names it: what one view read with zeros in it never passes for
+// the whole file in another.
+TEST_F(OpticalSaving, BadSectorIsAskedAboutInEveryViewThatNamesIt)
+{
+    const QString image = OpticalImage(QStringLiteral("jolietshort.iso"));
+    const QList<OpticalItem> items = Scan(image);
+    long long wholeBin = -1;
+    for (const OpticalItem& item : items) {
+        const_cast<tagNTDIR*>(item.record)->bTreeCheck = 2;
+        if (item.path.endsWith(QStringLiteral("/whole.bin")))
+            wholeBin = static_cast<long long>(item.record->qwStartLocation);
+    }
+    ASSERT_GT(wholeBin, 0);
+    harness.reader->SetParameters(1);
+    const _CD_DRIVE_RECORD* drive = harness.info->m_pSelectedDrive;
+    ASSERT_NE(drive, nullptr);
+    // Its first sector, in the read layer's 512-byte units.
+    SetUnreadableSectors(QString::fromUtf8(drive->szDevicePath),
+                         {wholeBin * 4, wholeBin * 4 + 1, wholeBin * 4 + 2, wholeBin * 4 + 3},
+                         UnreadableRead::FailsWhole);
+    SavingRun run;
+    int asked = 0;
+    QObject::connect(&run.thread, &QSavingFilesThread::ErrorInfoMsg, &run.thread,
+                     [&asked](int* answer, int*, QString) {
+                         *answer = 10;   // Continue
+                         ++asked;
+                     },
+                     Qt::DirectConnection);
+    QTemporaryDir into;
+    const SavingReport report = run.Run(into.path(), true);
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(report.withZeros, 3u);
+    EXPECT_EQ(report.saved, 6u);
+}
+
 // A bad sector's question closed without a button (Escape, the window
 // system's close) does not replay the answer given to an earlier one: after
 // an Ignore for the first file, the others keep every byte that was read.
