@@ -280,6 +280,9 @@ public:
     // or changes or reads the MFT run table or the searched rows holds this.
     // Never held while a found entry is handed over.
     QMutex m_recordLock;
+    // The unit a file's record is read into to take its run list, asked for
+    // every file saved: kept, under m_recordLock, rather than made each time.
+    std::vector<unsigned char> m_runListUnit;
 
     // Sectors of one chunk read of a walk: 8 MiB, or the whole volume when it is smaller.
     unsigned long ChunkSectors() const;
