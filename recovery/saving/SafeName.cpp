@@ -22,10 +22,14 @@ QString CutToBytes(QString text, int bytes)
 
 QString SafeName(const QString& name)
 {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name)
-        safe += (c == QLatin1Char('/') || c.isNull()) ? QLatin1Char('_') : c;
+    // Asked for every file saved, and most names are safe as they stand:
+    // they are shared, and only one that needs a change is copied.
+    QString safe = name;
+    for (int i = 0; i < safe.size(); ++i) {
+        const QChar c = safe.at(i);
+        if (c == QLatin1Char('/') || c.isNull())
+            safe[i] = QLatin1Char('_');
+    }
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
         safe = QString(qMax(1, safe.size()), QLatin1Char('_'));
     // A UTF-16 unit takes at most three UTF-8 bytes: most names fit without

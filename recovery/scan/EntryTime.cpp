@@ -129,8 +129,27 @@ void GetTimeNT(_SYSTEMTIME* st, unsigned long low, unsigned long high)
     // The whole 64-bit count, so the time of day survives.
     const unsigned long long intervals =
         (static_cast<unsigned long long>(high & 0xFFFFFFFFu) << 32) | (low & 0xFFFFFFFFu);
-    const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
-    FillFrom(st, epoch.addSecs(static_cast<qint64>(intervals / 10000000ULL)));
+    // Asked twice for every file a save dates: counted out in whole numbers
+    // on the proleptic Gregorian calendar, as the calendar classes do, rather
+    // than through them.
+    const unsigned long long seconds = intervals / 10000000ULL;
+    const unsigned long long rest = seconds % 86400;
+    // Days from 1 March of year 0, in 400-year eras of 146,097 days; 1601-01-01
+    // is day 584,694 of them. The year counts from March, so a leap day
+    // ends it.
+    const unsigned long long days = seconds / 86400 + 584694;
+    const unsigned long long era = days / 146097;
+    const unsigned long long dayOfEra = days % 146097;
+    const unsigned long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned long long monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const unsigned long long month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    st->wYear = static_cast<uint16_t>(era * 400 + yearOfEra + (month <= 2 ? 1 : 0));
+    st->wMonth = static_cast<uint16_t>(month);
+    st->wDay = static_cast<uint16_t>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    st->wHour = static_cast<uint16_t>(rest / 3600);
+    st->wMinute = static_cast<uint16_t>(rest % 3600 / 60);
+    st->wSecond = static_cast<uint16_t>(rest % 60);
     st->wMilliseconds = static_cast<uint16_t>((intervals % 10000000ULL) / 10000ULL);
 }
 

@@ -46,13 +46,22 @@ struct tagExtensionRef
 
 // Consecutive sectors of the MFT a walk over many found entries keeps, so
 // that the records of a folder's files, which mostly lie side by side, come
-// from one read. Owned by the walk (the saving thread), never shared.
+// from one read. A folder's files are not met in the order of their records:
+// a few stretches are kept, each begun at a boundary of the stretch's size
+// where the MFT allows, so that each is read once while the walk goes to and
+// fro among them. Owned by the walk (the saving thread), never shared.
 struct NtfsMftWindow
 {
-    std::vector<unsigned char> bytes;
-    long long first = -1;               // volume sector of bytes[0]; -1: empty
-    unsigned long sectors = 0;
-    bool unreadable = false;            // those sectors failed as one read
+    struct Stretch
+    {
+        std::vector<unsigned char> bytes;
+        long long first = -1;           // volume sector of bytes[0]; -1: empty
+        unsigned long sectors = 0;
+        bool unreadable = false;        // those sectors failed as one read
+    };
+    static constexpr size_t kStretches = 4;
+    Stretch stretches[kStretches];
+    size_t replaced = 0;                // the stretch read over next
     const tagNTRun* runTable = nullptr; // the MFT runs it was read through
     long long volumeStart = 0;
 };
@@ -271,6 +280,9 @@ public:
     // or changes or reads the MFT run table or the searched rows holds this.
     // Never held while a found entry is handed over.
     QMutex m_recordLock;
+    // The unit a file's record is read into to take its run list, asked for
+    // every file saved: kept, under m_recordLock, rather than made each time.
+    std::vector<unsigned char> m_runListUnit;
 
     // Sectors of one chunk read of a walk: 8 MiB, or the whole volume when it is smaller.
     unsigned long ChunkSectors() const;

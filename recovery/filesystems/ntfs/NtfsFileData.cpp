@@ -21,7 +21,9 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
     *resident = false;
     *sectors = 0;
     QMutexLocker locker(&m_recordLock);
-    std::vector<unsigned char> unit(UnitBytes());
+    // Filled whole by the read, or not looked at.
+    std::vector<unsigned char>& unit = m_runListUnit;
+    unit.resize(UnitBytes());
     unsigned int offset = 0;
     if (!ReadEntryRecord(*entry, unit.data(), &offset, window))
         return false;

@@ -179,7 +179,7 @@ bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, un
 
 bool NTFileSys::ReadThroughWindow(unsigned long long first, NtfsMftWindow& window, unsigned char* buffer)
 {
-    // 256 KiB: a folder's worth of records in one read, little read in vain.
+    // 256 KiB: half a folder's worth of records in one read, little read in vain.
     constexpr unsigned long kWindowBytes = 256u << 10;
     const unsigned int sectorBytes = SectorBytes();
     if (window.runTable != m_pMftRunTable || window.volumeStart != m_nVolumeStart) {
@@ -191,38 +191,61 @@ bool NTFileSys::ReadThroughWindow(unsigned long long first, NtfsMftWindow& windo
     const long long start = MftSectorOf(first, false);
     if (start <= 0)
         return false;
-    bool held = window.first >= 0;
-    for (unsigned int k = 0; k < UnitSectors() && held; ++k) {
-        const long long sector = MftSectorOf(first + k, false);
-        held = sector >= window.first && sector < window.first + static_cast<long long>(window.sectors);
-    }
-    if (!held) {
-        // The MFT sectors from this record on that follow each other on the
-        // volume, within the window's size.
+    // Whether every sector of the record lies in `stretch`.
+    const auto holds = [&](const NtfsMftWindow::Stretch& stretch) {
+        if (stretch.first < 0 || start < stretch.first
+            || start >= stretch.first + static_cast<long long>(stretch.sectors))
+            return false;
+        for (unsigned int k = 1; k < UnitSectors(); ++k) {
+            const long long sector = MftSectorOf(first + k, false);
+            if (sector < stretch.first || sector >= stretch.first + static_cast<long long>(stretch.sectors))
+                return false;
+        }
+        return true;
+    };
+    NtfsMftWindow::Stretch* stretch = nullptr;
+    for (NtfsMftWindow::Stretch& kept : window.stretches)
+        if (holds(kept)) {
+            stretch = &kept;
+            break;
+        }
+    if (!stretch) {
+        // The MFT sectors that follow each other on the volume, within the
+        // window's size: from the boundary before this record where they
+        // follow each other up to it, else from the record itself.
         const unsigned long most = std::max<unsigned long>(kWindowBytes / sectorBytes, UnitSectors());
+        unsigned long long from = first - first % most;
+        const long long base = MftSectorOf(from, false);
+        for (unsigned long long i = 1; base > 0 && from + i <= first; ++i)
+            if (MftSectorOf(from + i, false) != base + static_cast<long long>(i)) {
+                from = first;
+                break;
+            }
+        if (base <= 0)
+            from = first;
+        const long long read = from == first ? start : base;
         unsigned long count = 1;
-        while (count < most && MftSectorOf(first + count, false) == start + static_cast<long long>(count))
+        while (count < most && MftSectorOf(from + count, false) == read + static_cast<long long>(count))
             ++count;
-        window.bytes.resize(static_cast<size_t>(count) * sectorBytes);
-        window.first = start;
-        window.sectors = count;
+        stretch = &window.stretches[window.replaced];
+        window.replaced = (window.replaced + 1) % NtfsMftWindow::kStretches;
+        stretch->bytes.resize(static_cast<size_t>(count) * sectorBytes);
+        stretch->first = read;
+        stretch->sectors = count;
         // A short read is asked again for the rest; a sector that stays
-        // unreadable fails the whole window, and its records are read alone.
-        window.unreadable = !ReadVolume(start, count, window.bytes.data());
+        // unreadable fails the whole stretch, and its records are read alone.
+        stretch->unreadable = !ReadVolume(read, count, stretch->bytes.data());
         // A record whose sectors do not follow each other is read on its own.
-        held = true;
-        for (unsigned int k = 0; k < UnitSectors() && !window.unreadable; ++k)
-            held = held && MftSectorOf(first + k, false) < window.first + static_cast<long long>(window.sectors);
-        if (!held)
+        if (!stretch->unreadable && !holds(*stretch))
             return false;
     }
     // Records in sectors that failed together are read one by one, once each.
-    if (window.unreadable)
+    if (stretch->unreadable)
         return false;
     for (unsigned int k = 0; k < UnitSectors(); ++k) {
         const long long sector = MftSectorOf(first + k, false);
         std::memcpy(buffer + static_cast<size_t>(k) * sectorBytes,
-                    window.bytes.data() + static_cast<size_t>(sector - window.first) * sectorBytes, sectorBytes);
+                    stretch->bytes.data() + static_cast<size_t>(sector - stretch->first) * sectorBytes, sectorBytes);
     }
     return true;
 }

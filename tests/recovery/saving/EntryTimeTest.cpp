@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,32 @@ TEST(EntryTime, ConvertersAgreeWithDate)
         _SYSTEMTIME t2{};
         GetT2M1Time(&t2, unix);
         EXPECT_EQ(Text(t2), Text(local));
+    }
+}
+
+// NTFS times over the whole range the 64-bit count spans, where date(1) no
+// longer goes: the century years that are and are not leap years, the ends
+// of the count, and the milliseconds, as the calendar classes count them.
+TEST(EntryTime, NtfsTimesOverTheWholeCount)
+{
+    const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto intervalsAt = [&epoch](const QDateTime& when) {
+        return static_cast<unsigned long long>(epoch.msecsTo(when)) * 10000ULL;
+    };
+    std::vector<unsigned long long> counts{0,     9999, 10000000ULL * 86399, 10000000ULL * 86400,
+                                           ~0ULL, ~0ULL - 10000000ULL * 86400};
+    for (int year : {1601, 1604, 1700, 1900, 2000, 2038, 2100, 2400, 9999, 10000, 30828}) {
+        for (const QDate day : {QDate(year, 1, 1), QDate(year, 2, 28), QDate(year, 3, 1), QDate(year, 12, 31)})
+            counts.push_back(intervalsAt(QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC)) + 9999);
+        if (QDate::isLeapYear(year))
+            counts.push_back(intervalsAt(QDateTime(QDate(year, 2, 29), QTime(12, 0, 0, 1), Qt::UTC)));
+    }
+    for (unsigned long long count : counts) {
+        _SYSTEMTIME nt{};
+        GetTimeNT(&nt, static_cast<unsigned long>(count & 0xFFFFFFFF), static_cast<unsigned long>(count >> 32));
+        const QDateTime expected = epoch.addSecs(static_cast<qint64>(count / 10000000ULL));
+        EXPECT_EQ(Text(nt), expected.toString(QStringLiteral("yyyyMMddHHmmss"))) << count;
+        EXPECT_EQ(nt.wMilliseconds, (count % 10000000ULL) / 10000ULL) << count;
     }
 }
 
