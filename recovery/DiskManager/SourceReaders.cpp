@@ -14,6 +14,7 @@ constexpr std::size_t kSlots = 4;
 struct KeptReaders
 {
     int depth = 0;
+    unsigned long long serial = 0;   // of the outermost scope begun last
     std::size_t next = 0;
     std::array<std::pair<QString, int>, kSlots> kept = Empty();
 
@@ -41,7 +42,8 @@ thread_local KeptReaders t_readers;
 
 SourceReaderScope::SourceReaderScope()
 {
-    ++t_readers.depth;
+    if (t_readers.depth++ == 0)
+        ++t_readers.serial;
 }
 
 SourceReaderScope::~SourceReaderScope()
@@ -68,4 +70,9 @@ int KeptSourceReader(const QString& path, int (*open)(const QString& path))
     slot = {path, fd};
     readers.next = (readers.next + 1) % kSlots;
     return fd;
+}
+
+unsigned long long SourceReaderScopeSerial()
+{
+    return t_readers.depth == 0 ? 0 : t_readers.serial;
 }

@@ -20,3 +20,8 @@ public:
 // The descriptor of `path` kept by this thread's scope, opened on first use
 // with `open`: -1 when it cannot be opened, 0 when no scope is active here.
 int KeptSourceReader(const QString& path, int (*open)(const QString& path));
+
+// A number of its own for each outermost scope this thread begins, 0 outside
+// any: what was read through a scope's descriptors is known to be what the
+// source holds only while the number stays the same.
+unsigned long long SourceReaderScopeSerial();

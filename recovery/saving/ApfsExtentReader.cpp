@@ -1,5 +1,6 @@
 #include "recovery/saving/ApfsExtentReader.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
@@ -7,6 +8,7 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +16,33 @@ namespace {
 
 constexpr uint64_t kPieceBytes = 1 << 20;
 constexpr uint64_t kLengthMask = 0x00FFFFFFFFFFFFFFull;
+
+// Small files lie near one another in the container, but a save meets them in
+// the order of the tree: their pieces are copied from a few stretches of the
+// source the saving thread keeps, each read whole once, instead of each taking
+// a read of its own. Larger pieces are read as they are.
+constexpr uint64_t kWindowBytes = 256 << 10;
+constexpr size_t kWindows = 8;
+constexpr uint64_t kWindowedPiece = 16 << 10;
+
+struct SourceWindows
+{
+    struct Window
+    {
+        uint64_t start = 0;
+        uint64_t lastUse = 0;   // 0: empty
+        std::unique_ptr<unsigned char[]> bytes;
+    };
+    // What they were read through: valid for that source, descriptor and
+    // reader scope only.
+    QString source;
+    int fd = -1;
+    unsigned long long scope = 0;
+    uint64_t uses = 0;
+    std::array<Window, kWindows> windows;
+};
+
+thread_local SourceWindows t_windows;
 
 }
 
@@ -23,6 +52,12 @@ ApfsExtentReader::Geometry ApfsExtentReader::GeometryOf(const QAPFS& engine)
     geometry.blockSize = engine.m_nBlockSize;
     geometry.multiplier = engine.m_nSectorMultiplier;
     geometry.startSector = engine.m_nStartSector;
+    const uint64_t sectorBytes = geometry.multiplier * 512ull;
+    const uint64_t blocks = engine.m_nContainerBlocks > 0 ? static_cast<uint64_t>(engine.m_nContainerBlocks) : 0;
+    const uint64_t start = engine.m_nStartSector > 0 ? static_cast<uint64_t>(engine.m_nStartSector) : 0;
+    constexpr uint64_t kFar = uint64_t(1) << 60;
+    if (geometry.blockSize != 0 && blocks < kFar / geometry.blockSize && start < kFar / sectorBytes)
+        geometry.endByte = start * sectorBytes + blocks * geometry.blockSize;
     return geometry;
 }
 
@@ -40,6 +75,7 @@ ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometr
     , m_nStartSector(geometry.startSector)
     , m_strSource(sourcePath)
     , m_bDecrypt(geometry.decrypt)
+    , m_nEndByte(geometry.endByte)
 {
     if (size == 0 || !file || m_nBlockSize == 0)
         return;
@@ -126,6 +162,8 @@ void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
     const uint64_t skip = address % sectorBytes;
     const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
     const unsigned int bytes = sectors * sectorBytes;
+    if (bytes <= kWindowedPiece && first >= 0 && FromWindow(static_cast<uint64_t>(first) * sectorBytes, bytes))
+        return;
     if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first, m_buffer.get(), bytes, m_nFd) == static_cast<int>(bytes))
         return;
     // Sector by sector, each read whole or zeroed.
@@ -137,4 +175,49 @@ void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
             ++m_nUnreadableSectors;
         }
     }
+}
+
+bool ApfsExtentReader::FromWindow(uint64_t offset, size_t bytes)
+{
+    // Only the plain bytes of a source the thread's scope keeps open, whose
+    // reads are not made to fail on purpose, and within the container.
+    const unsigned long long scope = SourceReaderScopeSerial();
+    if (scope == 0 || m_bOwnFd || m_nFd <= 0 || (m_bDecrypt && CurrentApfsSectorDecryptor())
+        || ReadFaultsSimulated(m_strSource))
+        return false;
+    const uint64_t start = offset / kWindowBytes * kWindowBytes;
+    if (offset + bytes > start + kWindowBytes || start + kWindowBytes > m_nEndByte)
+        return false;
+    SourceWindows& kept = t_windows;
+    if (kept.scope != scope || kept.fd != m_nFd || kept.source != m_strSource) {
+        for (SourceWindows::Window& w : kept.windows)
+            w.lastUse = 0;
+        kept.scope = scope;
+        kept.fd = m_nFd;
+        kept.source = m_strSource;
+    }
+    SourceWindows::Window* window = nullptr;
+    for (SourceWindows::Window& w : kept.windows) {
+        if (w.lastUse != 0 && w.start == start) {
+            window = &w;
+            break;
+        }
+        if (!window || w.lastUse < window->lastUse)
+            window = &w;
+    }
+    if (window->lastUse == 0 || window->start != start) {
+        // The stretch used longest ago gives way.
+        if (!window->bytes)
+            window->bytes.reset(new unsigned char[kWindowBytes]);
+        window->lastUse = 0;
+        const long long sector = static_cast<long long>(start / (m_nMultiplier * 512ull));
+        if (_ReadDisk(m_nMultiplier, false, m_strSource, sector, window->bytes.get(),
+                      static_cast<unsigned int>(kWindowBytes), m_nFd)
+            != static_cast<int>(kWindowBytes))
+            return false;
+        window->start = start;
+    }
+    window->lastUse = ++kept.uses;
+    std::memcpy(m_buffer.get(), window->bytes.get() + (offset - start), bytes);
+    return true;
 }

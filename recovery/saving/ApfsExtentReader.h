@@ -30,6 +30,9 @@ public:
         unsigned int multiplier = 1;
         long long startSector = 0;
         bool decrypt = true;
+        // The container's end in the source in bytes; 0 when not known,
+        // then every piece is read on its own.
+        uint64_t endByte = 0;
     };
     // The geometry of the container the APFS engine scanned.
     static Geometry GeometryOf(const QAPFS& engine);
@@ -56,6 +59,9 @@ private:
     };
     // Reads `length` bytes at container byte `address` into the buffer.
     void ReadBytes(uint64_t address, size_t length);
+    // Copies `bytes` bytes at source byte `offset` into the buffer from the
+    // stretches of the source this thread keeps; false when it cannot.
+    bool FromWindow(uint64_t offset, size_t bytes);
 
     std::vector<Extent> m_extents;
     std::unique_ptr<unsigned char[]> m_buffer;
@@ -67,6 +73,7 @@ private:
     long long m_nStartSector = 0;
     QString m_strSource;
     bool m_bDecrypt = true;
+    uint64_t m_nEndByte = 0;
     int m_nFd = -1;
     bool m_bOwnFd = false;   // opened by the reader, closed with it
     unsigned long long m_nUnreadableSectors = 0;

@@ -36,19 +36,31 @@ long OffsetAt(time_t when, bool* ok)
     return *ok ? parts.tm_gmtoff : 0;
 }
 
+// The calendar time read as if it were UTC; false for a time of no valid date
+// or outside the years the zone's rules give directly.
+bool AsUtc(const _SYSTEMTIME& local, time_t* asUtc)
+{
+    if (local.wYear < kFirstDirectYear || local.wYear > kLastDirectYear || local.wHour > 23 || local.wMinute > 59
+        || local.wSecond > 59)
+        return false;
+    const QDate date(local.wYear, local.wMonth, local.wDay);
+    if (!date.isValid())
+        return false;
+    *asUtc = static_cast<time_t>((date.toJulianDay() - kUnixEpochDay) * 86400 + local.wHour * 3600
+                                 + local.wMinute * 60 + local.wSecond);
+    return true;
+}
+
 } // namespace
 
 int64_t LocalSeconds::Seconds(const _SYSTEMTIME& local)
 {
-    const QDate date(local.wYear, local.wMonth, local.wDay);
-    const QTime time(local.wHour, local.wMinute, local.wSecond);
-    if (date.isValid() && time.isValid() && local.wYear >= kFirstDirectYear && local.wYear <= kLastDirectYear) {
+    time_t asUtc = 0;
+    if (AsUtc(local, &asUtc)) {
         // The time read as UTC, moved back by the zone's offset: once the
         // offset at the result is the one used, the result shows the time
         // asked for; localtime_r uses the rules loaded, where mktime looks
         // at the zone's setting again.
-        const time_t asUtc = static_cast<time_t>((date.toJulianDay() - kUnixEpochDay) * 86400
-                                                 + time.msecsSinceStartOfDay() / 1000);
         for (int attempt = 0; attempt < 2; ++attempt) {
             bool ok = false;
             const time_t guess = asUtc - m_offset;
@@ -61,18 +73,34 @@ int64_t LocalSeconds::Seconds(const _SYSTEMTIME& local)
             }
             bool before = false, after = false;
             if (OffsetAt(guess - kSettledSpan, &before) == offset && OffsetAt(guess + kSettledSpan, &after) == offset
-                && before && after)
+                && before && after) {
+                // A change of offset lies more than a day away from any
+                // time within a day of this one, which is then neither
+                // skipped nor repeated.
+                m_settledFrom = static_cast<int64_t>(guess) - kSettledSpan / 2;
+                m_settledTo = static_cast<int64_t>(guess) + kSettledSpan / 2;
+                m_settledOffset = offset;
                 return guess;
+            }
             break;
         }
     }
     // Near a change of offset, where a time may be skipped or repeated.
-    const QDateTime when(date, time, Qt::LocalTime);
+    const QDateTime when(QDate(local.wYear, local.wMonth, local.wDay),
+                         QTime(local.wHour, local.wMinute, local.wSecond), Qt::LocalTime);
     return when.isValid() ? int64_t(when.toSecsSinceEpoch()) : kNoSuchTime;
 }
 
 bool LocalSeconds::Convert(const _SYSTEMTIME& local, int64_t* seconds)
 {
+    time_t asUtc = 0;
+    if (AsUtc(local, &asUtc)) {
+        const int64_t near = static_cast<int64_t>(asUtc) - m_settledOffset;
+        if (near >= m_settledFrom && near <= m_settledTo) {
+            *seconds = near;
+            return true;
+        }
+    }
     const uint64_t key = TimeKey(local);
     auto known = m_converted.constFind(key);
     if (known == m_converted.constEnd()) {

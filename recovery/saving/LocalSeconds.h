@@ -11,7 +11,9 @@ struct _SYSTEMTIME;
 // and files again each time, while the files of a save are many: each
 // distinct time is converted once, and a time far from any change of the
 // zone's offset is converted with the offset of the time before, checked
-// through the zone's rules already loaded.
+// through the zone's rules already loaded. The times of one save mostly lie
+// close together: one within a day of a time found far from any change of
+// offset takes that time's offset without a look-up at all.
 class LocalSeconds
 {
 public:
@@ -24,4 +26,8 @@ private:
 
     QHash<uint64_t, int64_t> m_converted;
     long m_offset = 0;   // seconds east of UTC of the time converted last
+    // Results within these bounds (Unix seconds) have the offset settled.
+    int64_t m_settledFrom = 1;
+    int64_t m_settledTo = 0;
+    long m_settledOffset = 0;
 };

@@ -151,6 +151,9 @@ TEST(EntryTime, SavedLocalTimesAgreeWithDate)
         {"2023-10-29 02:30:00", true},  {"2023-10-29 03:00:00", false}, {"2023-10-28 02:30:00", false},
         {"2023-10-30 02:30:00", false}, {"1971-01-01 00:00:00", false}, {"2037-12-31 23:59:59", false},
         {"1969-07-20 20:17:40", false}, {"2050-06-01 12:00:00", false}, {"2023-07-16 12:00:00", false},
+        // Just over two days before each change, then the hour it skips or repeats.
+        {"2023-03-24 01:30:00", false}, {"2023-03-26 02:30:00", true},  {"2023-10-27 02:30:00", false},
+        {"2023-10-29 02:30:00", true},
     };
     LocalSeconds converter;
     for (int pass = 0; pass < 2; ++pass) {   // the second pass meets them remembered
