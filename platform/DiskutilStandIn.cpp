@@ -10,9 +10,18 @@
 
 namespace {
 
-QString Row(const QString& key, const QString& value)
+// One "key: value" line of an info answer, written straight into the answer:
+// the drive list asks for dozens of answers each time it is built.
+void AddRow(QString& text, const QString& key, const QString& value)
 {
-    return QStringLiteral("   ") + (key + QLatin1Char(':')).leftJustified(29) + value + QLatin1Char('\n');
+    constexpr int kKeyWidth = 29;
+    text += QLatin1String("   ");
+    text += key;
+    text += QLatin1Char(':');
+    if (key.size() + 1 < kKeyWidth)
+        text.resize(text.size() + kKeyWidth - key.size() - 1, QLatin1Char(' '));
+    text += value;
+    text += QLatin1Char('\n');
 }
 
 QString ListRow(int index, const QString& type, const QString& name, const QString& size, bool whole,
@@ -67,12 +76,10 @@ ToolOutput List(const QStringList& args)
     return ToolOutput::Printed(text);
 }
 
-QString SizeRow(const QString& key, long long bytes)
+void AddSizeRow(QString& text, const QString& key, long long bytes)
 {
-    return Row(key, QStringLiteral("%1 (%2 Bytes) (exactly %3 512-Byte-Units)")
-                        .arg(DecimalSizeText(bytes))
-                        .arg(bytes)
-                        .arg(bytes / 512));
+    AddRow(text, key, QStringLiteral("%1 (%2 Bytes) (exactly %3 512-Byte-Units)")
+                          .arg(DecimalSizeText(bytes), QString::number(bytes), QString::number(bytes / 512)));
 }
 
 // Total and free bytes of a mounted file system, as the user may use them.
@@ -86,13 +93,14 @@ bool SpaceOf(const QString& mountPoint, long long* total, long long* available)
     return true;
 }
 
-QString SpaceRows(const QString& mountPoint)
+void AddSpaceRows(QString& text, const QString& mountPoint)
 {
     long long total = 0;
     long long available = 0;
     if (!SpaceOf(mountPoint, &total, &available))
-        return QString();
-    return SizeRow(QStringLiteral("Volume Total Space"), total) + SizeRow(QStringLiteral("Free Space"), available);
+        return;
+    AddSizeRow(text, QStringLiteral("Volume Total Space"), total);
+    AddSizeRow(text, QStringLiteral("Free Space"), available);
 }
 
 // The source and type of the file system mounted at a mount point, from the
@@ -124,12 +132,12 @@ ToolOutput MountInfo(const QString& mountPoint)
     if (!MountEntry(mountPoint, &source, &type))
         return ToolOutput::Printed(QStringLiteral("Could not find disk: %1\n").arg(mountPoint), 1);
     QString text;
-    text += Row(QStringLiteral("Device Node"), source);
-    text += Row(QStringLiteral("Mounted"), QStringLiteral("Yes"));
-    text += Row(QStringLiteral("Mount Point"), mountPoint);
-    text += Row(QStringLiteral("File System Personality"), type);
-    text += Row(QStringLiteral("File System"), type);
-    text += SpaceRows(mountPoint);
+    AddRow(text, QStringLiteral("Device Node"), source);
+    AddRow(text, QStringLiteral("Mounted"), QStringLiteral("Yes"));
+    AddRow(text, QStringLiteral("Mount Point"), mountPoint);
+    AddRow(text, QStringLiteral("File System Personality"), type);
+    AddRow(text, QStringLiteral("File System"), type);
+    AddSpaceRows(text, mountPoint);
     return ToolOutput::Printed(text);
 }
 
@@ -153,58 +161,59 @@ ToolOutput Info(const QString& what)
     const bool hasFileSystem = !fact.fsType.isEmpty();
 
     QString text;
-    text += Row(QStringLiteral("Device Identifier"), fact.bsdName);
+    text.reserve(1536);
+    AddRow(text, QStringLiteral("Device Identifier"), fact.bsdName);
     // The node the reads open (/dev/loop0, /dev/sdb1 or the image file), not
     // the BSD-style name the drive list calls it by.
-    text += Row(QStringLiteral("Device Node"), fact.node);
-    text += Row(QStringLiteral("Whole"), fact.whole ? QStringLiteral("Yes") : QStringLiteral("No"));
-    text += Row(QStringLiteral("Part of Whole"), wholeName);
+    AddRow(text, QStringLiteral("Device Node"), fact.node);
+    AddRow(text, QStringLiteral("Whole"), fact.whole ? QStringLiteral("Yes") : QStringLiteral("No"));
+    AddRow(text, QStringLiteral("Part of Whole"), wholeName);
     if (fact.whole)
-        text += Row(QStringLiteral("Device / Media Name"), whole.model);
+        AddRow(text, QStringLiteral("Device / Media Name"), whole.model);
     text += QLatin1Char('\n');
-    text += Row(QStringLiteral("Volume Name"), hasFileSystem ? fact.label : QStringLiteral("Not applicable (no file system)"));
+    AddRow(text, QStringLiteral("Volume Name"), hasFileSystem ? fact.label : QStringLiteral("Not applicable (no file system)"));
     text += QLatin1Char('\n');
     if (!hasFileSystem)
-        text += Row(QStringLiteral("Mounted"), QStringLiteral("Not applicable (no file system)"));
+        AddRow(text, QStringLiteral("Mounted"), QStringLiteral("Not applicable (no file system)"));
     else
-        text += Row(QStringLiteral("Mounted"), fact.mountPoint.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes"));
+        AddRow(text, QStringLiteral("Mounted"), fact.mountPoint.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes"));
     if (!fact.mountPoint.isEmpty())
-        text += Row(QStringLiteral("Mount Point"), fact.mountPoint);
+        AddRow(text, QStringLiteral("Mount Point"), fact.mountPoint);
     text += QLatin1Char('\n');
-    text += Row(QStringLiteral("Partition Type"), fact.whole ? (fact.tableKind.isEmpty() ? PersonalityOf(fact) : SchemeNameOf(fact.tableKind))
-                                                          : PartitionTypeNameOf(whole.tableKind, fact.partitionType));
+    AddRow(text, QStringLiteral("Partition Type"), fact.whole ? (fact.tableKind.isEmpty() ? PersonalityOf(fact) : SchemeNameOf(fact.tableKind))
+                                                           : PartitionTypeNameOf(whole.tableKind, fact.partitionType));
     if (hasFileSystem) {
-        text += Row(QStringLiteral("File System Personality"), PersonalityOf(fact));
-        text += Row(QStringLiteral("File System"), PersonalityOf(fact));
-        text += Row(QStringLiteral("Type (Bundle)"), fact.fsType);
+        AddRow(text, QStringLiteral("File System Personality"), PersonalityOf(fact));
+        AddRow(text, QStringLiteral("File System"), PersonalityOf(fact));
+        AddRow(text, QStringLiteral("Type (Bundle)"), fact.fsType);
         // As the file system gives it: FAT and exFAT carry a serial number only.
         if (!fact.uuid.isEmpty())
-            text += Row(QStringLiteral("Volume UUID"), fact.uuid.toUpper());
+            AddRow(text, QStringLiteral("Volume UUID"), fact.uuid.toUpper());
     }
     text += QLatin1Char('\n');
-    text += Row(QStringLiteral("Protocol"), whole.bus);
+    AddRow(text, QStringLiteral("Protocol"), whole.bus);
     text += QLatin1Char('\n');
-    text += SizeRow(QStringLiteral("Total Size"), fact.size);
-    text += SpaceRows(fact.mountPoint);
-    text += Row(QStringLiteral("Device Block Size"), QStringLiteral("%1 Bytes").arg(whole.logicalBlockSize));
+    AddSizeRow(text, QStringLiteral("Total Size"), fact.size);
+    AddSpaceRows(text, fact.mountPoint);
+    AddRow(text, QStringLiteral("Device Block Size"), QStringLiteral("%1 Bytes").arg(whole.logicalBlockSize));
     if (!fact.whole) {
-        text += Row(QStringLiteral("Partition Offset"), QStringLiteral("%1 Bytes (%2 512-Byte-Device-Blocks)")
-                                                            .arg(fact.startSector * 512)
-                                                            .arg(fact.startSector));
+        AddRow(text, QStringLiteral("Partition Offset"), QStringLiteral("%1 Bytes (%2 512-Byte-Device-Blocks)")
+                                                             .arg(fact.startSector * 512)
+                                                             .arg(fact.startSector));
     }
     text += QLatin1Char('\n');
-    text += Row(QStringLiteral("Media Read-Only"), whole.readOnly ? QStringLiteral("Yes") : QStringLiteral("No"));
+    AddRow(text, QStringLiteral("Media Read-Only"), whole.readOnly ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (hasFileSystem) {
-        text += Row(QStringLiteral("Volume Read-Only"), fact.mountPoint.isEmpty() ? QStringLiteral("Not applicable (not mounted)")
-                                                        : fact.readOnly          ? QStringLiteral("Yes")
-                                                                                 : QStringLiteral("No"));
+        AddRow(text, QStringLiteral("Volume Read-Only"), fact.mountPoint.isEmpty() ? QStringLiteral("Not applicable (not mounted)")
+                                                         : fact.readOnly          ? QStringLiteral("Yes")
+                                                                                  : QStringLiteral("No"));
     }
     text += QLatin1Char('\n');
-    text += Row(QStringLiteral("Removable Media"), whole.removable ? QStringLiteral("Removable") : QStringLiteral("Fixed"));
-    text += Row(QStringLiteral("Ejectable"), whole.removable || whole.bus == QLatin1String("USB") ? QStringLiteral("Yes")
-                                                                                                    : QStringLiteral("No"));
-    text += Row(QStringLiteral("Media OS Use Only"), QStringLiteral("No"));
-    text += Row(QStringLiteral("Hardware AES Support"), QStringLiteral("No"));
+    AddRow(text, QStringLiteral("Removable Media"), whole.removable ? QStringLiteral("Removable") : QStringLiteral("Fixed"));
+    AddRow(text, QStringLiteral("Ejectable"), whole.removable || whole.bus == QLatin1String("USB") ? QStringLiteral("Yes")
+                                                                                                     : QStringLiteral("No"));
+    AddRow(text, QStringLiteral("Media OS Use Only"), QStringLiteral("No"));
+    AddRow(text, QStringLiteral("Hardware AES Support"), QStringLiteral("No"));
     return ToolOutput::Printed(text);
 }
 
@@ -221,7 +230,7 @@ QString DecimalSizeText(long long bytes)
         value /= 1000.0;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 ToolOutput DiskutilStandIn(const QStringList& args)

@@ -6,13 +6,25 @@
 
 QStringList QueryLines(const QString& program, const QStringList& args, const QString& grepMarker)
 {
-    const QStringList lines = ToolRunner::Run(program, args).Lines();
+    const ToolOutput output = ToolRunner::Run(program, args);
     if (grepMarker.isEmpty())
-        return lines;
+        return output.Lines();
+    // The answer is searched for the marker and only the lines holding it are
+    // cut out: the drive list makes dozens of such queries of long answers.
     QStringList kept;
-    for (const QString& line : lines) {
-        if (line.contains(grepMarker))
-            kept << line;
+    if (grepMarker.contains(QLatin1Char('\n')) || grepMarker.contains(QLatin1Char('\r')))
+        return kept;   // no line holds a line end
+    const QString text = QString::fromUtf8(output.text);
+    for (int at = text.indexOf(grepMarker); at >= 0;) {
+        const int start = at == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), at - 1) + 1;
+        int end = text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        kept << line;
+        at = end < text.size() ? text.indexOf(grepMarker, end) : -1;
     }
     return kept;
 }
