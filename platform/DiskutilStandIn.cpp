@@ -161,7 +161,7 @@ ToolOutput Info(const QString& what)
     const bool hasFileSystem = !fact.fsType.isEmpty();
 
     QString text;
-    text.reserve(1536);
+    text.reserve(1536);   // a volume's answer runs to about a thousand characters
     AddRow(text, QStringLiteral("Device Identifier"), fact.bsdName);
     // The node the reads open (/dev/loop0, /dev/sdb1 or the image file), not
     // the BSD-style name the drive list calls it by.
