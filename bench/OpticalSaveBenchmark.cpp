@@ -167,6 +167,15 @@ QString CompareEachView()
     return differences.join(QStringLiteral("; "));
 }
 
+// osirrox extracting the whole disc as it reads it with `reading`, its
+// progress lines left out, as ours shows none here.
+ToolRun OsirroxExtract(const QString& image, const QStringList& reading, const QString& folder)
+{
+    return {QStringLiteral("osirrox"), QStringList{QStringLiteral("-report_about"), QStringLiteral("SORRY")} + reading
+                                           + QStringList{QStringLiteral("-indev"), image, QStringLiteral("-extract"),
+                                                         QStringLiteral("/"), folder}};
+}
+
 void ScanAndSaveAgainstOsirroxEachView(benchmark::State& state)
 {
     if (!MakeOpticalBenchImage()) {
@@ -184,10 +193,7 @@ void ScanAndSaveAgainstOsirroxEachView(benchmark::State& state)
         pair.theirs.push_back({QStringLiteral("isoinfo"), listing});
     }
     for (const DiscView& view : DiscViews())
-        pair.theirs.push_back({QStringLiteral("osirrox"),
-                               QStringList{QStringLiteral("-report_about"), QStringLiteral("SORRY")} + view.reading
-                                   + QStringList{QStringLiteral("-indev"), image, QStringLiteral("-extract"),
-                                                 QStringLiteral("/"), view.folder}});
+        pair.theirs.push_back(OsirroxExtract(image, view.reading, view.folder));
     pair.beforeRun = [](bool ours) {
         if (ours) {
             EmptyFolder(kProcessSave);
@@ -211,10 +217,7 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
     pair.label = QStringLiteral("scan and save / isoinfo -R -l + osirrox -extract");
     pair.ownJob = QStringLiteral("save");
     pair.theirs = {{QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image}},
-                   // Its progress lines left out, as ours shows none here.
-                   {QStringLiteral("osirrox"),
-                    {QStringLiteral("-report_about"), QStringLiteral("SORRY"), QStringLiteral("-indev"), image,
-                     QStringLiteral("-extract"), QStringLiteral("/"), kToolSave}}};
+                   OsirroxExtract(image, {}, kToolSave)};
     pair.beforeRun = [](bool ours) {
         // osirrox makes the folder it extracts into.
         if (ours)
