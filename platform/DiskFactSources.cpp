@@ -87,7 +87,7 @@ void FillFileSystem(const QHash<QString, QString>& udev, const QString& node, Di
         fact->uuid = udev.value(QStringLiteral("ID_FS_UUID"));
         return;
     }
-    ProbeFileSystem(node, 0, fact);
+    ProbeFileSystem(node, 0, 0, fact);
 }
 
 // A disk image holding a disc's file system (a loop device of an .iso, or an
@@ -340,7 +340,7 @@ QList<DiskFact> SystemDiskFacts(const QString& name, const QHash<QString, QStrin
         for (DiskFact& part : partitions) {
             NameThroughDisk(disk, &part);
             if (!IsMbrContainer(disk, part))
-                ProbeFileSystem(disk.node, part.startSector * 512, &part);
+                ProbeFileSystem(disk.node, part.startSector * 512, part.size, &part);
         }
     }
     std::sort(partitions.begin(), partitions.end(),
@@ -365,11 +365,11 @@ QList<DiskFact> ImageFacts(const QFileInfo& info)
     QList<DiskFact> partitions;
     disk.tableKind = ReadPartitionTable(disk.node, &partitions);
     if (disk.tableKind.isEmpty())
-        ProbeFileSystem(disk.node, 0, &disk);
+        ProbeFileSystem(disk.node, 0, 0, &disk);
     for (DiskFact& part : partitions) {
         NameThroughDisk(disk, &part);
         if (!IsMbrContainer(disk, part))
-            ProbeFileSystem(part.node, part.startSector * 512, &part);
+            ProbeFileSystem(part.node, part.startSector * 512, part.size, &part);
     }
     MarkDiscImage(&disk);
     if (disk.tableKind == QLatin1String("dos"))

@@ -16,11 +16,20 @@ constexpr blkid_loff_t kFloppyBytes = 1024 * 1440;
 class Probe
 {
 public:
-    Probe(int fd, long long offset) : m_probe(blkid_new_probe())
+    // A volume is probed over its own extent when it is known: the probes
+    // that look at an area's end then read the partition's end, not the
+    // disk's, as they do on the kernel's partition device. An extent that
+    // runs past the disk's end (a cut image) is probed to the disk's end.
+    Probe(int fd, long long offset, long long size)
     {
-        if (m_probe && blkid_probe_set_device(m_probe, fd, offset, 0) != 0) {
+        for (const long long extent : {size > 0 ? size : 0, 0LL}) {
+            m_probe = blkid_new_probe();
+            if (!m_probe || blkid_probe_set_device(m_probe, fd, offset, extent) == 0)
+                return;
             blkid_free_probe(m_probe);
             m_probe = nullptr;
+            if (extent == 0)
+                return;
         }
     }
     ~Probe()
@@ -42,7 +51,7 @@ public:
     }
 
 private:
-    blkid_probe m_probe;
+    blkid_probe m_probe = nullptr;
 };
 
 // The probe steps of `blkid -p`: partition tables and file systems, a
@@ -65,13 +74,13 @@ bool ProbeLikeTheCommand(const Probe& probe, bool characterDevice)
 
 } // namespace
 
-void ProbeFileSystem(const QString& node, long long offset, DiskFact* fact)
+void ProbeFileSystem(const QString& node, long long offset, long long size, DiskFact* fact)
 {
     const int fd = ::open(QFile::encodeName(node).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info {};
-    const Probe probe(fd, offset);
+    const Probe probe(fd, offset, size);
     if (probe.Get() && ::fstat(fd, &info) == 0 && ProbeLikeTheCommand(probe, S_ISCHR(info.st_mode))) {
         probe.Take("LABEL", &fact->label);
         probe.Take("TYPE", &fact->fsType);

@@ -6,6 +6,7 @@
 #include "tests/support/TestTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@ struct Volume
     const char* program;
     QStringList args;    // "IMG" stands for the file, "TREE" for a folder of files
     long long placedAt;  // bytes of zeros before the volume in its image
+    long long extent;    // bytes probed from there, as a partition's size; 0 to the image's end
 };
 
 // Runs a formatting tool; hfsutils keep their state in $HOME, here the tree.
@@ -54,13 +56,17 @@ QString Placed(TestTree& tree, const QString& volume, long long offset)
     return path;
 }
 
-// What the blkid command prints of the volume at `offset`: label, type,
-// version and UUID, its escapes undone.
-std::string BlkidFacts(const QString& image, long long offset)
+// What the blkid command prints of the volume at `offset`, `extent` bytes
+// long (to the image's end when 0 or when the extent runs past it): label,
+// type, version and UUID, its escapes undone.
+std::string BlkidFacts(const QString& image, long long offset, long long extent = 0)
 {
+    QStringList args{QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"), QStringLiteral("--offset"),
+                     QString::number(offset)};
+    if (extent > 0 && offset + extent <= QFileInfo(image).size())
+        args << QStringLiteral("--size") << QString::number(extent);
     QProcess blkid;
-    blkid.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("export"),
-                                          QStringLiteral("--offset"), QString::number(offset), image});
+    blkid.start(QStringLiteral("blkid"), args << image);
     blkid.waitForFinished(60000);
     QStringList facts{QString(), QString(), QString(), QString()};
     const QStringList keys{QStringLiteral("LABEL"), QStringLiteral("TYPE"), QStringLiteral("VERSION"), QStringLiteral("UUID")};
@@ -98,18 +104,24 @@ private:
 TEST(FileSystemProbe, GivesWhatTheBlkidCommandGivesWithoutStartingIt)
 {
     const Volume volumes[] = {
-        {"FAT12", 2 * kVolumeMiB, "mkfs.fat", {"-F", "12", "-n", "SMALL", "IMG"}, 0},
-        {"FAT16 with a blank in its label", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "-n", "MY DISK", "IMG"}, 0},
-        {"FAT16 without a label", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "IMG"}, 0},
-        {"FAT32 in a partition", 34 * kVolumeMiB, "mkfs.fat", {"-F", "32", "-s", "1", "-n", "LOGICTWO", "IMG"}, 22020096},
-        {"exFAT with shell characters in its label", 32 * kVolumeMiB, "mkfs.exfat", {"-L", "A B$\"C", "IMG"}, 0},
-        {"NTFS", 32 * kVolumeMiB, "mkntfs", {"-q", "-F", "-Q", "-L", "NTFSVOL", "IMG"}, 0},
-        {"HFS", 4 * kVolumeMiB, "hformat", {"-l", "Old Mac", "IMG"}, 0},
-        {"ISO 9660 with Joliet", 0, "genisoimage", {"-quiet", "-J", "-V", "DISC_JOLIET", "-o", "IMG", "TREE"}, 0},
+        {"FAT12", 2 * kVolumeMiB, "mkfs.fat", {"-F", "12", "-n", "SMALL", "IMG"}, 0, 0},
+        {"FAT16 with a blank in its label", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "-n", "MY DISK", "IMG"}, 0, 0},
+        {"FAT16 without a label", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "IMG"}, 0, 0},
+        {"FAT32 in a partition", 34 * kVolumeMiB, "mkfs.fat", {"-F", "32", "-s", "1", "-n", "LOGICTWO", "IMG"}, 22020096, 0},
+        {"FAT32 in a partition of its own size", 34 * kVolumeMiB, "mkfs.fat", {"-F", "32", "-s", "1", "-n", "OWNSIZE", "IMG"},
+         1048576, 34 * kVolumeMiB},
+        {"FAT16 in a partition that runs past the image's end", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "-n", "CUT", "IMG"},
+         1048576, 64 * kVolumeMiB},
+        {"exFAT with shell characters in its label", 32 * kVolumeMiB, "mkfs.exfat", {"-L", "A B$\"C", "IMG"}, 0, 0},
+        {"NTFS", 32 * kVolumeMiB, "mkntfs", {"-q", "-F", "-Q", "-L", "NTFSVOL", "IMG"}, 0, 0},
+        {"NTFS in a partition of its own size", 32 * kVolumeMiB, "mkntfs", {"-q", "-F", "-Q", "-L", "NTFSPART", "IMG"},
+         1048576, 32 * kVolumeMiB},
+        {"HFS", 4 * kVolumeMiB, "hformat", {"-l", "Old Mac", "IMG"}, 0, 0},
+        {"ISO 9660 with Joliet", 0, "genisoimage", {"-quiet", "-J", "-V", "DISC_JOLIET", "-o", "IMG", "TREE"}, 0, 0},
         {"ISO 9660 with Joliet, Rock Ridge and UDF", 0, "genisoimage",
-         {"-quiet", "-J", "-R", "-udf", "-V", "DISC_HYBRID", "-o", "IMG", "TREE"}, 0},
-        {"UDF", 4 * kVolumeMiB, "mkudffs", {"--media-type=dvd", "--blocksize=2048", "--label=DISC_UDF", "IMG"}, 0},
-        {"zeros", 4 * kVolumeMiB, "true", {}, 0},
+         {"-quiet", "-J", "-R", "-udf", "-V", "DISC_HYBRID", "-o", "IMG", "TREE"}, 0, 0},
+        {"UDF", 4 * kVolumeMiB, "mkudffs", {"--media-type=dvd", "--blocksize=2048", "--label=DISC_UDF", "IMG"}, 0, 0},
+        {"zeros", 4 * kVolumeMiB, "true", {}, 0, 0},
     };
     for (const Volume& volume : volumes) {
         SCOPED_TRACE(volume.name);
@@ -120,12 +132,12 @@ TEST(FileSystemProbe, GivesWhatTheBlkidCommandGivesWithoutStartingIt)
         ASSERT_TRUE(Format(tree, volume, image));
         if (volume.placedAt)
             image = Placed(tree, image, volume.placedAt);
-        const std::string expected = BlkidFacts(image, volume.placedAt);
+        const std::string expected = BlkidFacts(image, volume.placedAt, volume.extent);
         ASSERT_EQ(expected == "|||", QLatin1String(volume.name) == QLatin1String("zeros"));
 
         const SilentTool blkid(QStringLiteral("blkid"));
         DiskFact fact;
-        ProbeFileSystem(image, volume.placedAt, &fact);
+        ProbeFileSystem(image, volume.placedAt, volume.extent, &fact);
         EXPECT_EQ(Facts(fact), expected);
     }
 }
@@ -139,8 +151,8 @@ TEST(FileSystemProbe, TwoFileSystemsInOneAreaGiveNone)
     const QString fat = tree.Path(QStringLiteral("both.img"));
     const QString disc = tree.Path(QStringLiteral("disc.iso"));
     QFile(fat).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(Format(tree, {"FAT16", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "-n", "BOTH", "IMG"}, 0}, fat));
-    ASSERT_TRUE(Format(tree, {"ISO 9660", 0, "genisoimage", {"-quiet", "-V", "DISC", "-o", "IMG", "TREE"}, 0}, disc));
+    ASSERT_TRUE(Format(tree, {"FAT16", 16 * kVolumeMiB, "mkfs.fat", {"-F", "16", "-n", "BOTH", "IMG"}, 0, 0}, fat));
+    ASSERT_TRUE(Format(tree, {"ISO 9660", 0, "genisoimage", {"-quiet", "-V", "DISC", "-o", "IMG", "TREE"}, 0, 0}, disc));
     {
         QFile from(disc);
         QFile to(fat);
@@ -150,6 +162,6 @@ TEST(FileSystemProbe, TwoFileSystemsInOneAreaGiveNone)
     }
     ASSERT_EQ(BlkidFacts(fat, 0), "|||");
     DiskFact fact;
-    ProbeFileSystem(fat, 0, &fact);
+    ProbeFileSystem(fat, 0, 0, &fact);
     EXPECT_EQ(Facts(fact), "|||");
 }
