@@ -411,20 +411,24 @@ void TimeTool(benchmark::State& state, const QString& program, const QStringList
         afterRun();
 }
 
+// Tools run one after the other, timed together.
+ChildRun RunTools(const std::vector<ToolRun>& tools)
+{
+    ChildRun all;
+    all.ok = true;
+    for (const ToolRun& tool : tools) {
+        const ChildRun run = RunChild(tool.program, tool.arguments);
+        all.ok &= run.ok;
+        all.seconds += run.seconds;
+        all.processorSeconds += run.processorSeconds;
+    }
+    return all;
+}
+
 void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
 {
     const auto runOurs = [&pair] { return RunChild(OwnProgram(), {QStringLiteral("--once"), pair.ownJob}); };
-    const auto runTheirs = [&pair] {
-        ChildRun all;
-        all.ok = true;
-        for (const ToolRun& tool : pair.theirs) {
-            const ChildRun run = RunChild(tool.program, tool.arguments);
-            all.ok &= run.ok;
-            all.seconds += run.seconds;
-            all.processorSeconds += run.processorSeconds;
-        }
-        return all;
-    };
+    const auto runTheirs = [&pair] { return RunTools(pair.theirs); };
     PairFigures figures;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -472,6 +476,8 @@ void TimeInProcessAlternating(benchmark::State& state, const InProcessPair& pair
         return;
     }
     state.counters["lines"] = static_cast<double>(tool.readAllStandardOutput().count('\n'));
+    std::vector<ToolRun> theirTools{pair.theirs};
+    theirTools.insert(theirTools.end(), pair.alsoTheirs.begin(), pair.alsoTheirs.end());
     PairFigures figures;
     unsigned long long files = 0;
     bool oursFirst = true;
@@ -479,7 +485,7 @@ void TimeInProcessAlternating(benchmark::State& state, const InProcessPair& pair
         ChildRun ours, theirs;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) != oursFirst) {
-                theirs = RunChild(pair.theirs.program, pair.theirs.arguments);
+                theirs = RunTools(theirTools);
                 continue;
             }
             ReleaseSeconds() = SettleSeconds() = ReleaseProcessorSeconds() = 0;

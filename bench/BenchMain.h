@@ -81,6 +81,7 @@ struct InProcessPair
     std::function<unsigned long long()> work;   // what it found: the counter "files"
     ToolRun theirs;
     const char* unmade = "the benchmark image could not be made";
+    std::vector<ToolRun> alsoTheirs = {};   // run after `theirs`, timed with it
 };
 void TimeInProcessAlternating(benchmark::State& state, const InProcessPair& pair);
 

@@ -5,6 +5,8 @@
 // images of a folder served as the machine's disks, so no disk of the machine
 // is read; the folder is made once by
 // tests/fixtures/make_drive_list_bench_folder.sh and kept in the build folder.
+// The same images are also attached read-only as loop devices, listed the way
+// the program lists a machine's disks and by lsblk naming those devices.
 
 #include "BenchMain.h"
 
@@ -13,6 +15,7 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "tests/support/TestLoopDisks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +96,35 @@ void DriveListAgainstLsblk(benchmark::State& state)
                                      "the benchmark folder could not be made"});
 }
 
+// The images as loop devices, listed in this process through sysfs, the udev
+// database and the partition tables, and by lsblk with every column for the
+// same devices, then blkid naming their file systems, in turn. Where udev
+// keeps no facts (a machine without udev) lsblk leaves the file systems out,
+// and both the list and blkid probe every device for them.
+void LoopDriveListAgainstLsblk(benchmark::State& state)
+{
+    if (!MakeFolder()) {
+        state.SkipWithError("the benchmark folder could not be made");
+        return;
+    }
+    TestLoopDisks loops;
+    QStringList devices;
+    for (const QFileInfo& image : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name)) {
+        const QString device = loops.Attach(image.absoluteFilePath());
+        if (device.isEmpty()) {
+            state.SkipWithError("this machine lets no loop device be attached");
+            return;
+        }
+        devices << device;
+    }
+    TimeInProcessAlternating(
+        state, {QStringLiteral("drive list of 16 loop devices in process / lsblk -O -J + blkid -p of them, in turn"),
+                [] { return true; }, [] { return static_cast<unsigned long long>(BuildOnce()); },
+                {QStringLiteral("lsblk"), QStringList{QStringLiteral("-O"), QStringLiteral("-J")} + devices},
+                "the benchmark folder could not be made",
+                {{QStringLiteral("blkid"), QStringList{QStringLiteral("-p")} + devices}}});
+}
+
 }  // namespace
 
 BENCHMARK(DriveList)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -101,6 +133,7 @@ BENCHMARK(DriveListProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 BENCHMARK(LsblkAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
 BENCHMARK(DriveListAgainstLsblk)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(LoopDriveListAgainstLsblk)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 int main(int argc, char** argv)
 {

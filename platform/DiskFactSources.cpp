@@ -1,6 +1,7 @@
 #include "platform/DiskFactSources.h"
 
 #include "platform/ApplePartitionMap.h"
+#include "platform/DevicesHeldOpen.h"
 #include "platform/FileSystemProbe.h"
 #include "platform/PartitionTables.h"
 #include "platform/ToolRunner.h"
@@ -125,8 +126,12 @@ DiskFact WholeDiskFact(const QString& name, const QHash<QString, QString>& mount
         disk.serial = ReadSysfs(base + QStringLiteral("/serial"));
     if (disk.serial.isEmpty())
         disk.serial = udev.value(QStringLiteral("ID_SERIAL_SHORT"));
+    // An optical drive is not held open: opened, some drives spin up or lock
+    // their tray.
     if (name.startsWith(QLatin1String("sr")))
         disk.media = disk.size > kLargestCD ? DiskFact::DVDMedia : DiskFact::CDMedia;
+    else if (disk.size > 0)
+        DevicesHeldOpen::Hold(disk.node);
     if (name.startsWith(QLatin1String("loop")))
         disk.model = QFileInfo(ReadSysfs(base + QStringLiteral("/loop/backing_file"))).fileName();
     disk.mountPoint = mounts.value(dev);
@@ -314,6 +319,7 @@ QList<DiskFact> SystemDiskFacts(const QString& name, const QHash<QString, QStrin
         part.whole = false;
         part.kernelName = child;
         part.node = QStringLiteral("/dev/") + child;
+        DevicesHeldOpen::Hold(part.node);
         part.partitionNumber = ReadSysfs(base + QStringLiteral("/partition")).toInt();
         part.startSector = ReadSysfs(base + QStringLiteral("/start")).toLongLong();
         part.size = ReadSysfs(base + QStringLiteral("/size")).toLongLong() * 512;

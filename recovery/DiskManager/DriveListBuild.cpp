@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 
+#include "platform/DevicesHeldOpen.h"
 #include "recovery/DiskManager/DiskDiscovery.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/SourceReaders.h"
@@ -29,6 +30,7 @@ unsigned long long DriveListGeneration()
 void BuildDriveList()
 {
     QMutexLocker lock(&DriveListBuildLock());
+    const DevicesHeldOpen held;
     GetDisk();
     GetVol vol;
     {

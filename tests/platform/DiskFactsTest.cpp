@@ -1,10 +1,12 @@
 #include "platform/DeviceNames.h"
+#include "platform/DevicesHeldOpen.h"
 #include "platform/DiskFactSources.h"
 #include "platform/DiskFacts.h"
 #include "tests/support/Lsblk.h"
 #include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -303,6 +305,61 @@ TEST(DiskFacts, LoopDevicesMatchLsblk)
     EXPECT_EQ(labels.value(QStringLiteral("a-mbr.img:43008")), QStringLiteral("LOGICTWO"));
     EXPECT_EQ(labels.value(QStringLiteral("b-gpt.img:2048")), QStringLiteral("EFI"));
     EXPECT_EQ(labels.value(QStringLiteral("b-gpt.img:6144")), QStringLiteral("GAMMA"));
+}
+
+namespace {
+
+// Reads the kernel completed on a block device ("loop3") since it came.
+long long DeviceReads(const QString& name)
+{
+    QFile stat(QStringLiteral("/sys/block/%1/stat").arg(name));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().simplified().split(' ').value(0).toLongLong() : -1;
+}
+
+// Descriptors of this process open on `node`.
+int OpenOn(const QString& node)
+{
+    int open = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        open += fd.symLinkTarget() == node;
+    return open;
+}
+
+} // namespace
+
+TEST(DiskFacts, HeldDisksGiveTheirBlocksOnceAndAreClosedAfter)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    TestLoopDisks loops;
+    const QString device = loops.Attach(folder + QStringLiteral("/a-mbr.img"));
+    if (device.isEmpty())
+        GTEST_SKIP() << "this machine lets no loop device be made";
+    const QString name = QFileInfo(device).fileName();
+    const QList<DiskFact> unheld = DiskFacts::Rescan();
+    EXPECT_EQ(OpenOn(device), 0);
+    {
+        const DevicesHeldOpen held;
+        const QList<DiskFact> first = DiskFacts::Rescan();
+        EXPECT_EQ(OpenOn(device), 1);
+        const long long readsBefore = DeviceReads(name);
+        ASSERT_GE(readsBefore, 0);
+        {
+            const DevicesHeldOpen nested;
+            const QList<DiskFact> again = DiskFacts::Rescan();
+            ASSERT_EQ(again.size(), first.size());
+            for (int i = 0; i < again.size(); ++i)
+                EXPECT_EQ(again[i].label, first[i].label);
+        }
+        // The partition table and the file systems came from the cache.
+        EXPECT_EQ(DeviceReads(name), readsBefore);
+        EXPECT_EQ(OpenOn(device), 1);
+        ASSERT_EQ(first.size(), unheld.size());
+        for (int i = 0; i < first.size(); ++i)
+            EXPECT_EQ(first[i].label, unheld[i].label);
+    }
+    EXPECT_EQ(OpenOn(device), 0);
 }
 
 TEST(DiskFacts, MountInfoGivesTheFirstMountOfEachDevice)
