@@ -13,9 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -383,6 +385,22 @@ QList<DiskFact> ImageFacts(const QFileInfo& info)
     return QList<DiskFact>() << disk << partitions;
 }
 
+// The threads the disks are read on, kept from one rescan to the next: the
+// list is built again whenever a disk comes or goes, and a thread made and
+// ended for each disk every time costs more than reading a disk image's
+// facts.
+QThreadPool& DiskReaders()
+{
+    // Never destroyed: a pool ending with the program would wait on a disk
+    // that does not answer.
+    static QThreadPool* const pool = [] {
+        auto* readers = new QThreadPool;
+        readers->setMaxThreadCount(64);
+        return readers;
+    }();
+    return *pool;
+}
+
 // The facts of every disk, in the order given. A disk's facts come from its
 // first sectors and those of its partitions, each read waiting on the disk:
 // the disks are read side by side, so that a machine of many disks (a slow
@@ -392,8 +410,11 @@ QList<DiskFact> ReadSideBySide(const QList<Disk>& disks, Read read)
 {
     std::vector<std::future<QList<DiskFact>>> reads;
     reads.reserve(static_cast<size_t>(disks.size()));
-    for (const Disk& disk : disks)
-        reads.push_back(std::async(std::launch::async, [&read, disk] { return read(disk); }));
+    for (const Disk& disk : disks) {
+        auto task = std::make_shared<std::packaged_task<QList<DiskFact>()>>([&read, disk] { return read(disk); });
+        reads.push_back(task->get_future());
+        DiskReaders().start([task] { (*task)(); });
+    }
     QList<DiskFact> facts;
     for (std::future<QList<DiskFact>>& pending : reads)
         facts << pending.get();
