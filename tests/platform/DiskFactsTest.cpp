@@ -24,9 +24,8 @@ class ImageFolderDisks : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = tree.MakeDir(QStringLiteral("disks"));
-        const int rc = QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder});
-        ASSERT_EQ(rc, 0);
+        folder = tree.MakeDiskFolder();
+        ASSERT_FALSE(folder.isEmpty());
         DiskFacts::SetImageFolder(folder);
         facts = DiskFacts::Rescan();
     }
@@ -218,8 +217,8 @@ TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)
 {
     TestTree tree;
     // The machine's disks are the loop devices of the disk folder's images.
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    const QString folder = tree.MakeDiskFolder();
+    ASSERT_FALSE(folder.isEmpty());
     TestLoopDisks loops;
     for (const char* disk : {"a-mbr.img", "c-plain.img"}) {
         if (loops.Attach(folder + QLatin1Char('/') + QLatin1String(disk)).isEmpty())
@@ -255,8 +254,8 @@ TEST(DeviceNames, TheMachinesDisksAndRegisteredNamesNeverMeet)
 TEST(DiskFacts, LoopDevicesMatchLsblk)
 {
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    const QString folder = tree.MakeDiskFolder();
+    ASSERT_FALSE(folder.isEmpty());
     TestLoopDisks loops;
     QHash<QString, QString> imageOf;
     for (const char* image : {"a-mbr.img", "b-gpt.img", "c-plain.img"}) {
@@ -330,8 +329,8 @@ int OpenOn(const QString& node)
 TEST(DiskFacts, HeldDisksGiveTheirBlocksOnceAndAreClosedAfter)
 {
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    const QString folder = tree.MakeDiskFolder();
+    ASSERT_FALSE(folder.isEmpty());
     TestLoopDisks loops;
     const QString device = loops.Attach(folder + QStringLiteral("/a-mbr.img"));
     if (device.isEmpty())

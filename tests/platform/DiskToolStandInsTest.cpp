@@ -15,8 +15,8 @@ protected:
     static void SetUpTestSuite()
     {
         tree = new TestTree;
-        folder = tree->MakeDir(QStringLiteral("disks"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+        folder = tree->MakeDiskFolder();
+        ASSERT_FALSE(folder.isEmpty());
     }
     static void TearDownTestSuite()
     {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 TestTree::TestTree() = default;
@@ -18,6 +19,13 @@ QString TestTree::MakeDir(const QString& relative)
 {
     QDir().mkpath(Path(relative));
     return Path(relative);
+}
+
+QString TestTree::MakeDiskFolder()
+{
+    const QString folder = MakeDir(QStringLiteral("disks"));
+    const int rc = QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder});
+    return rc == 0 ? folder : QString();
 }
 
 QString TestTree::Write(const QString& relative, const QByteArray& content)

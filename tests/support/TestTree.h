@@ -16,6 +16,9 @@ public:
     // Writes an executable shell script.
     QString WriteScript(const QString& relative, const QByteArray& body);
     QString MakeDir(const QString& relative);
+    // The folder "disks" filled with the small disk images the fixture script
+    // make_disk_folder.sh writes (MBR, GPT and plain ones); "" when it failed.
+    QString MakeDiskFolder();
 
 private:
     QTemporaryDir m_dir;

@@ -74,8 +74,8 @@ const Listed* ByIdentifier(const QList<Listed>& rows, const QString& identifier)
 TEST(DriveBuild, ImageFolderListsDisksAndVolumesWithIds)
 {
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    const QString folder = tree.MakeDiskFolder();
+    ASSERT_FALSE(folder.isEmpty());
     DiskFacts::SetImageFolder(folder);
     BuildDriveList();
     const QList<Listed> rows = ListedDrives();

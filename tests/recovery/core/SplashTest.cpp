@@ -65,7 +65,7 @@ protected:
 
     void MakeDisks()
     {
-        ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+        ASSERT_EQ(tree.MakeDiskFolder(), folder);
     }
     // A new image appears in the folder at once, as a finished file.
     void AddImage(const QString& name)

@@ -569,8 +569,8 @@ TEST(ScanFlowDriveChange, ADiskAttachedDuringTheResultsIsListedAfterBack)
 {
     WidgetTestState state;
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_disk_folder.sh"), {folder}), 0);
+    const QString folder = tree.MakeDiskFolder();
+    ASSERT_FALSE(folder.isEmpty());
     // The folder's volumes are empty; a scan that finds nothing ends its
     // session at once, so the one scanned here holds a file.
     const QString filled = folder + QStringLiteral("/f-filled.img");
