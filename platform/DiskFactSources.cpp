@@ -3,6 +3,7 @@
 #include "platform/ApplePartitionMap.h"
 #include "platform/DevicesHeldOpen.h"
 #include "platform/FileSystemProbe.h"
+#include "platform/KeptThreads.h"
 #include "platform/PartitionTables.h"
 #include "platform/ToolRunner.h"
 
@@ -13,11 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <future>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -385,40 +385,34 @@ QList<DiskFact> ImageFacts(const QFileInfo& info)
     return QList<DiskFact>() << disk << partitions;
 }
 
-// The threads the disks are read on, kept from one rescan to the next: the
-// list is built again whenever a disk comes or goes, and a thread made and
-// ended for each disk every time costs more than reading a disk image's
-// facts.
-QThreadPool& DiskReaders()
-{
-    // Never destroyed: a pool ending with the program would wait on a disk
-    // that does not answer.
-    static QThreadPool* const pool = [] {
-        auto* readers = new QThreadPool;
-        readers->setMaxThreadCount(64);
-        return readers;
-    }();
-    return *pool;
-}
-
 // The facts of every disk, in the order given. A disk's facts come from its
 // first sectors and those of its partitions, each read waiting on the disk:
 // the disks are read side by side, so that a machine of many disks (a slow
-// card reader among them) waits about as long as for its slowest.
+// card reader among them) waits about as long as for its slowest. The list
+// is read again whenever a disk comes or goes: the threads stay for the next
+// time.
 template <typename Disk, typename Read>
 QList<DiskFact> ReadSideBySide(const QList<Disk>& disks, Read read)
 {
-    std::vector<std::future<QList<DiskFact>>> reads;
-    reads.reserve(static_cast<size_t>(disks.size()));
-    for (const Disk& disk : disks) {
-        auto task = std::make_shared<std::packaged_task<QList<DiskFact>()>>([&read, disk] { return read(disk); });
-        reads.push_back(task->get_future());
-        DiskReaders().start([task] { (*task)(); });
+    std::vector<QList<DiskFact>> facts(static_cast<size_t>(disks.size()));
+    std::mutex mutex;
+    std::condition_variable allRead;
+    size_t left = facts.size();
+    for (size_t i = 0; i < facts.size(); ++i) {
+        KeptThreads::Instance().Run([&, i] {
+            QList<DiskFact> one = read(disks[static_cast<int>(i)]);
+            const std::lock_guard<std::mutex> lock(mutex);
+            facts[i] = std::move(one);
+            if (--left == 0)
+                allRead.notify_one();
+        });
     }
-    QList<DiskFact> facts;
-    for (std::future<QList<DiskFact>>& pending : reads)
-        facts << pending.get();
-    return facts;
+    std::unique_lock<std::mutex> lock(mutex);
+    allRead.wait(lock, [&] { return left == 0; });
+    QList<DiskFact> all;
+    for (const QList<DiskFact>& disk : facts)
+        all << disk;
+    return all;
 }
 
 } // namespace
