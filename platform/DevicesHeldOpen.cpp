@@ -1,12 +1,11 @@
 #include "platform/DevicesHeldOpen.h"
 
 #include <QFile>
-#include <QSet>
+#include <QHash>
 
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -14,8 +13,7 @@ struct Held
 {
     std::mutex mutex;
     int holders = 0;
-    QSet<QString> nodes;
-    std::vector<int> descriptors;
+    QHash<QString, int> descriptors;   // by node; -1 for a node that would not open
 };
 
 Held& TheHeld()
@@ -39,21 +37,19 @@ DevicesHeldOpen::~DevicesHeldOpen()
     const std::lock_guard<std::mutex> lock(held.mutex);
     if (--held.holders > 0)
         return;
-    for (const int fd : held.descriptors)
-        ::close(fd);
+    for (const int fd : qAsConst(held.descriptors)) {
+        if (fd >= 0)
+            ::close(fd);
+    }
     held.descriptors.clear();
-    held.nodes.clear();
 }
 
 void DevicesHeldOpen::Hold(const QString& node)
 {
     Held& held = TheHeld();
     const std::lock_guard<std::mutex> lock(held.mutex);
-    if (held.holders == 0 || held.nodes.contains(node))
+    if (held.holders == 0 || held.descriptors.contains(node))
         return;
     // Without waiting on a medium: a drive without one is not kept waiting.
-    const int fd = ::open(QFile::encodeName(node).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    held.nodes.insert(node);
-    if (fd >= 0)
-        held.descriptors.push_back(fd);
+    held.descriptors.insert(node, ::open(QFile::encodeName(node).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }

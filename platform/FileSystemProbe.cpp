@@ -22,15 +22,8 @@ public:
     // runs past the disk's end (a cut image) is probed to the disk's end.
     Probe(int fd, long long offset, long long size)
     {
-        for (const long long extent : {size > 0 ? size : 0, 0LL}) {
-            m_probe = blkid_new_probe();
-            if (!m_probe || blkid_probe_set_device(m_probe, fd, offset, extent) == 0)
-                return;
-            blkid_free_probe(m_probe);
-            m_probe = nullptr;
-            if (extent == 0)
-                return;
-        }
+        if (!(size > 0 && Open(fd, offset, size)))
+            Open(fd, offset, 0);
     }
     ~Probe()
     {
@@ -51,6 +44,19 @@ public:
     }
 
 private:
+    // A new probe of `extent` bytes from `offset` (0: to the end); none when
+    // the library refuses the area.
+    bool Open(int fd, long long offset, long long extent)
+    {
+        m_probe = blkid_new_probe();
+        if (m_probe && blkid_probe_set_device(m_probe, fd, offset, extent) == 0)
+            return true;
+        if (m_probe)
+            blkid_free_probe(m_probe);
+        m_probe = nullptr;
+        return false;
+    }
+
     blkid_probe m_probe = nullptr;
 };
 

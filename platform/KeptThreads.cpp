@@ -30,7 +30,7 @@ void KeptThreads::Serve()
         m_tasks.pop_front();
         lock.unlock();
         task();
-        task = nullptr;
+        task = nullptr;   // what it holds goes before the lock is taken again
         lock.lock();
     }
 }
