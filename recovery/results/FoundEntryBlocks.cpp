@@ -51,19 +51,24 @@ char16_t* FoundEntryBlocks::TakeName(const QString& text)
     return block;
 }
 
-bool FoundEntryBlocks::Owns(const void* block) const
+bool FoundEntryBlocks::Owns(const void* block, const char** hint) const
 {
     const auto* p = static_cast<const char*>(block);
-    auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), p, std::less<const char*>());
-    if (after == m_chunks.begin())
+    const std::less<const char*> before;
+    const auto inChunk = [&](const char* chunk) { return !before(p, chunk) && before(p, chunk + kFoundEntryChunkBytes); };
+    if (hint && *hint && inChunk(*hint))
+        return true;
+    auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), p, before);
+    if (after == m_chunks.begin() || !inChunk(*(after - 1)))
         return false;
-    const char* chunk = *(after - 1);
-    return std::less<const char*>()(p, chunk + kFoundEntryChunkBytes);
+    if (hint)
+        *hint = *(after - 1);
+    return true;
 }
 
-void FoundEntryBlocks::Drop(void* block)
+void FoundEntryBlocks::Drop(void* block, const char** hint)
 {
-    if (block && !Owns(block))
+    if (block && !Owns(block, hint))
         std::free(block);
 }
 

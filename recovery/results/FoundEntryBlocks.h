@@ -24,9 +24,11 @@ public:
     // A zero-terminated block holding the text, at most 255 units of it.
     char16_t* TakeName(const QString& text);
     // Whether the block lies in one of the chunks (false for heap blocks).
-    bool Owns(const void* block) const;
+    // A walk over many blocks passes a hint, the chunk of its last answer:
+    // blocks met in the order they were taken are then found without a search.
+    bool Owns(const void* block, const char** hint = nullptr) const;
     // Frees a heap block; a block of a chunk stays until Release.
-    void Drop(void* block);
+    void Drop(void* block, const char** hint = nullptr);
     // Every chunk goes, with every block taken from it.
     void Release();
     // Exchanges the chunks of the two stores (a store being given up hands

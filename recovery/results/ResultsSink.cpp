@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -1135,32 +1136,51 @@ struct ReleasedResults
 
     // Records of an earlier list that a new root replaced are reachable only
     // through the id index, and roots made without an item only through the
-    // list. Records carved from the store's chunks go with the chunks; the few
+    // list. Records carved from the store's chunks go with the chunks, their
+    // own blocks freed as they are met (met again, they hold none); the few
     // made on the heap (roots, the loader's, some engines') are sorted out of
-    // the duplicates, so that each is freed once. Every block a record owns
-    // goes with it; a carved record met twice finds its blocks already gone.
+    // the duplicates, so that each is freed once. The list runs in the order
+    // the records were carved, so the chunk hint spares nearly every search.
     void FreeRecords()
     {
-        std::vector<tagNTDIR*> carved;
         std::vector<tagNTDIR*> onHeap;
-        carved.reserve(static_cast<size_t>(byId.size()) * 2 + 1);
-        const auto gather = [&](tagNTDIR* r) { (storage.Owns(r) ? carved : onHeap).push_back(r); };
-        for (tagNTDIR* r = head; r; r = r->pNext)
-            gather(r);
-        for (tagNTDIR* r : qAsConst(byId))
-            gather(r);
-        std::sort(onHeap.begin(), onHeap.end());
-        onHeap.erase(std::unique(onHeap.begin(), onHeap.end()), onHeap.end());
-        const auto releaseBlocks = [this](tagNTDIR* r) {
-            storage.Drop(r->pName);
+        const char* recordChunk = nullptr;
+        const char* nameChunk = nullptr;
+        const auto releaseBlocks = [&](tagNTDIR* r) {
+            storage.Drop(r->pName, &nameChunk);
             std::free(r->pCarveExtra);
             std::free(r->pHfsExtra);
             r->pName = nullptr;
             r->pCarveExtra = nullptr;
             r->pHfsExtra = nullptr;
         };
-        for (tagNTDIR* r : carved)
-            releaseBlocks(r);
+        const auto meet = [&](tagNTDIR* r) {
+            if (storage.Owns(r, &recordChunk))
+                releaseBlocks(r);
+            else
+                onHeap.push_back(r);
+        };
+        for (tagNTDIR* r = head; r; r = r->pNext)
+            meet(r);
+        // The id index meets the records in no order of their addresses: each
+        // is asked for a few steps ahead, so that the waits for memory overlap.
+        constexpr int kAhead = 8;
+        auto ahead = byId.cbegin();
+        const auto askAhead = [&] {
+            const auto* record = reinterpret_cast<const char*>(*ahead);
+            __builtin_prefetch(record + offsetof(tagNTDIR, pName));   // through pCarveExtra's end
+            __builtin_prefetch(record + sizeof(tagNTDIR) - 1);
+            ++ahead;
+        };
+        for (int i = 0; i < kAhead && ahead != byId.cend(); ++i)
+            askAhead();
+        for (tagNTDIR* r : qAsConst(byId)) {
+            if (ahead != byId.cend())
+                askAhead();
+            meet(r);
+        }
+        std::sort(onHeap.begin(), onHeap.end());
+        onHeap.erase(std::unique(onHeap.begin(), onHeap.end()), onHeap.end());
         for (tagNTDIR* r : onHeap) {
             releaseBlocks(r);
             std::free(r);

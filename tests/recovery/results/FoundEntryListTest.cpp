@@ -281,6 +281,23 @@ TEST(FoundEntryBlocks, ChunksAndTheHeap)
     EXPECT_FALSE(blocks.Owns(&onStack));
     blocks.Drop(name);   // stays until the release
     EXPECT_EQ(std::u16string(name), u"abc");
+    // A hint names the chunk of the last answer; blocks of other chunks, of the
+    // heap and just past a chunk's end are still told apart with it.
+    std::vector<void*> taken;
+    for (int i = 0; i < 2000; ++i)
+        taken.push_back(blocks.Take(400, 8));
+    void* heap = blocks.Take(1 << 20, 8);
+    const char* hint = nullptr;
+    for (void* block : taken)
+        EXPECT_TRUE(blocks.Owns(block, &hint));
+    EXPECT_FALSE(blocks.Owns(heap, &hint));
+    EXPECT_FALSE(blocks.Owns(&onStack, &hint));
+    EXPECT_TRUE(blocks.Owns(name, &hint));
+    for (void* block : {taken.front(), taken.back()}) {
+        const char* past = static_cast<const char*>(block) + 256 * 1024;
+        EXPECT_EQ(blocks.Owns(past, &hint), blocks.Owns(past));
+    }
+    blocks.Drop(heap, &hint);
     blocks.Release();
     EXPECT_FALSE(blocks.Owns(name));
 }
