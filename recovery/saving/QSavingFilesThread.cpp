@@ -116,9 +116,10 @@ void QSavingFilesThread::run()
     m_mftWindow = std::make_unique<NtfsMftWindow>();
     *m_pipeline = SavingPipeline();
     m_tally.reset();
-    // Discs and volumes of FAT, NTFS and APFS; a whole disk's photos go
+    // Discs and volumes of every file system; a whole disk's photos go
     // other ways.
-    const bool pooledVolume = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs)
+    const bool pooledVolume = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::ExFat)
+                              || MacVolume() || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs)
                               || m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs);
     if (pApp.m_bCDMode || (pooledVolume && !(pApp.m_nEdition == 32 && WholeDiskSource())))
         m_pipeline->pool = std::make_unique<FileWriterPool>(Writers(), kHeldBytes, kHeldFiles);
@@ -457,7 +458,7 @@ QSavingFilesThread::Outcome QSavingFilesThread::Dispatch(tagNTDIR* entry, unsign
         saved = SaveFATFile(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::ExFat))
         saved = SaveFileEXFAT(entry, parentDeleted);
-    else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::HfsPlus) || m_nFsCode == static_cast<BYTE>(DriveFsCode::Hfs))
+    else if (MacVolume())
         saved = SaveMacFile(entry, parentDeleted);
     else if (m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs))
         saved = SaveFileNT(entry, parentDeleted);

@@ -185,6 +185,11 @@ private:
     // writers of their own (the saver's target is held, not created, and
     // its pieces kept), several folders at once.
     bool Holdable(const tagNTDIR& entry) const;
+    // An HFS or HFS+ volume's file whose data fork is all it brings: no
+    // resource fork, no Finder type a Mac program set, no link and no
+    // extended attributes.
+    bool HoldableMacFile(const tagNTDIR& entry) const;
+    bool MacVolume() const;
     // Settles the held files finished so far, in the order held; with `all`
     // waits until every one is.
     void SettleHeld(bool all);

@@ -85,9 +85,12 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         return false;
 
     QString target;
-    const int fd = OpenTarget(name, &target);
+    // A file held for the writers brings nothing but its data fork, which
+    // its writer dates; links and sidecars are made here.
+    const int fd = OpenTarget(name, &target, true);
     if (fd < 0)
         return false;
+    const bool held = fd == kHeldTarget;
     if (IsMacSymbolicLink(entry)) {
         ::close(fd);
         return SaveMacLink(entry, target, data);
@@ -101,11 +104,16 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
                 static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
             if (percent != 0)
                 emit SavingProgress(percent);
-        });
+        },
+        held ? entry : nullptr);
     m_report.unreadableSectors += data.UnreadableSectors();
     // "Abort Immediately": no resource fork and no dates for a partial file.
     if (copy.aborted)
         return false;
+    if (held) {
+        FinishAbortAnswer(copy.lastAnswer);
+        return copy.written && data.BytesLeft() == 0;
+    }
 
     int lastAnswer = copy.lastAnswer;
     bool complete = copy.written && data.BytesLeft() == 0;

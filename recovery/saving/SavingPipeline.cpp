@@ -5,7 +5,9 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
+#include "recovery/saving/AppleDouble.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/saving/SavingPipeline.h"
 
@@ -32,6 +34,8 @@ bool QSavingFilesThread::Holdable(const tagNTDIR& entry) const
 {
     if (!m_pipeline->pool || SavingEntries::Size(entry) > kHeldFileBytes)
         return false;
+    if (MacVolume())
+        return HoldableMacFile(entry);
     // Thumbnails, Finder information and the savers of other kinds of entry
     // create more than the one file, or other files, on this thread.
     if (entry.pCarveExtra || entry.pHfsExtra || CamcorderMovie(entry)
@@ -51,6 +55,27 @@ bool QSavingFilesThread::Holdable(const tagNTDIR& entry) const
             return false;
     }
     return !(entry.bEntryFlags & EntryFlag::SecondarySource) && entry.qwDataAreaStart != kNtfsRecordFromOtherEngine;
+}
+
+bool QSavingFilesThread::MacVolume() const
+{
+    return m_nFsCode == static_cast<BYTE>(DriveFsCode::HfsPlus) || m_nFsCode == static_cast<BYTE>(DriveFsCode::Hfs);
+}
+
+bool QSavingFilesThread::HoldableMacFile(const tagNTDIR& entry) const
+{
+    // Entries of other engines met by the deep scan, placed and carved
+    // entries and camcorder movies take savers of their own.
+    const HFSCatalogInfo* info = entry.pHfsExtra;
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (!info || !engine || entry.pCarveExtra || entry.qwDataAreaStart != 0
+        || entry.bFileSystem != static_cast<uint8_t>(EntryFsCode::HfsPlus)
+        || (entry.bEntryFlags & EntryFlag::SecondarySource) || CamcorderMovie(entry))
+        return false;
+    if (info->qwResourceSize != 0 || KnownTypeAndCreator(info->abyFinderInfo) || IsMacSymbolicLink(&entry))
+        return false;
+    return entry.qwEntryId >= MacFileSys::kForeignIdBase
+           || engine->ExtendedAttributes(static_cast<uint32_t>(entry.qwEntryId)).empty();
 }
 
 void QSavingFilesThread::SettleHeld(bool all)
