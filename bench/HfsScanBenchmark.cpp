@@ -6,7 +6,7 @@
 // of index and leaf nodes. Both are kept in the build folder.
 
 #include "FatBenchScan.h"
-#include "HfsVolumeWriter.h"
+#include "HfsBenchImage.h"
 
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
@@ -14,77 +14,9 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/ScanResults.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString XorrisoImage()
-{
-    return ScaledImage(HFS_BENCH_DIR, "hfsplus", ".iso");
-}
-
-QString WriterImage()
-{
-    return ScaledImage(HFS_BENCH_DIR, "hfsplus-writer", ".img");
-}
-
-bool MakeXorrisoImage()
-{
-    const QString image = XorrisoImage();
-    if (!QFileInfo::exists(image + QStringLiteral(".part")))
-        QFile::remove(image);   // made only in part: made again
-    return MakeScaledImage(image, HFS_BENCH_SCRIPT);
-}
-
-// The writer's volume, accepted only when fls lists every file.
-bool MakeWriterImage()
-{
-    if (QFileInfo::exists(WriterImage()))
-        return true;
-    const int files = BenchFolders() * 512;
-    const QString made = WriterImage() + QStringLiteral(".new");
-    QFile file(made);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize((qint64(128) << 20) * BenchFolders() / 40))
-        return false;
-    file.close();
-    HfsVolumeWriter writer;
-    writer.bulkFiles = files;
-    if (!writer.WriteOver(made))
-        return false;
-    QProcess fls;
-    fls.start(QStringLiteral("fls"),
-              {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), made});
-    if (!fls.waitForFinished(600000) || fls.readAllStandardOutput().count("\tfolder ") != files + files / 512)
-        return false;
-    return QFile::rename(made, WriterImage());
-}
-
-// The HFS+ volume of the image: first sector and length.
-bool Volume(bool writer, long long& start, long long& length)
-{
-    if (writer) {
-        if (!MakeWriterImage())
-            return false;
-        start = 0;
-        length = QFileInfo(WriterImage()).size() / 512;
-        return true;
-    }
-    if (!MakeXorrisoImage())
-        return false;
-    QFile part(XorrisoImage() + QStringLiteral(".part"));
-    if (!part.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> fields = part.readAll().simplified().split(' ');
-    if (fields.size() != 2)
-        return false;
-    start = fields[0].toLongLong();
-    length = fields[1].toLongLong();
-    return true;
-}
 
 // One scan of the volume as the scan thread runs it: settings loaded, the
 // source kept open.
@@ -105,7 +37,7 @@ unsigned long long RunScan(bool writer, long long start, long long length, bool 
         engine.CleanList();
         engine.OnInit();
         engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(length),
-                             writer ? WriterImage() : XorrisoImage(), true, false, 1);
+                             writer ? HfsWriterImage() : HfsXorrisoImage(), true, false, 1);
         if (deep)
             engine.DeepScan();
         else
@@ -123,7 +55,7 @@ unsigned long long RunScan(bool writer, long long start, long long length, bool 
 void Scan(benchmark::State& state, bool writer, bool deep)
 {
     long long start = 0, length = 0;
-    if (!Volume(writer, start, length)) {
+    if (!HfsBenchVolume(writer, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -144,20 +76,20 @@ void FlsRecursive(benchmark::State& state)
 {
     const bool writer = state.range(0) != 0;
     long long start = 0, length = 0;
-    if (!Volume(writer, start, length)) {
+    if (!HfsBenchVolume(writer, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
     TimeFls(state,
             {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-o"),
-             QString::number(start), writer ? WriterImage() : XorrisoImage()},
-            writer ? MakeWriterImage : MakeXorrisoImage);
+             QString::number(start), writer ? HfsWriterImage() : HfsXorrisoImage()},
+            writer ? MakeHfsWriterImage : MakeHfsXorrisoImage);
 }
 
 void HfsQuickScanProcess(benchmark::State& state)
 {
     long long start = 0, length = 0;
-    if (!Volume(state.range(0) != 0, start, length)) {
+    if (!HfsBenchVolume(state.range(0) != 0, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -168,7 +100,7 @@ void HfsQuickScanProcess(benchmark::State& state)
 void QuickScanOnce(bool writer)
 {
     long long start = 0, length = 0;
-    if (Volume(writer, start, length))
+    if (HfsBenchVolume(writer, start, length))
         RunScan(writer, start, length, false);
 }
 
@@ -176,7 +108,7 @@ void QuickScanOnce(bool writer)
 void ScanAgainstFls(benchmark::State& state, bool deep)
 {
     long long start = 0, length = 0;
-    if (!Volume(true, start, length)) {
+    if (!HfsBenchVolume(true, start, length)) {
         state.SkipWithError("the benchmark image could not be made");
         return;
     }
@@ -186,7 +118,7 @@ void ScanAgainstFls(benchmark::State& state, bool deep)
                 [] { return true; }, [=] { return RunScan(true, start, length, deep); },
                 {QStringLiteral("fls"),
                  {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("hfs"),
-                  QStringLiteral("-o"), QString::number(start), WriterImage()}}});
+                  QStringLiteral("-o"), QString::number(start), HfsWriterImage()}}});
 }
 
 void HfsDeepScanAgainstFls(benchmark::State& state)

@@ -136,10 +136,14 @@ QByteArray Bytes(const QString& path)
 
 } // namespace
 
-QString CompareTrees(const QString& ours, const QString& theirs)
+QString CompareTrees(const QString& ours, const QString& theirs, const LeftOut& leftOut)
 {
-    const QStringList mine = FilesBelow(ours);
-    const QStringList other = FilesBelow(theirs);
+    QStringList mine = FilesBelow(ours);
+    QStringList other = FilesBelow(theirs);
+    if (leftOut) {
+        mine.erase(std::remove_if(mine.begin(), mine.end(), leftOut), mine.end());
+        other.erase(std::remove_if(other.begin(), other.end(), leftOut), other.end());
+    }
     if (mine != other) {
         QStringList missing, extra;
         for (const QString& path : other)
@@ -199,7 +203,7 @@ void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString&
 
 void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
                                      const QStringList& toolArguments, const QString& ownFolder,
-                                     const QString& toolFolder)
+                                     const QString& toolFolder, const LeftOut& leftOut)
 {
     if (!Made(state, makeImage))
         return;
@@ -211,6 +215,13 @@ void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(
                    {QStringLiteral("tsk_recover"),
                     QStringList{QStringLiteral("-a")} + toolArguments + QStringList{image, toolFolder}}};
     pair.beforeRun = [ownFolder, toolFolder](bool ours) { EmptyFolder(ours ? ownFolder : toolFolder); };
-    pair.compare = [ownFolder, toolFolder] { return CompareTrees(ownFolder + QStringLiteral("/#Root"), toolFolder); };
+    pair.compare = [ownFolder, toolFolder, leftOut] {
+        return CompareTrees(ownFolder + QStringLiteral("/#Root"), toolFolder, leftOut);
+    };
     TimeAlternating(state, pair);
+}
+
+bool VolumeStructure(const QString& path)
+{
+    return path.startsWith(QLatin1Char('$')) && !path.contains(QLatin1Char('/'));
 }

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 class ScanResults;
 
 // What the save benchmarks share, whatever the file system: the saving
@@ -41,10 +43,14 @@ void EmptyFolder(const QString& path);
 // image `makeImage` prepares.
 void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder);
 
+// Which of the files of a saved tree (by path relative to its top) a
+// comparison leaves out.
+using LeftOut = std::function<bool(const QString& path)>;
+
 // The files below `ours` and below `theirs` by path (relative to each) and
-// bytes: empty when the two trees hold the same files with the same bytes,
-// else what differs.
-QString CompareTrees(const QString& ours, const QString& theirs);
+// bytes, but for those `leftOut` names: empty when the two trees hold the
+// same files with the same bytes, else what differs.
+QString CompareTrees(const QString& ours, const QString& theirs, const LeftOut& leftOut = nullptr);
 
 // tsk_recover -a of `image` into `folder`, emptied between runs, as a whole
 // process, over the image `makeImage` prepares.
@@ -54,7 +60,11 @@ void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString&
 // fls -r -p followed by tsk_recover -a into `toolFolder`, in turn as
 // TimeAlternating pairs them; `toolArguments` go before the image (a pool
 // and volume for APFS). The saved trees, ours below "#Root", are compared
-// after the last pair.
+// after the last pair, but for the files `leftOut` names.
 void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
                                      const QStringList& toolArguments, const QString& ownFolder,
-                                     const QString& toolFolder);
+                                     const QString& toolFolder, const LeftOut& leftOut = nullptr);
+
+// The files the sleuth kit makes of a volume's own structures (its root's
+// "$" names: the allocation bitmap, the catalog), which no scan lists.
+bool VolumeStructure(const QString& path);

@@ -23,6 +23,24 @@ bool FullError(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
+// Writes every byte; 0, or the errno that stopped it (ENOSPC for a write of
+// nothing).
+int WriteWhole(int fd, const std::vector<unsigned char>& bytes)
+{
+    const unsigned char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
 }
 
 FileWriterPool::FileWriterPool(int writers, size_t maxBytes, size_t maxFiles)
@@ -194,28 +212,27 @@ FileWriterPool::State FileWriterPool::Write(const DestinationFolder& folder, Fil
         file->error = errno;
         return State::CreateFailed;
     }
-    const unsigned char* data = file->data.data();
-    size_t left = file->data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            file->error = written < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    if (left == 0 && file->dated) {
+    file->error = WriteWhole(fd, file->data);
+    if (file->error == 0 && file->dated) {
         const timespec times[2] = {file->modified, file->modified};
         ::futimens(fd, times);
     }
     const bool closed = ::close(fd) == 0;
-    if (left > 0 || !closed) {
+    if (file->error != 0 || !closed) {
         // Nothing cut stays under the name of the whole file.
         folder.RemoveFile(file->name);
         return State::WriteFailed;
     }
+    if (!file->besideName.isEmpty())
+        WriteBeside(folder, *file);
     return State::Written;
+}
+
+void FileWriterPool::WriteBeside(const DestinationFolder& folder, const File& file)
+{
+    const int fd = folder.CreateFile(file.besideName);
+    if (fd < 0)
+        return;
+    WriteWhole(fd, file.besideData);
+    ::close(fd);
 }

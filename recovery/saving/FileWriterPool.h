@@ -35,6 +35,11 @@ public:
         std::vector<unsigned char> data;
         bool dated = false;
         timespec modified{};
+        // A small file written beside it once it is written whole (a Mac
+        // file's Finder type and creator); failing, it is left out, and the
+        // file stays written. An empty name: none.
+        QString besideName;
+        std::vector<unsigned char> besideData;
         // Set by the writer; read once Finished says so.
         State state = State::Queued;
         int error = 0;   // errno of a failed creation or write (0 for a failed close)
@@ -70,6 +75,7 @@ private:
     void Work();
     // Creates, writes, dates and closes the file; what became of it.
     static State Write(const DestinationFolder& folder, File* file);
+    static void WriteBeside(const DestinationFolder& folder, const File& file);
     // Waits on m_finished until `ready`, serving `waiting` between waits.
     void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
                    const std::function<void()>& waiting);

@@ -185,8 +185,8 @@ private:
     // writers of their own (the saver's target is held, not created, and
     // its pieces kept), several folders at once.
     bool Holdable(const tagNTDIR& entry) const;
-    // An HFS or HFS+ volume's file whose data fork is all it brings: no
-    // resource fork, no Finder type a Mac program set, no link and no
+    // An HFS or HFS+ volume's file that brings no more than its data fork
+    // and its Finder type and creator: no resource fork, no link and no
     // extended attributes.
     bool HoldableMacFile(const tagNTDIR& entry) const;
     bool MacVolume() const;
@@ -258,6 +258,8 @@ private:
     // The AppleDouble file of a Mac file without a resource fork, written
     // only when its type and creator tell something of the file.
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
+    static QString FinderInfoName(const QString& name);
+    void WriteFinderInfoFile(const QString& sidecar, const QByteArray& data);
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.
     bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);

@@ -85,8 +85,9 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         return false;
 
     QString target;
-    // A file held for the writers brings nothing but its data fork, which
-    // its writer dates; links and sidecars are made here.
+    // A file held for the writers brings no more than its data fork and its
+    // Finder type and creator, which its writer writes and dates; links and
+    // resource forks are made here.
     const int fd = OpenTarget(name, &target, true);
     if (fd < 0)
         return false;
@@ -111,8 +112,11 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     if (copy.aborted)
         return false;
     if (held) {
+        const bool whole = copy.written && data.BytesLeft() == 0;
+        if (whole)
+            WriteFinderInfo(entry, target);
         FinishAbortAnswer(copy.lastAnswer);
-        return copy.written && data.BytesLeft() == 0;
+        return whole;
     }
 
     int lastAnswer = copy.lastAnswer;

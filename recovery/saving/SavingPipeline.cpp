@@ -7,7 +7,6 @@
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
-#include "recovery/saving/AppleDouble.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/saving/SavingPipeline.h"
 
@@ -72,7 +71,7 @@ bool QSavingFilesThread::HoldableMacFile(const tagNTDIR& entry) const
         || entry.bFileSystem != static_cast<uint8_t>(EntryFsCode::HfsPlus)
         || (entry.bEntryFlags & EntryFlag::SecondarySource) || CamcorderMovie(entry))
         return false;
-    if (info->qwResourceSize != 0 || KnownTypeAndCreator(info->abyFinderInfo) || IsMacSymbolicLink(&entry))
+    if (info->qwResourceSize != 0 || IsMacSymbolicLink(&entry))
         return false;
     return entry.qwEntryId >= MacFileSys::kForeignIdBase
            || engine->ExtendedAttributes(static_cast<uint32_t>(entry.qwEntryId)).empty();
@@ -154,6 +153,10 @@ QSavingFilesThread::Outcome QSavingFilesThread::WriteHeldAfterClash(const HeldFi
         written &= ::close(fd) == 0;
         if (!written)
             CurrentFolder().RemoveFile(target);
+        else if (!file.besideName.isEmpty())
+            WriteFinderInfoFile(FinderInfoName(target),
+                                QByteArray(reinterpret_cast<const char*>(file.besideData.data()),
+                                           static_cast<int>(file.besideData.size())));
         *kept = written;
         outcome = written ? static_cast<Outcome>(held.outcome) : Outcome::Failed;
     }

@@ -236,11 +236,27 @@ void QSavingFilesThread::WriteFinderInfo(const tagNTDIR* entry, const QString& n
     const unsigned char* info = entry->pHfsExtra->abyFinderInfo;
     if (!KnownTypeAndCreator(info))
         return;
-    const QString sidecar = SafeName(QStringLiteral("._") + name);
+    const QString sidecar = FinderInfoName(name);
+    const QByteArray data = AppleDoubleFinderInfo(info);
+    // A file held for the writers takes it along, to be written after it.
+    if (FileWriterPool::File* held = m_pipeline->inHand.get()) {
+        held->besideName = sidecar;
+        held->besideData.assign(data.cbegin(), data.cend());
+        return;
+    }
+    WriteFinderInfoFile(sidecar, data);
+}
+
+QString QSavingFilesThread::FinderInfoName(const QString& name)
+{
+    return SafeName(QStringLiteral("._") + name);
+}
+
+void QSavingFilesThread::WriteFinderInfoFile(const QString& sidecar, const QByteArray& data)
+{
     const int fd = CurrentFolder().CreateFile(sidecar);
     if (fd < 0)
         return;
-    const QByteArray data = AppleDoubleFinderInfo(info);
     WriteAll(fd, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()));
     ::close(fd);
 }

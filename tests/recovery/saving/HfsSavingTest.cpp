@@ -323,6 +323,25 @@ TEST_F(HfsSaving, AppleDoubleFileOnlyWhereItCarriesSomething)
         EXPECT_TRUE(resource == FileBytes(out.filePath(name + QStringLiteral(".rsrc"))));
     }
     EXPECT_EQ(QDir(Saved(QString())).entryList({QStringLiteral("._*")}, QDir::Files | QDir::Hidden).size(), sidecars);
+
+    // Saved again beside the first, every name renamed: each sidecar follows
+    // the name its file took.
+    MarkAll();
+    SavingRun renaming;
+    renaming.onClash = [](QString*, const QString&, int) { pApp.m_bRenameAll = 1; };
+    EXPECT_EQ(renaming.Run(destination.path(), false).saved, std::size(rows));
+    for (const Row& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString copy = QStringLiteral("Copy1_") + name;
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(FileBytes(Saved(copy)) == FileBytes(Saved(name)));
+        const QString sidecar = Saved(QStringLiteral("._") + copy);
+        ASSERT_EQ(QFileInfo::exists(sidecar), row.sidecar);
+        if (row.sidecar)
+            EXPECT_TRUE(FileBytes(sidecar) == FileBytes(Saved(QStringLiteral("._") + name)));
+    }
+    EXPECT_EQ(QDir(Saved(QString())).entryList({QStringLiteral("._*")}, QDir::Files | QDir::Hidden).size(),
+              2 * sidecars);
 }
 
 // A catalog whose one changed byte makes a folder its own ancestor (a parent
