@@ -114,44 +114,21 @@ void SaveWholeTree(benchmark::State& state)
 
 // Folders the whole-process saves write into, emptied before each run.
 const QString kProcessSave = QStringLiteral(APFS_BENCH_DIR "/save-apfs-process");
-const QString kToolSave = QStringLiteral(APFS_BENCH_DIR "/save-apfs-tsk");
-
-void TskRecoverAll(benchmark::State& state)
-{
-    if (!MakeApfsBenchImage()) {
-        state.SkipWithError("the benchmark image could not be made");
-        return;
-    }
-    EmptyFolder(kToolSave);
-    TimeTool(state, QStringLiteral("tsk_recover"),
-             QStringList{QStringLiteral("-a")} + PoolArguments() + QStringList{ApfsBenchImage(), kToolSave},
-             [] { EmptyFolder(kToolSave); });
-}
-
-// The whole work of one process: the scan, then the save of everything.
-void ScanAndSaveOnce()
-{
-    const ApfsBenchScan scan;
-    SaveInto(kProcessSave);
-}
-
-void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
-{
-    TimeScanAndSaveAgainstSleuthKit(state, MakeApfsBenchImage, ApfsBenchImage(), PoolArguments(), kProcessSave,
-                                    kToolSave);
-}
 
 }  // namespace
 
 BENCHMARK(SaveWholeTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
-    return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
-                           QStringLiteral("TskRecoverAll")}});
+    return RunSleuthKitSaves(argc, argv,
+                             {MakeApfsBenchImage, ApfsBenchImage(), PoolArguments(), kProcessSave,
+                              QStringLiteral(APFS_BENCH_DIR "/save-apfs-tsk"),
+                              [] {
+                                  const ApfsBenchScan scan;
+                                  SaveInto(kProcessSave);
+                              },
+                              nullptr, 3},
+                             {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
+                               QStringLiteral("TskRecoverAll")}});
 }

@@ -78,42 +78,16 @@ private:
 // Folders the whole-process saves write into, emptied between runs; named for
 // this file system, so that another save benchmark may run beside this one.
 const QString kProcessSave = QStringLiteral(EXFAT_BENCH_DIR "/save-exfat-process");
-const QString kToolSave = QStringLiteral(EXFAT_BENCH_DIR "/save-exfat-tsk");
-
-// The whole work of one process: the scan, then the save of everything.
-void ScanAndSaveOnce()
-{
-    const ExFatBenchScan scan;
-    SaveInto(kProcessSave);
-}
-
-void ScanAndSaveProcess(benchmark::State& state)
-{
-    TimeSaveProcess(state, MakeImage, kProcessSave);
-}
-
-void TskRecoverAll(benchmark::State& state)
-{
-    TimeTskRecover(state, MakeImage, Image(), kToolSave);
-}
-
-void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
-{
-    TimeScanAndSaveAgainstSleuthKit(state, MakeImage, Image(), {}, kProcessSave, kToolSave, VolumeStructure);
-}
 
 }  // namespace
 
-BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
-    return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"),
-                           QStringLiteral("TskRecoverAll")}});
+    return RunSleuthKitSaves(argc, argv,
+                             {MakeImage, Image(), {}, kProcessSave, QStringLiteral(EXFAT_BENCH_DIR "/save-exfat-tsk"),
+                              [] {
+                                  const ExFatBenchScan scan;
+                                  SaveInto(kProcessSave);
+                              },
+                              VolumeStructure});
 }

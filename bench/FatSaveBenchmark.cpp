@@ -71,7 +71,6 @@ void SaveThroughWindow(benchmark::State& state)
 // Folders the whole-process saves write into, emptied between runs; named for
 // this file system, so that another save benchmark may run beside this one.
 const QString kProcessSave = QStringLiteral(FAT_BENCH_DIR "/save-fat-process");
-const QString kToolSave = QStringLiteral(FAT_BENCH_DIR "/save-fat-tsk");
 
 // The whole work of one process: the scan, then the save of everything.
 void ScanAndSaveOnce()
@@ -83,39 +82,18 @@ void ScanAndSaveOnce()
     pApp.m_pDosPartition = nullptr;
 }
 
-void ScanAndSaveProcess(benchmark::State& state)
-{
-    TimeSaveProcess(state, MakeImage, kProcessSave);
-}
-
-void TskRecoverAll(benchmark::State& state)
-{
-    TimeTskRecover(state, MakeImage, Image(), kToolSave);
-}
-
-void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
-{
-    TimeScanAndSaveAgainstSleuthKit(state, MakeImage, Image(), {}, kProcessSave, kToolSave);
-}
-
 }  // namespace
 
 BENCHMARK(SaveWholeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
-    return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
-                           QStringLiteral("TskRecoverAll")},
-                          {QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"),
-                           QStringLiteral("TskRecoverAll")},
-                          {QStringLiteral("save through the window / tsk_recover -a"),
-                           QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")}});
+    return RunSleuthKitSaves(argc, argv,
+                             {MakeImage, Image(), {}, kProcessSave, QStringLiteral(FAT_BENCH_DIR "/save-fat-tsk"),
+                              ScanAndSaveOnce},
+                             {{QStringLiteral("save in process / tsk_recover -a"), QStringLiteral("SaveWholeTree"),
+                               QStringLiteral("TskRecoverAll")},
+                              {QStringLiteral("save through the window / tsk_recover -a"),
+                               QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")}});
 }

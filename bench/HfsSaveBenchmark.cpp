@@ -82,48 +82,24 @@ private:
 // Folders the whole-process saves write into, emptied between runs; named for
 // this file system, so that another save benchmark may run beside this one.
 const QString kProcessSave = QStringLiteral(HFS_BENCH_DIR "/save-hfs-process");
-const QString kToolSave = QStringLiteral(HFS_BENCH_DIR "/save-hfs-tsk");
 
-// The whole work of one process: the scan, then the save of everything.
-void ScanAndSaveOnce()
+// The sleuth kit keeps no Finder information: the AppleDouble files that
+// carry it are ours alone; its files of the volume's structures are its own.
+bool OursAlone(const QString& path)
 {
-    const HfsBenchScan scan;
-    SaveInto(kProcessSave);
-}
-
-void ScanAndSaveProcess(benchmark::State& state)
-{
-    TimeSaveProcess(state, MakeImage, kProcessSave);
-}
-
-void TskRecoverAll(benchmark::State& state)
-{
-    TimeTskRecover(state, MakeImage, HfsWriterImage(), kToolSave);
-}
-
-void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
-{
-    // The sleuth kit keeps no Finder information: the AppleDouble files that
-    // carry it are ours alone.
-    TimeScanAndSaveAgainstSleuthKit(state, MakeImage, HfsWriterImage(), {}, kProcessSave, kToolSave,
-                                    [](const QString& path) {
-                                        return VolumeStructure(path)
-                                               || path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"));
-                                    });
+    return VolumeStructure(path) || path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"));
 }
 
 }  // namespace
 
-BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
-    return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"),
-                           QStringLiteral("TskRecoverAll")}});
+    return RunSleuthKitSaves(argc, argv,
+                             {MakeImage, HfsWriterImage(), {}, kProcessSave,
+                              QStringLiteral(HFS_BENCH_DIR "/save-hfs-tsk"),
+                              [] {
+                                  const HfsBenchScan scan;
+                                  SaveInto(kProcessSave);
+                              },
+                              OursAlone});
 }

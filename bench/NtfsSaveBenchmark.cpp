@@ -98,45 +98,19 @@ void SaveThroughWindow(benchmark::State& state)
 // Folders the whole-process saves write into, emptied between runs; named for
 // this file system, so that another save benchmark may run beside this one.
 const QString kProcessSave = QStringLiteral(NTFS_BENCH_DIR "/save-ntfs-process");
-const QString kToolSave = QStringLiteral(NTFS_BENCH_DIR "/save-ntfs-tsk");
-
-// The whole work of one process: the scan, then the save of everything.
-void ScanAndSaveOnce()
-{
-    const NtfsBenchScan scan;
-    SaveInto(kProcessSave);
-}
-
-void ScanAndSaveProcess(benchmark::State& state)
-{
-    TimeSaveProcess(state, MakeImage, kProcessSave);
-}
-
-void TskRecoverAll(benchmark::State& state)
-{
-    TimeTskRecover(state, MakeImage, Image(), kToolSave);
-}
-
-void ScanAndSaveAgainstSleuthKit(benchmark::State& state)
-{
-    TimeScanAndSaveAgainstSleuthKit(state, MakeImage, Image(), {}, kProcessSave, kToolSave);
-}
 
 }  // namespace
 
 BENCHMARK(SaveThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ScanAndSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(TskRecoverAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseManualTime();
-BENCHMARK(ScanAndSaveAgainstSleuthKit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    RegisterOnce(QStringLiteral("save"), ScanAndSaveOnce);
-    const QString tsk = QStringLiteral("TskRecoverAll");
-    return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("whole-tree save / tsk_recover -a"), QStringLiteral("ScanAndSaveProcess"), tsk},
-                          {QStringLiteral("save through the window / tsk_recover -a"),
-                           QStringLiteral("SaveThroughWindow"), tsk}});
+    return RunSleuthKitSaves(argc, argv,
+                             {MakeImage, Image(), {}, kProcessSave, QStringLiteral(NTFS_BENCH_DIR "/save-ntfs-tsk"),
+                              [] {
+                                  const NtfsBenchScan scan;
+                                  SaveInto(kProcessSave);
+                              }},
+                             {{QStringLiteral("save through the window / tsk_recover -a"),
+                               QStringLiteral("SaveThroughWindow"), QStringLiteral("TskRecoverAll")}});
 }

@@ -184,41 +184,61 @@ bool Made(benchmark::State& state, bool (*makeImage)())
 
 }  // namespace
 
-void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder)
+namespace {
+
+void TimeSaveProcess(benchmark::State& state, const SleuthKitSave& save)
 {
-    if (!Made(state, makeImage))
+    if (!Made(state, save.makeImage))
         return;
-    EmptyFolder(folder);
-    TimeOwnProcess(state, QStringLiteral("save"), [folder] { EmptyFolder(folder); });
+    EmptyFolder(save.ownFolder);
+    TimeOwnProcess(state, QStringLiteral("save"), [folder = save.ownFolder] { EmptyFolder(folder); });
 }
 
-void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder)
+void TimeTskRecover(benchmark::State& state, const SleuthKitSave& save)
 {
-    if (!Made(state, makeImage))
+    if (!Made(state, save.makeImage))
         return;
-    EmptyFolder(folder);
-    TimeTool(state, QStringLiteral("tsk_recover"), {QStringLiteral("-a"), image, folder},
-             [folder] { EmptyFolder(folder); });
+    EmptyFolder(save.toolFolder);
+    TimeTool(state, QStringLiteral("tsk_recover"),
+             QStringList{QStringLiteral("-a")} + save.toolArguments + QStringList{save.image, save.toolFolder},
+             [folder = save.toolFolder] { EmptyFolder(folder); });
 }
 
-void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
-                                     const QStringList& toolArguments, const QString& ownFolder,
-                                     const QString& toolFolder, const LeftOut& leftOut)
+void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, const SleuthKitSave& save)
 {
-    if (!Made(state, makeImage))
+    if (!Made(state, save.makeImage))
         return;
     AlternatingPair pair;
     pair.label = QStringLiteral("scan and save / fls -r -p + tsk_recover -a, in turn");
     pair.ownJob = QStringLiteral("save");
     pair.theirs = {{QStringLiteral("fls"),
-                    QStringList{QStringLiteral("-r"), QStringLiteral("-p")} + toolArguments + QStringList{image}},
+                    QStringList{QStringLiteral("-r"), QStringLiteral("-p")} + save.toolArguments + QStringList{save.image}},
                    {QStringLiteral("tsk_recover"),
-                    QStringList{QStringLiteral("-a")} + toolArguments + QStringList{image, toolFolder}}};
-    pair.beforeRun = [ownFolder, toolFolder](bool ours) { EmptyFolder(ours ? ownFolder : toolFolder); };
-    pair.compare = [ownFolder, toolFolder, leftOut] {
-        return CompareTrees(ownFolder + QStringLiteral("/#Root"), toolFolder, leftOut);
+                    QStringList{QStringLiteral("-a")} + save.toolArguments + QStringList{save.image, save.toolFolder}}};
+    pair.beforeRun = [&save](bool ours) { EmptyFolder(ours ? save.ownFolder : save.toolFolder); };
+    pair.compare = [&save] {
+        return CompareTrees(save.ownFolder + QStringLiteral("/#Root"), save.toolFolder, save.leftOut);
     };
     TimeAlternating(state, pair);
+}
+
+}  // namespace
+
+int RunSleuthKitSaves(int argc, char** argv, const SleuthKitSave& save, std::vector<BenchRatio> ratios)
+{
+    RegisterOnce(QStringLiteral("save"), save.scanAndSave);
+    benchmark::RegisterBenchmark("ScanAndSaveProcess", [&save](benchmark::State& state) { TimeSaveProcess(state, save); })
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(save.runs)->ReportAggregatesOnly(true)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("TskRecoverAll", [&save](benchmark::State& state) { TimeTskRecover(state, save); })
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(save.runs)->ReportAggregatesOnly(true)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("ScanAndSaveAgainstSleuthKit",
+                                 [&save](benchmark::State& state) { TimeScanAndSaveAgainstSleuthKit(state, save); })
+        ->Unit(benchmark::kMillisecond)->Iterations(save.runs)->UseManualTime();
+    ratios.insert(ratios.begin(), {QStringLiteral("whole-tree save / tsk_recover -a"),
+                                   QStringLiteral("ScanAndSaveProcess"), QStringLiteral("TskRecoverAll")});
+    return RunBenchmarks(argc, argv, ratios);
 }
 
 bool VolumeStructure(const QString& path)

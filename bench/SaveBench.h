@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <vector>
 
 class ScanResults;
 
@@ -38,11 +41,6 @@ void RemoveFolder(const QString& path);
 // Empties (or makes) the folder the whole-process saves write into.
 void EmptyFolder(const QString& path);
 
-// This program started again for its registered work "save" (scan and save
-// into `folder`, emptied between runs), timed as a whole process over the
-// image `makeImage` prepares.
-void TimeSaveProcess(benchmark::State& state, bool (*makeImage)(), const QString& folder);
-
 // Which of the files of a saved tree (by path relative to its top) a
 // comparison leaves out.
 using LeftOut = std::function<bool(const QString& path)>;
@@ -56,14 +54,29 @@ QString CompareTrees(const QString& ours, const QString& theirs, const LeftOut& 
 // process, over the image `makeImage` prepares.
 void TimeTskRecover(benchmark::State& state, bool (*makeImage)(), const QString& image, const QString& folder);
 
-// This program's scan and save (its registered "save" into `ownFolder`) and
-// fls -r -p followed by tsk_recover -a into `toolFolder`, in turn as
-// TimeAlternating pairs them; `toolArguments` go before the image (a pool
-// and volume for APFS). The saved trees, ours below "#Root", are compared
-// after the last pair, but for the files `leftOut` names.
-void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, bool (*makeImage)(), const QString& image,
-                                     const QStringList& toolArguments, const QString& ownFolder,
-                                     const QString& toolFolder, const LeftOut& leftOut = nullptr);
+// The whole-process saves of one volume against the sleuth kit: this
+// program's scan and save of everything (its registered work "save") as a
+// process, tsk_recover -a alone, and the two in turn as TimeAlternating
+// pairs them, fls -r -p before tsk_recover -a. `toolArguments` go before the
+// image (a pool and volume for APFS); each side saves into a folder of its
+// own, emptied between runs, and the saved trees (ours below "#Root") are
+// compared after the last pair, but for the files `leftOut` names.
+struct SleuthKitSave
+{
+    bool (*makeImage)();
+    QString image;
+    QStringList toolArguments;
+    QString ownFolder;
+    QString toolFolder;
+    std::function<void()> scanAndSave;   // into ownFolder
+    LeftOut leftOut = nullptr;
+    int runs = 5;
+};
+
+// Registers ScanAndSaveProcess, TskRecoverAll and ScanAndSaveAgainstSleuthKit
+// and runs every benchmark, with the ratio line of the first two before
+// `ratios` (the last of them the program's main figure).
+int RunSleuthKitSaves(int argc, char** argv, const SleuthKitSave& save, std::vector<BenchRatio> ratios = {});
 
 // The files the sleuth kit makes of a volume's own structures (its root's
 // "$" names: the allocation bitmap, the catalog), which no scan lists.
