@@ -116,8 +116,8 @@ void QSavingFilesThread::run()
     m_mftWindow = std::make_unique<NtfsMftWindow>();
     *m_pipeline = SavingPipeline();
     m_tally.reset();
-    // Discs and volumes of every file system; a whole disk's photos go
-    // other ways.
+    // Discs and the volumes of every file system found on Linux (T2 and
+    // Apple-silicon volumes are not); a whole disk's photos go other ways.
     const bool pooledVolume = m_nFsCode == 2 || m_nFsCode == static_cast<BYTE>(DriveFsCode::ExFat)
                               || MacVolume() || m_nFsCode == static_cast<BYTE>(DriveFsCode::Ntfs)
                               || m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs);
