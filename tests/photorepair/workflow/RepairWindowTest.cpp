@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -253,7 +254,11 @@ TEST(RepairWindow, BackShowsTheFileListFromItsStart)
     f.answers.insert("BackDlg", "YesBtn");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        // The dates stand beyond the list's right edge: the person scrolls there.
+        // The person widens the name column to read the long name (how far the
+        // dates reach past the edge by themselves depends on the day's text)
+        // and scrolls to its end.
+        QTreeWidget* list = f.window->m_treeFileList;
+        list->header()->resizeSection(0, list->viewport()->width() * 2);
         ASSERT_TRUE(QTest::qWaitFor([sideways] { return sideways->maximum() > 0; }, 5000)) << "nothing to scroll";
         sideways->setValue(sideways->maximum());
         f.window->StartRepairFilesBtn->click();
