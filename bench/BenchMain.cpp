@@ -4,6 +4,7 @@
 #include "recovery/core/BackgroundFree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -411,6 +413,17 @@ void TimeTool(benchmark::State& state, const QString& program, const QStringList
         afterRun();
 }
 
+// Reads the file to its end, so that it stands in the page cache.
+static void ReadThrough(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    std::vector<char> buffer(4 << 20);
+    while (file.read(buffer.data(), static_cast<qint64>(buffer.size())) > 0) {
+    }
+}
+
 // Tools run one after the other, timed together.
 ChildRun RunTools(const std::vector<ToolRun>& tools)
 {
@@ -427,6 +440,8 @@ ChildRun RunTools(const std::vector<ToolRun>& tools)
 
 void TimeAlternating(benchmark::State& state, const AlternatingPair& pair)
 {
+    for (const QString& source : pair.sources)
+        ReadThrough(source);
     const auto runOurs = [&pair] { return RunChild(OwnProgram(), {QStringLiteral("--once"), pair.ownJob}); };
     const auto runTheirs = [&pair] { return RunTools(pair.theirs); };
     PairFigures figures;

@@ -58,6 +58,9 @@ struct AlternatingPair
     // Untimed, after the last pair, both outputs in place: what differs
     // between the two, empty when nothing does.
     std::function<QString()> compare;
+    // What both sides read, read once before the pairs: otherwise the run
+    // that comes first reads it from the disk and the other from memory.
+    QStringList sources = {};
 };
 // Sets each iteration's time to that of ours (register with UseManualTime()
 // and Iterations(pairs)); the counters hold the medians of both, of wall and

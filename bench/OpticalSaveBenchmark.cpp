@@ -186,6 +186,7 @@ void ScanAndSaveAgainstOsirroxEachView(benchmark::State& state)
     AlternatingPair pair;
     pair.label = QStringLiteral("scan and save / isoinfo -l, -J -l, -R -l + osirrox -extract of each view");
     pair.ownJob = QStringLiteral("save");
+    pair.sources = QStringList{image};
     for (const DiscView& view : DiscViews()) {
         QStringList listing{QStringLiteral("-l"), QStringLiteral("-i"), image};
         if (!view.listing.isEmpty())
@@ -216,6 +217,7 @@ void ScanAndSaveAgainstOsirrox(benchmark::State& state)
     AlternatingPair pair;
     pair.label = QStringLiteral("scan and save / isoinfo -R -l + osirrox -extract");
     pair.ownJob = QStringLiteral("save");
+    pair.sources = QStringList{image};
     pair.theirs = {{QStringLiteral("isoinfo"), {QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i"), image}},
                    OsirroxExtract(image, {}, kToolSave)};
     pair.beforeRun = [](bool ours) {

@@ -216,6 +216,7 @@ void TimeScanAndSaveAgainstSleuthKit(benchmark::State& state, const SleuthKitSav
                    {QStringLiteral("tsk_recover"),
                     QStringList{QStringLiteral("-a")} + save.toolArguments + QStringList{save.image, save.toolFolder}}};
     pair.beforeRun = [&save](bool ours) { EmptyFolder(ours ? save.ownFolder : save.toolFolder); };
+    pair.sources = QStringList{save.image};
     pair.compare = [&save] {
         return CompareTrees(save.ownFolder + QStringLiteral("/#Root"), save.toolFolder, save.leftOut);
     };
