@@ -17,9 +17,14 @@
 
 namespace {
 
+QStringList TasksOfThisProcess()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 int ThreadsOfThisProcess()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(TasksOfThisProcess().size());
 }
 
 // Waits until every other thread sleeps: a kept thread whose task has ended
@@ -31,7 +36,7 @@ void UntilTheOthersSleep()
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
         bool sleeping = true;
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString& task : TasksOfThisProcess()) {
             QFile stat(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/stat"));
             if (task == own || !stat.open(QIODevice::ReadOnly))
                 continue;
