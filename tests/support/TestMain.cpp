@@ -1,4 +1,5 @@
 #include "tests/support/HangWatch.h"
+#include "tests/support/OnScreen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,5 +27,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     HangWatch watch;
+    ExposureWatch exposure;
     return RUN_ALL_TESTS();
 }

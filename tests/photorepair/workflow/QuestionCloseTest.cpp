@@ -7,6 +7,7 @@
 
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 
 #include "photorepair/workflow/QRepairThread.h"
@@ -83,7 +84,7 @@ void AnswerQuestionsBy(WindowFixture& f, const Way* way)
         QTimer onScreen;
         onScreen.setInterval(5);
         QObject::connect(&onScreen, &QTimer::timeout, dialog, [dialog, way, &left, &onScreen] {
-            if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            if (!OnScreen(dialog))
                 return;
             onScreen.stop();
             left = true;

@@ -15,6 +15,7 @@
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
@@ -126,12 +127,6 @@ void RecoverEverything(ScanResults* results, const QString& destination)
     EXPECT_TRUE(WaitForThread(results->m_threadSaving));
     ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("file(s) saved"))) << person.messages.last().toStdString();
-}
-
-// Shown, and put on the screen by the window system.
-bool OnScreen(QWidget* widget)
-{
-    return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
 enum class Before { SaveScan, SaveScanThenRecover, RecoverOnly };

@@ -5,6 +5,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/OnScreen.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,7 +39,7 @@ void Person::Watch()
 void Person::Look()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+    if (modal && !OnScreen(modal)) {
         Watch();
         return;
     }

@@ -7,6 +7,7 @@
 #include "SavingHarness.h"
 #include "SavingPerson.h"
 #include "ViewClicks.h"
+#include "tests/support/OnScreen.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/ReadDisk.h"
@@ -321,7 +322,7 @@ struct SavingClicks
         // Only what the window system has put on the screen is answered
         // (under X, a dialog answered before its map draws Qt's errors).
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && !(modal->windowHandle() && modal->windowHandle()->isExposed())) {
+        if (modal && !OnScreen(modal)) {
             Watch();
             return;
         }

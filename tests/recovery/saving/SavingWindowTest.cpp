@@ -13,6 +13,7 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/WaitFor.h"
 #include "recovery/widgets/ResultViews.h"
@@ -243,7 +244,7 @@ TEST(XcbSaving, RecoverAndItsQuestionsPrintNoXcbError)
     harness.ReadyForSaving();
     ScanResults* window = harness.Window();
     window->show();
-    ASSERT_TRUE(WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
+    ASSERT_TRUE(WaitFor([window] { return OnScreen(window); }, 10000));
     window->RecoverButton->setEnabled(true);
     const FoundItem* readme = nullptr;
     for (const FoundItem& item : found)

@@ -1,5 +1,6 @@
 // The saving thread and the save step: what reaches the chosen folder.
 #include "WorkflowHarness.h"
+#include "tests/support/OnScreen.h"
 
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
@@ -291,7 +292,7 @@ TEST(FileSaving, SecondSaveGoesToTheFolderTypedInTheFolderDialog)
         QObject::connect(&typing, &QTimer::timeout, [&] {
             // Typed, as a person types, once the window system shows the dialog.
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->windowHandle() || !chooser->windowHandle()->isExposed())
+            if (!OnScreen(chooser))
                 return;
             typing.stop();
             auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");

@@ -3,6 +3,7 @@
 // healthy sample, and saves all three into a chosen folder.
 #include "../engine/VideoFixture.h"
 #include "WorkflowHarness.h"
+#include "tests/support/OnScreen.h"
 
 #include "platform/ElidedTextTips.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
@@ -45,7 +46,7 @@ void answer(ModalScript& modals, const char* name, std::function<void(QDialog*)>
     modals.Then([name, act](QDialog* dialog) {
         EXPECT_EQ(dialog->objectName(), name);
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return OnScreen(dialog); }));
         shot(dialog, name);
         act(dialog);
     });
