@@ -8,6 +8,7 @@
 #include "platform/RasterWindows.h"
 #include "platform/SystemArchitecture.h"
 #include "platform/ToolRunner.h"
+#include "platform/WhenExposed.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/about/QLicenseAgreement.h"
 #include "recovery/core/BundlePaths.h"
@@ -229,6 +230,9 @@ int VuvazoveMain(int& argc, char** argv, const StartOptions& options)
     PinLocalTimeZone();
     QApplication application(argc, argv);
     QuietUrlOpener::Route();
+    // Notices the program closes itself wait for their window to be on the
+    // screen; every window's shows are seen from here on.
+    WatchExposures();
     nArgc = argc;
     cArgv = argv;
 

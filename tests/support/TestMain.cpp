@@ -1,5 +1,6 @@
 #include "tests/support/HangWatch.h"
-#include "tests/support/OnScreen.h"
+
+#include "platform/WhenExposed.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +28,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     HangWatch watch;
-    ExposureWatch exposure;
+    WatchExposures();
     return RUN_ALL_TESTS();
 }

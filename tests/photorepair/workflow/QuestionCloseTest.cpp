@@ -7,10 +7,10 @@
 
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
-#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 
 #include "photorepair/workflow/QRepairThread.h"
+#include "platform/WhenExposed.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -15,12 +15,12 @@
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
-#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
 
 #include "platform/DiskFacts.h"
+#include "platform/WhenExposed.h"
 
 #include <QAction>
 #include <QApplication>

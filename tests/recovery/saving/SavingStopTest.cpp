@@ -7,7 +7,6 @@
 #include "SavingHarness.h"
 #include "SavingPerson.h"
 #include "ViewClicks.h"
-#include "tests/support/OnScreen.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/ReadDisk.h"
@@ -21,6 +20,7 @@
 #include "recovery/saving/SavingProgressRelay.h"
 #include "tests/support/WaitFor.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "platform/WhenExposed.h"
 
 #include <gtest/gtest.h>
 

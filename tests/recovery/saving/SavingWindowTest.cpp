@@ -13,10 +13,10 @@
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
-#include "tests/support/OnScreen.h"
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/WaitFor.h"
 #include "recovery/widgets/ResultViews.h"
+#include "platform/WhenExposed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The saving thread and the save step: what reaches the chosen folder.
 #include "WorkflowHarness.h"
-#include "tests/support/OnScreen.h"
 
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
@@ -8,6 +7,7 @@
 #include "videorepair/workflow/ThreadFileSaving.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
+#include "platform/WhenExposed.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 // healthy sample, and saves all three into a chosen folder.
 #include "../engine/VideoFixture.h"
 #include "WorkflowHarness.h"
-#include "tests/support/OnScreen.h"
 
 #include "platform/ElidedTextTips.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
@@ -11,6 +10,7 @@
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
+#include "platform/WhenExposed.h"
 
 #include <QApplication>
 #include <QCheckBox>
