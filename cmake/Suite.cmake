@@ -80,3 +80,22 @@ function(suite_test target)
   suite_run_by_suite(${target} CASE_BY_CASE ${ARG_CASE_BY_CASE} ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# suite_test_under_x(<name> <target> [FILTER <gtest filter>])
+# Runs a test program again under an X server of its own with the xcb
+# platform, where Qt's X connection reports the requests the server refuses.
+# Left out where xvfb-run is missing.
+function(suite_test_under_x name target)
+  cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}> ${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
