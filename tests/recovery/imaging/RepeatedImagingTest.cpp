@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -163,13 +164,19 @@ TEST_F(RepeatedImaging, ASecondAndThirdImageOfOneRunAreWhole)
 TEST_F(RepeatedImaging, AStoppedImageIsSetAsideAndNamedAsIncomplete)
 {
     // The imaging source with room after it: a disk large enough that the
-    // copy is still running when Stop is answered.
+    // copy is still running when Stop is answered (some 80 MB are copied by
+    // then on a quiet machine). The program first asks for the whole disk's
+    // room at the destination, and without it shows a notice this test does
+    // not answer.
+    constexpr long long kLargeDisk = 2LL << 30;
+    if (QStorageInfo(m_tree.Path()).bytesAvailable() < kLargeDisk + (256LL << 20))
+        GTEST_SKIP() << "needs 2.25 GiB free in " << m_tree.Path().toStdString();
     const QString folder = m_tree.MakeDir(QStringLiteral("large"));
     const QString large = folder + QStringLiteral("/large.img");
     ASSERT_TRUE(QFile::copy(ImagingSource(), large));
     {
         QFile file(large);
-        ASSERT_TRUE(file.resize(8LL * 1024 * 1024 * 1024));
+        ASSERT_TRUE(file.resize(kLargeDisk));
     }
     Serve(folder);
     CreateImage window;
