@@ -58,10 +58,13 @@ void BrowseRepair::ShowPreview(const QImage& picture)
     QGraphicsScene* old = graphicsView->scene();
     auto* scene = new QGraphicsScene(graphicsView);
     Preview_Label->hide();
+    // Shown first: a view never shown has not laid out its viewport yet, and
+    // fitting to it would shrink the window's first preview to a sliver.
+    graphicsView->show();
     if (picture.width() < kWidth && picture.height() < kHeight) {
         scene->addPixmap(pixmap);
         graphicsView->setScene(scene);
-        graphicsView->fitInView(QRectF(0, 0, kWidth, kHeight), Qt::IgnoreAspectRatio);
+        graphicsView->resetTransform();
     } else {
         scene->addPixmap(pixmap.scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         graphicsView->setScene(scene);
@@ -70,7 +73,6 @@ void BrowseRepair::ShowPreview(const QImage& picture)
         graphicsView->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
     }
     delete old;
-    graphicsView->show();
 }
 
 // The picture `stem` of the interface language on the preview area; with no

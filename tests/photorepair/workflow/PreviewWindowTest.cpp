@@ -46,6 +46,18 @@ QImage Shown(const QGraphicsView* view)
     return QImage();
 }
 
+// The size the view draws its picture at, in screen pixels.
+QSizeF DrawnSize(const QGraphicsView* view)
+{
+    if (!view->scene())
+        return QSizeF();
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* pixmap = dynamic_cast<QGraphicsPixmapItem*>(item))
+            return view->transform().mapRect(pixmap->sceneBoundingRect()).size();
+    }
+    return QSizeF();
+}
+
 QImage Decoded(const QString& heic, const QString& png)
 {
     const ToolOutput out = ToolRunner::Run("heif-convert", {heic, png});
@@ -86,6 +98,9 @@ TEST(PreviewWindow, RebuiltHeicShowsWhatHeifConvertDecodes)
     ASSERT_EQ(expected.size(), QSize(192, 128));
     const QImage shown = Shown(f.window->graphicsView);
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB16), expected.convertToFormat(QImage::Format_RGB16));
+    // Drawn at that size too, though this is the first picture the view has
+    // shown since the window opened.
+    EXPECT_EQ(DrawnSize(f.window->graphicsView), QSizeF(192, 128));
     f.Shot(f.window.get(), "preview-heic");
     // The preview's decoded copy is not left behind.
     EXPECT_FALSE(QFileInfo::exists(f.app.RunSubfolder("Preview") + "preview.png"));
@@ -94,6 +109,11 @@ TEST(PreviewWindow, RebuiltHeicShowsWhatHeifConvertDecodes)
     QTreeWidgetItem* big = f.InputRow("big.jpg")->child(0);
     f.window->OnItemClicked(big, 0);
     EXPECT_EQ(Shown(f.window->graphicsView).size(), QSize(400, 225));
+    const QSizeF drawn = DrawnSize(f.window->graphicsView);
+    const QSize room = f.window->graphicsView->viewport()->size();
+    EXPECT_LE(drawn.width(), room.width());
+    EXPECT_GE(drawn.width(), room.width() - 6);
+    EXPECT_NEAR(drawn.width() / drawn.height(), 400.0 / 225.0, 0.01);
 
     // A row without a picture of its own: the placeholder, the view hidden.
     f.window->OnItemClicked(row, 0);
