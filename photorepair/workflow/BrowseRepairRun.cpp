@@ -1,5 +1,6 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
+#include "photorepair/engine/SaveNames.h"
 #include "photorepair/engine/jpg_repair.h"
 
 #include "photorepair/dialogs/CloseApplicationDlg.h"
@@ -234,11 +235,10 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
         child->setText(4, QString::number(result.status));
     child->setCheckState(0, Qt::Unchecked);
     const bool thumb = result.kind == tr("Thumbnail");
-    QString folder = m_app.m_TempFolderPath;
-    if (QFileInfo(result.name).suffix().toUpper() == QLatin1String("HEIC"))
-        folder += QStringLiteral("HEIC_Repaired/");
-    else if (thumb)
-        folder += QStringLiteral("Thumbnail Repaired/");
+    // Where the run wrote it, by its name as in a save folder: a RAW file's
+    // second picture is listed as its thumbnail but carries no thumbnail mark
+    // and lies beside its first.
+    const QString folder = m_app.m_TempFolderPath + SaveNames::SubFolderOf(result.name);
     child->setData(0, Qt::UserRole, folder + result.name);
     child->setIcon(0, QFileIconProvider().icon(QFileInfo(folder + result.name)));
     child->setHidden(thumb && !checkBox3->isChecked());

@@ -193,6 +193,31 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     EXPECT_EQ(Fingerprints(inputs), before);
 }
 
+TEST(RepairWindow, EveryPictureOfARawFilePreviews)
+{
+    // The second picture of a RAW file is listed as its thumbnail, but lies
+    // beside the first, not with the thumbnails of repaired photos.
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QString raw = f.tree.Write(
+        "photos/camera.ARW",
+        RawFixtureBuilder::Arw({ReadFile(JpegFixture("q90.jpg")), ReadFile(JpegFixture("thumb.jpg"))}).bytes);
+    f.AddByDialog({raw});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("camera.ARW");
+    ASSERT_NE(row, nullptr);
+    const QStringList pictures = f.Children(row);
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_TRUE(pictures.at(1).endsWith("| Thumbnail")) << pictures.join(", ").toStdString();
+    for (int i = 0; i < row->childCount(); ++i) {
+        SCOPED_TRACE(pictures.at(i).toStdString());
+        f.window->OnItemClicked(row->child(i), 0);
+        EXPECT_TRUE(f.window->graphicsView->isVisible());
+        EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(row->child(i))));
+    }
+}
+
 TEST(RepairWindow, StopMarksOnlyUnfinishedRowsAborted)
 {
     WindowFixture f;
