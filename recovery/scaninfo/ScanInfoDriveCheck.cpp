@@ -75,7 +75,10 @@ SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& 
         const QFileInfo info(file);
         // A regular file only: a stored path to a device or a folder is no
         // image; nor is another image put in its place.
-        if (file.isEmpty() || !info.isFile() || volume.On(nullptr, info.absoluteFilePath()) == VolumeMatch::Other)
+        if (file.isEmpty() || !info.isFile())
+            return SourceFound::Missing;
+        const VolumeMatch match = volume.On(nullptr, info.absoluteFilePath());
+        if (match == VolumeMatch::Other || match == VolumeMatch::Foreign)
             return SourceFound::Missing;
         *path = info.absoluteFilePath();
         return SourceFound::Found;
@@ -93,12 +96,15 @@ SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& 
                               : Matches(stored, *l);
         if (!fits)
             continue;
-        ++fitting;
+        // A device with another kind of file system fits only by its size
+        // and place: it is not counted among the drives there are.
         switch (volume.On(l, DevicePathOf(l))) {
         case VolumeMatch::Same: same << l; break;
         case VolumeMatch::Unknown: unknown << l; break;
         case VolumeMatch::Other: break;
+        case VolumeMatch::Foreign: continue;
         }
+        ++fitting;
     }
     const tagDriveInfo* found = nullptr;
     if (same.size() == 1)

@@ -8,6 +8,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/exfat/ExFatEntrySet.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
@@ -91,6 +92,24 @@ QByteArray TimesOfRecord(QByteArray record)
     return QByteArray();
 }
 
+// The boot sector names a file system other than the one the scan read at
+// that place. A damaged boot sector of the scanned volume names none.
+bool BootOfAnother(const QByteArray& boot, quint8 engine)
+{
+    if (boot.size() != 512)
+        return false;
+    const char* b = boot.constData();
+    const bool exfat = std::memcmp(b + 3, "EXFAT   ", 8) == 0;
+    const bool ntfs = std::memcmp(b + 3, "NTFS    ", 8) == 0;
+    const bool fat = std::memcmp(b + 54, "FAT1", 4) == 0 || std::memcmp(b + 82, "FAT32   ", 8) == 0;
+    switch (engine) {
+    case kEngineFat: return exfat || ntfs;
+    case kEngineExFat: return fat || ntfs;
+    case kEngineNtfs: return fat || exfat;
+    default: return false;
+    }
+}
+
 struct Field
 {
     int at, bytes;
@@ -152,6 +171,22 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
 
 VolumeMatch RecordedVolume::On(const tagDriveInfo* listed, const QString& path) const
 {
+    const VolumeMatch match = FileSystemOn(listed, path);
+    // Volumes formatted alike and written alike keep alike stamps; their
+    // labels, which the drive list names listed volumes by, still tell them
+    // apart (a volume renamed since counts as another state of it, as one
+    // written since does). A lost volume is matched by its disk's record.
+    const auto listedVolume = [](const tagDriveInfo& r) { return r.dwParentId != 0 && r.dwVolumeKind == 0; };
+    if (!listed || match == VolumeMatch::Other || match == VolumeMatch::Foreign || m_engine == kEngineApfs
+        || m_engine == kEngineT2M1 || !listedVolume(m_drive) || !listedVolume(*listed))
+        return match;
+    const QString kept = Utf16Text(m_drive.wszVolumeName, m_drive.dwNameLength, 128);
+    const QString now = Utf16Text(listed->wszVolumeName, listed->dwNameLength, 128);
+    return !kept.isEmpty() && !now.isEmpty() && kept != now ? VolumeMatch::Other : match;
+}
+
+VolumeMatch RecordedVolume::FileSystemOn(const tagDriveInfo* listed, const QString& path) const
+{
     switch (m_engine) {
     case kEngineFat: return FatOn(path);
     case kEngineExFat: return ExFatOn(path);
@@ -167,6 +202,8 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
 {
     // The root folder where the volume's own boot sector puts it.
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
+    if (BootOfAnother(boot, m_engine))
+        return VolumeMatch::Foreign;
     if (boot.size() != 512 || m_stamps.isEmpty())
         return VolumeMatch::Unknown;
     const unsigned char* b = Bytes(boot);
@@ -219,6 +256,8 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
 VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
 {
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
+    if (BootOfAnother(boot, m_engine))
+        return VolumeMatch::Foreign;
     if (boot.size() != 512 || m_stamps.isEmpty() || std::memcmp(boot.constData() + 3, "EXFAT   ", 8) != 0)
         return VolumeMatch::Unknown;
     const unsigned char* b = Bytes(boot);
@@ -259,6 +298,8 @@ VolumeMatch RecordedVolume::ExFatOn(const QString& path) const
 VolumeMatch RecordedVolume::NtfsOn(const QString& path) const
 {
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
+    if (m_header.byScanMode == 1 && BootOfAnother(boot, m_engine))
+        return VolumeMatch::Foreign;
     if (m_header.byScanMode != 1 || boot.size() != 512 || m_records.isEmpty()
         || std::memcmp(boot.constData() + 3, "NTFS    ", 8) != 0)
         return VolumeMatch::Unknown;

@@ -17,6 +17,8 @@ enum class VolumeMatch
     Same,      // what the scan kept of the volume is found there
     Other,     // the device holds another volume (or another state of it)
     Unknown,   // the scan kept nothing that can be compared there
+    Foreign,   // the device holds another kind of file system: neither the
+               // volume nor any later state of it
 };
 
 // What a saved scan kept that tells its volume from another of the same size
@@ -34,6 +36,8 @@ public:
     VolumeMatch On(const tagDriveInfo* listed, const QString& path) const;
 
 private:
+    // What the file system there says, before the label is compared.
+    VolumeMatch FileSystemOn(const tagDriveInfo* listed, const QString& path) const;
     VolumeMatch FatOn(const QString& path) const;
     VolumeMatch ExFatOn(const QString& path) const;
     VolumeMatch NtfsOn(const QString& path) const;

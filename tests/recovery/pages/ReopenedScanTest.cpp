@@ -576,6 +576,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // An exFAT volume of the same size and layout that holds nothing.
                       Reopening{"ExFatOtherAlone", "exfat/exfat-packed.img", "exfat/exfat-empty.img", 0,
                                 Reopening::TwinAlone},
+                      // Two exFAT cards formatted and filled alike, only their labels differ.
+                      Reopening{"ExFatTwinCardAlone", "exfat/exfat-CARDA.img", "exfat/exfat-CARDB.img", 0,
+                                Reopening::TwinAlone},
+                      // A camera card whose root holds only its folder, beside an exFAT disk of its size.
+                      Reopening{"FatCardBesideAnExFatDisk", "fat/fat16-card.img", "exfat/exfat-packed.img"},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
