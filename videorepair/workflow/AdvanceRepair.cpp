@@ -39,7 +39,12 @@ void VideoRepairWindow::OnClickAddReference(unsigned int id)
     }
     if (m_RepairPathList.isEmpty() || m_RepairPathList.first().isEmpty())
         return;
+    // The dialog opens with "Apply to all files of same format." unticked:
+    // the choice of an earlier advance repair, whose files are repaired by
+    // now, must not reach this one.
     refDlg->Reset();
+    refChkBox = false;
+    strCorruptFileList.clear();
     advanceRep = new AdvancedRepairDlg(this, m_RepairPathList.first());
     WorkflowSeams::runModal(advanceRep);
 }
@@ -78,12 +83,9 @@ void VideoRepairWindow::OnRepairRefrenceFile()
     }
 
     GreyRows();
-    if (files.isEmpty()) {
-        OnRepairFinish();
-        return;
-    }
     // Each listed file maps to its own failed row, so files of one name from
     // two folders keep their own results.
+    QStringList repairing;
     QList<int> rows;
     for (const QString& path : files) {
         int match = -1;
@@ -93,11 +95,19 @@ void VideoRepairWindow::OnRepairRefrenceFile()
                 break;
             }
         }
+        // A file with no row waiting for a sample was repaired already: its
+        // output stays as it is.
+        if (match < 0)
+            continue;
+        repairing.append(path);
         rows.append(match);
-        if (match >= 0)
-            RowAt(match)->setCheckState(ColFileName, Qt::Checked);
+        RowAt(match)->setCheckState(ColFileName, Qt::Checked);
     }
-    StartBatch(files, rows, bRepairRefAdd);
+    if (repairing.isEmpty()) {
+        OnRepairFinish();
+        return;
+    }
+    StartBatch(repairing, rows, bRepairRefAdd);
 }
 
 void VideoRepairWindow::OnClickedReferenceLinkBtn()

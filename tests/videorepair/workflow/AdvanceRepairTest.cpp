@@ -132,3 +132,35 @@ TEST(AdvanceRepair, CancelledBrowseKeepsTheFirstSample)
     refDlg->OnCancle();
     EXPECT_EQ(window.batches.size(), 1);
 }
+
+TEST(AdvanceRepair, ALaterAdvanceRepairLeavesWhatAnEarlierOneRepaired)
+{
+    // "Apply to all files of same format." ticked once: the next advance
+    // repair, its box left unticked, repairs its own row alone, and never a
+    // file an earlier one already repaired (its output would be written over
+    // from the wrong sample).
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString d = dir.path();
+    const QStringList paths{MakeFile(d + "/a.mov"), MakeFile(d + "/b.mov"), MakeFile(d + "/c.3gp"),
+                            MakeFile(d + "/d.3gp")};
+    failAll(window, paths);
+    advance(window, modals, 0, MakeFile(d + "/ref.mov"), true);
+    ASSERT_EQ(window.batches.value(1), QStringList({paths[0], paths[1]}));
+    window.engine.BatchStart(2, true);
+    window.engine.File("a.mov", true);
+    window.engine.File("b.mov", true);
+    emit window.engine.RepairFinish();
+    ASSERT_EQ(window.m_RepairTree->topLevelItem(1)->text(ColRepairing), "1");
+
+    advance(window, modals, 2, MakeFile(d + "/ref.3gp"), false);
+    EXPECT_EQ(window.batches.value(2).join(", ").toStdString(), paths[2].toStdString());
+    window.engine.BatchStart(1, true);
+    window.engine.File("c.3gp", true);
+    emit window.engine.RepairFinish();
+
+    // Ticked again: only the rows still waiting for a sample.
+    advance(window, modals, 3, MakeFile(d + "/ref2.3gp"), true);
+    EXPECT_EQ(window.batches.value(3).join(", ").toStdString(), paths[3].toStdString());
+}
