@@ -63,20 +63,24 @@ void CompletionMsg::SetFixedSizeWidget()
         message = QRect(120, 30, 341, 107);
     if (flags.bJapanese)
         message = QRect(120, 35, 341, 107);
-    // A longer message starts below the caption strip and grows downwards,
-    // the OK button and the dialog with it.
-    const int bottom = message.bottom();
+    // The lines are centred in their rectangle. A message that would reach
+    // up under the caption strip so starts below it and grows downwards; the
+    // OK button stays below its last line, and the dialog grows with them.
+    constexpr int kBelowCaption = 38;
+    constexpr int kButtonTop = 140;
+    constexpr int kAboveButton = 6;
     const int needed = label_2->heightForWidth(message.width());
-    if (needed > message.height()) {
-        message.moveTop(38);
-        message.setHeight(needed);
+    if (message.top() + (message.height() - needed) / 2 < kBelowCaption) {
+        message.setTop(kBelowCaption);
+        message.setHeight(std::max(needed, message.height()));
     }
-    const int grow = std::max(0, message.bottom() - bottom);
+    const int lastLine = message.top() + (message.height() + needed) / 2;
+    const int grow = std::max(0, lastLine + kAboveButton - kButtonTop);
     setFixedSize(498, 176 + grow);
     label_3->setGeometry(0, 0, 500, 31);
     label_5->setGeometry(20, 40, 66, 66);
     label_2->setGeometry(message);
-    OkBtn_2->setGeometry(390, 140 + grow, 88, 25);
+    OkBtn_2->setGeometry(390, kButtonTop + grow, 88, 25);
     // The message reaches up into the caption strip; its white ground must
     // not hide the caption.
     label_3->raise();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -287,6 +288,43 @@ TEST(MainWindowLayout, AddPictureAndFileListTextsWhole)
             const QFontMetrics metrics(item->data(column, Qt::FontRole).isValid() ? item->font(column) : list->font());
             EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(item->text(column)))
                 << column << " " << item->text(column).toStdString();
+        }
+    }
+}
+
+// The run's summary, one line or many (a stopped run names more kinds of
+// rows), in fonts of every size the screen may give: every line stands
+// below the caption strip and above the OK button, inside the dialog.
+TEST(MainWindowLayout, RunSummaryLinesStayBetweenCaptionAndButton)
+{
+    InitPhotoImages();
+    ZuderazTalwickApp app;
+    Window w(app);
+    CompletionMsg* summary = w.window.CompletionMsgObj;
+    const QStringList lines = {"Repaired: 30 of 36 photos.",
+                               "Header repaired, picture data still damaged: a.jpg, b.jpg",
+                               "Not repaired: c.jpg, d.jpg, e.jpg and 2 more",
+                               "No damage found, nothing rebuilt: f.jpg",
+                               "Stopped before repair: IMG_0031.jpg, IMG_0032.jpg, IMG_0033.jpg and 3 more"};
+    QFont font = summary->label_2->font();
+    for (int pixels = 10; pixels <= 20; ++pixels) {
+        font.setPixelSize(pixels);
+        summary->label_2->setFont(font);
+        for (int count = 1; count <= lines.size(); ++count) {
+            for (int languageType = 0; languageType < 7; ++languageType) {
+                SCOPED_TRACE(std::to_string(count) + " lines, " + std::to_string(pixels) + " pixels, language "
+                             + std::to_string(languageType));
+                SetPhotoLanguageFlags(app, languageType);
+                summary->SetSummary(QStringList(lines.mid(0, count)).join('\n'), false);
+                const QLabel* text = summary->label_2;
+                const int needed = text->heightForWidth(text->width());
+                ASSERT_LE(needed, text->height());
+                // The label centres its lines in its height.
+                const int top = text->y() + (text->height() - needed) / 2;
+                EXPECT_GT(top, summary->label_3->geometry().bottom());
+                EXPECT_LE(top + needed, summary->OkBtn_2->y());
+                EXPECT_LE(summary->OkBtn_2->geometry().bottom(), summary->height());
+            }
         }
     }
 }
