@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMap>
@@ -125,6 +126,7 @@ void VideoRepairWindow::FitRepairColumns()
     FitColumnToTexts(m_RepairTree, ColStatus,
                      {tr("Queued"), tr("Processing"), tr("Completed"), tr("Awaiting Action"), tr("Aborted")},
                      RepairListFont());
+    const int statuses = m_RepairTree->columnWidth(ColStatus);
     for (int column : whole + QList<int>{ColFileName})
         FitColumnToRows(m_RepairTree, column);
     int action = m_RepairTree->header()->sectionSizeHint(ColAction);
@@ -153,6 +155,15 @@ void VideoRepairWindow::FitRepairColumns()
         int left = room - action;
         for (int column : whole)
             left -= m_RepairTree->columnWidth(column);
+        // A result that says what was recovered is longer than any status:
+        // where it leaves the name and the path no part one can read, it
+        // gives room back, down to the widest status, cut and whole on hover.
+        const int readable = 2 * 10 * QFontMetrics(RepairListFont()).averageCharWidth();
+        const int giving = qMin(readable - left, m_RepairTree->columnWidth(ColStatus) - statuses);
+        if (giving > 0) {
+            m_RepairTree->setColumnWidth(ColStatus, m_RepairTree->columnWidth(ColStatus) - giving);
+            left += giving;
+        }
         m_RepairTree->setColumnWidth(ColFileName, qMin(m_RepairTree->columnWidth(ColFileName), qMax(left / 2, 0)));
     }
     // The action column is counted at its own width: as the last column it

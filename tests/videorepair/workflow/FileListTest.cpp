@@ -238,6 +238,42 @@ TEST(FileList, RepairListTextsWholeAndButtonsInView)
     EXPECT_GE(list->columnWidth(ColPath), list->header()->minimumSectionSize());
 }
 
+// Results that say what was recovered are longer than any status of the
+// list: where they leave no room, they give some back, cut and whole on
+// hover, so that every row's name and path keep a part one can read.
+TEST(FileList, LongResultsLeaveTheNameAndPathReadable)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    const QString folder = dir.path() + "/a folder with a rather long name for its holiday clips";
+    const QStringList names{"a_rather_long_name_for_a_holiday_clip_of_the_summer.mov", "second_clip_of_the_day.mp4"};
+    AddFiles(window, {MakeFile(folder + '/' + names[0]), MakeFile(folder + '/' + names[1])});
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(2);
+    for (const auto& [name, decoded] : {std::make_pair(names[0], 1226), std::make_pair(names[1], 31)}) {
+        emit window.engine.WriteProcessingStatus(name);
+        emit window.engine.FramesDecoded(name, decoded, decoded == 31 ? 31u : 1228u, false);
+        emit window.engine.WriteStatus(true, false, name);
+    }
+    emit window.engine.RepairFinish();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTreeWidget* list = window.m_RepairTree;
+    ASSERT_EQ(list->topLevelItem(1)->text(ColStatus), "31 frame(s) recovered, with decoding errors");
+    int shown = 0;
+    for (int column = 0; column < list->columnCount(); ++column)
+        shown += list->isColumnHidden(column) ? 0 : list->columnWidth(column);
+    EXPECT_LE(shown, list->viewport()->width());
+    const QFontMetrics metrics(list->font());
+    for (int column : {int(ColFileName), int(ColPath)})
+        EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance("second_cl")) << column;
+    // Every status the list can show by itself stays whole.
+    for (const char* status : {"Queued", "Processing", "Completed", "Awaiting Action", "Aborted"})
+        EXPECT_GE(list->columnWidth(ColStatus), metrics.horizontalAdvance(status)) << status;
+}
+
 // The header of both lists is smaller while the Spanish interface is active,
 // and follows a change of the language.
 TEST(FileList, SpanishHeadersAreSmaller)
