@@ -3,6 +3,8 @@
 
 #include "platform/DeviceIdentity.h"
 #include "platform/DeviceNames.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -171,6 +173,11 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
         return false;
     reader->SeekTo(ScanInfoBlock{reader->nodesAt, 0, 0});
     const QString source = m_strFoundSource;
+    // The record names the device as it was named when the scan was saved,
+    // a name that may be another disk's now, or no disk's: the volume is
+    // read, and saved from, under the name it was found by.
+    if (source != DevicePathOf(&m_drive))
+        m_drive.dwDevicePathLength = PutUtf16(m_drive.wszDevicePath, 64, source);
     pApp.m_pCurrentDrive = &m_drive;
     m_strSource = source;
     m_strSourceIdentity = DeviceIdentity::Of(DeviceNames::Resolve(source));

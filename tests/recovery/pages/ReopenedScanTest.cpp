@@ -87,6 +87,9 @@ struct Reopening
         // The scanned disk is detached before the reload: the other disk
         // alone is attached, and the reload asks for the scanned media.
         TwinAlone,
+        // The two disks come back under each other's names before the
+        // reload: the save reads the scanned disk under its new name.
+        NamesSwapped,
         // Disk images made by Create Image, the other added first: the
         // scanned one's volume is scanned from the Load Image window.
         LoadImage,
@@ -380,6 +383,16 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
 
     // Back to the drive page, Load Scan, the saved scan, Recover.
+    if (row.path == Reopening::NamesSwapped) {
+        const QString scannedName = DevicePathOf(RecordOf(m_scanned));
+        // Named again from the start, as by the program started again, the
+        // other one now listed after the scanned one.
+        ASSERT_TRUE(QFile::rename(m_disks + QStringLiteral("/a-other.img"), m_disks + QStringLiteral("/c-other.img")));
+        DiskFacts::SetImageFolder(QString());
+        DiskFacts::SetImageFolder(m_disks);
+        BuildDriveList();
+        ASSERT_EQ(QFileInfo(DeviceNames::Resolve(scannedName)), QFileInfo(m_disks + QStringLiteral("/c-other.img")));
+    }
     if (row.path == Reopening::TwinAlone) {
         ASSERT_TRUE(QFile::rename(m_scanned, m_state.Folder() + QStringLiteral("/detached.img")));
         BuildDriveList();
@@ -581,6 +594,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 Reopening::TwinAlone},
                       // A camera card whose root holds only its folder, beside an exFAT disk of its size.
                       Reopening{"FatCardBesideAnExFatDisk", "fat/fat16-card.img", "exfat/exfat-packed.img"},
+                      Reopening{"Fat16NamesSwapped", "fat/fat16.img", "fat/fat16-archive.img", 0,
+                                Reopening::NamesSwapped},
+                      Reopening{"ExFatNamesSwapped", "exfat/exfat-packed.img", "exfat/exfat-4k.img", 0,
+                                Reopening::NamesSwapped},
+                      Reopening{"NtfsNamesSwapped", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", 0,
+                                Reopening::NamesSwapped},
+                      Reopening{"HfsPlusNamesSwapped", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img", 0,
+                                Reopening::NamesSwapped},
+                      Reopening{"ApfsNamesSwapped", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
+                                Reopening::NamesSwapped, false, "macvol/apfs-mac.ref"},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
