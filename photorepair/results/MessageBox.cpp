@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
+
 MessageBox::MessageBox(QWidget* parent, ZuderazTalwickApp& app)
     : SaveDialogFrame(parent, app, QRect())
 {
@@ -55,6 +57,7 @@ void MessageBox::ShowInfo(const QString& text)
     label_5->clear();
     label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
     label_2->setText(text);
+    SetFixedSizeWidget();
     Runner()(this);
 }
 
@@ -77,12 +80,17 @@ void MessageBox::SetFixedSizeWidget()
     const RepairLanguageFlags flags = PhotoLanguage(m_app);
     const bool english = !(flags.bGermanLocale || flags.bFrenchLocale || flags.bItalian ||
                            flags.bSpanish || flags.bChinese || flags.bJapanese);
-    setFixedSize(494, 176);
+    // A message longer than its place grows downwards, the buttons and the
+    // box with it.
+    QRect message = english ? QRect(150, 40, 331, 75) : QRect(150, 40, 261, 75);
+    const int grow = std::max(0, label_2->heightForWidth(message.width()) - message.height());
+    message.setHeight(message.height() + grow);
+    setFixedSize(494, 176 + grow);
     label->setGeometry(0, 0, 497, 27);
-    frame->setGeometry(english ? QRect(0, 0, 496, 179) : QRect(0, 0, 493, 176));
-    NoBtn->setGeometry(english ? QRect(270, 140, 88, 25) : QRect(389, 140, 88, 25));
-    YesBtn->setGeometry(380, 140, 88, 25);
-    label_2->setGeometry(english ? QRect(150, 40, 331, 75) : QRect(150, 40, 261, 75));
+    frame->setGeometry(english ? QRect(0, 0, 496, 179 + grow) : QRect(0, 0, 493, 176 + grow));
+    NoBtn->setGeometry(english ? QRect(270, 140 + grow, 88, 25) : QRect(389, 140 + grow, 88, 25));
+    YesBtn->setGeometry(380, 140 + grow, 88, 25);
+    label_2->setGeometry(message);
     label_5->setGeometry(20, 40, 66, 66);
 }
 

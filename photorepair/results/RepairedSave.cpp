@@ -61,14 +61,23 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
     // "Saved successfully" only when every chosen file was written; otherwise
     // the notice says how many were and names the others.
     if (!outcome.failedFolders.isEmpty() || !outcome.failedFiles.isEmpty()) {
+        // A long list would push the box off the screen; the rows keep their
+        // ticks for another try.
+        const auto named = [](const QStringList& names) {
+            constexpr int kNamed = 5;
+            QStringList shown = names.mid(0, kNamed);
+            if (names.size() > kNamed)
+                shown << tr("and %1 more").arg(names.size() - kNamed);
+            return shown;
+        };
         QStringList lines;
         lines << tr("%1 of %2 image(s) saved.")
                      .arg(outcome.copied)
                      .arg(outcome.copied + outcome.failedFiles.size());
         if (!outcome.failedFolders.isEmpty())
-            lines << tr("These folders could not be made:") << outcome.failedFolders;
+            lines << tr("These folders could not be made:") << named(outcome.failedFolders);
         if (!outcome.failedFiles.isEmpty())
-            lines << tr("These files could not be saved:") << outcome.failedFiles;
+            lines << tr("These files could not be saved:") << named(outcome.failedFiles);
         m_messageBox->ShowInfo(lines.join('\n'));
     }
     else if (outcome.copied > 0)

@@ -1,7 +1,11 @@
 #include "tests/photorepair/results/SaveFixture.h"
 
+#include "photorepair/results/MessageBox.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,27 @@ TEST(RepairedSave, FailedCopiesAreReportedAndNotCounted)
     none.Save();
     EXPECT_TRUE(none.finished.isEmpty());
     EXPECT_EQ(none.messages.size(), 1);
+}
+
+TEST(RepairedSave, ManyFailedCopiesAreNamedInABoxThatHoldsTheirLines)
+{
+    SaveFixture f;
+    f.AddRow("a.jpg");
+    for (int i = 1; i <= 12; ++i)
+        f.AddRow(QStringLiteral("gone%1.jpg").arg(i));
+    bool fits = false;
+    MessageBox::Runner() = [&](MessageBox* box) {
+        f.messages << box->label_2->text();
+        const QLabel* text = box->label_2;
+        fits = text->heightForWidth(text->width()) <= text->height()
+               && box->YesBtn->y() > text->geometry().bottom() && box->YesBtn->geometry().bottom() < box->height();
+    };
+    const SaveOutcome outcome = f.Save();
+    EXPECT_EQ(outcome.failedFiles.size(), 12);
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages[0], "1 of 13 image(s) saved.\nThese files could not be saved:\n"
+                             "gone1.jpg\ngone2.jpg\ngone3.jpg\ngone4.jpg\ngone5.jpg\nand 7 more");
+    EXPECT_TRUE(fits);
 }
 
 TEST(RepairedSave, CancelledFolderChoiceDoesNothing)
