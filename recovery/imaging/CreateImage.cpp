@@ -67,7 +67,7 @@ QString PhysicalDiskPath(const tagDriveInfo& volume)
 
 } // namespace
 
-CreateImage::CreateImage(QWidget* parent) : TaskWindowFrame("CreateImage", "CreateImageWin", "Create Image", parent)
+CreateImage::CreateImage(QWidget* parent) : ImagingWindowFrame("CreateImage", "CreateImageWin", "Create Image", parent)
 {
     SetDescription(
         QT_TRANSLATE_NOOP("CreateImage",
@@ -142,7 +142,7 @@ void CreateImage::RetranslatePage()
 
 void CreateImage::changeEvent(QEvent* event)
 {
-    TaskWindowFrame::changeEvent(event);
+    ImagingWindowFrame::changeEvent(event);
     if (EmptyTitleOnLanguageChange(this, event) && m_pDriveTree)
         RetranslatePage();
 }
@@ -611,4 +611,9 @@ void CreateImage::OnThisPage()
     RestoreWindowGeometry(this);
     show();
     ShowDriveList();
+}
+
+bool CreateImage::IsBusy() const
+{
+    return pApp.m_bDriveListRefreshing || m_UnlockReloadThread.isRunning() || m_KextReloadThread.isRunning();
 }

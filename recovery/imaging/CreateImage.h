@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recovery/chrome/TaskWindowFrame.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/DriveLoaders.h"
+#include "recovery/imaging/ImagingWindowFrame.h"
 #include "recovery/imaging/RefreshOverlay.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ class SelectRegionDlg;
 // The first step of disk-image creation: the source disk or volume, its
 // sector range and the destination file. One window for the whole run, kept
 // in pApp.m_pCreateImage.
-class CreateImage : public TaskWindowFrame
+class CreateImage : public ImagingWindowFrame
 {
     Q_OBJECT
 public:
@@ -94,6 +94,9 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A drive-list refresh or a reload of this window runs.
+    bool IsBusy() const override;
+    bool OffersConsultation() const override { return true; }
 
 private:
     // The window's own texts, in the interface language.

@@ -33,7 +33,8 @@ QLabel* WhiteLabel(const QString& name, int points)
 
 } // namespace
 
-CreatingImage::CreatingImage(QWidget* parent) : TaskWindowFrame("CreatingImage", "CreatingImageWin", "Creating Image", parent)
+CreatingImage::CreatingImage(QWidget* parent)
+    : ImagingWindowFrame("CreatingImage", "CreatingImageWin", "Creating Image", parent)
 {
     SetDescription(QT_TRANSLATE_NOOP(
         "CreatingImage",
@@ -138,7 +139,7 @@ void CreatingImage::RetranslatePage()
 
 void CreatingImage::changeEvent(QEvent* event)
 {
-    TaskWindowFrame::changeEvent(event);
+    ImagingWindowFrame::changeEvent(event);
     if (EmptyTitleOnLanguageChange(this, event) && m_pStopButton)
         RetranslatePage();
 }
@@ -151,6 +152,11 @@ CreatingImage::~CreatingImage()
     if (m_ImageThread.isRunning())
         pApp.m_bStopProcess = 1;
     m_ImageThread.wait();
+}
+
+bool CreatingImage::IsBusy() const
+{
+    return m_ImageThread.isRunning();
 }
 
 QString CreatingImage::HelpPageFile() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recovery/chrome/TaskWindowFrame.h"
+#include "recovery/imaging/ImagingWindowFrame.h"
 #include "recovery/imaging/QCreateImageThread.h"
 
 class QCreateImageGraph;
@@ -10,7 +10,7 @@ class QPushButton;
 // The image-creation progress window: the source, the round gauge, the sector
 // being read and Stop. One window per image; at the end the Image Created
 // window takes its place.
-class CreatingImage : public TaskWindowFrame
+class CreatingImage : public ImagingWindowFrame
 {
     Q_OBJECT
 public:
@@ -54,6 +54,8 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The copy runs, also in the moments before it marks the worker busy.
+    bool IsBusy() const override;
 
 private:
     // The window's own texts, in the interface language.

@@ -28,7 +28,7 @@ const ImageScanPage* g_pDriveListHolder = nullptr;
 
 ImageScanPage::ImageScanPage(const char* context, const char* formName, const char* heading,
                              const char* description, QWidget* parent)
-    : TaskWindowFrame(context, formName, heading, parent)
+    : ImagingWindowFrame(context, formName, heading, parent)
 {
     SetDescription(description);
     // At least two lines high, more where the language needs them.
@@ -161,7 +161,7 @@ void ImageScanPage::ShowRefreshing(bool busy)
 
 void ImageScanPage::changeEvent(QEvent* event)
 {
-    TaskWindowFrame::changeEvent(event);
+    ImagingWindowFrame::changeEvent(event);
     if (EmptyTitleOnLanguageChange(this, event) && m_pScanButton)
         RetranslatePage();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recovery/chrome/TaskWindowFrame.h"
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/imaging/ImagingWidgets.h"
+#include "recovery/imaging/ImagingWindowFrame.h"
 #include "recovery/imaging/RefreshOverlay.h"
 
 #include <memory>
@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 // What the Image Created and Load Image windows share: the tree of images and
 // the volumes inside them, the Deep Scan toggle and the Scan button that hands
 // the chosen record to a scan.
-class ImageScanPage : public TaskWindowFrame
+class ImageScanPage : public ImagingWindowFrame
 {
     Q_OBJECT
 public:

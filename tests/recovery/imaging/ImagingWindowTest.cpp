@@ -157,7 +157,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     // The source was only read.
     EXPECT_EQ(Sha256Of(ImagingSource()), sourceHash);
     EXPECT_EQ(QFileInfo(ImagingSource()).lastModified(), sourceTime);
-    created->close();
+    created->deleteLater();
     delete progress;
 }
 
@@ -256,27 +256,6 @@ TEST_F(ImagingWindows, AnImagePageThatGoesLeavesALaterPagesHoldOnTheDriveList)
         BuildDriveList();
     }
 }
-
-// Closes every modal dialog the moment it is up and keeps its class name,
-// for as long as it lives.
-class DialogCatcher
-{
-public:
-    DialogCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_shown << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->done(0);
-            }
-        });
-        m_timer.start(0);
-    }
-    QStringList m_shown;
-
-private:
-    QTimer m_timer;
-};
 
 // While Back rebuilds the drive list, the Image Created page takes no click
 // that would act on the records being freed: Forward, Scan, the tree and the
@@ -423,7 +402,7 @@ TEST_F(ImagingWindows, LoadImageListsVolumesAsMmlsAndScansTheFat32Volume)
     for (const ListedItem& item : ListWithFls(image, 2048))
         listed.insert(Comparable(item.path, item.deleted));
     EXPECT_EQ(ours, listed);
-    window->close();
+    window->hide();
 }
 
 TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
@@ -471,7 +450,7 @@ TEST_F(ImagingWindows, DataEditionSearchesAWholeDiskImageForLostVolumes)
     // Back returns to the image list.
     emit search->OnGoBack();
     EXPECT_TRUE(window->isVisible());
-    window->close();
+    window->hide();
 }
 
 // Remove takes one row (a volume alone, or an image with its volumes) out of
@@ -534,7 +513,7 @@ TEST_F(ImagingWindows, LoadImageRemoveAndResetThroughTheButtons)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
     EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
     EXPECT_TRUE(window.m_pScanButton->isEnabled());
-    window.close();
+    window.hide();
 }
 
 // A volume enciphered by software, inside an image, is scanned only with its
@@ -576,7 +555,7 @@ TEST_F(ImagingWindows, AnEncryptedVolumeInAnImageAsksForItsPasswordFirst)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(pApp.m_pResultsWindow, before);
-    window.close();
+    window.hide();
 }
 
 // While Load Image holds the drive list with an image chosen, a disk coming
@@ -639,7 +618,7 @@ TEST_F(ImagingWindows, LoadImageShowsDeepScanForVolumesOnly)
     ClickRow(window.m_pImageTree, imageRow->child(0));
     EXPECT_TRUE(window.m_pDeepScanFrame->isVisible());
     EXPECT_LT(window.m_pDeepScanSwitch->value(), 50);
-    window.close();
+    window.hide();
 }
 
 // Without the Deep Scan toggle in use, neither image window ever shows one:
@@ -660,7 +639,7 @@ TEST_F(ImagingWindows, WithoutTheToggleNoImageWindowShowsDeepScan)
         ClickRow(window.m_pImageTree, imageRow->child(0));
         EXPECT_TRUE(window.m_pScanButton->isEnabled());
         EXPECT_FALSE(window.m_pDeepScanFrame->isVisible());
-        window.close();
+        window.hide();
     }
     {
         SCOPED_TRACE("Image Created");

@@ -146,7 +146,7 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     EXPECT_EQ(TrailerByScript(image).value("count"), QStringLiteral("4096"));
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->inherits("ImageCreated"))
-            top->close();
+            top->deleteLater();
     }
     QTest::qWait(50);
     delete window.m_pCreatingImage;

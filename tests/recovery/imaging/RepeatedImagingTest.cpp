@@ -13,6 +13,7 @@
 #include "recovery/imaging/KnownImages.h"
 #include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -73,6 +74,26 @@ protected:
     {
         DiskFacts::SetImageFolder(folder);
         BuildDriveList();
+    }
+    // The imaging source with room after it: a disk large enough that its
+    // copy is still running when the test acts (some 80 MB are copied by
+    // then on a quiet machine). The program first asks for the whole disk's
+    // room at the destination, and without it shows a notice no test answers.
+    static constexpr long long kLargeDisk = 2LL << 30;
+    bool RoomForLargeDisk() const
+    {
+        return QStorageInfo(m_tree.Path()).bytesAvailable() >= kLargeDisk + (256LL << 20);
+    }
+    // Serves the large disk alone; its path.
+    QString ServeLargeDisk()
+    {
+        const QString folder = m_tree.MakeDir(QStringLiteral("large"));
+        const QString large = folder + QStringLiteral("/large.img");
+        EXPECT_TRUE(QFile::copy(ImagingSource(), large));
+        QFile file(large);
+        EXPECT_TRUE(file.resize(kLargeDisk));
+        Serve(folder);
+        return large;
     }
     // Next on the Create Image window, the destination typed into the save
     // dialog; `message`, when given, receives the next notice or question.
@@ -163,22 +184,10 @@ TEST_F(RepeatedImaging, ASecondAndThirdImageOfOneRunAreWhole)
 // it under that name. The next image of the run is whole again.
 TEST_F(RepeatedImaging, AStoppedImageIsSetAsideAndNamedAsIncomplete)
 {
-    // The imaging source with room after it: a disk large enough that the
-    // copy is still running when Stop is answered (some 80 MB are copied by
-    // then on a quiet machine). The program first asks for the whole disk's
-    // room at the destination, and without it shows a notice this test does
-    // not answer.
-    constexpr long long kLargeDisk = 2LL << 30;
-    if (QStorageInfo(m_tree.Path()).bytesAvailable() < kLargeDisk + (256LL << 20))
+    // Stop is answered while the copy of the large disk still runs.
+    if (!RoomForLargeDisk())
         GTEST_SKIP() << "needs 2.25 GiB free in " << m_tree.Path().toStdString();
-    const QString folder = m_tree.MakeDir(QStringLiteral("large"));
-    const QString large = folder + QStringLiteral("/large.img");
-    ASSERT_TRUE(QFile::copy(ImagingSource(), large));
-    {
-        QFile file(large);
-        ASSERT_TRUE(file.resize(kLargeDisk));
-    }
-    Serve(folder);
+    const QString large = ServeLargeDisk();
     CreateImage window;
     window.OnInitRange();
     window.show();
@@ -222,7 +231,6 @@ TEST_F(RepeatedImaging, AStoppedImageIsSetAsideAndNamedAsIncomplete)
     load->GetImageList();
     ASSERT_EQ(load->m_pImageTree->topLevelItemCount(), 1);
     EXPECT_EQ(load->m_pImageTree->topLevelItem(0)->text(0), QStringLiteral("stopped (incomplete).dmg"));
-    load->close();
     delete load;
 
     // A small image of the same run after the stop is whole.
@@ -237,8 +245,57 @@ TEST_F(RepeatedImaging, AStoppedImageIsSetAsideAndNamedAsIncomplete)
     QTest::qWait(100);
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (qobject_cast<ImageCreated*>(top))
-            top->close();
+            top->deleteLater();
     }
     QTest::qWait(100);
+    delete window.m_pCreatingImage;
+}
+
+// Closing the progress window while the image is written, by its close button
+// or by the window manager, is refused with nothing shown: the program does
+// not end and the copy goes on. Stopped afterwards, the cut image is set
+// aside as an incomplete one, as a Stop leaves it.
+TEST_F(RepeatedImaging, ClosingTheProgressWindowDuringTheCopyIsRefused)
+{
+    if (!RoomForLargeDisk())
+        GTEST_SKIP() << "needs 2.25 GiB free in " << m_tree.Path().toStdString();
+    ServeLargeDisk();
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    PickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    const QString destination = m_tree.Path(QStringLiteral("closed"));
+    Next(window, destination, nullptr);
+    CreatingImage* progress = window.m_pCreatingImage;
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(progress->m_ImageThread.isRunning());
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {{"close button", [progress] { QTest::mouseClick(progress->m_pCloseButton, Qt::LeftButton); }},
+                {"window manager", [progress] { WindowManagerClose(progress); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        DialogCatcher dialogs;
+        EXPECT_FALSE(EndsTheProgram(way.close)) << "the program ended while the image was being written";
+        EXPECT_TRUE(dialogs.m_shown.isEmpty()) << dialogs.m_shown.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_TRUE(progress->m_ImageThread.isRunning());
+    }
+
+    QString message;
+    CatchNextMessage(&message);
+    pApp.m_bStopProcess = 1;
+    ASSERT_TRUE(WaitInLoop([&] { return !message.isEmpty(); }, 120000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Image Aborted."))) << message.toStdString();
+    const QString kept = m_tree.Path(QStringLiteral("closed (incomplete).dmg"));
+    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".dmg")));
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(KnownImages(), QStringList{kept});
+    ASSERT_TRUE(WaitInLoop([&] { return window.isVisible(); }, 30000));
     delete window.m_pCreatingImage;
 }

@@ -350,7 +350,7 @@ TEST(ResultsWindow, MenusAndSideWindows)
     const QList<QWidget*> images = visible(static_cast<LoadImageWindow*>(nullptr));
     ASSERT_EQ(images.size(), 1);
     EXPECT_FALSE(w.isVisible());
-    images.first()->close();
+    images.first()->deleteLater();
 
     // Preferences and update settings are the process's single windows.
     w.m_actSettings->trigger();

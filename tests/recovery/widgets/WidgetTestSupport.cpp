@@ -11,10 +11,12 @@
 #include "recovery/core/SettingsStores.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,60 @@ void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<vo
             return AnswerNextModalWhere(wanted, answer);
         answer(dialog);
     });
+}
+
+DialogCatcher::DialogCatcher()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            m_shown << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->done(0);
+        }
+    });
+    m_timer.start(0);
+}
+
+DialogAnswers::DialogAnswers(std::vector<std::function<void(QDialog*)>> answers) : m_answers(std::move(answers))
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == m_last || IsBusyDialog(dialog))
+            return;
+        m_last = dialog;
+        if (m_next < m_answers.size()) {
+            m_answers[m_next++](dialog);
+            return;
+        }
+        m_unexpected << QString::fromLatin1(dialog->metaObject()->className());
+        dialog->done(0);
+    });
+    m_timer.start(0);
+}
+
+bool EndsTheProgram(const std::function<void()>& act)
+{
+    // Both timers go with this call: an ending left over would end
+    // whatever loop ran next, a dialog's among them.
+    QTimer start;
+    QTimer after;
+    start.setSingleShot(true);
+    after.setSingleShot(true);
+    QObject::connect(&after, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        act();
+        after.start(0);
+    });
+    start.start(0);
+    const bool ended = QCoreApplication::exec() == 0;
+    // The last window closed asks the loop to quit as well.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return ended;
+}
+
+void WindowManagerClose(QWidget* window)
+{
+    QCloseEvent event;
+    QApplication::sendEvent(window->windowHandle(), &event);
 }
 
 namespace {

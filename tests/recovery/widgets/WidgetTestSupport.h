@@ -3,13 +3,17 @@
 #include "recovery/core/GlobalApp.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ImageItem;
 class QWaitClass;
@@ -73,6 +77,44 @@ void AnswerNextModal(std::function<void(QDialog*)> answer);
 // The same for the first visible modal dialog `wanted` accepts; others (a
 // busy dialog still up, say) are passed over.
 void AnswerNextModalWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> answer);
+
+// Closes every modal dialog the moment it is up and keeps its class name,
+// for as long as it lives.
+class DialogCatcher
+{
+public:
+    DialogCatcher();
+    QStringList m_shown;
+
+private:
+    QTimer m_timer;
+};
+
+// Answers the modal dialogs shown while it lives in turn, one answer each
+// (busy dialogs passed over); any dialog after the last answer is closed
+// unanswered and its class name kept. Gone with its scope, so that an answer
+// meant for a dialog that never came answers nothing later.
+class DialogAnswers
+{
+public:
+    explicit DialogAnswers(std::vector<std::function<void(QDialog*)>> answers);
+    QStringList m_unexpected;
+
+private:
+    QTimer m_timer;
+    std::vector<std::function<void(QDialog*)>> m_answers;
+    size_t m_next = 0;
+    QPointer<QDialog> m_last;
+};
+
+// Runs `act` from the application's own event loop, as a click or the
+// window manager's close runs; true when it ended that loop as the end of
+// the program does (QCoreApplication::exit(0)). The loop is the
+// application's, so that no ending is left pending for a later loop.
+bool EndsTheProgram(const std::function<void()>& act);
+// The window manager's close of a shown window (its title-bar close or
+// WM_DELETE_WINDOW): a close event sent to the native window.
+void WindowManagerClose(QWidget* window);
 
 // The item of a thumbnail or list view that shows `name`; null when none.
 ImageItem* ListItemNamed(QListWidget* list, const QString& name);
