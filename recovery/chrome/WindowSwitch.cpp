@@ -90,7 +90,6 @@ void MainWindowFrame::OnCreateImageWindow()
     window->OnInitRange();
     window->show();
     window->ShowDriveList();
-    connect(window, &CreateImage::OnGoBack, this, &MainWindowFrame::OnThisPage, Qt::UniqueConnection);
 }
 
 void MainWindowFrame::OnLoadImageWindow()

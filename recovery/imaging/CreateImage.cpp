@@ -19,6 +19,7 @@
 #include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/KextWaiting.h"
+#include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
@@ -611,6 +612,27 @@ void CreateImage::OnThisPage()
     RestoreWindowGeometry(this);
     show();
     ShowDriveList();
+}
+
+void CreateImage::OnBack()
+{
+    if (IsBusy())
+        return;
+    // This one window is opened from many pages; Back leads to the start
+    // page, never to each page that once opened it.
+    MainWindowFrame* start = nullptr;
+    if (AppPlistFlag(QStringLiteral("EnablePage")))
+        start = pApp.m_pMainWindow;
+    else
+        start = pApp.m_pDriveListWindow;
+    // Without a page to go to the program would stand without a window.
+    if (!start)
+        return;
+    pApp.m_bSourceClicked = 0;
+    SaveWindowGeometry(this);
+    hide();
+    pApp.m_pCurrentDrive = nullptr;
+    start->OnThisPage();
 }
 
 bool CreateImage::IsBusy() const

@@ -81,6 +81,8 @@ public slots:
     // Asks for the destination and starts the copy.
     void OnNext();
     void OnThisPage() override;
+    // Back leads to the start page, whichever page opened this one window.
+    void OnBack() override;
     // The extension guidance's Continue: rebuilds the list when the
     // extension is now allowed, else says it is not.
     void OnKEXTStepsFinished();

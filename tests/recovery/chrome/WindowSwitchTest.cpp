@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -170,6 +171,64 @@ TEST(WindowSwitch, LoadScanBackLeadsToTheStartPageNotToItsOpener)
         EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
         pApp.m_pFirstMainWindow = nullptr;
         pApp.m_pFirstDriveListWindow = nullptr;
+        pApp.m_strAppPlistPath.clear();
+    }
+}
+
+// Create Image is one window for every page that opens it. Opened from the
+// drive page, then from a Load Image window, its Back leads each time to the
+// start page (the what-to-recover page when it is in use, else the drive
+// page) and shows no other page.
+TEST(WindowSwitch, CreateImageBackShowsOnlyTheStartPageWhicheverPageOpenedIt)
+{
+    for (const bool enablePage : {false, true}) {
+        SCOPED_TRACE(enablePage ? "what-to-recover page" : "drive page");
+        WidgetTestState state;
+        TestTree tree;
+        LongLivedWindows windows;
+        pApp.m_nEdition = 16;
+        pApp.m_strAppPlistPath = tree.Write(
+            QStringLiteral("own.plist"),
+            Plist(enablePage ? "<key>EnablePage</key><true/>" : "<key>EnablePage</key><false/>"));
+        DriveListWindow drivePage;
+        std::unique_ptr<MainWindow> choicePage;
+        MainWindowFrame* start = &drivePage;
+        if (enablePage) {
+            choicePage = std::make_unique<MainWindow>();
+            start = choicePage.get();
+        }
+        const auto shownPages = [] {
+            QList<QWidget*> pages = Shown("MainWindowFrame");
+            std::sort(pages.begin(), pages.end());
+            return pages;
+        };
+
+        // From the drive page.
+        start->hide();
+        drivePage.show();
+        drivePage.m_pCreateImageAction->trigger();
+        CreateImage* image = pApp.m_pCreateImage;
+        ASSERT_TRUE(image->isVisible());
+        QTest::mouseClick(image->m_pBackButton, Qt::LeftButton);
+        EXPECT_EQ(shownPages(), QList<QWidget*>{start});
+
+        // From a Load Image window opened on the drive page.
+        start->hide();
+        drivePage.show();
+        drivePage.m_pLoadImageAction->trigger();
+        const QList<QWidget*> loads = Shown("LoadImageWindow");
+        ASSERT_EQ(loads.size(), 1);
+        QPointer<QWidget> load = loads.first();
+        static_cast<LoadImageWindow*>(load.data())->m_pCreateImageAction->trigger();
+        ASSERT_TRUE(image->isVisible());
+        EXPECT_FALSE(load->isVisible());
+        QTest::mouseClick(image->m_pBackButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownPages(), QList<QWidget*>{start});
+        EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+
+        delete load.data();
+        start->hide();
         pApp.m_strAppPlistPath.clear();
     }
 }

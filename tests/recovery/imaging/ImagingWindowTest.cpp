@@ -290,12 +290,12 @@ TEST_F(ImagingWindows, ImageCreatedTakesNoClickWhileBackRebuildsTheList)
 TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
 {
     SplashHub hub;
+    // Back leads to the first page.
+    MainWindow start;
     CreateImage window;
     window.OnInitRange();
     window.show();
     window.ShowDriveList();
-    int back = 0;
-    QObject::connect(&window, &CreateImage::OnGoBack, [&back] { ++back; });
 
     emit hub.splash->WidgetDisable();
     EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
@@ -303,7 +303,7 @@ TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
                                 window.m_pResumeButton})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
-    EXPECT_EQ(back, 0);
+    EXPECT_FALSE(start.isVisible());
     EXPECT_TRUE(window.isVisible());
 
     emit hub.splash->IntimateToRefreshDrives();
@@ -311,7 +311,9 @@ TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
     for (QPushButton* button : {window.m_pBackButton, window.m_pSettingsButton, window.m_pResumeButton})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     QTest::mouseClick(window.m_pBackButton, Qt::LeftButton);
-    EXPECT_EQ(back, 1);
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_FALSE(window.isVisible());
+    start.hide();
 }
 
 // The data edition's Search on the page of an image just written looks for

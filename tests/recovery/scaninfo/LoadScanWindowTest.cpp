@@ -8,6 +8,7 @@
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/imaging/CreateImage.h"
+#include "recovery/pages/DriveListWindow.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingMainWindow.h"
@@ -225,9 +226,9 @@ struct SharedTaskWindows
     }
 };
 
-// Load Image and Create Image opened from the Load Scan window come back to
-// it by Back: the drive list is refreshed and the list read again, so a scan
-// saved meanwhile is offered, the first row chosen.
+// Load Image opened from the Load Scan window comes back to it by Back: the
+// drive list is refreshed and the list read again, so a scan saved meanwhile
+// is offered, the first row chosen.
 TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
 {
     struct Case
@@ -235,8 +236,7 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
         const char* className;
         QAction* MainWindowFrame::*entry;
     };
-    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction},
-                          Case{"CreateImage", &MainWindowFrame::m_pCreateImageAction}}) {
+    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction}}) {
         SCOPED_TRACE(c.className);
         WidgetTestState state;
         NoMachineDisks disks;
@@ -273,6 +273,36 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
             EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
             EXPECT_TRUE(window.m_pSavedScanList->isEnabled());
         }
+    }
+}
+
+// Create Image is one window for every page that opens it: opened from the
+// Load Scan window, its Back leads to the start page (here the drive page),
+// and the Load Scan window stays hidden, the second time as the first.
+TEST(LoadScanWindowFlow, CreateImageOpenedFromItGoesBackToTheStartPage)
+{
+    WidgetTestState state;
+    NoMachineDisks disks;
+    SharedTaskWindows shared;
+    pApp.m_nEdition = 16;
+    DriveListWindow start;
+    RecordSavedScan(Seed("fat.scan"));
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    ASSERT_TRUE(WaitFor([&window] { return !window.m_threadLoad.isRunning(); }, 30000));
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        window.show();
+        window.m_pCreateImageAction->trigger();
+        EXPECT_FALSE(window.isVisible());
+        CreateImage* image = pApp.m_pCreateImage;
+        ASSERT_TRUE(image->isVisible());
+        QTest::mouseClick(image->m_pBackButton, Qt::LeftButton);
+        EXPECT_TRUE(start.isVisible());
+        EXPECT_FALSE(image->isVisible());
+        EXPECT_FALSE(window.isVisible());
+        start.hide();
     }
 }
 
