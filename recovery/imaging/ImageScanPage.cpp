@@ -86,7 +86,11 @@ ImageScanPage::ImageScanPage(const char* context, const char* formName, const ch
     connect(m_pBackButton, &QPushButton::clicked, this, &ImageScanPage::OnBackWithRefresh);
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] {
         SetBusy(false);
-        OnBack();
+        switch (m_afterRebuild) {
+        case AfterRebuild::Back: OnBack(); break;
+        case AfterRebuild::CreateImage: MainWindowFrame::OnCreateImageWindow(); break;
+        case AfterRebuild::LoadScan: MainWindowFrame::OnLoadScanWindow(); break;
+        }
     });
     ImageScanPage::RetranslatePage();
 }
@@ -132,6 +136,14 @@ void ImageScanPage::OnBackWithRefresh()
         OnBack();
         return;
     }
+    RebuildDriveListThen(AfterRebuild::Back);
+}
+
+void ImageScanPage::RebuildDriveListThen(AfterRebuild next)
+{
+    if (m_threadLoad.isRunning())
+        return;
+    m_afterRebuild = next;
     SetBusy(true);
     pApp.m_pCurrentDrive = nullptr;
     // The rebuild frees the image records and takes in any disk change met

@@ -73,6 +73,10 @@ protected:
     bool IsBusy() const override;
     // Back: through the rebuild of the machine's drive list when needed.
     void OnBackWithRefresh();
+    // Where the page goes once the machine's drive list is rebuilt.
+    enum class AfterRebuild { Back, CreateImage, LoadScan };
+    // Gives the machine's drive list back to it, then goes on to `next`.
+    void RebuildDriveListThen(AfterRebuild next);
     // This page's image records are in the drive list: a disk coming or
     // going only marks the list for the rebuild that Back makes.
     void HoldDriveList();
@@ -89,6 +93,7 @@ protected:
     void ShowIdleButtons();
 
 private:
+    AfterRebuild m_afterRebuild = AfterRebuild::Back;
     bool SearchesLostVolumes() const;
     // "Search" for a chosen image that is searched for lost volumes, else "Scan".
     QString ScanButtonText(bool chosen) const;

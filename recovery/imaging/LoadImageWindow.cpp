@@ -249,3 +249,19 @@ bool LoadImageWindow::ListHoldsImage() const
 {
     return m_bListReplaced;
 }
+
+void LoadImageWindow::OnLoadScanWindow()
+{
+    if (ListHoldsImage())
+        RebuildDriveListThen(AfterRebuild::LoadScan);
+    else
+        ImageScanPage::OnLoadScanWindow();
+}
+
+void LoadImageWindow::OnCreateImageWindow()
+{
+    if (ListHoldsImage())
+        RebuildDriveListThen(AfterRebuild::CreateImage);
+    else
+        ImageScanPage::OnCreateImageWindow();
+}

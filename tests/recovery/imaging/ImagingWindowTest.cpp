@@ -27,6 +27,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
@@ -589,6 +590,53 @@ TEST_F(ImagingWindows, ADiskComingWhileLoadImageHoldsItsImageWaitsForBack)
     EXPECT_GT(DriveListGeneration(), before);
     EXPECT_EQ(pApp.m_bImagePageOpen, 0);
     EXPECT_EQ(pApp.m_bDriveChangePending, 0);
+}
+
+// Load Scan and Create Image work on the machine's disks: from a Load Image
+// window whose chosen image holds the drive list, each opens once the list
+// is the machine's again, and Create Image lists the served disk.
+TEST_F(ImagingWindows, LoadImageGivesTheListBackBeforeCreateImageOrLoadScan)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("held.dmg")));
+    RememberImage(image);
+    SplashHub hub;
+    for (const bool createImage : {true, false}) {
+        SCOPED_TRACE(createImage ? "Create Image" : "Load Scan");
+        auto* window = new LoadImageWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->GetImageList();
+        ASSERT_EQ(window->m_pImageTree->topLevelItemCount(), 1);
+        ClickRow(window->m_pImageTree, window->m_pImageTree->topLevelItem(0)->child(0));
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+        ASSERT_EQ(pApp.m_bImagePageOpen, 1);
+        const unsigned long long before = DriveListGeneration();
+
+        (createImage ? window->m_pCreateImageAction : window->m_pLoadScanAction)->trigger();
+        ASSERT_TRUE(WaitFor([window] { return !window->isVisible(); }, 30000));
+        EXPECT_GT(DriveListGeneration(), before);
+        EXPECT_EQ(pApp.m_bImagePageOpen, 0);
+        if (createImage) {
+            CreateImage* create = pApp.m_pCreateImage;
+            ASSERT_TRUE(WaitFor([create] { return create->isVisible() && create->m_pDriveTree->topLevelItemCount() > 0; },
+                                30000));
+            EXPECT_EQ(create->m_pDriveTree->topLevelItemCount(), 1);
+            create->hide();
+        } else {
+            QWidget* load = nullptr;
+            ASSERT_TRUE(WaitFor([&load] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<LoadScanWindow*>(w) && w->isVisible())
+                        load = w;
+                return load != nullptr;
+            }, 30000));
+            load->hide();
+            load->deleteLater();
+        }
+        window->hide();
+        window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // With the Deep Scan toggle in use, a window opened from a menu starts with
