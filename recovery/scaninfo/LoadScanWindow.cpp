@@ -749,12 +749,18 @@ void LoadScanWindow::closeEvent(QCloseEvent* event)
                                                    : Tr("Do you want to close Zuderaz Data Recovery?");
     WriteHeadedMessage(dialog.textEdit, QString(), question);
     ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
-    const int result = dialog.exec();
-    if (result == QDialog::Accepted && dialog.YesButton->isChecked()) {
+    // Only Yes closes: a question dismissed without an answer keeps the
+    // window, as the program would otherwise run on without one.
+    if (dialog.exec() == QDialog::Accepted && dialog.YesButton->isChecked()) {
         event->accept();
         QCoreApplication::exit(0);
         return;
     }
-    if (result == QDialog::Accepted && dialog.NoButton->isChecked())
-        event->ignore();
+    event->ignore();
+}
+
+void LoadScanWindow::OnClose()
+{
+    // Through closeEvent, as the window manager's close: the question first.
+    close();
 }

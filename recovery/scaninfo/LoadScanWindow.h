@@ -83,6 +83,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The title bar's close asks as the window manager's does.
+    void OnClose() override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -16,6 +16,7 @@
 #include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/update/UpdatePreference.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/TitleBarButtons.h"
 #include "tests/support/TestDiskNames.h"
 #include "tests/support/WaitFor.h"
 
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -303,6 +306,44 @@ TEST(LoadScanWindowFlow, CreateImageOpenedFromItGoesBackToTheStartPage)
         EXPECT_FALSE(image->isVisible());
         EXPECT_FALSE(window.isVisible());
         start.hide();
+    }
+}
+
+// Closing the window by its title-bar button or by the window manager asks
+// whether the program is to end: only Yes ends it; No, or the question
+// closed unanswered, keeps the window and the program.
+TEST(LoadScanWindowFlow, ClosingAsksAndOnlyYesEndsTheProgram)
+{
+    WidgetTestState state;
+    NoMachineDisks disks;
+    pApp.m_nEdition = 16;
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    ASSERT_TRUE(WaitFor([&window] { return !window.m_threadLoad.isRunning(); }, 30000));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close button", [&window] { QTest::mouseClick(window.m_pCloseButton, Qt::LeftButton); }},
+        {"window manager", [&window] { WindowManagerClose(&window); }},
+    };
+    for (const auto& [way, close] : ways) {
+        for (const char* answer : {"NoButton", "", "YesButton"}) {
+            SCOPED_TRACE(std::string(way) + ", " + answer);
+            window.show();
+            QString asked;
+            DialogAnswers answers({[&asked, answer = answer](QDialog* question) {
+                for (const QTextEdit* edit : question->findChildren<QTextEdit*>())
+                    asked += edit->toPlainText();
+                if (auto* button = *answer ? question->findChild<QPushButton*>(QLatin1String(answer)) : nullptr)
+                    button->click();
+                else
+                    question->reject();
+            }});
+            const bool yes = *answer == 'Y';
+            EXPECT_EQ(EndsTheProgram(close), yes);
+            EXPECT_TRUE(asked.contains(QStringLiteral("Do you want to close Zuderaz Data Recovery?")))
+                << asked.toStdString();
+            EXPECT_EQ(window.isVisible(), !yes);
+        }
     }
 }
 
