@@ -57,6 +57,41 @@ struct LongLivedWindows
     }
 };
 
+// The pages a run starts on: the what-to-recover page where the property
+// list's "EnablePage" is true, else the drive page (made in both cases).
+struct StartPages
+{
+    explicit StartPages(bool enablePage) : m_plist(WritePlist(tree, enablePage))
+    {
+        if (enablePage) {
+            choicePage = std::make_unique<MainWindow>();
+            start = choicePage.get();
+        }
+    }
+    ~StartPages() { pApp.m_strAppPlistPath.clear(); }
+
+    WidgetTestState state;
+    TestTree tree;
+    LongLivedWindows windows;
+
+private:
+    static bool WritePlist(TestTree& tree, bool enablePage)
+    {
+        pApp.m_nEdition = 16;
+        pApp.m_strAppPlistPath = tree.Write(
+            QStringLiteral("own.plist"),
+            Plist(enablePage ? "<key>EnablePage</key><true/>" : "<key>EnablePage</key><false/>"));
+        return true;
+    }
+    // Written before the pages are made: they read it.
+    bool m_plist;
+
+public:
+    DriveListWindow drivePage;
+    std::unique_ptr<MainWindow> choicePage;
+    MainWindowFrame* start = &drivePage;
+};
+
 } // namespace
 
 TEST(WindowSwitch, TaskEntriesHandTheirPlaceToTheirWindowAndBackComesHome)
@@ -136,23 +171,13 @@ TEST(WindowSwitch, LoadScanBackLeadsToTheStartPageNotToItsOpener)
 {
     for (const bool enablePage : {false, true}) {
         SCOPED_TRACE(enablePage ? "what-to-recover page" : "drive page");
-        WidgetTestState state;
-        TestTree tree;
-        LongLivedWindows windows;
-        pApp.m_nEdition = 16;
-        pApp.m_strAppPlistPath = tree.Write(
-            QStringLiteral("own.plist"),
-            Plist(enablePage ? "<key>EnablePage</key><true/>" : "<key>EnablePage</key><false/>"));
-        DriveListWindow drivePage;
-        std::unique_ptr<MainWindow> choicePage;
-        MainWindowFrame* start = &drivePage;
-        if (enablePage) {
-            choicePage = std::make_unique<MainWindow>();
-            pApp.m_pFirstMainWindow = choicePage.get();
-            start = choicePage.get();
-        } else {
+        StartPages pages(enablePage);
+        DriveListWindow& drivePage = pages.drivePage;
+        MainWindowFrame* start = pages.start;
+        if (enablePage)
+            pApp.m_pFirstMainWindow = pages.choicePage.get();
+        else
             pApp.m_pFirstDriveListWindow = &drivePage;
-        }
         drivePage.show();
         drivePage.m_pCreateImageAction->trigger();
         CreateImage* opener = pApp.m_pCreateImage;
@@ -171,7 +196,6 @@ TEST(WindowSwitch, LoadScanBackLeadsToTheStartPageNotToItsOpener)
         EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
         pApp.m_pFirstMainWindow = nullptr;
         pApp.m_pFirstDriveListWindow = nullptr;
-        pApp.m_strAppPlistPath.clear();
     }
 }
 
@@ -183,20 +207,9 @@ TEST(WindowSwitch, CreateImageBackShowsOnlyTheStartPageWhicheverPageOpenedIt)
 {
     for (const bool enablePage : {false, true}) {
         SCOPED_TRACE(enablePage ? "what-to-recover page" : "drive page");
-        WidgetTestState state;
-        TestTree tree;
-        LongLivedWindows windows;
-        pApp.m_nEdition = 16;
-        pApp.m_strAppPlistPath = tree.Write(
-            QStringLiteral("own.plist"),
-            Plist(enablePage ? "<key>EnablePage</key><true/>" : "<key>EnablePage</key><false/>"));
-        DriveListWindow drivePage;
-        std::unique_ptr<MainWindow> choicePage;
-        MainWindowFrame* start = &drivePage;
-        if (enablePage) {
-            choicePage = std::make_unique<MainWindow>();
-            start = choicePage.get();
-        }
+        StartPages pages(enablePage);
+        DriveListWindow& drivePage = pages.drivePage;
+        MainWindowFrame* start = pages.start;
         const auto shownPages = [] {
             QList<QWidget*> pages = Shown("MainWindowFrame");
             std::sort(pages.begin(), pages.end());
@@ -229,7 +242,6 @@ TEST(WindowSwitch, CreateImageBackShowsOnlyTheStartPageWhicheverPageOpenedIt)
 
         delete load.data();
         start->hide();
-        pApp.m_strAppPlistPath.clear();
     }
 }
 

@@ -95,6 +95,15 @@ protected:
         Serve(folder);
         return large;
     }
+    // Create Image shown on the served disks, the one disk listed chosen.
+    static void ChooseTheOneDisk(CreateImage& window)
+    {
+        window.OnInitRange();
+        window.show();
+        window.ShowDriveList();
+        ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+        PickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    }
     // Next on the Create Image window, the destination typed into the save
     // dialog; `message`, when given, receives the next notice or question.
     static void Next(CreateImage& window, const QString& destination, QString* message)
@@ -189,11 +198,7 @@ TEST_F(RepeatedImaging, AStoppedImageIsSetAsideAndNamedAsIncomplete)
         GTEST_SKIP() << "needs 2.25 GiB free in " << m_tree.Path().toStdString();
     const QString large = ServeLargeDisk();
     CreateImage window;
-    window.OnInitRange();
-    window.show();
-    window.ShowDriveList();
-    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
-    PickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NO_FATAL_FAILURE(ChooseTheOneDisk(window));
     ASSERT_TRUE(window.m_pCreateButton->isEnabled());
 
     QString message;
@@ -261,11 +266,7 @@ TEST_F(RepeatedImaging, ClosingTheProgressWindowDuringTheCopyIsRefused)
         GTEST_SKIP() << "needs 2.25 GiB free in " << m_tree.Path().toStdString();
     ServeLargeDisk();
     CreateImage window;
-    window.OnInitRange();
-    window.show();
-    window.ShowDriveList();
-    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
-    PickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NO_FATAL_FAILURE(ChooseTheOneDisk(window));
     const QString destination = m_tree.Path(QStringLiteral("closed"));
     Next(window, destination, nullptr);
     CreatingImage* progress = window.m_pCreatingImage;
