@@ -146,6 +146,10 @@ QString QRepairThread::BeginPhoto(const QString& path)
     m_app.m_CurrentSuffix = info.suffix();
     m_app.m_CurrentFileName = info.fileName();
     m_app.m_RepairedPathList.clear();
+    // The fallback for a photo the writer found invalid runs when this photo
+    // alone was counted: a stop that ended the last photo before its count
+    // was cleared must not carry it over.
+    m_app.m_InvalidFileCount = 0;
     return m_app.m_CurrentSuffix.toUpper();
 }
 

@@ -267,6 +267,58 @@ TEST(RepairWindow, StopAnsweredNoLetsTheRunFinish)
     EXPECT_EQ(CountStatus(f, 5), 3);
 }
 
+// A photo whose start is gone is mended by the fallback that cuts it from its
+// tables. A stop while that fallback works on another photo must leave the
+// next run repairing it exactly as a first run does.
+TEST(RepairWindow, ARunAfterAStopInTheFallbackRepairsAsAFirstRun)
+{
+    QByteArray startless = ReadFile(JpegFixture("q75t.jpg"));
+    startless.replace(0, 4, QByteArray(4, '\0'));
+    QByteArray firstRun;
+    {
+        WindowFixture fresh;
+        fresh.AddByDialog({fresh.tree.Write("photos/IMG_0003.jpg", startless)});
+        fresh.window->StartRepairFilesBtn->click();
+        ASSERT_TRUE(fresh.WaitForCompletion());
+        QTreeWidgetItem* row = fresh.InputRow("IMG_0003.jpg");
+        ASSERT_EQ(row->text(4), "5");
+        firstRun = ReadFile(fresh.window->OutputPathOf(row->child(0)));
+        ASSERT_FALSE(firstRun.isEmpty());
+    }
+
+    WindowFixture f;
+    // A large photo without its start: the fallback reads it byte by byte
+    // for a while, and the stop meets it there.
+    const QString made = f.tree.Path("large.jpg");
+    ASSERT_EQ(ToolRunner::Run("convert", {"-seed", "9", "-size", "1200x900", "plasma:", "-attenuate", "0.5",
+                                          "+noise", "Gaussian", "-quality", "95", made})
+                  .exitCode,
+              0);
+    QByteArray large = ReadFile(made);
+    large.replace(0, 20, QByteArray(20, '\0'));
+    const QString stopped = f.tree.Write("first/IMG_0001.jpg", large);
+    f.answers.insert("StopDialog", "OkBtn_2");
+    f.AddByDialog({stopped});
+    f.window->StartRepairFilesBtn->click();
+    // The engine counts the photo invalid before its fallback starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app.m_InvalidFileCount == 1; }, 60000));
+    f.window->StopRepairProcessBtn_2->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    EXPECT_EQ(f.InputRow("IMG_0001.jpg")->text(4), "1");
+
+    f.answers.insert("BackDlg", "YesBtn");
+    f.window->BackBtn_2->click();
+    ClickTick(f.window->m_treeFileList, f.window->m_treeFileList->topLevelItem(0));
+    ASSERT_EQ(f.window->m_treeFileList->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    f.AddByDialog({f.tree.Write("second/IMG_0003.jpg", startless)});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    ASSERT_EQ(f.InputRows().size(), 1);
+    QTreeWidgetItem* row = f.InputRow("IMG_0003.jpg");
+    ASSERT_EQ(row->text(4), "5") << f.Children(row).join(", ").toStdString();
+    EXPECT_EQ(ReadFile(f.window->OutputPathOf(row->child(0))), firstRun);
+}
+
 // A list scrolled sideways to read a long name is shown from its start again
 // when the person comes back from the repair screen.
 TEST(RepairWindow, BackShowsTheFileListFromItsStart)
