@@ -195,9 +195,13 @@ void BrowseRepair::StopProcess()
 // settled when it reports its end.
 void BrowseRepair::OnStopProcess()
 {
+    stopDlgObj->close();
+    // The question may outlive its run: a Yes given after the run ended has
+    // nothing to stop, and must leave the next run's Stop button alone.
+    if (!m_bRunActive)
+        return;
     m_thread->Stop();
     m_app.m_bRefApplyToAll = 0;
-    stopDlgObj->close();
     StopRepairProcessBtn_2->setEnabled(false);
     label_RepairFileName->setText(tr("Stopping..."));
 }

@@ -267,6 +267,44 @@ TEST(RepairWindow, StopAnsweredNoLetsTheRunFinish)
     EXPECT_EQ(CountStatus(f, 5), 3);
 }
 
+// The stop question asked near the end of a run may still be open when the
+// run ends. A Yes to it then stops nothing: the finished rows stay finished
+// and the next run can still be stopped.
+TEST(RepairWindow, AStopAnsweredAfterTheRunEndedLeavesTheNextRunAlone)
+{
+    WindowFixture f;
+    f.AddByDialog(Copies(f, "q75t.jpg", 3));
+    const auto scripted = f.window->m_runModal;
+    bool late = true;
+    f.window->m_runModal = [&](QDialog* dialog) {
+        if (dialog->objectName() != QLatin1String("StopDialog") || !late) {
+            scripted(dialog);
+            return;
+        }
+        f.shown << dialog->objectName();
+        // The person reads the question while the run ends behind it.
+        EXPECT_TRUE(f.WaitForCompletion());
+        dialog->findChild<QPushButton*>("OkBtn_2")->click();
+    };
+    f.window->StartRepairFilesBtn->click();
+    f.window->StopRepairProcessBtn_2->click();
+    ASSERT_EQ(f.shown.count("CompletionMsg"), 1);
+    EXPECT_EQ(CountStatus(f, 5), 3);
+    EXPECT_EQ(CountStatus(f, 1), 0);
+
+    late = false;
+    f.answers.insert("BackDlg", "YesBtn");
+    f.answers.insert("StopDialog", "OkBtn_2");
+    f.window->BackBtn_2->click();
+    ASSERT_TRUE(f.window->frame->isVisible());
+    f.window->StartRepairFilesBtn->click();
+    EXPECT_TRUE(f.window->StopRepairProcessBtn_2->isVisible());
+    EXPECT_TRUE(f.window->StopRepairProcessBtn_2->isEnabled());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    EXPECT_EQ(CountStatus(f, 5), 3);
+    f.window->m_runModal = scripted;
+}
+
 // A photo whose start is gone is mended by the fallback that cuts it from its
 // tables. A stop while that fallback works on another photo must leave the
 // next run repairing it exactly as a first run does.
