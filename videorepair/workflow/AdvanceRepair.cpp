@@ -70,6 +70,8 @@ void VideoRepairWindow::OnRepairRefrenceFile()
     ui.Select_All->setEnabled(false);
     bRepairRefAdd = true;
     bAddReferenceBtnClicked = true;
+    // A new run: a stop asked for an earlier one is not this run's.
+    bStopFlag = false;
     ui.PercentLabl->setText(QStringLiteral("0%"));
     refDlg->hide();
 

@@ -1,4 +1,5 @@
 // What the engine reports during a run, shown on the repair page.
+#include "photorepair/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
@@ -183,6 +184,9 @@ void VideoRepairWindow::OndisableAddReferenceBtn()
 
 void VideoRepairWindow::OnRepairFinish()
 {
+    // A stop question still open has nothing left to stop: a late Yes would
+    // stop the next run before it began.
+    stopDlgObj->hide();
     for (QWidget* hidden : {static_cast<QWidget*>(ui.FileProgress), static_cast<QWidget*>(ui.overAllProgess_2),
                             static_cast<QWidget*>(ui.stopBtn), static_cast<QWidget*>(ui.OverAllProgessLabl),
                             static_cast<QWidget*>(ui.FileNameLabl)})
@@ -241,6 +245,7 @@ void VideoRepairWindow::OnRepairFinish()
 
 void VideoRepairWindow::OnProcessAborted()
 {
+    stopDlgObj->hide();
     m_RepairThread.quit();
     ui.AbutBtn_1->setEnabled(true);
     m_RepairTree->setEnabled(true);

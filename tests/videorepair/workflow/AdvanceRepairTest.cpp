@@ -2,6 +2,7 @@
 // results come back.
 #include "WorkflowHarness.h"
 
+#include "photorepair/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -163,4 +165,37 @@ TEST(AdvanceRepair, ALaterAdvanceRepairLeavesWhatAnEarlierOneRepaired)
     // Ticked again: only the rows still waiting for a sample.
     advance(window, modals, 3, MakeFile(d + "/ref2.3gp"), true);
     EXPECT_EQ(window.batches.value(3).join(", ").toStdString(), paths[3].toStdString());
+}
+
+// Stop asked near the end of a run: the run ends while the question is open.
+// The question goes with the run, so no late Yes can stop the advance repair
+// that follows.
+TEST(AdvanceRepair, AStopQuestionOpenAtTheEndOfARunStopsNothingLater)
+{
+    QTemporaryDir dir;
+    ModalScript modals;
+    TestWindow window;
+    const QString failed = MakeFile(dir.path() + "/a.mov");
+    AddFiles(window, {failed});
+    window.OnRepairMOVFiles();
+    window.engine.BatchStart(1);
+    window.ui.stopBtn->click();
+    ASSERT_TRUE(stopDlgObj->isVisible());
+    window.engine.File("a.mov", false);
+    emit window.engine.RepairFinish();
+    EXPECT_FALSE(stopDlgObj->isVisible());
+    // A person can answer only what is on the screen.
+    if (stopDlgObj->isVisible())
+        stopDlgObj->ui.OkBtn_2->click();
+
+    advance(window, modals, 0, MakeFile(dir.path() + "/ref.mov"), false);
+    ASSERT_EQ(window.batches.size(), 2);
+    window.engine.BatchStart(1, true);
+    window.engine.File("a.mov", true);
+    emit window.engine.RepairFinish();
+    QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(0);
+    EXPECT_EQ(row->text(ColStatus), "Completed");
+    EXPECT_EQ(row->text(ColRepairing), "1");
+    EXPECT_FALSE(bStopFlag);
+    bStopFlag = false;
 }
