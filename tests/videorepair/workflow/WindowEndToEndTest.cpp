@@ -5,6 +5,8 @@
 #include "WorkflowHarness.h"
 
 #include "platform/ElidedTextTips.h"
+#include "photorepair/dialogs/StopDlg.h"
+#include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
@@ -23,7 +25,9 @@
 #include <QTreeWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -311,4 +315,98 @@ TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
     EXPECT_LE((dialogMiddle - window.frameGeometry().center()).manhattanLength(), 60);
     EXPECT_GT((dialogMiddle - screenMiddle).manhattanLength(), 200);
     bDefaultLoc = true; // nothing to clean up when the window goes
+}
+
+// A run stopped in the middle of a video, then the same videos repaired again
+// in the same window: the second run's outputs are those of a first run, byte
+// for byte, and ffmpeg reads them without a complaint.
+TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto cut = [&](const QString& name, int percent) {
+        const QString original = fixtures + "/" + name;
+        const int kept = int(QFileInfo(original).size() * percent / 100);
+        return editedCopy(original, d + "/card-" + name, [kept](QByteArray& data) { data.truncate(kept); });
+    };
+    const QStringList damaged{cut("x265_faststart.mp4", 50), cut("mono_aac_faststart.mp4", 60),
+                              damagedCopy(fixtures + "/aud_aac.mp4", d + "/card3", Damage::ZeroMdatHeader)};
+    auto outputsOf = [](VideoRepairWindow& window) {
+        QStringList hashes;
+        for (int i = 0; i < window.m_RepairTree->topLevelItemCount(); ++i) {
+            const QString output = window.m_RepairTree->topLevelItem(i)->text(ColPath);
+            hashes << QString::fromLatin1(sha1Of(output).toHex());
+            QString errors;
+            runTool("ffmpeg", {"-v", "error", "-i", output, "-f", "null", "-"}, &errors);
+            EXPECT_EQ(errors.trimmed().toStdString(), "") << output.toStdString();
+        }
+        return hashes;
+    };
+    auto statusesOf = [](VideoRepairWindow& window) {
+        QStringList statuses;
+        for (int i = 0; i < window.m_RepairTree->topLevelItemCount(); ++i)
+            statuses << window.m_RepairTree->topLevelItem(i)->text(ColStatus);
+        return statuses;
+    };
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    SetVideoLanguageFlags(0);
+
+    QStringList firstRun;
+    {
+        ModalScript modals;
+        VideoRepairWindow window;
+        window.OnInit();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        click(window.m_pAddImageBtn);
+        answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+        click(window.ui.RepairBtn);
+        ASSERT_TRUE(waitForSummaries(modals, 1));
+        ASSERT_EQ(statusesOf(window), QStringList({"Completed", "Completed", "Completed"}));
+        firstRun = outputsOf(window);
+        bDefaultLoc = true;
+    }
+
+    ModalScript modals;
+    VideoRepairWindow window;
+    window.OnInit();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    click(window.m_pAddImageBtn);
+    // The engine is held in the middle of the second video until the person
+    // has answered the stop question.
+    std::atomic<int> started{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> answered{false};
+    QObject::connect(&window.m_RepairThread, &ThreadVideoRepair::WriteProcessingStatus, &window.m_RepairThread,
+                     [&](const QString&) { ++started; }, Qt::DirectConnection);
+    QObject::connect(&window.m_RepairThread, &ThreadVideoRepair::setProgressvalue, &window.m_RepairThread,
+                     [&](unsigned) {
+                         if (started != 2 || answered)
+                             return;
+                         held = true;
+                         while (!answered)
+                             QThread::msleep(2);
+                     },
+                     Qt::DirectConnection);
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 60000));
+    click(window.ui.stopBtn);
+    ASSERT_TRUE(QTest::qWaitFor([] { return OnScreen(stopDlgObj); }, 10000));
+    click(stopDlgObj->ui.OkBtn_2);
+    answered = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ui.BackBtn->isEnabled() && !bProcessRunning; }, 60000));
+    EXPECT_EQ(statusesOf(window), QStringList({"Completed", "Aborted", "Aborted"}));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->checkState(ColFileName), Qt::Unchecked);
+
+    answer(modals, "DemoMsgDlg", [](QDialog* question) { click(question->findChild<QPushButton*>("YesBtn")); });
+    click(window.ui.BackBtn);
+    ASSERT_TRUE(window.ui.frame_2->isHidden());
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    EXPECT_EQ(statusesOf(window), QStringList({"Completed", "Completed", "Completed"}));
+    EXPECT_EQ(outputsOf(window), firstRun);
+    bDefaultLoc = true;
 }
