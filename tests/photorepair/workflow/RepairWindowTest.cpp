@@ -328,7 +328,7 @@ TEST(RepairWindow, ARunAfterAStopInTheFallbackRepairsAsAFirstRun)
     // A large photo without its start: the fallback reads it byte by byte
     // for a while, and the stop meets it there.
     const QString made = f.tree.Path("large.jpg");
-    ASSERT_EQ(ToolRunner::Run("convert", {"-seed", "9", "-size", "1200x900", "plasma:", "-attenuate", "0.5",
+    ASSERT_EQ(ToolRunner::Run("convert", {"-seed", "9", "-size", "2000x1500", "plasma:", "-attenuate", "0.5",
                                           "+noise", "Gaussian", "-quality", "95", made})
                   .exitCode,
               0);
