@@ -137,7 +137,11 @@ void BrowseRepair::OnThumbnailHideChkBox(bool show)
 void BrowseRepair::SaveImage()
 {
     const SaveOutcome outcome = m_save->SaveImage(m_treeRepairList);
-    if (outcome.copied > 0)
+    // A save that could not write everything chosen has not saved the
+    // results: Back must still ask before it clears what was not written.
+    if (!outcome.failedFiles.isEmpty() || !outcome.failedFolders.isEmpty())
+        m_bResultsSaved = false;
+    else if (outcome.copied > 0)
         m_bResultsSaved = true;
     bool anyChecked = false;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it)

@@ -357,6 +357,39 @@ TEST(RepairWindow, ARunAfterAStopInTheFallbackRepairsAsAFirstRun)
     EXPECT_EQ(ReadFile(f.window->OutputPathOf(row->child(0))), firstRun);
 }
 
+// A save in which a photo could not be written has not saved the results:
+// Back still asks before it clears them, and No keeps the unsaved output.
+TEST(RepairWindow, APartlyFailedSaveStillAsksBeforeBackClearsTheResults)
+{
+    WindowFixture f;
+    f.AddByDialog(Copies(f, "q75t.jpg", 2));
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    ASSERT_EQ(CountStatus(f, 5), 2);
+    const QString unsaved = f.window->OutputPathOf(f.InputRow("IMG_001.jpg")->child(0));
+    ASSERT_TRUE(QFileInfo::exists(unsaved));
+
+    // A folder of the photo's name stands where it would go; the person
+    // answers Overwrite to both questions, and all but that photo is written.
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.tree.MakeDir("saved/RepairedFiles/IMG_001.jpg");
+    f.answers.insert("Dialog", "OverwriteBtn");
+    f.answers.insert("AlreadyExistFileDlg", "OverwriteBtn");
+    MessageBox::Runner() = [&f](MessageBox* box) { f.messages << box->label_2->text(); };
+    f.window->SaveRepairBtn_2->click();
+    MessageBox::Runner() = [](MessageBox* box) { box->exec(); };
+    EXPECT_TRUE(DecodesCleanly(f.chosenFolder + "/RepairedFiles/IMG_000.jpg"));
+    ASSERT_FALSE(f.messages.isEmpty());
+    EXPECT_EQ(f.messages.last(), "3 of 4 image(s) saved.\nThese files could not be saved:\nIMG_001.jpg");
+    EXPECT_FALSE(f.shown.contains("SavingFinishDlg"));
+
+    f.answers.insert("BackDlg", "NoBtn");
+    f.window->BackBtn_2->click();
+    EXPECT_EQ(f.shown.count("BackDlg"), 1);
+    EXPECT_TRUE(f.window->frame2->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(unsaved));
+}
+
 // A list scrolled sideways to read a long name is shown from its start again
 // when the person comes back from the repair screen.
 TEST(RepairWindow, BackShowsTheFileListFromItsStart)
