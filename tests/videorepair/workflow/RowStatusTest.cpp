@@ -1,13 +1,18 @@
 // The repair list's row states, driven by scripted engine signal sequences.
 #include "WorkflowHarness.h"
 
+#include "photorepair/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +236,18 @@ TEST(RowStatus, StopQuestionNoLetsTheRunGoOn)
     window.OnRepairMOVFiles();
     window.OnStop();
     window.OnRunProcess();
+    EXPECT_FALSE(bStopFlag);
+    // Escape and the window manager's close answer No as well.
+    window.ui.stopBtn->click();
+    ASSERT_TRUE(stopDlgObj->isVisible());
+    QTest::keyClick(stopDlgObj, Qt::Key_Escape);
+    EXPECT_FALSE(stopDlgObj->isVisible());
+    EXPECT_FALSE(bStopFlag);
+    window.ui.stopBtn->click();
+    ASSERT_TRUE(stopDlgObj->isVisible());
+    QCloseEvent byWindowManager;
+    QApplication::sendEvent(stopDlgObj, &byWindowManager);
+    EXPECT_FALSE(stopDlgObj->isVisible());
     EXPECT_FALSE(bStopFlag);
     window.OnStop();
     window.OnStopProcess();
