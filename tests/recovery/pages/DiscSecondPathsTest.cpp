@@ -1,0 +1,416 @@
+// Disc images met a second time, as a person meets them on the drive page:
+// two discs of one size with the same names over other bytes (an ISO 9660
+// disc with Joliet and Rock Ridge, and a UDF volume), the other listed first.
+// The other disc scanned and saved, Back, then the source scanned and saved;
+// and a save of the source stopped in the middle of its large file, then
+// Recover again for what kept its mark. Every saved file is compared with
+// what osirrox (each ISO view) or udfclient extracts from the disc it
+// belongs to: the other disc's bytes never land in a save, and a cut file
+// never passes for a whole one.
+#include "platform/DeviceNames.h"
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QSavingProgress.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/filesystems/optical/OpticalHarness.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct DiscPath
+{
+    std::string name;
+    enum Path
+    {
+        // Scan the other disc, save it, Back, scan the source, save it.
+        SecondDisc,
+        // A save stopped in the middle of the large file ("Abort
+        // Immediately"), then Recover again for what is still marked.
+        SaveAgainAfterAStop,
+    } path = SecondDisc;
+    bool udf = false;
+};
+
+void PrintTo(const DiscPath& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+QString TwinImage(bool udf, char twin)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/") + (udf ? QStringLiteral("udf-twin-") : QStringLiteral("twin-"))
+           + QLatin1Char(twin) + QStringLiteral(".iso");
+}
+
+// One view of a disc: the suffix of its folder in a save, and what its
+// outside reader extracts of it (path below the view → bytes).
+struct View
+{
+    QString suffix;
+    QMap<QString, QByteArray> files;
+};
+
+QList<View> ViewsOf(const QString& image, bool udf, const QString& scratch)
+{
+    if (udf)
+        return {{QStringLiteral(" (UDF)"), FilesBelow(image + QStringLiteral(".files"))}};
+    struct Reading
+    {
+        QString suffix;
+        QStringList options;
+    };
+    const Reading readings[] = {
+        {QStringLiteral(" (ISO 9660)"), {QStringLiteral("-read_fs"), QStringLiteral("ecma119")}},
+        {QStringLiteral(" (Joliet)"), {QStringLiteral("-read_fs"), QStringLiteral("norock")}},
+        {QStringLiteral(" (Rock Ridge)"), {}},
+    };
+    QList<View> views;
+    for (const Reading& reading : readings) {
+        const QString into = scratch + QStringLiteral("/view") + QString::number(views.size());
+        const int status = QProcess::execute(
+            QStringLiteral("osirrox"),
+            QStringList{QStringLiteral("-report_about"), QStringLiteral("SORRY")} + reading.options
+                + QStringList{QStringLiteral("-indev"), image, QStringLiteral("-extract"), QStringLiteral("/"), into});
+        EXPECT_EQ(status, 0) << reading.suffix.toStdString();
+        views.push_back({reading.suffix, FilesBelow(into)});
+        EXPECT_FALSE(views.back().files.isEmpty()) << reading.suffix.toStdString();
+    }
+    return views;
+}
+
+// A save against the views of the disc it came from.
+struct DiscTally
+{
+    int expected = 0;       // the files of every view
+    int equal = 0;          // saved with the reader's bytes
+    QStringList unequal;    // saved with other bytes
+    QStringList strays;     // saved where no view has a file
+    int files = 0;          // written below the destination
+    int claimed = -1;       // what the end notice says was saved
+};
+
+DiscTally CompareWithViews(const QString& folder, const QList<View>& views, const QStringList& messages)
+{
+    DiscTally tally;
+    const QMap<QString, QByteArray> saved = FilesBelow(folder);
+    tally.files = static_cast<int>(saved.size());
+    QSet<QString> known;
+    for (const View& view : views) {
+        tally.expected += static_cast<int>(view.files.size());
+        // The view's folder, wherever the session and track put it.
+        QString prefix;
+        for (const QString& path : saved.keys()) {
+            const int at = path.indexOf(view.suffix + QLatin1Char('/'));
+            if (at >= 0) {
+                prefix = path.left(at + view.suffix.size() + 1);
+                break;
+            }
+        }
+        if (prefix.isEmpty())
+            continue;
+        for (auto it = view.files.cbegin(); it != view.files.cend(); ++it) {
+            const QString path = prefix + it.key();
+            known.insert(path);
+            if (!saved.contains(path))
+                continue;
+            if (saved.value(path) == it.value())
+                ++tally.equal;
+            else
+                tally.unequal << path;
+        }
+    }
+    for (const QString& path : saved.keys())
+        if (!known.contains(path))
+            tally.strays << path;
+    static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+    const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
+    if (match.hasMatch())
+        tally.claimed = match.captured(1).toInt();
+    return tally;
+}
+
+std::string Joined(const QStringList& list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+class DiscSecondPaths : public ::testing::TestWithParam<DiscPath>
+{
+protected:
+    void SetUp() override
+    {
+        StartDataEditionIn(m_state.Folder());
+    }
+    void TearDown() override
+    {
+        while (MsgInfoDlg* notice = CompletionDialog())
+            notice->close();
+        if (pApp.m_pResultsWindow)
+            pApp.m_pResultsWindow->hide();
+        delete pApp.m_pDriveListWindow;
+        pApp.m_pDriveListWindow = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        DiskFacts::SetImageFolder(QString());
+        BuildDriveList();
+    }
+
+    // The two discs of one size in the image folder: the other first in the
+    // list, the source after it.
+    void ServeDiscs(bool udf)
+    {
+        const QString disks = m_state.Folder() + QStringLiteral("/disks");
+        QDir().mkpath(disks);
+        m_source = disks + QStringLiteral("/b-source.iso");
+        m_other = disks + QStringLiteral("/a-other.iso");
+        const QString source = TwinImage(udf, 'b');
+        const QString other = TwinImage(udf, 'a');
+        ASSERT_EQ(QFileInfo(source).size(), QFileInfo(other).size());
+        ASSERT_TRUE(QFile::link(source, m_source));
+        ASSERT_TRUE(QFile::link(other, m_other));
+        if (QFileInfo::exists(source + QStringLiteral(".toc"))) {
+            ASSERT_TRUE(QFile::link(source + QStringLiteral(".toc"), m_source + QStringLiteral(".toc")));
+            ASSERT_TRUE(QFile::link(other + QStringLiteral(".toc"), m_other + QStringLiteral(".toc")));
+        }
+        DiskFacts::SetImageFolder(disks);
+        BuildDriveList();
+        m_sourceViews = ViewsOf(source, udf, m_scratch.path() + QStringLiteral("/source"));
+        m_otherViews = ViewsOf(other, udf, m_scratch.path() + QStringLiteral("/other"));
+    }
+
+    // The drive page's tile of the disc served from `image`.
+    static CustomDriveWidget* DiscTile(DriveListWindow* page, const QString& image)
+    {
+        const CCDInfo* info = pApp.m_pCDInfo;
+        const QString wanted = QFileInfo(image).absoluteFilePath();
+        for (const _CD_DRIVE_RECORD* drive = info ? info->m_pDriveHead : nullptr; drive; drive = drive->pNext) {
+            const QString served = DeviceNames::Resolve(QString::fromUtf8(drive->szDevicePath));
+            if (QFileInfo(served).absoluteFilePath() != wanted)
+                continue;
+            const QString id = DriveListWindow::OpticalTileId(drive->bDriveId);
+            for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
+                if (tile->GetCustomDriveID() == id)
+                    return tile;
+        }
+        return nullptr;
+    }
+
+    // The disc of `image` picked and scanned to its end, its notice closed.
+    static ScanResults* Scan(DriveListWindow* page, const QString& image)
+    {
+        CustomDriveWidget* tile = DiscTile(page, image);
+        if (!tile)
+            return nullptr;
+        tile->m_pDriveButton->click();
+        page->m_pScanButton->click();
+        if (page->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000))
+            return nullptr;
+        CompletionDialog()->close();
+        ScanResults* results = pApp.m_pResultsWindow;
+        return results && Settled(results) ? results : nullptr;
+    }
+
+    static bool Settled(ScanResults* results)
+    {
+        return WaitFor([results] {
+            return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
+                   && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
+        }, 30000);
+    }
+
+    // Recover with what is marked, into a new folder; `person` answers.
+    static void Recover(ScanResults* results, const QString& into, Person& person)
+    {
+        QDir().mkpath(into);
+        person.destination = into;
+        person.Watch();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 180000)) << "the save did not end";
+        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
+        QTest::qWait(50);
+    }
+
+    // Back to the drive page, Yes to losing the disc's results.
+    static bool Back(ScanResults* results, QWidget* page)
+    {
+        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
+                             [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click(); });
+        results->m_btnBack->click();
+        return WaitFor([page] { return page->isVisible() && !pApp.m_bThreadBusy; }, 30000);
+    }
+
+    void ExpectWhole(const char* what, const DiscTally& tally, const Person& person)
+    {
+        std::printf("[ figure ] %s %s: %d of %d files equal to the reader (%d written, %d stray, %d claimed)\n",
+                    GetParam().name.c_str(), what, tally.equal, tally.expected, tally.files,
+                    static_cast<int>(tally.strays.size()), tally.claimed);
+        EXPECT_GT(tally.expected, 0) << what;
+        EXPECT_EQ(tally.equal, tally.expected) << what << ": " << Joined(tally.unequal) << " / "
+                                               << Joined(person.messages);
+        EXPECT_EQ(tally.strays, QStringList()) << what;
+        EXPECT_EQ(person.clashes, 0) << what;
+        EXPECT_EQ(tally.claimed, tally.files) << what << ": " << Joined(person.messages);
+    }
+
+    // Recover, stopped three pieces into the large file of the last view
+    // but one (the only view's on a UDF disc) and aborted at once; then
+    // Recover again into another folder.
+    void SaveAgainAfterAStop(ScanResults* results)
+    {
+        const int heldAt = (m_sourceViews.size() > 1 ? 6144 : 0) + 3;   // 12 MiB in 2048-byte pieces
+        struct Hold
+        {
+            std::atomic<int> pieces{0};
+            std::atomic<bool> halfway{false};
+            QSemaphore pressed;
+        };
+        auto hold = std::make_shared<Hold>();
+        QSavingFilesThread* thread = &results->m_threadSaving;
+        const QMetaObject::Connection held = QObject::connect(
+            thread, &QSavingFilesThread::StepPrgTemp, thread,
+            [hold, thread, heldAt] {
+                if (thread->m_strCurrentFile.compare(QLatin1String("large.bin"), Qt::CaseInsensitive) != 0
+                    || ++hold->pieces != heldAt)
+                    return;
+                hold->halfway = true;
+                hold->pressed.acquire();
+            },
+            Qt::DirectConnection);
+        const QString first = m_state.Folder() + QStringLiteral("/stopped-save");
+        QDir().mkpath(first);
+        Person stopping;
+        stopping.destination = first;
+        stopping.onProgress = [hold](QSavingProgress* progress) {
+            if (!hold->halfway)
+                return false;
+            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+            hold->pressed.release();
+            return true;
+        };
+        stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
+        stopping.Watch();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
+        hold->pressed.release();
+        QObject::disconnect(held);
+        ASSERT_TRUE(ended) << "the stopped save did not end";
+        ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+        ASSERT_TRUE(stopping.stopAnswered);
+
+        const DiscTally before = CompareWithViews(first, m_sourceViews, stopping.messages);
+        // Only the cut file differs: it holds the start of the file, and the
+        // notice names it as not saved completely.
+        ASSERT_EQ(before.unequal.size(), 1) << Joined(before.unequal) << " / " << Joined(stopping.messages);
+        const QString cut = before.unequal.first();
+        EXPECT_TRUE(cut.endsWith(QStringLiteral("/large.bin"), Qt::CaseInsensitive)) << cut.toStdString();
+        QByteArray whole;
+        for (const View& view : m_sourceViews)
+            for (auto it = view.files.cbegin(); it != view.files.cend(); ++it)
+                if (it.key().compare(QLatin1String("large.bin"), Qt::CaseInsensitive) == 0)
+                    whole = it.value();
+        const QByteArray part = FileBytes(first + QLatin1Char('/') + cut);
+        EXPECT_LT(part.size(), whole.size());
+        EXPECT_TRUE(whole.startsWith(part)) << "the part written is not the start of the file";
+        EXPECT_EQ(before.strays, QStringList());
+        EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Joined(stopping.messages);
+        EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).contains(QStringLiteral("\n  ") + cut))
+            << Joined(stopping.messages);
+        ASSERT_TRUE(Settled(results));
+
+        const QString again = m_state.Folder() + QStringLiteral("/save-again");
+        Person person;
+        Recover(results, again, person);
+        const DiscTally after = CompareWithViews(again, m_sourceViews, person.messages);
+        std::printf("[ figure ] %s: stopped save %d files equal (%d claimed) and 1 cut; save again %d of %d written "
+                    "equal (%d claimed); together %d of %d files whole\n",
+                    GetParam().name.c_str(), before.equal, before.claimed, after.equal, after.files, after.claimed,
+                    before.equal + after.equal, before.expected);
+        EXPECT_EQ(after.unequal, QStringList());
+        EXPECT_EQ(after.strays, QStringList());
+        EXPECT_EQ(after.claimed, after.files) << Joined(person.messages);
+        EXPECT_EQ(before.equal + after.equal, before.expected) << Joined(person.messages);
+        EXPECT_TRUE(QFileInfo::exists(again + QLatin1Char('/') + cut)) << "the cut file was not saved again";
+    }
+
+    WidgetTestState m_state;
+    QTemporaryDir m_scratch;
+    QString m_source;
+    QString m_other;
+    QList<View> m_sourceViews;
+    QList<View> m_otherViews;
+};
+
+} // namespace
+
+TEST_P(DiscSecondPaths, SavesOnlyTheSourceDiscsBytesBesideADiscOfItsSize)
+{
+    const DiscPath& row = GetParam();
+    ServeDiscs(row.udf);
+    if (HasFatalFailure())
+        return;
+    auto* page = new DriveListWindow;
+    pApp.m_pDriveListWindow = page;
+    page->show();
+
+    if (row.path == DiscPath::SecondDisc) {
+        ScanResults* first = Scan(page, m_other);
+        ASSERT_NE(first, nullptr);
+        Person firstPerson;
+        Recover(first, m_state.Folder() + QStringLiteral("/first"), firstPerson);
+        ExpectWhole("first disc", CompareWithViews(m_state.Folder() + QStringLiteral("/first"), m_otherViews, firstPerson.messages),
+                    firstPerson);
+        ASSERT_TRUE(Back(first, page));
+    }
+
+    ScanResults* results = Scan(page, m_source);
+    ASSERT_NE(results, nullptr);
+    if (row.path == DiscPath::SaveAgainAfterAStop) {
+        SaveAgainAfterAStop(results);
+    } else {
+        Person person;
+        Recover(results, m_state.Folder() + QStringLiteral("/second"), person);
+        ExpectWhole("second disc", CompareWithViews(m_state.Folder() + QStringLiteral("/second"), m_sourceViews, person.messages),
+                    person);
+    }
+    ASSERT_TRUE(Back(results, page));
+    page->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DiscSecondPaths,
+    ::testing::Values(DiscPath{"SecondDiscIso", DiscPath::SecondDisc, false},
+                      DiscPath{"SecondDiscUdf", DiscPath::SecondDisc, true},
+                      DiscPath{"SaveAgainAfterAStopIso", DiscPath::SaveAgainAfterAStop, false},
+                      DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true}),
+    [](const ::testing::TestParamInfo<DiscPath>& info) { return info.param.name; });
