@@ -1,0 +1,274 @@
+// Files found by their signatures, saved as a person saves them: a FAT16
+// volume whose JPEG photo, PNG picture and PDF document were copied in and
+// deleted, deep scanned from the drive page; everything it found recovered
+// twice, and once stopped in the middle of the photo and recovered again.
+// Every saved file found by its signature is compared with the file that
+// was copied in.
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/saving/QAbortSaving.h"
+#include "recovery/saving/QSavingProgress.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/filesystems/optical/OpticalHarness.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/saving/ViewClicks.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString CarvingFixture(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/carving-save/") + name;
+}
+
+// What a save holds of the files copied in.
+struct CarvedTally
+{
+    QMap<QString, int> whole;   // original → saved files equal to it
+    QStringList unequal;        // saved by signature with other bytes
+    int files = 0;
+    int claimed = -1;
+};
+
+class CarvedSaving : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartDataEditionIn(m_state.Folder());
+        // The signature records the program ships in its resources.
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        const QString disks = m_state.Folder() + QStringLiteral("/disks");
+        QDir().mkpath(disks);
+        m_image = disks + QStringLiteral("/carving.img");
+        ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("carving.img")), m_image));
+        for (const QString& name : QDir(CarvingFixture(QStringLiteral("files"))).entryList(QDir::Files))
+            m_originals.insert(name, FileBytes(CarvingFixture(QStringLiteral("files/")) + name));
+        ASSERT_EQ(m_originals.size(), 3);
+        m_imageHash = FileHash(m_image);
+        DiskFacts::SetImageFolder(disks);
+        BuildDriveList();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
+        while (MsgInfoDlg* notice = CompletionDialog())
+            notice->close();
+        if (pApp.m_pResultsWindow)
+            pApp.m_pResultsWindow->hide();
+        delete pApp.m_pDriveListWindow;
+        pApp.m_pDriveListWindow = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        DiskFacts::SetImageFolder(QString());
+        BuildDriveList();
+    }
+
+    // The volume deep scanned from the drive page to its end.
+    ScanResults* DeepScan()
+    {
+        auto* page = new DriveListWindow;
+        pApp.m_pDriveListWindow = page;
+        page->show();
+        CustomDriveWidget* tile = TileOfRecord(page, VolumeServedFrom(m_image));
+        if (!tile)
+            return nullptr;
+        tile->m_pDriveButton->click();
+        page->m_pDeepScanSwitch->setValue(100);
+        page->OnSetSliderImage();
+        page->m_pScanButton->click();
+        if (page->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
+            return nullptr;
+        CompletionDialog()->close();
+        ScanResults* results = pApp.m_pResultsWindow;
+        return results && Settled(results) ? results : nullptr;
+    }
+
+    static bool Settled(ScanResults* results)
+    {
+        return WaitFor([results] {
+            return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
+                   && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
+        }, 30000);
+    }
+
+    // Everything marked again from the root's box.
+    static void MarkAll(ScanResults* results)
+    {
+        QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        if (root->checkState(0) != Qt::Checked) {
+            ClickCheckBox(results->m_treeLeft, root);
+            ASSERT_TRUE(Settled(results));
+        }
+        ASSERT_EQ(root->checkState(0), Qt::Checked);
+    }
+
+    static void Recover(ScanResults* results, const QString& into, Person& person)
+    {
+        QDir().mkpath(into);
+        person.destination = into;
+        person.Watch();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 180000)) << "the save did not end";
+        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
+        QTest::qWait(50);
+    }
+
+    // The saved files against the originals: a find may be part of another
+    // file (a picture inside the document), never other bytes.
+    CarvedTally Compare(const QString& folder, const QStringList& messages) const
+    {
+        CarvedTally tally;
+        const QMap<QString, QByteArray> saved = FilesBelow(folder);
+        tally.files = static_cast<int>(saved.size());
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+            bool known = false;
+            for (auto original = m_originals.cbegin(); original != m_originals.cend(); ++original) {
+                if (it.value() == original.value()) {
+                    ++tally.whole[original.key()];
+                    known = true;
+                } else if (!it.value().isEmpty() && original.value().contains(it.value())) {
+                    known = true;
+                }
+            }
+            if (!known)
+                tally.unequal << it.key();
+        }
+        static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+        const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
+        if (match.hasMatch())
+            tally.claimed = match.captured(1).toInt();
+        return tally;
+    }
+
+    WidgetTestState m_state;
+    QString m_image;
+    QByteArray m_imageHash;
+    QMap<QString, QByteArray> m_originals;
+};
+
+} // namespace
+
+TEST_F(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
+{
+    ScanResults* results = DeepScan();
+    ASSERT_NE(results, nullptr);
+    int carved = 0;
+    for (const FoundItem& item : FoundItems())
+        carved += !item.folder && item.path.startsWith(QStringLiteral("Raw Data/")) ? 1 : 0;
+    EXPECT_EQ(carved, 3);
+
+    auto expectWhole = [this](const char* what, const QString& folder, const Person& person) {
+        const CarvedTally tally = Compare(folder, person.messages);
+        std::printf("[ figure ] %s: %d files written, %d claimed, %d of 3 originals whole\n", what, tally.files,
+                    tally.claimed, static_cast<int>(tally.whole.size()));
+        for (const QString& name : m_originals.keys())
+            EXPECT_EQ(tally.whole.value(name), 1) << what << ": " << name.toStdString();
+        EXPECT_EQ(tally.unequal, QStringList()) << what;
+        EXPECT_EQ(tally.claimed, tally.files) << what << ": " << person.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(person.clashes, 0) << what;
+    };
+    // Twice, everything marked again from the root's box in between.
+    for (const char* round : {"save-1", "save-2"}) {
+        SCOPED_TRACE(round);
+        MarkAll(results);
+        Person person;
+        const QString into = m_state.Folder() + QLatin1Char('/') + QLatin1String(round);
+        Recover(results, into, person);
+        expectWhole(round, into, person);
+    }
+
+    // Stopped three pieces into the photo and aborted at once, then Recover
+    // again for what kept its mark.
+    MarkAll(results);
+    struct Hold
+    {
+        std::atomic<int> pieces{0};
+        std::atomic<bool> halfway{false};
+        QSemaphore pressed;
+    };
+    auto hold = std::make_shared<Hold>();
+    QSavingFilesThread* thread = &results->m_threadSaving;
+    const QMetaObject::Connection held = QObject::connect(
+        thread, &QSavingFilesThread::StepPrgTemp, thread,
+        [hold, thread] {
+            if (!thread->m_strCurrentFile.endsWith(QLatin1String(".JPEG")) || ++hold->pieces != 3)
+                return;
+            hold->halfway = true;
+            hold->pressed.acquire();
+        },
+        Qt::DirectConnection);
+    const QString stoppedInto = m_state.Folder() + QStringLiteral("/stopped");
+    QDir().mkpath(stoppedInto);
+    Person stopping;
+    stopping.destination = stoppedInto;
+    stopping.onProgress = [hold](QSavingProgress* progress) {
+        if (!hold->halfway)
+            return false;
+        QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+        hold->pressed.release();
+        return true;
+    };
+    stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
+    stopping.Watch();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
+    hold->pressed.release();
+    QObject::disconnect(held);
+    ASSERT_TRUE(ended) << "the stopped save did not end";
+    ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+    ASSERT_TRUE(stopping.stopAnswered);
+    const CarvedTally before = Compare(stoppedInto, stopping.messages);
+    const QString notice = stopping.messages.join(QLatin1Char('\n'));
+    EXPECT_EQ(before.whole.value(QStringLiteral("photo.jpg")), 0) << "the photo was saved whole after the stop";
+    EXPECT_EQ(before.claimed, static_cast<int>(before.whole.size())) << notice.toStdString();
+    QString cut;
+    for (const QString& path : FilesBelow(stoppedInto).keys())
+        if (path.endsWith(QLatin1String(".JPEG")))
+            cut = path;
+    ASSERT_FALSE(cut.isEmpty());
+    const QByteArray part = FileBytes(stoppedInto + QLatin1Char('/') + cut);
+    EXPECT_GT(part.size(), 0);
+    EXPECT_TRUE(m_originals.value(QStringLiteral("photo.jpg")).startsWith(part)) << part.size();
+    EXPECT_TRUE(notice.contains(QStringLiteral("\n  ") + cut)) << notice.toStdString();
+    ASSERT_TRUE(Settled(results));
+
+    const QString again = m_state.Folder() + QStringLiteral("/again");
+    Person person;
+    Recover(results, again, person);
+    const CarvedTally after = Compare(again, person.messages);
+    std::printf("[ figure ] stopped save %d whole (%d claimed), save again %d whole of %d written (%d claimed)\n",
+                static_cast<int>(before.whole.size()), before.claimed, static_cast<int>(after.whole.size()), after.files,
+                after.claimed);
+    EXPECT_EQ(after.whole.value(QStringLiteral("photo.jpg")), 1);
+    EXPECT_EQ(after.unequal, QStringList());
+    EXPECT_EQ(after.claimed, after.files);
+    EXPECT_EQ(static_cast<int>(before.whole.size() + after.whole.size()), 3);
+}
