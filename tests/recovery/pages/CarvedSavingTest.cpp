@@ -1,13 +1,15 @@
 // Files found by their signatures, saved as a person saves them: a FAT16
-// volume whose JPEG photo, PNG picture and PDF document were copied in and
-// deleted, deep scanned from the drive page; everything it found recovered
-// twice, and once stopped in the middle of the photo and recovered again.
-// Every saved file found by its signature is compared with the file that
-// was copied in.
+// volume whose JPEG photo, PNG picture and PDF document were copied in,
+// deleted and formatted over, deep scanned from the drive page of the data
+// edition, or scanned whole from the photo edition's whole-disk page (its
+// pictures only); everything found recovered twice, and once stopped in the
+// middle of the photo and recovered again. Every saved file is compared
+// with the file that was copied in.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QSavingProgress.h"
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -57,12 +60,14 @@ struct CarvedTally
     int claimed = -1;
 };
 
-class CarvedSaving : public ::testing::Test
+class CarvedSaving : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
         StartDataEditionIn(m_state.Folder());
+        if (GetParam())
+            pApp.m_nEdition = 32;
         // The signature records the program ships in its resources.
         pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
         const QString disks = m_state.Folder() + QStringLiteral("/disks");
@@ -72,6 +77,9 @@ protected:
         for (const QString& name : QDir(CarvingFixture(QStringLiteral("files"))).entryList(QDir::Files))
             m_originals.insert(name, FileBytes(CarvingFixture(QStringLiteral("files/")) + name));
         ASSERT_EQ(m_originals.size(), 3);
+        // The photo edition looks for pictures alone.
+        if (GetParam())
+            m_originals.remove(QStringLiteral("document.pdf"));
         m_imageHash = FileHash(m_image);
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
@@ -83,6 +91,8 @@ protected:
             notice->close();
         if (pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
+        if (pApp.m_pScanPhysicalDisk)
+            pApp.m_pScanPhysicalDisk->hide();
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
         pApp.m_pCurrentDrive = nullptr;
@@ -90,19 +100,33 @@ protected:
         BuildDriveList();
     }
 
-    // The volume deep scanned from the drive page to its end.
-    ScanResults* DeepScan()
+    // The volume deep scanned from the drive page, or the disk scanned from
+    // the whole-disk page, to its end.
+    ScanResults* Scan()
     {
         auto* page = new DriveListWindow;
         pApp.m_pDriveListWindow = page;
         page->show();
-        CustomDriveWidget* tile = TileOfRecord(page, VolumeServedFrom(m_image));
-        if (!tile)
-            return nullptr;
-        tile->m_pDriveButton->click();
-        page->m_pDeepScanSwitch->setValue(100);
-        page->OnSetSliderImage();
-        page->m_pScanButton->click();
+        if (GetParam()) {
+            CustomDriveWidget* special = page->m_listDriveTiles.last();
+            if (special->GetCustomDriveID() != QLatin1String(DriveListWindow::kWholeDiskTileId))
+                return nullptr;
+            special->m_pDriveButton->click();
+            page->m_pScanButton->click();
+            ScanPhysicalDisk* wholeDisk = pApp.m_pScanPhysicalDisk;
+            if (!wholeDisk || wholeDisk->m_pDiskTree->topLevelItemCount() != 1)
+                return nullptr;
+            wholeDisk->m_pDiskTree->itemClicked(wholeDisk->m_pDiskTree->topLevelItem(0), 0);
+            wholeDisk->m_pScanButton->click();
+        } else {
+            CustomDriveWidget* tile = TileOfRecord(page, VolumeServedFrom(m_image));
+            if (!tile)
+                return nullptr;
+            tile->m_pDriveButton->click();
+            page->m_pDeepScanSwitch->setValue(100);
+            page->OnSetSliderImage();
+            page->m_pScanButton->click();
+        }
         if (page->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
             return nullptr;
         CompletionDialog()->close();
@@ -176,19 +200,20 @@ protected:
 
 } // namespace
 
-TEST_F(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
+TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
 {
-    ScanResults* results = DeepScan();
+    ScanResults* results = Scan();
     ASSERT_NE(results, nullptr);
     int carved = 0;
     for (const FoundItem& item : FoundItems())
-        carved += !item.folder && item.path.startsWith(QStringLiteral("Raw Data/")) ? 1 : 0;
-    EXPECT_EQ(carved, 3);
+        carved += item.folder ? 0 : 1;
+    EXPECT_EQ(carved, m_originals.size());
+    const int originals = static_cast<int>(m_originals.size());
 
     auto expectWhole = [this](const char* what, const QString& folder, const Person& person) {
         const CarvedTally tally = Compare(folder, person.messages);
-        std::printf("[ figure ] %s: %d files written, %d claimed, %d of 3 originals whole\n", what, tally.files,
-                    tally.claimed, static_cast<int>(tally.whole.size()));
+        std::printf("[ figure ] %s: %d files written, %d claimed, %d of %d originals whole\n", what, tally.files,
+                    tally.claimed, static_cast<int>(tally.whole.size()), static_cast<int>(m_originals.size()));
         for (const QString& name : m_originals.keys())
             EXPECT_EQ(tally.whole.value(name), 1) << what << ": " << name.toStdString();
         EXPECT_EQ(tally.unequal, QStringList()) << what;
@@ -205,8 +230,9 @@ TEST_F(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
         expectWhole(round, into, person);
     }
 
-    // Stopped three pieces into the photo and aborted at once, then Recover
-    // again for what kept its mark.
+    // Stopped a few pieces into the photo (a piece of the whole disk's
+    // saver is a MiB) and aborted at once, then Recover again for what kept
+    // its mark.
     MarkAll(results);
     struct Hold
     {
@@ -216,15 +242,16 @@ TEST_F(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
     };
     auto hold = std::make_shared<Hold>();
     QSavingFilesThread* thread = &results->m_threadSaving;
-    const QMetaObject::Connection held = QObject::connect(
-        thread, &QSavingFilesThread::StepPrgTemp, thread,
-        [hold, thread] {
-            if (!thread->m_strCurrentFile.endsWith(QLatin1String(".JPEG")) || ++hold->pieces != 3)
-                return;
-            hold->halfway = true;
-            hold->pressed.acquire();
-        },
-        Qt::DirectConnection);
+    const int heldAt = GetParam() ? 1 : 3;
+    const auto piece = [hold, thread, heldAt] {
+        if (!thread->m_strCurrentFile.endsWith(QLatin1String(".JPEG")) || ++hold->pieces != heldAt)
+            return;
+        hold->halfway = true;
+        hold->pressed.acquire();
+    };
+    const QMetaObject::Connection held =
+        GetParam() ? QObject::connect(thread, &QSavingFilesThread::SavingProgress, thread, piece, Qt::DirectConnection)
+                   : QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, piece, Qt::DirectConnection);
     const QString stoppedInto = m_state.Folder() + QStringLiteral("/stopped");
     QDir().mkpath(stoppedInto);
     Person stopping;
@@ -270,5 +297,10 @@ TEST_F(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
     EXPECT_EQ(after.whole.value(QStringLiteral("photo.jpg")), 1);
     EXPECT_EQ(after.unequal, QStringList());
     EXPECT_EQ(after.claimed, after.files);
-    EXPECT_EQ(static_cast<int>(before.whole.size() + after.whole.size()), 3);
+    EXPECT_EQ(static_cast<int>(before.whole.size() + after.whole.size()), originals);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scans, CarvedSaving, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WholeDiskPhotoEdition") : std::string("DeepScanDataEdition");
+                         });
