@@ -3,8 +3,9 @@
 // deleted and formatted over, deep scanned from the drive page of the data
 // edition, or scanned whole from the photo edition's whole-disk page (its
 // pictures only); everything found recovered twice, and once stopped in the
-// middle of the photo and recovered again. Every saved file is compared
-// with the file that was copied in.
+// middle of the photo and recovered again; and a volume of its size with
+// other pictures scanned and saved first, then, after Back, the source.
+// Every saved file is compared with the file that was copied in.
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
@@ -60,30 +61,49 @@ struct CarvedTally
     int claimed = -1;
 };
 
-class CarvedSaving : public ::testing::TestWithParam<bool>
+struct CarvedPath
+{
+    bool photo = false;        // the photo edition's whole-disk scan, else the data edition's deep scan
+    bool secondDisk = false;   // the other volume scanned and saved before the source
+};
+
+class CarvedSaving : public ::testing::TestWithParam<CarvedPath>
 {
 protected:
     void SetUp() override
     {
         StartDataEditionIn(m_state.Folder());
-        if (GetParam())
+        if (GetParam().photo)
             pApp.m_nEdition = 32;
         // The signature records the program ships in its resources.
         pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
         const QString disks = m_state.Folder() + QStringLiteral("/disks");
         QDir().mkpath(disks);
-        m_image = disks + QStringLiteral("/carving.img");
+        // The other volume is listed first.
+        m_image = disks + QStringLiteral("/b-source.img");
         ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("carving.img")), m_image));
-        for (const QString& name : QDir(CarvingFixture(QStringLiteral("files"))).entryList(QDir::Files))
-            m_originals.insert(name, FileBytes(CarvingFixture(QStringLiteral("files/")) + name));
-        ASSERT_EQ(m_originals.size(), 3);
-        // The photo edition looks for pictures alone.
-        if (GetParam())
-            m_originals.remove(QStringLiteral("document.pdf"));
+        m_originals = Originals(QStringLiteral("files"));
+        if (GetParam().secondDisk) {
+            m_other = disks + QStringLiteral("/a-other.img");
+            ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("other.img")), m_other));
+            m_otherOriginals = Originals(QStringLiteral("files-other"));
+        }
+        ASSERT_EQ(m_originals.size(), GetParam().photo ? 2 : 3);
         m_imageHash = FileHash(m_image);
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
     }
+    // The files copied into a volume; the photo edition looks for pictures alone.
+    static QMap<QString, QByteArray> Originals(const QString& folder)
+    {
+        QMap<QString, QByteArray> originals;
+        for (const QString& name : QDir(CarvingFixture(folder)).entryList(QDir::Files))
+            originals.insert(name, FileBytes(CarvingFixture(folder + QLatin1Char('/') + name)));
+        if (GetParam().photo)
+            originals.remove(QStringLiteral("document.pdf"));
+        return originals;
+    }
+
     void TearDown() override
     {
         EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
@@ -100,26 +120,40 @@ protected:
         BuildDriveList();
     }
 
-    // The volume deep scanned from the drive page, or the disk scanned from
-    // the whole-disk page, to its end.
-    ScanResults* Scan()
+    // The volume of `image` deep scanned from the drive page, or its disk
+    // scanned from the whole-disk page, to its end.
+    ScanResults* Scan(const QString& image)
     {
-        auto* page = new DriveListWindow;
-        pApp.m_pDriveListWindow = page;
-        page->show();
-        if (GetParam()) {
-            CustomDriveWidget* special = page->m_listDriveTiles.last();
-            if (special->GetCustomDriveID() != QLatin1String(DriveListWindow::kWholeDiskTileId))
-                return nullptr;
-            special->m_pDriveButton->click();
-            page->m_pScanButton->click();
+        DriveListWindow* page = pApp.m_pDriveListWindow;
+        if (!page) {
+            page = new DriveListWindow;
+            pApp.m_pDriveListWindow = page;
+            page->show();
+        }
+        QWidget* from = page;
+        if (GetParam().photo) {
             ScanPhysicalDisk* wholeDisk = pApp.m_pScanPhysicalDisk;
-            if (!wholeDisk || wholeDisk->m_pDiskTree->topLevelItemCount() != 1)
+            if (!wholeDisk || !wholeDisk->isVisible()) {
+                CustomDriveWidget* special = page->m_listDriveTiles.last();
+                if (special->GetCustomDriveID() != QLatin1String(DriveListWindow::kWholeDiskTileId))
+                    return nullptr;
+                special->m_pDriveButton->click();
+                page->m_pScanButton->click();
+                wholeDisk = pApp.m_pScanPhysicalDisk;
+            }
+            if (!wholeDisk)
                 return nullptr;
-            wholeDisk->m_pDiskTree->itemClicked(wholeDisk->m_pDiskTree->topLevelItem(0), 0);
+            from = wholeDisk;
+            QTreeWidgetItem* row = nullptr;
+            for (int i = 0; i < wholeDisk->m_pDiskTree->topLevelItemCount(); ++i)
+                if (wholeDisk->m_pDiskTree->topLevelItem(i)->text(0).startsWith(QFileInfo(image).completeBaseName()))
+                    row = wholeDisk->m_pDiskTree->topLevelItem(i);
+            if (!row)
+                return nullptr;
+            wholeDisk->m_pDiskTree->itemClicked(row, 0);
             wholeDisk->m_pScanButton->click();
         } else {
-            CustomDriveWidget* tile = TileOfRecord(page, VolumeServedFrom(m_image));
+            CustomDriveWidget* tile = TileOfRecord(page, VolumeServedFrom(image));
             if (!tile)
                 return nullptr;
             tile->m_pDriveButton->click();
@@ -127,7 +161,7 @@ protected:
             page->OnSetSliderImage();
             page->m_pScanButton->click();
         }
-        if (page->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
+        if (from->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
             return nullptr;
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
@@ -165,16 +199,30 @@ protected:
         QTest::qWait(50);
     }
 
+    // Back from the results without keeping the scan, to the page it came from.
+    static bool Back(ScanResults* results)
+    {
+        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
+                             [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->NoButton->click(); });
+        results->m_btnBack->click();
+        return WaitFor([results] { return !results->isVisible() && !pApp.m_bThreadBusy; }, 30000);
+    }
+
     // The saved files against the originals: a find may be part of another
     // file (a picture inside the document), never other bytes.
     CarvedTally Compare(const QString& folder, const QStringList& messages) const
+    {
+        return Compare(folder, messages, m_originals);
+    }
+    static CarvedTally Compare(const QString& folder, const QStringList& messages,
+                               const QMap<QString, QByteArray>& originals)
     {
         CarvedTally tally;
         const QMap<QString, QByteArray> saved = FilesBelow(folder);
         tally.files = static_cast<int>(saved.size());
         for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
             bool known = false;
-            for (auto original = m_originals.cbegin(); original != m_originals.cend(); ++original) {
+            for (auto original = originals.cbegin(); original != originals.cend(); ++original) {
                 if (it.value() == original.value()) {
                     ++tally.whole[original.key()];
                     known = true;
@@ -196,13 +244,42 @@ protected:
     QString m_image;
     QByteArray m_imageHash;
     QMap<QString, QByteArray> m_originals;
+    QString m_other;
+    QMap<QString, QByteArray> m_otherOriginals;
 };
 
 } // namespace
 
-TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
+TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
 {
-    ScanResults* results = Scan();
+    if (GetParam().secondDisk) {
+        ScanResults* first = Scan(m_other);
+        ASSERT_NE(first, nullptr);
+        Person person;
+        const QString into = m_state.Folder() + QStringLiteral("/other");
+        Recover(first, into, person);
+        const CarvedTally tally = Compare(into, person.messages, m_otherOriginals);
+        for (const QString& name : m_otherOriginals.keys())
+            EXPECT_EQ(tally.whole.value(name), 1) << "other volume: " << name.toStdString();
+        EXPECT_EQ(tally.unequal, QStringList());
+        EXPECT_EQ(tally.claimed, tally.files);
+        ASSERT_TRUE(Back(first));
+        ScanResults* results = Scan(m_image);
+        ASSERT_NE(results, nullptr);
+        Person second;
+        const QString secondInto = m_state.Folder() + QStringLiteral("/source");
+        Recover(results, secondInto, second);
+        const CarvedTally source = Compare(secondInto, second.messages);
+        std::printf("[ figure ] second disk: %d files written, %d claimed, %d of %d originals whole\n", source.files,
+                    source.claimed, static_cast<int>(source.whole.size()), static_cast<int>(m_originals.size()));
+        for (const QString& name : m_originals.keys())
+            EXPECT_EQ(source.whole.value(name), 1) << name.toStdString();
+        EXPECT_EQ(source.unequal, QStringList()) << "the other volume's bytes, or other bytes, were saved";
+        EXPECT_EQ(source.claimed, source.files);
+        EXPECT_EQ(source.files, static_cast<int>(m_originals.size()));
+        return;
+    }
+    ScanResults* results = Scan(m_image);
     ASSERT_NE(results, nullptr);
     int carved = 0;
     for (const FoundItem& item : FoundItems())
@@ -242,7 +319,7 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
     };
     auto hold = std::make_shared<Hold>();
     QSavingFilesThread* thread = &results->m_threadSaving;
-    const int heldAt = GetParam() ? 1 : 3;
+    const int heldAt = GetParam().photo ? 1 : 3;
     const auto piece = [hold, thread, heldAt] {
         if (!thread->m_strCurrentFile.endsWith(QLatin1String(".JPEG")) || ++hold->pieces != heldAt)
             return;
@@ -250,8 +327,8 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
         hold->pressed.acquire();
     };
     const QMetaObject::Connection held =
-        GetParam() ? QObject::connect(thread, &QSavingFilesThread::SavingProgress, thread, piece, Qt::DirectConnection)
-                   : QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, piece, Qt::DirectConnection);
+        GetParam().photo ? QObject::connect(thread, &QSavingFilesThread::SavingProgress, thread, piece, Qt::DirectConnection)
+                         : QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, piece, Qt::DirectConnection);
     const QString stoppedInto = m_state.Folder() + QStringLiteral("/stopped");
     QDir().mkpath(stoppedInto);
     Person stopping;
@@ -300,7 +377,10 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytesTwiceAndAfterAStop)
     EXPECT_EQ(static_cast<int>(before.whole.size() + after.whole.size()), originals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, CarvedSaving, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WholeDiskPhotoEdition") : std::string("DeepScanDataEdition");
+INSTANTIATE_TEST_SUITE_P(Scans, CarvedSaving,
+                         ::testing::Values(CarvedPath{false, false}, CarvedPath{true, false}, CarvedPath{false, true},
+                                           CarvedPath{true, true}),
+                         [](const ::testing::TestParamInfo<CarvedPath>& info) {
+                             return std::string(info.param.photo ? "WholeDiskPhotoEdition" : "DeepScanDataEdition")
+                                    + (info.param.secondDisk ? "SecondDisk" : "TwiceAndAfterAStop");
                          });
