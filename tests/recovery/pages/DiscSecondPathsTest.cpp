@@ -27,6 +27,7 @@
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,6 +62,10 @@ struct DiscPath
         SaveAgainAfterAStop,
     } path = SecondDisc;
     bool udf = false;
+    // The file the stop lands in, and its 2048-byte pieces: the large file
+    // is written as it is read, a small one is held for the writers.
+    const char* cut = "large.bin";
+    int pieces = 6144;
 };
 
 void PrintTo(const DiscPath& row, std::ostream* os)
@@ -283,12 +288,13 @@ protected:
         EXPECT_EQ(tally.claimed, tally.files) << what << ": " << Joined(person.messages);
     }
 
-    // Recover, stopped three pieces into the large file of the last view
-    // but one (the only view's on a UDF disc) and aborted at once; then
-    // Recover again into another folder.
+    // Recover, stopped three pieces into the case's file in the second view
+    // (the only view of a UDF disc) and aborted at once; then Recover again
+    // into another folder.
     void SaveAgainAfterAStop(ScanResults* results)
     {
-        const int heldAt = (m_sourceViews.size() > 1 ? 6144 : 0) + 3;   // 12 MiB in 2048-byte pieces
+        const QString cutName = QLatin1String(GetParam().cut);
+        const int heldAt = (m_sourceViews.size() > 1 ? GetParam().pieces : 0) + 3;
         struct Hold
         {
             std::atomic<int> pieces{0};
@@ -299,8 +305,8 @@ protected:
         QSavingFilesThread* thread = &results->m_threadSaving;
         const QMetaObject::Connection held = QObject::connect(
             thread, &QSavingFilesThread::StepPrgTemp, thread,
-            [hold, thread, heldAt] {
-                if (thread->m_strCurrentFile.compare(QLatin1String("large.bin"), Qt::CaseInsensitive) != 0
+            [hold, thread, heldAt, cutName] {
+                if (thread->m_strCurrentFile.compare(cutName, Qt::CaseInsensitive) != 0
                     || ++hold->pieces != heldAt)
                     return;
                 hold->halfway = true;
@@ -320,6 +326,7 @@ protected:
         };
         stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
         stopping.Watch();
+        const QDateTime begun = QDateTime::currentDateTime().addSecs(-1);
         QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
         const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
         hold->pressed.release();
@@ -333,15 +340,21 @@ protected:
         // notice names it as not saved completely.
         ASSERT_EQ(before.unequal.size(), 1) << Joined(before.unequal) << " / " << Joined(stopping.messages);
         const QString cut = before.unequal.first();
-        EXPECT_TRUE(cut.endsWith(QStringLiteral("/large.bin"), Qt::CaseInsensitive)) << cut.toStdString();
+        EXPECT_TRUE(cut.endsWith(QLatin1Char('/') + cutName, Qt::CaseInsensitive)) << cut.toStdString();
         QByteArray whole;
         for (const View& view : m_sourceViews)
             for (auto it = view.files.cbegin(); it != view.files.cend(); ++it)
-                if (it.key().compare(QLatin1String("large.bin"), Qt::CaseInsensitive) == 0)
+                if (it.key().section(QLatin1Char('/'), -1).compare(cutName, Qt::CaseInsensitive) == 0)
                     whole = it.value();
         const QByteArray part = FileBytes(first + QLatin1Char('/') + cut);
         EXPECT_LT(part.size(), whole.size());
         EXPECT_TRUE(whole.startsWith(part)) << "the part written is not the start of the file";
+        // Dated when it was written: with the disc's time it would pass for
+        // the whole file, as the files saved whole beside it do.
+        EXPECT_GE(QFileInfo(first + QLatin1Char('/') + cut).lastModified(), begun);
+        for (const QString& path : FilesBelow(first).keys())
+            if (path != cut)
+                EXPECT_LT(QFileInfo(first + QLatin1Char('/') + path).lastModified(), begun) << path.toStdString();
         EXPECT_EQ(before.strays, QStringList());
         EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Joined(stopping.messages);
         EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).contains(QStringLiteral("\n  ") + cut))
@@ -412,5 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DiscPath{"SecondDiscIso", DiscPath::SecondDisc, false},
                       DiscPath{"SecondDiscUdf", DiscPath::SecondDisc, true},
                       DiscPath{"SaveAgainAfterAStopIso", DiscPath::SaveAgainAfterAStop, false},
-                      DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true}),
+                      DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true},
+                      DiscPath{"SaveAgainAfterAStopInASmallFileIso", DiscPath::SaveAgainAfterAStop, false, "deep.bin", 35},
+                      DiscPath{"SaveAgainAfterAStopInASmallFileUdf", DiscPath::SaveAgainAfterAStop, true, "deep.bin", 35}),
     [](const ::testing::TestParamInfo<DiscPath>& info) { return info.param.name; });
