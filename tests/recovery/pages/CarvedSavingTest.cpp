@@ -65,6 +65,7 @@ struct CarvedPath
 {
     bool photo = false;        // the photo edition's whole-disk scan, else the data edition's deep scan
     bool secondDisk = false;   // the other volume scanned and saved before the source
+    bool partitioned = false;  // the volume as the partition of an MBR disk
 };
 
 class CarvedSaving : public ::testing::TestWithParam<CarvedPath>
@@ -81,7 +82,9 @@ protected:
         QDir().mkpath(disks);
         // The other volume is listed first.
         m_image = disks + QStringLiteral("/b-source.img");
-        ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("carving.img")), m_image));
+        ASSERT_TRUE(QFile::copy(
+            CarvingFixture(GetParam().partitioned ? QStringLiteral("carving-mbr.img") : QStringLiteral("carving.img")),
+            m_image));
         m_originals = Originals(QStringLiteral("files"));
         if (GetParam().secondDisk) {
             m_other = disks + QStringLiteral("/a-other.img");
@@ -379,8 +382,10 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
 
 INSTANTIATE_TEST_SUITE_P(Scans, CarvedSaving,
                          ::testing::Values(CarvedPath{false, false}, CarvedPath{true, false}, CarvedPath{false, true},
-                                           CarvedPath{true, true}),
+                                           CarvedPath{true, true}, CarvedPath{false, false, true},
+                                           CarvedPath{true, false, true}),
                          [](const ::testing::TestParamInfo<CarvedPath>& info) {
                              return std::string(info.param.photo ? "WholeDiskPhotoEdition" : "DeepScanDataEdition")
-                                    + (info.param.secondDisk ? "SecondDisk" : "TwiceAndAfterAStop");
+                                    + (info.param.secondDisk ? "SecondDisk" : "TwiceAndAfterAStop")
+                                    + (info.param.partitioned ? "InAPartition" : "");
                          });
