@@ -180,6 +180,9 @@ protected:
     }
     void TearDown() override
     {
+        for (const QString& image : {m_source, m_other})
+            if (!image.isEmpty())
+                EXPECT_EQ(FileHash(image), m_hashes.value(image)) << "the disc image was written";
         while (MsgInfoDlg* notice = CompletionDialog())
             notice->close();
         if (pApp.m_pResultsWindow)
@@ -208,6 +211,8 @@ protected:
             ASSERT_TRUE(QFile::link(source + QStringLiteral(".toc"), m_source + QStringLiteral(".toc")));
             ASSERT_TRUE(QFile::link(other + QStringLiteral(".toc"), m_other + QStringLiteral(".toc")));
         }
+        m_hashes.insert(m_source, FileHash(m_source));
+        m_hashes.insert(m_other, FileHash(m_other));
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
         m_sourceViews = ViewsOf(source, udf, m_scratch.path() + QStringLiteral("/source"));
@@ -382,6 +387,7 @@ protected:
     QString m_other;
     QList<View> m_sourceViews;
     QList<View> m_otherViews;
+    QMap<QString, QByteArray> m_hashes;
 };
 
 } // namespace
