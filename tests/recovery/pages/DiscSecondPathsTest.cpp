@@ -207,10 +207,6 @@ protected:
         ASSERT_EQ(QFileInfo(source).size(), QFileInfo(other).size());
         ASSERT_TRUE(QFile::link(source, m_source));
         ASSERT_TRUE(QFile::link(other, m_other));
-        if (QFileInfo::exists(source + QStringLiteral(".toc"))) {
-            ASSERT_TRUE(QFile::link(source + QStringLiteral(".toc"), m_source + QStringLiteral(".toc")));
-            ASSERT_TRUE(QFile::link(other + QStringLiteral(".toc"), m_other + QStringLiteral(".toc")));
-        }
         m_hashes.insert(m_source, FileHash(m_source));
         m_hashes.insert(m_other, FileHash(m_other));
         DiskFacts::SetImageFolder(disks);
