@@ -66,6 +66,8 @@ struct DiscPath
     // is written as it is read, a small one is held for the writers.
     const char* cut = "large.bin";
     int pieces = 6144;
+    // "Save File & Abort" in place of "Abort Immediately".
+    bool finishFile = false;
 };
 
 void PrintTo(const DiscPath& row, std::ostream* os)
@@ -325,7 +327,10 @@ protected:
             hold->pressed.release();
             return true;
         };
-        stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
+        const bool finishFile = GetParam().finishFile;
+        stopping.abortAnswer = [finishFile](QAbortSaving* abort) {
+            QTest::mouseClick(finishFile ? abort->saveAbortBtn : abort->AbortNowBtn, Qt::LeftButton);
+        };
         stopping.Watch();
         const QDateTime begun = QDateTime::currentDateTime().addSecs(-1);
         QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
@@ -337,6 +342,26 @@ protected:
         ASSERT_TRUE(stopping.stopAnswered);
 
         const DiscTally before = CompareWithViews(first, m_sourceViews, stopping.messages);
+        if (finishFile) {
+            // The file in hand is written whole and counted; nothing after it is begun.
+            EXPECT_EQ(before.unequal, QStringList()) << Joined(stopping.messages);
+            EXPECT_EQ(before.strays, QStringList());
+            EXPECT_EQ(before.claimed, before.equal) << Joined(stopping.messages);
+            EXPECT_EQ(before.files, before.equal);
+            EXPECT_LT(before.equal, before.expected);
+            EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).trimmed().startsWith(QStringLiteral("Saving stopped.")))
+                << Joined(stopping.messages);
+            ASSERT_TRUE(Settled(results));
+            const QString again = m_state.Folder() + QStringLiteral("/save-again");
+            Person person;
+            Recover(results, again, person);
+            const DiscTally after = CompareWithViews(again, m_sourceViews, person.messages);
+            EXPECT_EQ(after.unequal, QStringList());
+            EXPECT_EQ(after.strays, QStringList());
+            EXPECT_EQ(after.claimed, after.files) << Joined(person.messages);
+            EXPECT_EQ(before.equal + after.equal, before.expected) << Joined(person.messages);
+            return;
+        }
         // Only the cut file differs: it holds the start of the file, and the
         // notice names it as not saved completely.
         ASSERT_EQ(before.unequal.size(), 1) << Joined(before.unequal) << " / " << Joined(stopping.messages);
@@ -429,5 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DiscPath{"SaveAgainAfterAStopIso", DiscPath::SaveAgainAfterAStop, false},
                       DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true},
                       DiscPath{"SaveAgainAfterAStopInASmallFileIso", DiscPath::SaveAgainAfterAStop, false, "deep.bin", 35},
-                      DiscPath{"SaveAgainAfterAStopInASmallFileUdf", DiscPath::SaveAgainAfterAStop, true, "deep.bin", 35}),
+                      DiscPath{"SaveAgainAfterAStopInASmallFileUdf", DiscPath::SaveAgainAfterAStop, true, "deep.bin", 35},
+                      DiscPath{"SaveFileAndAbortIso", DiscPath::SaveAgainAfterAStop, false, "large.bin", 6144, true},
+                      DiscPath{"SaveFileAndAbortInASmallFileUdf", DiscPath::SaveAgainAfterAStop, true, "deep.bin", 35,
+                               true}),
     [](const ::testing::TestParamInfo<DiscPath>& info) { return info.param.name; });
