@@ -1,12 +1,12 @@
 // Disc images met a second time, as a person meets them on the drive page:
 // two discs of one size with the same names over other bytes (an ISO 9660
-// disc with Joliet and Rock Ridge, and a UDF volume), the other listed first.
-// The other disc scanned and saved, Back, then the source scanned and saved;
-// and a save of the source stopped in the middle of its large file, then
-// Recover again for what kept its mark. Every saved file is compared with
-// what osirrox (each ISO view) or udfclient extracts from the disc it
-// belongs to: the other disc's bytes never land in a save, and a cut file
-// never passes for a whole one.
+// disc with Joliet and Rock Ridge, a UDF volume, an audio disc of one track),
+// the other listed first. The other disc scanned and saved, Back, then the
+// source scanned and saved; and a save of the source stopped in the middle of
+// a file, then Recover again for what kept its mark. Every saved file is
+// compared with what osirrox (each ISO view) or udfclient extracts from the
+// disc it belongs to, a track by the samples ffmpeg decodes: the other disc's
+// bytes never land in a save, and a cut file never passes for a whole one.
 #include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -68,6 +68,8 @@ struct DiscPath
     int pieces = 6144;
     // "Save File & Abort" in place of "Abort Immediately".
     bool finishFile = false;
+    // Audio discs of one track (raw frames and a cue sheet) in place of data discs.
+    bool audio = false;
 };
 
 void PrintTo(const DiscPath& row, std::ostream* os)
@@ -89,8 +91,22 @@ struct View
     QMap<QString, QByteArray> files;
 };
 
-QList<View> ViewsOf(const QString& image, bool udf, const QString& scratch)
+// What ffmpeg decodes of a sound file: 16-bit little-endian samples.
+QByteArray Samples(const QString& file)
 {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput();
+}
+
+QList<View> ViewsOf(const QString& image, bool udf, bool audio, const QString& scratch)
+{
+    // The track of an audio disc, saved in its session's folder as an AIFF
+    // file: compared by its samples.
+    if (audio)
+        return {{QStringLiteral("Session 1"), {{QStringLiteral("Track 1.aiff"), FileBytes(image)}}}};
     if (udf)
         return {{QStringLiteral(" (UDF)"), FilesBelow(image + QStringLiteral(".files"))}};
     struct Reading
@@ -152,7 +168,8 @@ DiscTally CompareWithViews(const QString& folder, const QList<View>& views, cons
             known.insert(path);
             if (!saved.contains(path))
                 continue;
-            if (saved.value(path) == it.value())
+            const bool sound = path.endsWith(QLatin1String(".aiff"));
+            if ((sound ? Samples(folder + QLatin1Char('/') + path) : saved.value(path)) == it.value())
                 ++tally.equal;
             else
                 tally.unequal << path;
@@ -198,23 +215,34 @@ protected:
 
     // The two discs of one size in the image folder: the other first in the
     // list, the source after it.
-    void ServeDiscs(bool udf)
+    void ServeDiscs(const DiscPath& row)
     {
         const QString disks = m_state.Folder() + QStringLiteral("/disks");
         QDir().mkpath(disks);
-        m_source = disks + QStringLiteral("/b-source.iso");
-        m_other = disks + QStringLiteral("/a-other.iso");
-        const QString source = TwinImage(udf, 'b');
-        const QString other = TwinImage(udf, 'a');
+        const QString extension = row.audio ? QStringLiteral(".bin") : QStringLiteral(".iso");
+        m_source = disks + QStringLiteral("/b-source") + extension;
+        m_other = disks + QStringLiteral("/a-other") + extension;
+        const QString source = row.audio ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/audio-twin-b.bin")
+                                         : TwinImage(row.udf, 'b');
+        const QString other = row.audio ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/audio-twin-a.bin")
+                                        : TwinImage(row.udf, 'a');
         ASSERT_EQ(QFileInfo(source).size(), QFileInfo(other).size());
         ASSERT_TRUE(QFile::link(source, m_source));
         ASSERT_TRUE(QFile::link(other, m_other));
+        for (const QString& image : {m_source, m_other}) {
+            if (!row.audio)
+                break;
+            QFile cue(image.left(image.size() - 4) + QStringLiteral(".cue"));
+            ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+            cue.write("FILE \"" + QFileInfo(image).fileName().toUtf8()
+                      + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        }
         m_hashes.insert(m_source, FileHash(m_source));
         m_hashes.insert(m_other, FileHash(m_other));
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
-        m_sourceViews = ViewsOf(source, udf, m_scratch.path() + QStringLiteral("/source"));
-        m_otherViews = ViewsOf(other, udf, m_scratch.path() + QStringLiteral("/other"));
+        m_sourceViews = ViewsOf(source, row.udf, row.audio, m_scratch.path() + QStringLiteral("/source"));
+        m_otherViews = ViewsOf(other, row.udf, row.audio, m_scratch.path() + QStringLiteral("/other"));
     }
 
     // The drive page's tile of the disc served from `image`.
@@ -416,7 +444,7 @@ protected:
 TEST_P(DiscSecondPaths, SavesOnlyTheSourceDiscsBytesBesideADiscOfItsSize)
 {
     const DiscPath& row = GetParam();
-    ServeDiscs(row.udf);
+    ServeDiscs(row);
     if (HasFatalFailure())
         return;
     auto* page = new DriveListWindow;
@@ -451,6 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DiscSecondPaths,
     ::testing::Values(DiscPath{"SecondDiscIso", DiscPath::SecondDisc, false},
                       DiscPath{"SecondDiscUdf", DiscPath::SecondDisc, true},
+                      DiscPath{"SecondDiscAudio", DiscPath::SecondDisc, false, "", 0, false, true},
                       DiscPath{"SaveAgainAfterAStopIso", DiscPath::SaveAgainAfterAStop, false},
                       DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true},
                       DiscPath{"SaveAgainAfterAStopInASmallFileIso", DiscPath::SaveAgainAfterAStop, false, "deep.bin", 35},
