@@ -70,6 +70,8 @@ struct DiscPath
     bool finishFile = false;
     // Audio discs of one track (raw frames and a cue sheet) in place of data discs.
     bool audio = false;
+    // The other disc, when it is not the source's twin.
+    const char* other = nullptr;
 };
 
 void PrintTo(const DiscPath& row, std::ostream* os)
@@ -224,8 +226,9 @@ protected:
         m_other = disks + QStringLiteral("/a-other") + extension;
         const QString source = row.audio ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/audio-twin-b.bin")
                                          : TwinImage(row.udf, 'b');
-        const QString other = row.audio ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/audio-twin-a.bin")
-                                        : TwinImage(row.udf, 'a');
+        const QString other = row.other   ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/") + QLatin1String(row.other)
+                              : row.audio ? QStringLiteral(SUITE_FIXTURE_DIR "/disc-twins/audio-twin-a.bin")
+                                          : TwinImage(row.udf, 'a');
         ASSERT_EQ(QFileInfo(source).size(), QFileInfo(other).size());
         ASSERT_TRUE(QFile::link(source, m_source));
         ASSERT_TRUE(QFile::link(other, m_other));
@@ -480,6 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DiscPath{"SecondDiscIso", DiscPath::SecondDisc, false},
                       DiscPath{"SecondDiscUdf", DiscPath::SecondDisc, true},
                       DiscPath{"SecondDiscAudio", DiscPath::SecondDisc, false, "", 0, false, true},
+                      DiscPath{"SecondDiscLaidOutOtherwiseIso", DiscPath::SecondDisc, false, "", 0, false, false,
+                               "shifted.iso"},
                       DiscPath{"SaveAgainAfterAStopIso", DiscPath::SaveAgainAfterAStop, false},
                       DiscPath{"SaveAgainAfterAStopUdf", DiscPath::SaveAgainAfterAStop, true},
                       DiscPath{"SaveAgainAfterAStopInASmallFileIso", DiscPath::SaveAgainAfterAStop, false, "deep.bin", 35},
