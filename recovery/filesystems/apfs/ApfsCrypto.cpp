@@ -52,6 +52,15 @@ bool ApfsCrypto::NXSBInit(unsigned int multiplier, const QString& device, long l
     m_device = device;
     m_startSector = startSector;
     m_failure = ApfsUnlockFailure::None;
+    // Nothing of a container set up before stands for this one: neither its
+    // superblock (and so its key locker) nor its keybag.
+    m_keyManager.Reset();
+    memset(m_nxsb, 0, sizeof m_nxsb);
+    memset(m_apsb, 0, sizeof m_apsb);
+    m_blockSize = 4096;
+    m_containerBlocks = 0;
+    m_descriptorFirst = 0;
+    m_descriptorCount = 0;
     std::vector<uint8_t> block(kSuperblockRead, 0);
     bool found = Read(device, startSector, block.data(), kSuperblockRead) > 0 && HasMagic(block.data(), "NXSB");
     if (!found) {
@@ -145,8 +154,11 @@ bool ApfsCrypto::APSBInit(const QString& device, long long startSector, uint64_t
     if (!HasMagic(m_apsb, "APSB"))
         return false;
     m_failure = ApfsUnlockFailure::None;
-    if ((LoadLE64(m_apsb + 264) & 3) == 1)
+    if ((LoadLE64(m_apsb + 264) & 3) == 1) {
+        // Nothing of this volume is deciphered, least of all with another's key.
+        CleanUp();
         return true;
+    }
     const uint8_t* uuid = m_apsb + 240;
 
     // The same volume set up again within its scan keeps its key.

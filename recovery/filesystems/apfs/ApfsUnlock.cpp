@@ -26,8 +26,12 @@ bool QAPFS::UnlockVolume(const QString& path)
                         && m_crypto.APSBInit(path, start, drive->APFSVolumeEntry.qwVolumeSuperBlock, password);
     if (!password.isEmpty())
         OPENSSL_cleanse(password.data(), static_cast<size_t>(password.size()));
-    if (!opened)
+    if (!opened) {
+        // A volume that did not open leaves no key behind, not even another
+        // volume's from an earlier scan.
+        m_crypto.CleanUp();
         return false;
+    }
     SetApfsSectorDecryptor(&m_crypto);
     // The carver's own reads are relative to the container in device sectors.
     m_carver.m_decryptSector = [this](unsigned char* sector, long long number) {

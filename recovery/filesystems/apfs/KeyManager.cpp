@@ -57,8 +57,16 @@ bool EnterField(KeyParser& parser, const bagdata_t& data, uint8_t tag)
 
 bool KeyManager::Init(uint64_t firstBlock, uint64_t blockCount, const uint8_t* containerUuid)
 {
+    // A keybag that fails its checks leaves nothing of the one loaded before.
+    Reset();
     m_loaded = LoadKeybag(m_containerBag, kTypeContainerKeybag, firstBlock, blockCount, containerUuid);
     return m_loaded;
+}
+
+void KeyManager::Reset()
+{
+    m_containerBag.Wipe();
+    m_loaded = false;
 }
 
 void KeyManager::DecryptBlocks(uint8_t* buffer, uint64_t firstBlock, uint64_t blockCount, const uint8_t* key) const

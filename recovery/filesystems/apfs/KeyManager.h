@@ -65,6 +65,8 @@ public:
     KeyManager& operator=(const KeyManager&) = delete;
 
     bool Init(uint64_t firstBlock, uint64_t blockCount, const uint8_t* containerUuid);
+    // Forgets the container keybag: a container without a key locker opens nothing.
+    void Reset();
     bool IsLoaded() const { return m_loaded; }
     bool LoadKeybag(Keybag& bag, uint32_t type, uint64_t firstBlock, uint64_t blockCount,
                     const uint8_t* uuid) const;

@@ -178,6 +178,47 @@ TEST(ApfsEncryption, PlainContainersNeedNoKey)
     EXPECT_FALSE(crypto.GetVolumeKey(key, reinterpret_cast<const uint8_t*>(uuid.constData()), "x"));
 }
 
+// One set-up object serves one container after another, as the engine's does
+// over a run: each container opens with its own keybag only. A container
+// without a key locker gives no key from the one opened before it (its
+// volume has the same identifier), a plain volume leaves no key installed,
+// and a failure leaves none either.
+TEST(ApfsEncryption, EachContainerOpensWithItsOwnKeybagOnly)
+{
+    const QJsonObject manifest = EncryptedManifest();
+    const QByteArray wrong("correct horsE");
+    const struct
+    {
+        const char* image;
+        const QByteArray password;
+        bool opens;
+        bool keyed;      // a key is installed afterwards
+        bool keybag;     // the container's keybag gives the volume key
+    } steps[] = {
+        {"encrypted.img", Password(), true, true, true},
+        {"plain-twin.img", Password(), true, false, false},
+        {"encrypted.img", wrong, false, false, true},
+        {"encrypted.img", Password(), true, true, true},
+        {"bad-hmac.img", Password(), false, false, false},
+        {"encrypted.img", Password(), true, true, true},
+        {"plain-twin.img", QByteArray(), true, false, false},
+    };
+    ApfsCrypto crypto;
+    for (const auto& step : steps) {
+        const QString image = EncryptedImage(QLatin1String(step.image));
+        SCOPED_TRACE(std::string(step.image) + " " + step.password.toStdString());
+        ASSERT_TRUE(crypto.NXSBInit(1, image, 0));
+        EXPECT_EQ(crypto.APSBInit(image, 0, VolumeBlock(), step.password), step.opens);
+        EXPECT_EQ(crypto.HasKey(), step.keyed);
+        EXPECT_EQ(KeyHex(crypto, Password(), manifest), step.keybag ? Text(manifest, "vek") : QString());
+        if (!step.keyed) {
+            std::vector<unsigned char> buffer(4096, 0x5A);
+            crypto.Decrypt(buffer.data(), 4096, 0);
+            EXPECT_EQ(buffer, std::vector<unsigned char>(4096, 0x5A)) << "deciphered with a key left behind";
+        }
+    }
+}
+
 // Every data block of every file decrypts to the writer's bytes, at 512- and
 // 4096-byte sectors, in 512-byte units numbered from the container start.
 TEST(ApfsEncryption, DecryptedBlocksAreTheWritersBytes)
