@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -152,11 +154,51 @@ std::string ScanState(const Person& person, const DriveListWindow* page)
     return state.join(QStringLiteral("; ")).toStdString();
 }
 
-} // namespace
-
-TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
+// Everything the scan listed marked, Recover into `destination`; the number
+// of files marked, once the save's end notice is read.
+unsigned long long RecoverEverything(ScanResults* results, Person& person, const QString& destination)
 {
-    WidgetTestState state;
+    unsigned long long files = 0;
+    unsigned long long bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (!(r->bAttributes & 0x10)) {
+            ++files;
+            bytes += static_cast<unsigned long long>(r->llFileSize);
+        }
+    }
+    pApp.m_pNTDirHead->bTreeCheck = 3;
+    pApp.m_nMarkedFiles = files;
+    pApp.m_nMarkedBytes = bytes;
+    pApp.m_nMarkedFolders = 1;
+    results->RecoverButton->setEnabled(true);
+    person.messages.clear();
+    person.destination = destination;
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
+    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
+    return files;
+}
+
+// The saved files that differ from the manifest's sums, and how many were compared.
+QStringList UnequalToTheManifest(const QString& destination, const QJsonArray& files, int* compared)
+{
+    QStringList unequal;
+    *compared = 0;
+    for (const QJsonValue value : files) {
+        const QJsonObject file = value.toObject();
+        if (file.value(QStringLiteral("size")).toInt() == 0)
+            continue;
+        const QString path = file.value(QStringLiteral("path")).toString();
+        if (Md5Of(destination + QStringLiteral("/#Root/") + path).toHex() != file.value(QStringLiteral("md5")).toString().toLatin1())
+            unequal << path;
+        ++*compared;
+    }
+    return unequal;
+}
+
+void StartDataEditionRun(WidgetTestState& state)
+{
     pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
     WritePageKeys(pApp.m_strAppPlistPath, true, false);
     pApp.m_nEdition = 16;
@@ -166,6 +208,14 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     pApp.m_bRecoverType[0] = 1;
     if (!pApp.m_pAPFSEngine)
         pApp.m_pAPFSEngine = new QAPFS;
+}
+
+} // namespace
+
+TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
+{
+    WidgetTestState state;
+    StartDataEditionRun(state);
     QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
     ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
     const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
@@ -251,38 +301,14 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     EXPECT_TRUE(QDir(PreviewFolder::Run().Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Recover with everything marked: the bytes that were put in.
-    unsigned long long files = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (!(r->bAttributes & 0x10)) {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFolders = 1;
-    results->RecoverButton->setEnabled(true);
     QTemporaryDir destination;
-    person.destination = destination.path();
-    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 120000)) << "the save did not end";
-    EXPECT_TRUE(WaitForThread(results->m_threadSaving));
+    const unsigned long long files = RecoverEverything(results, person, destination.path());
+    ASSERT_FALSE(person.messages.isEmpty());
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.join('\n').toStdString();
     int compared = 0;
-    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
-        const QJsonObject file = value.toObject();
-        if (file.value(QStringLiteral("size")).toInt() == 0)
-            continue;
-        const QString path = file.value(QStringLiteral("path")).toString();
-        EXPECT_EQ(Md5Of(destination.path() + QStringLiteral("/#Root/") + path).toHex(),
-                  file.value(QStringLiteral("md5")).toString().toLatin1())
-            << path.toStdString();
-        ++compared;
-    }
+    EXPECT_EQ(UnequalToTheManifest(destination.path(), manifest.value(QStringLiteral("files")).toArray(), &compared),
+              QStringList());
     EXPECT_GE(compared, 10);
 
     // The password went with the quick scan: Deep Scan asks for it again and
@@ -305,6 +331,105 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     page->hide();
     first.hide();
     delete pApp.m_pDriveListWindow;
+    pApp.m_pDriveListWindow = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
     DiskFacts::SetImageFolder(QString());
     EXPECT_EQ(Md5Of(locked), lockedBefore) << "the image was written";
+}
+
+// Two encrypted containers of one size in one run, each with its own files,
+// password and keys: a wrong password, then the right one, scan and Recover;
+// Back, the second container tried with the first's password, then with its
+// own, scan and Recover. Every saved file holds the bytes put into its own
+// container: none deciphered with the other's key or read from the other.
+TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
+{
+    WidgetTestState state;
+    StartDataEditionRun(state);
+    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject first = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QJsonObject second = first.value(QStringLiteral("other")).toObject();
+    ASSERT_FALSE(second.isEmpty());
+    const QString firstImage = QLatin1String(kFolder) + QStringLiteral("encrypted.img");
+    const QString secondImage = QLatin1String(kFolder) + QStringLiteral("other-encrypted.img");
+    ASSERT_EQ(QFileInfo(firstImage).size(), QFileInfo(secondImage).size());
+    const QByteArray firstBefore = Md5Of(firstImage);
+    const QByteArray secondBefore = Md5Of(secondImage);
+
+    Person person;
+    person.Watch();
+    const QTemporaryDir noDisks;
+    DiskFacts::SetImageFolder(noDisks.path());
+    BuildDriveList();
+    MainWindow start;
+    start.show();
+    start.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    tagDriveInfo firstDrive;
+    tagDriveInfo secondDrive;
+    ASSERT_TRUE(VolumeRecord(firstImage, &firstDrive));
+    ASSERT_TRUE(VolumeRecord(secondImage, &secondDrive));
+
+    const QString firstPassword = first.value(QStringLiteral("password")).toString();
+    const QString secondPassword = second.value(QStringLiteral("password")).toString();
+    const struct
+    {
+        tagDriveInfo* drive;
+        QString password;
+        const QJsonObject* manifest;   // null: the scan fails
+    } steps[] = {
+        {&firstDrive, QStringLiteral("not the password"), nullptr},
+        {&firstDrive, firstPassword, &first},
+        {&secondDrive, firstPassword, nullptr},
+        {&secondDrive, secondPassword, &second},
+        {&firstDrive, secondPassword, nullptr},
+        {&firstDrive, firstPassword, &first},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(++step);
+        person.messages.clear();
+        person.password = s.password;
+        ScanOnTheDrivePage(page, s.drive);
+        ScanResults* results = nullptr;
+        if (!s.manifest) {
+            ASSERT_TRUE(WaitFor([&person] { return !pApp.m_bThreadBusy && !person.messages.isEmpty(); }, 120000))
+                << ScanState(person, page);
+            EXPECT_TRUE(person.messages.last().contains(QStringLiteral("Failed to scan encrypted drive.")))
+                << person.messages.join('\n').toStdString();
+            EXPECT_EQ(pApp.m_nFilesFound, 0u);
+            results = pApp.m_pResultsWindow;
+            EXPECT_TRUE(WaitForThread(results->m_threadAPFS));
+        } else {
+            ASSERT_TRUE(WaitFor(ScanEnded, 120000)) << ScanState(person, page);
+            CompletionDialog()->close();
+            EXPECT_EQ(pApp.m_bScanFailed, 0);
+            results = pApp.m_pResultsWindow;
+            QTemporaryDir destination;
+            const unsigned long long files = RecoverEverything(results, person, destination.path());
+            ASSERT_FALSE(person.messages.isEmpty());
+            EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+                << person.messages.join('\n').toStdString();
+            int compared = 0;
+            EXPECT_EQ(UnequalToTheManifest(destination.path(), s.manifest->value(QStringLiteral("files")).toArray(),
+                                           &compared),
+                      QStringList());
+            EXPECT_GE(compared, 10);
+            std::printf("[ figure ] step %d: %d files equal to the manifest of %s\n", step, compared,
+                        s.drive == &firstDrive ? "the first container" : "the second container");
+        }
+        results->m_btnBack->click();
+        ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
+    }
+    EXPECT_EQ(person.passwordAsked, static_cast<int>(sizeof steps / sizeof steps[0]));
+    page->hide();
+    start.hide();
+    delete pApp.m_pDriveListWindow;
+    pApp.m_pDriveListWindow = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    DiskFacts::SetImageFolder(QString());
+    EXPECT_EQ(Md5Of(firstImage), firstBefore) << "the first image was written";
+    EXPECT_EQ(Md5Of(secondImage), secondBefore) << "the second image was written";
 }
