@@ -58,6 +58,18 @@ QMap<QString, int> CopyImage(const QString& path, long long first, long long end
     return results;
 }
 
+bool ImageOfDiskFile(const QString& disk, const QString& image)
+{
+    tagDriveInfo source = SourceDiskRecord();
+    source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, disk);
+    source.llDiskSize = QFile(disk).size();
+    tagDriveInfo* const before = pApp.m_pCurrentDrive;
+    pApp.m_pCurrentDrive = &source;
+    CopyImage(image, 0, source.llDiskSize / 512);
+    pApp.m_pCurrentDrive = before;
+    return QFile(image).size() > source.llDiskSize;
+}
+
 QMap<QString, QString> TrailerByScript(const QString& image)
 {
     QProcess script;

@@ -17,6 +17,10 @@ tagDriveInfo SourceDiskRecord();
 // thread and waits for it; the number of each result signal by name.
 QMap<QString, int> CopyImage(const QString& path, long long first, long long end);
 
+// The disk file `disk` copied whole by the copy thread into `image`, trailer
+// and all, as Create Image makes it; false when no image was written.
+bool ImageOfDiskFile(const QString& disk, const QString& image);
+
 // The trailer fields as the outside reader (read_trailer.py) prints them.
 QMap<QString, QString> TrailerByScript(const QString& image);
 

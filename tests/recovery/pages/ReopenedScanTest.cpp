@@ -262,13 +262,8 @@ protected:
     // The fixture copied by the imaging thread into `image`, trailer and all.
     static bool MakeImage(const std::string& fixture, const QString& image)
     {
-        tagDriveInfo source = SourceDiskRecord();
-        source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, FixturePath(fixture));
-        source.llDiskSize = QFileInfo(FixturePath(fixture)).size();
-        pApp.m_pCurrentDrive = &source;
-        CopyImage(image, 0, source.llDiskSize / 512);
         pApp.m_pCurrentDrive = nullptr;
-        return QFileInfo(image).size() > source.llDiskSize;
+        return ImageOfDiskFile(FixturePath(fixture), image);
     }
 
     // The Load Image window: both images added, the other first, and the

@@ -2,8 +2,9 @@
 // the same size listed before the source: a second scan of another volume in
 // the same run, a save after Stop, the same scan saved three times, a save
 // after the source came back under another name, three images of one run,
-// an image of the source scanned from the results of the other disk, and a
-// deep scan from the results after a save.
+// an image of the source scanned from the results of the other disk, a
+// deep scan from the results after a save, and images of both loaded one
+// after the other in one Load Image window.
 // Every saved file is compared with what the sleuth kit reads from the image
 // it belongs to; the other disk's bytes, or another scan's entries, must
 // never land in a save.
@@ -14,6 +15,7 @@
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageCreated.h"
+#include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
@@ -25,6 +27,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
+#include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
@@ -87,6 +90,11 @@ struct SecondPath
         // A save stopped in the middle of a file ("Abort Immediately"), then
         // Recover again for what is still marked.
         SaveAgainAfterAStoppedSave,
+        // Images of both made by Create Image: Load Image from the drive
+        // page, the other's image added, scanned and saved; Back, the
+        // source's image added, scanned and saved; Back, the other's again;
+        // then Back to the drive page and the source disk scanned and saved.
+        LoadImageAgain,
     } path = SecondScan;
     std::string source;
     std::string other;
@@ -366,6 +374,65 @@ protected:
         window->m_pCreatingImage = nullptr;
     }
 
+    // The Load Image rounds of LoadImageAgain, each image's volume scanned
+    // from the window and everything saved, then the source disk from the
+    // drive page.
+    void LoadImageAgain(DriveListWindow* page)
+    {
+        const QString otherImage = m_state.Folder() + QStringLiteral("/a-other.dmg");
+        const QString sourceImage = m_state.Folder() + QStringLiteral("/b-source.dmg");
+        ASSERT_TRUE(ImageOfDiskFile(m_other, otherImage));
+        ASSERT_TRUE(ImageOfDiskFile(m_source, sourceImage));
+        ASSERT_EQ(QFileInfo(otherImage).size(), QFileInfo(sourceImage).size());
+        page->m_pLoadImageAction->trigger();
+        LoadImageWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<LoadImageWindow*>(widget); shown && shown->isVisible())
+                window = shown;
+        ASSERT_NE(window, nullptr);
+        int round = 0;
+        for (const QString& image : {otherImage, sourceImage, otherImage}) {
+            SCOPED_TRACE(++round);
+            // The third round finds its image listed from the first.
+            if (round < 3) {
+                EXPECT_TRUE(window->AddImage(image));
+            }
+            QTreeWidget* tree = window->m_pImageTree;
+            QTreeWidgetItem* listed = nullptr;
+            for (int i = 0; i < tree->topLevelItemCount() && !listed; ++i)
+                if (tree->topLevelItem(i)->text(ImageScanPage::NameColumn) == QFileInfo(image).fileName())
+                    listed = tree->topLevelItem(i);
+            ASSERT_NE(listed, nullptr);
+            ASSERT_GT(listed->childCount(), 0);
+            tree->scrollToItem(listed->child(0));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(listed->child(0)).center());
+            ASSERT_TRUE(window->m_pScanButton->isEnabled());
+            ASSERT_EQ(window->m_pScanButton->text(), QStringLiteral("Scan"));
+            QTest::mouseClick(window->m_pScanButton, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+            CompletionDialog()->close();
+            ScanResults* results = pApp.m_pResultsWindow;
+            ASSERT_TRUE(Settled(results));
+            const QString into = m_state.Folder() + QStringLiteral("/load-image-") + QString::number(round);
+            Person person;
+            Recover(results, into, person);
+            const std::string what = "load image round " + std::to_string(round);
+            ExpectWhole(what.c_str(), Compare(into, image, person.messages), person);
+            ASSERT_TRUE(Back(results, window));
+        }
+        // Back to the drive page, which lists the disks again.
+        QTest::mouseClick(window->m_pBackButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([page] { return page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+        ASSERT_TRUE(WaitFor([this, page] { return TileOfRecord(page, VolumeServedFrom(m_source)) != nullptr; }, 30000));
+        ScanResults* results = Scan(page, m_source);
+        ASSERT_NE(results, nullptr);
+        const QString into = m_state.Folder() + QStringLiteral("/drive-page");
+        Person person;
+        Recover(results, into, person);
+        ExpectWhole("drive page after Load Image", Compare(into, m_source, person.messages), person);
+        ASSERT_TRUE(Back(results, page));
+    }
+
     // Recover, stopped while the largest file is a few pieces in; then Recover
     // again into another folder for what kept its mark.
     void SaveAgainAfterAStoppedSave(ScanResults* results)
@@ -458,6 +525,11 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
     DriveListWindow* page = ShowPage();
     if (row.path == SecondPath::ThreeImages) {
         ThreeImages(page);
+        return;
+    }
+    if (row.path == SecondPath::LoadImageAgain) {
+        LoadImageAgain(page);
+        page->hide();
         return;
     }
 
@@ -667,5 +739,9 @@ INSTANTIATE_TEST_SUITE_P(
         SecondPath{"DeepScanAfterASaveNtfs", SecondPath::DeepScanAfterASave, "ntfs-sweep/s512-c4096.img",
                    "ntfs-sweep/s512-c2048.img"},
         SecondPath{"SaveAgainAfterAStoppedSaveFat16", SecondPath::SaveAgainAfterAStoppedSave,
-                   "twin-volumes/twin-b.img", "twin-volumes/twin-a.img"}),
+                   "twin-volumes/twin-b.img", "twin-volumes/twin-a.img"},
+        SecondPath{"LoadImageAgainFat16", SecondPath::LoadImageAgain, "twin-volumes/twin-b.img",
+                   "twin-volumes/twin-a.img"},
+        SecondPath{"LoadImageAgainNtfs", SecondPath::LoadImageAgain, "ntfs-sweep/s512-c4096.img",
+                   "ntfs-sweep/s512-c2048.img"}),
     [](const ::testing::TestParamInfo<SecondPath>& info) { return info.param.name; });
