@@ -3,8 +3,10 @@
 #include "tests/support/JpegSignature.h"
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/ApfsExtentReader.h"
 
@@ -14,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QStringList>
+#include <QVector>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -101,6 +105,103 @@ TEST_P(ApfsSaving, SavesTheTreeWithTheManifestsBytes)
     for (const ApfsItem& item : found)
         if (!item.folder) {
             EXPECT_EQ(item.record->bTreeCheck, 1) << item.path.toStdString();
+        }
+}
+
+// Sectors of the fragmented file that cannot be read: written as zeros where
+// they stand, the file named in the end notice and kept marked, every other
+// file whole. Then a source that stops reading after the file's first piece,
+// as a pulled disk does: the save ends saying so, the cut file is not left
+// under its name nor counted as saved, and it keeps its mark.
+TEST_P(ApfsSaving, UnreadableSectorsAreNamedAndASourceLostInAFileEndsTheSave)
+{
+    const QString kPath = QStringLiteral("Photos/fragmented.dat");
+    const QJsonObject manifest = ApfsManifest();
+    const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
+    QJsonObject fragmented;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == kPath)
+            fragmented = value.toObject();
+    const QJsonArray extents = fragmented.value(QStringLiteral("extents")).toArray();
+    ASSERT_GE(extents.size(), 2);
+    const QByteArray whole = ReadWithIcat(image, volume, fragmented.value(QStringLiteral("inode")).toInt());
+    ASSERT_EQ(whole.size(), fragmented.value(QStringLiteral("size")).toInt());
+    const tagNTDIR* record = nullptr;
+    int files = 0;
+    for (const ApfsItem& item : found) {
+        if (item.folder)
+            continue;
+        ++files;
+        if (item.path == kPath)
+            record = item.record;
+    }
+    ASSERT_NE(record, nullptr);
+    const auto markAll = [] {
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+    };
+    const auto marked = [&found = found] {
+        int count = 0;
+        for (const ApfsItem& item : found)
+            count += !item.folder && item.record->bTreeCheck == 2 ? 1 : 0;
+        return count;
+    };
+
+    // Two 512-byte sectors at the start of the second piece: one sector of
+    // the drive's own size.
+    const long long logical = extents.at(1).toArray().at(0).toVariant().toLongLong();
+    const long long block = extents.at(1).toArray().at(2).toVariant().toLongLong();
+    SetUnreadableSectors(image, {block * 8, block * 8 + 1});
+    markAll();
+    SavingRun damaged;
+    const SavingReport zeros = damaged.Run(destination.path(), false);
+    SetUnreadableSectors(QString(), {});
+    const int zeroBytes = GetParam() == 1 ? 1024 : 4096;
+    EXPECT_EQ(zeros.stop, SavingReport::Stop::None);
+    EXPECT_EQ(zeros.unreadableSectors, GetParam() == 1 ? 2u : 1u);
+    EXPECT_EQ(zeros.withZeros, 1u);
+    EXPECT_EQ(zeros.withZerosPaths, QStringList{QStringLiteral("#Root/") + kPath});
+    EXPECT_EQ(zeros.failed, 0u);
+    QByteArray expected = whole;
+    expected.replace(static_cast<int>(logical), zeroBytes, QByteArray(zeroBytes, '\0'));
+    EXPECT_TRUE(FileBytes(Saved(kPath)) == expected);
+    EXPECT_EQ(record->bTreeCheck, 2);
+    EXPECT_EQ(marked(), 1);
+    EXPECT_EQ(zeros.saved + zeros.withZeros, static_cast<unsigned long long>(files));
+    EXPECT_TRUE(ScanResults::SavingSummary(zeros).contains(QStringLiteral("#Root/") + kPath));
+
+    // Every sector unreadable once the first piece is written.
+    QTemporaryDir second;
+    ASSERT_TRUE(second.isValid());
+    QVector<long long> all;
+    for (long long sector = 0; sector < QFileInfo(image).size() / 512; ++sector)
+        all << sector;
+    markAll();
+    SavingRun lost;
+    QObject::connect(&lost.thread, &QSavingFilesThread::SavingProgress, &lost.thread,
+                     [&lost, &all, this] {
+                         if (lost.thread.m_strCurrentFile == QLatin1String("fragmented.dat"))
+                             SetUnreadableSectors(image, all);
+                     },
+                     Qt::DirectConnection);
+    const SavingReport cut = lost.Run(second.path(), false);
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(cut.stop, SavingReport::Stop::SourceLost);
+    EXPECT_FALSE(QFileInfo::exists(second.path() + QStringLiteral("/#Root/") + kPath));
+    EXPECT_EQ(cut.failed, 1u);
+    EXPECT_EQ(cut.withZeros, 0u);
+    EXPECT_EQ(cut.unreadableSectors, 0u);
+    EXPECT_EQ(record->bTreeCheck, 2);
+    EXPECT_EQ(cut.saved + cut.failed + cut.notSaved, static_cast<unsigned long long>(files));
+    EXPECT_EQ(marked(), files - static_cast<int>(cut.saved));
+    const QString notice = ScanResults::SavingSummary(cut);
+    EXPECT_TRUE(notice.contains(QStringLiteral("The source can no longer be read."))) << notice.toStdString();
+    // What was saved before the source went is whole.
+    for (const ApfsItem& item : found)
+        if (!item.folder && item.record->bTreeCheck == 1) {
+            EXPECT_TRUE(FileBytes(second.path() + QStringLiteral("/#Root/") + item.path)
+                        == FileBytes(destination.path() + QStringLiteral("/#Root/") + item.path))
+                << item.path.toStdString();
         }
 }
 

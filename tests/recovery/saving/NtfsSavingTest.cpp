@@ -3,6 +3,7 @@
 
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
 
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
@@ -367,6 +369,63 @@ TEST_F(NtfsSaving, UnreadableSectorsAreZerosAndTheirFilesKeepTheirMarks)
     }
     EXPECT_GT(kept, 0);
     EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed + report.withZeros);
+}
+
+// The source stops reading (every sector, as a pulled disk) once the first
+// piece of the fragmented file is written: the save ends saying so, the file
+// in hand is neither left under its name nor counted as saved and keeps its
+// mark, and every file it left is whole.
+TEST_F(NtfsSaving, ASourceLostInTheMiddleOfAFileEndsTheSaveAndLeavesNoCutFile)
+{
+    Start(QStringLiteral("ntfs512.img"), false);
+    QTemporaryDir tsk;
+    const QMap<QString, QByteArray> reference = RecoveredByTsk(image, tsk.path());
+    int files = 0;
+    for (const NtfsItem& item : found)
+        files += item.folder ? 0 : 1;
+    QVector<long long> all;
+    for (long long sector = 0; sector < QFileInfo(image).size() / 512; ++sector)
+        all << sector;
+    const QString source = pApp.m_strSourcePath;
+    MarkAll();
+    SavingRun run;
+    QString cut;
+    QObject::connect(&run.thread, &QSavingFilesThread::StepPrgTemp, &run.thread,
+                     [&run, &all, &cut, &source] {
+                         if (cut.isEmpty() && run.thread.m_strCurrentFile == QLatin1String("fragmented.bin")) {
+                             cut = run.thread.m_strCurrentFile;
+                             SetUnreadableSectors(source, all);
+                         }
+                     },
+                     Qt::DirectConnection);
+    const SavingReport report = run.Run(destination.path(), false);
+    SetUnreadableSectors(QString(), {});
+    ASSERT_FALSE(cut.isEmpty()) << "fragmented.bin was not saved";
+
+    EXPECT_EQ(report.stop, SavingReport::Stop::SourceLost);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.withZeros, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_EQ(report.saved + report.failed + report.notSaved, static_cast<unsigned long long>(files));
+    int stillMarked = 0;
+    int left = 0;
+    for (const NtfsItem& item : found) {
+        if (item.folder)
+            continue;
+        stillMarked += item.record->bTreeCheck == 2 ? 1 : 0;
+        if (!QFileInfo::exists(Saved(item.path)))
+            continue;
+        ++left;
+        EXPECT_NE(item.record->bTreeCheck, 2) << "left on disk but kept marked: " << item.path.toStdString();
+        if (reference.contains(item.path)) {
+            EXPECT_TRUE(FileBytes(Saved(item.path)) == reference[item.path]) << item.path.toStdString();
+        }
+    }
+    EXPECT_EQ(static_cast<unsigned long long>(stillMarked), report.failed + report.notSaved);
+    EXPECT_EQ(static_cast<unsigned long long>(left), report.saved);
+    const QString notice = ScanResults::SavingSummary(report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("The source can no longer be read."))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely."))) << notice.toStdString();
 }
 
 namespace {
