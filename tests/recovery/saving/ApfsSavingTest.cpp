@@ -208,7 +208,8 @@ TEST_P(ApfsSaving, UnreadableSectorsAreNamedAndASourceLostInAFileEndsTheSave)
 INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsSaving, ::testing::Values(1u, 8u));
 
 // The files of a software-encrypted volume, unlocked with its password, save
-// with the writer's bytes; the image stays as it was.
+// with the writer's bytes, and sectors that cannot be read as zeros; the
+// image stays as it was.
 TEST(ApfsEncryptedSaving, UnlockedFilesSaveWithTheWritersBytes)
 {
     pApp.m_nEdition = 16;
@@ -246,6 +247,35 @@ TEST(ApfsEncryptedSaving, UnlockedFilesSaveWithTheWritersBytes)
         ++compared;
     }
     EXPECT_GE(compared, 20);
+
+    // Two sectors of the fragmented file's second piece cannot be read: they
+    // are zeros in the saved file, never zeros deciphered into noise, and
+    // the rest holds the plain twin's bytes.
+    QJsonObject fragmented;
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == QLatin1String("Photos/fragmented.dat"))
+            fragmented = value.toObject();
+    const QJsonArray extents = fragmented.value(QStringLiteral("extents")).toArray();
+    ASSERT_GE(extents.size(), 2);
+    const long long logical = extents.at(1).toArray().at(0).toVariant().toLongLong();
+    const long long block = extents.at(1).toArray().at(2).toVariant().toLongLong();
+    QByteArray expected = ReadWithIcat(folder + QStringLiteral("plain-twin.img"),
+                                       manifest.value(QStringLiteral("volume_block")).toInt(),
+                                       fragmented.value(QStringLiteral("inode")).toInt());
+    ASSERT_EQ(Md5(expected), fragmented.value(QStringLiteral("md5")).toString());
+    expected.replace(static_cast<int>(logical), 1024, QByteArray(1024, '\0'));
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    QTemporaryDir damaged;
+    ASSERT_TRUE(damaged.isValid());
+    SetUnreadableSectors(image, {block * 8, block * 8 + 1});
+    SavingRun again;
+    const SavingReport zeros = again.Run(damaged.path(), false);
+    SetUnreadableSectors(QString(), {});
+    EXPECT_EQ(zeros.unreadableSectors, 2u);
+    EXPECT_EQ(zeros.withZerosPaths, QStringList{QStringLiteral("#Root/Photos/fragmented.dat")});
+    EXPECT_TRUE(FileBytes(damaged.path() + QStringLiteral("/#Root/Photos/fragmented.dat")) == expected);
+
     EXPECT_EQ(FileHash(image), imageHash);
     SetApfsSectorDecryptor(nullptr);
     pApp.m_pAPFSEngine = nullptr;
