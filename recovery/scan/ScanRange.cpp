@@ -25,8 +25,9 @@ bool IsOpenedImage(uint32_t kind)
     }
 }
 
-// The sector count stored in the trailer at the end of an opened image.
-bool ImageSectorCount(const QString& path, long long& count)
+// The sector count stored in the trailer at the end of an opened image, in
+// sectors of `sectorBytes`; never more than the body before the trailer holds.
+bool ImageSectorCount(const QString& path, long long sectorBytes, long long& count)
 {
     QFile image(path);
     if (!image.open(QIODevice::ReadOnly) || image.size() < kImageTrailerSize)
@@ -44,7 +45,10 @@ bool ImageSectorCount(const QString& path, long long& count)
     }
     if (value > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
         return false;
-    count = static_cast<long long>(value);
+    // A damaged count must not take a scan into the trailer or past the end
+    // of the file, where it would read the trailer as disk data or nothing.
+    const long long body = (image.size() - kImageTrailerSize) / sectorBytes;
+    count = std::min(static_cast<long long>(value), body);
     return true;
 }
 
@@ -68,8 +72,9 @@ bool GetSectorOfDrive(const tagDriveInfo* drive, ScanRange& range)
     }
     if (IsOpenedImage(drive->dwDiskType)) {
         const QString image = DisplayNameOf(*drive);
+        const uint32_t multiplier = drive->dwSectorMultiplier;   // packed: copied before use
         long long count = 0;
-        if (!ImageSectorCount(image, count))
+        if (!ImageSectorCount(image, static_cast<long long>(multiplier ? multiplier : 1) * 512, count))
             return false;
         range = {0, count, devicePath};
         return true;

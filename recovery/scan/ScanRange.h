@@ -13,7 +13,8 @@ struct ScanRange
 };
 
 // The range of a volume, a whole block device or an opened disk image (whose
-// sector count is in the image's 565-byte trailer). False, with `range`
+// sector count is in the image's 565-byte trailer, and never reaches past the
+// body before it). False, with `range`
 // untouched, when there is no record, the image cannot be read or the media
 // kind has no known range.
 bool GetSectorOfDrive(const tagDriveInfo* drive, ScanRange& range);

@@ -143,28 +143,37 @@ TEST(ScanRangeOfRecord, VolumeWholeDiskAndImageTrailerInBothByteOrders)
     }
 
     QTemporaryDir dir;
+    // The count stands as the trailer gives it up to the 4096 bytes of the
+    // body: a larger one (damage) is cut to the body, in sectors of the
+    // record's size.
     struct Trailer
     {
         unsigned char byteOrder;
         long long count;
+        uint32_t multiplier;
+        long long end;
     };
-    for (const Trailer& t : {Trailer{1, 1}, Trailer{0, 1LL << 56}, Trailer{2, 1LL << 56}}) {
+    for (const Trailer& t : {Trailer{1, 1, 1, 1}, Trailer{1, 8, 1, 8}, Trailer{1, 9, 1, 8}, Trailer{1, 9, 8, 1},
+                             Trailer{0, 1LL << 56, 1, 8}, Trailer{2, 1LL << 56, 0, 8}, Trailer{0, 1LL << 56, 8, 1}}) {
         const QString path = dir.filePath(QStringLiteral("image.dmg"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QByteArray bytes(4096 + kImageTrailerSize, '\xAB');
         QByteArray trailer(kImageTrailerSize, '\0');
-        trailer[0] = 1;
+        const bool little = t.byteOrder == 1;
+        for (int i = 0; i < 8; ++i)
+            trailer[little ? i : 7 - i] = static_cast<char>((t.count >> (8 * i)) & 0xFF);
         trailer[kImageTrailerByteOrderOffset] = static_cast<char>(t.byteOrder);
         bytes.replace(4096, kImageTrailerSize, trailer);
         file.write(bytes);
         file.close();
         for (uint32_t kind : {5u, 7u, 8u, 9u, 16u}) {
             tagDriveInfo image = Record(2, 0, kind);
+            image.dwSectorMultiplier = t.multiplier;
             SetUtf16(image.wszDisplayName, image.dwNameLength, path);
             SetUtf16(image.wszDevicePath, image.dwDevicePathLength, path);
             ASSERT_TRUE(GetSectorOfDrive(&image, range)) << kind;
-            EXPECT_EQ(range.endSector, t.count) << int(t.byteOrder);
+            EXPECT_EQ(range.endSector, t.end) << int(t.byteOrder) << " " << t.count << " x" << t.multiplier;
             EXPECT_EQ(range.devicePath, path);
         }
     }
