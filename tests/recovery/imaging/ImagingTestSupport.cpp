@@ -61,13 +61,17 @@ QMap<QString, int> CopyImage(const QString& path, long long first, long long end
 bool ImageOfDiskFile(const QString& disk, const QString& image)
 {
     tagDriveInfo source = SourceDiskRecord();
+    // A longer path would name another file: its reads would all fail.
+    if (disk.size() > 64)
+        return false;
     source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, disk);
     source.llDiskSize = QFile(disk).size();
     tagDriveInfo* const before = pApp.m_pCurrentDrive;
     pApp.m_pCurrentDrive = &source;
-    CopyImage(image, 0, source.llDiskSize / 512);
+    const QMap<QString, int> results = CopyImage(image, 0, source.llDiskSize / 512);
     pApp.m_pCurrentDrive = before;
-    return QFile(image).size() > source.llDiskSize;
+    return results.value(QStringLiteral("success")) == 1 && pApp.m_nBadSectorCount == 0
+           && QFile(image).size() > source.llDiskSize;
 }
 
 QMap<QString, QString> TrailerByScript(const QString& image)

@@ -17,8 +17,9 @@ tagDriveInfo SourceDiskRecord();
 // thread and waits for it; the number of each result signal by name.
 QMap<QString, int> CopyImage(const QString& path, long long first, long long end);
 
-// The disk file `disk` copied whole by the copy thread into `image`, trailer
-// and all, as Create Image makes it; false when no image was written.
+// The disk file `disk` (a path of at most 64 units, as a drive record holds)
+// copied whole by the copy thread into `image`, trailer and all, as Create
+// Image makes it; false when the copy was not whole or met unreadable sectors.
 bool ImageOfDiskFile(const QString& disk, const QString& image);
 
 // The trailer fields as the outside reader (read_trailer.py) prints them.
