@@ -9,6 +9,7 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/preview/PreviewFolder.h"
@@ -19,6 +20,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
 #include "tests/support/WaitFor.h"
+#include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -432,4 +434,79 @@ TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
     DiskFacts::SetImageFolder(QString());
     EXPECT_EQ(Md5Of(firstImage), firstBefore) << "the first image was written";
     EXPECT_EQ(Md5Of(secondImage), secondBefore) << "the second image was written";
+}
+
+// The same two containers through Load Image: an image of each made as Create
+// Image makes it, the first added, its volume scanned with its password and
+// recovered; Back, the second added, scanned with its own password and
+// recovered. Each save holds its own container's files.
+TEST(ApfsUnlockFlow, ImagesOfTwoContainersLoadedOneAfterTheOtherSaveTheirOwnFiles)
+{
+    WidgetTestState state;
+    StartDataEditionRun(state);
+    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject first = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QJsonObject second = first.value(QStringLiteral("other")).toObject();
+    const QString firstImage = state.Folder() + QStringLiteral("/first.dmg");
+    const QString secondImage = state.Folder() + QStringLiteral("/second.dmg");
+    // Copied from links of short names: a drive record holds 64 units of path.
+    for (const char* name : {"encrypted.img", "other-encrypted.img"})
+        ASSERT_TRUE(QFile::link(QLatin1String(kFolder) + QLatin1String(name),
+                                state.Folder() + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_TRUE(ImageOfDiskFile(state.Folder() + QStringLiteral("/encrypted.img"), firstImage));
+    ASSERT_TRUE(ImageOfDiskFile(state.Folder() + QStringLiteral("/other-encrypted.img"), secondImage));
+
+    Person person;
+    person.Watch();
+    const QTemporaryDir noDisks;
+    DiskFacts::SetImageFolder(noDisks.path());
+    BuildDriveList();
+    MainWindow start;
+    start.show();
+    auto* window = new LoadImageWindow(nullptr);
+    window->show();
+    const struct
+    {
+        QString image;
+        const QJsonObject* manifest;
+    } rounds[] = {{firstImage, &first}, {secondImage, &second}};
+    int round = 0;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(++round);
+        ASSERT_TRUE(window->AddImage(r.image));
+        QTreeWidget* tree = window->m_pImageTree;
+        QTreeWidgetItem* listed = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        ASSERT_GT(listed->childCount(), 0);
+        tree->scrollToItem(listed->child(0));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(listed->child(0)).center());
+        ASSERT_TRUE(window->m_pScanButton->isEnabled());
+        person.messages.clear();
+        person.password = r.manifest->value(QStringLiteral("password")).toString();
+        const int asked = person.passwordAsked;
+        QTest::mouseClick(window->m_pScanButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor(ScanEnded, 120000)) << person.messages.join('\n').toStdString();
+        CompletionDialog()->close();
+        EXPECT_EQ(person.passwordAsked, asked + 1);
+        ScanResults* results = pApp.m_pResultsWindow;
+        QTemporaryDir destination;
+        const unsigned long long files = RecoverEverything(results, person, destination.path());
+        ASSERT_FALSE(person.messages.isEmpty());
+        EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+            << person.messages.join('\n').toStdString();
+        int compared = 0;
+        EXPECT_EQ(UnequalToTheManifest(destination.path(), r.manifest->value(QStringLiteral("files")).toArray(),
+                                       &compared),
+                  QStringList());
+        EXPECT_GE(compared, 10);
+        std::printf("[ figure ] Load Image round %d: %d files equal to the manifest of its container\n", round,
+                    compared);
+        results->m_btnBack->click();
+        ASSERT_TRUE(WaitFor([window] { return window->isVisible() && !pApp.m_bThreadBusy; }, 10000));
+    }
+    window->hide();
+    delete window;
+    start.hide();
+    pApp.m_pCurrentDrive = nullptr;
+    DiskFacts::SetImageFolder(QString());
 }
