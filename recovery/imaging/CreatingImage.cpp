@@ -244,6 +244,8 @@ void CreatingImage::OnCreateImageFailedResult()
     if (m_bDiskFull) {
         ShowIncomplete(tr("Insufficient space at destination."),
                        tr("The image could not be written completely: the destination is full."));
+    } else if (m_ImageThread.SourceUnreadable()) {
+        ShowIncomplete(tr("The image file could not be created."), tr("No sector of the source could be read."));
     } else {
         ShowIncomplete(tr("The image file could not be created."), tr("Select a different location to proceed."));
     }

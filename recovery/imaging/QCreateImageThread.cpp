@@ -87,7 +87,7 @@ void QCreateImageThread::run()
     // Only an image that holds every sector asked for is a success; a stop
     // that came after the last sector was written leaves a whole image.
     const bool whole = m_bTrailerWritten && m_nSectorsWritten == m_nSectorsAsked;
-    if (m_bCreateFailed || m_bDiskFull)
+    if (m_bCreateFailed || m_bDiskFull || m_bSourceUnreadable)
         emit OnCreateImageFailed();
     else if (!whole)
         emit OnCreateImageAbort();
@@ -210,6 +210,9 @@ void QCreateImageThread::CreateMediaImage(void* driveRecord, const QString& star
     CloseDisk(sourceFd == -1 ? 0 : sourceFd);
     m_pBuffer = nullptr;
     m_nSectorsWritten = static_cast<uint64_t>(copied);
+    // A source gone or never readable gives an image of zeros alone: that is
+    // no copy of the disk, however many sectors were written.
+    m_bSourceUnreadable = copied > 0 && pApp.m_nBadSectorCount >= static_cast<unsigned long long>(copied);
     if (!pApp.m_bStopProcess)
         emit CreateImageProgressValue(kGaugeMaximum - 1);
 }

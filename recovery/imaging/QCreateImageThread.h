@@ -34,6 +34,8 @@ public:
     void ShowMediaImage(void* drive);
 
     uint64_t SectorsWritten() const { return m_nSectorsWritten; }
+    // Not one sector of the source could be read: the image holds only zeros.
+    bool SourceUnreadable() const { return m_bSourceUnreadable; }
 
 signals:
     void MaximumCreateImageProgress(unsigned long maximum);
@@ -43,8 +45,9 @@ signals:
     void CreateBadImageProgressValue();
     void OnCreateImageSuccess();
     void OnCreateImageAbort();
-    // The image file could not be created, or the copy could not be completed
-    // for want of space: never reported as success.
+    // The image file could not be created, no sector of the source could be
+    // read, or the copy could not be completed for want of space: never
+    // reported as success.
     void OnCreateImageFailed();
     void DiskSpaceFullWarning();
 
@@ -64,6 +67,7 @@ private:
     unsigned int m_nMultiplier = 1;
     bool m_bDiskFull = false;
     bool m_bCreateFailed = false;
+    bool m_bSourceUnreadable = false;
     bool m_bTrailerWritten = false;
     bool m_bBadChunkInStep = false;
     QString m_strDestination;

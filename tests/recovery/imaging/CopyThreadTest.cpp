@@ -215,6 +215,35 @@ TEST_F(CopyThread, DestinationsThatCannotTakeTheImageFail)
     EXPECT_EQ(Sha256Of(ImagingSource()), hash);
 }
 
+// A source of which no sector can be read (every sector failing, or a disk
+// gone before the copy began) gives an image of zeros alone: a failure, never
+// a success; one readable sector among unreadable ones is still a copy.
+TEST_F(CopyThread, ASourceOfWhichNothingCanBeReadIsAFailure)
+{
+    QVector<long long> all;
+    for (long long sector = 0; sector < 1000; ++sector)
+        all << sector;
+    struct Case { const char* what; QVector<long long> bad; bool gone; const char* result; };
+    const Case cases[] = {
+        {"every sector unreadable", all, false, "failed"},
+        {"the disk gone", {}, true, "failed"},
+        {"one sector readable", all.mid(1), false, "success"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tagDriveInfo source = SourceDiskRecord();
+        if (c.gone)
+            source.dwDevicePathLength = PutUtf16(source.wszDevicePath, 64, m_tree.Path(QStringLiteral("gone.img")));
+        pApp.m_pCurrentDrive = &source;
+        SetUnreadableSectors(ImagingSource(), c.bad);
+        const QMap<QString, int> results = CopyImage(Image(QStringLiteral("zeros.dmg")), 0, 1000);
+        SetUnreadableSectors(QString(), {});
+        pApp.m_pCurrentDrive = &m_source;
+        EXPECT_EQ(results.value(QLatin1String(c.result)), 1);
+        EXPECT_EQ(results.value("success") + results.value("failed") + results.value("abort"), 1);
+    }
+}
+
 TEST_F(CopyThread, FullDestinationIsReportedAndLeavesNoBrokenImage)
 {
     // The file-size limit stands for a full disk: writes past it fail.

@@ -6,6 +6,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/DiskWatcher.h"
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/FsCodes.h"
@@ -159,6 +160,48 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(Sha256Of(ImagingSource()), sourceHash);
     EXPECT_EQ(QFileInfo(ImagingSource()).lastModified(), sourceTime);
     created->deleteLater();
+    delete progress;
+}
+
+// A disk of which no sector can be read (every read failing, as of a disk
+// pulled before the copy): Create Image ends with the failure notice, no
+// Image Created page follows and no image of zeros is offered as the disk.
+TEST_F(ImagingWindows, CreateImageOfADiskThatCannotBeReadIsNoSuccess)
+{
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    QVector<long long> all;
+    for (long long sector = 0; sector < QFileInfo(ImagingSource()).size() / 512; ++sector)
+        all << sector;
+    const QString destination = m_tree.Path(QStringLiteral("unread"));
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(destination);
+        CatchNextMessage(&message);
+        static_cast<QDialog*>(files)->accept();
+    });
+    // Reads go to the disk's device name.
+    SetUnreadableSectors(DevicePathText(pApp.m_pCurrentDrive), all, UnreadableRead::FailsWhole);
+    window.m_pCreateButton->click();
+    CreatingImage* progress = window.m_pCreatingImage;
+    ASSERT_NE(progress, nullptr);
+    bool created = false;
+    QObject::connect(progress, &CreatingImage::ImageCreatedShown, [&created](QWidget*) { created = true; });
+    const bool ended = WaitFor([&] { return !message.isEmpty() && !pApp.m_bThreadBusy; }, 60000);
+    SetUnreadableSectors(QString(), {});
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("No sector of the source could be read."))) << message.toStdString();
+    QTest::qWait(100);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".dmg")));
     delete progress;
 }
 
