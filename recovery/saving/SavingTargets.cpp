@@ -181,6 +181,10 @@ bool QSavingFilesThread::PollAbort(const QString& name, int* lastAnswer)
         return true;
     int answer = -1;
     emit AbortSaving(name, &answer);
+    // A question closed without an answer takes the stop back, as "Continue
+    // Saving" does: left standing, it would be asked again at every piece.
+    if (answer < 0)
+        answer = 0;
     if (answer == 0 || answer == 1) {
         pApp.m_bStopProcess = 0;
         pApp.m_bThreadBusy = 1;

@@ -19,6 +19,7 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingProgressRelay.h"
 #include "tests/support/WaitFor.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "platform/WhenExposed.h"
 
@@ -552,11 +553,17 @@ TEST_F(SavingImage, ListGivenUpDuringASaveEndsTheSaveBeforeTheEntriesGo)
 // written; the save stands still while the question is open (no piece is
 // written, the save cannot end behind it), and the overall bar shows the
 // part of the file written, not a full bar. No lets the save finish; Yes
-// stops it and the end notice says so.
+// then "Abort Immediately" stops it and the end notice says so; Yes, then
+// the abort question closed by the window manager, takes the stop back as
+// "Continue Saving" does, and the question is not asked again at the next
+// piece.
 TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
 {
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
+    enum class Answer { No, YesThenAbort, YesThenClosed };
+    for (const Answer answer : {Answer::No, Answer::YesThenAbort, Answer::YesThenClosed}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        const bool yes = answer != Answer::No;
+        const bool stops = answer == Answer::YesThenAbort;
         ScanResults* w = harness.Window();
         w->OnHideMacFileSysWidget(QString());
         w->DisplayRootChild();
@@ -582,7 +589,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
             Qt::DirectConnection);
 
         QTemporaryDir destination;
-        bool stopClicked = false, asked = false, abortAsked = false;
+        bool stopClicked = false, asked = false;
         bool progressShownWithQuestion = true;
         int piecesAtQuestion = -1, piecesAfterAWhile = -2;
         int mainValue = -1, mainMaximum = -1, tempValue = -1, tempMaximum = -1;
@@ -609,9 +616,13 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
             Shoot(QStringLiteral("stop-question"));
             QTest::mouseClick(yes ? question->YesButton : question->NoButton, Qt::LeftButton);
         };
+        int abortQuestions = 0;
         person.onAbort = [&](QAbortSaving* abort) {
-            abortAsked = true;
-            QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+            ++abortQuestions;
+            if (stops)
+                QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton);
+            else
+                WindowManagerClose(abort);
         };
         ASSERT_TRUE(person.Run(w));
         QObject::disconnect(slow);
@@ -625,11 +636,11 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
         EXPECT_LT(tempValue, tempMaximum);
         EXPECT_LT(mainValue, mainMaximum) << "the overall bar was full while the only file was in hand";
         EXPECT_EQ(mainValue, tempValue * SavingProgressRelay::MainSteps(1) / tempMaximum);
-        EXPECT_EQ(abortAsked, yes);
+        EXPECT_EQ(abortQuestions, yes ? 1 : 0);
         ASSERT_FALSE(messages.isEmpty());
         const QString notice = messages.last();
         const QString saved = destination.path() + QStringLiteral("/#Root/") + large->path;
-        if (yes) {
+        if (stops) {
             EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving stopped."))) << notice.toStdString();
             EXPECT_TRUE(notice.contains(QStringLiteral("0 file(s) saved."))) << notice.toStdString();
             EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely.")))
