@@ -12,6 +12,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/CreatingImage.h"
 #include "recovery/imaging/ImageCreated.h"
@@ -604,8 +605,14 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             thread, &RangeScanThread::SetProgressValueForSearching, thread,
             [hold](unsigned long) {
                 ++hold->reports;
-                if (hold->stoppable && !hold->held.exchange(true))
+                if (hold->stoppable && !hold->held.exchange(true)) {
                     hold->go.acquire();
+                    // The window's own pause point for this report ran before
+                    // the hold; the scan may do all that is left without
+                    // another (its reads made ahead on other threads), so the
+                    // Stop asked while it was held is met here.
+                    JobPause::Instance().Point();
+                }
             },
             Qt::DirectConnection);
         const std::unique_ptr<Hold, std::function<void(Hold*)>> let(hold.get(), [watched, slowed](Hold* h) {
