@@ -54,7 +54,10 @@ QSavingFilesThread::QSavingFilesThread(QObject* parent)
 
 QSavingFilesThread::~QSavingFilesThread()
 {
-    JobPause::Instance().Release();
+    // Only its own save is let go: a window given up goes after the next one
+    // opened, whose scan may be standing still for its Stop question.
+    if (isRunning())
+        JobPause::Instance().Release();
     m_wait.wakeAll();
     wait();
 }

@@ -332,3 +332,30 @@ TEST(JobPauseHelpers, JobStandsStillOnlyOnceNoHelperIsBusy)
     EXPECT_EQ(busyAtPark, 0);
     EXPECT_EQ(begunMeanwhile, 0);
 }
+
+// A results window given up goes later than the next one opens: its idle
+// saving thread going must leave alone the hold a Stop asked of the new
+// window's scan, which would otherwise run on, or end, behind the question.
+TEST(JobPauseHelpers, AnIdleSavingThreadGoingLeavesAnotherJobsHoldAlone)
+{
+    QObject asker;
+    std::atomic<bool> parked{false};
+    const QMetaObject::Connection seen = QObject::connect(
+        &JobPause::Instance(), &JobPause::Parked, &asker, [&](QObject*) { parked = true; }, Qt::DirectConnection);
+    std::atomic<bool> ended{false};
+    std::thread job([&] {
+        const JobPause::Job running;
+        while (!parked)
+            JobPause::Instance().Point();
+        ended = true;
+    });
+    JobPause::Instance().Request(&asker);
+    while (!parked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    delete new QSavingFilesThread;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ended) << "the job went on without an answer";
+    JobPause::Instance().Release();
+    job.join();
+    QObject::disconnect(seen);
+}
