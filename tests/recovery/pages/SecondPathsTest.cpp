@@ -608,8 +608,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
                 if (hold->stoppable && !hold->held.exchange(true)) {
                     hold->go.acquire();
                     // The window's own pause point for this report ran before
-                    // the hold; the scan may do all that is left without
-                    // another (its reads made ahead on other threads), so the
+                    // the hold, and the report may be the scan's last: the
                     // Stop asked while it was held is met here.
                     JobPause::Instance().Point();
                 }
