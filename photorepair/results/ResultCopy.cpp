@@ -71,6 +71,9 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
         MakeFolder(m_app.m_DestFolderPath + SaveNames::kHeicFolder, &outcome);
     MakeFolder(m_app.m_DestFolderPath + SaveNames::kThumbFolder, &outcome);
 
+    // A file that could not be written keeps its tick, so that the person
+    // can save it again once the destination is mended.
+    QList<QTreeWidgetItem*> failed;
     for (QTreeWidgetItemIterator it(resultTree); *it; ++it) {
         QTreeWidgetItem* row = *it;
         if (row->checkState(0) != Qt::Checked || row->isHidden())
@@ -78,14 +81,19 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
         const QString name = row->text(0);
         // Rows of camera RAW inputs stand for their extracted previews,
         // which are rows of their own.
+        const int failedBefore = outcome.failedFiles.size();
         if (IsCopiedKind(name))
             CopyOne(source, name, &outcome);
+        if (outcome.failedFiles.size() > failedBefore)
+            failed << row;
         row->setCheckState(0, Qt::Unchecked);
     }
     for (QTreeWidgetItemIterator it(resultTree); *it; ++it) {
         if ((*it)->checkState(0) == Qt::Checked)
             (*it)->setCheckState(0, Qt::Unchecked);
     }
+    for (QTreeWidgetItem* row : failed)
+        row->setCheckState(0, Qt::Checked);
     m_app.bOverwriteFolder = 0;
     m_app.m_SavedFileCount = static_cast<unsigned short>(outcome.copied);
     return outcome;

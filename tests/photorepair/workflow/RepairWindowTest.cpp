@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QTreeWidgetItemIterator>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -382,12 +383,25 @@ TEST(RepairWindow, APartlyFailedSaveStillAsksBeforeBackClearsTheResults)
     ASSERT_FALSE(f.messages.isEmpty());
     EXPECT_EQ(f.messages.last(), "3 of 4 image(s) saved.\nThese files could not be saved:\nIMG_001.jpg");
     EXPECT_FALSE(f.shown.contains("SavingFinishDlg"));
+    // The photo not written keeps its tick; the others lost theirs.
+    QStringList ticked;
+    for (QTreeWidgetItemIterator it(f.window->m_treeRepairList); *it; ++it)
+        if ((*it)->checkState(0) == Qt::Checked)
+            ticked << (*it)->text(0);
+    EXPECT_EQ(ticked, QStringList{"IMG_001.jpg"});
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
 
     f.answers.insert("BackDlg", "NoBtn");
     f.window->BackBtn_2->click();
     EXPECT_EQ(f.shown.count("BackDlg"), 1);
     EXPECT_TRUE(f.window->frame2->isVisible());
     EXPECT_TRUE(QFileInfo::exists(unsaved));
+
+    // Once the folder in its way is gone, Save writes it.
+    ASSERT_TRUE(QDir(f.chosenFolder + "/RepairedFiles/IMG_001.jpg").removeRecursively());
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_TRUE(DecodesCleanly(f.chosenFolder + "/RepairedFiles/IMG_001.jpg"));
+    EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
 }
 
 // A list scrolled sideways to read a long name is shown from its start again
