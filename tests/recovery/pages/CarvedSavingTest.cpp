@@ -21,6 +21,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
@@ -168,16 +169,9 @@ protected:
             return nullptr;
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
-        return results && Settled(results) ? results : nullptr;
+        return results && ResultsSettled(results) ? results : nullptr;
     }
 
-    static bool Settled(ScanResults* results)
-    {
-        return WaitFor([results] {
-            return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
-                   && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
-        }, 30000);
-    }
 
     // Everything marked again from the root's box.
     static void MarkAll(ScanResults* results)
@@ -186,28 +180,20 @@ protected:
         ASSERT_NE(root, nullptr);
         if (root->checkState(0) != Qt::Checked) {
             ClickCheckBox(results->m_treeLeft, root);
-            ASSERT_TRUE(Settled(results));
+            ASSERT_TRUE(ResultsSettled(results));
         }
         ASSERT_EQ(root->checkState(0), Qt::Checked);
     }
 
     static void Recover(ScanResults* results, const QString& into, Person& person)
     {
-        QDir().mkpath(into);
-        person.destination = into;
-        person.Watch();
-        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 180000)) << "the save did not end";
-        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
-        QTest::qWait(50);
+        RecoverInto(results, into, person);
     }
 
     // Back from the results without keeping the scan, to the page it came from.
     static bool Back(ScanResults* results)
     {
-        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
-                             [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->NoButton->click(); });
-        results->m_btnBack->click();
+        ClickBack(results, false);
         return WaitFor([results] { return !results->isVisible() && !pApp.m_bThreadBusy; }, 30000);
     }
 
@@ -365,7 +351,7 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
     EXPECT_GT(part.size(), 0);
     EXPECT_TRUE(m_originals.value(QStringLiteral("photo.jpg")).startsWith(part)) << part.size();
     EXPECT_TRUE(notice.contains(QStringLiteral("\n  ") + cut)) << notice.toStdString();
-    ASSERT_TRUE(Settled(results));
+    ASSERT_TRUE(ResultsSettled(results));
 
     const QString again = m_state.Folder() + QStringLiteral("/again");
     Person person;

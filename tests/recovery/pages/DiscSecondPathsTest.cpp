@@ -21,6 +21,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -277,35 +278,20 @@ protected:
             return nullptr;
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
-        return results && Settled(results) ? results : nullptr;
+        return results && ResultsSettled(results) ? results : nullptr;
     }
 
-    static bool Settled(ScanResults* results)
-    {
-        return WaitFor([results] {
-            return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
-                   && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
-        }, 30000);
-    }
 
     // Recover with what is marked, into a new folder; `person` answers.
     static void Recover(ScanResults* results, const QString& into, Person& person)
     {
-        QDir().mkpath(into);
-        person.destination = into;
-        person.Watch();
-        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 180000)) << "the save did not end";
-        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
-        QTest::qWait(50);
+        RecoverInto(results, into, person);
     }
 
     // Back to the drive page, Yes to losing the disc's results.
     static bool Back(ScanResults* results, QWidget* page)
     {
-        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
-                             [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->YesButton->click(); });
-        results->m_btnBack->click();
+        ClickBack(results, true);
         return WaitFor([page] { return page->isVisible() && !pApp.m_bThreadBusy; }, 30000);
     }
 
@@ -382,7 +368,7 @@ protected:
             EXPECT_LT(before.equal, before.expected);
             EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).trimmed().startsWith(QStringLiteral("Saving stopped.")))
                 << Joined(stopping.messages);
-            ASSERT_TRUE(Settled(results));
+            ASSERT_TRUE(ResultsSettled(results));
             const QString again = m_state.Folder() + QStringLiteral("/save-again");
             Person person;
             Recover(results, again, person);
@@ -416,7 +402,7 @@ protected:
         EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Joined(stopping.messages);
         EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).contains(QStringLiteral("\n  ") + cut))
             << Joined(stopping.messages);
-        ASSERT_TRUE(Settled(results));
+        ASSERT_TRUE(ResultsSettled(results));
 
         const QString again = m_state.Folder() + QStringLiteral("/save-again");
         Person person;

@@ -30,6 +30,7 @@
 #include "tests/recovery/filesystems/optical/OpticalHarness.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
@@ -243,37 +244,22 @@ protected:
         if (!results || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000))
             return nullptr;
         CompletionDialog()->close();
-        return Settled(results) ? results : nullptr;
+        return ResultsSettled(results) ? results : nullptr;
     }
 
-    static bool Settled(ScanResults* results)
-    {
-        return WaitFor([results] {
-            return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
-                   && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
-        }, 30000);
-    }
 
     // Recover with everything marked, into a new folder under the test's;
     // `person` answers the save's questions and notes what they showed.
     static void Recover(ScanResults* results, const QString& into, Person& person)
     {
-        QDir().mkpath(into);
-        person.destination = into;
         person.renameAll = true;
-        person.Watch();
-        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 120000)) << "the save did not end";
-        EXPECT_TRUE(WaitForThread(results->m_threadSaving));
-        QTest::qWait(50);
+        RecoverInto(results, into, person);
     }
 
     // Back to the page the scan came from without keeping the scan.
     static bool Back(ScanResults* results, QWidget* page)
     {
-        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<ExtendedMessageDlg*>(dialog) != nullptr; },
-                             [](QDialog* dialog) { static_cast<ExtendedMessageDlg*>(dialog)->NoButton->click(); });
-        results->m_btnBack->click();
+        ClickBack(results, false);
         return WaitFor([page] { return page->isVisible() && !pApp.m_bThreadBusy; }, 30000);
     }
 
@@ -413,7 +399,7 @@ protected:
             ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
             CompletionDialog()->close();
             ScanResults* results = pApp.m_pResultsWindow;
-            ASSERT_TRUE(Settled(results));
+            ASSERT_TRUE(ResultsSettled(results));
             const QString into = m_state.Folder() + QStringLiteral("/load-image-") + QString::number(round);
             Person person;
             Recover(results, into, person);
@@ -482,7 +468,7 @@ protected:
         EXPECT_TRUE(ReadWithIcat(m_source, InodeOf(cut)).startsWith(FileBytes(first + QStringLiteral("/#Root/") + cut)));
         EXPECT_EQ(before.strays, QStringList());
         EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Text(stopping.messages);
-        ASSERT_TRUE(Settled(results));
+        ASSERT_TRUE(ResultsSettled(results));
 
         const QString again = m_state.Folder() + QStringLiteral("/save-again");
         Person person;
@@ -568,7 +554,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_NE(results, first);
         ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
         CompletionDialog()->close();
-        ASSERT_TRUE(Settled(results));
+        ASSERT_TRUE(ResultsSettled(results));
         for (QTreeWidgetItemIterator it(results->m_treeLeft); *it; ++it)
             EXPECT_NE((*it)->text(0), QStringLiteral("Only A")) << "the first scan's folder in the image's tree";
         const QString into = m_state.Folder() + QStringLiteral("/image-scan");
@@ -632,7 +618,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_TRUE(WaitFor([&aborted] { return !aborted.isEmpty() && !pApp.m_bThreadBusy; }, 60000))
             << "no question, or the scan went on after Yes";
         EXPECT_TRUE(aborted.contains(QStringLiteral("Scan aborted."))) << aborted.toStdString();
-        ASSERT_TRUE(Settled(results));
+        ASSERT_TRUE(ResultsSettled(results));
         const QString into = m_state.Folder() + QStringLiteral("/stopped");
         Person person;
         Recover(results, into, person);
@@ -675,7 +661,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         QTest::mouseClick(results->DeepScanButton, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
         CompletionDialog()->close();
-        ASSERT_TRUE(Settled(results));
+        ASSERT_TRUE(ResultsSettled(results));
     }
 
     if (row.path == SecondPath::SaveAgainAfterAStoppedSave) {
@@ -693,7 +679,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ASSERT_NE(root, nullptr);
         if (root->checkState(0) != Qt::Checked) {
             ClickCheckBox(results->m_treeLeft, root);
-            ASSERT_TRUE(Settled(results));
+            ASSERT_TRUE(ResultsSettled(results));
             ASSERT_EQ(root->checkState(0), Qt::Checked);
         }
         const QString into = m_state.Folder() + QStringLiteral("/save-") + QString::number(round);
