@@ -172,7 +172,6 @@ protected:
         return results && ResultsSettled(results) ? results : nullptr;
     }
 
-
     // Everything marked again from the root's box.
     static void MarkAll(ScanResults* results)
     {
@@ -222,10 +221,7 @@ protected:
             if (!known)
                 tally.unequal << it.key();
         }
-        static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
-        const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
-        if (match.hasMatch())
-            tally.claimed = match.captured(1).toInt();
+        tally.claimed = SavedCountIn(messages);
         return tally;
     }
 
@@ -300,43 +296,14 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
     // saver is a MiB) and aborted at once, then Recover again for what kept
     // its mark.
     MarkAll(results);
-    struct Hold
-    {
-        std::atomic<int> pieces{0};
-        std::atomic<bool> halfway{false};
-        QSemaphore pressed;
-    };
-    auto hold = std::make_shared<Hold>();
-    QSavingFilesThread* thread = &results->m_threadSaving;
     const int heldAt = GetParam().photo ? 1 : 3;
-    const auto piece = [hold, thread, heldAt] {
-        if (!thread->m_strCurrentFile.endsWith(QLatin1String(".JPEG")) || ++hold->pieces != heldAt)
-            return;
-        hold->halfway = true;
-        hold->pressed.acquire();
-    };
-    const QMetaObject::Connection held =
-        GetParam().photo ? QObject::connect(thread, &QSavingFilesThread::SavingProgress, thread, piece, Qt::DirectConnection)
-                         : QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, piece, Qt::DirectConnection);
     const QString stoppedInto = m_state.Folder() + QStringLiteral("/stopped");
-    QDir().mkpath(stoppedInto);
     Person stopping;
-    stopping.destination = stoppedInto;
-    stopping.onProgress = [hold](QSavingProgress* progress) {
-        if (!hold->halfway)
-            return false;
-        QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-        hold->pressed.release();
-        return true;
-    };
-    stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
-    stopping.Watch();
-    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-    const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
-    hold->pressed.release();
-    QObject::disconnect(held);
-    ASSERT_TRUE(ended) << "the stopped save did not end";
-    ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+    ASSERT_TRUE(RecoverStopped(
+        results, stoppedInto, stopping, [](const QString& current) { return current.endsWith(QLatin1String(".JPEG")); },
+        heldAt, GetParam().photo,
+        [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); }))
+        << "the stopped save did not end";
     ASSERT_TRUE(stopping.stopAnswered);
     const CarvedTally before = Compare(stoppedInto, stopping.messages);
     const QString notice = stopping.messages.join(QLatin1Char('\n'));

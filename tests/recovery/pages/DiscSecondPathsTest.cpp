@@ -181,16 +181,8 @@ DiscTally CompareWithViews(const QString& folder, const QList<View>& views, cons
     for (const QString& path : saved.keys())
         if (!known.contains(path))
             tally.strays << path;
-    static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
-    const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
-    if (match.hasMatch())
-        tally.claimed = match.captured(1).toInt();
+    tally.claimed = SavedCountIn(messages);
     return tally;
-}
-
-std::string Joined(const QStringList& list)
-{
-    return list.join(QStringLiteral(" | ")).toStdString();
 }
 
 class DiscSecondPaths : public ::testing::TestWithParam<DiscPath>
@@ -281,7 +273,6 @@ protected:
         return results && ResultsSettled(results) ? results : nullptr;
     }
 
-
     // Recover with what is marked, into a new folder; `person` answers.
     static void Recover(ScanResults* results, const QString& into, Person& person)
     {
@@ -315,47 +306,18 @@ protected:
     {
         const QString cutName = QLatin1String(GetParam().cut);
         const int heldAt = (m_sourceViews.size() > 1 ? GetParam().pieces : 0) + 3;
-        struct Hold
-        {
-            std::atomic<int> pieces{0};
-            std::atomic<bool> halfway{false};
-            QSemaphore pressed;
-        };
-        auto hold = std::make_shared<Hold>();
-        QSavingFilesThread* thread = &results->m_threadSaving;
-        const QMetaObject::Connection held = QObject::connect(
-            thread, &QSavingFilesThread::StepPrgTemp, thread,
-            [hold, thread, heldAt, cutName] {
-                if (thread->m_strCurrentFile.compare(cutName, Qt::CaseInsensitive) != 0
-                    || ++hold->pieces != heldAt)
-                    return;
-                hold->halfway = true;
-                hold->pressed.acquire();
-            },
-            Qt::DirectConnection);
         const QString first = m_state.Folder() + QStringLiteral("/stopped-save");
-        QDir().mkpath(first);
         Person stopping;
-        stopping.destination = first;
-        stopping.onProgress = [hold](QSavingProgress* progress) {
-            if (!hold->halfway)
-                return false;
-            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-            hold->pressed.release();
-            return true;
-        };
         const bool finishFile = GetParam().finishFile;
-        stopping.abortAnswer = [finishFile](QAbortSaving* abort) {
-            QTest::mouseClick(finishFile ? abort->saveAbortBtn : abort->AbortNowBtn, Qt::LeftButton);
-        };
-        stopping.Watch();
         const QDateTime begun = QDateTime::currentDateTime().addSecs(-1);
-        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-        const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
-        hold->pressed.release();
-        QObject::disconnect(held);
-        ASSERT_TRUE(ended) << "the stopped save did not end";
-        ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+        ASSERT_TRUE(RecoverStopped(
+            results, first, stopping,
+            [cutName](const QString& current) { return current.compare(cutName, Qt::CaseInsensitive) == 0; }, heldAt,
+            false,
+            [finishFile](QAbortSaving* abort) {
+                QTest::mouseClick(finishFile ? abort->saveAbortBtn : abort->AbortNowBtn, Qt::LeftButton);
+            }))
+            << "the stopped save did not end";
         ASSERT_TRUE(stopping.stopAnswered);
 
         const DiscTally before = CompareWithViews(first, m_sourceViews, stopping.messages);

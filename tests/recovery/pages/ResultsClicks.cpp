@@ -2,6 +2,8 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QSavingFilesThread.h"
+#include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -11,6 +13,11 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
 #include <QTest>
 
 bool ResultsSettled(ScanResults* results)
@@ -40,4 +47,55 @@ void ClickBack(ScanResults* results, bool yes)
                              (yes ? question->YesButton : question->NoButton)->click();
                          });
     results->m_btnBack->click();
+}
+
+int SavedCountIn(const QStringList& messages)
+{
+    static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+    const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+std::string Joined(const QStringList& list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+bool RecoverStopped(ScanResults* results, const QString& into, Person& stopping,
+                    const std::function<bool(const QString& current)>& isCut, int heldAt, bool byOverallBar,
+                    const std::function<void(QAbortSaving*)>& abortWith)
+{
+    struct Hold
+    {
+        std::atomic<int> pieces{0};
+        std::atomic<bool> halfway{false};
+        QSemaphore pressed;
+    };
+    auto hold = std::make_shared<Hold>();
+    QSavingFilesThread* thread = &results->m_threadSaving;
+    const auto piece = [hold, thread, isCut, heldAt] {
+        if (!isCut(thread->m_strCurrentFile) || ++hold->pieces != heldAt)
+            return;
+        hold->halfway = true;
+        hold->pressed.acquire();
+    };
+    const QMetaObject::Connection held =
+        byOverallBar ? QObject::connect(thread, &QSavingFilesThread::SavingProgress, thread, piece, Qt::DirectConnection)
+                     : QObject::connect(thread, &QSavingFilesThread::StepPrgTemp, thread, piece, Qt::DirectConnection);
+    QDir().mkpath(into);
+    stopping.destination = into;
+    stopping.onProgress = [hold](QSavingProgress* progress) {
+        if (!hold->halfway)
+            return false;
+        QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
+        hold->pressed.release();
+        return true;
+    };
+    stopping.abortAnswer = abortWith;
+    stopping.Watch();
+    QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+    const bool ended = WaitFor([&stopping] { return stopping.finished; }, 180000);
+    hold->pressed.release();
+    QObject::disconnect(held);
+    return ended && WaitForThread(*thread);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <string>
+
+class QAbortSaving;
 class ScanResults;
 struct Person;
 
@@ -17,3 +22,18 @@ void RecoverInto(ScanResults* results, const QString& into, Person& person);
 // Back from the results, answering the question whether to keep the scan
 // with Yes or No.
 void ClickBack(ScanResults* results, bool yes);
+
+// The count of "N file(s) saved." in the end notices, 0 when none says it.
+int SavedCountIn(const QStringList& messages);
+
+// A list on one line, for a failure's message.
+std::string Joined(const QStringList& list);
+
+// Recover into `into` held in the middle of a file: the saving thread waits
+// at the `heldAt`th piece of the first file `isCut` takes (pieces as the
+// file's own bar counts them, or as the whole save's bar where
+// `byOverallBar`) until Stop has been pressed; `abortWith` answers the
+// question of the file in hand. False when the save did not end.
+bool RecoverStopped(ScanResults* results, const QString& into, Person& stopping,
+                    const std::function<bool(const QString& current)>& isCut, int heldAt, bool byOverallBar,
+                    const std::function<void(QAbortSaving*)>& abortWith);

@@ -156,16 +156,8 @@ Tally Compare(const QString& folder, const QString& image, const QStringList& me
         if (!live.contains(inVolume) && !deleted.contains(Comparable(inVolume, true)))
             tally.strays << path;
     }
-    static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
-    const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
-    if (match.hasMatch())
-        tally.claimed = match.captured(1).toInt();
+    tally.claimed = SavedCountIn(messages);
     return tally;
-}
-
-std::string Text(const QStringList& list)
-{
-    return list.join(QStringLiteral(" | ")).toStdString();
 }
 
 class SecondPaths : public ::testing::TestWithParam<SecondPath>
@@ -247,7 +239,6 @@ protected:
         return ResultsSettled(results) ? results : nullptr;
     }
 
-
     // Recover with everything marked, into a new folder under the test's;
     // `person` answers the save's questions and notes what they showed.
     static void Recover(ScanResults* results, const QString& into, Person& person)
@@ -270,11 +261,11 @@ protected:
                     GetParam().name.c_str(), what, tally.equal, tally.saved, tally.listed,
                     static_cast<int>(tally.strays.size()), tally.claimed);
         EXPECT_GT(tally.listed, 0) << what;
-        EXPECT_EQ(tally.equal, tally.listed) << what << ": " << Text(tally.unequal) << " / " << Text(tally.missing)
-                                             << " / " << Text(person.messages);
+        EXPECT_EQ(tally.equal, tally.listed) << what << ": " << Joined(tally.unequal) << " / " << Joined(tally.missing)
+                                             << " / " << Joined(person.messages);
         EXPECT_EQ(tally.strays, QStringList()) << what;
         EXPECT_EQ(person.clashes, 0) << what;
-        EXPECT_EQ(tally.claimed, tally.files) << what << ": " << Text(person.messages);
+        EXPECT_EQ(tally.claimed, tally.files) << what << ": " << Joined(person.messages);
     }
 
     // On the Create Image window: the source volume, Next, a name, Save. The
@@ -426,48 +417,19 @@ protected:
     {
         const QString cut = QStringLiteral("Large File.dat");
         // The saving thread waits at the file's third piece until Stop was pressed.
-        struct Hold
-        {
-            std::atomic<int> pieces{0};
-            std::atomic<bool> halfway{false};
-            QSemaphore pressed;
-        };
-        auto hold = std::make_shared<Hold>();
-        const QMetaObject::Connection held = QObject::connect(
-            &results->m_threadSaving, &QSavingFilesThread::StepPrgTemp, &results->m_threadSaving,
-            [hold, cut, thread = &results->m_threadSaving] {
-                if (thread->m_strCurrentFile != cut || ++hold->pieces != 3)
-                    return;
-                hold->halfway = true;
-                hold->pressed.acquire();
-            },
-            Qt::DirectConnection);
         const QString first = m_state.Folder() + QStringLiteral("/stopped-save");
-        QDir().mkpath(first);
         Person stopping;
-        stopping.destination = first;
-        stopping.onProgress = [hold](QSavingProgress* progress) {
-            if (!hold->halfway)
-                return false;
-            QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
-            hold->pressed.release();
-            return true;
-        };
-        stopping.abortAnswer = [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); };
-        stopping.Watch();
-        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
-        const bool ended = WaitFor([&stopping] { return stopping.finished; }, 120000);
-        hold->pressed.release();
-        QObject::disconnect(held);
-        ASSERT_TRUE(ended) << "the stopped save did not end";
-        ASSERT_TRUE(WaitForThread(results->m_threadSaving));
+        ASSERT_TRUE(RecoverStopped(
+            results, first, stopping, [cut](const QString& current) { return current == cut; }, 3, false,
+            [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); }))
+            << "the stopped save did not end";
         ASSERT_TRUE(stopping.stopAnswered);
         const Tally before = Compare(first, m_source, stopping.messages);
         // Only the cut file differs, and it holds the start of the file.
-        EXPECT_EQ(before.unequal, QStringList{cut}) << Text(stopping.messages);
+        EXPECT_EQ(before.unequal, QStringList{cut}) << Joined(stopping.messages);
         EXPECT_TRUE(ReadWithIcat(m_source, InodeOf(cut)).startsWith(FileBytes(first + QStringLiteral("/#Root/") + cut)));
         EXPECT_EQ(before.strays, QStringList());
-        EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Text(stopping.messages);
+        EXPECT_EQ(before.claimed, before.equal) << "a cut file counted as saved: " << Joined(stopping.messages);
         ASSERT_TRUE(ResultsSettled(results));
 
         const QString again = m_state.Folder() + QStringLiteral("/save-again");
@@ -480,8 +442,8 @@ protected:
                     before.equal + after.equal, before.listed);
         EXPECT_EQ(after.unequal, QStringList());
         EXPECT_EQ(after.strays, QStringList());
-        EXPECT_EQ(after.claimed, after.files) << Text(person.messages);
-        EXPECT_EQ(before.equal + after.equal, before.listed) << "missing: " << Text(after.missing);
+        EXPECT_EQ(after.claimed, after.files) << Joined(person.messages);
+        EXPECT_EQ(before.equal + after.equal, before.listed) << "missing: " << Joined(after.missing);
         EXPECT_TRUE(QFileInfo::exists(again + QStringLiteral("/#Root/") + cut));
     }
 
@@ -626,10 +588,10 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         std::printf("[ figure ] %s: %d of %d files equal to icat (%d listed, %d stray, %d claimed, %d reports)\n",
                     row.name.c_str(), tally.equal, tally.saved, tally.listed, static_cast<int>(tally.strays.size()),
                     tally.claimed, int(hold->reports));
-        EXPECT_GT(tally.saved, 0) << Text(person.messages);
-        EXPECT_EQ(tally.equal, tally.saved) << Text(tally.unequal);
+        EXPECT_GT(tally.saved, 0) << Joined(person.messages);
+        EXPECT_EQ(tally.equal, tally.saved) << Joined(tally.unequal);
         EXPECT_EQ(tally.strays, QStringList());
-        EXPECT_EQ(tally.claimed, tally.files) << Text(person.messages);
+        EXPECT_EQ(tally.claimed, tally.files) << Joined(person.messages);
         ASSERT_TRUE(Back(results, page));
         page->hide();
         return;
@@ -693,9 +655,9 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
                         tally.saved, saved, saved == 0 ? ", the save refused" : "");
             if (saved == 0) {
                 EXPECT_TRUE(person.messages.join(QLatin1Char('|')).contains(QStringLiteral("The scanned disk has changed.")))
-                    << Text(person.messages);
+                    << Joined(person.messages);
             } else {
-                EXPECT_EQ(tally.equal, tally.listed) << Text(tally.unequal);
+                EXPECT_EQ(tally.equal, tally.listed) << Joined(tally.unequal);
                 EXPECT_EQ(tally.strays, QStringList());
             }
             continue;
