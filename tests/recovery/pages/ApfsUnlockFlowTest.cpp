@@ -212,15 +212,47 @@ void StartDataEditionRun(WidgetTestState& state)
         pApp.m_pAPFSEngine = new QAPFS;
 }
 
+// The fixture's manifest of the encrypted container: its password and files,
+// and under "other" those of the second container of its size; empty when
+// it cannot be read.
+QJsonObject EncryptedManifest()
+{
+    QFile file(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// The start window shown over an empty image folder, so that the pages list
+// none of this machine's disks; what the run left is put away at the end.
+struct NoDiskRun
+{
+    QTemporaryDir noDisks;
+    MainWindow start;
+    NoDiskRun()
+    {
+        DiskFacts::SetImageFolder(noDisks.path());
+        BuildDriveList();
+        start.show();
+    }
+    ~NoDiskRun()
+    {
+        start.hide();
+        delete pApp.m_pDriveListWindow;
+        pApp.m_pDriveListWindow = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        DiskFacts::SetImageFolder(QString());
+    }
+    NoDiskRun(const NoDiskRun&) = delete;
+    NoDiskRun& operator=(const NoDiskRun&) = delete;
+};
+
 } // namespace
 
 TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
 {
     WidgetTestState state;
     StartDataEditionRun(state);
-    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
-    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
-    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QJsonObject manifest = EncryptedManifest();
+    ASSERT_FALSE(manifest.isEmpty());
     const QString rightPassword = manifest.value(QStringLiteral("password")).toString();
     const QString locked = QLatin1String(kFolder) + QStringLiteral("encrypted.img");
     const QByteArray lockedBefore = Md5Of(locked);
@@ -231,12 +263,8 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
 
     // The plain twin first: what its volume lists. The page lists an empty
     // image folder, never this machine's disks.
-    const QTemporaryDir noDisks;
-    DiskFacts::SetImageFolder(noDisks.path());
-    BuildDriveList();
-    MainWindow first;
-    first.show();
-    first.m_pNextButton->click();
+    NoDiskRun run;
+    run.start.m_pNextButton->click();
     DriveListWindow* page = pApp.m_pDriveListWindow;
     ASSERT_NE(page, nullptr);
     tagDriveInfo twinDrive;
@@ -331,11 +359,6 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     results->m_btnBack->click();
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
     page->hide();
-    first.hide();
-    delete pApp.m_pDriveListWindow;
-    pApp.m_pDriveListWindow = nullptr;
-    pApp.m_pCurrentDrive = nullptr;
-    DiskFacts::SetImageFolder(QString());
     EXPECT_EQ(Md5Of(locked), lockedBefore) << "the image was written";
 }
 
@@ -348,9 +371,8 @@ TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
 {
     WidgetTestState state;
     StartDataEditionRun(state);
-    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
-    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
-    const QJsonObject first = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QJsonObject first = EncryptedManifest();
+    ASSERT_FALSE(first.isEmpty());
     const QJsonObject second = first.value(QStringLiteral("other")).toObject();
     ASSERT_FALSE(second.isEmpty());
     const QString firstImage = QLatin1String(kFolder) + QStringLiteral("encrypted.img");
@@ -361,12 +383,8 @@ TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
 
     Person person;
     person.Watch();
-    const QTemporaryDir noDisks;
-    DiskFacts::SetImageFolder(noDisks.path());
-    BuildDriveList();
-    MainWindow start;
-    start.show();
-    start.m_pNextButton->click();
+    NoDiskRun run;
+    run.start.m_pNextButton->click();
     DriveListWindow* page = pApp.m_pDriveListWindow;
     ASSERT_NE(page, nullptr);
     tagDriveInfo firstDrive;
@@ -427,11 +445,6 @@ TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
     }
     EXPECT_EQ(person.passwordAsked, static_cast<int>(sizeof steps / sizeof steps[0]));
     page->hide();
-    start.hide();
-    delete pApp.m_pDriveListWindow;
-    pApp.m_pDriveListWindow = nullptr;
-    pApp.m_pCurrentDrive = nullptr;
-    DiskFacts::SetImageFolder(QString());
     EXPECT_EQ(Md5Of(firstImage), firstBefore) << "the first image was written";
     EXPECT_EQ(Md5Of(secondImage), secondBefore) << "the second image was written";
 }
@@ -444,9 +457,8 @@ TEST(ApfsUnlockFlow, ImagesOfTwoContainersLoadedOneAfterTheOtherSaveTheirOwnFile
 {
     WidgetTestState state;
     StartDataEditionRun(state);
-    QFile manifestFile(QStringLiteral(SUITE_FIXTURE_DIR "/apfs-encrypted/encrypted.json"));
-    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
-    const QJsonObject first = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    const QJsonObject first = EncryptedManifest();
+    ASSERT_FALSE(first.isEmpty());
     const QJsonObject second = first.value(QStringLiteral("other")).toObject();
     const QString firstImage = state.Folder() + QStringLiteral("/first.dmg");
     const QString secondImage = state.Folder() + QStringLiteral("/second.dmg");
@@ -459,11 +471,7 @@ TEST(ApfsUnlockFlow, ImagesOfTwoContainersLoadedOneAfterTheOtherSaveTheirOwnFile
 
     Person person;
     person.Watch();
-    const QTemporaryDir noDisks;
-    DiskFacts::SetImageFolder(noDisks.path());
-    BuildDriveList();
-    MainWindow start;
-    start.show();
+    NoDiskRun run;
     auto* window = new LoadImageWindow(nullptr);
     window->show();
     const struct
@@ -506,7 +514,4 @@ TEST(ApfsUnlockFlow, ImagesOfTwoContainersLoadedOneAfterTheOtherSaveTheirOwnFile
     }
     window->hide();
     delete window;
-    start.hide();
-    pApp.m_pCurrentDrive = nullptr;
-    DiskFacts::SetImageFolder(QString());
 }
