@@ -530,8 +530,21 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
     }
 
     if (row.path == SecondPath::SaveAfterStop) {
+        // The scan's thread is started by the Scan click, before its window
+        // can be watched: it is held at its first read of the source until
+        // the watch below is in place, or a busy machine lets it pass the
+        // point where Stop comes on, or end, unseen.
+        QObject gate;
+        bool gateParked = false;
+        QObject::connect(&JobPause::Instance(), &JobPause::Parked, &gate,
+                         [&gate, &gateParked](QObject* asker) { gateParked = gateParked || asker == &gate; });
+        JobPause::Instance().Request(&gate);
+        const std::unique_ptr<QObject, void (*)(QObject*)> opened(&gate, [](QObject*) {
+            JobPause::Instance().Release();
+        });
         ScanResults* results = StartScan(page, m_source, true);
         ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(WaitFor([&gateParked] { return gateParked; }, 60000)) << "the deep scan read nothing";
         // The deep scan held at its first progress report where Stop may be
         // pressed (it is off while the volume's critical information is
         // searched) until Stop has been pressed, so that Stop lands partway
@@ -549,6 +562,9 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         const QMetaObject::Connection watched = QObject::connect(
             thread, &ScanThread::OnStopProcess, thread, [hold](int enable) { hold->stoppable = enable != 0; },
             Qt::DirectConnection);
+        // The deep scan marks itself running just before it lets Stop on: a
+        // thread held after that has let it on already.
+        hold->stoppable = pApp.m_bDeepSearchRunning != 0;
         const QMetaObject::Connection slowed = QObject::connect(
             thread, &RangeScanThread::SetProgressValueForSearching, thread,
             [hold](unsigned long) {
@@ -567,6 +583,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
             QObject::disconnect(slowed);
             h->go.release();
         });
+        JobPause::Instance().Release();
         ASSERT_TRUE(WaitFor([hold, results] { return hold->held && results->m_btnStop->isEnabled(); }, 60000))
             << "the deep scan never came to where it can be stopped";
         QString aborted;
