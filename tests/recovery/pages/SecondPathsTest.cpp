@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -60,6 +61,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +103,11 @@ struct SecondPath
     } path = SecondScan;
     std::string source;
     std::string other;
+    // The file a stopped save is cut in: one of several pieces on the source.
+    std::string cut = "Large File.dat";
+    // Whether the saver tells a file's pieces as its percentage (HFS+) rather
+    // than a step each.
+    bool percentPieces = false;
 };
 
 void PrintTo(const SecondPath& row, std::ostream* os)
@@ -123,18 +131,53 @@ struct Tally
     int claimed = -1;   // what the end notice says was saved
 };
 
+// The sleuth kit's reading of an image: its listing, and the bytes of each
+// live file. A case compares several saves with one image, and an icat per
+// file and save made the tables with many files slow: the reading is kept
+// for as long as the file under the path stays the same one, unchanged.
+struct SleuthKitReading
+{
+    QList<ListedItem> items;
+    QHash<QString, QByteArray> bytes;   // by inode
+};
+
+const SleuthKitReading& ReadWithSleuthKit(const QString& image)
+{
+    static QString key;
+    static SleuthKitReading reading;
+    struct stat facts = {};
+    const QString now = ::stat(QFile::encodeName(image).constData(), &facts) == 0
+                            ? QStringLiteral("%1:%2:%3:%4:%5")
+                                  .arg(image)
+                                  .arg(facts.st_dev)
+                                  .arg(facts.st_ino)
+                                  .arg(facts.st_size)
+                                  .arg(facts.st_mtim.tv_sec * 1000000000LL + facts.st_mtim.tv_nsec)
+                            : QString();
+    if (now.isEmpty() || now != key) {
+        reading = SleuthKitReading();
+        reading.items = ListWithFls(image);
+        for (const ListedItem& item : reading.items)
+            if (!item.folder && !item.deleted)
+                reading.bytes.insert(item.inode, ReadWithIcat(image, item.inode));
+        key = now;
+    }
+    return reading;
+}
+
 Tally Compare(const QString& folder, const QString& image, const QStringList& messages)
 {
     Tally tally;
     const QString root = folder + QStringLiteral("/#Root/");
     QSet<QString> live, deleted;
-    for (const ListedItem& item : ListWithFls(image)) {
+    const SleuthKitReading& reading = ReadWithSleuthKit(image);
+    for (const ListedItem& item : reading.items) {
         if (item.deleted)
             deleted.insert(Comparable(item.path, true));
         if (item.folder || item.deleted)
             continue;
         live.insert(item.path);
-        const QByteArray bytes = ReadWithIcat(image, item.inode);
+        const QByteArray bytes = reading.bytes.value(item.inode);
         // An empty file is not reported by a scan.
         if (bytes.isEmpty() && !QFileInfo::exists(root + item.path))
             continue;
@@ -415,12 +458,14 @@ protected:
     // again into another folder for what kept its mark.
     void SaveAgainAfterAStoppedSave(ScanResults* results)
     {
-        const QString cut = QStringLiteral("Large File.dat");
+        const QString cut = QString::fromStdString(GetParam().cut);
+        const QString cutName = cut.section(QLatin1Char('/'), -1);
         // The saving thread waits at the file's third piece until Stop was pressed.
         const QString first = m_state.Folder() + QStringLiteral("/stopped-save");
         Person stopping;
         ASSERT_TRUE(RecoverStopped(
-            results, first, stopping, [cut](const QString& current) { return current == cut; }, 3, false,
+            results, first, stopping, [cutName](const QString& current) { return current == cutName; }, 3,
+            GetParam().percentPieces,
             [](QAbortSaving* abort) { QTest::mouseClick(abort->AbortNowBtn, Qt::LeftButton); }))
             << "the stopped save did not end";
         ASSERT_TRUE(stopping.stopAnswered);
@@ -714,5 +759,15 @@ INSTANTIATE_TEST_SUITE_P(
         SecondPath{"LoadImageAgainFat16", SecondPath::LoadImageAgain, "twin-volumes/twin-b.img",
                    "twin-volumes/twin-a.img"},
         SecondPath{"LoadImageAgainNtfs", SecondPath::LoadImageAgain, "ntfs-sweep/s512-c4096.img",
-                   "ntfs-sweep/s512-c2048.img"}),
+                   "ntfs-sweep/s512-c2048.img"},
+        SecondPath{"SaveAgainAfterAStoppedSaveExFat", SecondPath::SaveAgainAfterAStoppedSave, "exfat/exfat-packed.img",
+                   "exfat/exfat-4k.img", "Fragmented File.dat"},
+        SecondPath{"SaveAgainAfterAStoppedSaveNtfs", SecondPath::SaveAgainAfterAStoppedSave,
+                   "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", "big.bin"},
+        SecondPath{"SaveAgainAfterAStoppedSaveHfsPlus", SecondPath::SaveAgainAfterAStoppedSave,
+                   "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", "Documents/scattered.bin", true},
+        SecondPath{"SecondScanHfsPlus", SecondPath::SecondScan, "reopening/hfsplus-a.img", "reopening/hfsplus-b.img"},
+        SecondPath{"ThreeSavesHfsPlus", SecondPath::ThreeSaves, "reopening/hfsplus-a.img", "reopening/hfsplus-b.img"},
+        SecondPath{"DeepScanAfterASaveHfsPlus", SecondPath::DeepScanAfterASave, "reopening/hfsplus-a.img",
+                   "reopening/hfsplus-b.img"}),
     [](const ::testing::TestParamInfo<SecondPath>& info) { return info.param.name; });
