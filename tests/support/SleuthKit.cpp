@@ -1,7 +1,9 @@
 #include "tests/support/SleuthKit.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
 {
@@ -40,6 +42,27 @@ QByteArray ReadWithIcat(const QString& image, const QString& inode, long long se
     icat.start(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(sectorOffset), image, inode});
     icat.waitForFinished(60000);
     return icat.readAllStandardOutput();
+}
+
+QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<ListedItem>& items, long long sectorOffset)
+{
+    QHash<QString, QByteArray> bytes;
+    const QTemporaryDir out;
+    QProcess recover;
+    recover.start(QStringLiteral("tsk_recover"),
+                  {QStringLiteral("-a"), QStringLiteral("-o"), QString::number(sectorOffset), image, out.path()});
+    const bool copied = out.isValid() && recover.waitForFinished(120000) && recover.exitStatus() == QProcess::NormalExit
+                        && recover.exitCode() == 0;
+    for (const ListedItem& item : items) {
+        if (item.folder || item.deleted)
+            continue;
+        QFile file(out.path() + QLatin1Char('/') + item.path);
+        if (copied && file.open(QIODevice::ReadOnly))
+            bytes.insert(item.inode, file.readAll());
+        else
+            bytes.insert(item.inode, ReadWithIcat(image, item.inode, sectorOffset));
+    }
+    return bytes;
 }
 
 long long FirstSectorWithIstat(const QString& image, const QString& inode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,11 @@ QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 QList<ListedItem> ParseFlsListing(const QString& listing);
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
+// The bytes of every live file of a listing, by inode: one tsk_recover copies
+// them out (an icat per file made the cases with hundreds of files slow);
+// icat reads what it leaves out.
+QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<ListedItem>& items,
+                                         long long sectorOffset = 0);
 // The first sector of an inode's data as istat lists it; -1 when none is listed.
 long long FirstSectorWithIstat(const QString& image, const QString& inode);
 // A deleted entry's name compared without its first character, which the

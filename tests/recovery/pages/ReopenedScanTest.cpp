@@ -502,9 +502,11 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
             ADD_FAILURE() << "not the scanned disk's bytes: " << path.toStdString();
     };
     if (row.reference.empty()) {
-        for (const ListedItem& item : ListWithFls(m_scanned, row.fsSector))
+        const QList<ListedItem> items = ListWithFls(m_scanned, row.fsSector);
+        const QHash<QString, QByteArray> bytes = ReadLiveFiles(m_scanned, items, row.fsSector);
+        for (const ListedItem& item : items)
             if (!item.folder && !item.deleted)
-                compare(item.path, ReadWithIcat(m_scanned, item.inode, row.fsSector));
+                compare(item.path, bytes.value(item.inode));
     } else if (QString::fromStdString(row.reference).endsWith(QLatin1String(".json"))) {
         QFile manifest(FixturePath(row.reference));
         EXPECT_TRUE(manifest.open(QIODevice::ReadOnly));

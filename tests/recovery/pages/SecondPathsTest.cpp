@@ -45,12 +45,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -134,35 +132,13 @@ struct Tally
 };
 
 // The sleuth kit's reading of an image: its listing, and the bytes of each
-// live file. One tsk_recover copies the live files out (an icat per file
-// made the cases with hundreds of files slow); icat reads what it left out.
-// A case compares several saves with one image: the reading is kept for as
-// long as the file under the path stays the same one, unchanged.
+// live file. A case compares several saves with one image: the reading is
+// kept for as long as the file under the path stays the same one, unchanged.
 struct SleuthKitReading
 {
     QList<ListedItem> items;
     QHash<QString, QByteArray> bytes;   // by inode
 };
-
-QHash<QString, QByteArray> LiveFilesOf(const QString& image, const QList<ListedItem>& items)
-{
-    QHash<QString, QByteArray> bytes;
-    const QTemporaryDir out;
-    QProcess recover;
-    recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-a"), image, out.path()});
-    const bool copied = recover.waitForFinished(120000) && recover.exitStatus() == QProcess::NormalExit
-                        && recover.exitCode() == 0;
-    for (const ListedItem& item : items) {
-        if (item.folder || item.deleted)
-            continue;
-        QFile file(out.path() + QLatin1Char('/') + item.path);
-        if (copied && file.open(QIODevice::ReadOnly))
-            bytes.insert(item.inode, file.readAll());
-        else
-            bytes.insert(item.inode, ReadWithIcat(image, item.inode));
-    }
-    return bytes;
-}
 
 const SleuthKitReading& ReadWithSleuthKit(const QString& image)
 {
@@ -180,7 +156,7 @@ const SleuthKitReading& ReadWithSleuthKit(const QString& image)
     if (now.isEmpty() || now != key) {
         reading = SleuthKitReading();
         reading.items = ListWithFls(image);
-        reading.bytes = LiveFilesOf(image, reading.items);
+        reading.bytes = ReadLiveFiles(image, reading.items);
         key = now;
     }
     return reading;
