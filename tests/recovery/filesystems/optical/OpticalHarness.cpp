@@ -151,6 +151,21 @@ QMap<QString, long long> ListWithIsoinfo(const QString& image, const QStringList
     return listed;
 }
 
+QMap<QString, long long> ViewItems(const QList<OpticalItem>& items, int type, const QString& root,
+                              QMap<QString, OpticalItem>* found)
+{
+    QMap<QString, long long> view;
+    for (const OpticalItem& item : items) {
+        if (item.record->bDiscFileSystem != type || item.record->qwEntryId < 500 || !item.path.startsWith(root + '/'))
+            continue;
+        const QString key = item.path.mid(root.size() + 1) + (item.folder ? QStringLiteral("/") : QString());
+        view.insert(key, item.folder ? 0 : item.size);
+        if (found)
+            found->insert(key, item);
+    }
+    return view;
+}
+
 QMap<QString, long long> ListSourceTree(const QString& folder)
 {
     const QString root = OpticalImage(folder);

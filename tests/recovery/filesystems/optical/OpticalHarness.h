@@ -45,6 +45,12 @@ private:
     std::unique_ptr<ScanResults> m_results;
 };
 
+// The entries of one view (by its disc file-system code) below its root,
+// keyed by their path under the root; folders end in "/". `found` receives
+// the items under the same keys.
+QMap<QString, long long> ViewItems(const QList<OpticalItem>& items, int type, const QString& root,
+                              QMap<QString, OpticalItem>* found = nullptr);
+
 // The fixture folder made by make_optical_images.sh.
 QString OpticalImage(const QString& name);
 // isoinfo's listing (options "-l", "-J -l" or "-R -l"): path → size, without

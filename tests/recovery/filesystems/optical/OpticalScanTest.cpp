@@ -14,23 +14,6 @@
 
 namespace {
 
-// The entries of one view (by its disc file-system code) below its root,
-// keyed by their path under the root; folders end in "/".
-QMap<QString, long long> View(const QList<OpticalItem>& items, int type, const QString& root,
-                              QMap<QString, OpticalItem>* found = nullptr)
-{
-    QMap<QString, long long> view;
-    for (const OpticalItem& item : items) {
-        if (item.record->bDiscFileSystem != type || item.record->qwEntryId < 500 || !item.path.startsWith(root + '/'))
-            continue;
-        const QString key = item.path.mid(root.size() + 1) + (item.folder ? QStringLiteral("/") : QString());
-        view.insert(key, item.folder ? 0 : item.size);
-        if (found)
-            found->insert(key, item);
-    }
-    return view;
-}
-
 QList<const OpticalItem*> Roots(const QList<OpticalItem>& items)
 {
     QList<const OpticalItem*> roots;
@@ -93,13 +76,13 @@ TEST_P(JolietRockRidgeDisc, ListsEveryViewAndReadsEveryFile)
                                   QStringLiteral("204:0:Session 1/Track 1/Bootable Disc")}));
 
     const QString root = QStringLiteral("Session 1/Track 1/TESTDISC");
-    EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(source, {QStringLiteral("-l")}));
-    EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")),
+    EXPECT_EQ(ViewItems(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(source, {QStringLiteral("-l")}));
+    EXPECT_EQ(ViewItems(items, 4, root + QStringLiteral(" (Rock Ridge)")),
               ListWithIsoinfo(source, {QStringLiteral("-R"), QStringLiteral("-l")}));
     QMap<QString, long long> tree = ListSourceTree();
     tree.insert(QStringLiteral("boot/boot.cat"), 2048);
     QMap<QString, OpticalItem> joliet;
-    EXPECT_EQ(View(items, 2, root + QStringLiteral(" (Joliet)"), &joliet), tree);
+    EXPECT_EQ(ViewItems(items, 2, root + QStringLiteral(" (Joliet)"), &joliet), tree);
 
     for (auto it = joliet.cbegin(); it != joliet.cend(); ++it) {
         if (it->folder || it.key() == QLatin1String("boot/boot.cat"))
@@ -110,7 +93,7 @@ TEST_P(JolietRockRidgeDisc, ListsEveryViewAndReadsEveryFile)
     }
 
     QMap<QString, OpticalItem> boot;
-    View(items, 0, QStringLiteral("Session 1/Track 1/Bootable Disc"), &boot);
+    ViewItems(items, 0, QStringLiteral("Session 1/Track 1/Bootable Disc"), &boot);
     ASSERT_EQ(boot.size(), 2);
     ASSERT_TRUE(boot.contains(QStringLiteral("BootCatalog.cat")));
     EXPECT_EQ(boot[QStringLiteral("BootCatalog.cat")].size, 2048);
@@ -128,9 +111,9 @@ TEST(OpticalScan, XorrisoRockRidgeNamesAreRead)
     ASSERT_NE(harness.Probe(image), nullptr);
     const QList<OpticalItem> items = harness.Scan();
     const QString root = QStringLiteral("Session 1/Track 1/XORRISO");
-    EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")),
+    EXPECT_EQ(ViewItems(items, 4, root + QStringLiteral(" (Rock Ridge)")),
               ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}));
-    EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
+    EXPECT_EQ(ViewItems(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
 }
 
 // A two-session image with its table of contents, and without it (as a
@@ -163,11 +146,11 @@ TEST(OpticalScan, TwoSessionsGiveTheirOwnIdsAndViews)
         const QStringList both{QStringLiteral("s1/"), QStringLiteral("s1/first.txt"), QStringLiteral("s2/"),
                                QStringLiteral("s2/second.txt")};
         QMap<QString, OpticalItem> second;
-        View(items, 4, QStringLiteral("Session 2/Track 2/SECOND (Rock Ridge)"), &second);
+        ViewItems(items, 4, QStringLiteral("Session 2/Track 2/SECOND (Rock Ridge)"), &second);
         EXPECT_EQ(second.keys(), both);
-        EXPECT_EQ(View(items, 2, QStringLiteral("Session 2/Track 2/SECOND (Joliet)")).keys(), both);
+        EXPECT_EQ(ViewItems(items, 2, QStringLiteral("Session 2/Track 2/SECOND (Joliet)")).keys(), both);
         QMap<QString, OpticalItem> first;
-        View(items, 4, QStringLiteral("Session 1/Track 1/FIRST (Rock Ridge)"), &first);
+        ViewItems(items, 4, QStringLiteral("Session 1/Track 1/FIRST (Rock Ridge)"), &first);
         EXPECT_EQ(first.keys(), (QStringList{QStringLiteral("s1/"), QStringLiteral("s1/first.txt")}));
         ASSERT_TRUE(second.contains(QStringLiteral("s2/second.txt")) && first.contains(QStringLiteral("s1/first.txt")));
         EXPECT_EQ(harness.Read(second[QStringLiteral("s2/second.txt")]).size(), 6000);
@@ -206,15 +189,15 @@ TEST(OpticalScan, EveryViewListsWhatIsoinfoListsThroughIt)
                          : it + 1;
             return listed;
         };
-        EXPECT_EQ(unmoved(View(items, 4, root + QStringLiteral(" (Rock Ridge)"), &found)),
+        EXPECT_EQ(unmoved(ViewItems(items, 4, root + QStringLiteral(" (Rock Ridge)"), &found)),
                   unmoved(ListWithIsoinfo(image, {QStringLiteral("-R"), QStringLiteral("-l")}, &links)));
         EXPECT_TRUE(found.contains(QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/bottom.txt")));
         for (auto it = links.cbegin(); it != links.cend(); ++it) {
             ASSERT_TRUE(found.contains(it.key())) << it.key().toStdString();
             EXPECT_EQ(QString::fromUtf8(harness.reader->LinkTarget(found[it.key()].record->qwEntryId)), it.value());
         }
-        EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
-        EXPECT_EQ(View(items, 2, root + QStringLiteral(" (Joliet)")),
+        EXPECT_EQ(ViewItems(items, 1, root + QStringLiteral(" (ISO 9660)")), ListWithIsoinfo(image, {QStringLiteral("-l")}));
+        EXPECT_EQ(ViewItems(items, 2, root + QStringLiteral(" (Joliet)")),
                   ListWithIsoinfo(image, {QStringLiteral("-J"), QStringLiteral("-l")}));
     }
 }
@@ -259,7 +242,7 @@ TEST(OpticalScan, PlainIsoWithBlankVolumeIdentifier)
     for (const OpticalItem* root : Roots(items))
         roots << root->path;
     EXPECT_EQ(roots, QStringList{QStringLiteral("Session 1/Track 1/ISO Volume")});
-    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/ISO Volume")),
+    EXPECT_EQ(ViewItems(items, 1, QStringLiteral("Session 1/Track 1/ISO Volume")),
               ListWithIsoinfo(image, {QStringLiteral("-l")}));
 }
 
@@ -333,7 +316,7 @@ TEST(OpticalScan, UdfFoldersAndFilesAreWhat7zLists)
             root = r->path;
     ASSERT_EQ(root, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"));
     QMap<QString, OpticalItem> found;
-    EXPECT_EQ(View(items, 3, root, &found), listed);
+    EXPECT_EQ(ViewItems(items, 3, root, &found), listed);
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         if (it->folder)
             continue;
@@ -392,8 +375,8 @@ TEST(OpticalScan, FolderListsWhatItsOwnRecordCovers)
         OpticalHarness harness;
         ASSERT_NE(harness.Probe(image), nullptr);
         const QList<OpticalItem> items = harness.Scan();
-        EXPECT_EQ(View(items, 1, root + QStringLiteral(" (ISO 9660)")), iso);
-        EXPECT_EQ(View(items, 4, root + QStringLiteral(" (Rock Ridge)")), rockRidge);
+        EXPECT_EQ(ViewItems(items, 1, root + QStringLiteral(" (ISO 9660)")), iso);
+        EXPECT_EQ(ViewItems(items, 4, root + QStringLiteral(" (Rock Ridge)")), rockRidge);
     }
 }
 
@@ -445,7 +428,7 @@ TEST(OpticalScan, DirectoryLoopEndsTheWalk)
     OpticalHarness harness;
     ASSERT_NE(harness.Probe(image), nullptr);
     QMap<QString, OpticalItem> view;
-    View(harness.Scan(), 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)"), &view);
+    ViewItems(harness.Scan(), 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)"), &view);
     EXPECT_TRUE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/")));
     EXPECT_FALSE(view.contains(QStringLiteral("DOCS/DEEP/A/B/C/D/B/")));
     EXPECT_TRUE(view.contains(QStringLiteral("BIG.BIN")));
@@ -510,9 +493,9 @@ TEST(OpticalScan, OldFileSystemTableAddsOldRoots)
         roots << root->path;
     EXPECT_EQ(roots, (QStringList{QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)"),
                                   QStringLiteral("Session 1/Track 1/OLDVOL (ISO 9660) [Old]")}));
-    EXPECT_EQ(View(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL (ISO 9660) [Old]")),
-              View(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")));
-    EXPECT_FALSE(View(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")).isEmpty());
+    EXPECT_EQ(ViewItems(items, 1, QStringLiteral("Session 1/Track 1/OLDVOL (ISO 9660) [Old]")),
+              ViewItems(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")));
+    EXPECT_FALSE(ViewItems(items, 1, QStringLiteral("Session 1/Track 1/CDROM (ISO 9660)")).isEmpty());
 }
 
 namespace {
@@ -598,7 +581,7 @@ TEST(OpticalScan, OlderUdfVolumesOfARewritableDiscAreListedBesideTheCurrentOne)
                 FilesBelow(OpticalImage(QStringLiteral("udfold.iso.files/") + volume.second));
             ASSERT_FALSE(expected.isEmpty());
             QMap<QString, OpticalItem> found;
-            View(items, 3, volume.first, &found);
+            ViewItems(items, 3, volume.first, &found);
             QMap<QString, QByteArray> read;
             for (auto it = found.cbegin(); it != found.cend(); ++it) {
                 if (it->folder)
@@ -635,7 +618,7 @@ TEST(OpticalScan, EachSessionOfAWriteOnceDiscListsItsOwnUdfVolume)
         const QMap<QString, QByteArray> expected = FilesBelow(OpticalImage(volume.second));
         ASSERT_FALSE(expected.isEmpty());
         QMap<QString, OpticalItem> found;
-        View(items, 3, volume.first, &found);
+        ViewItems(items, 3, volume.first, &found);
         QMap<QString, QByteArray> read;
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             if (!it->folder)
@@ -691,7 +674,7 @@ TEST(OpticalScan, HfsDiscsListTheirCatalogueAndReadTheirFiles)
                 hfs << root;
         ASSERT_EQ(hfs.size(), 1);
         QMap<QString, OpticalItem> found;
-        EXPECT_EQ(View(items, 5, hfs.first()->path, &found), source);
+        EXPECT_EQ(ViewItems(items, 5, hfs.first()->path, &found), source);
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             if (!it->folder && !it.key().startsWith(QLatin1String("Desktop D"))) {
                 EXPECT_EQ(harness.Read(*it), SourceBytes(QStringLiteral("../hfs/") + it.key())) << it.key().toStdString();
@@ -995,7 +978,7 @@ TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
     {
         OpticalHarness plain;
         ASSERT_NE(plain.Probe(original), nullptr);
-        listed = View(plain.Scan(), 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"));
+        listed = ViewItems(plain.Scan(), 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"));
     }
     ASSERT_GT(listed.size(), 40);
 
@@ -1007,7 +990,7 @@ TEST(OpticalScan, MetadataPartitionMapsThroughTheMetadataFile)
     EXPECT_EQ(session.dwUdfMetadataFile, metadataFile);
     EXPECT_EQ(session.dwUdfFileSetSector, partitionStart + fileSetBlock);
     QMap<QString, OpticalItem> found;
-    EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"), &found), listed);
+    EXPECT_EQ(ViewItems(items, 3, QStringLiteral("Session 1/Track 1/UDFTREE (UDF)"), &found), listed);
     // The files whose entries the metadata partition holds read back as
     // their sources, through the sector reads the savers use.
     int files = 0;
@@ -1112,7 +1095,7 @@ TEST(OpticalScan, FilesOfVirtualPartitionsReadAsTheirSources)
         const QList<OpticalItem> items = harness.Scan();
         EXPECT_EQ(harness.reader->Sessions()->session.dwUdfVatEntry, vatBlock);
         QMap<QString, OpticalItem> found;
-        EXPECT_EQ(View(items, 3, QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root) + QStringLiteral(" (UDF)"),
+        EXPECT_EQ(ViewItems(items, 3, QStringLiteral("Session 1/Track 1/") + QLatin1String(c.root) + QStringLiteral(" (UDF)"),
                        &found),
                   expected);
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
