@@ -25,6 +25,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -152,12 +153,13 @@ LoadScanWindow* ShownLoadScanWindow()
     return nullptr;
 }
 
-// Files saved below a folder, by path relative to it.
+// Files saved below a folder, by path relative to it, in order.
 QStringList SavedPaths(const QString& folder)
 {
     QStringList paths;
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
         paths << it.next().mid(folder.size() + 1);
+    paths.sort();
     return paths;
 }
 
@@ -377,6 +379,18 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     ASSERT_TRUE(WaitFor([&notice] { return !notice.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
     ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
 
+    // What the scan itself saves, deleted and carved finds too: the reopened
+    // scan must save the same files with the same bytes.
+    const bool savesAfterReload = row.path == Reopening::Reopened || row.path == Reopening::NamesSwapped
+                                  || row.path == Reopening::LostVolume || row.path == Reopening::LoadImage;
+    QTemporaryDir before;
+    if (savesAfterReload) {
+        ASSERT_TRUE(ResultsSettled(results));
+        Person first;
+        first.renameAll = true;
+        RecoverInto(results, before.path(), first);
+    }
+
     // Back to the drive page, Load Scan, the saved scan, Recover.
     if (row.path == Reopening::NamesSwapped) {
         const QString scannedName = DevicePathOf(RecordOf(m_scanned));
@@ -534,8 +548,28 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
             compare(file.mid(reference.size() + 1), FileBytes(file));
         }
     }
-    std::printf("[ figure ] %s: %d of %d files equal to the outside reader (%d of its %d files saved, %d saved in all)\n",
-                row.name.c_str(), equal, counted, counted, theirs, static_cast<int>(saved.size()));
+    int same = 0;
+    if (savesAfterReload) {
+        // A saved APFS scan keeps a file's extents, not its attributes: links
+        // and resource forks (the "._" files beside their files) are saved
+        // only by the scan itself.
+        const bool apfs = QString::fromStdString(row.scanned).contains(QLatin1String("apfs"));
+        QStringList first;
+        for (const QString& path : SavedPaths(before.path()))
+            if (!apfs || (!QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()
+                          && !path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"))))
+                first << path;
+        EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
+        for (const QString& path : first)
+            if (saved.contains(path) && SavedBytes(into.path() + QLatin1Char('/') + path)
+                                             == SavedBytes(before.path() + QLatin1Char('/') + path))
+                ++same;
+            else
+                ADD_FAILURE() << "not what the scan saved: " << path.toStdString();
+    }
+    std::printf("[ figure ] %s: %d of %d files equal to the outside reader (%d of its %d files saved, %d saved in all, "
+                "%d the same as the scan saved)\n",
+                row.name.c_str(), equal, counted, counted, theirs, static_cast<int>(saved.size()), same);
     EXPECT_GT(counted, 0) << person.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(equal, counted);
     reopened->hide();
