@@ -3,9 +3,13 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/QCreateImageThread.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/TestTree.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFile>
 #include <QProcess>
 
@@ -103,4 +107,16 @@ QByteArray Sha256Of(const QString& path)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result().toHex();
+}
+
+void AnswerImageDestination(const QString& destination, QString* message)
+{
+    AnswerNextModal([destination, message](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(destination);
+        if (message)
+            CatchNextMessage(message);
+        static_cast<QDialog*>(files)->accept();
+    });
 }

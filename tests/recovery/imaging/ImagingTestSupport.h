@@ -25,6 +25,10 @@ bool ImageOfDiskFile(const QString& disk, const QString& image);
 // The trailer fields as the outside reader (read_trailer.py) prints them.
 QMap<QString, QString> TrailerByScript(const QString& image);
 
+// Create Image's save dialog, when it comes, answered with `destination`
+// typed in; `message`, when given, receives the notice or question after it.
+void AnswerImageDestination(const QString& destination, QString* message);
+
 // `cmp -n bytes` of two files, skipping `skipA` bytes of the first.
 bool SameBytes(const QString& a, long long skipA, const QString& b, long long bytes);
 QByteArray Sha256Of(const QString& path);

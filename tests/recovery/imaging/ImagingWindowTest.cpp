@@ -122,13 +122,7 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
 
     const QString destination = m_tree.Path(QStringLiteral("made"));
     QString message;
-    AnswerNextModal([&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(destination);
-        CatchNextMessage(&message);
-        static_cast<QDialog*>(files)->accept();
-    });
+    AnswerImageDestination(destination, &message);
     window.m_pCreateButton->click();
     CreatingImage* progress = window.m_pCreatingImage;
     ASSERT_NE(progress, nullptr);
@@ -180,13 +174,7 @@ TEST_F(ImagingWindows, CreateImageOfADiskThatCannotBeReadIsNoSuccess)
         all << sector;
     const QString destination = m_tree.Path(QStringLiteral("unread"));
     QString message;
-    AnswerNextModal([&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(destination);
-        CatchNextMessage(&message);
-        static_cast<QDialog*>(files)->accept();
-    });
+    AnswerImageDestination(destination, &message);
     // Reads go to the disk's device name.
     SetUnreadableSectors(DevicePathText(pApp.m_pCurrentDrive), all, UnreadableRead::FailsWhole);
     window.m_pCreateButton->click();

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,13 +116,7 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     QTest::mouseClick(window.m_pAdvancedButton, Qt::LeftButton);
     const QString destination = m_tree.Path(QStringLiteral("narrow"));
     QString message;
-    AnswerNextModal([&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(destination);
-        CatchNextMessage(&message);
-        static_cast<QDialog*>(files)->accept();
-    });
+    AnswerImageDestination(destination, &message);
     QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
     ASSERT_NE(window.m_pCreatingImage, nullptr);
     CreatingImage* progress = window.m_pCreatingImage;

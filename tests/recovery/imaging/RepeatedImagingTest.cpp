@@ -21,7 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -108,14 +107,7 @@ protected:
     // dialog; `message`, when given, receives the next notice or question.
     static void Next(CreateImage& window, const QString& destination, QString* message)
     {
-        AnswerNextModal([destination, message](QDialog* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(destination);
-            if (message)
-                CatchNextMessage(message);
-            static_cast<QDialog*>(files)->accept();
-        });
+        AnswerImageDestination(destination, message);
         QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
     }
 

@@ -22,6 +22,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/FoundEntryMarks.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
@@ -160,20 +161,7 @@ std::string ScanState(const Person& person, const DriveListWindow* page)
 // of files marked, once the save's end notice is read.
 unsigned long long RecoverEverything(ScanResults* results, Person& person, const QString& destination)
 {
-    unsigned long long files = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (!(r->bAttributes & 0x10)) {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFolders = 1;
-    results->RecoverButton->setEnabled(true);
+    const unsigned long long files = MarkEveryFoundEntry(results);
     person.messages.clear();
     person.destination = destination;
     QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
@@ -197,6 +185,26 @@ QStringList UnequalToTheManifest(const QString& destination, const QJsonArray& f
         ++*compared;
     }
     return unequal;
+}
+
+// Recover with everything marked into a new folder: the end notice counts
+// every file, each holding the bytes the manifest sums. How many were
+// compared.
+int RecoverAsTheManifest(ScanResults* results, Person& person, const QJsonObject& manifest)
+{
+    QTemporaryDir destination;
+    const unsigned long long files = RecoverEverything(results, person, destination.path());
+    if (person.messages.isEmpty()) {
+        ADD_FAILURE() << "no end notice";
+        return 0;
+    }
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+        << person.messages.join('\n').toStdString();
+    int compared = 0;
+    EXPECT_EQ(UnequalToTheManifest(destination.path(), manifest.value(QStringLiteral("files")).toArray(), &compared),
+              QStringList());
+    EXPECT_GE(compared, 10);
+    return compared;
 }
 
 void StartDataEditionRun(WidgetTestState& state)
@@ -331,15 +339,7 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     EXPECT_TRUE(QDir(PreviewFolder::Run().Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Recover with everything marked: the bytes that were put in.
-    QTemporaryDir destination;
-    const unsigned long long files = RecoverEverything(results, person, destination.path());
-    ASSERT_FALSE(person.messages.isEmpty());
-    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
-        << person.messages.join('\n').toStdString();
-    int compared = 0;
-    EXPECT_EQ(UnequalToTheManifest(destination.path(), manifest.value(QStringLiteral("files")).toArray(), &compared),
-              QStringList());
-    EXPECT_GE(compared, 10);
+    RecoverAsTheManifest(results, person, manifest);
 
     // The password went with the quick scan: Deep Scan asks for it again and
     // reads the unlocked volume's blocks.
@@ -427,16 +427,7 @@ TEST(ApfsUnlockFlow, ASecondContainerOfTheSameSizeOpensOnlyWithItsOwnPassword)
             CompletionDialog()->close();
             EXPECT_EQ(pApp.m_bScanFailed, 0);
             results = pApp.m_pResultsWindow;
-            QTemporaryDir destination;
-            const unsigned long long files = RecoverEverything(results, person, destination.path());
-            ASSERT_FALSE(person.messages.isEmpty());
-            EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
-                << person.messages.join('\n').toStdString();
-            int compared = 0;
-            EXPECT_EQ(UnequalToTheManifest(destination.path(), s.manifest->value(QStringLiteral("files")).toArray(),
-                                           &compared),
-                      QStringList());
-            EXPECT_GE(compared, 10);
+            const int compared = RecoverAsTheManifest(results, person, *s.manifest);
             std::printf("[ figure ] step %d: %d files equal to the manifest of %s\n", step, compared,
                         s.drive == &firstDrive ? "the first container" : "the second container");
         }
@@ -497,16 +488,7 @@ TEST(ApfsUnlockFlow, ImagesOfTwoContainersLoadedOneAfterTheOtherSaveTheirOwnFile
         CompletionDialog()->close();
         EXPECT_EQ(person.passwordAsked, asked + 1);
         ScanResults* results = pApp.m_pResultsWindow;
-        QTemporaryDir destination;
-        const unsigned long long files = RecoverEverything(results, person, destination.path());
-        ASSERT_FALSE(person.messages.isEmpty());
-        EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
-            << person.messages.join('\n').toStdString();
-        int compared = 0;
-        EXPECT_EQ(UnequalToTheManifest(destination.path(), r.manifest->value(QStringLiteral("files")).toArray(),
-                                       &compared),
-                  QStringList());
-        EXPECT_GE(compared, 10);
+        const int compared = RecoverAsTheManifest(results, person, *r.manifest);
         std::printf("[ figure ] Load Image round %d: %d files equal to the manifest of its container\n", round,
                     compared);
         results->m_btnBack->click();

@@ -24,7 +24,6 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
-#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
@@ -172,23 +171,6 @@ protected:
         return results && ResultsSettled(results) ? results : nullptr;
     }
 
-    // Everything marked again from the root's box.
-    static void MarkAll(ScanResults* results)
-    {
-        QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        if (root->checkState(0) != Qt::Checked) {
-            ClickCheckBox(results->m_treeLeft, root);
-            ASSERT_TRUE(ResultsSettled(results));
-        }
-        ASSERT_EQ(root->checkState(0), Qt::Checked);
-    }
-
-    static void Recover(ScanResults* results, const QString& into, Person& person)
-    {
-        RecoverInto(results, into, person);
-    }
-
     // Back from the results without keeping the scan, to the page it came from.
     static bool Back(ScanResults* results)
     {
@@ -242,7 +224,7 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
         ASSERT_NE(first, nullptr);
         Person person;
         const QString into = m_state.Folder() + QStringLiteral("/other");
-        Recover(first, into, person);
+        RecoverInto(first, into, person);
         const CarvedTally tally = Compare(into, person.messages, m_otherOriginals);
         for (const QString& name : m_otherOriginals.keys())
             EXPECT_EQ(tally.whole.value(name), 1) << "other volume: " << name.toStdString();
@@ -253,7 +235,7 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
         ASSERT_NE(results, nullptr);
         Person second;
         const QString secondInto = m_state.Folder() + QStringLiteral("/source");
-        Recover(results, secondInto, second);
+        RecoverInto(results, secondInto, second);
         const CarvedTally source = Compare(secondInto, second.messages);
         std::printf("[ figure ] second disk: %d files written, %d claimed, %d of %d originals whole\n", source.files,
                     source.claimed, static_cast<int>(source.whole.size()), static_cast<int>(m_originals.size()));
@@ -285,17 +267,17 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
     // Twice, everything marked again from the root's box in between.
     for (const char* round : {"save-1", "save-2"}) {
         SCOPED_TRACE(round);
-        MarkAll(results);
+        ASSERT_TRUE(MarkAll(results));
         Person person;
         const QString into = m_state.Folder() + QLatin1Char('/') + QLatin1String(round);
-        Recover(results, into, person);
+        RecoverInto(results, into, person);
         expectWhole(round, into, person);
     }
 
     // Stopped a few pieces into the photo (a piece of the whole disk's
     // saver is a MiB) and aborted at once, then Recover again for what kept
     // its mark.
-    MarkAll(results);
+    ASSERT_TRUE(MarkAll(results));
     const int heldAt = GetParam().photo ? 1 : 3;
     const QString stoppedInto = m_state.Folder() + QStringLiteral("/stopped");
     Person stopping;
@@ -322,7 +304,7 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
 
     const QString again = m_state.Folder() + QStringLiteral("/again");
     Person person;
-    Recover(results, again, person);
+    RecoverInto(results, again, person);
     const CarvedTally after = Compare(again, person.messages);
     std::printf("[ figure ] stopped save %d whole (%d claimed), save again %d whole of %d written (%d claimed)\n",
                 static_cast<int>(before.whole.size()), before.claimed, static_cast<int>(after.whole.size()), after.files,

@@ -273,12 +273,6 @@ protected:
         return results && ResultsSettled(results) ? results : nullptr;
     }
 
-    // Recover with what is marked, into a new folder; `person` answers.
-    static void Recover(ScanResults* results, const QString& into, Person& person)
-    {
-        RecoverInto(results, into, person);
-    }
-
     // Back to the drive page, Yes to losing the disc's results.
     static bool Back(ScanResults* results, QWidget* page)
     {
@@ -331,14 +325,7 @@ protected:
             EXPECT_TRUE(stopping.messages.join(QLatin1Char('\n')).trimmed().startsWith(QStringLiteral("Saving stopped.")))
                 << Joined(stopping.messages);
             ASSERT_TRUE(ResultsSettled(results));
-            const QString again = m_state.Folder() + QStringLiteral("/save-again");
-            Person person;
-            Recover(results, again, person);
-            const DiscTally after = CompareWithViews(again, m_sourceViews, person.messages);
-            EXPECT_EQ(after.unequal, QStringList());
-            EXPECT_EQ(after.strays, QStringList());
-            EXPECT_EQ(after.claimed, after.files) << Joined(person.messages);
-            EXPECT_EQ(before.equal + after.equal, before.expected) << Joined(person.messages);
+            SaveAgain(results, before);
             return;
         }
         // Only the cut file differs: it holds the start of the file, and the
@@ -366,19 +353,31 @@ protected:
             << Joined(stopping.messages);
         ASSERT_TRUE(ResultsSettled(results));
 
-        const QString again = m_state.Folder() + QStringLiteral("/save-again");
-        Person person;
-        Recover(results, again, person);
-        const DiscTally after = CompareWithViews(again, m_sourceViews, person.messages);
+        const DiscTally after = SaveAgain(results, before);
         std::printf("[ figure ] %s: stopped save %d files equal (%d claimed) and 1 cut; save again %d of %d written "
                     "equal (%d claimed); together %d of %d files whole\n",
                     GetParam().name.c_str(), before.equal, before.claimed, after.equal, after.files, after.claimed,
                     before.equal + after.equal, before.expected);
+        EXPECT_TRUE(QFileInfo::exists(SavedAgainFolder() + QLatin1Char('/') + cut)) << "the cut file was not saved again";
+    }
+
+    QString SavedAgainFolder() const
+    {
+        return m_state.Folder() + QStringLiteral("/save-again");
+    }
+
+    // Recover again, after a stopped save, for what kept its mark: every file
+    // equal to the reader's, and with the stopped save's, all of them.
+    DiscTally SaveAgain(ScanResults* results, const DiscTally& before)
+    {
+        Person person;
+        RecoverInto(results, SavedAgainFolder(), person);
+        const DiscTally after = CompareWithViews(SavedAgainFolder(), m_sourceViews, person.messages);
         EXPECT_EQ(after.unequal, QStringList());
         EXPECT_EQ(after.strays, QStringList());
         EXPECT_EQ(after.claimed, after.files) << Joined(person.messages);
         EXPECT_EQ(before.equal + after.equal, before.expected) << Joined(person.messages);
-        EXPECT_TRUE(QFileInfo::exists(again + QLatin1Char('/') + cut)) << "the cut file was not saved again";
+        return after;
     }
 
     WidgetTestState m_state;
@@ -406,7 +405,7 @@ TEST_P(DiscSecondPaths, SavesOnlyTheSourceDiscsBytesBesideADiscOfItsSize)
         ScanResults* first = Scan(page, m_other);
         ASSERT_NE(first, nullptr);
         Person firstPerson;
-        Recover(first, m_state.Folder() + QStringLiteral("/first"), firstPerson);
+        RecoverInto(first, m_state.Folder() + QStringLiteral("/first"), firstPerson);
         ExpectWhole("first disc", CompareWithViews(m_state.Folder() + QStringLiteral("/first"), m_otherViews, firstPerson.messages),
                     firstPerson);
         ASSERT_TRUE(Back(first, page));
@@ -418,7 +417,7 @@ TEST_P(DiscSecondPaths, SavesOnlyTheSourceDiscsBytesBesideADiscOfItsSize)
         SaveAgainAfterAStop(results);
     } else {
         Person person;
-        Recover(results, m_state.Folder() + QStringLiteral("/second"), person);
+        RecoverInto(results, m_state.Folder() + QStringLiteral("/second"), person);
         ExpectWhole("second disc", CompareWithViews(m_state.Folder() + QStringLiteral("/second"), m_sourceViews, person.messages),
                     person);
     }

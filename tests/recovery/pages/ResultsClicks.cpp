@@ -6,6 +6,7 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/WaitFor.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <memory>
@@ -26,6 +28,19 @@ bool ResultsSettled(ScanResults* results)
         return results->RecoverButton->isEnabled() && !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading
                && !pApp.m_bMarkingChildren && !pApp.m_bThreadBusy;
     }, 30000);
+}
+
+bool MarkAll(ScanResults* results)
+{
+    QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
+    if (!root)
+        return false;
+    if (root->checkState(0) != Qt::Checked) {
+        ClickCheckBox(results->m_treeLeft, root);
+        if (!ResultsSettled(results))
+            return false;
+    }
+    return root->checkState(0) == Qt::Checked;
 }
 
 void RecoverInto(ScanResults* results, const QString& into, Person& person)

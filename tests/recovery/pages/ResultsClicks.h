@@ -14,6 +14,10 @@ struct Person;
 // open to a click, nothing being shown, marked or scanned any more.
 bool ResultsSettled(ScanResults* results);
 
+// Everything marked again from the root's box (a save unmarks what it
+// saved); whether the root stands marked after.
+bool MarkAll(ScanResults* results);
+
 // Recover with what is marked into `into` (made first); `person` answers the
 // save's questions and notes what they showed. Waits for the end notice and
 // the saving thread's end.

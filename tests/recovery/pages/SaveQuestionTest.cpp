@@ -12,6 +12,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "tests/support/WaitFor.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/FoundEntryMarks.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
@@ -105,20 +106,7 @@ void SaveScanTo(ScanResults* results, const QString& path)
 // person does.
 void RecoverEverything(ScanResults* results, const QString& destination)
 {
-    unsigned long long files = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (!(r->bAttributes & 0x10)) {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFolders = 1;
-    results->RecoverButton->setEnabled(true);
+    MarkEveryFoundEntry(results);
     Person person;
     person.destination = destination;
     person.Watch();

@@ -33,7 +33,6 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
-#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/SleuthKit.h"
@@ -42,7 +41,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
@@ -339,13 +337,7 @@ protected:
 
         const QString destination = m_state.Folder() + QLatin1Char('/') + name;
         QString message;
-        AnswerNextModal([destination, &message](QDialog* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(destination);
-            CatchNextMessage(&message);
-            static_cast<QDialog*>(files)->accept();
-        });
+        AnswerImageDestination(destination, &message);
         QTest::mouseClick(window->m_pCreateButton, Qt::LeftButton);
         CreatingImage* progress = window->m_pCreatingImage;
         if (!progress)
@@ -694,15 +686,7 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
 
     const int saves = row.path == SecondPath::ThreeSaves ? 3 : 1;
     for (int round = 1; round <= saves; ++round) {
-        // A save unmarks what it saved: everything is marked again from the
-        // root's box.
-        QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        if (root->checkState(0) != Qt::Checked) {
-            ClickCheckBox(results->m_treeLeft, root);
-            ASSERT_TRUE(ResultsSettled(results));
-            ASSERT_EQ(root->checkState(0), Qt::Checked);
-        }
+        ASSERT_TRUE(MarkAll(results));
         const QString into = m_state.Folder() + QStringLiteral("/save-") + QString::number(round);
         Person person;
         Recover(results, into, person);

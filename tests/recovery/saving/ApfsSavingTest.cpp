@@ -31,6 +31,15 @@ QString Md5(const QByteArray& data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
 }
 
+// A file's entry of a manifest, by its path; empty when it lists none.
+QJsonObject ManifestFile(const QJsonObject& manifest, const QString& path)
+{
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == path)
+            return value.toObject();
+    return QJsonObject();
+}
+
 // Saving after a quick scan of the writer's container, served with 512- and
 // 4096-byte sectors; the image must be unchanged afterwards.
 class ApfsSaving : public ::testing::TestWithParam<unsigned int>
@@ -118,10 +127,7 @@ TEST_P(ApfsSaving, UnreadableSectorsAreNamedAndASourceLostInAFileEndsTheSave)
     const QString kPath = QStringLiteral("Photos/fragmented.dat");
     const QJsonObject manifest = ApfsManifest();
     const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
-    QJsonObject fragmented;
-    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray())
-        if (value.toObject().value(QStringLiteral("path")).toString() == kPath)
-            fragmented = value.toObject();
+    const QJsonObject fragmented = ManifestFile(manifest, kPath);
     const QJsonArray extents = fragmented.value(QStringLiteral("extents")).toArray();
     ASSERT_GE(extents.size(), 2);
     const QByteArray whole = ReadWithIcat(image, volume, fragmented.value(QStringLiteral("inode")).toInt());
@@ -251,10 +257,7 @@ TEST(ApfsEncryptedSaving, UnlockedFilesSaveWithTheWritersBytes)
     // Two sectors of the fragmented file's second piece cannot be read: they
     // are zeros in the saved file, never zeros deciphered into noise, and
     // the rest holds the plain twin's bytes.
-    QJsonObject fragmented;
-    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray())
-        if (value.toObject().value(QStringLiteral("path")).toString() == QLatin1String("Photos/fragmented.dat"))
-            fragmented = value.toObject();
+    const QJsonObject fragmented = ManifestFile(manifest, QStringLiteral("Photos/fragmented.dat"));
     const QJsonArray extents = fragmented.value(QStringLiteral("extents")).toArray();
     ASSERT_GE(extents.size(), 2);
     const long long logical = extents.at(1).toArray().at(0).toVariant().toLongLong();

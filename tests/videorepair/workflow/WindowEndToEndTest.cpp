@@ -98,6 +98,14 @@ void expectRepairListReadable(QTreeWidget* list)
     }
 }
 
+// The window set up and on screen, as the program opens it.
+bool shown(VideoRepairWindow& window)
+{
+    window.OnInit();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // Every run ends with its summary.
 bool waitForSummaries(const ModalScript& modals, int count)
 {
@@ -120,9 +128,7 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     ModalScript modals;
     SetVideoLanguageFlags(0);
     VideoRepairWindow window;
-    window.OnInit();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
 
     WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
     click(window.m_pAddImageBtn);
@@ -214,9 +220,7 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     ModalScript modals;
     SetVideoLanguageFlags(0);
     VideoRepairWindow window;
-    window.OnInit();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
     const QStringList damaged{clips[0].damaged, clips[1].damaged, clips[2].damaged};
     WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
     click(window.m_pAddImageBtn);
@@ -278,9 +282,7 @@ TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
     ModalScript modals;
     SetVideoLanguageFlags(0);
     VideoRepairWindow window;
-    window.OnInit();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
     WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
     click(window.m_pAddImageBtn);
 
@@ -356,9 +358,7 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
     {
         ModalScript modals;
         VideoRepairWindow window;
-        window.OnInit();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(shown(window));
         click(window.m_pAddImageBtn);
         answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
         click(window.ui.RepairBtn);
@@ -370,9 +370,7 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
 
     ModalScript modals;
     VideoRepairWindow window;
-    window.OnInit();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
     click(window.m_pAddImageBtn);
     // The engine is held in the middle of the second video until the person
     // has answered the stop question.
