@@ -12,6 +12,7 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "tests/support/WaitFor.h"
+#include "tests/recovery/pages/FoundEntryMarks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/support/ApfsImages.h"
 #include "tests/support/CompletionDialog.h"
@@ -229,20 +230,7 @@ TEST(ApfsScanWindow, QuickScanOnTheWorkerThreadAndRecoverSavesTheFilesPutIn)
 
     // Recover with everything marked: the bytes that were put in, the
     // compressed file's decoded.
-    unsigned long long files = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (!(r->bAttributes & 0x10)) {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFolders = 1;
-    results->RecoverButton->setEnabled(true);
+    const unsigned long long files = MarkEveryFoundEntry(results.get());
     QTemporaryDir destination;
     Person person;
     person.destination = destination.path();

@@ -5,6 +5,7 @@
 // listed; Cancel keeps the Load Scan window and reads nothing.
 #include "ScanInfoTestSupport.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
+#include "tests/recovery/pages/FoundEntryMarks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/WaitFor.h"
 
@@ -244,21 +245,8 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
     }
 
     // Recover with everything marked: the bytes that were put in.
-    unsigned long long files = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (!(r->bAttributes & 0x10)) {
-            ++files;
-            bytes += static_cast<unsigned long long>(r->llFileSize);
-        }
-    }
+    const unsigned long long files = MarkEveryFoundEntry(reopened);
     ASSERT_GT(files, 10u);
-    pApp.m_pNTDirHead->bTreeCheck = 3;
-    pApp.m_nMarkedFiles = files;
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFolders = 1;
-    reopened->RecoverButton->setEnabled(true);
     QTemporaryDir destination;
     ASSERT_TRUE(destination.isValid());
     person.destination = destination.path();
