@@ -110,17 +110,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
-        while (MsgInfoDlg* notice = CompletionDialog())
-            notice->close();
-        if (pApp.m_pResultsWindow)
-            pApp.m_pResultsWindow->hide();
-        if (pApp.m_pScanPhysicalDisk)
-            pApp.m_pScanPhysicalDisk->hide();
-        delete pApp.m_pDriveListWindow;
-        pApp.m_pDriveListWindow = nullptr;
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-        BuildDriveList();
+        PutAwayPages();
     }
 
     // The volume of `image` deep scanned from the drive page, or its disk

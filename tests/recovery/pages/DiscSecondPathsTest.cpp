@@ -197,15 +197,7 @@ protected:
         for (const QString& image : {m_source, m_other})
             if (!image.isEmpty())
                 EXPECT_EQ(FileHash(image), m_hashes.value(image)) << "the disc image was written";
-        while (MsgInfoDlg* notice = CompletionDialog())
-            notice->close();
-        if (pApp.m_pResultsWindow)
-            pApp.m_pResultsWindow->hide();
-        delete pApp.m_pDriveListWindow;
-        pApp.m_pDriveListWindow = nullptr;
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-        BuildDriveList();
+        PutAwayPages();
     }
 
     // The two discs of one size in the image folder: the other first in the

@@ -1,6 +1,10 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 
+#include "platform/DiskFacts.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/QSavingProgress.h"
@@ -8,6 +12,7 @@
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +46,21 @@ bool MarkAll(ScanResults* results)
             return false;
     }
     return root->checkState(0) == Qt::Checked;
+}
+
+void PutAwayPages()
+{
+    while (MsgInfoDlg* notice = CompletionDialog())
+        notice->close();
+    if (pApp.m_pResultsWindow)
+        pApp.m_pResultsWindow->hide();
+    if (pApp.m_pScanPhysicalDisk)
+        pApp.m_pScanPhysicalDisk->hide();
+    delete pApp.m_pDriveListWindow;
+    pApp.m_pDriveListWindow = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    DiskFacts::SetImageFolder(QString());
+    BuildDriveList();
 }
 
 void RecoverInto(ScanResults* results, const QString& into, Person& person)

@@ -18,6 +18,11 @@ bool ResultsSettled(ScanResults* results);
 // saved); whether the root stands marked after.
 bool MarkAll(ScanResults* results);
 
+// What a case left on screen put away: end notices closed, the results and
+// disk windows hidden, the drive page gone, the image folder cleared and the
+// drive list built again without it.
+void PutAwayPages();
+
 // Recover with what is marked into `into` (made first); `person` answers the
 // save's questions and notes what they showed. Waits for the end notice and
 // the saving thread's end.

@@ -208,14 +208,7 @@ protected:
     void TearDown() override
     {
         // A case that ended early leaves no notice over the next one.
-        while (MsgInfoDlg* notice = CompletionDialog())
-            notice->close();
-        if (pApp.m_pResultsWindow)
-            pApp.m_pResultsWindow->hide();
-        delete pApp.m_pDriveListWindow;
-        pApp.m_pDriveListWindow = nullptr;
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
+        PutAwayPages();
     }
 
     // The two disks of one size: the other first in the list, the source after it.
