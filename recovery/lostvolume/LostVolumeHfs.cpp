@@ -23,12 +23,29 @@ bool IsHfsPlusSignature(const unsigned char* p)
     return p[0] == 'H' && (p[1] == '+' || p[1] == 'X');
 }
 
+// Where a header read begins, the header lies this many bytes in: the search
+// reads 512-byte disks from the header's own sector, other disks from the
+// volume's first sector, 1024 bytes before it.
+int HeaderOffset(unsigned int multiplier)
+{
+    return multiplier < 2 ? 0 : 1024;
+}
+
+// Whole sectors enough to hold the header at its offset: two of a disk of
+// 1024-byte sectors, one of any other.
+unsigned int HeaderReadBytes(unsigned int multiplier)
+{
+    const unsigned int sector = multiplier * 512u;
+    const unsigned int needed = static_cast<unsigned int>(HeaderOffset(multiplier)) + 512u;
+    return (needed + sector - 1) / sector * sector;
+}
+
 } // namespace
 
 bool QSearchVolumeThread::FillVIB(long long sector)
 {
-    std::vector<unsigned char> bytes(m_nMultiplier * 512u, 0);
-    const int at = m_nMultiplier < 2 ? 0 : 1024;
+    std::vector<unsigned char> bytes(HeaderReadBytes(m_nMultiplier), 0);
+    const int at = HeaderOffset(m_nMultiplier);
     if (Read(sector, bytes.data(), static_cast<unsigned int>(bytes.size())) <= 0 || !IsHfsPlusSignature(&bytes[at]))
         return false;
     std::memcpy(m_VolumeHeader, &bytes[at], sizeof m_VolumeHeader);
@@ -50,14 +67,14 @@ bool QSearchVolumeThread::Compare2VIB(const unsigned char* a, const unsigned cha
 
 bool QSearchVolumeThread::InsertDuplicateVIB(long long s, const unsigned char* sectorBytes, long long total)
 {
-    const int at = m_nMultiplier < 2 ? 0 : 1024;
+    const int at = HeaderOffset(m_nMultiplier);
     unsigned char header[512];
     std::memcpy(header, sectorBytes + at, sizeof header);
     if (!ProgramRunningOnPowerPc)
         Convert_Vib(header);
     const long long n = LoadHost32(header + 40) / (m_nMultiplier * 512u);
     const long long end = s + n * static_cast<long long>(LoadHost32(header + 44));
-    std::vector<unsigned char> bytes(m_nMultiplier * 512u);
+    std::vector<unsigned char> bytes(HeaderReadBytes(m_nMultiplier));
     for (long long i = end - n; i < end + n; ++i) {
         if (i >= total || pApp.m_bStopProcess)
             break;
@@ -80,8 +97,8 @@ bool QSearchVolumeThread::CheckifValidLostVolume(long long start, unsigned char 
     std::memset(m_VolumeHeader, 0, sizeof m_VolumeHeader);
     bool filled = FillVIB(m_nMultiplier < 2 ? start + 2 : start);
     if (!filled) {
-        const int at = m_nMultiplier < 2 ? 0 : 1024;
-        std::vector<unsigned char> bytes(m_nMultiplier * 512u);
+        const int at = HeaderOffset(m_nMultiplier);
+        std::vector<unsigned char> bytes(HeaderReadBytes(m_nMultiplier));
         for (long long i = start + S - 8; i < start + S + 8 && !filled; ++i) {
             if (pApp.m_bStopProcess)
                 return false;

@@ -214,6 +214,31 @@ TEST_F(LostVolumeSearch, SearchingAgainAddsNothingNew)
     EXPECT_EQ(pApp.m_nLostVolumeCount, 0u);
 }
 
+// The same disk read as one of larger logical sectors: the HFS+ volume header
+// sits 1024 bytes into the volume whatever the sector size, so it is found at
+// the same byte and counted in the disk's own sectors.
+TEST_F(LostVolumeSearch, FindsTheHfsPlusVolumeAtEverySectorSize)
+{
+    m_image = LostVolumeImage(QStringLiteral("wiped.img"));
+    const long long hfsBytes = 530432ll * 512;
+    const long long hfsLength = (RangeEnd(Recorded(m_image, 530432), QStringLiteral("Block Range")) + 1) * 2048;
+    for (const unsigned int multiplier : {2u, 4u}) {
+        SCOPED_TRACE(multiplier * 512);
+        FreeDriveList();
+        dwGlobalId = 1;
+        tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+        disk->dwSectorMultiplier = multiplier;
+        AppendToDriveList(disk);
+        pApp.m_pCurrentDrive = disk;
+        m_thread.PrepareSearch();
+        m_thread.SearchVolume(m_thread.DiskSectorCount());
+        const long long sector = multiplier * 512ll;
+        const tagDriveInfo* hfs = Found(static_cast<unsigned long long>(hfsBytes / sector), QStringLiteral("HFS+"));
+        ASSERT_NE(hfs, nullptr);
+        EXPECT_EQ(int64_t{hfs->llSectorCount}, hfsLength / sector);
+    }
+}
+
 TEST_F(LostVolumeSearch, ThreadReportsCompletionAndAbort)
 {
     m_image = LostVolumeImage(QStringLiteral("wiped.img"));
