@@ -639,10 +639,12 @@ void LoadScanWindow::OpenScanInformation()
 
 void LoadScanWindow::OpenLostVolumeScan()
 {
+    // The file chosen, taken before the list is built again.
+    const QString path = m_strSelectedPath;
     EnableWidget();
     auto* window = new SearchLostVolume(nullptr);
     // A file refused on reading leaves this window where it was.
-    if (!window->OnOpenScan(m_strSelectedPath)) {
+    if (!window->OnOpenScan(path)) {
         delete window;
         return;
     }

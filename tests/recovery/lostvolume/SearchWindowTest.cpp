@@ -501,6 +501,58 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     delete reopened;
 }
 
+// With two saved lost-volume scans listed, Recover reopens the one chosen, not
+// the one the list shows first when it is built again.
+TEST_F(SearchWindow, LoadScanReopensTheChosenOfTwoLostVolumeScans)
+{
+    ASSERT_TRUE(QFile::link(LostVolumeImage(QStringLiteral("ntfslast.img")),
+                            m_state.Folder() + QStringLiteral("/disks/ntfslast.img")));
+    BuildDriveList();
+    m_window->ShowDriveList();
+    QStringList saved;
+    for (const char* disk : {"wiped", "ntfslast"}) {
+        SearchDisk(QLatin1String(disk));
+        ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+        saved << m_state.Folder() + QLatin1Char('/') + QLatin1String(disk) + QStringLiteral(".lostscan");
+        QString notice;
+        ChooseFileThenRead(saved.last(), &notice);
+        m_window->m_pSaveScanAction->trigger();
+        ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+    }
+
+    LoadScanWindow load;
+    load.show();
+    load.OnInitialize();
+    ASSERT_GE(load.m_pSavedScanList->topLevelItemCount(), 2);
+    // Whichever is listed first, the other is chosen.
+    const QString first = load.m_pSavedScanList->topLevelItem(0)->text(LoadScanWindow::PathColumn);
+    ASSERT_TRUE(saved.contains(first));
+    const QString chosen = first == saved.at(0) ? saved.at(1) : saved.at(0);
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i) {
+        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == chosen)
+            row = load.m_pSavedScanList->topLevelItem(i);
+    }
+    ASSERT_NE(row, nullptr);
+    ClickRow(load.m_pSavedScanList, row);
+    ASSERT_TRUE(load.m_pRecoverButton->isEnabled());
+    SearchLostVolume* before = pApp.m_pSearchLostVolume;
+    QTest::mouseClick(load.m_pRecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([before] { return pApp.m_pSearchLostVolume && pApp.m_pSearchLostVolume != before; }, 30000));
+    SearchLostVolume* reopened = pApp.m_pSearchLostVolume;
+    // The second file holds the volumes of both searched disks, the first
+    // those of the wiped disk alone.
+    QStringList disks;
+    for (int i = 0; i < reopened->m_pDriveTree->topLevelItemCount(); ++i)
+        disks << reopened->m_pDriveTree->topLevelItem(i)->text(Column::NameColumn);
+    const QStringList expected = chosen == saved.at(0) ? QStringList{QStringLiteral("wiped Media")}
+                                                       : QStringList{QStringLiteral("wiped Media"), QStringLiteral("ntfslast Media")};
+    EXPECT_EQ(disks, expected);
+    reopened->hide();
+    pApp.m_pSearchLostVolume = nullptr;
+    delete reopened;
+}
+
 namespace {
 
 // The visible top-level window of a class, or none.
