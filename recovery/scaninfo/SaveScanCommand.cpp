@@ -110,7 +110,10 @@ void ScanResults::OnCompleteProcess_SaveScan(unsigned int mode)
         if (!m_strScanFileStatus.isEmpty())
             text += QLatin1Char('\n') + m_strScanFileStatus;
         pApp.ShowMessage(3, text, 2);
-        OnAbortProcess_SaveScanAction(mode);
+        // Whether it was asked on Back, on close or from the menu, a save that
+        // failed keeps the window and every found entry: the person can save
+        // again elsewhere, or leave and answer No.
+        m_actSaveScan->setEnabled(true);
         return;
     }
     ExtendedSmallMessageDlg message(2);

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,6 +304,86 @@ TEST(XcbSession, ScanSaveScanAndBackPrintNoXcbError)
     QTest::qWait(300);
     const QStringList errors = PrintedMessages::texts.filter(QStringLiteral("XCB error"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    first.hide();
+    page.hide();
+    delete pApp.m_pDriveListWindow;
+    DiskFacts::SetImageFolder(QString());
+}
+
+// A save asked for on the way out that fails (its destination is full) keeps
+// the results window and every found entry, for Back and for close alike:
+// the person may save elsewhere, or leave again and answer No.
+TEST(SaveQuestion, AFailedSaveOnTheWayOutKeepsTheResults)
+{
+    WidgetTestState state;
+    QTemporaryDir full;
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=4k"), QStringLiteral("tmpfs"), full.path()})
+        != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    UseDiskFolder();
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
+    DriveListWindow& page = *pApp.m_pDriveListWindow;
+    CustomDriveWidget* tile = FilesVolumeTile(page);
+    ASSERT_NE(tile, nullptr);
+    tile->m_pDriveButton->click();
+    page.m_pScanButton->click();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(results && results->isVisible());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    CompletionDialog()->close();
+    const int found = pApp.m_hashFoundByExt.size();
+    ASSERT_GT(found, 0);
+
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "Back" : "close");
+        QString failure;
+        const QString target = full.path() + (back ? QStringLiteral("/back.info") : QStringLiteral("/close.info"));
+        AnswerNextModal([&failure, target](QDialog* dialog) {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(question->textEdit->toPlainText().contains(QStringLiteral("Save Scan Information?")));
+            AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<QFileDialog*>(dialog) != nullptr; },
+                                 [&failure, target](QDialog* files) {
+                static_cast<QFileDialog*>(files)->selectFile(target);
+                CloseMessageWith(QStringLiteral("Scan information"), &failure);
+                QMetaObject::invokeMethod(files, "accept");
+            });
+            question->YesButton->setChecked(true);
+            question->accept();
+        });
+        if (back)
+            QTest::mouseClick(results->m_btnBack, Qt::LeftButton);
+        else
+            results->close();
+        ASSERT_TRUE(WaitFor([&failure] { return !failure.isEmpty(); }, 30000)) << "the save did not end";
+        results->m_threadScanInfo.wait();
+        QTest::qWait(100);
+        EXPECT_TRUE(failure.contains(QStringLiteral("Scan information could not be saved."))) << failure.toStdString();
+        EXPECT_TRUE(results->isVisible());
+        EXPECT_FALSE(page.isVisible());
+        EXPECT_EQ(pApp.m_hashFoundByExt.size(), found);
+        EXPECT_TRUE(results->m_actSaveScan->isEnabled());
+    }
+
+    // Leaving again and answering No gives the results up.
+    {
+        Questions leaving(false);
+        ASSERT_TRUE(WaitFor(
+            [&page, results] {
+                if (!page.isVisible() && !QApplication::activeModalWidget())
+                    results->m_btnBack->click();
+                return page.isVisible();
+            },
+            20000));
+    }
+    QProcess::execute(QStringLiteral("umount"), {full.path()});
     first.hide();
     page.hide();
     delete pApp.m_pDriveListWindow;
