@@ -166,6 +166,8 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
         engine->SetPassword(m_strPassword);
         WipeText(m_strPassword);
         if (!engine->UnlockVolume(m_strSource)) {
+            // The end of the reload tells the failure, not an empty result.
+            pApp.m_bScanFailed = 1;
             emit UnlockFailed();
             return false;
         }

@@ -147,6 +147,7 @@ void ThreadForSavingScanInfo::RunReload()
     OpenDriveUsingScan();
     pApp.m_bScanInfoSaved = 1;
     pApp.m_bScanInfoLoaded = 1;
+    pApp.m_bScanFailed = 0;
     CreateTreeUsingScanInformation(m_strPath);
     WipeText(m_strPassword);
     emit HideMacFileSysWidget(pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),

@@ -237,6 +237,10 @@ TEST_P(EncryptedReload, TheSavedScanAsksForThePasswordAgain)
         ASSERT_TRUE(WaitFor([&person] { return !person.messages.isEmpty(); }, 30000));
         EXPECT_TRUE(person.messages.last().contains(QStringLiteral("Failed to scan encrypted drive.")))
             << person.messages.join('\n').toStdString();
+        // The failure alone: no empty result is told over it.
+        QTest::qWait(300);
+        EXPECT_FALSE(person.messages.join('\n').contains(QStringLiteral("No Data Found")))
+            << person.messages.join('\n').toStdString();
         EXPECT_EQ(pApp.m_nFilesFound, 0u) << "a volume that stayed locked lists files";
         for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
             EXPECT_NE(r->bAttributes & 0x20, 0x20) << "a file of the locked volume is listed";
