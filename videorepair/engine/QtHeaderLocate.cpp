@@ -42,6 +42,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
         emit FileNamelabel(strFileName);
         emit SetProgressBarRange(50000);
         LocateHeader(m_damaged, false);
+        if (bHeaderFound)
+            KeepSampleTables(m_damaged, false);
     }
     if (bStopFlag)
         return;
@@ -49,7 +51,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
     if (opened && bHeaderFound) {
         if (!strFileName.isEmpty())
             emit FileNamelabel(strFileName);
-        ChooseAndRunScanner();
+        if (!ScanByTables())
+            ChooseAndRunScanner();
         if (bStopFlag)
             return;
         if (fpScanLog) {
