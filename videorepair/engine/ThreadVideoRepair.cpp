@@ -172,6 +172,7 @@ void ThreadVideoRepair::ResetFileState()
     m_nTableVideoSamples = m_nTableSoundSamples = 0;
     m_bRebuiltWhole = false;
     m_nSoundMediaStart = 0;
+    m_nSoundMs = -1;
 }
 
 bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)

@@ -66,6 +66,10 @@ signals:
     // of the written file (-1: no decoder ran), video samples written, and
     // whether the decoder reported nothing.
     void FramesDecoded(QString, int, unsigned int, bool);
+    // Beside it: the video frames the file's own header lists (0 when it
+    // lists none or was not used), the milliseconds of sound written (-1:
+    // none), and whether the header had a sound track to recover.
+    void TracksRecovered(QString, unsigned int, int, bool);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
     void setProgressvalue(unsigned int);
@@ -236,6 +240,7 @@ private:
     quint32 m_nTableSoundSamples = 0;
     bool m_bRebuiltWhole = false;     // every sample the tables list was placed
     quint64 m_nSoundMediaStart = 0;   // the sound's encoder delay, in its own time scale
+    int m_nSoundMs = -1;              // sound written, in milliseconds; -1 when none
 
     // Scanner state
     quint64 dwSampleStart = 0;

@@ -6,6 +6,8 @@
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <climits>
+
 namespace {
 
 constexpr quint32 VideoStsdLimit = 1 << 20; // as the header parse keeps it
@@ -308,4 +310,5 @@ void ThreadVideoRepair::WriteSoundTrak()
     PatchBE32(tkhdDuration, quint32(movieDuration));
     if (elst)
         PatchBE32(elst + 8, quint32(movieDuration));
+    m_nSoundMs = TimeScaleSound ? int(qMin<quint64>(shown * 1000 / TimeScaleSound, INT_MAX)) : -1;
 }

@@ -14,43 +14,6 @@
 
 namespace {
 
-struct SoundClip {
-    const char* name;
-    QStringList encode; // ffmpeg arguments after the two sources
-    const char* sound;  // the audio source's sample rate
-};
-
-const QList<SoundClip>& soundClips()
-{
-    static const QList<SoundClip> clips{
-        {"h264_aac44.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "44100"},
-        {"h264_aac48.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "48000"},
-        {"hevc_aac48.mp4", {"-c:v", "libx265", "-x265-params", "log-level=none", "-tag:v", "hvc1", "-c:a", "aac"},
-         "48000"},
-        {"h264_pcm.mov", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, "48000"},
-    };
-    return clips;
-}
-
-// Made once per build tree, three seconds each.
-QString soundClip(const SoundClip& clip)
-{
-    const QString dir = QString(SUITE_FIXTURE_DIR) + "/videos/sound";
-    const QString path = dir + "/" + clip.name;
-    if (QFileInfo::exists(path))
-        return path;
-    QDir().mkpath(dir);
-    QStringList args{"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
-                     "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1").arg(clip.sound), "-t", "3"};
-    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << path + ".part";
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", args);
-    ffmpeg.waitForFinished(-1);
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    QFile::rename(path + ".part", path);
-    return path;
-}
-
 int countFrames(const QString& path, const QString& stream)
 {
     return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
