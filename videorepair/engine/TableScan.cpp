@@ -69,8 +69,16 @@ int ThreadVideoRepair::VideoSampleFits(quint64 offset, quint64 size)
         return m_damaged.isType(offset + 4, "icpf") && m_damaged.be32(offset) == size;
     const bool avc = pVideoStsd.contains("avcC");
     const bool hevc = bHevcCodec || pVideoStsd.contains("hvcC");
-    if (!avc && !hevc)
+    if (!avc && !hevc) {
+        // H.263 pictures open with their start code, MPEG-4 Part 2 ones
+        // with a start code of the stream's headers or of the plane.
+        m_damaged.read(offset, reinterpret_cast<char*>(b), 4);
+        if (pVideoStsd.contains("s263") || pVideoStsd.contains("h263"))
+            return b[0] == 0 && b[1] == 0 && (b[2] & 0xFC) == 0x80;
+        if (pVideoStsd.contains("mp4v"))
+            return b[0] == 0 && b[1] == 0 && b[2] == 1 && (b[3] == 0xB0 || b[3] == 0xB3 || b[3] == 0xB6 || b[3] < 0x30);
         return -1;
+    }
     const NalCodec codec = hevc ? NalCodec::Hevc : NalCodec::Avc;
     const int lengthSize = nalLengthSize(pVideoStsd);
     const quint64 end = offset + size;

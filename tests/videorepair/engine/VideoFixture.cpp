@@ -98,6 +98,8 @@ const QList<SoundClip>& soundClips()
         {"hevc_aac48.mp4", {"-c:v", "libx265", "-x265-params", "log-level=none", "-tag:v", "hvc1", "-c:a", "aac"},
          "48000"},
         {"h264_pcm.mov", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, "48000"},
+        {"h264_aac44_fast.mp4", {"-c:v", "libx264", "-c:a", "aac", "-movflags", "+faststart"}, "44100"},
+        {"h263_aac.3gp", {"-c:v", "h263", "-s", "176x144", "-c:a", "aac", "-ac", "1", "-ar", "16000"}, "16000"},
     };
     return clips;
 }

@@ -10,8 +10,9 @@
 // Folder of the videos made by tests/fixtures/make_videos.sh (made once).
 QString videoFixtureDir();
 
-// Three-second clips with sound, their movie box after the media data, as
-// phones and cameras write them: H.264 or HEVC with AAC, H.264 with PCM.
+// Three-second clips with sound, as phones and cameras write them: H.264 or
+// HEVC with AAC, H.264 with PCM, their movie box after the media data; then
+// one with the box first and a 3GP with H.263 and AAC.
 struct SoundClip {
     const char* name;
     QStringList encode; // ffmpeg arguments after the two sources
