@@ -125,17 +125,20 @@ bool ThreadVideoRepair::ScanByTables()
         if (bStopFlag)
             return false;
         const bool isVideo = chunk.track == tables.videoTrack;
-        const qint64 start = qint64(chunk.offset) + shift;
-        if (start < 0) {
+        // The chunk's place in this file; one past its end reads as cut off.
+        const quint64 back = shift < 0 ? quint64(-shift) : 0;
+        const quint64 ahead = shift > 0 ? quint64(shift) : 0;
+        if (chunk.offset < back) {
             if (m_bTablesOfReference)
                 return false;
             continue;
         }
-        quint64 at = quint64(start);
+        quint64 at = chunk.offset - back;
+        at = at > dwScanEnd || ahead > dwScanEnd - at ? dwScanEnd + 1 : at + ahead;
         if (!isVideo && pcmFrame) {
             // Sound samples of one size: one record per chunk, as far as the data goes.
             quint64 bytes = chunk.bytes;
-            if (at + bytes > dwScanEnd) {
+            if (at > dwScanEnd || bytes > dwScanEnd - at) {
                 cut = true;
                 bytes = at < dwScanEnd ? (dwScanEnd - at) / pcmFrame * pcmFrame : 0;
             }
@@ -149,7 +152,7 @@ bool ThreadVideoRepair::ScanByTables()
         }
         for (quint32 s = 0; s < chunk.samples; ++s) {
             const quint64 size = tables.sampleSize(chunk.track, chunk.firstSample + s);
-            if (at + size > dwScanEnd) {
+            if (at > dwScanEnd || size > dwScanEnd - at) {
                 cut = true;
                 break;
             }
