@@ -1,7 +1,8 @@
-// Repair of a damaged H.264 MP4 of more than 1 GiB with a reference file
-// (its movie box zeroed), against a plain read of the same file. The video
-// is made once by tests/fixtures/make_video_bench.sh and kept in the build
-// folder.
+// Repair of a damaged H.264 MP4 with AAC sound of more than 1 GiB with a
+// reference file (its movie box zeroed), and the rebuild of the same clip
+// whole from its own movie box (both tracks placed by its sample tables),
+// against a plain read of the same file. The video is made once by
+// tests/fixtures/make_video_bench.sh and kept in the build folder.
 
 #include "BenchMain.h"
 
@@ -74,6 +75,26 @@ void RepairWithReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
 }
 
+void RebuildWholeClipWithSound(benchmark::State& state)
+{
+    if (!MakeDamaged()) {
+        state.SkipWithError("the benchmark video could not be made");
+        return;
+    }
+    const QString whole = kFolder + "/big.mp4";
+    for (auto _ : state) {
+        bStopFlag = false;
+        bAddReferenceBtnClicked = false;
+        m_RefNewList.clear();
+        m_DestDir = kFolder + "/whole";
+        ThreadVideoRepair thread;
+        thread.SetInitialSettings({whole}, false);
+        thread.wait();
+        m_DestDir.clear();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(whole).size());
+}
+
 void PlainRead(benchmark::State& state)
 {
     if (!MakeDamaged()) {
@@ -93,9 +114,12 @@ void PlainRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(RepairWithReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(RebuildWholeClipWithSound)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv,
-                         {{QStringLiteral("repair with reference / plain read"), QStringLiteral("RepairWithReference"), QStringLiteral("PlainRead")}});
+                         {{QStringLiteral("repair with reference / plain read"), QStringLiteral("RepairWithReference"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("rebuild of a whole clip with sound / plain read"),
+                           QStringLiteral("RebuildWholeClipWithSound"), QStringLiteral("PlainRead")}});
 }

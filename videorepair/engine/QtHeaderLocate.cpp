@@ -42,6 +42,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
         emit FileNamelabel(strFileName);
         emit SetProgressBarRange(50000);
         LocateHeader(m_damaged, false);
+        if (bHeaderFound)
+            KeepSampleTables(m_damaged, false);
     }
     if (bStopFlag)
         return;
@@ -49,7 +51,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
     if (opened && bHeaderFound) {
         if (!strFileName.isEmpty())
             emit FileNamelabel(strFileName);
-        ChooseAndRunScanner();
+        if (!ScanByTables())
+            ChooseAndRunScanner();
         if (bStopFlag)
             return;
         if (fpScanLog) {
@@ -67,6 +70,13 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
             if (bStopFlag)
                 return;
             SetCompositionOffsets(output, decoded.displayOrder);
+            // The clip's own header, or a sample's whose tables were found to
+            // describe this very clip, tells how much a whole rebuild holds.
+            const bool ownTables = m_tables.usable() && !m_bTablesOfReference;
+            const unsigned headerFrames = m_nTableVideoSamples ? m_nTableVideoSamples
+                                          : ownTables ? m_tables.tracks[m_tables.videoTrack].sampleCount : 0;
+            const bool soundExpected = m_tables.soundTrack >= 0 || dwSoundStsdSize > 0;
+            emit TracksRecovered(strFileName, headerFrames, m_bSoundTrack ? m_nSoundMs : -1, soundExpected);
             emit FramesDecoded(strFileName, decoded.frames, m_nVideoFrameCount, decoded.errorFree);
             if (decoded.frames == 0) {
                 QFile::remove(output);

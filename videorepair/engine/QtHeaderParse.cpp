@@ -36,8 +36,10 @@ void ThreadVideoRepair::ScanRefFileHeader()
 {
     bVideoTrak = bCttsPattern = bSoundTrak = bTwosCodec = bProResCodec = false;
     TimeScaleSound = samplePerDurationSound = 0;
-    if (dwMoovSize < oriRefFileSize)
+    if (dwMoovSize < oriRefFileSize) {
         ParseMovieHeader(m_reference, true);
+        KeepSampleTables(m_reference, true);
+    }
     if (fpReference) {
         fclose(fpReference);
         fpReference = nullptr;

@@ -166,6 +166,13 @@ void ThreadVideoRepair::ResetFileState()
     totalAudioSize = movi_size = 0;
     m_pIndexFile.reset();
     strReferencePath.clear();
+    m_tables = MovieTables();
+    m_bTablesOfReference = false;
+    m_nTablesDataStart = 0;
+    m_nTableVideoSamples = m_nTableSoundSamples = 0;
+    m_bRebuiltWhole = false;
+    m_nSoundMediaStart = 0;
+    m_nSoundMs = -1;
 }
 
 bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)

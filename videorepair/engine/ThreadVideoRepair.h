@@ -2,6 +2,7 @@
 // The video repair thread: repairs a batch of damaged videos one after the
 // other, writes each repaired copy into a "Repaired" folder and reports every
 // step to the window through queued signals.
+#include "videorepair/engine/SampleTables.h"
 #include "videorepair/engine/SourceWindow.h"
 
 #include <QByteArray>
@@ -65,6 +66,10 @@ signals:
     // of the written file (-1: no decoder ran), video samples written, and
     // whether the decoder reported nothing.
     void FramesDecoded(QString, int, unsigned int, bool);
+    // Beside it: the video frames the file's own header lists (0 when it
+    // lists none or was not used), the milliseconds of sound written (-1:
+    // none), and whether the header had a sound track to recover.
+    void TracksRecovered(QString, unsigned int, int, bool);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
     void setProgressvalue(unsigned int);
@@ -98,6 +103,10 @@ private:
     void ScanRefFileHeader();
     void ParseMovieHeader(SourceWindow& file, bool reference);
     void ChooseAndRunScanner();
+    quint64 MediaDataStart(SourceWindow& file);
+    void KeepSampleTables(SourceWindow& file, bool reference);
+    int VideoSampleFits(quint64 offset, quint64 size);
+    bool ScanByTables();
     void ScanAVCCodecFile();
     bool DelimitedUnitsFrom(quint64 from, quint64 last);
     bool AvcAudioStart(const unsigned char* b) const;
@@ -221,6 +230,17 @@ private:
     quint64 dwCttsOffset2 = 0, dwCttsOffset3 = 0;
     quint64 dwTrakStart = 0;
     quint64 dwHeaderScanStart = 0;
+
+    // The sample tables of the clip's own movie box or of the sample clip's,
+    // and where that file's media data starts.
+    MovieTables m_tables;
+    bool m_bTablesOfReference = false;
+    quint64 m_nTablesDataStart = 0;
+    quint32 m_nTableVideoSamples = 0; // samples the tables list, 0 when no tables placed them
+    quint32 m_nTableSoundSamples = 0;
+    bool m_bRebuiltWhole = false;     // every sample the tables list was placed
+    quint64 m_nSoundMediaStart = 0;   // the sound's encoder delay, in its own time scale
+    int m_nSoundMs = -1;              // sound written, in milliseconds; -1 when none
 
     // Scanner state
     quint64 dwSampleStart = 0;

@@ -6,6 +6,8 @@
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <climits>
+
 namespace {
 
 constexpr quint32 VideoStsdLimit = 1 << 20; // as the header parse keeps it
@@ -227,6 +229,14 @@ void ThreadVideoRepair::WriteSoundTrak()
     PutBytes(AtomBytes().u32(0).type("trak").data());
     const quint64 tkhdDuration = dwOffset + 28;
     PutBytes(trackHeader(2, 0x0100, 0, 0));
+    // The encoder's delay, as the clip's tables gave it: the first sound
+    // frames only prime the decoder and are not played.
+    quint64 elst = 0;
+    if (m_nSoundMediaStart > 0 && m_nSoundMediaStart <= 0x7FFFFFFF) {
+        elst = dwOffset + 16;
+        PutBytes(AtomBytes().u32(36).type("edts").u32(28).type("elst").u32(0).u32(1).u32(0)
+                     .u32(quint32(m_nSoundMediaStart)).u32(0x00010000).data());
+    }
     const quint64 mdia = dwOffset;
     PutBytes(AtomBytes().u32(0).type("mdia").data());
     const quint64 mdhdTimeScale = dwOffset + 20;
@@ -295,6 +305,10 @@ void ThreadVideoRepair::WriteSoundTrak()
     PatchBE32(mdhdTimeScale, TimeScaleSound);
     PatchBE32(mdhdTimeScale + 4, quint32(duration));
     // The track header counts in the movie's time scale, the video one.
-    const quint64 movieDuration = TimeScaleSound ? duration * TimeScaleVideo / TimeScaleSound : 0;
+    const quint64 shown = elst && duration > m_nSoundMediaStart ? duration - m_nSoundMediaStart : duration;
+    const quint64 movieDuration = TimeScaleSound ? shown * TimeScaleVideo / TimeScaleSound : 0;
     PatchBE32(tkhdDuration, quint32(movieDuration));
+    if (elst)
+        PatchBE32(elst + 8, quint32(movieDuration));
+    m_nSoundMs = TimeScaleSound ? int(qMin<quint64>(shown * 1000 / TimeScaleSound, INT_MAX)) : -1;
 }

@@ -190,10 +190,11 @@ void ReferenceRepairedDlg::OnOk()
     close();
 }
 
-repairFinishDialog::repairFinishDialog(QWidget* parent, int repairedCount, int failedCount)
+repairFinishDialog::repairFinishDialog(QWidget* parent, int repairedCount, int failedCount, int partCount)
     : WorkflowDialog(parent, 498, 174, false)
 {
     m_bNothingRepaired = repairedCount == 0 && failedCount > 0;
+    m_nPartCount = partCount;
     setObjectName(QStringLiteral("repairFinishDialog"));
     frame = makeFrame(this);
     OkBtn = named<QPushButton>(this, "OkBtn");
@@ -217,7 +218,13 @@ void repairFinishDialog::Retranslate()
     StyleTitleStrip(label_3, tr("Zuderaz Repair for Video"));
     StyleStandardButton(OkBtn, tr("OK"));
     repairedLabl->setFont(DialogFont());
-    repairedLabl->setText(m_bNothingRepaired ? tr(" No file was repaired.") : tr(" Repair process completed."));
+    if (m_bNothingRepaired)
+        repairedLabl->setText(tr(" No file was repaired."));
+    else if (m_nPartCount > 0)
+        repairedLabl->setText(tr(" Repair process completed: %n file(s) came back only in part, as the list shows.",
+                                 nullptr, m_nPartCount));
+    else
+        repairedLabl->setText(tr(" Repair process completed."));
 }
 
 QList<QPair<QWidget*, QRect>> repairFinishDialog::GeometryFor(Language language) const

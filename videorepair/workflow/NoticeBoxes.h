@@ -86,7 +86,8 @@ class repairFinishDialog : public WorkflowDialog
 {
     Q_OBJECT
 public:
-    repairFinishDialog(QWidget* parent, int repairedCount, int failedCount);
+    // partCount: repaired files that came back only in part.
+    repairFinishDialog(QWidget* parent, int repairedCount, int failedCount, int partCount = 0);
 
     QFrame* frame;
     QPushButton* OkBtn;
@@ -106,4 +107,5 @@ protected:
 private:
     // A run that repaired no file says so, without the tick of success.
     bool m_bNothingRepaired = false;
+    int m_nPartCount = 0;
 };

@@ -79,4 +79,7 @@ enum RepairResultRole {
     DecodedRole = Qt::UserRole, // frames decoded, -1 when no decoder ran
     SamplesRole,                // video samples written
     ErrorFreeRole,              // the decoder reported nothing
+    HeaderFramesRole,           // video frames the clip's own header lists; 0 unknown
+    SoundMsRole,                // sound written in milliseconds, -1 none
+    SoundExpectedRole,          // the clip had sound to recover
 };

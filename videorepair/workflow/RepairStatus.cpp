@@ -102,22 +102,42 @@ void VideoRepairWindow::OnFramesDecoded(QString name, int decoded, unsigned int 
     row->setData(ColStatus, ErrorFreeRole, errorFree);
 }
 
+void VideoRepairWindow::OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected)
+{
+    QTreeWidgetItem* row = RowAt(m_BatchRows.value(m_nBatchPos, -1));
+    if (!row || row->text(ColFileName) != name)
+        return;
+    row->setData(ColStatus, HeaderFramesRole, headerFrames);
+    row->setData(ColStatus, SoundMsRole, soundMs);
+    row->setData(ColStatus, SoundExpectedRole, soundExpected);
+}
+
 QString VideoRepairWindow::ResultText(const QTreeWidgetItem* row)
 {
-    // "Completed" only where every frame written decodes; otherwise the row
-    // says what was recovered.
+    // "Completed" only where every frame written decodes, the clip's sound
+    // came back with it and nothing its own header lists was left out;
+    // otherwise the row says what was recovered.
     const QVariant decodedData = row->data(ColStatus, DecodedRole);
     if (!decodedData.isValid())
         return tr("Completed");
     const int decoded = decodedData.toInt();
     const int samples = row->data(ColStatus, SamplesRole).toInt();
+    const int listed = qMax(samples, row->data(ColStatus, HeaderFramesRole).toInt());
+    const bool soundExpected = row->data(ColStatus, SoundExpectedRole).toBool();
+    const int soundMs = row->data(ColStatus, SoundMsRole).isValid() ? row->data(ColStatus, SoundMsRole).toInt() : -1;
+    QString sound;
+    if (soundExpected)
+        sound = soundMs > 0 ? tr(", %1 s of sound").arg(soundMs / 1000.0, 0, 'f', 1) : tr(", no sound");
     if (decoded < 0)
-        return tr("%n frame(s) recovered, not checked", nullptr, samples);
-    if (decoded == samples && row->data(ColStatus, ErrorFreeRole).toBool())
+        return tr("%n frame(s) recovered, not checked", nullptr, samples) + sound;
+    const bool errorFree = row->data(ColStatus, ErrorFreeRole).toBool();
+    if (decoded == listed && errorFree && (!soundExpected || soundMs > 0))
         return tr("Completed");
-    if (decoded == samples)
-        return tr("%n frame(s) recovered, with decoding errors", nullptr, samples);
-    return tr("%1 of %2 frames recovered").arg(decoded).arg(samples);
+    if (decoded == listed && !errorFree)
+        return tr("%n frame(s) recovered, with decoding errors", nullptr, samples) + sound;
+    if (decoded == listed)
+        return tr("%n frame(s) recovered", nullptr, samples) + sound;
+    return tr("%1 of %2 frames recovered").arg(decoded).arg(listed) + sound;
 }
 
 void VideoRepairWindow::OnWriteAVIFileStatus(bool ok, QString name)
@@ -209,12 +229,14 @@ void VideoRepairWindow::OnRepairFinish()
 
     // The summary judges by the rows as they stand: the counters run on
     // over the runs of the program.
-    int repairedRows = 0, failedRows = 0;
+    int repairedRows = 0, failedRows = 0, partRows = 0;
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i) {
-        repairedRows += RowAt(i)->text(ColRepairing) == QLatin1String("1");
+        const bool repaired = RowAt(i)->text(ColRepairing) == QLatin1String("1");
+        repairedRows += repaired;
         failedRows += RowAt(i)->text(ColRepairing) == QLatin1String("0");
+        partRows += repaired && RowAt(i)->text(ColStatus) != tr("Completed");
     }
-    auto* summary = new repairFinishDialog(this, repairedRows, failedRows);
+    auto* summary = new repairFinishDialog(this, repairedRows, failedRows, partRows);
     WorkflowSeams::runModal(summary);
 
     m_RepairTree->setEnabled(true);

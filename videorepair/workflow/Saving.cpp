@@ -51,6 +51,7 @@ void VideoRepairWindow::SaveCheckedRows(const std::function<QString(const QTreeW
 {
     m_nSaveFailures = 0;
     m_SaveFailureFolder.clear();
+    m_SavedInPart.clear();
     const QString waitText = tr("Wait while repaired files are being saved.");
     int checked = 0;
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
@@ -75,6 +76,8 @@ void VideoRepairWindow::SaveCheckedRows(const std::function<QString(const QTreeW
         if (row->text(ColRepairing) == QLatin1String("1") && row->checkState(ColFileName) == Qt::Checked) {
             files.append(row->text(ColPath));
             targets.append(targetOf(row));
+            if (row->text(ColStatus) != tr("Completed"))
+                m_SavedInPart.append(tr("%1 (%2)").arg(row->text(ColFileName), row->text(ColStatus)));
         }
     }
     m_SavingThread.SetInitialSettings(files, targets);
@@ -105,8 +108,14 @@ void VideoRepairWindow::OnProgressFinish()
     ui.FileProgress->hide();
     ui.saveBtn->setEnabled(false);
     refeDlg->label_2->setText(QString());
-    // The tick only where every file was saved.
-    if (m_nSaveFailures == 0) {
+    // The tick only where every file was saved, and "successfully" only
+    // where every one came back whole.
+    if (m_nSaveFailures == 0 && !m_SavedInPart.isEmpty()) {
+        WorkflowDialog::StyleInfo(refeDlg->label_5);
+        refeDlg->label_2->setText(tr("Repaired files saved; %n came back only in part: %1.", nullptr,
+                                     int(m_SavedInPart.size()))
+                                      .arg(m_SavedInPart.join(QStringLiteral("; "))));
+    } else if (m_nSaveFailures == 0) {
         WorkflowDialog::StyleTick(refeDlg->label_5);
         refeDlg->label_2->setText(tr("Repaired files saved successfully."));
     } else {

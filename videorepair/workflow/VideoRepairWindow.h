@@ -56,6 +56,7 @@ public:
 
     // What the last save could not copy, and where those outputs stay.
     int m_nSaveFailures = 0;
+    QStringList m_SavedInPart; // "name (what came back)" of every saved file that came back only in part
     QString m_SaveFailureFolder;
 
 public slots:
@@ -81,6 +82,7 @@ public slots:
     void OnOverAllProgressBarMax(unsigned int maximum);
     void OnOverAllProgressValue(unsigned int value, unsigned int percent);
     void OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree);
+    void OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected);
     void OnWriteStatus(bool found, bool other, QString name);
     void OnWriteAVIFileStatus(bool ok, QString name);
     void OndisableAddReferenceBtn();

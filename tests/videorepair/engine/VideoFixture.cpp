@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QProcess>
@@ -87,6 +88,39 @@ BatchRecord runBatch(const QStringList& files, const QString& reference, const Q
     bAddReferenceBtnClicked = false;
     m_DestDir.clear();
     return record;
+}
+
+const QList<SoundClip>& soundClips()
+{
+    static const QList<SoundClip> clips{
+        {"h264_aac44.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "44100"},
+        {"h264_aac48.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "48000"},
+        {"hevc_aac48.mp4", {"-c:v", "libx265", "-x265-params", "log-level=none", "-tag:v", "hvc1", "-c:a", "aac"},
+         "48000"},
+        {"h264_pcm.mov", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, "48000"},
+        {"h264_aac44_fast.mp4", {"-c:v", "libx264", "-c:a", "aac", "-movflags", "+faststart"}, "44100"},
+        {"h263_aac.3gp", {"-c:v", "h263", "-s", "176x144", "-c:a", "aac", "-ac", "1", "-ar", "16000"}, "16000"},
+    };
+    return clips;
+}
+
+QString soundClip(const SoundClip& clip, bool another)
+{
+    const QString dir = QString(SUITE_FIXTURE_DIR) + "/videos/sound";
+    const QString path = dir + "/" + (another ? "another_" : "") + clip.name;
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(dir);
+    QStringList args{"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                     another ? "testsrc=size=320x240:rate=25" : "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+                     QString("sine=frequency=%1:sample_rate=%2").arg(another ? 660 : 440).arg(clip.sound), "-t", "3"};
+    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << path + ".part";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", args);
+    ffmpeg.waitForFinished(-1);
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    QFile::rename(path + ".part", path);
+    return path;
 }
 
 namespace {

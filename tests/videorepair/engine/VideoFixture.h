@@ -10,6 +10,19 @@
 // Folder of the videos made by tests/fixtures/make_videos.sh (made once).
 QString videoFixtureDir();
 
+// Three-second clips with sound, as phones and cameras write them: H.264 or
+// HEVC with AAC, H.264 with PCM, their movie box after the media data; then
+// one with the box first and a 3GP with H.263 and AAC.
+struct SoundClip {
+    const char* name;
+    QStringList encode; // ffmpeg arguments after the two sources
+    const char* sound;  // the audio source's sample rate
+};
+const QList<SoundClip>& soundClips();
+// The clip, made once per build tree; another: a second recording made the
+// same way, of other pictures and another tone.
+QString soundClip(const SoundClip& clip, bool another = false);
+
 struct StatusRecord {
     bool repaired;
     QString name;

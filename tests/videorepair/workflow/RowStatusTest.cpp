@@ -58,6 +58,16 @@ void decodedFile(TestWindow& w, const QString& name, int decoded, unsigned sampl
     emit w.engine.WriteStatus(true, false, name);
 }
 
+// The same, with what the engine says of the clip's tracks before it.
+void trackedFile(TestWindow& w, const QString& name, int decoded, unsigned samples, unsigned listed, int soundMs,
+                 bool soundExpected)
+{
+    emit w.engine.WriteProcessingStatus(name);
+    emit w.engine.TracksRecovered(name, listed, soundMs, soundExpected);
+    emit w.engine.FramesDecoded(name, decoded, samples, true);
+    emit w.engine.WriteStatus(true, false, name);
+}
+
 const QList<Case>& cases()
 {
     static const QList<Case> table{
@@ -135,6 +145,23 @@ const QList<Case>& cases()
           {"85 frame(s) recovered, with decoding errors", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"85 frame(s) recovered, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"}},
          Qt::Checked, true, 4, 0},
+        {"a clip's sound and the frames its own header lists are part of what was recovered",
+         {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"},
+         [](TestWindow& w) {
+             w.engine.BatchStart(5);
+             trackedFile(w, "a.mp4", 150, 150, 150, 6013, true);
+             trackedFile(w, "b.mp4", 26, 26, 150, -1, true);
+             trackedFile(w, "c.mp4", 90, 90, 150, 3605, true);
+             trackedFile(w, "d.mp4", 150, 150, 150, -1, true);
+             trackedFile(w, "e.mp4", 150, 150, 0, -1, false);
+             finish(w);
+         },
+         {{"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"26 of 150 frames recovered, no sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"90 of 150 frames recovered, 3.6 s of sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"150 frame(s) recovered, no sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"}},
+         Qt::Checked, true, 5, 0},
         {"a result for a name the engine did not announce is dropped",
          {"a.mov"},
          [](TestWindow& w) {

@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest/QTest>
@@ -106,6 +107,16 @@ bool shown(VideoRepairWindow& window)
     return QTest::qWaitForWindowExposed(&window);
 }
 
+// The row of a clip cut short whose own header survived: it names what came
+// back of the frames the header lists.
+QString cutClipStatus(const QString& original, int percent)
+{
+    const quint64 kept = quint64(QFileInfo(original).size()) * quint64(percent) / 100;
+    return QString("%1 of %2 frames recovered")
+        .arg(wholeVideoPackets(original, kept).size())
+        .arg(videoPackets(original).size());
+}
+
 // Every run ends with its summary.
 bool waitForSummaries(const ModalScript& modals, int count)
 {
@@ -159,7 +170,10 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
     QTest::mousePress(window.m_RowButtonList[2].button, Qt::LeftButton);
     ASSERT_TRUE(waitForSummaries(modals, 2));
-    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Completed");
+    // The sample is another recording: its tables do not fit this clip, and
+    // the sound between the pictures cannot be placed without them.
+    const QString noSound = QString("%1 frame(s) recovered, no sound").arg(frameCount(fixtures + "/aud_aac.mp4"));
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), noSound);
 
     // Save all three into the chosen folder.
     click(window.ui.Select_All);
@@ -175,7 +189,7 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.saveBtn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
-    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+    EXPECT_EQ(modals.texts.last(), QString("Repaired files saved; 1 came back only in part: aud_aac.mov (%1).").arg(noSound));
 
     const int originalFrames = frameCount(fixtures + "/aud_aac.mp4");
     ASSERT_GT(originalFrames, 0);
@@ -229,8 +243,9 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     click(window.ui.RepairBtn);
     ASSERT_TRUE(waitForSummaries(modals, 1));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
-    EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->text(ColStatus), "Completed");
-    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Completed");
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->text(ColStatus), cutClipStatus(clips[1].original, 50));
+    EXPECT_TRUE(window.m_RepairTree->topLevelItem(2)->text(ColStatus).startsWith(
+        cutClipStatus(clips[2].original, 60) + ", "));
 
     // With a sample made the same way the clip without its box comes back.
     const QString sample = fixtures + "/ref_x264.mp4";
@@ -257,7 +272,8 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
     answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.saveBtn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
-    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+    EXPECT_TRUE(modals.texts.last().startsWith("Repaired files saved; 2 came back only in part: "))
+        << modals.texts.last().toStdString();
 
     for (const Clip& clip : clips) {
         const QFileInfo source(clip.damaged);
@@ -268,6 +284,122 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
         EXPECT_EQ(got.errors.toStdString(), "");
         EXPECT_EQ(got.frameHashes.size(), clip.whole.size());
         EXPECT_TRUE(got.frameHashes == decodeFirstPackets(clip.original, clip.whole.size(), d).frameHashes);
+    }
+    bDefaultLoc = true;
+}
+
+// Clips with sound as phones write them: a whole one, and two cut short and
+// repaired with a sample, one with the whole clip itself, one with another
+// recording made the same way whose tables do not fit it. The first two come
+// back with all their sound; the third without it, and every notice says so.
+TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
+{
+    const SoundClip& aac44 = soundClips()[0];
+    const SoundClip& aac48 = soundClips()[1];
+    const QString whole44 = soundClip(aac44);
+    const QString whole48 = soundClip(aac48);
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto cut = [&](const QString& original, const QString& folder) {
+        const quint64 kept = quint64(QFileInfo(original).size()) * 60 / 100;
+        return editedCopy(original, d + "/" + folder, [kept](QByteArray& data) { data.truncate(int(kept)); });
+    };
+    // Under a name of its own: all three are saved into one folder.
+    QDir().mkpath(d + "/card1");
+    const QString intact = d + "/card1/whole.mp4";
+    ASSERT_TRUE(QFile::copy(whole44, intact));
+    const QStringList damaged{intact, cut(whole44, "card2"), cut(whole48, "card3")};
+    const QString dest = d + "/saved";
+    QDir().mkpath(dest);
+    auto frames = [](const QString& path, const char* stream) {
+        return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+                                   "stream=nb_read_frames", "-of", "csv=p=0", path})
+            .trimmed()
+            .toInt();
+    };
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    click(window.m_pAddImageBtn);
+    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 3);
+
+    QStringList summaries;
+    auto summary = [&] {
+        answer(modals, "repairFinishDialog", [&](QDialog* dialog) {
+            summaries << dialog->findChild<QLabel*>("repairedLabl")->text().trimmed();
+            click(dialog->findChild<QPushButton*>("OkBtn"));
+        });
+    };
+    summary();
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    auto status = [&](int row) { return window.m_RepairTree->topLevelItem(row)->text(ColStatus); };
+    EXPECT_EQ(status(0), "Completed");
+    EXPECT_EQ(status(1), "Awaiting Action");
+    EXPECT_EQ(status(2), "Awaiting Action");
+
+    auto advanceRepair = [&](int row, const QString& sample) {
+        WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) {
+            return sample;
+        };
+        answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+        answer(modals, "ReferenceFileDlg", [](QDialog*) {
+            click(refDlg->RefBrowse_Btn);
+            click(refDlg->RefRepairBtn);
+        });
+        summary();
+        const int before = int(modals.shown.count("repairFinishDialog"));
+        QTest::mousePress(window.m_RowButtonList[row].button, Qt::LeftButton);
+        return waitForSummaries(modals, before + 1);
+    };
+    // The clip's own tables, in the sample, list the frames the cut took away.
+    ASSERT_TRUE(advanceRepair(1, whole44));
+    const int allFrames = frames(whole44, "v:0");
+    EXPECT_TRUE(QRegularExpression(QString("^\\d+ of %1 frames recovered, \\d+\\.\\d s of sound$").arg(allFrames))
+                    .match(status(1)).hasMatch())
+        << status(1).toStdString();
+    ASSERT_TRUE(advanceRepair(2, soundClip(aac48, true)));
+    const QString partial = status(2);
+    EXPECT_NE(partial, "Completed");
+    EXPECT_TRUE(partial.endsWith(", no sound")) << partial.toStdString();
+    EXPECT_EQ(summaries.last(), "Repair process completed: 2 file(s) came back only in part, as the list shows.");
+
+    click(window.ui.Select_All);
+    WorkflowSeams::askFolder = [dest](QWidget*, const QString&, const QString&) { return dest; };
+    answer(modals, "SaveDlg", [](QDialog* dialog) {
+        auto* save = static_cast<SaveDlgClass*>(dialog);
+        click(save->customLoc);
+        click(save->LocBrowse_Btn);
+        click(save->Save);
+    });
+    answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.saveBtn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
+    EXPECT_EQ(modals.texts.last().toStdString(),
+              QString("Repaired files saved; 2 came back only in part: %1 (%2); %3 (%4).")
+                  .arg(QFileInfo(damaged[1]).fileName(), status(1), QFileInfo(damaged[2]).fileName(), partial)
+                  .toStdString());
+
+    // What was saved, as ffmpeg reads it.
+    for (int i : {0, 1}) {
+        const QString saved = dest + "/" + QFileInfo(damaged[i]).fileName();
+        SCOPED_TRACE(saved.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(saved));
+        QString errors;
+        runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", saved, "-f", "null", "-"}, &errors);
+        EXPECT_EQ(errors.trimmed().toStdString(), "");
+        const int video = frames(saved, "v:0");
+        const int sound = frames(saved, "a:0");
+        if (i == 0) {
+            EXPECT_EQ(video, frames(whole44, "v:0"));
+            EXPECT_EQ(sound, frames(whole44, "a:0"));
+        } else {
+            EXPECT_GE(video * 100, frames(whole44, "v:0") * 55);
+            EXPECT_GE(sound * 100, frames(whole44, "a:0") * 55);
+        }
     }
     bDefaultLoc = true;
 }
@@ -355,6 +487,7 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
     SetVideoLanguageFlags(0);
 
     QStringList firstRun;
+    QStringList firstStatuses;
     {
         ModalScript modals;
         VideoRepairWindow window;
@@ -363,7 +496,11 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
         answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
         click(window.ui.RepairBtn);
         ASSERT_TRUE(waitForSummaries(modals, 1));
-        ASSERT_EQ(statusesOf(window), QStringList({"Completed", "Completed", "Completed"}));
+        firstStatuses = statusesOf(window);
+        ASSERT_EQ(firstStatuses.size(), 3);
+        EXPECT_EQ(firstStatuses[0], cutClipStatus(fixtures + "/x265_faststart.mp4", 50));
+        EXPECT_TRUE(firstStatuses[1].startsWith(cutClipStatus(fixtures + "/mono_aac_faststart.mp4", 60) + ", "));
+        EXPECT_EQ(firstStatuses[2], "Completed");
         firstRun = outputsOf(window);
         bDefaultLoc = true;
     }
@@ -395,7 +532,7 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
     click(stopDlgObj->ui.OkBtn_2);
     answered = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.ui.BackBtn->isEnabled() && !bProcessRunning; }, 60000));
-    EXPECT_EQ(statusesOf(window), QStringList({"Completed", "Aborted", "Aborted"}));
+    EXPECT_EQ(statusesOf(window), QStringList({firstStatuses[0], "Aborted", "Aborted"}));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(1)->checkState(ColFileName), Qt::Unchecked);
 
     answer(modals, "DemoMsgDlg", [](QDialog* question) { click(question->findChild<QPushButton*>("YesBtn")); });
@@ -404,7 +541,7 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
     answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.RepairBtn);
     ASSERT_TRUE(waitForSummaries(modals, 1));
-    EXPECT_EQ(statusesOf(window), QStringList({"Completed", "Completed", "Completed"}));
+    EXPECT_EQ(statusesOf(window), firstStatuses);
     EXPECT_EQ(outputsOf(window), firstRun);
     bDefaultLoc = true;
 }

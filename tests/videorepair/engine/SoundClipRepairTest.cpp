@@ -1,0 +1,96 @@
+// Clips with sound as phones and cameras write them (the movie box after the
+// media data, sound interleaved with the pictures), whole and cut short: the
+// repaired copy keeps both tracks, decodes without an error and ends sound
+// and picture together. A cut clip is repaired with the whole clip as its
+// sample.
+#include "VideoFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+int countFrames(const QString& path, const QString& stream)
+{
+    return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+                               "stream=nb_read_frames", "-of", "csv=p=0", path})
+        .trimmed()
+        .toInt();
+}
+
+double streamSeconds(const QString& path, const QString& stream)
+{
+    return runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
+                               "csv=p=0", path})
+        .trimmed()
+        .toDouble();
+}
+
+// Packets of the original lying wholly in its first `bytes` bytes.
+int wholePackets(const QString& original, const QString& stream, quint64 bytes)
+{
+    int count = 0;
+    for (const auto& packet : streamPackets(original, stream))
+        count += packet.first + packet.second <= bytes;
+    return count;
+}
+
+} // namespace
+
+TEST(SoundClipRepair, BothTracksComeBackFromWholeAndCutClips)
+{
+    for (const SoundClip& clip : soundClips()) {
+        const QString original = soundClip(clip);
+        ASSERT_TRUE(QFileInfo::exists(original)) << clip.name;
+        const int allVideo = countFrames(original, "v:0");
+        const int allSound = countFrames(original, "a:0");
+        for (const auto& [percent, withSample] : {std::pair{100, false}, {100, true}, {70, true}, {45, true}}) {
+            SCOPED_TRACE(QString("%1 kept to %2 %%3").arg(clip.name).arg(percent)
+                             .arg(withSample ? " with the sample" : "").toStdString());
+            QTemporaryDir dir;
+            const quint64 kept = quint64(QFileInfo(original).size()) * quint64(percent) / 100;
+            const QString damaged =
+                editedCopy(original, dir.filePath("card"), [kept](QByteArray& data) { data.truncate(int(kept)); });
+            const int wholeVideo = wholePackets(original, "v:0", kept);
+            const int wholeSound = wholePackets(original, "a:0", kept);
+            ASSERT_GT(wholeVideo, 10);
+            ASSERT_GT(wholeSound, 10);
+
+            const BatchRecord batch = runBatch({damaged}, withSample ? original : QString());
+            ASSERT_EQ(batch.statuses.size(), 1);
+            EXPECT_TRUE(batch.statuses[0].repaired);
+            const QString output = dir.filePath("card/Repaired/") + QFileInfo(damaged).fileName();
+            ASSERT_TRUE(QFileInfo::exists(output));
+
+            const int video = countFrames(output, "v:0");
+            const int sound = countFrames(output, "a:0");
+            QString errors;
+            runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
+            if (percent == 100) {
+                // A whole clip is never rebuilt shorter.
+                EXPECT_EQ(video, allVideo);
+                EXPECT_EQ(sound, allSound);
+            }
+            // Pictures past the end of the sound left are given up to keep
+            // the two in step, never more.
+            const double frame = 1.0 / 25;
+            const double soundSeconds = streamSeconds(output, "a:0");
+            const int inStep = qMin(wholeVideo, int(std::floor((soundSeconds + frame) / frame + 1e-6)));
+            EXPECT_GE(video * 100, inStep * 95) << video << " of " << wholeVideo;
+            EXPECT_GE(sound * 100, wholeSound * 90) << sound << " of " << wholeSound;
+            EXPECT_EQ(errors.toStdString(), "");
+            EXPECT_LE(std::fabs(streamSeconds(output, "v:0") - soundSeconds), frame + 1e-6);
+            ::testing::Test::RecordProperty(
+                QString("%1_%2%3").arg(clip.name).arg(percent).arg(withSample ? "_sample" : "").toStdString(),
+                QString("video %1 of %2, sound %3 of %4, errors %5")
+                    .arg(video).arg(wholeVideo).arg(sound).arg(wholeSound).arg(errors.count('\n'))
+                    .toStdString());
+            std::printf("%-16s %3d%% %-7s video %3d of %3d  sound %3d of %3d  decode errors %d\n", clip.name, percent,
+                        withSample ? "sample" : "", video, wholeVideo, sound, wholeSound, int(errors.count('\n')));
+        }
+    }
+}
