@@ -67,23 +67,44 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
             m_sink.SetProgressValue(percent);
         }
 
-        // A chunk that comes back short is tested only as far as it holds
-        // data; the rest is counted as unread, never tested as stale bytes.
-        const int got = m_carver.m_bFromImage
-                            ? ReadFromFile(multiplier, position, buffer.get(), static_cast<unsigned int>(chunkSectors))
-                            : _ReadDisk(multiplier, pApp.m_strSourcePath, position, buffer.get(),
-                                        static_cast<unsigned int>(chunkSectors * sectorBytes), fd);
+        const auto read = [&](long long at, unsigned char* into, long long count) {
+            return m_carver.m_bFromImage
+                       ? ReadFromFile(multiplier, at, into, static_cast<unsigned int>(count))
+                       : _ReadDisk(multiplier, pApp.m_strSourcePath, at, into,
+                                   static_cast<unsigned int>(count * sectorBytes), fd);
+        };
         const long long inRange = std::min<long long>(chunkSectors, end - position);
-        const long long readable = got > 0 ? std::min<long long>(inRange, (got + sectorBytes - 1) / sectorBytes) : 0;
-        if (readable < inRange)
-            pApp.m_nBadSectorCount += static_cast<unsigned long long>(inRange - readable);
+        int got = read(position, buffer.get(), chunkSectors);
+        long long readable = got > 0 ? std::min<long long>(inRange, (got + sectorBytes - 1) / sectorBytes) : 0;
+        long long next = position + chunkSectors;
+        if (got <= 0 && inRange > 1) {
+            // A read failed whole, as a file system over a damaged medium
+            // fails it: the chunk is read again a sector at a time, so that
+            // only the sectors that cannot be read are lost (they are tested
+            // as zeros, which hold no signature).
+            for (long long k = 0; k < inRange && !Stopped(); ++k) {
+                unsigned char* sector = buffer.get() + k * sectorBytes;
+                if (read(position + k, sector, 1) < static_cast<int>(sectorBytes)) {
+                    std::fill(sector, sector + sectorBytes, 0);
+                    ++pApp.m_nBadSectorCount;
+                }
+            }
+            readable = inRange;
+            got = static_cast<int>(inRange * sectorBytes);
+        } else if (readable < inRange) {
+            // A read that stops short is taken up again behind the sector
+            // it stopped at: one bad sector costs that sector, not the rest
+            // of the chunk with the files in it.
+            ++pApp.m_nBadSectorCount;
+            next = position + readable + 1;
+        }
         // The last sector read in part is tested with zeros behind its data.
         const long long tested = readable * static_cast<long long>(sectorBytes);
         if (readable > 0 && got < tested)
             std::fill(buffer.get() + got, buffer.get() + tested, 0);
 
-        long long next = position + chunkSectors;
-        for (long long i = 0; i < readable;) {
+        long long i = 0;
+        while (i < readable) {
             if (Stopped())
                 break;
             tagNTDIR record{};
@@ -112,6 +133,8 @@ void WholeDiskScan::SearchPhysicalDiskForKnownFileTypes()
                 break;
             }
         }
+        // A file found whole may run on past where a short read stopped.
+        next = std::max(next, position + i);
         if (Stopped() || next >= end)
             break;
         position = next;

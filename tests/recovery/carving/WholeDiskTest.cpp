@@ -1,6 +1,7 @@
 #include "CarvingTestSupport.h"
 #include "DocumentTestSupport.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/RawTreeSink.h"
 #include "recovery/carving/RawTypeFolders.h"
@@ -410,6 +411,38 @@ TEST_F(WholeDiskTest, SectorsBeyondTheSourceAreCountedAsUnreadNotTestedAgain)
         Scan(image, 1, fromImage, 3 * 16384);
         EXPECT_EQ(m_sink.files.size(), 11u);
         EXPECT_EQ(pApp.m_nBadSectorCount, static_cast<unsigned long long>(3 * 16384 - sectors));
+    }
+}
+
+// One sector that cannot be read costs that sector alone: the pictures behind
+// it in the same chunk are carved whole, whether the read stops short at it
+// or fails whole, from an image and from a device.
+TEST_F(WholeDiskTest, AnUnreadableSectorCostsOnlyItself)
+{
+    const QString image = FixtureFile(QStringLiteral("raw.img"));
+    const auto pictures = ReadManifest(QStringLiteral("raw.manifest"));
+    ASSERT_FALSE(pictures.empty());
+    // The sector in front of the first picture, inside the first chunk.
+    const long long bad = pictures.front().offset / 512 - 1;
+    ASSERT_GT(bad, 0);
+    ASSERT_LT(pictures.front().offset / 512, 16384);
+    for (const UnreadableRead how : {UnreadableRead::StopsShort, UnreadableRead::FailsWhole}) {
+        for (const bool fromImage : {true, false}) {
+            SCOPED_TRACE(std::string(how == UnreadableRead::StopsShort ? "stops short" : "fails whole")
+                         + (fromImage ? ", image" : ", device"));
+            SetUnreadableSectors(image, {bad}, how);
+            m_sink = RecordingSink();
+            pApp.m_nBadSectorCount = 0;
+            pApp.m_nRawFilesAdded = 0;
+            Scan(image, 1, fromImage);
+            SetUnreadableSectors(image, {});
+            ASSERT_EQ(m_sink.files.size(), pictures.size());
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                EXPECT_EQ(m_sink.files[i].record.qwStartLocation, static_cast<uint64_t>(pictures[i].offset / 512));
+                EXPECT_EQ(m_sink.files[i].record.llFileSize, pictures[i].size);
+            }
+            EXPECT_EQ(pApp.m_nBadSectorCount, 1u);
+        }
     }
 }
 
