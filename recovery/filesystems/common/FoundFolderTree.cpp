@@ -255,13 +255,6 @@ void FoundFolderTree::InsertFoldersInTreeSequentially(ResultsSink& sink)
     }
 }
 
-bool* FoundFolderTree::MadeFlag(const GroupFolder& group)
-{
-    if (group.id == kLostFoldersId)
-        return &m_bLostFoldersMade;
-    return &m_bNtfsFoldersMade;
-}
-
 QTreeWidgetItem* FoundFolderTree::InsertGroup(ResultsSink& sink, const GroupFolder& group)
 {
     tagNTDIR entry;
@@ -274,13 +267,13 @@ QTreeWidgetItem* FoundFolderTree::InsertGroup(ResultsSink& sink, const GroupFold
     QTreeWidgetItem* item = sink.InsertFoldersInTree(&entry, Tr(group.name.toUtf8().constData()), false);
     if (item)
         Place(group.id, group.code);
-    *MadeFlag(group) = true;
+    m_madeGroups.insert(group.id);
     return item;
 }
 
 void FoundFolderTree::AddLostFolders(ResultsSink& sink)
 {
-    m_bLostFoldersMade = false;
+    m_madeGroups.remove(kLostFoldersId);
     const bool specific = SpecificSearchInForce();
     bool placedOne = true;
     while (placedOne && m_folders.head && !pApp.m_bStopProcess) {
@@ -295,7 +288,7 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
             if (!IfAlreadyParent(parentId, code)) {
                 RootSteps(sink);
                 const GroupFolder group = m_rules.lostFolderGroup(f->bKind);
-                if (group.id != 0 && !*MadeFlag(group)) {
+                if (group.id != 0 && !m_madeGroups.contains(group.id)) {
                     if (pApp.m_bStopProcess)
                         return;
                     InsertGroup(sink, group);
@@ -346,7 +339,7 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
         }
         RootSteps(sink);
         const GroupFolder group = m_rules.lostFileGroup(r->bCode);
-        if (group.id != 0 && !*MadeFlag(group)) {
+        if (group.id != 0 && !m_madeGroups.contains(group.id)) {
             ++pApp.m_nFoldersFound;
             pApp.m_pLostFoldersItem = InsertGroup(sink, group);
         }
@@ -365,6 +358,9 @@ void FoundFolderTree::BuildTree(ResultsSink* sink, bool reportMaximum,
                                 const std::function<void(const QString&)>& processInfo,
                                 const std::function<void(unsigned long)>& setMaximum)
 {
+    // Group folders of an earlier scan with the same engine are not in this
+    // result tree.
+    m_madeGroups.clear();
     IndexFolders();
     IndexEntries();
     MarkSpecificFolder();

@@ -58,7 +58,6 @@ public:
     // The folder list and its index by first cluster, filled by the walks.
     FolderList m_folders;
     QHash<unsigned long, MyNTDirList*> m_hashFoldersByCluster;
-    bool m_bNtfsFoldersMade = false;
 
     // Appends a folder record and files it under its first cluster.
     void AddFolder(MyNTDirList* folder);
@@ -103,7 +102,6 @@ private:
     void Place(unsigned long id, uint8_t code);
     void RootSteps(ResultsSink& sink);
     QTreeWidgetItem* InsertGroup(ResultsSink& sink, const GroupFolder& group);
-    bool* MadeFlag(const GroupFolder& group);
     unsigned long NtfsParent(unsigned long record) const;
 
     FolderTreeRules m_rules;
@@ -115,5 +113,6 @@ private:
     DirListInfo* m_pPlacedTail = nullptr;
     ParentIdRecord* m_pParentHead = nullptr;
     ParentIdRecord* m_pParentTail = nullptr;
-    bool m_bLostFoldersMade = false;
+    // Group folders placed by this build, by id: each group has its own.
+    QSet<unsigned long> m_madeGroups;
 };

@@ -23,7 +23,6 @@ void CexFAT::OnInitialize()
     m_deletedFolders = FolderList{};
     m_tree.m_folders = FolderList{};
     m_tree.m_unreadableFolders.clear();
-    m_tree.m_bNtfsFoldersMade = false;
     m_fat.clear();
     m_nStartSector = m_nEndSector = m_nTotalSectors = 0;
     m_nFatOffset = 0;

@@ -67,7 +67,6 @@ void CDosPartition::OnInitialize()
     m_tree.m_folders = FolderList{};
     m_tree.m_unreadableFolders.clear();
     m_tree.m_unreadableSectors.clear();
-    m_tree.m_bNtfsFoldersMade = false;
     m_nSectorsPerCluster = 0;
     m_nFatType = 0;
     m_nFatCount = 2;

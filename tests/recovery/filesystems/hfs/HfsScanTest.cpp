@@ -576,7 +576,8 @@ TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerFatVolumeWithTheirBytes)
 // FILE records left in the free blocks under "NTFS Folders", each file with
 // the size icat gives and, for those whose data lies in clusters, the bytes
 // icat reads at the first data sector the record names, counted in the
-// cluster size the sizes voted for.
+// cluster size the sizes voted for. The program keeps one engine for all
+// its scans: a second deep scan lists them again.
 TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerNtfsVolume)
 {
     if (!pApp.m_pNTFileSys)
@@ -594,9 +595,17 @@ TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerNtfsVolume)
     ASSERT_TRUE(writer.WriteOver(image));
     HfsScanHarness harness;
     QMap<QString, FoundItem> ntfs;
-    for (const FoundItem& item : harness.Scan(image, 0, (24 << 20) / 512, false, true))
-        if (item.path.startsWith(QLatin1String("NTFS Folders/")) && !item.folder)
-            ntfs.insert(item.path.section(QLatin1Char('/'), -1), item);
+    int firstRound = 0;
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        ntfs.clear();
+        for (const FoundItem& item : harness.Scan(image, 0, (24 << 20) / 512, false, true))
+            if (item.path.startsWith(QLatin1String("NTFS Folders/")) && !item.folder)
+                ntfs.insert(item.path.section(QLatin1Char('/'), -1), item);
+        if (round == 1)
+            firstRound = ntfs.size();
+        EXPECT_EQ(ntfs.size(), firstRound);
+    }
     EXPECT_EQ(harness.engine.m_ntfsRecords.sectorsPerCluster, 8);
     QFile bytes(image);
     ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
