@@ -23,6 +23,7 @@
 #include "recovery/pages/ScanSource.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
+#include "recovery/saving/DestinationCheck.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
@@ -382,19 +383,26 @@ bool CreateImage::GetValidDestinationVsFreeSpace(const QString& path, const tagD
 {
     const QString folder = QFileInfo(path).absolutePath();
     const QString sourceNode = DeviceNames::Resolve(DevicePathText(source));
-    // A disk served from a file is that file: only the file itself is the source.
-    if (DestinationFacts::SameFile(path, sourceNode)) {
-        pApp.ShowMessage(3, tr("Source and destination volume are same."),
-                         tr("This will lead to data loss. Please select another location as destination."));
-        return false;
-    }
-    // Any volume of the source's disk is refused: writing there may overwrite
-    // what is to be recovered.
-    const QString sourceDisk = DestinationFacts::WholeDiskOfDevice(sourceNode);
-    if (!sourceDisk.isEmpty() && DestinationFacts::WholeDiskOfFolder(folder) == sourceDisk) {
-        pApp.ShowMessage(3, tr("The destination you have chosen is on the same source drive as source."),
-                         tr("This will lead to data loss. Please select another location as destination."));
-        return false;
+    // The image file, the folder it goes to and whatever serves that folder
+    // (a FUSE mount, a loop device, an image file) against the source: its
+    // volume, or a disk served from a file, is refused; so is any other
+    // volume of the source's disk, where writing may overwrite what is to
+    // be recovered.
+    SourceIdentity identity;
+    if (IdentifySource(sourceNode, &identity)) {
+        const BlockTopology system = BlockTopology::System();
+        const DestinationStorage storage = StorageOfFolder(folder, system, path);
+        if (JudgeDestination(storage, false, identity, system) == DestinationVerdict::SameVolume) {
+            pApp.ShowMessage(3, tr("Source and destination volume are same."),
+                             tr("This will lead to data loss. Please select another location as destination."));
+            return false;
+        }
+        identity.lostVolume = true;
+        if (JudgeDestination(storage, false, identity, system) == DestinationVerdict::SameDrive) {
+            pApp.ShowMessage(3, tr("The destination you have chosen is on the same source drive as source."),
+                             tr("This will lead to data loss. Please select another location as destination."));
+            return false;
+        }
     }
     const long long required = RequiredBytes(first, end, source->dwSectorMultiplier);
     const long long available = DestinationFacts::FreeBytes(folder);

@@ -105,16 +105,11 @@ bool SearchLostVolume::GetValidDestinationForSaveScan(const QString& path, void*
     // The disk's "/dev/rdiskN" name leads to the node or image file that its
     // reads go to.
     const bool known = disk && IdentifySource(DeviceNames::Resolve(DevicePathOf(disk)), &source);
-    if (known && source.image) {
-        const QFileInfo target(path);
-        if (target.exists() && target.canonicalFilePath() == source.imagePath) {
-            pApp.ShowMessage(2, tr("Source and destination volume are same."), refusal);
-            return false;
-        }
-    }
     if (!known)
         source.image = true;
-    switch (JudgeDestination(device, readOnly, source, BlockTopology::System())) {
+    // The file itself counts: it may be the searched image or its device.
+    const BlockTopology system = BlockTopology::System();
+    switch (JudgeDestination(StorageOfFolder(folder, system, path), readOnly, source, system)) {
     case DestinationVerdict::SameVolume:
     case DestinationVerdict::SameDrive:
         // On the searched disk: refused outright, the disk may be damaged.

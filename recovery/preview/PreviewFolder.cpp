@@ -1,5 +1,8 @@
 #include "recovery/preview/PreviewFolder.h"
 
+#include "platform/DeviceNames.h"
+#include "recovery/saving/DestinationCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,16 +106,18 @@ bool PreviewFolder::LiesOn(const QString& sourcePath) const
 {
     if (!IsValid() || sourcePath.isEmpty())
         return false;
-    struct stat folder {};
-    struct stat source {};
-    if (::stat(QFile::encodeName(m_path).constData(), &folder) != 0 ||
-        ::stat(QFile::encodeName(sourcePath).constData(), &source) != 0)
+    SourceIdentity source;
+    if (!IdentifySource(DeviceNames::Resolve(sourcePath), &source))
         return false;
-    if (S_ISBLK(source.st_mode))
-        return SourceDeviceHolds(source.st_rdev, folder.st_dev);
-    // An image file is never written by the preview; only the image itself
-    // must not be the folder's storage, which a regular file cannot be.
-    return false;
+    // A whole disk holds its partitions; a partition holds only itself.
+    if (!source.image)
+        source.wholeDisk = !QFileInfo::exists(QStringLiteral("/sys/dev/block/%1:%2/partition")
+                                                  .arg(major(source.device))
+                                                  .arg(minor(source.device)));
+    // The folder followed through its mounts and loop devices, as for a
+    // save: an image file holds it when the folder lies in a mount of it.
+    const BlockTopology system = BlockTopology::System();
+    return JudgeDestination(StorageOfFolder(m_path, system), false, source, system) != DestinationVerdict::Accepted;
 }
 
 bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock)

@@ -337,7 +337,8 @@ public:
     void RefreshSavingBarsSoon();
     void ShowSavingProgress();
     long long m_nDestFreeSpace = 0;
-    bool GetValidDestination(const QString& destination);
+    // `file`: the file to be written in the destination folder, when it is one.
+    bool GetValidDestination(const QString& destination, const QString& file = QString());
     bool GetFreeSpaceInSelectedDisk(const QString& destination, long long required);
     long long GetFreeSpace(QString volume);
     void SetStatusMsg(bool unused);

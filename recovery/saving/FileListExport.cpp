@@ -73,7 +73,7 @@ void ScanResults::OnSaveInHTMLWindow()
         return;
     }
     // The page goes to a folder: the same volume rules as recovered files.
-    if (!GetValidDestination(target.absolutePath()))
+    if (!GetValidDestination(target.absolutePath(), chosen))
         return;
 
     if (pApp.m_nActiveParentHash != 1) {

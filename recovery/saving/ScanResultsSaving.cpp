@@ -232,7 +232,7 @@ void ScanResults::OnRecoverFilesOnRightClick()
     StartSaving(destination, bytes, files);
 }
 
-bool ScanResults::GetValidDestination(const QString& destination)
+bool ScanResults::GetValidDestination(const QString& destination, const QString& file)
 {
     const QString refusal = tr("This will lead to data loss. Please select another location as destination.");
     dev_t device = 0;
@@ -252,14 +252,16 @@ bool ScanResults::GetValidDestination(const QString& destination)
         source.wholeDisk = drive->dwParentId == 0;
         source.lostVolume = drive->dwVolumeKind == 1;
     }
+    // The path the scan read ("/dev/rdiskN" leads to its node or image file).
     if (node.isEmpty())
-        node = pApp.m_strSourcePath;
+        node = DeviceNames::Resolve(pApp.m_strSourcePath);
     // A source the system cannot tell (gone meanwhile) leaves only the
     // read-only test.
     const bool known = IdentifySource(node, &source);
     if (!known)
         source.image = true;
-    switch (JudgeDestination(device, readOnly, source, BlockTopology::System())) {
+    const BlockTopology system = BlockTopology::System();
+    switch (JudgeDestination(StorageOfFolder(destination, system, file), readOnly, source, system)) {
     case DestinationVerdict::SameVolume:
         pApp.ShowMessage(2, tr("Source and destination volume are same."), refusal);
         return false;

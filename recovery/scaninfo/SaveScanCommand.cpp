@@ -68,7 +68,7 @@ bool ScanResults::SaveScanInformation(unsigned int mode)
                          tr("Select a different location to proceed."));
         return false;
     }
-    if (!GetValidDestination(QFileInfo(path).absolutePath()))
+    if (!GetValidDestination(QFileInfo(path).absolutePath(), path))
         return false;
     if (path.size() > 255) {
         pApp.ShowMessage(2, tr("The path of the scan file is too long.") + QLatin1Char('\n')

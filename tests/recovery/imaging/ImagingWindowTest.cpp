@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,6 +61,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -791,6 +794,46 @@ TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
     EXPECT_FALSE(window.StartCreateImaging(longPath));
     EXPECT_TRUE(message.contains(QStringLiteral("Exceeded limit of file name or file location.")));
     EXPECT_FALSE(QFileInfo::exists(longPath + QStringLiteral(".dmg")));
+}
+
+// An NTFS image served as the only disk while ntfs-3g has it mounted
+// straight from its file: Create Image into that mount is refused before
+// anything is written, and the image keeps its bytes.
+TEST_F(ImagingWindows, CreateImageIntoAFuseMountOfTheSourceImageIsRefused)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "mounting through FUSE needs root and /dev/fuse";
+    const QString image = m_tree.Path(QStringLiteral("disks/ntfs.img"));
+    const QString mount = m_tree.Path(QStringLiteral("mount"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(image).path()));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("16M"), image}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkntfs"),
+                                {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"), image}),
+              0);
+    if (QProcess::execute(QStringLiteral("ntfs-3g"), {QStringLiteral("-o"), QStringLiteral("noatime"), image, mount}) != 0)
+        GTEST_SKIP() << "ntfs-3g cannot mount here";
+    struct Unmount
+    {
+        QString point;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {point}); }
+    } unmount{mount};
+    DiskFacts::SetImageFolder(QFileInfo(image).path());
+    BuildDriveList();
+    const QByteArray before = Sha256Of(image);
+
+    CreateImage window;
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    QString message;
+    CatchNextMessage(&message);
+    const QString target = mount + QStringLiteral("/copy");
+    EXPECT_FALSE(window.StartCreateImaging(target));
+    EXPECT_TRUE(message.contains(QStringLiteral("Source and destination volume are same."))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".dmg")));
+    EXPECT_EQ(Sha256Of(image), before) << "the source image was written";
 }
 
 // A path refused for its length; meanwhile a disk comes elsewhere on the

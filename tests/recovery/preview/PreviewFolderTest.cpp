@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,44 @@ TEST(PreviewFolder, AnImageSourceNeverHoldsTheFolder)
     file.close();
     EXPECT_FALSE(folder.LiesOn(image));
     EXPECT_FALSE(folder.LiesOn(QString()));
+}
+
+// The temporary folder inside an ntfs-3g mount of the image being scanned
+// lies on that image.
+TEST(PreviewFolder, LiesOnTheImageWhoseFuseMountHoldsIt)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "mounting through FUSE needs root and /dev/fuse";
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/preview-mount-XXXXXX"));
+    const QString image = dir.path() + QStringLiteral("/ntfs.img");
+    const QString other = dir.path() + QStringLiteral("/other.img");
+    const QString mount = dir.path() + QStringLiteral("/mount");
+    ASSERT_TRUE(QDir().mkpath(mount));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("16M"), image}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("1M"), other}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkntfs"),
+                                {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"), image}),
+              0);
+    if (QProcess::execute(QStringLiteral("ntfs-3g"), {image, mount}) != 0)
+        GTEST_SKIP() << "ntfs-3g cannot mount here";
+    struct Unmount
+    {
+        QString point;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {point}); }
+    } unmount{mount};
+    const QByteArray keep = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(mount));
+    {
+        PreviewFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        EXPECT_TRUE(folder.Path().startsWith(mount));
+        EXPECT_TRUE(folder.LiesOn(image));
+        EXPECT_FALSE(folder.LiesOn(other));
+    }
+    if (keep.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", keep);
 }
 
 } // namespace

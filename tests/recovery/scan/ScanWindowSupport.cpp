@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier)
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier, long long size)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);
     RegisterTestDisk(name, image);
@@ -34,7 +34,7 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     const QString devicePath = QStringLiteral("/dev/r") + name;
     std::memcpy(disk.wszDevicePath, devicePath.utf16(), static_cast<size_t>(devicePath.size()) * 2);
     disk.dwDevicePathLength = static_cast<uint32_t>(devicePath.size() * 2);
-    disk.llDiskSize = QFileInfo(image).size();
+    disk.llDiskSize = size < 0 ? QFileInfo(image).size() : size;
     disk.dwSectorMultiplier = multiplier;
     disk.dwDiskType = 1;
     disk.dwId = 1;

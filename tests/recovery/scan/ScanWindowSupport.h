@@ -34,8 +34,10 @@ void PrepareDiskScanState();
 
 // The volumes the drive list shows for `image` served as disk N ("/dev/rdiskN",
 // N of the tests' own range, see TestDiskNames.h) with sectors of
-// `multiplier` x 512 bytes; system areas and hidden rows left out.
-QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier);
+// `multiplier` x 512 bytes; system areas and hidden rows left out. `image`
+// may be a device node, whose size in bytes `size` then gives.
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier,
+                                     long long size = -1);
 
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as
 // <name>.png; run under xvfb-run for that.
