@@ -28,22 +28,6 @@ QString NumberedName(const QString& name, int n)
     return name.left(dot) + QStringLiteral("-%1").arg(n) + name.mid(dot);
 }
 
-// The whole disk that a partition's device number belongs to, from sysfs;
-// the number itself when it is no partition.
-dev_t WholeDiskOf(dev_t device, const QString& sysBlock)
-{
-    const QString link = sysBlock + QStringLiteral("/%1:%2").arg(major(device)).arg(minor(device));
-    if (!QFileInfo::exists(link + QStringLiteral("/partition")))
-        return device;
-    QFile parent(QFileInfo(link).canonicalFilePath() + QStringLiteral("/../dev"));
-    if (!parent.open(QIODevice::ReadOnly))
-        return device;
-    const QList<QByteArray> numbers = parent.readAll().trimmed().split(':');
-    if (numbers.size() != 2)
-        return device;
-    return makedev(numbers[0].toUInt(), numbers[1].toUInt());
-}
-
 } // namespace
 
 PreviewFolder::PreviewFolder()
@@ -118,11 +102,6 @@ bool PreviewFolder::LiesOn(const QString& sourcePath) const
     // save: an image file holds it when the folder lies in a mount of it.
     const BlockTopology system = BlockTopology::System();
     return JudgeDestination(StorageOfFolder(m_path, system), false, source, system) != DestinationVerdict::Accepted;
-}
-
-bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock)
-{
-    return folderDevice == source || WholeDiskOf(folderDevice, sysBlock) == source;
 }
 
 int PreviewFolder::FileCount() const

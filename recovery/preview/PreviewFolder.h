@@ -47,7 +47,3 @@ private:
 // name is taken, "-2", "-3" ... go before the extension. -1 on failure.
 int CreateUniqueFile(const QString& folder, const QString& name, QString& path);
 
-// True when the block device `source` holds a file system on `folderDevice`:
-// the same device, or the whole disk of that partition (from the sysfs tree
-// at `sysBlock`).
-bool SourceDeviceHolds(dev_t source, dev_t folderDevice, const QString& sysBlock = QStringLiteral("/sys/dev/block"));
