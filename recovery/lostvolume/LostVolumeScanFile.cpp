@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/SavedLostDisks.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 
 #include <QDateTime>
@@ -117,7 +118,7 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
     return ok && file.error() == QFileDevice::NoError;
 }
 
-LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
+LostVolumeFileRead ReadLostVolumeScanFile(const QString& path, QString* drive)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -182,6 +183,17 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path)
             return LostVolumeFileRead::NotValid;
         }
         r->llAttachedCount = bytes / sizeof(uint32_t);
+    }
+
+    // The records are read where their disks are now.
+    QString unplaced;
+    const SavedDisksPlaced placed = PlaceSavedDisks(loaded, &unplaced);
+    if (placed != SavedDisksPlaced::Placed) {
+        release();
+        if (drive)
+            *drive = unplaced;
+        return placed == SavedDisksPlaced::Missing ? LostVolumeFileRead::DriveMissing
+                                                   : LostVolumeFileRead::DriveAmbiguous;
     }
 
     // Nothing chosen before survives the list it pointed into.

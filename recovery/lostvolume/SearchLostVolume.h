@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/lostvolume/LostVolumeScanFile.h"
+
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/lostvolume/QSearchVolumeThread.h"
@@ -50,7 +52,9 @@ public:
     bool GetValidDestinationForSaveScan(const QString& path, void* source);
     void SetConfigFile(QString path);
     // False when the file is refused; the window and the drive list are then unchanged.
-    bool OnOpenScan(QString path);
+    // Reopens a lost-volume scan file; `drive` names a searched disk that is
+    // not connected, or that several connected disks could be.
+    LostVolumeFileRead OnOpenScan(QString path, QString* drive = nullptr);
     // The tree of a reopened file: its drives and images, each with its lost volumes.
     void OpenDiskInformation();
     // A volume's, a drive's or a disc's stored size text; an image's from its byte size.

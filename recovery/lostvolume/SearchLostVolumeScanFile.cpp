@@ -129,15 +129,18 @@ void SearchLostVolume::SetConfigFile(QString path)
     RecordLostVolumeScan(path);
 }
 
-bool SearchLostVolume::OnOpenScan(QString path)
+LostVolumeFileRead SearchLostVolume::OnOpenScan(QString path, QString* drive)
 {
-    switch (ReadLostVolumeScanFile(path)) {
+    const LostVolumeFileRead read = ReadLostVolumeScanFile(path, drive);
+    switch (read) {
     case LostVolumeFileRead::NotOpened:
-        return false;
+    case LostVolumeFileRead::DriveMissing:
+    case LostVolumeFileRead::DriveAmbiguous:
+        return read;
     case LostVolumeFileRead::NotValid:
         // Nothing changed: the window stays where it was.
         pApp.ShowMessage(2, tr("It is not a valid scan file."), 1);
-        return false;
+        return read;
     case LostVolumeFileRead::Loaded:
         break;
     }
@@ -149,7 +152,7 @@ bool SearchLostVolume::OnOpenScan(QString path)
     m_pDiskItem = nullptr;
     m_pStopButton->hide();
     OpenDiskInformation();
-    return true;
+    return read;
 }
 
 SearchLostVolume::LeaveAnswer SearchLostVolume::AskToSaveBeforeLeaving()

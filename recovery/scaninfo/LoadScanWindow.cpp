@@ -643,9 +643,16 @@ void LoadScanWindow::OpenLostVolumeScan()
     const QString path = m_strSelectedPath;
     EnableWidget();
     auto* window = new SearchLostVolume(nullptr);
-    // A file refused on reading leaves this window where it was.
-    if (!window->OnOpenScan(path)) {
+    // A file refused on reading leaves this window where it was, as does a
+    // searched disk that is not connected or cannot be told from another.
+    QString drive;
+    const LostVolumeFileRead read = window->OnOpenScan(path, &drive);
+    if (read != LostVolumeFileRead::Loaded) {
         delete window;
+        if (read == LostVolumeFileRead::DriveMissing)
+            OnHintForConnectDrive(drive);
+        else if (read == LostVolumeFileRead::DriveAmbiguous)
+            ShowDriveAmbiguous(drive);
         return;
     }
     if (pApp.m_pSearchLostVolume) {

@@ -45,7 +45,10 @@ QString DisplayName(const tagDriveInfo& r)
     return Utf16Field(r.wszDisplayName, r.dwNameLength, sizeof r.wszDisplayName);
 }
 
-bool Matches(const tagDriveInfo& r, const tagDriveInfo& l)
+
+}  // namespace
+
+bool SameDriveRecord(const tagDriveInfo& r, const tagDriveInfo& l)
 {
     if (r.dwParentId != 0) {
         if (l.dwParentId == 0)
@@ -65,8 +68,6 @@ bool Matches(const tagDriveInfo& r, const tagDriveInfo& l)
                && SameCText(r.szSerialNumber, l.szSerialNumber, sizeof r.szSerialNumber);
     return false;
 }
-
-}  // namespace
 
 SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& volume, QString* path)
 {
@@ -93,7 +94,7 @@ SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& 
         // the same device path.
         const bool fits = stored.dwVolumeKind == 1
                               ? l->dwParentId == 0 && !storedPath.isEmpty() && DevicePathOf(l) == storedPath
-                              : Matches(stored, *l);
+                              : SameDriveRecord(stored, *l);
         if (!fits)
             continue;
         // A device with another kind of file system fits only by its size

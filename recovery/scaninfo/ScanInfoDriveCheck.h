@@ -20,6 +20,10 @@ enum class SourceFound
 // asked whether it holds the volume the scan kept (`volume`).
 SourceFound FindScannedSource(const tagDriveInfo& stored, const RecordedVolume& volume, QString* path);
 
+// Whether a listed drive record `listed` fits a stored one by what a drive
+// keeps across starts (its kind, media or display name, size and serial).
+bool SameDriveRecord(const tagDriveInfo& stored, const tagDriveInfo& listed);
+
 // The name of the drive or image to connect when a saved scan's drive is
 // missing (empty when no name applies).
 QString DriveHintName(const tagDriveInfo& stored);

@@ -90,7 +90,9 @@ protected:
             thread.PrepareSearch();
             thread.SearchVolume(thread.DiskSectorCount());
         }
-        AppendToDriveList(MakeDiskRecord(LostVolumeImage(QStringLiteral("wiped.img")), dwGlobalId++));
+        // (Another disk: a twin of a searched one would leave the reopened
+        // file unable to tell which of the two it searched.)
+        AppendToDriveList(MakeDiskRecord(LostVolumeImage(QStringLiteral("ntfslast.img")), dwGlobalId++));
         m_file = Scratch(QStringLiteral("two-disks.lost"));
         ASSERT_TRUE(WriteLostVolumeScanFile(m_file, pApp.m_pCurrentDrive));
     }

@@ -1,10 +1,12 @@
 // The lost-volume window as a person uses it: choose the wiped disk, Search,
 // the found volumes appear under it; Stop on a long search; Scan a found FAT
 // volume into the results window.
+#include "platform/DeviceNames.h"
 #include "platform/DiskFacts.h"
 #include "platform/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"
@@ -551,6 +553,70 @@ TEST_F(SearchWindow, LoadScanReopensTheChosenOfTwoLostVolumeScans)
     reopened->hide();
     pApp.m_pSearchLostVolume = nullptr;
     delete reopened;
+}
+
+// Disk names are handed out afresh at every start: a lost-volume scan file
+// reopened after another disk came first reads the searched disk where it is
+// listed now, not the disk that has its old name; with the searched disk
+// gone it asks for it and opens nothing.
+TEST_F(SearchWindow, AReopenedLostVolumeScanReadsTheSearchedDiskUnderItsNameOfNow)
+{
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    const QString saved = m_state.Folder() + QStringLiteral("/wiped.lostscan");
+    QString notice;
+    ChooseFileThenRead(saved, &notice);
+    m_window->m_pSaveScanAction->trigger();
+    ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+    const QString disks = m_state.Folder() + QStringLiteral("/disks");
+    const QString oldName = DevicePathOf(pApp.m_pCurrentDrive ? pApp.m_pCurrentDrive : pDriveListStart);
+
+    // As after a restart with another disk attached first.
+    ASSERT_TRUE(QFile::link(LostVolumeImage(QStringLiteral("ntfslast.img")), disks + QStringLiteral("/a-first.img")));
+    DiskFacts::SetImageFolder(QString());
+    DiskFacts::SetImageFolder(disks);
+    pApp.m_pCurrentDrive = nullptr;   // as the pages drop it when the list is rebuilt
+    BuildDriveList();
+    const QFileInfo wiped(disks + QStringLiteral("/wiped.img"));
+
+    const auto reopen = [&](QString* question) {
+        LoadScanWindow load;
+        load.show();
+        load.OnInitialize();
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i)
+            if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == saved)
+                row = load.m_pSavedScanList->topLevelItem(i);
+        ASSERT_NE(row, nullptr);
+        ClickRow(load.m_pSavedScanList, row);
+        if (question)
+            CatchNextMessage(question);
+        QTest::mouseClick(load.m_pRecoverButton, Qt::LeftButton);
+        QTest::qWait(200);
+    };
+    SearchLostVolume* before = pApp.m_pSearchLostVolume;
+    reopen(nullptr);
+    ASSERT_TRUE(WaitFor([before] { return pApp.m_pSearchLostVolume && pApp.m_pSearchLostVolume != before; }, 30000));
+    SearchLostVolume* reopened = pApp.m_pSearchLostVolume;
+    int records = 0;
+    for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext, ++records)
+        EXPECT_EQ(QFileInfo(DeviceNames::Resolve(DevicePathOf(r))), wiped)
+            << DevicePathOf(r).toStdString() << " (saved as " << oldName.toStdString() << ")";
+    EXPECT_EQ(records, 6);
+    reopened->hide();
+    pApp.m_pSearchLostVolume = nullptr;
+    delete reopened;
+
+    // The searched disk gone: the person is asked to connect it.
+    ASSERT_TRUE(QFile::remove(disks + QStringLiteral("/wiped.img")));
+    DiskFacts::SetImageFolder(QString());
+    DiskFacts::SetImageFolder(disks);
+    pApp.m_pCurrentDrive = nullptr;   // as the pages drop it when the list is rebuilt
+    BuildDriveList();
+    QString question;
+    reopen(&question);
+    EXPECT_TRUE(question.contains(QStringLiteral("Please make sure to connect the media"))) << question.toStdString();
+    EXPECT_EQ(pApp.m_pSearchLostVolume, nullptr);
 }
 
 namespace {
