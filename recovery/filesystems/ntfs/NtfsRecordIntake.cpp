@@ -237,28 +237,49 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
     // Every read fills the window whole (zeros where it fails): no need to clear it first.
     const std::unique_ptr<unsigned char[]> window(new unsigned char[static_cast<size_t>(chunk) * SectorBytes()]);
     unsigned char* const buffer = window.get();
+    // The records are met where they lie in the MFT as one stream: a run
+    // of an odd number of sectors leaves the next run's records off the
+    // boundary of its own first sector, and a record split between two
+    // runs is read on its own.
+    const unsigned long long sectorBytes = SectorBytes();
+    std::vector<unsigned char> spill(UnitBytes());
+    unsigned long long streamPos = 0;
     int64_t start = 0;
     for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
         const tagNTRun& run = m_pMftRunTable[i];
         start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        if (run.bOffsetWidth == 0 || start < 0)
-            continue;
-        const long long runSector = start * m_nSectorsPerCluster;
         const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
+        if (run.bOffsetWidth == 0 || start < 0) {
+            streamPos += runSectors * sectorBytes;
+            continue;
+        }
+        const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const auto n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
             ReadVolume(runSector + static_cast<long long>(off), n, buffer);
-            for (unsigned long p = 0; p + h <= n && !pApp.m_bStopProcess; p += h) {
-                if (++pApp.m_nProgressCount % 512 == 0)
+            const unsigned long long chunkPos = streamPos + off * sectorBytes;
+            const unsigned long long chunkEnd = chunkPos + static_cast<unsigned long long>(n) * sectorBytes;
+            for (unsigned long long R = (chunkPos + m_nRecordBytes - 1) / m_nRecordBytes;
+                 R * m_nRecordBytes < chunkEnd && !pApp.m_bStopProcess; ++R) {
+                const unsigned long long recPos = R * m_nRecordBytes - chunkPos;
+                const long long unitSector = runSector + static_cast<long long>(off + recPos / sectorBytes);
+                const auto slot = static_cast<unsigned int>((recPos % sectorBytes) / m_nRecordBytes);
+                if (slot == 0 && ++pApp.m_nProgressCount % 512 == 0)
                     ReportExistingFiles(*this, total);
-                unsigned char* unit = buffer + static_cast<size_t>(p) * SectorBytes();
-                for (unsigned int slot = 0; slot < m_nRecordsPerSector; ++slot) {
-                    unsigned char* rec = unit + static_cast<size_t>(slot) * m_nRecordBytes;
+                if (recPos + m_nRecordBytes <= static_cast<unsigned long long>(n) * sectorBytes) {
+                    unsigned char* rec = buffer + recPos;
                     if (NtfsRecord::IsFileRecord(rec))
-                        TakeInRecord(rec, runSector + static_cast<long long>(off + p), slot, false);
+                        TakeInRecord(rec, unitSector, slot, false);
+                    continue;
                 }
+                // Split between two windows or two runs: read on its own.
+                unsigned int offset = 0;
+                if (ReadMftRecord(static_cast<unsigned long>(R), spill.data(), &offset, false)
+                    && NtfsRecord::IsFileRecord(spill.data() + offset))
+                    TakeInRecord(spill.data() + offset, unitSector, slot, false);
             }
         }
+        streamPos += runSectors * sectorBytes;
     }
     if (capacity)
         *capacity = static_cast<unsigned long>(m_nSearchedCapacityBytes >> 20);

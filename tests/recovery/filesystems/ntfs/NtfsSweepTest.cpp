@@ -111,6 +111,8 @@ std::vector<Variant> Variants()
         for (const unsigned int multiplier : {1u, 8u})
             variants.push_back({volume, multiplier, true, true});
     }
+    // A table in two runs, the first of an odd number of 512-byte clusters.
+    variants.push_back({"s512-c512-oddruns", 1, false, true});
     return variants;
 }
 
