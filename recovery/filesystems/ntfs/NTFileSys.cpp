@@ -191,6 +191,7 @@ void NTFileSys::CleanHandle()
     m_pMftHandleTable = nullptr;
     m_nMftHandleCount = 0;
     m_nMftHandleCapacity = 0;
+    m_bMftHandlesWhole = false;
 }
 
 bool NTFileSys::ReadSector(long long sector, unsigned char* buffer, unsigned long bytes)

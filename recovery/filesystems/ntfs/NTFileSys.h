@@ -253,6 +253,9 @@ public:
     unsigned short m_wDataRunPos = 0;
     tagMftHandle* m_pMftHandleTable = nullptr;
     unsigned long long m_nMftHandleCount = 0;
+    // The quick scan read the whole MFT into the pool: a stopped one holds
+    // only the records before the stop, which a deep scan must not take for all.
+    bool m_bMftHandlesWhole = false;
     unsigned long long m_nMftHandleCapacity = 0;
     tagSearchedMft* m_pSearchedMftTable = nullptr;
     unsigned long long m_nSearchedMftCount = 0;

@@ -75,7 +75,7 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         _SearchForMoreFilesAndFolders_NO_MFT(capacity);
         return;
     }
-    if (m_nMftHandleCount > 0)
+    if (m_nMftHandleCount > 0 && m_bMftHandlesWhole)
         ConvertMftTableToSearchedMftHandle();
     else
         _ConvertMftTableToSearchedMftHandle(&capacity);

@@ -235,6 +235,7 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
         }
         streamPos += runSectors * sectorBytes;
     }
+    m_bMftHandlesWhole = !pApp.m_bStopProcess;
     // The volume's own files are not listed; slots past the records the MFT
     // holds are no files.
     for (auto it = unreadableRecords.begin(); it != unreadableRecords.end();)

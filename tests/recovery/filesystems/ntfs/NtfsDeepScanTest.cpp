@@ -52,6 +52,34 @@ TEST(NtfsDeepScan, ListsTheFilesOfAHealthyVolume)
     EXPECT_GT(compared, 2000);
 }
 
+// The Deep Scan button after a quick scan that was stopped part way: the
+// records the quick scan read are not the whole MFT, and the deep scan
+// still lists every file fls lists.
+TEST(NtfsDeepScan, AfterAStoppedQuickScanListsEveryFile)
+{
+    const QString image = NtfsImage(QStringLiteral("ntfs512.img"));
+    NtfsScanHarness harness;
+    harness.keepMftPool = true;
+    bool stopped = false;
+    const QMetaObject::Connection stop = QObject::connect(
+        &harness.engine, &NTFileSys::ProcessInfo, &harness.engine,
+        [&stopped](const QString& text) {
+            if (!stopped && text.startsWith(QLatin1String("Processing METADATA 1024"))) {
+                stopped = true;
+                pApp.m_bStopProcess = 1;
+            }
+        },
+        Qt::DirectConnection);
+    harness.Scan(image, false);
+    QObject::disconnect(stop);
+    pApp.m_bStopProcess = 0;
+    ASSERT_TRUE(stopped) << "the quick scan ended before it could be stopped";
+    const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, true));
+    int compared = 0;
+    ExpectWhatFlsLists(harness, found, ListBodyWithFls(image), image, 50, &compared);
+    EXPECT_GT(compared, 2000);
+}
+
 // An MFT in hundreds of runs, its run list going on in an extension record:
 // the deep scan lists every file fls lists with the same bytes, also when
 // the MFT's own record is lost and its mirror serves.
