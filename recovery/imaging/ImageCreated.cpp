@@ -65,6 +65,8 @@ void ImageCreated::ShowImageList()
                          Latin1Text(record->szFileSystemName, sizeof record->szFileSystemName));
         row->setData(NameColumn, Qt::UserRole, record->dwId);
     }
+    // Ready to be scanned: the first volume of the image, else the image.
+    ChooseListedRow(imageRow->childCount() > 0 ? imageRow->child(0) : imageRow);
 }
 
 bool ImageCreated::ListHoldsImage() const

@@ -239,6 +239,14 @@ void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
     m_pDeepScanFrame->setVisible(!(chosen && IsWholeDiskImage(*pApp.m_pCurrentDrive)));
 }
 
+void ImageScanPage::ChooseListedRow(QTreeWidgetItem* row)
+{
+    if (!row)
+        return;
+    m_pImageTree->setCurrentItem(row);
+    OnRowClicked(row);
+}
+
 void ImageScanPage::ShowIdleButtons()
 {
     m_pScanButton->setText(ScanButtonText(false));

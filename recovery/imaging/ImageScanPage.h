@@ -89,6 +89,8 @@ protected:
 
     // A row clicked: its record becomes current and the Scan button fits it.
     void OnRowClicked(QTreeWidgetItem* row);
+    // Selects `row` and makes its record current, as a click does.
+    void ChooseListedRow(QTreeWidgetItem* row);
     // Nothing chosen: Scan shown but disabled, Forward disabled.
     void ShowIdleButtons();
 

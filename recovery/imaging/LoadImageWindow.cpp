@@ -83,14 +83,6 @@ void LoadImageWindow::GetImageList()
     ChooseListedRow(m_pImageTree->topLevelItem(0));
 }
 
-void LoadImageWindow::ChooseListedRow(QTreeWidgetItem* row)
-{
-    if (!row)
-        return;
-    m_pImageTree->setCurrentItem(row);
-    OnRowClicked(row);
-}
-
 bool LoadImageWindow::ListImage(const QString& path)
 {
     ImageTrailerFacts facts;

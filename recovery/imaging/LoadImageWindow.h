@@ -53,8 +53,6 @@ private:
     // One image row with its volume rows; false when the file is not listed
     // (not an image of this edition, or a kind the list does not show).
     bool ListImage(const QString& path);
-    // Selects `row` and makes its record current, as a click does.
-    void ChooseListedRow(QTreeWidgetItem* row);
 
     QStringList m_listedPaths;
     // The drive list holds this window's image in place of the machine's disks.

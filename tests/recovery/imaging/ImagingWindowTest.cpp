@@ -148,6 +148,13 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     EXPECT_EQ(imageRow->text(0), QStringLiteral("made.dmg"));
     ASSERT_EQ(imageRow->childCount(), 1);
     EXPECT_EQ(imageRow->child(0)->text(2), QStringLiteral("FAT32"));
+    // The volume is chosen, ready to be scanned without a click.
+    EXPECT_EQ(created->m_pImageTree->currentItem(), imageRow->child(0));
+    EXPECT_TRUE(imageRow->child(0)->isSelected());
+    EXPECT_TRUE(created->m_pScanButton->isEnabled());
+    EXPECT_TRUE(created->m_pForwardButton->isEnabled());
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_EQ(pApp.m_pCurrentDrive->dwParentId, imageRow->data(0, Qt::UserRole).toUInt());
     EXPECT_EQ(KnownImages(), QStringList{image});
     const long long body = (83968 - 2048) * 512LL;
     EXPECT_EQ(QFileInfo(image).size(), body + 565);
