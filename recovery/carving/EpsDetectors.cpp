@@ -91,8 +91,9 @@ uint64_t RawFileSys::GetAI_EPSFileSize(uint64_t offset, QString sourcePath, long
     const uint64_t read = w.Base() + w.Valid();
     uint64_t p = offset + 14;
     for (; w.Contains(p, 5) && !StopRequested(); ++p) {
+        // The source ended first: the file runs to its end at most.
         if (p > read)
-            return w.End() - 4;
+            return read;
         const bool lineStart = w.U8(p - 1) == '\n' || w.U8(p - 1) == '\r';
         if (lineStart && w.Matches(p, "%%BeginData", 11)) {
             p += 34 + Decimal(w, p + 12);
@@ -134,28 +135,15 @@ bool RawFileSys::EPS_AI(void* record, QString sourcePath, long long startSector)
         else if (tiffOffset < psOffset)
             size = psOffset + psLength;
     } else if (w.Matches(0, "%!PS-Adobe", 10)) {
-        if (w.Matches(15, "EPSF-1.2", 8)) {
-            GetEPSMACFileName(sourcePath, startSector, 15);
-            SourceWindow body(*this, sourcePath, startSector, kPostScriptWindow);
-            body.Load(0);
-            size = kPostScriptWindow;
-            const uint64_t read = body.Base() + body.Valid();
-            for (uint64_t p = 15; body.Contains(p, 8) && p < read; ++p) {
-                if (body.Matches(p, "showpage", 8)) {
-                    size = p + 11;
-                    break;
-                }
-                if (body.Matches(p, "%%EOF", 5)) {
-                    size = p + 8;
-                    break;
-                }
-            }
-        } else if (w.Matches(15, "EPSF-2.0", 8)) {
-            GetEPSMACFileName(sourcePath, startSector, 15);
-            size = kPostScriptWindow;
-        } else if (w.Matches(15, "EPSF-3.0", 8)) {
-            GetEPSMACFileName(sourcePath, startSector, 24);
-            size = GetAI_EPSFileSize(24, sourcePath, startSector);
+        // Whatever the version its header names, the file ends behind its
+        // "%%EOF" comment line: a version-1.2 or 2.0 header is no reason to
+        // cut it at the first "showpage" of its prolog, or to take the
+        // whole window.
+        const bool version3 = w.Matches(15, "EPSF-3.0", 8);
+        if (version3 || w.Matches(15, "EPSF-1.2", 8) || w.Matches(15, "EPSF-2.0", 8)) {
+            const uint64_t from = version3 ? 24 : 15;
+            GetEPSMACFileName(sourcePath, startSector, from);
+            size = GetAI_EPSFileSize(from, sourcePath, startSector);
         } else {
             return false;
         }

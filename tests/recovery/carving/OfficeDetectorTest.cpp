@@ -5,6 +5,7 @@
 #include "platform/ToolRunner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <map>
@@ -48,6 +49,8 @@ const std::map<QString, QString>& Names()
         {QStringLiteral("report.pdf"), QStringLiteral("Annual Report-#")},
         {QStringLiteral("linear.pdf"), QStringLiteral("Annual Report-#")},
         {QStringLiteral("logo.eps"), QStringLiteral("D:20[0-9]{12}.*-#")},
+        {QStringLiteral("logo20.eps"), QStringLiteral("D:20[0-9]{12}.*-#")},
+        {QStringLiteral("logo12.eps"), QStringLiteral("D:20[0-9]{12}.*-#")},
         {QStringLiteral("dated.pdf"), QStringLiteral("[01][0-9]-[0-3][0-9]-20[0-9]{2} [0-2][0-9]-[0-5][0-9]-[0-5][0-9]-#")},
     };
     return names;
@@ -58,7 +61,7 @@ using OfficeDetectorTest = PlacedFileTest;
 TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("office"));
-    ASSERT_EQ(placed.size(), 15u);
+    ASSERT_EQ(placed.size(), 17u);
     QFile image(PlacedImage(QStringLiteral("office")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -203,3 +206,26 @@ TEST_F(OfficeDetectorTest, PhotoshopImageDataOfDeepAndLargeDocuments)
 }
 
 } // namespace
+
+namespace {
+
+// A file without its "%%EOF" line at the end of what is left of a card: it is
+// carved to the source's end, never past it, whatever version its header names.
+TEST_F(OfficeDetectorTest, AnEpsWithoutItsEndRunsToTheEndOfTheSourceAtMost)
+{
+    QByteArray eps = PlacedFile(QStringLiteral("office"), QStringLiteral("logo.eps"));
+    const int end = eps.lastIndexOf("%%EOF");
+    ASSERT_GT(end, 0);
+    eps.truncate(end);
+    for (const char* version : {"EPSF-3.0", "EPSF-2.0", "EPSF-1.2"}) {
+        SCOPED_TRACE(version);
+        QByteArray file = eps;
+        file.replace(15, 8, version);
+        const QString path = Place(file);   // at byte 4096, other bytes behind it to the end
+        CandidateRecord c;
+        ASSERT_TRUE(m_fs.EPS_AI(&c.entry, path, 4096 / 512));
+        EXPECT_EQ(c.entry.llFileSize, QFileInfo(path).size() - 4096);
+    }
+}
+
+}  // namespace
