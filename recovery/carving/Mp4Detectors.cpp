@@ -44,6 +44,11 @@ Variant Classify(const SourceWindow& w)
         return Variant::ThreeG2;
     if (Begins(w, M, "M4B") && (Begins(w, C0, "M4B") || Is(w, C0, "isom")))
         return Variant::M4B;
+    // Fragmented files and streaming segments (as encoders write them for
+    // the web and some cameras), and plain version-1 files.
+    for (const char* brand : {"iso5", "iso6", "dash", "mp41", "mp42"})
+        if (Is(w, M, brand))
+            return Variant::Mp4;
     return Variant::None;
 }
 
@@ -78,7 +83,12 @@ bool RawFileSys::GetMP4FileSize(void* record, QString sourcePath, long long star
         return false;
     if (!Accepted(Classify(w), static_cast<unsigned char>(kind)))
         return false;
-    static const char* const kStepped[] = {"moov", "uuid", "free", "moof", "mfra", "lgee", "junk", "skip", "wide", "lgtn"};
+    // Every top-level box the family writes, up to the last: the index of a
+    // fragmented or streaming file ("sidx", "styp", ...) stands between its
+    // movie and its fragments.
+    static const char* const kStepped[] = {"moov", "uuid", "free", "moof", "mfra", "lgee", "junk", "skip",
+                                           "wide", "lgtn", "sidx", "ssix", "styp", "emsg", "prft", "meta",
+                                           "pdin", "udta"};
     uint64_t P = w.U32(0, true);
     while (!StopRequested() && w.Load(P)) {
         uint64_t size = w.U32(P, true);

@@ -92,7 +92,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 28u);
+    ASSERT_EQ(placed.size(), 31u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
