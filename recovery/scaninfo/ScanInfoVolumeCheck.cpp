@@ -139,7 +139,10 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
         const tagNTDIR& r = node->record;
         const bool folder = (r.bAttributes & 0x10) != 0;
         const bool deleted = (r.bEntryFlags & EntryFlag::Deleted) != 0;
-        if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2) {
+        if (r.bFileSystem == 1 && m_engine == kEngineFat && folder && !deleted && r.qwParentId == 1
+            && (r.qwModifyDate != 0 || r.qwModifyTime != 0))
+            m_rootFolderStamps.insert(Stamp({r.qwModifyDate, r.qwModifyTime}));
+        else if (r.bFileSystem == 1 && m_engine == kEngineFat && !folder && r.qwStartLocation >= 2) {
             m_stamps.insert(Stamp({r.qwStartLocation, static_cast<quint64>(r.llFileSize), r.qwModifyDate,
                                    r.qwModifyTime}));
             // Files of the root folder (id 1) that were there, not deleted.
@@ -204,7 +207,7 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
     const QByteArray boot = ReadAt(path, m_volumeByte, 512);
     if (BootOfAnother(boot, m_engine))
         return VolumeMatch::Foreign;
-    if (boot.size() != 512 || m_stamps.isEmpty())
+    if (boot.size() != 512 || (m_stamps.isEmpty() && m_rootFolderStamps.isEmpty()))
         return VolumeMatch::Unknown;
     const unsigned char* b = Bytes(boot);
     const unsigned int sectorBytes = LoadLE16(b + 11);
@@ -229,26 +232,35 @@ VolumeMatch RecordedVolume::FatOn(const QString& path) const
     const QByteArray root = ReadAt(path, rootAt, qMin(rootBytes, 1u << 20));
     if (root.isEmpty())
         return VolumeMatch::Unknown;
-    int shown = 0, matched = 0;
+    int shown = 0, matched = 0, filesShown = 0;
     for (int at = 0; at + 32 <= root.size(); at += 32) {
         const unsigned char* e = Bytes(root) + at;
         if (e[0] == 0)
             break;
         const unsigned char attributes = e[11];
-        // Files, as the scan lists them; folders are listed without their
-        // entry's stamps.
-        if (e[0] == 0xE5 || e[0] == '.' || attributes == 0x0F || (attributes & 0x18))
+        if (e[0] == 0xE5 || e[0] == '.' || attributes == 0x0F || (attributes & 0x08))
             continue;
+        // Folders by their write time, where the scan kept those of the
+        // root; files by their first cluster, size and write time.
+        if (attributes & 0x10) {
+            if (m_rootFolderStamps.isEmpty())
+                continue;
+            ++shown;
+            if (m_rootFolderStamps.contains(Stamp({LoadLE16(e + 24), LoadLE16(e + 22)})))
+                ++matched;
+            continue;
+        }
         const quint64 cluster = LoadLE16(e + 26) | (static_cast<quint64>(LoadLE16(e + 20)) << 16);
         if (cluster < 2)
             continue;
         ++shown;
+        ++filesShown;
         if (m_stamps.contains(Stamp({cluster, LoadLE32(e + 28), LoadLE16(e + 24), LoadLE16(e + 22)})))
             ++matched;
     }
     // A root that shows no file where the scan found files in it holds
     // another volume, or this one emptied since: the files are not there.
-    if (shown == 0 && m_liveRootFiles > 0)
+    if (filesShown == 0 && m_liveRootFiles > 0)
         return VolumeMatch::Other;
     return Judge(matched, shown);
 }

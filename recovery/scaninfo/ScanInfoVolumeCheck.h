@@ -63,6 +63,9 @@ private:
     // by the byte where the deep scan met the record (and its slot there).
     QSet<QByteArray> m_stamps;
     int m_liveRootFiles = 0;   // FAT or exFAT files the scan found in the root, not deleted
+    // The write times of the folders the scan found in a FAT root: a root
+    // that holds folders only is told by them.
+    QSet<QByteArray> m_rootFolderStamps;
     struct RecordStamp
     {
         quint64 record;

@@ -626,6 +626,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Two exFAT cards formatted and filled alike, only their labels differ.
                       Reopening{"ExFatTwinCardAlone", "exfat/exfat-CARDA.img", "exfat/exfat-CARDB.img", 0,
                                 Reopening::TwinAlone},
+                      // Two FAT32 disks of one size whose roots hold folders only, their labels and
+                      // the folders' times telling them apart.
+                      Reopening{"Fat32FolderRootBesideAnotherCard", "fat/fat32-DISKA.img", "fat/fat32-DISKB.img"},
                       // A camera card whose root holds only its folder, beside an exFAT disk of its size.
                       Reopening{"FatCardBesideAnExFatDisk", "fat/fat16-card.img", "exfat/exfat-packed.img"},
                       Reopening{"Fat16NamesSwapped", "fat/fat16.img", "fat/fat16-archive.img", 0,
