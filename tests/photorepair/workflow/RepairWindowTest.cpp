@@ -73,17 +73,6 @@ QStringList Copies(WindowFixture& f, const QString& fixture, int count)
     return paths;
 }
 
-// A person's click on the tick box of a row.
-void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = view->visualItemRect(item);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-}
-
 // The colour a person sees the button's text in: "blue" or "grey" by its
 // drawn pixels, "other" else.
 QString TextColour(QPushButton* button)
