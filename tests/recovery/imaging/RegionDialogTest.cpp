@@ -174,12 +174,20 @@ TEST_F(RegionDialog, TypedSectorsStayAsTypedAndAnEndBelowTheStartIsRefused)
     ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The disk's row, then the volume's: each case starts from the whole volume.
+        QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
+        QTest::mouseClick(window.m_pDriveTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          window.m_pDriveTree->visualItemRect(disk).center());
         ChooseVolume(window);
         QString startShown, endShown, message, afterLeaving;
         bool closed = false;
         AnswerNextModal([&](QDialog* dialog) {
             auto* region = qobject_cast<SelectRegionDlg*>(dialog);
             ASSERT_NE(region, nullptr);
+            // Keys go where a person's do only in the active window.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(region));
+            region->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(region));
             const auto type = [](QLineEdit* field, const char* text) {
                 QTest::mouseClick(field, Qt::LeftButton);
                 field->selectAll();
