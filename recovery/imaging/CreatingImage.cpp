@@ -222,7 +222,7 @@ void CreatingImage::OnStop()
         return;
     // The question waits for the copy to stand still: the copy must neither
     // go on nor end behind it.
-    JobPause::Instance().Request(this);
+    JobPause::Instance().RequestOfRunningJob(this);
 }
 
 void CreatingImage::AskStop(QObject* asker)
