@@ -218,8 +218,11 @@ void SelectRegionDlg::OnSetRange()
 
 void SelectRegionDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Escape does not close, Return presses nothing: only Close ends the dialog.
-    event->setAccepted(event->key() != Qt::Key_Escape);
+    // Escape closes as the window system's close does, confirming the range;
+    // Return presses nothing.
+    if (event->key() == Qt::Key_Escape)
+        close();
+    event->accept();
 }
 
 void SelectRegionDlg::closeEvent(QCloseEvent* event)

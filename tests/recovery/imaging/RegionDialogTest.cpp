@@ -53,13 +53,10 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     const auto closeButton = [](SelectRegionDlg* dialog) { QTest::mouseClick(dialog->CloseButton, Qt::LeftButton); };
     const Way ways[] = {
         {"Close", nullptr, nullptr, closeButton},
-        {"Escape, then Close", nullptr, nullptr,
-         [closeButton](SelectRegionDlg* dialog) {
-             QTest::keyClick(dialog, Qt::Key_Escape);
-             QTest::qWait(50);
-             EXPECT_TRUE(dialog->isVisible()) << "Escape closed the dialog";
-             closeButton(dialog);
-         }},
+        // Escape closes as the window manager's close does.
+        {"Escape", nullptr, nullptr, [](SelectRegionDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"narrowed, Escape", "4096", "8191",
+         [](SelectRegionDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
         {"window manager", nullptr, nullptr, [](SelectRegionDlg* dialog) { dialog->close(); }},
         {"narrowed, Close", "4096", "8191", closeButton},
         {"narrowed, window manager", "4096", "8191", [](SelectRegionDlg* dialog) { dialog->close(); }},
