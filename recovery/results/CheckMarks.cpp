@@ -152,6 +152,9 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
     SetRecoverSelectedState();
     SetStatusMsgForDrive();
     UpdateMasterCheckBox();
+    if (EntryRow::IsFileType(row->text(RightColumn::Type)))
+        PreviewInPanel(row->text(RightColumn::Id).toULong(), row->text(RightColumn::FileSystem).toUInt(),
+                       row->text(RightColumn::Name));
 }
 
 void ScanResults::CheckedRightListWidgetItem(QListWidgetItem* listItem)

@@ -418,6 +418,8 @@ public slots:
     void OnPhaseMsgStart(unsigned int phase);
     void OnResetPixmap();
     void GetRunningPreview(QImage image);
+    // The found file of `id` shown in the preview frame, when it is on.
+    void PreviewInPanel(unsigned long id, unsigned int fileSystem, const QString& name);
 
     // Running previews of the engines.
     void NTFSRunningPreview(void* entry, QString name);
