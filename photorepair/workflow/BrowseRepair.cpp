@@ -60,9 +60,10 @@ W* Widget(QWidget* parent, const char* name, const QRect& rect)
 
 } // namespace
 
+// Whole kibibytes, to the nearest, as every size of the suite is rounded.
 QString GetSizeOfItem(qint64 bytes)
 {
-    return QString::number(bytes / 1024);
+    return QString::number((bytes + 512) / 1024);
 }
 
 BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)

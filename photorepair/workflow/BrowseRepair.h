@@ -239,6 +239,7 @@ private:
     // What the run just ended did to each of its photos, for the closing
     // notice; *allRepaired tells whether every one of them was repaired.
     QString RunSummary(bool* allRepaired) const;
+    static bool IsSaveable(const QTreeWidgetItem* row);
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
     void SetLanguagePicture(const QString& stem);

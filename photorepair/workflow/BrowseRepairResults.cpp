@@ -14,6 +14,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+// An output of the run that is worth saving: every result row except the copy
+// of a photo the run did not mend.
+bool BrowseRepair::IsSaveable(const QTreeWidgetItem* row)
+{
+    return row->text(4).toInt() == RepairStatus::Result &&
+           row->data(0, RepairRole::Outcome).toInt() != RepairOutcome::DataDamaged;
+}
+
 // A click previews the output the row stands for, read from its real path;
 // the preview never changes or removes it.
 void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
@@ -23,7 +31,7 @@ void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
     int checked = 0;
     int results = 0;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-        if ((*it)->text(4).toInt() != RepairStatus::Result)
+        if (!IsSaveable(*it))
             continue;
         ++results;
         if ((*it)->checkState(0) == Qt::Checked)
@@ -118,7 +126,7 @@ void BrowseRepair::OnSaveCheckBoxbtnClicked(bool checked)
     checkBox1_2->setChecked(checked);
     bool anyTicked = false;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-        if ((*it)->text(4).toInt() != RepairStatus::Result)
+        if (!IsSaveable(*it))
             continue;
         (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
         anyTicked = anyTicked || checked;

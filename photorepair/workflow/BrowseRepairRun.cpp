@@ -237,7 +237,12 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
         child->setData(0, RepairRole::Outcome, result.outcome);
     if (result.status)
         child->setText(4, QString::number(result.status));
-    child->setCheckState(0, Qt::Unchecked);
+    // A copy whose picture is as damaged as the photo was is listed, and can
+    // be looked at, but is not offered for saving as repaired.
+    if (IsSaveable(child))
+        child->setCheckState(0, Qt::Unchecked);
+    else
+        child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
     const bool thumb = result.kind == tr("Thumbnail");
     // Where the run wrote it, by its name as in a save folder: a RAW file's
     // second picture is listed as its thumbnail but carries no thumbnail mark
@@ -370,7 +375,7 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
     checkBox3->setEnabled(true);
     bool anyResult = false;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-        if ((*it)->text(4).toInt() == RepairStatus::Result) {
+        if (IsSaveable(*it)) {
             (*it)->setCheckState(0, Qt::Checked);
             anyResult = true;
         }

@@ -17,12 +17,20 @@ JobPause& JobPause::Instance()
 JobPause::Job::Job()
 {
     t_runsJob = true;
+    JobPause& pause = Instance();
+    QMutexLocker lock(&pause.m_mutex);
+    ++pause.m_jobs;
 }
 
 JobPause::Job::~Job()
 {
     t_runsJob = false;
-    Instance().Release();
+    JobPause& pause = Instance();
+    {
+        QMutexLocker lock(&pause.m_mutex);
+        --pause.m_jobs;
+    }
+    pause.Release();
 }
 
 JobPause::Helping::Helping()
@@ -51,6 +59,21 @@ void JobPause::Request(QObject* asker)
     m_asker = asker;
     ++m_hold;
     m_requested = true;
+}
+
+bool JobPause::RequestOfRunningJob(QObject* asker)
+{
+    QMutexLocker lock(&m_mutex);
+    // A job that has just ended has nothing to hold, and a hold left
+    // standing would stop the next job with no one to ask.
+    if (m_jobs == 0)
+        return false;
+    if (!m_requested) {
+        m_asker = asker;
+        ++m_hold;
+        m_requested = true;
+    }
+    return true;
 }
 
 void JobPause::Release()

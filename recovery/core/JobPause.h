@@ -43,6 +43,8 @@ public:
 
     // GUI: hold the job at its next pause point; Parked names `asker`.
     void Request(QObject* asker);
+    // As Request, but only of a job under way; false when none is.
+    bool RequestOfRunningJob(QObject* asker);
     // Lets the job go on; a hold not yet met is dropped.
     void Release();
     // The job's thread: waits here while a hold is asked.
@@ -57,6 +59,7 @@ private:
     QWaitCondition m_released;
     QWaitCondition m_helpersStill;
     int m_helping = 0;
+    int m_jobs = 0;
     std::atomic<bool> m_requested{false};
     QObject* m_asker = nullptr;
     unsigned long long m_hold = 0;

@@ -3,6 +3,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/imaging/ImageCreated.h"
 #include "recovery/imaging/ImagingWidgets.h"
 #include "recovery/imaging/IncompleteImage.h"
@@ -112,6 +113,7 @@ CreatingImage::CreatingImage(QWidget* parent)
     pageLayout->addLayout(stopRow);
 
     connect(m_pStopButton, &QPushButton::clicked, this, &CreatingImage::OnStop);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &CreatingImage::AskStop, Qt::QueuedConnection);
     connect(&m_ImageThread, &QCreateImageThread::CreateImageDisplayLable, this,
             &CreatingImage::CreateImageDisplayLableForDisk);
     connect(&m_ImageThread, &QCreateImageThread::MaximumCreateImageProgress, this,
@@ -149,8 +151,11 @@ CreatingImage::~CreatingImage()
     // The stop flag is the whole program's: only a copy of this window's own
     // is stopped. The window of an earlier image goes while a later image's
     // copy runs, and that copy must not end with it.
-    if (m_ImageThread.isRunning())
+    if (m_ImageThread.isRunning()) {
         pApp.m_bStopProcess = 1;
+        // A copy held for a question no one will answer now goes on to stop.
+        JobPause::Instance().Release();
+    }
     m_ImageThread.wait();
 }
 
@@ -213,6 +218,17 @@ void CreatingImage::CreateImageSectorReadForDisk(const QString& line, const QStr
 
 void CreatingImage::OnStop()
 {
+    if (!m_ImageThread.isRunning())
+        return;
+    // The question waits for the copy to stand still: the copy must neither
+    // go on nor end behind it.
+    JobPause::Instance().RequestOfRunningJob(this);
+}
+
+void CreatingImage::AskStop(QObject* asker)
+{
+    if (asker != this)
+        return;
     ExtendedMessageDlg dialog(1, this);
     dialog.textEdit->clear();
     WriteHeadedMessage(dialog.textEdit, tr("Imaging process cannot be resumed from the current stage."),
@@ -220,6 +236,7 @@ void CreatingImage::OnStop()
     ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
     if (dialog.exec() == QDialog::Accepted && dialog.YesButton->isChecked())
         pApp.m_bStopProcess = 1;
+    JobPause::Instance().Release();
 }
 
 void CreatingImage::OnDiskSpaceLow()

@@ -50,6 +50,8 @@ public slots:
     void OnCreateImageFailedResult();
     void OnDiskSpaceLow();
     void OnStop();
+    // Asked once the copy stands still for the question Stop raised.
+    void AskStop(QObject* asker);
     void OnThisPage() override;
 
 protected:

@@ -6,6 +6,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/imaging/MediaImageTrailer.h"
 
 #include <QDateTime>
@@ -78,8 +79,11 @@ void QCreateImageThread::run()
     m_nMultiplier = drive && drive->dwSectorMultiplier != 0 ? drive->dwSectorMultiplier : 1;
     if (!drive)
         m_bCreateFailed = true;
-    else if (!pApp.m_bStopProcess && !m_strDestination.isEmpty())
+    else if (!pApp.m_bStopProcess && !m_strDestination.isEmpty()) {
+        // Every read of the source is a point where the Stop question holds the copy.
+        const JobPause::Job pausable;
         CreateMediaImage(drive, m_strStartSector, m_strEndSector, m_strDestination);
+    }
     if (drive)
         ShowMediaImage(drive);
     if (m_bDiskFull)

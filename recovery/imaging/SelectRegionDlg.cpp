@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -116,18 +117,27 @@ SelectRegionDlg::SelectRegionDlg(QWidget* parent) : QDialog(parent)
             [this](int value) { StartingSectorSpinBox->setText(QString::number(value)); });
     connect(m_pSpanSlider, &QxtSpanSlider::upperValueChanged, this,
             [this](int value) { EndingSectorSpinBox->setText(QString::number(value)); });
-    connect(StartingSectorSpinBox, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok)
-            m_pSpanSlider->setLowerValue(value);
-    });
-    connect(EndingSectorSpinBox, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok)
-            m_pSpanSlider->setUpperValue(value);
-    });
+    // A typed number moves its handle but stays as typed: the slider, which
+    // keeps its handles in order, must not write its own value back into the
+    // field being typed in. The range is checked when the field is left.
+    const auto follow = [this](QLineEdit* field, void (QxtSpanSlider::*set)(int)) {
+        connect(field, &QLineEdit::textEdited, this, [this, set](const QString& text) {
+            bool ok = false;
+            const int value = text.toInt(&ok);
+            if (!ok)
+                return;
+            const QSignalBlocker quiet(m_pSpanSlider);
+            (m_pSpanSlider->*set)(value);
+        });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (field->isModified() && isVisible()) {
+                field->setModified(false);
+                CheckRange();
+            }
+        });
+    };
+    follow(StartingSectorSpinBox, &QxtSpanSlider::setLowerValue);
+    follow(EndingSectorSpinBox, &QxtSpanSlider::setUpperValue);
 }
 
 void SelectRegionDlg::RetranslateUi()
@@ -167,9 +177,8 @@ void SelectRegionDlg::SelectRegion()
     EndingSectorSpinBox->setText(QString::number(m_scale.upper));
 }
 
-bool SelectRegionDlg::ValidRange()
+bool SelectRegionDlg::CheckRange()
 {
-    pApp.m_bSourceClicked = 0;
     const QString startText = StartingSectorSpinBox->text().trimmed();
     const QString endText = EndingSectorSpinBox->text().trimmed();
     bool valid = AllDigits(startText) && AllDigits(endText) && !startText.isEmpty() && !endText.isEmpty();
@@ -183,7 +192,15 @@ bool SelectRegionDlg::ValidRange()
         StartingSectorSpinBox->setText(QString::number(m_scale.lower));
         EndingSectorSpinBox->setText(QString::number(m_scale.upper));
         m_pSpanSlider->SetInitialSettings(m_scale.lower, m_scale.upper);
+        m_pSpanSlider->update();
     }
+    return valid;
+}
+
+bool SelectRegionDlg::ValidRange()
+{
+    pApp.m_bSourceClicked = 0;
+    CheckRange();
     pApp.m_nImageStartSector =
         static_cast<unsigned long long>(UnscaleStart(m_scale, StartingSectorSpinBox->text().toLongLong()));
     // The last sector shown is imaged too: the range ends after it.
@@ -201,8 +218,11 @@ void SelectRegionDlg::OnSetRange()
 
 void SelectRegionDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Escape does not close, Return presses nothing: only Close ends the dialog.
-    event->setAccepted(event->key() != Qt::Key_Escape);
+    // Escape closes as the window system's close does, confirming the range;
+    // Return presses nothing.
+    if (event->key() == Qt::Key_Escape)
+        close();
+    event->accept();
 }
 
 void SelectRegionDlg::closeEvent(QCloseEvent* event)

@@ -53,6 +53,9 @@ protected:
 private:
     // The dialog's texts, in the interface language.
     void RetranslateUi();
+    // Refuses a range that is not one of the source's, with the message, and
+    // shows the whole source instead; true when the range stands.
+    bool CheckRange();
 
     QLabel* m_pTitleLabel = nullptr;
     QLabel* m_pTextLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/core/SmallDiskLimit.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
@@ -90,7 +91,11 @@ void QSearchVolumeThread::run()
     if (pApp.m_bStopProcess) {
         emit ShowSearchVolTreeAborted(pApp.m_nLostVolumeCount);
     } else {
-        SearchVolume(m_nDiskSectors);
+        {
+            // Every read of the disk is a point where Stop's question holds the search.
+            const JobPause::Job pausable;
+            SearchVolume(m_nDiskSectors);
+        }
         if (pApp.m_bStopProcess)
             emit ShowSearchVolTreeAborted(pApp.m_nLostVolumeCount);
         else

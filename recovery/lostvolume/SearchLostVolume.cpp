@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/CoreStorageUnlock.h"
@@ -131,6 +132,9 @@ SearchLostVolume::~SearchLostVolume()
 {
     if (pApp.m_pSearchLostVolume == this)
         pApp.m_pSearchLostVolume = nullptr;
+    // A search held for a question no one will answer now goes on.
+    if (m_SearchThread.isRunning())
+        JobPause::Instance().Release();
 }
 
 QString SearchLostVolume::HelpPageFile() const
@@ -353,6 +357,7 @@ void SearchLostVolume::ConnectSignals()
     connect(&m_SearchThread, &QSearchVolumeThread::VolumeFoundCount, this, &SearchLostVolume::ShowVolumeCount);
     connect(m_pSearchButton, &QPushButton::clicked, this, &SearchLostVolume::OnSearchLostVolume);
     connect(m_pStopButton, &QPushButton::clicked, this, &SearchLostVolume::OnStop);
+    connect(&JobPause::Instance(), &JobPause::Parked, this, &SearchLostVolume::AskStop, Qt::QueuedConnection);
     connect(m_pScanButton, &QPushButton::clicked, this, &SearchLostVolume::OnStartScan);
     connect(m_pBackButton, &QPushButton::clicked, this, &SearchLostVolume::OnBack);
     connect(m_pForwardButton, &QPushButton::clicked, this, &SearchLostVolume::OnNext);
@@ -880,6 +885,17 @@ void SearchLostVolume::EndOfSearch(bool aborted, unsigned int count)
 
 void SearchLostVolume::OnStop()
 {
+    if (!m_SearchThread.isRunning())
+        return;
+    // The question waits for the search to stand still: the search must
+    // neither go on nor end behind it.
+    JobPause::Instance().RequestOfRunningJob(this);
+}
+
+void SearchLostVolume::AskStop(QObject* asker)
+{
+    if (asker != this)
+        return;
     ExtendedMessageDlg dialog(1, this);
     WriteHeadedMessage(dialog.textEdit, tr("Scanning process cannot be resumed from the current stage."),
                        tr("Do you wish to abort the scanning process?"));
@@ -888,6 +904,7 @@ void SearchLostVolume::OnStop()
         button->setStyleSheet(QLatin1String(kQuestionButtonStyle));
     if (dialog.exec() == QDialog::Accepted && dialog.YesButton->isChecked())
         pApp.m_bStopProcess = 1;
+    JobPause::Instance().Release();
 }
 
 void SearchLostVolume::ClearLostVolumeList()

@@ -107,6 +107,8 @@ public slots:
     void OnNext();
     void OnSearchLostVolume();
     void OnStop();
+    // Asked once the search stands still for the question Stop raised.
+    void AskStop(QObject* asker);
     void OnStartScan();
     void ShowSearchVolumeList(unsigned int count);
     void SetSectorRead(const QString& text, unsigned long percent);

@@ -152,6 +152,9 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
     SetRecoverSelectedState();
     SetStatusMsgForDrive();
     UpdateMasterCheckBox();
+    if (!m_bMarkingAllRows && EntryRow::IsFileType(row->text(RightColumn::Type)))
+        PreviewInPanel(row->text(RightColumn::Id).toULong(), row->text(RightColumn::FileSystem).toUInt(),
+                       row->text(RightColumn::Name));
 }
 
 void ScanResults::CheckedRightListWidgetItem(QListWidgetItem* listItem)
@@ -344,13 +347,41 @@ void ScanResults::UpdateMasterCheckBox()
         checked += state == Qt::Checked;
         partly += state == Qt::PartiallyChecked;
     }
-    if (all == 0 || !m_header)
+    if (!m_header)
         return;
     m_header->m_pCheckBox->setTristate(true);
+    if (all == 0) {
+        m_header->m_pCheckBox->setCheckState(Qt::Unchecked);
+        return;
+    }
     if (checked == 0)
         m_header->m_pCheckBox->setCheckState(partly > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
     else
         m_header->m_pCheckBox->setCheckState(checked == all ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+void ScanResults::OnMasterCheckBoxClicked()
+{
+    bool allChecked = true;
+    QList<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
+        rows << *it;
+        allChecked = allChecked && (*it)->checkState(RightColumn::Name) == Qt::Checked;
+    }
+    if (!rows.isEmpty() && !pApp.m_bThreadBusy && !pApp.m_bShowingItems && !pApp.m_bMarkingChildren
+        && !pApp.m_bThumbnailsLoading) {
+        const Qt::CheckState wanted = allChecked ? Qt::Unchecked : Qt::Checked;
+        m_bMarkingAllRows = true;
+        for (QTreeWidgetItem* row : qAsConst(rows)) {
+            if (row->checkState(RightColumn::Name) == wanted)
+                continue;
+            row->setCheckState(RightColumn::Name, wanted);
+            CheckedRightTreeWidgetItem(row, 0);
+        }
+        m_bMarkingAllRows = false;
+        m_treeRight->clearSelection();
+    }
+    UpdateMasterCheckBox();
 }
 
 void ScanResults::UpdateThumbViewCheckStatus(unsigned int code)

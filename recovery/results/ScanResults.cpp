@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopWidget>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -528,6 +529,9 @@ void ScanResults::CreateTreeWidget()
                                   tr("Reserved6"), QStringLiteral("FileSystemType")});
     m_header = new CustomHeader(m_treeRight);
     m_treeRight->setHeader(m_header);
+    // The header's box marks or unmarks every row of the list, as a click on
+    // each row's box would; its look then follows the rows.
+    connect(m_header->m_pCheckBox, &QCheckBox::clicked, this, &ScanResults::OnMasterCheckBoxClicked);
     // The list opens at the drive page's width with every column in view: the
     // other columns are as wide as their texts need and the name takes what
     // is left, cut in the middle where it is longer.

@@ -160,6 +160,8 @@ public:
     void SetCheckUncheckValue();
     void SetRecoverSelectedState();
     void UpdateMasterCheckBox();
+    // The header's box clicked: every row marked, or unmarked when all were.
+    void OnMasterCheckBoxClicked();
     void UpdateThumbViewCheckStatus(unsigned int code);
 
     // ---- scan end and root listing ----
@@ -252,6 +254,7 @@ public:
     // Result-view widgets (built with the window by CreateResultViews).
     MyListWidget* m_listThumbs = nullptr;   // thumbnail and list view
     CustomHeader* m_header = nullptr;       // details view header with the master check box
+    bool m_bMarkingAllRows = false;         // the header's box is marking the rows one by one
     FileMask* m_dlgFileMask = nullptr;      // "Deleted List" progress mask
     QLabel* m_lblLeftTreeOverlay = nullptr; // empty Deleted List panel over the left tree
     QLabel* m_lblNoDeletedData = nullptr;
@@ -419,6 +422,8 @@ public slots:
     void OnPhaseMsgStart(unsigned int phase);
     void OnResetPixmap();
     void GetRunningPreview(QImage image);
+    // The found file of `id` shown in the preview frame, when it is on.
+    void PreviewInPanel(unsigned long id, unsigned int fileSystem, const QString& name);
 
     // Running previews of the engines.
     void NTFSRunningPreview(void* entry, QString name);

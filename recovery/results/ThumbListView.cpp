@@ -193,6 +193,8 @@ void ScanResults::ListItemSelectionChanged(QListWidgetItem* listItem)
     PublishMarkedTotals();
     SetRecoverSelectedState();
     SetStatusMsgForDrive();
+    if (item->GetAttribute() & 0x20)
+        PreviewInPanel(static_cast<unsigned long>(item->fId()), item->GetFileSystemType(), item->ListItemName());
 }
 
 void ScanResults::ListItemSelectionChanged()

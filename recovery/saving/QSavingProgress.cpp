@@ -53,6 +53,9 @@ QSavingProgress::QSavingProgress(QWidget* parent)
     stopBtn->setPalette(palette);
     retranslateUi();
     ApplyFrame();
+    // The save's own progress: it goes when the save ends, not at a key or
+    // the window system's close while the files are still being written.
+    m_bOwnerClosesOnly = true;
     setMouseTracking(true);
     stopBtn->setStyleSheet(ButtonImageStyle(QStringLiteral(":/images/Resources/img_StopSaving.png")));
     connect(stopBtn, &QPushButton::clicked, this, &QSavingProgress::OnStopSaving);

@@ -9,6 +9,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/EntryRow.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/saving/DestinationCheck.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
@@ -651,5 +652,31 @@ void ScanResults::UpdateWidgetAfterSaving()
         item->setCheckState(StateOf(*mark));
         item->m_nCheckCode = EntryRow::CodeOfState(StateOf(*mark));
     }
+    // The listed folder's box shows what its rows are, and the header's box too.
+    if (m_treeRight && m_treeRight->topLevelItemCount() > 0) {
+        QTreeWidgetItem* first = m_treeRight->topLevelItem(0);
+        QTreeWidgetItem* folder = LeftRowById(first->text(RightColumn::Parent).toULongLong(),
+                                              pApp.m_nActiveParentHash == 2
+                                                  ? -1
+                                                  : static_cast<int>(first->text(RightColumn::FileSystem).toUInt()));
+        int checked = 0;
+        int unchecked = 0;
+        for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
+            checked += (*it)->checkState(RightColumn::Name) == Qt::Checked;
+            unchecked += (*it)->checkState(RightColumn::Name) == Qt::Unchecked;
+        }
+        const int all = m_treeRight->topLevelItemCount();
+        const Qt::CheckState state =
+            checked == all ? Qt::Checked : unchecked == all ? Qt::Unchecked : Qt::PartiallyChecked;
+        if (folder && folder->checkState(LeftColumn::Name) != state) {
+            folder->setCheckState(LeftColumn::Name, state);
+            folder->setText(LeftColumn::Check, QString::number(EntryRow::CodeOfState(state)));
+            UpdateLinkListForParent(folder->text(LeftColumn::Id).toULongLong(),
+                                    static_cast<char>(EntryRow::ByteOfState(state)),
+                                    folder->text(LeftColumn::FileSystem).toUInt());
+            MarkParentAccordingToChild(folder);
+        }
+    }
+    UpdateMasterCheckBox();
     SetStatusMsg(false);
 }

@@ -6,11 +6,14 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/preview/CoverFlowImage.h"
+#include "recovery/preview/PreviewTypes.h"
 #include "recovery/scan/FittedText.h"
 #include "recovery/widgets/ScanningGraph.h"
 #include "recovery/widgets/SmallDialogs.h"
 #include "recovery/widgets/Switches.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -150,6 +153,34 @@ void ScanResults::OnSetSliderImage()
     SetFont(m_lblPhase, 12);
     OpenOptionsStore()->setValue(QLatin1String(kPreviewKey), on);
     LoadScanSettings();
+}
+
+// After the scan, a click on a found photo with the preview turned on shows
+// it in the preview frame, scaled down to fit; any other file, or a photo that
+// does not decode, shows the no-preview picture. The copy made for it goes at once.
+void ScanResults::PreviewInPanel(unsigned long id, unsigned int fileSystem, const QString& name)
+{
+    if (!m_frmPreviewArea || !m_frmPreviewArea->isVisible() || pApp.m_bThreadBusy || pApp.m_bShowingItems
+        || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
+        return;
+    QImage picture;
+    if (PreviewSupport(name.section(QLatin1Char('.'), -1))) {
+        const bool convert = OpenOptionsStore()->value(QStringLiteral("CovertThumbPreview"), false).toBool();
+        picture = DecodeExtracted(SaveFilePreview(id, 0x20, fileSystem), name, convert);
+    }
+    m_lblPreview->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    if (picture.isNull()) {
+        m_lblPreview->setPixmap(QPixmap(NoPreviewPicture()));
+    } else {
+        // Measured once the window has laid itself out after a change of view.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize room = m_frmPreviewArea->contentsRect().size();
+        if (picture.width() > room.width() || picture.height() > room.height())
+            picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_lblPreview->setPixmap(QPixmap::fromImage(picture));
+    }
+    m_lblPreview->show();
 }
 
 void ScanResults::GetRunningPreview(QImage image)

@@ -234,11 +234,11 @@ void FramelessDialog::mouseReleaseEvent(QMouseEvent* event)
 
 void FramelessDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Neither Escape nor Return ends the dialog: only its buttons and its owner do.
-    if (event->key() == Qt::Key_Escape)
-        event->ignore();
-    else
-        event->accept();
+    // Escape does what the window system's close does (a dialog its owner
+    // alone closes stays); Return presses nothing.
+    if (event->key() == Qt::Key_Escape && !m_bOwnerClosesOnly)
+        close();
+    event->accept();
 }
 
 void FramelessDialog::changeEvent(QEvent* event)

@@ -23,7 +23,8 @@ struct DialogGeometry
 
 // The frame every small dialog shares: no system frame, a 30-pixel title strip
 // with a centred caption, a coloured body, a fixed size from a per-language
-// geometry table, dragging by the caption, no key closes it, and texts and
+// geometry table, dragging by the caption, Escape closing it as the window
+// system's close does, and texts and
 // geometry applied again on a language change.
 class FramelessDialog : public QDialog
 {

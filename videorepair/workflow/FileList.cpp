@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 const QStringList& acceptedSuffixes()
 {
@@ -37,8 +39,12 @@ QString dateText(const QDateTime& when)
 
 QString VideoRepairWindow::GetSizeOfItem(qint64 bytes)
 {
-    // Always megabytes, as the column's header says.
-    const double value = double(bytes) / 1048576.0;
+    // Always megabytes, as the column's header says, to the nearest hundredth
+    // as every size of the suite is rounded; a file too small for one still
+    // shows it is not empty.
+    const double value = std::round(double(bytes) / 1048576.0 * 100.0) / 100.0;
+    if (value == 0.0 && bytes > 0)
+        return QStringLiteral("0.00");
     QString text = QStringLiteral("%1").arg(value, 0, 'g', 8);
     if (text.contains(QLatin1Char('e')))
         text = QString::number(value, 'f', 8);

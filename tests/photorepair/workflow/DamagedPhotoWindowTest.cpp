@@ -174,18 +174,21 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         EXPECT_EQ(MainChild(row), nullptr);
     }
 
-    // Save: exactly the listed outputs are written, and the summary says so.
+    // Nothing was mended by the engine alone: nothing is offered for saving,
+    // and a press of Save writes nothing and calls nothing a success.
+    int mended = 0;
+    for (QTreeWidgetItem* row : f.InputRows()) {
+        QTreeWidgetItem* main = MainChild(row);
+        mended += main && main->text(1) != "Not repaired: picture data damaged" ? 1 : 0;
+    }
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(mended, 0);
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
     f.chosenFolder = f.tree.MakeDir("saved");
     f.window->SaveRepairBtn_2->click();
-    EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
-    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('\n').toStdString();
-    int saved = 0;
-    for (QTreeWidgetItem* row : f.InputRows()) {
-        const bool exists = QFileInfo::exists(f.chosenFolder + "/RepairedFiles/" + row->text(0));
-        EXPECT_EQ(exists, MainChild(row) != nullptr) << row->text(0).toStdString();
-        saved += exists ? 1 : 0;
-    }
-    EXPECT_EQ(saved, listed);
+    EXPECT_FALSE(f.shown.contains("SavingFinishDlg"));
+    for (QTreeWidgetItem* row : f.InputRows())
+        EXPECT_FALSE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/" + row->text(0))) << row->text(0).toStdString();
 
     // Advance Repair with a sound photo of the same maker and settings. The
     // sample's header fits cjpeg's photo, whose Huffman tables are the
@@ -277,7 +280,7 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
     const Case cases[] = {
         {"q75.jpg", q75, "No damage found", WithoutMetadata(q75)},
         {"im.jpg", im, "No damage found", WithoutMetadata(im)},
-        {"q75-cut-70.jpg", cut, "Not repaired: picture data damaged", WithoutMetadata(cut) + "\xFF\xD9"},
+        {"q75-cut-70.jpg", cut, "Not repaired: picture data damaged", {}},
         {"q75-tables.jpg", DamageTables(q75), "Repaired", {}},
         {"q75-headers-zeroed.jpg", Zeroed(q75, 0, SosOffset(q75)), "Not repaired", {}},
     };
@@ -325,12 +328,13 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
     EXPECT_LE(dialog->label_2->geometry().bottom(), dialog->OkBtn_2->geometry().top());
 
     // Saved: a sound header's copy keeps every byte of picture data, the
-    // pixels are the photo's own.
+    // pixels are the photo's own; a copy nothing was mended in is not saved.
     f.chosenFolder = f.tree.MakeDir("saved");
     f.window->SaveRepairBtn_2->click();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString saved = f.chosenFolder + "/RepairedFiles/" + c.name;
+        EXPECT_EQ(QFileInfo::exists(saved), !QByteArray(c.said).startsWith("Not repaired"));
         if (!c.saved.isEmpty()) {
             EXPECT_EQ(ReadFile(saved), c.saved);
         }
@@ -364,4 +368,77 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
     EXPECT_NE(AdvanceButton(f, row), nullptr);
     EXPECT_EQ(NoticeText(f).section('\n', 0, 2),
               "Repair process completed.\nRepaired: 0 of 1 photos.\nNot repaired: im-first-600-zeroed.jpg");
+}
+
+// After a run that mended some photos and not others, Select All and the
+// rows' own boxes tick only what was mended, and Save writes only that, so the
+// success notice is never shown over a copy as damaged as its photo.
+TEST(DamagedPhotoWindow, OnlyMendedPhotosAreOfferedForSaving)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QByteArray q75 = ReadFile(JpegFixture("q75.jpg"));
+    const int sos = SosOffset(q75);
+    struct Input
+    {
+        const char* name;
+        QByteArray bytes;
+        bool saved;
+    };
+    const Input inputs[] = {
+        {"midzero.jpg", Zeroed(q75, sos + (q75.size() - sos) / 2 - 512, 1024), false},
+        {"headzero.jpg", Zeroed(q75, 0, sos), false},
+        {"cut70.jpg", q75.left(q75.size() * 7 / 10), false},
+        {"tables.jpg", DamageTables(q75), true},
+    };
+    QStringList paths;
+    for (const Input& input : inputs)
+        paths << f.tree.Write(QStringLiteral("photos/") + input.name, input.bytes);
+    f.AddByDialog(paths);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    EXPECT_TRUE(NoticeText(f).contains("Repaired: 1 of 4 photos.\nNot repaired: midzero.jpg, headzero.jpg, cut70.jpg"))
+        << NoticeText(f).toStdString();
+
+    QTreeWidget* list = f.window->m_treeRepairList;
+    QList<QTreeWidgetItem*> unmended;
+    for (const char* name : {"midzero.jpg", "cut70.jpg"}) {
+        QTreeWidgetItem* main = MainChild(f.InputRow(name));
+        ASSERT_NE(main, nullptr) << name;
+        EXPECT_EQ(main->text(1), "Not repaired: picture data damaged");
+        unmended << main;
+    }
+    const auto noneTicked = [&] {
+        for (QTreeWidgetItem* row : unmended) {
+            if (row->checkState(0) != Qt::Unchecked)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(noneTicked());
+    EXPECT_EQ(MainChild(f.InputRow("tables.jpg"))->checkState(0), Qt::Checked);
+    EXPECT_EQ(f.window->checkBox1_2->checkState(), Qt::Checked);
+    f.Shot(f.window.get(), "only-mended-offered");
+    // A click on where the box of such a row would be, and Select All off and
+    // on again, tick nothing of them.
+    for (QTreeWidgetItem* row : unmended)
+        ClickTick(list, row);
+    EXPECT_TRUE(noneTicked());
+    QTest::mouseClick(f.window->checkBox1_2, Qt::LeftButton);
+    QTest::mouseClick(f.window->checkBox1_2, Qt::LeftButton);
+    EXPECT_EQ(f.window->checkBox1_2->checkState(), Qt::Checked);
+    EXPECT_TRUE(noneTicked());
+
+    f.chosenFolder = f.tree.MakeDir("saved");
+    ASSERT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('\n').toStdString();
+    for (const Input& input : inputs) {
+        const QString saved = f.chosenFolder + "/RepairedFiles/" + input.name;
+        EXPECT_EQ(QFileInfo::exists(saved), input.saved) << input.name;
+        if (input.saved) {
+            EXPECT_TRUE(DecodesCleanly(saved)) << input.name;
+        }
+    }
 }

@@ -73,17 +73,6 @@ QStringList Copies(WindowFixture& f, const QString& fixture, int count)
     return paths;
 }
 
-// A person's click on the tick box of a row.
-void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = view->visualItemRect(item);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-}
-
 // The colour a person sees the button's text in: "blue" or "grey" by its
 // drawn pixels, "other" else.
 QString TextColour(QPushButton* button)
@@ -132,7 +121,7 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     ASSERT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5) << f.window->m_treeFileList->topLevelItem(3)->text(0).toStdString();
     EXPECT_EQ(f.window->m_treeFileList->topLevelItem(4)->text(0), "dropped.jpg");
     EXPECT_EQ(f.window->m_treeFileList->topLevelItem(0)->text(2),
-              QString::number(QFileInfo(damaged).size() / 1024));
+              QString::number((QFileInfo(damaged).size() + 512) / 1024));
     // Adding a photo a second time is refused with the notice.
     f.AddByDialog({intact});
     EXPECT_EQ(f.window->m_treeFileList->topLevelItemCount(), 5);
@@ -654,4 +643,28 @@ TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
     EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
     f.window->checkBox1_2->click();
     EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+}
+
+// The Size (KB) column gives a photo's size to the nearest kibibyte.
+TEST(RepairWindow, FileListSizesAreRoundedToTheNearestKilobyte)
+{
+    WindowFixture f;
+    const QByteArray photo = ReadFile(JpegFixture("q75.jpg"));
+    const std::pair<qint64, const char*> sizes[] = {
+        {203697, "199"}, {203263, "198"}, {204288, "200"}};
+    QStringList paths;
+    int n = 0;
+    for (const auto& size : sizes) {
+        // The photo with bytes after its end, as cameras leave them.
+        const qint64 bytes = size.first;
+        paths << f.tree.Write(QStringLiteral("photos/size%1.jpg").arg(n++),
+                              photo + QByteArray(int(bytes - photo.size()), '\0'));
+    }
+    f.AddByDialog(paths);
+    ASSERT_EQ(f.window->m_treeFileList->topLevelItemCount(), int(std::size(sizes)));
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        const qint64 bytes = QFileInfo(paths[i]).size();
+        ASSERT_EQ(bytes, sizes[i].first);
+        EXPECT_EQ(f.window->m_treeFileList->topLevelItem(i)->text(2), QLatin1String(sizes[i].second)) << bytes;
+    }
 }

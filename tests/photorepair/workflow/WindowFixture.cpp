@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -131,4 +133,14 @@ QStringList Fingerprints(const QStringList& paths)
                       ' ' + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
     }
     return prints;
+}
+
+void ClickTick(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QTreeWidget;
 class QTreeWidgetItem;
 
 // The photo-repair window offscreen, with every modal question answered by
@@ -44,3 +45,6 @@ public:
 
 // Fingerprints (content and modification time) of files, to show they are unchanged.
 QStringList Fingerprints(const QStringList& paths);
+
+// A click on the check box of a row of `view`, where a person clicks it.
+void ClickTick(QTreeWidget* view, QTreeWidgetItem* item);

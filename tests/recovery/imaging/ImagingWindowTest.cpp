@@ -51,12 +51,14 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -1055,4 +1057,97 @@ TEST_F(ImagingWindows, DrivePageScanButtonReadsAsAnAction)
     // One face colour from the left edge to the text, and from the text to the right edge.
     for (int x : {8, face.width() / 8, face.width() - face.width() / 8, face.width() - 9})
         EXPECT_EQ(face.pixelColor(x, face.height() / 2), beside) << x;
+}
+
+// Stop during the copy: the question holds the copy where it stands until it
+// is answered. Yes ends with the notice that the image was aborted; No lets
+// the copy go on to its whole image.
+TEST_F(ImagingWindows, StopQuestionHoldsTheCopyUntilAnswered)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* notice;
+        bool whole;
+    };
+    const Case cases[] = {{"YesButton", "Image Aborted.", false}, {"NoButton", "Image Created Successfully.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CreateImage window;
+        window.OnInitRange();
+        window.show();
+        window.ShowDriveList();
+        ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+        ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+        const QString destination = m_tree.Path(QStringLiteral("held-") + QLatin1String(c.answer));
+        bool asked = false;
+        bool stoodStill = false;
+        bool resultUnderQuestion = false;
+        QString notice;
+        bool created = false;
+        DialogAnswers answers(
+            {[&](QDialog* dialog) {
+                 auto* files = qobject_cast<QFileDialog*>(dialog);
+                 ASSERT_NE(files, nullptr);
+                 files->selectFile(destination);
+                 dialog->accept();
+             },
+             [&](QDialog* question) {
+                 asked = true;
+                 CreatingImage* progress = window.m_pCreatingImage;
+                 Shot(QStringLiteral("imaging-stop-question"));
+                 const QString line = progress->m_pSectorReadLabel->text();
+                 const int percent = progress->m_pGauge->percent();
+                 // Answered a while later, from the question's own loop: what
+                 // the copy does meanwhile shows on the window.
+                 QPointer<QDialog> asking = question;
+                 QTimer::singleShot(400, [&, progress, asking, line, percent] {
+                     stoodStill = progress->m_ImageThread.isRunning() && line == progress->m_pSectorReadLabel->text() &&
+                                  percent == progress->m_pGauge->percent();
+                     resultUnderQuestion = created || !notice.isEmpty();
+                     if (asking)
+                         QTest::mouseClick(asking->findChild<QPushButton*>(QLatin1String(c.answer)), Qt::LeftButton);
+                 });
+             },
+             [&](QDialog* dialog) {
+                 for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                     notice += edit->toPlainText();
+                 for (const QLabel* label : dialog->findChildren<QLabel*>())
+                     notice += label->text() + QLatin1Char('\n');
+                 dialog->done(QDialog::Rejected);
+             }});
+        window.m_pCreateButton->click();
+        CreatingImage* progress = window.m_pCreatingImage;
+        ASSERT_NE(progress, nullptr);
+        QObject::connect(progress, &CreatingImage::ImageCreatedShown, [&](QWidget* page) {
+            created = true;
+            page->deleteLater();
+        });
+        // Stop is pressed while the copy runs: the copy waits at its first
+        // progress until the click is on its way.
+        std::atomic<bool> clicking{false};
+        QObject::connect(
+            &progress->m_ImageThread, &QCreateImageThread::CreateImageProgressValue, &progress->m_ImageThread,
+            [&] {
+                if (clicking.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(progress, [&] { QTest::mouseClick(progress->m_pStopButton, Qt::LeftButton); },
+                                          Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        ASSERT_TRUE(WaitFor([&] { return !notice.isEmpty() && !progress->m_ImageThread.isRunning(); }, 60000));
+        WaitFor([&] { return !QApplication::activeModalWidget(); }, 2000);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(stoodStill) << "the copy went on under its question";
+        EXPECT_FALSE(resultUnderQuestion);
+        EXPECT_TRUE(notice.contains(QLatin1String(c.notice))) << notice.toStdString();
+        EXPECT_EQ(created, c.whole);
+        EXPECT_EQ(QFileInfo::exists(destination + QStringLiteral(".dmg")), c.whole);
+        if (c.whole) {
+            const long long bytes = QFileInfo(ImagingSource()).size();
+            EXPECT_TRUE(SameBytes(ImagingSource(), 0, destination + QStringLiteral(".dmg"), bytes));
+        }
+        QTest::qWait(50);
+        delete progress;
+    }
 }

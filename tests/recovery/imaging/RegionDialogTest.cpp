@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -51,13 +54,10 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     const auto closeButton = [](SelectRegionDlg* dialog) { QTest::mouseClick(dialog->CloseButton, Qt::LeftButton); };
     const Way ways[] = {
         {"Close", nullptr, nullptr, closeButton},
-        {"Escape, then Close", nullptr, nullptr,
-         [closeButton](SelectRegionDlg* dialog) {
-             QTest::keyClick(dialog, Qt::Key_Escape);
-             QTest::qWait(50);
-             EXPECT_TRUE(dialog->isVisible()) << "Escape closed the dialog";
-             closeButton(dialog);
-         }},
+        // Escape closes as the window manager's close does.
+        {"Escape", nullptr, nullptr, [](SelectRegionDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"narrowed, Escape", "4096", "8191",
+         [](SelectRegionDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
         {"window manager", nullptr, nullptr, [](SelectRegionDlg* dialog) { dialog->close(); }},
         {"narrowed, Close", "4096", "8191", closeButton},
         {"narrowed, window manager", "4096", "8191", [](SelectRegionDlg* dialog) { dialog->close(); }},
@@ -143,4 +143,97 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     }
     QTest::qWait(50);
     delete window.m_pCreatingImage;
+}
+
+// Numbers typed into the fields, key by key as a person types them over the
+// selected text: each stays as typed. An end below the start is refused with
+// the dialog's message as soon as the field is left, or at Close, and the
+// whole volume is taken.
+TEST_F(RegionDialog, TypedSectorsStayAsTypedAndAnEndBelowTheStartIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        bool leaveByTab;      // the end field is left with Tab before Close
+        bool refused;
+    };
+    const Case cases[] = {
+        {"typed range, Close", "4096", "4999", false, false},
+        {"typed range, Tab, Close", "4096", "4999", true, false},
+        {"end below start, Tab", "20000", "4999", true, true},
+        {"end below start, Close", "20000", "4999", false, true},
+    };
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The disk's row, then the volume's: each case starts from the whole volume.
+        QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
+        QTest::mouseClick(window.m_pDriveTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          window.m_pDriveTree->visualItemRect(disk).center());
+        ChooseVolume(window);
+        QString startShown, endShown, message, afterLeaving;
+        bool closed = false;
+        AnswerNextModal([&](QDialog* dialog) {
+            auto* region = qobject_cast<SelectRegionDlg*>(dialog);
+            ASSERT_NE(region, nullptr);
+            // Keys go where a person's do only in the active window.
+            QTest::qWaitForWindowExposed(region);
+            region->activateWindow();
+            QTest::qWaitForWindowActive(region);
+            const auto type = [](QLineEdit* field, const char* text) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                field->selectAll();
+                QTest::keyClicks(field, QLatin1String(text));
+            };
+            type(region->StartingSectorSpinBox, c.start);
+            type(region->EndingSectorSpinBox, c.end);
+            startShown = region->StartingSectorSpinBox->text();
+            endShown = region->EndingSectorSpinBox->text();
+            Shot(QStringLiteral("region-typed"));
+            // Any message over the dialog is read and closed.
+            QTimer messages;
+            QObject::connect(&messages, &QTimer::timeout, [&] {
+                auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!shown || shown == region || !shown->isVisible())
+                    return;
+                for (const QTextEdit* edit : shown->findChildren<QTextEdit*>())
+                    message += edit->toPlainText();
+                shown->done(QDialog::Rejected);
+            });
+            messages.start(10);
+            if (c.leaveByTab) {
+                // The field loses the focus, as Tab or a click elsewhere
+                // takes it (sent as the window system sends it: a window
+                // without a window manager is not always made active).
+                QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+                QApplication::sendEvent(region->EndingSectorSpinBox, &leave);
+                QTest::qWait(50);
+                afterLeaving = message;
+            }
+            QTest::mouseClick(region->CloseButton, Qt::LeftButton);
+            QTest::qWait(50);
+            if (region->isVisible())
+                QTest::mouseClick(region->CloseButton, Qt::LeftButton);
+            closed = !region->isVisible();
+        });
+        QTest::mouseClick(window.m_pAdvancedButton, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(startShown, QLatin1String(c.start));
+        EXPECT_EQ(endShown, QLatin1String(c.end));
+        EXPECT_EQ(message.contains(QLatin1String("Invalid range selected.")), c.refused) << message.toStdString();
+        if (c.refused && c.leaveByTab) {
+            EXPECT_FALSE(afterLeaving.isEmpty()) << "leaving the field refused nothing";
+        }
+        const long long start = c.refused ? kVolumeFirst : QByteArray(c.start).toLongLong();
+        const long long last = c.refused ? kVolumeLast : QByteArray(c.end).toLongLong();
+        EXPECT_EQ(pApp.m_nImageStartSector, static_cast<unsigned long long>(start));
+        EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(last + 1));
+    }
 }

@@ -35,7 +35,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -208,12 +210,42 @@ TEST_F(SearchWindow, SearchListsTheLostVolumesUnderTheDiskAndScansOne)
     results->hide();
 }
 
+// Stop's question holds the search where it stands until it is answered: No
+// lets it go on, Yes ends it.
 TEST_F(SearchWindow, StopEndsTheSearchWithProcessAborted)
 {
     SearchDisk(QStringLiteral("large"), false);
     ASSERT_TRUE(m_window->m_SearchThread.isRunning() || pApp.m_bThreadBusy);
-    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->YesButton; });
-    QTest::mouseClick(m_window->m_pStopButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return !m_window->m_pSectorLabel->text().isEmpty(); }, 10000));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        bool asked = false;
+        bool stoodStill = false;
+        QString lineAnswered;
+        AnswerNextModal([&](QDialog* dialog) {
+            auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+            ASSERT_NE(question, nullptr);
+            asked = true;
+            const QString line = m_window->m_pSectorLabel->text();
+            QPointer<ExtendedMessageDlg> asking = question;
+            // Answered a while later from the question's own loop: what the
+            // search does meanwhile shows on the window.
+            QTimer::singleShot(300, [&, asking, line, yes] {
+                lineAnswered = m_window->m_pSectorLabel->text();
+                stoodStill = m_window->m_SearchThread.isRunning() && line == lineAnswered;
+                if (asking)
+                    QTest::mouseClick(yes ? asking->YesButton : asking->NoButton, Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(m_window->m_pStopButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !lineAnswered.isEmpty(); }, 10000));
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(stoodStill) << "the search went on under its question";
+        if (!yes) {
+            EXPECT_TRUE(WaitFor([&] { return m_window->m_pSectorLabel->text() != lineAnswered; }, 10000))
+                << "No did not let the search go on";
+        }
+    }
     // The end notice comes once the thread has seen the stop.
     CatchNextMessage(&m_endText);
     ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 1 && !pApp.m_bThreadBusy; }, 60000));

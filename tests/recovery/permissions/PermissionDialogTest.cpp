@@ -165,7 +165,7 @@ TEST(PermissionGate, NoticeThenApprovalStagesNothing)
     AnswerNextModal([](QDialog* shown) {
         auto* notice = qobject_cast<KEXTMessageDialog*>(shown);
         ASSERT_NE(notice, nullptr);
-        QTest::keyClick(notice, Qt::Key_Escape);
+        QTest::keyClick(notice, Qt::Key_Return);
         EXPECT_TRUE(notice->isVisible());
         AnswerNextModal([](QDialog* next) {
             auto* approval = qobject_cast<AllowKEXTLoadDialog*>(next);

@@ -20,6 +20,7 @@
 #include "recovery/widgets/FindBox.h"
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/support/QueuedSpy.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
@@ -802,3 +804,75 @@ TEST_F(PreviewFindWindow, SearchTextMatchesNamesIgnoringCaseOnly)
 }
 
 }  // namespace
+
+// With the preview turned on after the scan, a click on a found photo in the
+// thumbnails or in the list shows it in the preview frame, as ImageMagick
+// decodes it (scaled down when it is larger than the frame); a file that is
+// no photo shows the no-preview picture, and no copy stays behind.
+TEST_F(PreviewFindWindow, AClickShowsTheFoundPhotoInThePreviewFrame)
+{
+    QTest::mouseClick(w->m_swPreview, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return w->m_swPreview->value() == 100; }));
+    QTest::qWait(0);
+    const auto shown = [this] {
+        const QPixmap* pixmap = w->m_lblPreview->pixmap();
+        return pixmap ? pixmap->toImage() : QImage();
+    };
+    const auto sameAsImageMagick = [&](const char* name) {
+        const QImage picture = shown();
+        const QImage original(PreviewFixture(QStringLiteral("pictures/") + QLatin1String(name)));
+        if (picture.size() == original.size())
+            return PixelsDifferingFromImageMagick(picture, PreviewFixture(QStringLiteral("pictures/") + QLatin1String(name))) == 0;
+        // Scaled down to the frame, its proportions kept.
+        const QSize room = w->m_frmPreviewArea->contentsRect().size();
+        return picture.size() == original.size().scaled(room, Qt::KeepAspectRatio);
+    };
+    struct Click
+    {
+        const char* view;
+        const char* name;
+        bool photo;
+    };
+    const Click clicks[] = {{"thumbnails", "picture.png", true}, {"thumbnails", "photo.jpg", true},
+                            {"thumbnails", "notes.txt", false}, {"details", "large.bmp", true},
+                            {"details", "picture.gif", true},   {"details", "notes.txt", false}};
+    const QImage placeholder = shown();
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.name);
+        if (qstrcmp(c.view, "thumbnails") == 0) {
+            if (!pApp.m_bThumbView)
+                QTest::mouseClick(w->m_btnIconView, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return !pApp.m_bThumbnailsLoading && !pApp.m_bShowingItems; }));
+            ImageItem* item = ListItemNamed(w->m_listThumbs, QLatin1String(c.name));
+            ASSERT_TRUE(item);
+            w->m_listThumbs->scrollToItem(item);
+            QTest::mouseClick(w->m_listThumbs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              w->m_listThumbs->visualItemRect(item).center());
+        } else {
+            if (!pApp.m_bDetailsView)
+                QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return !pApp.m_bShowingItems; }));
+            QTreeWidgetItem* row = RightRow(QLatin1String(c.name));
+            ASSERT_TRUE(row);
+            w->m_treeRight->scrollToItem(row);
+            QTest::mouseClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              w->m_treeRight->visualItemRect(row).center());
+        }
+        EXPECT_TRUE(w->m_frmPreviewArea->isVisible());
+        EXPECT_NE(shown(), placeholder) << "the frame still shows what it showed before the click";
+        if (c.photo) {
+            EXPECT_TRUE(sameAsImageMagick(c.name)) << shown().width() << "x" << shown().height();
+        } else {
+            EXPECT_EQ(shown(), QImage(QStringLiteral(":/images/WithText/img_NoPreview_EN.png")).convertToFormat(shown().format()));
+        }
+        EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+        // Once laid out, the frame shows the picture whole.
+        QTest::qWait(20);
+        EXPECT_TRUE(w->m_lblPreview->contentsRect().contains(QRect(QPoint(0, 0), shown().size()))
+                    || w->m_lblPreview->size().expandedTo(shown().size()) == w->m_lblPreview->size())
+            << w->m_lblPreview->width() << "x" << w->m_lblPreview->height();
+        if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+            w->grab().save(shots + QStringLiteral("/preview-frame-") + QLatin1String(c.view) + QLatin1Char('-')
+                           + QLatin1String(c.name) + QStringLiteral(".png"));
+    }
+}

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -93,11 +94,18 @@ TEST(SavingDialogs, TakeTheFrameTheirSizeCaptionTitleAndLanguageGeometry)
                 } else if (language == LanguageEnglish || language == LanguageChinese) {
                     EXPECT_EQ(placed->geometry(), c.english) << where;
                 }
-                // Neither key ends a saving dialog.
+                // Return ends no saving dialog; Escape does what the window
+                // system's close does.
                 dialog->show();
-                QTest::keyClick(dialog.get(), Qt::Key_Escape);
                 QTest::keyClick(dialog.get(), Qt::Key_Return);
                 EXPECT_TRUE(dialog->isVisible()) << where;
+                QTest::keyClick(dialog.get(), Qt::Key_Escape);
+                const bool escapeClosed = !dialog->isVisible();
+                dialog->show();
+                QCoreApplication::processEvents();
+                dialog->windowHandle()->close();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(escapeClosed, !dialog->isVisible()) << where;
             }
         }
     }

@@ -21,11 +21,13 @@
 #include "tests/support/WaitFor.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/SmallWidgets.h"
 #include "platform/WhenExposed.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -732,4 +734,67 @@ TEST_F(SavingImage, EndNoticeNamesTheFileWithUnreadableSectors)
         << notice.toStdString();
     EXPECT_EQ(after->record->bTreeCheck, 2);
     EXPECT_EQ(pApp.m_nMarkedFiles, 1u);
+}
+
+// The box in the file list's header shows what the list's rows are: a click
+// marks every row, or unmarks them all when all were marked, as the rows'
+// own boxes would; after a save that unmarked the one marked row it shows
+// the list unmarked, and the volume's box in the tree shows the same.
+TEST_F(SavingImage, FileListHeaderBoxShowsWhatItsRowsAre)
+{
+    ScanResults* w = harness.Window();
+    w->OnHideMacFileSysWidget(QString());
+    w->DisplayRootChild();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTreeWidgetItem* volume = w->m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(volume);
+    ClickText(w->m_treeLeft, volume);
+    ASSERT_GT(w->m_treeRight->topLevelItemCount(), 1);
+    QCheckBox* header = w->m_header->m_pCheckBox;
+    const auto rows = [w](Qt::CheckState state) {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+            n += (*it)->checkState(RightColumn::Name) == state;
+        return n;
+    };
+    const int all = w->m_treeRight->topLevelItemCount();
+    ASSERT_EQ(rows(Qt::Checked), all) << "everything starts marked";
+    EXPECT_EQ(header->checkState(), Qt::Checked);
+
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(rows(Qt::Unchecked), all);
+    EXPECT_EQ(header->checkState(), Qt::Unchecked);
+    EXPECT_EQ(volume->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(rows(Qt::Checked), all);
+    EXPECT_EQ(header->checkState(), Qt::Checked);
+    EXPECT_GT(pApp.m_nMarkedFiles, 0u);
+
+    // One row unmarked: the header shows the list partly marked, and a click
+    // marks them all again.
+    QTreeWidgetItem* after = Row(w->m_treeRight, RightColumn::Name, QStringLiteral("after.txt"));
+    ASSERT_TRUE(after);
+    ClickCheckBox(w->m_treeRight, after);
+    EXPECT_EQ(header->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(rows(Qt::Checked), all);
+
+    // Only after.txt marked, then saved: the list is all unmarked after it.
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_EQ(rows(Qt::Unchecked), all);
+    ClickCheckBox(w->m_treeRight, after);
+    ASSERT_EQ(after->checkState(0), Qt::Checked);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 1u);
+    QTemporaryDir destination;
+    SavingClicks person;
+    person.destination = destination.path();
+    ASSERT_TRUE(person.Run(w));
+    EXPECT_TRUE(QFileInfo::exists(destination.path() + QStringLiteral("/#Root/after.txt")));
+    EXPECT_EQ(rows(Qt::Unchecked), all);
+    EXPECT_EQ(header->checkState(), Qt::Unchecked) << "the header still shows rows marked";
+    EXPECT_EQ(volume->checkState(0), Qt::Unchecked);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/header-box-after-save.png"));
 }

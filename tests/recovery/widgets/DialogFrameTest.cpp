@@ -236,6 +236,7 @@ TEST(DialogFrame, TheWindowSystemsCloseLeavesBusyDialogsToTheirOwner)
     EXPECT_FALSE(question.YesButton->isChecked());
 }
 
+// Escape aside, no key ends a question: Return presses none of its buttons.
 TEST(DialogFrame, NoKeyEndsTheDialogOnlyItsButtons)
 {
     WidgetTestState state;
@@ -243,7 +244,7 @@ TEST(DialogFrame, NoKeyEndsTheDialogOnlyItsButtons)
     ShowOnlyButtons(dialog, {dialog.YesButton, dialog.NoButton});
     bool stillOpenAfterKeys = false;
     AnswerNextModal([&](QDialog* shown) {
-        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A})
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A})
             QTest::keyClick(shown, Qt::Key(key));
         stillOpenAfterKeys = shown->isVisible();
         dialog.NoButton->click();
@@ -283,4 +284,78 @@ TEST(DialogFrame, CentringPutsTheDialogInTheMiddleOfTheDesktop)
     dialog.MoveCenter();
     const QRect desktop = QApplication::desktop()->geometry();
     EXPECT_EQ(dialog.pos(), QPoint((desktop.width() - 470) / 2, (desktop.height() - 203) / 2 - 25));
+}
+
+// Escape does what the window system's close does, on every question and
+// notice: the dialog goes with the same result and no button pressed, so its
+// owner takes it as it takes that close. A busy dialog stays, as it does for
+// that close.
+TEST(DialogFrame, EscapeClosesAsTheWindowSystemsCloseDoes)
+{
+    WidgetTestState state;
+    struct Case
+    {
+        const char* name;
+        std::function<FramelessDialog*()> make;
+    };
+    const auto question = [](bool withCancel) {
+        return [withCancel]() -> FramelessDialog* {
+            auto* dialog = new ExtendedMessageDlg(1);
+            WriteHeadedMessage(dialog->textEdit, QStringLiteral("Save Scan Information?"),
+                               QStringLiteral("Click Yes if you wish to resume recovery at a later stage."));
+            if (withCancel)
+                ShowOnlyButtons(*dialog, {dialog->YesButton, dialog->NoButton, dialog->CancelButton});
+            else
+                ShowOnlyButtons(*dialog, {dialog->YesButton, dialog->NoButton});
+            return dialog;
+        };
+    };
+    const Case cases[] = {
+        {"yes/no question", question(false)},
+        {"yes/no/cancel question", question(true)},
+        {"medium notice", [] { return new ExtendedMediumMessageDlg(2); }},
+        {"small notice", [] { return new ExtendedSmallMessageDlg(2); }},
+        {"deep scan offer", [] { return new DeepScanInfoDlg; }},
+    };
+    // The result and the pressed buttons the dialog was left with.
+    const auto leave = [](FramelessDialog* dialog, const std::function<void(QDialog*)>& way) {
+        bool closed = false;
+        AnswerNextModal([&closed, way](QDialog* shown) {
+            way(shown);
+            QCoreApplication::processEvents();
+            closed = !shown->isVisible();
+            if (!closed)
+                shown->done(-1);
+        });
+        QStringList outcome{QString::number(dialog->exec())};
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->isChecked())
+                outcome << button->objectName();
+        }
+        outcome << (closed ? QStringLiteral("closed") : QStringLiteral("open"));
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<FramelessDialog> byWindowSystem(c.make());
+        const QStringList closedBySystem =
+            leave(byWindowSystem.get(), [](QDialog* shown) { shown->windowHandle()->close(); });
+        const std::unique_ptr<FramelessDialog> byEscape(c.make());
+        const QStringList closedByEscape =
+            leave(byEscape.get(), [](QDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+        EXPECT_EQ(closedByEscape, closedBySystem);
+        EXPECT_EQ(closedByEscape.last(), QStringLiteral("closed"));
+    }
+    const std::function<FramelessDialog*()> busy[] = {[] { return new FileMask; },
+                                                       [] { return new SwitchToDeepScanDialog; },
+                                                       [] { return new ProgressDlg; }};
+    for (const auto& make : busy) {
+        std::unique_ptr<FramelessDialog> dialog(make());
+        dialog->show();
+        QCoreApplication::processEvents();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << dialog->objectName().toStdString();
+        dialog->close();
+    }
 }

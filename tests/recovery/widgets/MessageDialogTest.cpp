@@ -84,7 +84,7 @@ TEST(PasswordDialogs, HandTheTypedTextOnceAndKeepNoCopy)
     EXPECT_EQ(dialog.ContinueButton->focusPolicy(), Qt::NoFocus);
     AnswerNextModal([&](QDialog*) {
         QTest::keyClicks(dialog.PasswordLineEdit, typed);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
         dialog.ContinueButton->click();
     });

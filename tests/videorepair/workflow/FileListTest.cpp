@@ -27,12 +27,13 @@ TEST(FileList, SizeTextIsAlwaysMegabytes)
     const QList<QPair<qint64, QString>> table{{0, "0"},
                                               {512, "0.00"},
                                               {1000, "0.00"},
-                                              {10485, "0.00"},
-                                              {10486, "0.01"},
-                                              {1048575, "0.99"},
+                                              {5242, "0.00"},
+                                              {5243, "0.01"},
+                                              {51617, "0.05"},
+                                              {1048575, "1"},
                                               {1048576, "1"},
                                               {1572864, "1.5"},
-                                              {1234567890, "1177.37"},
+                                              {1234567890, "1177.38"},
                                               {Q_INT64_C(5000000000000), "4768371.6"}};
     for (const auto& row : table)
         EXPECT_EQ(VideoRepairWindow::GetSizeOfItem(row.first), row.second) << row.first;
