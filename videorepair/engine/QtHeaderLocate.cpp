@@ -51,7 +51,7 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
     if (opened && bHeaderFound) {
         if (!strFileName.isEmpty())
             emit FileNamelabel(strFileName);
-        if (!ScanByTables())
+        if (!ScanByTables() && !ScanByChunkWalk())
             ChooseAndRunScanner();
         if (bStopFlag)
             return;

@@ -2,23 +2,22 @@
 // clip's own, when it survived, or those of a sample clip recorded the same
 // way. The tables say where every picture and every sound frame lies, which
 // no scan of the media data can tell for sound frames that carry no marks.
+// When the sample is another recording, the media data is walked instead:
+// pictures by their units, sound frames by their syntax or their size.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/AacFrames.h"
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <QMap>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr quint32 LargestMovieBox = 256u << 20;
-
-struct Placed {
-    bool video;
-    quint64 offset;
-    quint64 size;
-};
 
 } // namespace
 
@@ -116,7 +115,7 @@ bool ThreadVideoRepair::ScanByTables()
     }
     const quint32 pcmFrame = bTwosCodec ? PcmBytesPerFrame() : 0;
 
-    QVector<Placed> placed;
+    QVector<PlacedSample> placed;
     quint32 videoSamples = 0, soundSamples = 0;
     quint32 videoChecked = 0;
     bool cut = false;
@@ -182,6 +181,19 @@ bool ThreadVideoRepair::ScanByTables()
 
     const bool whole = !cut && videoSamples == video.sampleCount &&
                        (pcmFrame ? true : soundSamples == sound.sampleCount);
+    LogPlaced(placed, videoSamples, soundSamples, whole, pcmFrame);
+    m_nTableVideoSamples = video.sampleCount;
+    m_nTableSoundSamples = pcmFrame ? 0 : sound.sampleCount;
+    m_bRebuiltWhole = whole;
+    m_nSoundMediaStart = pcmFrame ? 0 : sound.mediaStart;
+    return true;
+}
+
+void ThreadVideoRepair::LogPlaced(QVector<PlacedSample>& placed, quint32 videoSamples, quint32 soundSamples,
+                                  bool whole, quint32 pcmFrame)
+{
+    const TrackTables& video = m_tables.tracks[m_tables.videoTrack];
+    const TrackTables& sound = m_tables.tracks[m_tables.soundTrack];
     if (!whole) {
         // Keep sound and picture ending together: what one track has past the
         // other's end has nothing to go with.
@@ -229,9 +241,157 @@ bool ThreadVideoRepair::ScanByTables()
             log.writeAudio(placed[i].offset, placed[i].size);
         emit setProgressvalue(quint32(i + 1));
     }
-    m_nTableVideoSamples = video.sampleCount;
-    m_nTableSoundSamples = pcmFrame ? 0 : sound.sampleCount;
-    m_bRebuiltWhole = whole;
+}
+
+quint64 ThreadVideoRepair::AccessUnitAt(quint64 at, quint64 end, NalCodec codec, int lengthSize, quint64 largestUnit)
+{
+    // The bytes of the coded picture whose units start at `at`, 0 when no
+    // whole picture does: units of known kinds, each wholly inside the data,
+    // up to the unit that opens the next picture or to bytes that are no unit.
+    unsigned char b[8];
+    quint64 p = at;
+    bool picture = false;
+    for (int units = 0; units < 4096 && p + quint64(lengthSize) + 3 <= end; ++units) {
+        m_damaged.read(p, reinterpret_cast<char*>(b), lengthSize + 3);
+        quint64 length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = (length << 8) | b[i];
+        const unsigned char* header = b + lengthSize;
+        if (length < 2 || length > largestUnit || length > end - p - quint64(lengthSize) ||
+            !isNalUnitHeader(codec, header))
+            break;
+        if (picture && opensAccessUnit(codec, header))
+            break;
+        picture = picture || carriesPicture(codec, header);
+        p += quint64(lengthSize) + length;
+    }
+    return picture ? p - at : 0;
+}
+
+bool ThreadVideoRepair::ScanByChunkWalk()
+{
+    // A sample recorded the same way, not this very clip: its tables cannot
+    // say where this clip's samples lie, but its chunks show how the camera
+    // writes them, runs of pictures and runs of sound frames taking turns.
+    // The pictures are walked by their units; each run of sound fills the
+    // bytes up to the next picture, its raw AAC frames cut one by one by
+    // their syntax, its PCM frames all of one size.
+    const MovieTables& tables = m_tables;
+    if (!m_bTablesOfReference || !tables.usable() || tables.soundTrack < 0 || bStopFlag)
+        return false;
+    const bool hevc = bHevcCodec || pVideoStsd.contains("hvcC");
+    if (!hevc && !pVideoStsd.contains("avcC"))
+        return false;
+    const NalCodec codec = hevc ? NalCodec::Hevc : NalCodec::Avc;
+    const int lengthSize = nalLengthSize(pVideoStsd);
+    const AacConfig aac = aacConfigOf(pSoundStsd);
+    const quint32 pcmFrame = UncompressedBytesPerFrame();
+    if (!pcmFrame && !aac.usable())
+        return false;
+    const TrackTables& video = tables.tracks[tables.videoTrack];
+    const TrackTables& sound = tables.tracks[tables.soundTrack];
+
+    const quint64 start = MediaDataStart(m_damaged);
+    if (start == 0 || start >= dwScanEnd)
+        return false;
+    quint64 end = dwScanEnd;
+    {
+        // A media data box that ends before the file does ends the walk.
+        const quint64 head = m_damaged.isType(start - 4, "mdat") ? 8 : 16;
+        const quint64 size = head == 8 ? m_damaged.be32(start - 8) : m_damaged.be64(start - 8);
+        if (size >= head && start - head + size < end)
+            end = start - head + size;
+    }
+
+    // No unit of this camera's pictures is far larger than the sample's
+    // largest picture; a sound frame read as a unit length is.
+    quint64 largestPicture = video.constantSize;
+    for (quint32 size : video.sizes)
+        largestPicture = qMax<quint64>(largestPicture, size);
+    const quint64 largestUnit = qMax<quint64>(largestPicture * 4, 1u << 16);
+    // The sound chunks of the sample, in frames, most frequent first: where
+    // a run of PCM frames is first looked for its end.
+    QVector<quint32> runs;
+    quint64 largestRun = 0;
+    if (pcmFrame) {
+        QMap<quint32, int> seen;
+        for (quint32 frames : sound.chunkSamples) {
+            ++seen[frames];
+            largestRun = qMax<quint64>(largestRun, frames);
+        }
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            runs.append(it.key());
+        std::stable_sort(runs.begin(), runs.end(), [&seen](quint32 a, quint32 b) { return seen[a] > seen[b]; });
+        largestRun *= 4;
+    }
+    const int largestFrame = 768 * aac.channels + 8;
+    QByteArray frame(largestFrame, '\0');
+    auto soundFrameAt = [&](quint64 at) -> quint64 {
+        if (!aac.usable() || at >= end)
+            return 0;
+        const int bytes = int(qMin<quint64>(end - at, quint64(largestFrame)));
+        m_damaged.read(at, frame.data(), bytes);
+        return quint64(aacFrameLength(aac, reinterpret_cast<const unsigned char*>(frame.constData()), bytes));
+    };
+    auto pictureAt = [&](quint64 at) { return AccessUnitAt(at, end, codec, lengthSize, largestUnit); };
+
+    QVector<PlacedSample> placed;
+    quint32 videoSamples = 0, soundSamples = 0;
+    emit SetProgressBarRange(quint32(qMin<quint64>(end - start, 0xFFFFFFFFu)));
+    quint64 p = start;
+    while (p < end && !bStopFlag) {
+        emit setProgressvalue(quint32(qMin<quint64>(p - start, 0xFFFFFFFFu)));
+        quint64 picture = pictureAt(p);
+        quint64 soundFrame = soundFrameAt(p);
+        if (picture && soundFrame) {
+            // Bytes that read both ways: the reading after which the data
+            // goes on as pictures or sound is the right one.
+            auto goesOn = [&](quint64 next) { return next == end || pictureAt(next) || soundFrameAt(next); };
+            if (goesOn(p + soundFrame) && !goesOn(p + picture))
+                picture = 0;
+            else
+                soundFrame = 0;
+        }
+        if (picture) {
+            placed.append({true, p, picture});
+            ++videoSamples;
+            p += picture;
+            continue;
+        }
+        if (soundFrame) {
+            placed.append({false, p, soundFrame});
+            ++soundSamples;
+            p += soundFrame;
+            continue;
+        }
+        if (!pcmFrame || videoSamples == 0)
+            break;
+        // A run of PCM frames: up to the next picture, or the end of the data.
+        quint64 frames = 0;
+        for (quint32 candidate : runs) {
+            const quint64 next = p + quint64(candidate) * pcmFrame;
+            if (candidate > 0 && next <= end && (next == end || pictureAt(next))) {
+                frames = candidate;
+                break;
+            }
+        }
+        for (quint64 k = 1; frames == 0 && k <= largestRun && p + k * pcmFrame <= end && !bStopFlag; ++k) {
+            const quint64 next = p + k * pcmFrame;
+            if (next + pcmFrame > end || pictureAt(next))
+                frames = k;
+        }
+        if (frames == 0 || frames * pcmFrame > 0xFFFFFFFFu)
+            break;
+        placed.append({false, p, frames * pcmFrame});
+        soundSamples += quint32(frames);
+        p += frames * pcmFrame;
+    }
+    if (bStopFlag || videoSamples == 0)
+        return false;
+    LogPlaced(placed, videoSamples, soundSamples, false, pcmFrame);
+    m_nTableVideoSamples = m_nTableSoundSamples = 0;
+    m_bRebuiltWhole = false;
     m_nSoundMediaStart = pcmFrame ? 0 : sound.mediaStart;
+    m_nPcmChunkFrame = bTwosCodec ? 0 : pcmFrame;
     return true;
 }

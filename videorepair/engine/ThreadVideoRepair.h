@@ -46,6 +46,13 @@ struct AviStreams {
     quint32 audStrfSize = 0;
 };
 
+// A sample placed in the media data, before it is logged.
+struct PlacedSample {
+    bool video;
+    quint64 offset;
+    quint64 size;
+};
+
 class ThreadVideoRepair : public QThread {
     Q_OBJECT
 public:
@@ -107,6 +114,10 @@ private:
     void KeepSampleTables(SourceWindow& file, bool reference);
     int VideoSampleFits(quint64 offset, quint64 size);
     bool ScanByTables();
+    void LogPlaced(QVector<PlacedSample>& placed, quint32 videoSamples, quint32 soundSamples, bool whole,
+                   quint32 pcmFrame);
+    bool ScanByChunkWalk();
+    quint64 AccessUnitAt(quint64 at, quint64 end, NalCodec codec, int lengthSize, quint64 largestUnit);
     void ScanAVCCodecFile();
     bool DelimitedUnitsFrom(quint64 from, quint64 last);
     bool AvcAudioStart(const unsigned char* b) const;
@@ -136,6 +147,7 @@ private:
     void WriteSoundTrak();
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
+    quint32 UncompressedBytesPerFrame() const; // 0 when the sound is compressed
 
     // Output helpers
     void PutBytes(const QByteArray& bytes);
@@ -241,6 +253,7 @@ private:
     bool m_bRebuiltWhole = false;     // every sample the tables list was placed
     quint64 m_nSoundMediaStart = 0;   // the sound's encoder delay, in its own time scale
     int m_nSoundMs = -1;              // sound written, in milliseconds; -1 when none
+    quint32 m_nPcmChunkFrame = 0;     // PCM logged as whole chunks of frames this size, 0 otherwise
 
     // Scanner state
     quint64 dwSampleStart = 0;
