@@ -408,14 +408,13 @@ AacConfig aacConfigOf(const QByteArray& stsd)
     return config;
 }
 
-int aacFrameLength(const AacConfig& config, const unsigned char* data, int size)
+namespace {
+
+int frameLength(const AacConfig& config, Bits& bits)
 {
-    if (!config.usable() || size <= 0)
-        return 0;
     int expected[5];
     const int elements = elementsOf(config.channels, expected);
     int next = 0;
-    Bits bits(data, size);
     for (int guard = 0; guard < 64; ++guard) {
         const int element = int(bits.read(3));
         if (bits.bad())
@@ -451,6 +450,10 @@ int aacFrameLength(const AacConfig& config, const unsigned char* data, int size)
             break;
         }
         case Data: {
+            // Data before the channels would let a frame skip any bytes it
+            // likes to an end found further on; encoders write it after them.
+            if (next == 0)
+                return 0;
             bits.read(4);
             const bool aligned = bits.read(1);
             int count = int(bits.read(8));
@@ -479,4 +482,19 @@ int aacFrameLength(const AacConfig& config, const unsigned char* data, int size)
             return 0;
     }
     return 0;
+}
+
+} // namespace
+
+int aacFrameLength(const AacConfig& config, const unsigned char* data, int size, bool* endsFirst)
+{
+    if (endsFirst)
+        *endsFirst = false;
+    if (!config.usable() || size <= 0)
+        return 0;
+    Bits bits(data, size);
+    const int length = frameLength(config, bits);
+    if (endsFirst)
+        *endsFirst = length == 0 && bits.bad();
+    return length;
 }

@@ -22,5 +22,8 @@ AacConfig aacConfigOf(const QByteArray& soundStsd);
 // The length in bytes of the raw frame at data (at most size bytes
 // available), 0 when the bytes there are no whole frame of the configuration:
 // one element per channel of the configuration (a single channel or a
-// channel pair), fill or data elements, then the end element.
-int aacFrameLength(const AacConfig& config, const unsigned char* data, int size);
+// channel pair), fill elements before and after them, data elements after,
+// then the end element.
+// endsFirst, when given, tells whether the bytes ended before the frame did
+// (all of them read as a frame so far).
+int aacFrameLength(const AacConfig& config, const unsigned char* data, int size, bool* endsFirst = nullptr);

@@ -268,6 +268,51 @@ quint64 ThreadVideoRepair::AccessUnitAt(quint64 at, quint64 end, NalCodec codec,
     return picture ? p - at : 0;
 }
 
+bool ThreadVideoRepair::StartCodedPictureAt(quint64 at, bool mpeg4)
+{
+    unsigned char b[4];
+    m_damaged.read(at, reinterpret_cast<char*>(b), 4);
+    if (b[0] != 0 || b[1] != 0)
+        return false;
+    if (!mpeg4)
+        return (b[2] & 0xFC) == 0x80; // picture start code, group number 0
+    return b[2] == 1 && (b[3] == 0xB0 || b[3] == 0xB3 || b[3] == 0xB6);
+}
+
+quint64 ThreadVideoRepair::NextStartCodedPicture(quint64 from, quint64 end, bool mpeg4)
+{
+    // The picture at `from` runs to the next picture start code; an MPEG-4
+    // picture holds its stream headers before its plane, and the plane's
+    // code opens the next picture only once one plane was met.
+    constexpr int Block = 1 << 16;
+    QByteArray block(Block + 3, '\0');
+    bool plane = mpeg4 && m_damaged.byteAt(from + 3) == 0xB6;
+    for (quint64 pos = from + 3; pos < end && !bStopFlag; pos += Block) {
+        const int bytes = int(qMin<quint64>(end - pos, Block + 3));
+        m_damaged.read(pos, block.data(), bytes);
+        const auto* b = reinterpret_cast<const unsigned char*>(block.constData());
+        for (int i = 0; i + 3 < bytes && i < Block; ++i) {
+            if (b[i] != 0 || b[i + 1] != 0)
+                continue;
+            if (!mpeg4) {
+                if ((b[i + 2] & 0xFC) == 0x80)
+                    return pos + quint64(i);
+                continue;
+            }
+            if (b[i + 2] != 1)
+                continue;
+            if (b[i + 3] == 0xB6) {
+                if (plane)
+                    return pos + quint64(i);
+                plane = true;
+            } else if ((b[i + 3] == 0xB0 || b[i + 3] == 0xB3) && plane) {
+                return pos + quint64(i);
+            }
+        }
+    }
+    return end;
+}
+
 bool ThreadVideoRepair::ScanByChunkWalk()
 {
     // A sample recorded the same way, not this very clip: its tables cannot
@@ -280,7 +325,11 @@ bool ThreadVideoRepair::ScanByChunkWalk()
     if (!m_bTablesOfReference || !tables.usable() || tables.soundTrack < 0 || bStopFlag)
         return false;
     const bool hevc = bHevcCodec || pVideoStsd.contains("hvcC");
-    if (!hevc && !pVideoStsd.contains("avcC"))
+    const bool nal = hevc || pVideoStsd.contains("avcC");
+    // H.263 and MPEG-4 Part 2 pictures carry no length, only their start codes.
+    const bool h263 = !nal && (pVideoStsd.contains("s263") || pVideoStsd.contains("h263"));
+    const bool mpeg4 = !nal && !h263 && pVideoStsd.contains("mp4v");
+    if (!nal && !h263 && !mpeg4)
         return false;
     const NalCodec codec = hevc ? NalCodec::Hevc : NalCodec::Avc;
     const int lengthSize = nalLengthSize(pVideoStsd);
@@ -295,12 +344,15 @@ bool ThreadVideoRepair::ScanByChunkWalk()
     if (start == 0 || start >= dwScanEnd)
         return false;
     quint64 end = dwScanEnd;
+    bool cutShort = true; // the data ends where the file was cut, not where its box does
     {
         // A media data box that ends before the file does ends the walk.
         const quint64 head = m_damaged.isType(start - 4, "mdat") ? 8 : 16;
         const quint64 size = head == 8 ? m_damaged.be32(start - 8) : m_damaged.be64(start - 8);
-        if (size >= head && start - head + size < end)
+        if (size >= head && start - head + size <= end) {
             end = start - head + size;
+            cutShort = false;
+        }
     }
 
     // No unit of this camera's pictures is far larger than the sample's
@@ -326,12 +378,15 @@ bool ThreadVideoRepair::ScanByChunkWalk()
     }
     const int largestFrame = 768 * aac.channels + 8;
     QByteArray frame(largestFrame, '\0');
-    auto soundFrameAt = [&](quint64 at) -> quint64 {
+    auto soundFrameAt = [&](quint64 at, bool* endsFirst = nullptr) -> quint64 {
+        if (endsFirst)
+            *endsFirst = false;
         if (!aac.usable() || at >= end)
             return 0;
         const int bytes = int(qMin<quint64>(end - at, quint64(largestFrame)));
         m_damaged.read(at, frame.data(), bytes);
-        return quint64(aacFrameLength(aac, reinterpret_cast<const unsigned char*>(frame.constData()), bytes));
+        return quint64(
+            aacFrameLength(aac, reinterpret_cast<const unsigned char*>(frame.constData()), bytes, endsFirst));
     };
     auto pictureAt = [&](quint64 at) { return AccessUnitAt(at, end, codec, lengthSize, largestUnit); };
 
@@ -339,7 +394,86 @@ bool ThreadVideoRepair::ScanByChunkWalk()
     quint32 videoSamples = 0, soundSamples = 0;
     emit SetProgressBarRange(quint32(qMin<quint64>(end - start, 0xFFFFFFFFu)));
     quint64 p = start;
-    while (p < end && !bStopFlag) {
+    if (!nal) {
+        if (!aac.usable())
+            return false;
+        quint32 longestRun = 0;
+        for (quint32 frames : sound.chunkSamples)
+            longestRun = qMax(longestRun, frames);
+        // Sound before the first picture.
+        while (p < end && !StartCodedPictureAt(p, mpeg4) && !bStopFlag) {
+            const quint64 bytes = soundFrameAt(p);
+            if (bytes == 0)
+                return false;
+            placed.append({false, p, bytes});
+            ++soundSamples;
+            p += bytes;
+        }
+        while (p < end && !bStopFlag) {
+            emit setProgressvalue(quint32(qMin<quint64>(p - start, 0xFFFFFFFFu)));
+            const quint64 next = NextStartCodedPicture(p, end, mpeg4);
+            // A picture, then the sound frames up to the next one: where they
+            // start is the first place from which whole frames, no more than
+            // the sample's longest run of them, reach the next picture.
+            const quint64 span = next - p;
+            quint64 soundFrom = 0;
+            if (span <= (1u << 24)) {
+                QVector<quint32> runTo(int(span) + 1, 0);
+                QVector<bool> reaches(int(span) + 1, false);
+                reaches[int(span)] = true;
+                for (quint64 at = next; at-- > p + 8 && !bStopFlag;) {
+                    const quint64 bytes = soundFrameAt(at);
+                    const quint64 to = at + bytes - p;
+                    if (bytes == 0 || to > span || !reaches[int(to)])
+                        continue;
+                    const quint32 frames = runTo[int(to)] + 1;
+                    if (longestRun && frames > longestRun)
+                        continue;
+                    reaches[int(at - p)] = true;
+                    runTo[int(at - p)] = frames;
+                    soundFrom = at;
+                }
+            }
+            if (next == end && cutShort && soundFrom == 0) {
+                // The last picture, cut off in it or in the sound after it:
+                // it is whole when whole sound frames follow it, up to one
+                // the cut ends.
+                for (quint64 at = p + 8; at < end && soundFrom == 0 && !bStopFlag; ++at) {
+                    quint64 q = at;
+                    quint32 frames = 0;
+                    bool endsFirst = false;
+                    while (quint64 bytes = soundFrameAt(q, &endsFirst)) {
+                        q += bytes;
+                        ++frames;
+                    }
+                    if (frames >= 1 && (endsFirst || q == end))
+                        soundFrom = at;
+                }
+                if (soundFrom == 0)
+                    break;
+                quint64 q = soundFrom;
+                placed.append({true, p, soundFrom - p});
+                ++videoSamples;
+                while (quint64 bytes = soundFrameAt(q)) {
+                    placed.append({false, q, bytes});
+                    ++soundSamples;
+                    q += bytes;
+                }
+                break;
+            }
+            const quint64 pictureEnd = soundFrom ? soundFrom : next;
+            placed.append({true, p, pictureEnd - p});
+            ++videoSamples;
+            for (quint64 at = pictureEnd; at < next;) {
+                const quint64 bytes = soundFrameAt(at);
+                placed.append({false, at, bytes});
+                ++soundSamples;
+                at += bytes;
+            }
+            p = next;
+        }
+    }
+    while (nal && p < end && !bStopFlag) {
         emit setProgressvalue(quint32(qMin<quint64>(p - start, 0xFFFFFFFFu)));
         quint64 picture = pictureAt(p);
         quint64 soundFrame = soundFrameAt(p);
@@ -364,8 +498,21 @@ bool ThreadVideoRepair::ScanByChunkWalk()
             p += soundFrame;
             continue;
         }
-        if (!pcmFrame || videoSamples == 0)
-            break;
+        // Bytes that are neither (damage inside the data): the walk goes on
+        // at the next picture that a picture or a sound frame follows.
+        auto resume = [&](quint64 from) {
+            m_bDataCut = true;
+            for (quint64 at = from; at < end && !bStopFlag; ++at) {
+                const quint64 bytes = pictureAt(at);
+                if (bytes && at + bytes < end && (pictureAt(at + bytes) || soundFrameAt(at + bytes)))
+                    return at;
+            }
+            return end;
+        };
+        if (!pcmFrame || videoSamples == 0) {
+            p = resume(p + 1);
+            continue;
+        }
         // A run of PCM frames: up to the next picture, or the end of the data.
         quint64 frames = 0;
         for (quint32 candidate : runs) {
@@ -380,8 +527,10 @@ bool ThreadVideoRepair::ScanByChunkWalk()
             if (next + pcmFrame > end || pictureAt(next))
                 frames = k;
         }
-        if (frames == 0 || frames * pcmFrame > 0xFFFFFFFFu)
-            break;
+        if (frames == 0 || frames * pcmFrame > 0xFFFFFFFFu) {
+            p = resume(p + 1);
+            continue;
+        }
         placed.append({false, p, frames * pcmFrame});
         soundSamples += quint32(frames);
         p += frames * pcmFrame;
@@ -393,5 +542,6 @@ bool ThreadVideoRepair::ScanByChunkWalk()
     m_bRebuiltWhole = false;
     m_nSoundMediaStart = pcmFrame ? 0 : sound.mediaStart;
     m_nPcmChunkFrame = bTwosCodec ? 0 : pcmFrame;
+    m_bDataCut = m_bDataCut || cutShort;
     return true;
 }

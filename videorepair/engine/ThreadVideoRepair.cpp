@@ -174,6 +174,7 @@ void ThreadVideoRepair::ResetFileState()
     m_nSoundMediaStart = 0;
     m_nSoundMs = -1;
     m_nPcmChunkFrame = 0;
+    m_bDataCut = false;
 }
 
 bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)
