@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -110,5 +111,35 @@ TEST(SoundClipRepair, BothTracksComeBackFromWholeAndCutClips)
             std::printf("%-21s %3d%% %-7s video %3d of %3d  sound %3d of %3d  decode errors %d\n", clip.name, percent,
                         sampleName, video, wholeVideo, sound, wholeSound, int(errors.count('\n')));
         }
+    }
+}
+
+// Damage inside the data of a clip cut short, repaired with another
+// recording: what follows the damaged bytes comes back with its sound.
+TEST(SoundClipRepair, WhatFollowsDamageInsideTheDataComesBack)
+{
+    for (const SoundClip& clip : {soundClips()[1], soundClips()[2]}) {
+        SCOPED_TRACE(clip.name);
+        const QString original = soundClip(clip);
+        const QString another = soundClip(clip, true);
+        QTemporaryDir dir;
+        const quint64 size = quint64(QFileInfo(original).size());
+        const quint64 kept = size * 80 / 100;
+        const QString damaged = editedCopy(original, dir.filePath("card"), [&](QByteArray& data) {
+            data.truncate(int(kept));
+            std::fill(data.begin() + int(size * 40 / 100), data.begin() + int(size * 40 / 100) + 3000, '\0');
+        });
+        const BatchRecord batch = runBatch({damaged}, another);
+        ASSERT_EQ(batch.statuses.size(), 1);
+        EXPECT_TRUE(batch.statuses[0].repaired);
+        const QString output = dir.filePath("card/Repaired/") + QFileInfo(damaged).fileName();
+        const int video = countFrames(output, "v:0");
+        const int sound = countFrames(output, "a:0");
+        const int wholeVideo = wholePackets(original, "v:0", kept);
+        const int wholeSound = wholePackets(original, "a:0", kept);
+        EXPECT_GE(video * 100, wholeVideo * 85) << video << " of " << wholeVideo;
+        EXPECT_GE(sound * 100, wholeSound * 80) << sound << " of " << wholeSound;
+        std::printf("%-21s damaged inside: video %3d of %3d  sound %3d of %3d\n", clip.name, video, wholeVideo, sound,
+                    wholeSound);
     }
 }
