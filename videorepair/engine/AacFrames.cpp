@@ -230,7 +230,7 @@ bool readChannelStream(Bits& bits, int rateIndex, bool commonWindow, bool intens
         const int pulses = int(bits.read(2)) + 1;
         if (int(bits.read(6)) >= info.bands.count)
             return false;
-        bits.read(pulses * 9);
+        bits.skip(pulses * 9);
     }
     if (bits.read(1)) { // temporal noise shaping
         const bool shortWindows = info.shortWindows();
