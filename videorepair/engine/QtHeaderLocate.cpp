@@ -51,7 +51,7 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
     if (opened && bHeaderFound) {
         if (!strFileName.isEmpty())
             emit FileNamelabel(strFileName);
-        if (!ScanByTables())
+        if (!ScanByTables() && !ScanByChunkWalk())
             ChooseAndRunScanner();
         if (bStopFlag)
             return;
@@ -76,7 +76,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
             const unsigned headerFrames = m_nTableVideoSamples ? m_nTableVideoSamples
                                           : ownTables ? m_tables.tracks[m_tables.videoTrack].sampleCount : 0;
             const bool soundExpected = m_tables.soundTrack >= 0 || dwSoundStsdSize > 0;
-            emit TracksRecovered(strFileName, headerFrames, m_bSoundTrack ? m_nSoundMs : -1, soundExpected);
+            emit TracksRecovered(strFileName, headerFrames, m_bSoundTrack ? m_nSoundMs : -1, soundExpected,
+                                 m_bDataCut);
             emit FramesDecoded(strFileName, decoded.frames, m_nVideoFrameCount, decoded.errorFree);
             if (decoded.frames == 0) {
                 QFile::remove(output);

@@ -2,23 +2,22 @@
 // clip's own, when it survived, or those of a sample clip recorded the same
 // way. The tables say where every picture and every sound frame lies, which
 // no scan of the media data can tell for sound frames that carry no marks.
+// When the sample is another recording, the media data is walked instead:
+// pictures by their units, sound frames by their syntax or their size.
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "videorepair/engine/AacFrames.h"
 #include "videorepair/engine/AccessUnits.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <QMap>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr quint32 LargestMovieBox = 256u << 20;
-
-struct Placed {
-    bool video;
-    quint64 offset;
-    quint64 size;
-};
 
 } // namespace
 
@@ -116,7 +115,7 @@ bool ThreadVideoRepair::ScanByTables()
     }
     const quint32 pcmFrame = bTwosCodec ? PcmBytesPerFrame() : 0;
 
-    QVector<Placed> placed;
+    QVector<PlacedSample> placed;
     quint32 videoSamples = 0, soundSamples = 0;
     quint32 videoChecked = 0;
     bool cut = false;
@@ -182,6 +181,19 @@ bool ThreadVideoRepair::ScanByTables()
 
     const bool whole = !cut && videoSamples == video.sampleCount &&
                        (pcmFrame ? true : soundSamples == sound.sampleCount);
+    LogPlaced(placed, videoSamples, soundSamples, whole, pcmFrame);
+    m_nTableVideoSamples = video.sampleCount;
+    m_nTableSoundSamples = pcmFrame ? 0 : sound.sampleCount;
+    m_bRebuiltWhole = whole;
+    m_nSoundMediaStart = pcmFrame ? 0 : sound.mediaStart;
+    return true;
+}
+
+void ThreadVideoRepair::LogPlaced(QVector<PlacedSample>& placed, quint32 videoSamples, quint32 soundSamples,
+                                  bool whole, quint32 pcmFrame)
+{
+    const TrackTables& video = m_tables.tracks[m_tables.videoTrack];
+    const TrackTables& sound = m_tables.tracks[m_tables.soundTrack];
     if (!whole) {
         // Keep sound and picture ending together: what one track has past the
         // other's end has nothing to go with.
@@ -229,9 +241,307 @@ bool ThreadVideoRepair::ScanByTables()
             log.writeAudio(placed[i].offset, placed[i].size);
         emit setProgressvalue(quint32(i + 1));
     }
-    m_nTableVideoSamples = video.sampleCount;
-    m_nTableSoundSamples = pcmFrame ? 0 : sound.sampleCount;
-    m_bRebuiltWhole = whole;
+}
+
+quint64 ThreadVideoRepair::AccessUnitAt(quint64 at, quint64 end, NalCodec codec, int lengthSize, quint64 largestUnit)
+{
+    // The bytes of the coded picture whose units start at `at`, 0 when no
+    // whole picture does: units of known kinds, each wholly inside the data,
+    // up to the unit that opens the next picture or to bytes that are no unit.
+    unsigned char b[8];
+    quint64 p = at;
+    bool picture = false;
+    for (int units = 0; units < 4096 && p + quint64(lengthSize) + 3 <= end; ++units) {
+        m_damaged.read(p, reinterpret_cast<char*>(b), lengthSize + 3);
+        quint64 length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = (length << 8) | b[i];
+        const unsigned char* header = b + lengthSize;
+        if (length < 2 || length > largestUnit || length > end - p - quint64(lengthSize) ||
+            !isNalUnitHeader(codec, header))
+            break;
+        if (picture && opensAccessUnit(codec, header))
+            break;
+        picture = picture || carriesPicture(codec, header);
+        p += quint64(lengthSize) + length;
+    }
+    return picture ? p - at : 0;
+}
+
+bool ThreadVideoRepair::StartCodedPictureAt(quint64 at, bool mpeg4)
+{
+    unsigned char b[4];
+    m_damaged.read(at, reinterpret_cast<char*>(b), 4);
+    if (b[0] != 0 || b[1] != 0)
+        return false;
+    if (!mpeg4)
+        return (b[2] & 0xFC) == 0x80; // picture start code, group number 0
+    return b[2] == 1 && (b[3] == 0xB0 || b[3] == 0xB3 || b[3] == 0xB6);
+}
+
+quint64 ThreadVideoRepair::NextStartCodedPicture(quint64 from, quint64 end, bool mpeg4)
+{
+    // The picture at `from` runs to the next picture start code; an MPEG-4
+    // picture holds its stream headers before its plane, and the plane's
+    // code opens the next picture only once one plane was met.
+    constexpr int Block = 1 << 16;
+    QByteArray block(Block + 3, '\0');
+    bool plane = mpeg4 && m_damaged.byteAt(from + 3) == 0xB6;
+    for (quint64 pos = from + 3; pos < end && !bStopFlag; pos += Block) {
+        const int bytes = int(qMin<quint64>(end - pos, Block + 3));
+        m_damaged.read(pos, block.data(), bytes);
+        const auto* b = reinterpret_cast<const unsigned char*>(block.constData());
+        for (int i = 0; i + 3 < bytes && i < Block; ++i) {
+            if (b[i] != 0 || b[i + 1] != 0)
+                continue;
+            if (!mpeg4) {
+                if ((b[i + 2] & 0xFC) == 0x80)
+                    return pos + quint64(i);
+                continue;
+            }
+            if (b[i + 2] != 1)
+                continue;
+            if (b[i + 3] == 0xB6) {
+                if (plane)
+                    return pos + quint64(i);
+                plane = true;
+            } else if ((b[i + 3] == 0xB0 || b[i + 3] == 0xB3) && plane) {
+                return pos + quint64(i);
+            }
+        }
+    }
+    return end;
+}
+
+bool ThreadVideoRepair::ScanByChunkWalk()
+{
+    // A sample recorded the same way, not this very clip: its tables cannot
+    // say where this clip's samples lie, but its chunks show how the camera
+    // writes them, runs of pictures and runs of sound frames taking turns.
+    // The pictures are walked by their units; each run of sound fills the
+    // bytes up to the next picture, its raw AAC frames cut one by one by
+    // their syntax, its PCM frames all of one size.
+    const MovieTables& tables = m_tables;
+    if (!m_bTablesOfReference || !tables.usable() || tables.soundTrack < 0 || bStopFlag)
+        return false;
+    const bool hevc = bHevcCodec || pVideoStsd.contains("hvcC");
+    const bool nal = hevc || pVideoStsd.contains("avcC");
+    // H.263 and MPEG-4 Part 2 pictures carry no length, only their start codes.
+    const bool h263 = !nal && (pVideoStsd.contains("s263") || pVideoStsd.contains("h263"));
+    const bool mpeg4 = !nal && !h263 && pVideoStsd.contains("mp4v");
+    if (!nal && !h263 && !mpeg4)
+        return false;
+    const NalCodec codec = hevc ? NalCodec::Hevc : NalCodec::Avc;
+    const int lengthSize = nalLengthSize(pVideoStsd);
+    const AacConfig aac = aacConfigOf(pSoundStsd);
+    const quint32 pcmFrame = UncompressedBytesPerFrame();
+    if (!pcmFrame && !aac.usable())
+        return false;
+    const TrackTables& video = tables.tracks[tables.videoTrack];
+    const TrackTables& sound = tables.tracks[tables.soundTrack];
+
+    const quint64 start = MediaDataStart(m_damaged);
+    if (start == 0 || start >= dwScanEnd)
+        return false;
+    quint64 end = dwScanEnd;
+    bool cutShort = true; // the data ends where the file was cut, not where its box does
+    {
+        // A media data box that ends before the file does ends the walk.
+        const quint64 head = m_damaged.isType(start - 4, "mdat") ? 8 : 16;
+        const quint64 size = head == 8 ? m_damaged.be32(start - 8) : m_damaged.be64(start - 8);
+        if (size >= head && start - head + size <= end) {
+            end = start - head + size;
+            cutShort = false;
+        }
+    }
+
+    // No unit of this camera's pictures is far larger than the sample's
+    // largest picture; a sound frame read as a unit length is.
+    quint64 largestPicture = video.constantSize;
+    for (quint32 size : video.sizes)
+        largestPicture = qMax<quint64>(largestPicture, size);
+    const quint64 largestUnit = qMax<quint64>(largestPicture * 4, 1u << 16);
+    // The sound chunks of the sample, in frames, most frequent first: where
+    // a run of PCM frames is first looked for its end.
+    QVector<quint32> runs;
+    quint64 largestRun = 0;
+    if (pcmFrame) {
+        QMap<quint32, int> seen;
+        for (quint32 frames : sound.chunkSamples) {
+            ++seen[frames];
+            largestRun = qMax<quint64>(largestRun, frames);
+        }
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            runs.append(it.key());
+        std::stable_sort(runs.begin(), runs.end(), [&seen](quint32 a, quint32 b) { return seen[a] > seen[b]; });
+        largestRun *= 4;
+    }
+    const int largestFrame = 768 * aac.channels + 8;
+    QByteArray frame(largestFrame, '\0');
+    auto soundFrameAt = [&](quint64 at, bool* endsFirst = nullptr) -> quint64 {
+        if (endsFirst)
+            *endsFirst = false;
+        if (!aac.usable() || at >= end)
+            return 0;
+        const int bytes = int(qMin<quint64>(end - at, quint64(largestFrame)));
+        m_damaged.read(at, frame.data(), bytes);
+        return quint64(
+            aacFrameLength(aac, reinterpret_cast<const unsigned char*>(frame.constData()), bytes, endsFirst));
+    };
+    auto pictureAt = [&](quint64 at) { return AccessUnitAt(at, end, codec, lengthSize, largestUnit); };
+
+    QVector<PlacedSample> placed;
+    quint32 videoSamples = 0, soundSamples = 0;
+    emit SetProgressBarRange(quint32(qMin<quint64>(end - start, 0xFFFFFFFFu)));
+    quint64 p = start;
+    if (!nal) {
+        if (!aac.usable())
+            return false;
+        quint32 longestRun = 0;
+        for (quint32 frames : sound.chunkSamples)
+            longestRun = qMax(longestRun, frames);
+        // Sound before the first picture.
+        while (p < end && !StartCodedPictureAt(p, mpeg4) && !bStopFlag) {
+            const quint64 bytes = soundFrameAt(p);
+            if (bytes == 0)
+                return false;
+            placed.append({false, p, bytes});
+            ++soundSamples;
+            p += bytes;
+        }
+        while (p < end && !bStopFlag) {
+            emit setProgressvalue(quint32(qMin<quint64>(p - start, 0xFFFFFFFFu)));
+            const quint64 next = NextStartCodedPicture(p, end, mpeg4);
+            // A picture, then the sound frames up to the next one: where they
+            // start is the first place from which whole frames, no more than
+            // the sample's longest run of them, reach the next picture.
+            const quint64 span = next - p;
+            quint64 soundFrom = 0;
+            if (span <= (1u << 24)) {
+                QVector<quint32> runTo(int(span) + 1, 0);
+                QVector<bool> reaches(int(span) + 1, false);
+                reaches[int(span)] = true;
+                for (quint64 at = next; at-- > p + 8 && !bStopFlag;) {
+                    const quint64 bytes = soundFrameAt(at);
+                    const quint64 to = at + bytes - p;
+                    if (bytes == 0 || to > span || !reaches[int(to)])
+                        continue;
+                    const quint32 frames = runTo[int(to)] + 1;
+                    if (longestRun && frames > longestRun)
+                        continue;
+                    reaches[int(at - p)] = true;
+                    runTo[int(at - p)] = frames;
+                    soundFrom = at;
+                }
+            }
+            if (next == end && cutShort && soundFrom == 0) {
+                // The last picture, cut off in it or in the sound after it:
+                // it is whole when whole sound frames follow it, up to one
+                // the cut ends.
+                for (quint64 at = p + 8; at < end && soundFrom == 0 && !bStopFlag; ++at) {
+                    quint64 q = at;
+                    quint32 frames = 0;
+                    bool endsFirst = false;
+                    while (quint64 bytes = soundFrameAt(q, &endsFirst)) {
+                        q += bytes;
+                        ++frames;
+                    }
+                    if (frames >= 1 && (endsFirst || q == end))
+                        soundFrom = at;
+                }
+                if (soundFrom == 0)
+                    break;
+                quint64 q = soundFrom;
+                placed.append({true, p, soundFrom - p});
+                ++videoSamples;
+                while (quint64 bytes = soundFrameAt(q)) {
+                    placed.append({false, q, bytes});
+                    ++soundSamples;
+                    q += bytes;
+                }
+                break;
+            }
+            const quint64 pictureEnd = soundFrom ? soundFrom : next;
+            placed.append({true, p, pictureEnd - p});
+            ++videoSamples;
+            for (quint64 at = pictureEnd; at < next;) {
+                const quint64 bytes = soundFrameAt(at);
+                placed.append({false, at, bytes});
+                ++soundSamples;
+                at += bytes;
+            }
+            p = next;
+        }
+    }
+    while (nal && p < end && !bStopFlag) {
+        emit setProgressvalue(quint32(qMin<quint64>(p - start, 0xFFFFFFFFu)));
+        quint64 picture = pictureAt(p);
+        quint64 soundFrame = soundFrameAt(p);
+        if (picture && soundFrame) {
+            // Bytes that read both ways: the reading after which the data
+            // goes on as pictures or sound is the right one.
+            auto goesOn = [&](quint64 next) { return next == end || pictureAt(next) || soundFrameAt(next); };
+            if (goesOn(p + soundFrame) && !goesOn(p + picture))
+                picture = 0;
+            else
+                soundFrame = 0;
+        }
+        if (picture) {
+            placed.append({true, p, picture});
+            ++videoSamples;
+            p += picture;
+            continue;
+        }
+        if (soundFrame) {
+            placed.append({false, p, soundFrame});
+            ++soundSamples;
+            p += soundFrame;
+            continue;
+        }
+        // Bytes that are neither (damage inside the data): the walk goes on
+        // at the next picture that a picture or a sound frame follows.
+        auto resume = [&](quint64 from) {
+            m_bDataCut = true;
+            for (quint64 at = from; at < end && !bStopFlag; ++at) {
+                const quint64 bytes = pictureAt(at);
+                if (bytes && at + bytes < end && (pictureAt(at + bytes) || soundFrameAt(at + bytes)))
+                    return at;
+            }
+            return end;
+        };
+        if (!pcmFrame || videoSamples == 0) {
+            p = resume(p + 1);
+            continue;
+        }
+        // A run of PCM frames: up to the next picture, or the end of the data.
+        quint64 frames = 0;
+        for (quint32 candidate : runs) {
+            const quint64 next = p + quint64(candidate) * pcmFrame;
+            if (candidate > 0 && next <= end && (next == end || pictureAt(next))) {
+                frames = candidate;
+                break;
+            }
+        }
+        for (quint64 k = 1; frames == 0 && k <= largestRun && p + k * pcmFrame <= end && !bStopFlag; ++k) {
+            const quint64 next = p + k * pcmFrame;
+            if (next + pcmFrame > end || pictureAt(next))
+                frames = k;
+        }
+        if (frames == 0 || frames * pcmFrame > 0xFFFFFFFFu) {
+            p = resume(p + 1);
+            continue;
+        }
+        placed.append({false, p, frames * pcmFrame});
+        soundSamples += quint32(frames);
+        p += frames * pcmFrame;
+    }
+    if (bStopFlag || videoSamples == 0)
+        return false;
+    LogPlaced(placed, videoSamples, soundSamples, false, pcmFrame);
+    m_nTableVideoSamples = m_nTableSoundSamples = 0;
+    m_bRebuiltWhole = false;
     m_nSoundMediaStart = pcmFrame ? 0 : sound.mediaStart;
+    m_nPcmChunkFrame = bTwosCodec ? 0 : pcmFrame;
+    m_bDataCut = m_bDataCut || cutShort;
     return true;
 }

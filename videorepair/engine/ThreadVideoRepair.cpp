@@ -173,6 +173,8 @@ void ThreadVideoRepair::ResetFileState()
     m_bRebuiltWhole = false;
     m_nSoundMediaStart = 0;
     m_nSoundMs = -1;
+    m_nPcmChunkFrame = 0;
+    m_bDataCut = false;
 }
 
 bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)

@@ -46,6 +46,13 @@ struct AviStreams {
     quint32 audStrfSize = 0;
 };
 
+// A sample placed in the media data, before it is logged.
+struct PlacedSample {
+    bool video;
+    quint64 offset;
+    quint64 size;
+};
+
 class ThreadVideoRepair : public QThread {
     Q_OBJECT
 public:
@@ -68,8 +75,9 @@ signals:
     void FramesDecoded(QString, int, unsigned int, bool);
     // Beside it: the video frames the file's own header lists (0 when it
     // lists none or was not used), the milliseconds of sound written (-1:
-    // none), and whether the header had a sound track to recover.
-    void TracksRecovered(QString, unsigned int, int, bool);
+    // none), whether the header had a sound track to recover, and whether
+    // the clip's data was found to end before the clip did (cut short).
+    void TracksRecovered(QString, unsigned int, int, bool, bool);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
     void setProgressvalue(unsigned int);
@@ -107,6 +115,12 @@ private:
     void KeepSampleTables(SourceWindow& file, bool reference);
     int VideoSampleFits(quint64 offset, quint64 size);
     bool ScanByTables();
+    void LogPlaced(QVector<PlacedSample>& placed, quint32 videoSamples, quint32 soundSamples, bool whole,
+                   quint32 pcmFrame);
+    bool ScanByChunkWalk();
+    bool StartCodedPictureAt(quint64 at, bool mpeg4);
+    quint64 NextStartCodedPicture(quint64 from, quint64 end, bool mpeg4);
+    quint64 AccessUnitAt(quint64 at, quint64 end, NalCodec codec, int lengthSize, quint64 largestUnit);
     void ScanAVCCodecFile();
     bool DelimitedUnitsFrom(quint64 from, quint64 last);
     bool AvcAudioStart(const unsigned char* b) const;
@@ -136,6 +150,7 @@ private:
     void WriteSoundTrak();
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
+    quint32 UncompressedBytesPerFrame() const; // 0 when the sound is compressed
 
     // Output helpers
     void PutBytes(const QByteArray& bytes);
@@ -241,6 +256,8 @@ private:
     bool m_bRebuiltWhole = false;     // every sample the tables list was placed
     quint64 m_nSoundMediaStart = 0;   // the sound's encoder delay, in its own time scale
     int m_nSoundMs = -1;              // sound written, in milliseconds; -1 when none
+    bool m_bDataCut = false;          // the media data ends before its box says, or was damaged inside
+    quint32 m_nPcmChunkFrame = 0;     // PCM logged as whole chunks of frames this size, 0 otherwise
 
     // Scanner state
     quint64 dwSampleStart = 0;

@@ -209,6 +209,29 @@ void ThreadVideoRepair::WriteVideoTrak()
     PatchBE32(mdhdTimeScale, TimeScaleVideo);
 }
 
+quint32 ThreadVideoRepair::UncompressedBytesPerFrame() const
+{
+    // Integer and float PCM of the QuickTime kinds; version 1 of the sound
+    // description states the bytes of a frame, version 0 only the channels.
+    if (bTwosCodec)
+        return PcmBytesPerFrame();
+    if (pSoundStsd.size() < 44)
+        return 0;
+    const QByteArray kind = pSoundStsd.mid(20, 4);
+    const quint32 width = kind == "in24" ? 3 : kind == "in32" || kind == "fl32" ? 4 : kind == "fl64" ? 8 : 0;
+    if (width == 0)
+        return 0;
+    const auto at = [this](int i) { return quint8(pSoundStsd[i]); };
+    const quint32 version = (quint32(at(32)) << 8) | at(33);
+    if (version == 1 && pSoundStsd.size() >= 64) {
+        const quint32 frame = (quint32(at(60)) << 24) | (quint32(at(61)) << 16) | (quint32(at(62)) << 8) | at(63);
+        if (frame > 0 && frame % width == 0 && frame <= 64 * width)
+            return frame;
+    }
+    const quint32 channels = (quint32(at(40)) << 8) | at(41);
+    return channels > 0 && channels <= 64 ? channels * width : 0;
+}
+
 quint32 ThreadVideoRepair::PcmBytesPerFrame() const
 {
     // Sound description version 0/1: channels and bits per sample of the first entry.
@@ -224,7 +247,9 @@ quint32 ThreadVideoRepair::PcmBytesPerFrame() const
 
 void ThreadVideoRepair::WriteSoundTrak()
 {
-    const quint32 bytesPerFrame = PcmBytesPerFrame();
+    // Uncompressed sound logged as whole chunks of one frame size.
+    const bool pcm = bTwosCodec || m_nPcmChunkFrame > 0;
+    const quint32 bytesPerFrame = m_nPcmChunkFrame ? m_nPcmChunkFrame : PcmBytesPerFrame();
     const quint64 trak = dwOffset;
     PutBytes(AtomBytes().u32(0).type("trak").data());
     const quint64 tkhdDuration = dwOffset + 28;
@@ -257,7 +282,7 @@ void ThreadVideoRepair::WriteSoundTrak()
 
     QList<quint64> perChunk;
     quint64 samples = 0;
-    if (bTwosCodec) {
+    if (pcm) {
         for (quint64 bytes : m_audioChunkBytes) {
             perChunk.append(bytes / bytesPerFrame);
             samples += bytes / bytesPerFrame;
@@ -269,11 +294,11 @@ void ThreadVideoRepair::WriteSoundTrak()
     }
     // Compressed sound frames last as long as the header's first sound
     // sample says (160 for speech, 1024 for AAC).
-    const quint32 sampleDuration = bTwosCodec ? 1 : samplePerDurationSound ? samplePerDurationSound : AacFrameDuration;
+    const quint32 sampleDuration = pcm ? 1 : samplePerDurationSound ? samplePerDurationSound : AacFrameDuration;
     PutBytes(AtomBytes().u32(24).type("stts").u32(0).u32(1).u32(quint32(samples)).u32(sampleDuration).data());
     PutBytes(sampleToChunk(perChunk));
 
-    if (bTwosCodec) {
+    if (pcm) {
         PutBytes(AtomBytes().u32(20).type("stsz").u32(0).u32(bytesPerFrame).u32(quint32(samples)).data());
     } else {
         PutBytes(AtomBytes().u32(20 + 4 * m_nAudioFrameCount).type("stsz").u32(0).u32(0)

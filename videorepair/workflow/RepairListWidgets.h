@@ -82,4 +82,5 @@ enum RepairResultRole {
     HeaderFramesRole,           // video frames the clip's own header lists; 0 unknown
     SoundMsRole,                // sound written in milliseconds, -1 none
     SoundExpectedRole,          // the clip had sound to recover
+    CutShortRole,               // the clip's data ended before the clip did
 };

@@ -102,7 +102,8 @@ void VideoRepairWindow::OnFramesDecoded(QString name, int decoded, unsigned int 
     row->setData(ColStatus, ErrorFreeRole, errorFree);
 }
 
-void VideoRepairWindow::OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected)
+void VideoRepairWindow::OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected,
+                                          bool cutShort)
 {
     QTreeWidgetItem* row = RowAt(m_BatchRows.value(m_nBatchPos, -1));
     if (!row || row->text(ColFileName) != name)
@@ -110,13 +111,15 @@ void VideoRepairWindow::OnTracksRecovered(QString name, unsigned int headerFrame
     row->setData(ColStatus, HeaderFramesRole, headerFrames);
     row->setData(ColStatus, SoundMsRole, soundMs);
     row->setData(ColStatus, SoundExpectedRole, soundExpected);
+    row->setData(ColStatus, CutShortRole, cutShort);
 }
 
 QString VideoRepairWindow::ResultText(const QTreeWidgetItem* row)
 {
     // "Completed" only where every frame written decodes, the clip's sound
-    // came back with it and nothing its own header lists was left out;
-    // otherwise the row says what was recovered.
+    // came back with it and nothing its own header lists was left out, nor
+    // lost where its data was cut short; otherwise the row says what was
+    // recovered.
     const QVariant decodedData = row->data(ColStatus, DecodedRole);
     if (!decodedData.isValid())
         return tr("Completed");
@@ -131,7 +134,8 @@ QString VideoRepairWindow::ResultText(const QTreeWidgetItem* row)
     if (decoded < 0)
         return tr("%n frame(s) recovered, not checked", nullptr, samples) + sound;
     const bool errorFree = row->data(ColStatus, ErrorFreeRole).toBool();
-    if (decoded == listed && errorFree && (!soundExpected || soundMs > 0))
+    const bool cutShort = row->data(ColStatus, CutShortRole).toBool();
+    if (decoded == listed && errorFree && (!soundExpected || soundMs > 0) && !cutShort)
         return tr("Completed");
     if (decoded == listed && !errorFree)
         return tr("%n frame(s) recovered, with decoding errors", nullptr, samples) + sound;

@@ -182,8 +182,8 @@ void VideoRepairWindow::ConnectEngine(const QObject* engine)
     connect(engine, SIGNAL(FileNamelabel(QString)), this, SLOT(OnFileNameLabel(QString)));
     connect(engine, SIGNAL(FramesDecoded(QString, int, unsigned int, bool)), this,
             SLOT(OnFramesDecoded(QString, int, unsigned int, bool)));
-    connect(engine, SIGNAL(TracksRecovered(QString, unsigned int, int, bool)), this,
-            SLOT(OnTracksRecovered(QString, unsigned int, int, bool)));
+    connect(engine, SIGNAL(TracksRecovered(QString, unsigned int, int, bool, bool)), this,
+            SLOT(OnTracksRecovered(QString, unsigned int, int, bool, bool)));
     connect(engine, SIGNAL(WriteStatus(bool, bool, QString)), this, SLOT(OnWriteStatus(bool, bool, QString)));
     connect(engine, SIGNAL(ShowProgressBar()), this, SLOT(OnShowProgressBar()));
     connect(engine, SIGNAL(SetProgressBarRange(unsigned int)), this, SLOT(OnSetProgressBarRange(unsigned int)));

@@ -82,7 +82,7 @@ public slots:
     void OnOverAllProgressBarMax(unsigned int maximum);
     void OnOverAllProgressValue(unsigned int value, unsigned int percent);
     void OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree);
-    void OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected);
+    void OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected, bool cutShort);
     void OnWriteStatus(bool found, bool other, QString name);
     void OnWriteAVIFileStatus(bool ok, QString name);
     void OndisableAddReferenceBtn();

@@ -100,6 +100,9 @@ const QList<SoundClip>& soundClips()
         {"h264_pcm.mov", {"-c:v", "libx264", "-c:a", "pcm_s16le"}, "48000"},
         {"h264_aac44_fast.mp4", {"-c:v", "libx264", "-c:a", "aac", "-movflags", "+faststart"}, "44100"},
         {"h263_aac.3gp", {"-c:v", "h263", "-s", "176x144", "-c:a", "aac", "-ac", "1", "-ar", "16000"}, "16000"},
+        {"h264_aac48_stereo.mp4", {"-c:v", "libx264", "-c:a", "aac", "-ac", "2"}, "48000"},
+        {"h264_aac44_stereo.mp4", {"-c:v", "libx264", "-c:a", "aac", "-ac", "2"}, "44100"},
+        {"h264_pcm24.mov", {"-c:v", "libx264", "-c:a", "pcm_s24le"}, "48000"},
     };
     return clips;
 }
@@ -113,7 +116,8 @@ QString soundClip(const SoundClip& clip, bool another)
     QDir().mkpath(dir);
     QStringList args{"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
                      another ? "testsrc=size=320x240:rate=25" : "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-                     QString("sine=frequency=%1:sample_rate=%2").arg(another ? 660 : 440).arg(clip.sound), "-t", "3"};
+                     QString("sine=frequency=%1:sample_rate=%2").arg(another ? 660 : 440).arg(clip.sound), "-t",
+                     another ? "2" : "3"};
     args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << path + ".part";
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", args);

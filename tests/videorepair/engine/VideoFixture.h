@@ -12,7 +12,8 @@ QString videoFixtureDir();
 
 // Three-second clips with sound, as phones and cameras write them: H.264 or
 // HEVC with AAC, H.264 with PCM, their movie box after the media data; then
-// one with the box first and a 3GP with H.263 and AAC.
+// one with the box first, a 3GP with H.263 and AAC, H.264 with stereo AAC
+// and H.264 with 24-bit PCM.
 struct SoundClip {
     const char* name;
     QStringList encode; // ffmpeg arguments after the two sources
@@ -20,7 +21,7 @@ struct SoundClip {
 };
 const QList<SoundClip>& soundClips();
 // The clip, made once per build tree; another: a second recording made the
-// same way, of other pictures and another tone.
+// same way, of other pictures, another tone and shorter.
 QString soundClip(const SoundClip& clip, bool another = false);
 
 struct StatusRecord {

@@ -60,10 +60,10 @@ void decodedFile(TestWindow& w, const QString& name, int decoded, unsigned sampl
 
 // The same, with what the engine says of the clip's tracks before it.
 void trackedFile(TestWindow& w, const QString& name, int decoded, unsigned samples, unsigned listed, int soundMs,
-                 bool soundExpected)
+                 bool soundExpected, bool cutShort = false)
 {
     emit w.engine.WriteProcessingStatus(name);
-    emit w.engine.TracksRecovered(name, listed, soundMs, soundExpected);
+    emit w.engine.TracksRecovered(name, listed, soundMs, soundExpected, cutShort);
     emit w.engine.FramesDecoded(name, decoded, samples, true);
     emit w.engine.WriteStatus(true, false, name);
 }
@@ -145,23 +145,26 @@ const QList<Case>& cases()
           {"85 frame(s) recovered, with decoding errors", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"85 frame(s) recovered, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"}},
          Qt::Checked, true, 4, 0},
-        {"a clip's sound and the frames its own header lists are part of what was recovered",
-         {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"},
+        {"a clip's sound, the frames its own header lists and data cut short are part of what was recovered",
+         {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4", "f.mp4"},
          [](TestWindow& w) {
-             w.engine.BatchStart(5);
+             w.engine.BatchStart(6);
              trackedFile(w, "a.mp4", 150, 150, 150, 6013, true);
              trackedFile(w, "b.mp4", 26, 26, 150, -1, true);
              trackedFile(w, "c.mp4", 90, 90, 150, 3605, true);
              trackedFile(w, "d.mp4", 150, 150, 150, -1, true);
              trackedFile(w, "e.mp4", 150, 150, 0, -1, false);
+             // Another recording's tables list none of its frames, but its data was cut.
+             trackedFile(w, "f.mp4", 52, 52, 0, 2040, true, true);
              finish(w);
          },
          {{"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"26 of 150 frames recovered, no sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"90 of 150 frames recovered, 3.6 s of sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"150 frame(s) recovered, no sound", "black", "2", "1", "5", Qt::Checked, "Preview"},
-          {"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"}},
-         Qt::Checked, true, 5, 0},
+          {"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"52 frame(s) recovered, 2.0 s of sound", "black", "2", "1", "5", Qt::Checked, "Preview"}},
+         Qt::Checked, true, 6, 0},
         {"a result for a name the engine did not announce is dropped",
          {"a.mov"},
          [](TestWindow& w) {

@@ -170,10 +170,10 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
     QTest::mousePress(window.m_RowButtonList[2].button, Qt::LeftButton);
     ASSERT_TRUE(waitForSummaries(modals, 2));
-    // The sample is another recording: its tables do not fit this clip, and
-    // the sound between the pictures cannot be placed without them.
-    const QString noSound = QString("%1 frame(s) recovered, no sound").arg(frameCount(fixtures + "/aud_aac.mp4"));
-    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), noSound);
+    // The sample is another recording: its tables do not fit this clip, but
+    // the sound between the pictures is found without them, and this clip's
+    // media data is whole.
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Completed");
 
     // Save all three into the chosen folder.
     click(window.ui.Select_All);
@@ -189,7 +189,7 @@ TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
     answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.saveBtn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
-    EXPECT_EQ(modals.texts.last(), QString("Repaired files saved; 1 came back only in part: aud_aac.mov (%1).").arg(noSound));
+    EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
 
     const int originalFrames = frameCount(fixtures + "/aud_aac.mp4");
     ASSERT_GT(originalFrames, 0);
@@ -290,8 +290,8 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
 
 // Clips with sound as phones write them: a whole one, and two cut short and
 // repaired with a sample, one with the whole clip itself, one with another
-// recording made the same way whose tables do not fit it. The first two come
-// back with all their sound; the third without it, and every notice says so.
+// recording made the same way whose tables do not fit it. All three come
+// back with their sound, and every notice says how much came back.
 TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
 {
     const SoundClip& aac44 = soundClips()[0];
@@ -363,8 +363,8 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
         << status(1).toStdString();
     ASSERT_TRUE(advanceRepair(2, soundClip(aac48, true)));
     const QString partial = status(2);
-    EXPECT_NE(partial, "Completed");
-    EXPECT_TRUE(partial.endsWith(", no sound")) << partial.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d+ frame\\(s\\) recovered, [1-9]\\d*\\.\\d s of sound$").match(partial).hasMatch())
+        << partial.toStdString();
     EXPECT_EQ(summaries.last(), "Repair process completed: 2 file(s) came back only in part, as the list shows.");
 
     click(window.ui.Select_All);
@@ -384,7 +384,7 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
                   .toStdString());
 
     // What was saved, as ffmpeg reads it.
-    for (int i : {0, 1}) {
+    for (int i : {0, 1, 2}) {
         const QString saved = dest + "/" + QFileInfo(damaged[i]).fileName();
         SCOPED_TRACE(saved.toStdString());
         ASSERT_TRUE(QFileInfo::exists(saved));
@@ -397,8 +397,9 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
             EXPECT_EQ(video, frames(whole44, "v:0"));
             EXPECT_EQ(sound, frames(whole44, "a:0"));
         } else {
-            EXPECT_GE(video * 100, frames(whole44, "v:0") * 55);
-            EXPECT_GE(sound * 100, frames(whole44, "a:0") * 55);
+            const QString whole = i == 1 ? whole44 : whole48;
+            EXPECT_GE(video * 100, frames(whole, "v:0") * 55);
+            EXPECT_GE(sound * 100, frames(whole, "a:0") * 55);
         }
     }
     bDefaultLoc = true;

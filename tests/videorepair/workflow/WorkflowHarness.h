@@ -19,7 +19,7 @@ signals:
     void FileNamelabel(QString);
     void WriteProcessingStatus(QString);
     void FramesDecoded(QString, int, unsigned int, bool);
-    void TracksRecovered(QString, unsigned int, int, bool);
+    void TracksRecovered(QString, unsigned int, int, bool, bool);
     void WriteStatus(bool, bool, QString);
     void ShowProgressBar();
     void SetProgressBarRange(unsigned int);
