@@ -31,45 +31,6 @@
 
 namespace {
 
-// What the window shows: each folder of the left tree by its path below the
-// volume's row, and each file that the contents view lists when that folder
-// is clicked, by folder path and name; with how often each is shown.
-struct ShownTree
-{
-    QMap<QString, int> folders;
-    QMap<QString, int> files;
-};
-
-ShownTree WhatTheWindowShows(ScanResults& w)
-{
-    w.OnHideMacFileSysWidget(QString());
-    w.DisplayRootChild();
-    w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QCoreApplication::processEvents();
-    w.m_treeLeft->expandAll();
-    QList<QTreeWidgetItem*> rows;
-    for (QTreeWidgetItemIterator it(w.m_treeLeft); *it; ++it)
-        rows << *it;
-    ShownTree shown;
-    for (QTreeWidgetItem* row : rows) {
-        QStringList names;
-        for (const QTreeWidgetItem* at = row; at->parent(); at = at->parent())
-            names.prepend(at->text(LeftColumn::Name));
-        const QString path = names.join(QLatin1Char('/'));
-        if (!path.isEmpty())
-            ++shown.folders[path];
-        ClickText(w.m_treeLeft, row);
-        QCoreApplication::processEvents();
-        for (QTreeWidgetItemIterator it(w.m_treeRight); *it; ++it) {
-            if ((*it)->text(RightColumn::Type).trimmed().endsWith(QLatin1String("Folder")))
-                continue;
-            ++shown.files[(path.isEmpty() ? QString() : path + QLatin1Char('/')) + (*it)->text(RightColumn::Name)];
-        }
-    }
-    return shown;
-}
-
 struct WindowCase
 {
     const char* name;
@@ -130,7 +91,9 @@ TEST(ForeignHfsWindow, EveryFileOfTheFormerCatalogIsShownOnceInItsFolder)
         for (const tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
             if (!(r->bAttributes & 0x10))
                 ++filesFound;
-        const ShownTree shown = WhatTheWindowShows(*window);
+        window->OnHideMacFileSysWidget(QString());   // as at a scan's end
+        window->DisplayRootChild();
+        const ShownInWindow shown = WhatTheWindowShows(*window);
         const QStringList expected{
             QStringLiteral("Letters/draft letter.txt"),
             QStringLiteral("Letters/scattered.dat"),
