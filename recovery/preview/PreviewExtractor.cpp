@@ -112,14 +112,15 @@ QString PreviewExtractor::GetFATFileSaving(const PreviewEntry& entry, long long 
     if (raw)
         return WriteClusters(entry, size, name, true);
     // NTFS records that the FAT deep scan met are read by the NTFS engine on
-    // this volume; HFS+ records by their own engine's extractor.
+    // this volume; the files of a former HFS+ catalog by the HFS+ engine,
+    // which was set up on that volume when they were found.
     if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
         if (!m_fat || ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfFat(*m_fat)))
             return QString();
         return GetNTFileSaving(entry, size, name, false);
     }
     if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
-        return QString();
+        return GetMacForkFile(entry, size, name);
     const bool deleted = (entry.entryFlags & EntryFlag::Deleted) != 0;
     return WriteClusters(entry, size, name, deleted || (m_fat && m_fat->m_nLinkingMode == 2));
 }
@@ -143,14 +144,14 @@ QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long lon
     if (!engine)
         return QString();
     // NTFS records that the exFAT deep scan met are read by the NTFS engine
-    // on this volume; HFS+ records by their own engine's extractor.
+    // on this volume; the files of a former HFS+ catalog by the HFS+ engine.
     if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
         if (ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfExFat(*engine)))
             return QString();
         return GetNTFileSaving(entry, size, name, false);
     }
     if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
-        return QString();
+        return GetMacForkFile(entry, size, name);
     std::optional<FatClusterReader> reader;
     if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && entry.foreignClusterSectors != 0) {
         // A file of a former FAT volume, counted in that volume's clusters.
@@ -191,12 +192,38 @@ QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long 
         return SaveHDMOVFiles_Removable(entry, size, name);
     if (entry.entryFlags & EntryFlag::SecondarySource && entry.foreignDataStart == 0)
         return GetMacRawFile(entry, size, name);
-    // NTFS records and FAT entries that the deep scan met are read by their
-    // own engines' extractors.
+    // NTFS records that the deep scan met are read by the NTFS engine on this
+    // volume; the files of a former FAT volume lie in one run from their
+    // first cluster, counted from the cluster base they carry (as the saver
+    // reads them).
     MacFileSys* engine = pApp.m_pMacFileSys;
-    if (entry.foreignDataStart != 0 || !engine || name.contains(QLatin1String(".DS_Store")))
+    if (!engine)
         return QString();
+    if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
+        if (ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfMac(*engine)))
+            return QString();
+        return GetNTFileSaving(entry, size, name, false);
+    }
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        if (entry.foreignClusterSectors == 0)
+            return QString();
+        const uint64_t first = entry.foreignDataStart + uint64_t(entry.foreignClusterSectors) * entry.startCluster;
+        FatClusterReader reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(first), size);
+        return WritePieces(name, [&reader](const unsigned char** data, size_t* piece) { return reader.Next(data, piece); },
+                           false);
+    }
+    if (entry.foreignDataStart != 0 && entry.fsCode != static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return QString();
+    return GetMacForkFile(entry, size, name);
+}
 
+QString PreviewExtractor::GetMacForkFile(const PreviewEntry& entry, long long size, const QString& name)
+{
+    // The saver's reader: the data fork through the catalog's extents and the
+    // extents-overflow records.
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (!engine || name.contains(QLatin1String(".DS_Store")))
+        return QString();
     const HFSCatalogInfo* info = entry.hfsForkInfo ? &*entry.hfsForkInfo : nullptr;
     MacForkReader reader(*engine, entry.entryId, static_cast<uint64_t>(qMax<long long>(size, 0)), info, kDataFork);
     if (!reader.HasRuns())
@@ -296,9 +323,12 @@ QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long s
 {
     if (CamcorderFields(entry).IsCamcorderMovie())
         return SaveHDMOVFiles_Removable(entry, size, name);
-    // HFS+ records that the NTFS deep scan met are read by their own engine's extractor.
+    // The files of a former HFS+ catalog that the NTFS deep scan met are read
+    // by the HFS+ engine, set up on that volume when they were found.
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+        return GetMacForkFile(entry, size, name);
     NTFileSys* engine = pApp.m_pNTFileSys;
-    if (!engine || entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
+    if (!engine)
         return QString();
     // The engine reads the record of the copy, never of the found entry itself.
     tagNTDIR record{};

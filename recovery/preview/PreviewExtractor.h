@@ -30,6 +30,8 @@ public:
     // The data fork of an HFS/HFS+ entry, read through the program's HFS
     // engine; the resource fork is not needed to show a file.
     QString GetMacFileSaving(const PreviewEntry& entry, long long size, const QString& name);
+    // The data fork of an HFS+ file, whichever engine's scan found it.
+    QString GetMacForkFile(const PreviewEntry& entry, long long size, const QString& name);
     // APFS entries, read through the program's APFS engine.
     QString GetAPFSFileSaving(const PreviewEntry& entry, long long size, const QString& name);
     // Entries of the T2/Apple-silicon engine: a file the walk listed is

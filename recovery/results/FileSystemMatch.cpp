@@ -4,6 +4,11 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
+bool IsLostFoldersGroup(unsigned long long folderId)
+{
+    return folderId == 0x7FFFFFFF;
+}
+
 bool FolderTakesEveryCode(unsigned long long folderId)
 {
     if (pApp.m_bCDMode)
@@ -16,6 +21,8 @@ bool FolderTakesEveryCode(unsigned long long folderId)
     }
     if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
         return false;
+    if (IsLostFoldersGroup(folderId))
+        return true;
     const unsigned int code = drive ? drive->bFileSystem : 0xFF;
     // The volume root ids: 1 FAT and exFAT, 5 NTFS, 2 HFS, HFS+, APFS and T2/M1.
     return (folderId == 1 && (code == 2 || code == 3)) || (folderId == 5 && code == 4)

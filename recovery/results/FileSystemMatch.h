@@ -9,6 +9,10 @@ struct tagNTDIR;
 bool FolderHoldsEntry(unsigned long long folderId, unsigned int folderCode, const tagNTDIR& entry);
 
 // The same test without an entry: true when every entry of the folder fits
-// whatever its code (an optical disc, a photo-edition whole disk, or the volume
-// root of the current drive).
+// whatever its code (an optical disc, a photo-edition whole disk, the volume
+// root of the current drive, or "Lost Folders").
 bool FolderTakesEveryCode(unsigned long long folderId);
+
+// "Lost Folders" holds the placeholders of every file system whose remains a
+// scan met, each with the code of the entries it stands for.
+bool IsLostFoldersGroup(unsigned long long folderId);

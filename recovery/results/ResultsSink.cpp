@@ -557,7 +557,7 @@ void ResultsSink::RequestExpansion(unsigned long long parentId)
     Post(change);
 }
 
-QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, bool countProgress)
+QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, bool countProgress, int parentCode)
 {
     QMutexLocker locker(&FoundEntryLock());
     auto* working = static_cast<tagNTDIR*>(entry);
@@ -571,7 +571,8 @@ QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, boo
 
     QTreeWidgetItem* parentItem = RootItemFor(working->qwParentId);
     if (!parentItem) {
-        const tagNTDIR* parent = RecordWithItem(working->qwParentId, working->bFileSystem);
+        const tagNTDIR* parent =
+            RecordWithItem(working->qwParentId, parentCode >= 0 ? parentCode : working->bFileSystem);
         parentItem = parent ? parent->pTreeItem : nullptr;
     }
     if (!parentItem)
@@ -595,7 +596,7 @@ QTreeWidgetItem* ResultsSink::InsertFoldersInTree(void* entry, QString name, boo
         parents.first()->pTreeItem = parentItem;
     } else {
         for (tagNTDIR* p : parents)
-            if (p->bFileSystem == r->bFileSystem) {
+            if (p->bFileSystem == (parentCode >= 0 ? parentCode : r->bFileSystem)) {
                 p->pTreeItem = parentItem;
                 break;
             }

@@ -55,7 +55,10 @@ public:
     // callers may keep and compare it but never touch it.
     void AddDirTreeRootItem(unsigned int code);
     void AddMacTreeRootItem();
-    QTreeWidgetItem* InsertFoldersInTree(void* entry, QString name, bool countProgress);
+    // The parent is the folder of the entry's ParentId and file-system code,
+    // or of `parentCode` when that is not negative (a folder of one file
+    // system's remains inside a group folder of the scanning one).
+    QTreeWidgetItem* InsertFoldersInTree(void* entry, QString name, bool countProgress, int parentCode = -1);
 
     // Optical disc tree: drive root, sessions (kind 1), tracks (kind 101) and
     // file systems (kind 201), then their folders, files and whole tracks.

@@ -1,5 +1,7 @@
 #include "recovery/saving/QSavingFilesThread.h"
 
+#include "recovery/results/FileSystemMatch.h"
+
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
@@ -202,11 +204,8 @@ std::vector<tagNTDIR*> QSavingFilesThread::OnFillDirEntriesForParentID(uint64_t 
         if (!pApp.m_bCDMode) {
             if (pApp.m_nEdition != 32 && pApp.m_nEdition != 16)
                 continue;
-            // Files of a former HFS+ root, met by another engine's deep scan,
-            // keep their code under the lost folder that stands for that root.
-            const bool formerHfsRoot = folderId == MacFileSys::kForeignRootFilesParent
-                                       && e->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus);
-            if (list != 2 && !wholeDiskPhotoScan && !rootOfRun && !formerHfsRoot && e->bFileSystem != fsCode)
+            if (list != 2 && !wholeDiskPhotoScan && !rootOfRun && !IsLostFoldersGroup(folderId)
+                && e->bFileSystem != fsCode)
                 continue;
         }
         children.push_back(e);

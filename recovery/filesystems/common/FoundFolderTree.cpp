@@ -32,8 +32,8 @@ QString PlainPlaceholderName(unsigned long id)
 }
 
 // A made-up folder standing for parent `id`, whose own entry was not found,
-// placed under `home`.
-tagNTDIR PlaceholderEntry(unsigned long id, const GroupFolder& home)
+// placed under `home`; it holds entries of file-system code `code`.
+tagNTDIR PlaceholderEntry(unsigned long id, const GroupFolder& home, uint8_t code)
 {
     tagNTDIR stand;
     std::memset(&stand, 0, sizeof stand);
@@ -41,7 +41,7 @@ tagNTDIR PlaceholderEntry(unsigned long id, const GroupFolder& home)
     stand.bTreeCheck = 2;
     stand.qwEntryId = id;
     stand.qwParentId = home.id;
-    stand.bFileSystem = home.code;
+    stand.bFileSystem = code;
     return stand;
 }
 
@@ -199,9 +199,10 @@ void FoundFolderTree::Place(unsigned long id, uint8_t code)
     MultiInsert(m_hashPlaced, id, placed);
 }
 
-bool FoundFolderTree::Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress)
+bool FoundFolderTree::Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress,
+                             int parentCode)
 {
-    if (!sink.InsertFoldersInTree(&entry, name, countProgress))
+    if (!sink.InsertFoldersInTree(&entry, name, countProgress, parentCode))
         return false;
     Place(static_cast<unsigned long>(entry.qwEntryId), entry.bFileSystem);
     return true;
@@ -271,13 +272,27 @@ QTreeWidgetItem* FoundFolderTree::InsertGroup(ResultsSink& sink, const GroupFold
     return item;
 }
 
+bool FoundFolderTree::FolderIsKnown(unsigned long id, uint8_t kind) const
+{
+    for (const MyNTDirList* known : MultiValues(m_hashFoldersById, id))
+        if (known->bKind == kind)
+            return true;
+    return false;
+}
+
 void FoundFolderTree::AddLostFolders(ResultsSink& sink)
 {
     m_madeGroups.remove(kLostFoldersId);
     const bool specific = SpecificSearchInForce();
-    bool placedOne = true;
-    while (placedOne && m_folders.head && !pApp.m_bStopProcess) {
-        placedOne = false;
+    // A folder whose parent is a found folder not placed yet waits for a
+    // later pass, which places the parent first. When a pass places nothing
+    // while folders wait, their parents lead round in a loop: the next pass
+    // gives the first waiting folder its parent made up from the parent's
+    // record, which places that parent, and the passes go on from there.
+    bool breakLoop = false;
+    while (m_folders.head && !pApp.m_bStopProcess) {
+        bool placedOne = false;
+        bool waited = false;
         for (MyNTDirList* f = m_folders.head; f && !pApp.m_bStopProcess; f = f->pNext) {
             const uint8_t code = m_rules.entryCode(f->bKind);
             if (f->qwId == m_rules.rootId || IfAlreadyParent(static_cast<unsigned long>(f->qwId), code))
@@ -286,6 +301,13 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
                 continue;
             const auto parentId = static_cast<unsigned long>(f->qwParentId);
             if (!IfAlreadyParent(parentId, code)) {
+                if (!m_rules.groupIds.contains(parentId) && parentId != f->qwId && FolderIsKnown(parentId, f->bKind)) {
+                    if (!breakLoop) {
+                        waited = true;
+                        continue;
+                    }
+                    breakLoop = false;
+                }
                 RootSteps(sink);
                 const GroupFolder group = m_rules.lostFolderGroup(f->bKind);
                 if (group.id != 0 && !m_madeGroups.contains(group.id)) {
@@ -294,9 +316,12 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
                     InsertGroup(sink, group);
                 }
                 if (!m_rules.groupIds.contains(parentId)) {
+                    // The made-up parent holds the folders of F's file system:
+                    // it has F's code, inside the group folder of its own.
                     const GroupFolder home = m_rules.placeholderParent(f->bKind);
-                    tagNTDIR stand = PlaceholderEntry(parentId, home);
+                    tagNTDIR stand = PlaceholderEntry(parentId, home, code);
                     stand.qwDataAreaStart = home.clusterBase;
+                    stand.bEntryFlags = f->bDataFlags;
                     QString name = PlainPlaceholderName(parentId);
                     for (MyNTDirList* known : MultiValues(m_hashFoldersById, parentId)) {
                         if (known->bKind != f->bKind)
@@ -306,11 +331,12 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
                         stand.qwCreateTime = known->qwCreateTime;
                         stand.qwModifyDate = known->qwModifyDate;
                         stand.qwModifyTime = known->qwModifyTime;
+                        stand.bEntryFlags = known->bDataFlags;
                         break;
                     }
                     if (pApp.m_bStopProcess)
                         return;
-                    Insert(sink, stand, name, false);
+                    Insert(sink, stand, name, false, home.code);
                 }
                 if (pApp.m_bStopProcess)
                     return;
@@ -319,6 +345,11 @@ void FoundFolderTree::AddLostFolders(ResultsSink& sink)
             if (Insert(sink, entry, FolderName(f), true))
                 placedOne = true;
         }
+        if (placedOne)
+            continue;
+        if (!waited || breakLoop)
+            break;
+        breakLoop = true;
     }
 }
 
@@ -345,10 +376,10 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
         }
         if (!m_rules.groupIds.contains(id)) {
             const GroupFolder home = m_rules.placeholderParent(r->bCode);
-            tagNTDIR stand = PlaceholderEntry(id, home);
+            tagNTDIR stand = PlaceholderEntry(id, home, r->bCode);
             ++pApp.m_nFoldersFound;
             ++pApp.m_nEntriesFound;
-            Insert(sink, stand, PlainPlaceholderName(id), false);
+            Insert(sink, stand, PlainPlaceholderName(id), false, home.code);
         }
         previous = id;
     }

@@ -98,7 +98,8 @@ public:
 
 private:
     tagNTDIR FolderEntry(const MyNTDirList& folder) const;
-    bool Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress);
+    bool Insert(ResultsSink& sink, tagNTDIR& entry, const QString& name, bool countProgress, int parentCode = -1);
+    bool FolderIsKnown(unsigned long id, uint8_t kind) const;
     void Place(unsigned long id, uint8_t code);
     void RootSteps(ResultsSink& sink);
     QTreeWidgetItem* InsertGroup(ResultsSink& sink, const GroupFolder& group);

@@ -188,6 +188,9 @@ void MacFileSys::_SearchForCatalogFragments()
                 probe(s, data);
         }
     }
+    // A stopped search still leaves what it found to the catalog walk and
+    // the tree building, as a whole one does.
+    pApp.m_bStopProcess = 0;
     ArrangeExtentsAsFLink(m_extentsLeaves, extentsHeaderSector);
     if (!m_ntfsRecords.records.empty())
         m_ntfsRecords.FindNTFSSpc();

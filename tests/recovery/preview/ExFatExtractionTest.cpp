@@ -103,8 +103,10 @@ TEST_F(ExFatPreview, FileOfAFormerFatVolumeMatchesIcatOfTheOriginal)
 }
 
 // Entries that give an empty file: a size of 0, a code that no exFAT road
-// reads, and a stop asked for before the first cluster. NTFS and HFS+
-// records met by the deep scan give no file at all here.
+// reads, and a stop asked for before the first cluster. An NTFS record that
+// no NTFS volume gives, and an HFS+ file that no former catalog gives, give no
+// file at all (ForeignHfsPreviewTest shows the files of a former HFS+ catalog
+// with their bytes).
 TEST_F(ExFatPreview, EmptyFilesAndRecordsOfOtherEngines)
 {
     const QMap<QString, FoundItem> files = Scan(QStringLiteral("exfat-4k.img"), false);
@@ -124,7 +126,7 @@ TEST_F(ExFatPreview, EmptyFilesAndRecordsOfOtherEngines)
         {"unknown code", readme.fileSize, 6, 0, false, true},
         {"stopped", readme.fileSize, 3, 0, true, true},
         {"NTFS record", readme.fileSize, 2, kNtfsRecordFromOtherEngine, false, false},
-        {"HFS+ record", readme.fileSize, 5, 0, false, false},
+        {"HFS+ file of no former catalog", readme.fileSize, 5, 0, false, false},
     };
     for (const Case& c : cases) {
         PreviewEntry entry = readme;

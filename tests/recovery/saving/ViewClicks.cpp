@@ -1,5 +1,9 @@
 #include "ViewClicks.h"
 
+#include "recovery/results/ResultColumns.h"
+#include "recovery/results/ScanResults.h"
+
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -59,3 +63,32 @@ void ClickCheckBox(QListWidget* list, QListWidgetItem* item)
     const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
+
+ShownInWindow WhatTheWindowShows(ScanResults& w)
+{
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    w.m_treeLeft->expandAll();
+    QList<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItemIterator it(w.m_treeLeft); *it; ++it)
+        rows << *it;
+    ShownInWindow shown;
+    for (QTreeWidgetItem* row : rows) {
+        QStringList names;
+        for (const QTreeWidgetItem* at = row; at->parent(); at = at->parent())
+            names.prepend(at->text(LeftColumn::Name));
+        const QString path = names.join(QLatin1Char('/'));
+        if (!path.isEmpty())
+            ++shown.folders[path];
+        ClickText(w.m_treeLeft, row);
+        QCoreApplication::processEvents();
+        for (QTreeWidgetItemIterator it(w.m_treeRight); *it; ++it) {
+            if ((*it)->text(RightColumn::Type).trimmed().endsWith(QLatin1String("Folder")))
+                continue;
+            ++shown.files[(path.isEmpty() ? QString() : path + QLatin1Char('/')) + (*it)->text(RightColumn::Name)];
+        }
+    }
+    return shown;
+}
+

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 class QListWidget;
+class ScanResults;
 class QListWidgetItem;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -17,3 +19,15 @@ void ClickCheckBox(QTreeWidget* tree, QTreeWidgetItem* row);
 void ClickText(QTreeWidget* tree, QTreeWidgetItem* row);
 // A click on the check box of an item of the list or thumbnail view.
 void ClickCheckBox(QListWidget* list, QListWidgetItem* item);
+
+// What the window shows: each folder of the left tree by its path below the
+// volume's row, and each file that the contents view lists when that folder
+// is clicked, by folder path and name; with how often each is shown.
+struct ShownInWindow
+{
+    QMap<QString, int> folders;
+    QMap<QString, int> files;
+};
+
+// The window shown, every folder of its left tree clicked in turn.
+ShownInWindow WhatTheWindowShows(ScanResults& window);

@@ -301,6 +301,71 @@ TEST(HfsDeepScanWindow, TheStatusLineNamesTheSectorTheSearchReads)
     DeviceNames::Unregister(QStringLiteral("disk830"));
 }
 
+// A deep scan of an HFS+ disk of 24 MiB (the volume at its start) started
+// from the drive page and stopped with Yes halfway through its search of the
+// disk: the window still shows every file of the volume in its folder, as a
+// whole scan does.
+TEST(HfsDeepScanWindow, AStoppedSearchStillShowsWhatItFound)
+{
+    PrepareDiskScanState();
+    if (!pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys = new MacFileSys;
+    NoMachineDisks noMachineDisks;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("disk.img"));
+    ASSERT_TRUE(QFile::copy(HfsSweepPath("hfsplus-b4096.img"), image));
+    QFile disk(image);
+    ASSERT_TRUE(disk.open(QIODevice::ReadWrite) && disk.resize(qint64(24) << 20));
+    disk.close();
+    const QList<tagDriveInfo> volumes = ListImageVolumes(image, 831, 1);
+    ASSERT_EQ(volumes.size(), 1);
+    tagDriveInfo drive = volumes.first();
+    drive.pNext = nullptr;
+
+    WindowPerson person;
+    auto window = std::make_unique<ScanResults>();
+    window->OnInitializeScan();
+    pApp.m_pCurrentDrive = &drive;
+    // Stop, as the Stop button asks it, once the search has read half the disk.
+    unsigned long stoppedAt = 0;
+    const QMetaObject::Connection stopper = QObject::connect(
+        pApp.m_pMacFileSys, &MacFileSys::SetProgress, window.get(),
+        [&](unsigned long value) {
+            if (stoppedAt != 0 || value < 50 || QString(pApp.m_strPhaseText) != QLatin1String("Phase 1 of 4"))
+                return;
+            stoppedAt = value;
+            window->OnStop();
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(window->OnDeepScanFromDriveWindow());
+    window->show();
+    EXPECT_TRUE(WaitFor([&] {
+        return !window->m_threadMacFileSys.isRunning() && !pApp.m_bThreadBusy && window->m_btnStop->isHidden()
+               && (CompletionDialog() || !person.outcome.isEmpty());
+    }, 180000)) << person.outcome.toStdString();
+    QObject::disconnect(stopper);
+    ASSERT_GE(stoppedAt, 50u) << "the search was not stopped";
+    EXPECT_EQ(pApp.m_bStopProcess, 0) << "the abort belongs to the job it stopped";
+    CloseCompletionDialogs();
+
+    const ShownInWindow shown = WhatTheWindowShows(*window);
+    QStringList missing;
+    int listed = 0;
+    for (const ListedItem& item :
+         ParseFlsListing(QString::fromUtf8(HfsSweepBytes(HfsSweepPath("hfsplus-b4096.fls"))))) {
+        if (item.folder || item.path.startsWith(QLatin1Char('$')))
+            continue;
+        ++listed;
+        if (shown.files.value(item.path) != 1)
+            missing << item.path;
+    }
+    EXPECT_EQ(listed, 30);
+    EXPECT_TRUE(missing.isEmpty()) << "not shown once: " << missing.join(QLatin1String(", ")).toStdString()
+                                   << "; shown: " << QStringList(shown.files.keys()).join(QLatin1String(", ")).toStdString();
+    CloseScanWindow(window);
+    DeviceNames::Unregister(QStringLiteral("disk831"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
                          CaseName);

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ const FormerFile kFiles[] = {
     {"scattered.dat", 20, 23, 4030, 9 * 4096 - 100, 1},
 };
 
+// The stray folders: "Inner" (31) in "Stray" (30), whose parent is gone.
+constexpr uint32_t kStrayId = 30;
+constexpr uint32_t kInnerId = 31;
+const FormerFile kStrayFiles[] = {
+    {"stray note.txt", kStrayId, 32, 4050, 3000, 1},
+    {"inner note.txt", kInnerId, 33, 4060, 6000, 2},
+};
+
 std::vector<HfsExtent> Runs(const FormerFile& f)
 {
     std::vector<HfsExtent> runs;
@@ -64,7 +73,13 @@ QList<QPair<QString, QByteArray>> FormerHfsFileContents()
     return files;
 }
 
-bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volumeOffset)
+QList<QPair<QString, QByteArray>> FormerHfsStrayFiles()
+{
+    return {{QStringLiteral("Stray/stray note.txt"), Pattern(kStrayFiles[0].size, kStrayFiles[0].id)},
+            {QStringLiteral("Stray/Inner/inner note.txt"), Pattern(kStrayFiles[1].size, kStrayFiles[1].id)}};
+}
+
+bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volumeOffset, bool strayFolders)
 {
     QFile::remove(copy);
     if (!QFile::copy(image, copy))
@@ -79,8 +94,14 @@ bool WriteFormerHfsVolume(const QString& image, const QString& copy, qint64 volu
     leaf.Add(FolderRecord(1, QStringLiteral("Old Root Folder"), 2));
     leaf.Add(FolderRecord(2, QStringLiteral("Letters"), 20));
     leaf.Add(ThreadRecord(20, 2, QStringLiteral("Letters")));
+    std::vector<FormerFile> files(std::begin(kFiles), std::end(kFiles));
+    if (strayFolders) {
+        leaf.Add(FolderRecord(kStrayId, QStringLiteral("Inner"), kInnerId));
+        leaf.Add(FolderRecord(kFormerHfsGoneFolder, QStringLiteral("Stray"), kStrayId));
+        files.insert(files.end(), std::begin(kStrayFiles), std::end(kStrayFiles));
+    }
     NodeBuilder extents(kBlock, -1, 1);
-    for (const FormerFile& f : kFiles) {
+    for (const FormerFile& f : files) {
         const std::vector<HfsExtent> runs = Runs(f);
         const std::vector<HfsExtent> inCatalog(runs.begin(), runs.begin() + std::min<size_t>(8, runs.size()));
         leaf.Add(FileRecord(f.parent, QString::fromUtf8(f.name), f.id, static_cast<uint64_t>(f.size), inCatalog));
