@@ -127,9 +127,12 @@ void ThreadVideoRepair::LocateHeader(SourceWindow& file, bool reference)
         char type[4];
         file.read(cursor, type, 4);
         auto is = [&type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+        // An atom ends inside the file or is the last one: a size that runs
+        // past the end (or wraps the cursor back) ends the walk.
+        const quint64 room = size - (cursor - 4);
         if (is("ftyp") || is("free") || is("meta") || is("wide") || is("uuid")) {
             dwAtomSize = file.be32(cursor - 4);
-            if (dwAtomSize < 8)
+            if (dwAtomSize < 8 || dwAtomSize >= room)
                 break;
             cursor += dwAtomSize;
         } else if (is("mdat")) {
@@ -137,7 +140,7 @@ void ThreadVideoRepair::LocateHeader(SourceWindow& file, bool reference)
             if (atom == 1)
                 atom = file.be64(cursor + 4);
             dwMdatSize = atom;
-            if (atom < 8)
+            if (atom < 8 || atom >= room)
                 break;
             cursor += atom;
         } else if (is("moov")) {

@@ -8,12 +8,29 @@
 #include <QMutexLocker>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString canonical(const QString& path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
+// Whether two paths name one file: the same path once links are followed,
+// or the same file reached another way (a hard link, a bind mount, a second
+// mount of its volume), which only its device and inode tell.
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (canonical(a) == canonical(b))
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 quint64 fileSize(FILE* file)
@@ -186,10 +203,9 @@ bool ThreadVideoRepair::PrepareRepairedDir(const QString& sourcePath)
 
 FILE* ThreadVideoRepair::OpenOutput(const QString& path)
 {
-    // Never truncate a file the batch reads from.
-    const QString target = canonical(path);
-    if (target == canonical(strFilePath) || (path != strLogPath && target == canonical(strLogPath)) ||
-        (!strReferencePath.isEmpty() && target == canonical(strReferencePath)))
+    // Never truncate a file the batch reads from, however it is reached.
+    if (sameFile(path, strFilePath) || (path != strLogPath && sameFile(path, strLogPath))
+        || sameFile(path, strReferencePath))
         return nullptr;
     return fopen(QFile::encodeName(path).constData(), "w+b");
 }

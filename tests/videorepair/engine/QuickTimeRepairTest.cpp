@@ -5,8 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -325,6 +331,58 @@ TEST(QuickTimeRepair, NothingRecoverableFails)
     ASSERT_EQ(batch.statuses.size(), 1);
     EXPECT_FALSE(batch.statuses[0].repaired);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repaired/noise.mov")));
+}
+
+// The same source reached by another path where its repaired copy would go:
+// a hard link, and (where mounts can be made) a bind mount of its folder.
+TEST(QuickTimeRepair, OutputOverTheSourceUnderAnotherPathIsRefused)
+{
+    const QString original = videoFixtureDir() + "/aud_aac.mp4";
+    for (const bool bind : {false, true}) {
+        SCOPED_TRACE(bind ? "bind mount" : "hard link");
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("source/Repaired"));
+        QDir().mkpath(dir.filePath("alias"));
+        QString damaged;
+        QString destination;
+        if (bind) {
+            damaged = damagedCopy(original, dir.filePath("source/Repaired"), Damage::ZeroMdatHeader);
+            if (QProcess::execute("mount", {"--bind", dir.filePath("source"), dir.filePath("alias")}) != 0) {
+                std::cout << "[ skipped  ] no bind mount can be made here\n";
+                continue;
+            }
+            destination = dir.filePath("alias");
+        } else {
+            damaged = damagedCopy(original, dir.filePath("source"), Damage::ZeroMdatHeader);
+            QDir().mkpath(dir.filePath("alias/Repaired"));
+            ASSERT_EQ(::link(QFile::encodeName(damaged).constData(),
+                             QFile::encodeName(dir.filePath("alias/Repaired/") + QFileInfo(damaged).fileName()).constData()),
+                      0);
+            destination = dir.filePath("alias");
+        }
+        const QByteArray before = sha1Of(damaged);
+        const BatchRecord batch = runBatch({damaged}, QString(), destination);
+        if (bind)
+            QProcess::execute("umount", {dir.filePath("alias")});
+        ASSERT_EQ(batch.statuses.size(), 1);
+        EXPECT_FALSE(batch.statuses[0].repaired);
+        EXPECT_EQ(sha1Of(damaged), before);
+    }
+}
+
+// A media data size that would carry the walk of the top-level atoms past
+// the end and round to before where it stands: the repair still ends.
+TEST(QuickTimeRepair, AnAtomSizeThatWrapsEndsTheWalk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wrapped.mp4");
+    ASSERT_TRUE(QFile::copy(videoFixtureDir() + "/aud_aac.mp4", path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(32));
+    file.write(QByteArray::fromHex("000000016d646174ffffffffffffffe0"));
+    file.close();
+    const BatchRecord batch = runBatch({path});
+    ASSERT_EQ(batch.statuses.size(), 1);
 }
 
 TEST(QuickTimeRepair, OutputOverSourceIsRefused)
