@@ -1,5 +1,6 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 
+#include "platform/DestinationFacts.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,14 +22,7 @@ QString canonical(const QString& path)
 // mount of its volume), which only its device and inode tell.
 bool sameFile(const QString& a, const QString& b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    if (canonical(a) == canonical(b))
-        return true;
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return !a.isEmpty() && !b.isEmpty() && (canonical(a) == canonical(b) || DestinationFacts::SameFile(a, b));
 }
 
 quint64 fileSize(FILE* file)
