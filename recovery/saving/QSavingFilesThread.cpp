@@ -427,9 +427,17 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
         ++m_report.saved;
         UncheckSaved(entry);
         return true;
-    case Outcome::Failed:
+    case Outcome::Failed: {
         ++m_report.failed;
+        // Named, as the cut ones are: a file that left nothing behind (never
+        // created, or taken away again) is named where it would have gone.
+        const QString root = m_folders.front()->Path() + QLatin1Char('/');
+        const QString relative = savedAs.mid(root.size());
+        if (!m_report.cutPaths.contains(relative))
+            m_report.failedPaths << (relative.isEmpty() || relative.endsWith(QLatin1Char('/')) ? relative + Name(*entry)
+                                                                                                : relative);
         break;
+    }
     case Outcome::Skipped:
         ++m_report.skipped;
         break;

@@ -60,6 +60,7 @@ struct SavingReport
     unsigned long long withZeros = 0;     // written whole, but with unreadable sectors as zeros
     QStringList withZerosPaths;           // those files, below "#Root"
     QStringList cutPaths;                 // files kept as far as written, as withZerosPaths
+    QStringList failedPaths;              // files that failed and left nothing behind, as withZerosPaths
     Stop stop = Stop::None;
     bool rootMade = true;                 // "#Root" could be made and entered
 };

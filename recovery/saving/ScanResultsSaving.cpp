@@ -352,6 +352,7 @@ QString ScanResults::SavingSummary(const SavingReport& report)
     };
     if (report.failed)
         lines << tr("%n file(s) could not be saved completely.", nullptr, count(report.failed));
+    name(report.failedPaths);
     if (!report.cutPaths.isEmpty()) {
         lines << tr("Kept as far as they were written, dated when they were saved:");
         name(report.cutPaths);

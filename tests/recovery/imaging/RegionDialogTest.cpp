@@ -183,9 +183,9 @@ TEST_F(RegionDialog, TypedSectorsStayAsTypedAndAnEndBelowTheStartIsRefused)
             auto* region = qobject_cast<SelectRegionDlg*>(dialog);
             ASSERT_NE(region, nullptr);
             // Keys go where a person's do only in the active window.
-            QTest::qWaitForWindowExposed(region);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(region));
             region->activateWindow();
-            QTest::qWaitForWindowActive(region);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(region));
             const auto type = [](QLineEdit* field, const char* text) {
                 QTest::mouseClick(field, Qt::LeftButton);
                 field->selectAll();

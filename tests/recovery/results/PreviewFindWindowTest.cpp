@@ -815,8 +815,8 @@ TEST_F(PreviewFindWindow, AClickShowsTheFoundPhotoInThePreviewFrame)
     ASSERT_TRUE(WaitFor([&] { return w->m_swPreview->value() == 100; }));
     QTest::qWait(0);
     const auto shown = [this] {
-        const QPixmap* pixmap = w->m_lblPreview->pixmap();
-        return pixmap ? pixmap->toImage() : QImage();
+        const QPixmap pixmap = w->m_lblPreview->pixmap(Qt::ReturnByValue);
+        return pixmap.toImage();
     };
     const auto sameAsImageMagick = [&](const char* name) {
         const QImage picture = shown();

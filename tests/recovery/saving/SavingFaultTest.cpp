@@ -86,6 +86,8 @@ protected:
         EXPECT_TRUE(notice.contains(QStringLiteral("The source can no longer be read."))) << notice.toStdString();
         EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely.")))
             << notice.toStdString();
+        // The file that left nothing behind is named, where it would have gone.
+        EXPECT_TRUE(notice.contains(QStringLiteral("  #Root/") + kLarge)) << notice.toStdString();
     }
 
 };
