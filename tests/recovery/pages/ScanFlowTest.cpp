@@ -23,7 +23,9 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
 #include "recovery/widgets/TitleBarButtons.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
@@ -499,6 +501,93 @@ TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
     EXPECT_FALSE(results->m_lblLeftTreeOverlay->isVisible());
     EXPECT_FALSE(results->m_lblNoDeletedData->isVisible());
     EXPECT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    page->hide();
+    first.hide();
+}
+
+// A folder's files are listed between events, the listing holding found
+// entries meanwhile: what would free or rebuild them is refused until it has
+// ended (Deep Scan, a side window that scans or loads anew), and so is a
+// click on the box of a row listed so far. The listing ends whole, the marks
+// as they were.
+TEST_F(ScanFlow, ActionsDuringAFolderListingLeaveItsEntriesBe)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(ScanTile(page, "FILES"));
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
+    QTreeWidgetItem* other = Row(results->m_treeLeft, LeftColumn::Name, QStringLiteral("2019"));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(other);
+    const auto listing = [results] {
+        QStringList rows;
+        for (int i = 0; i < results->m_treeRight->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = results->m_treeRight->topLevelItem(i);
+            rows << row->text(RightColumn::Name) + QLatin1Char(' ') + QString::number(row->checkState(0));
+        }
+        return rows;
+    };
+    const auto list = [results](QTreeWidgetItem* folder) {
+        ClickText(results->m_treeLeft, folder);
+        return WaitFor([] { return !pApp.m_bShowingItems; }, 10000);
+    };
+    ASSERT_TRUE(list(other));
+    ASSERT_TRUE(list(root));
+    const QStringList whole = listing();
+    ASSERT_GE(whole.size(), 3);
+    const unsigned long long marked = pApp.m_nMarkedFiles;
+    ASSERT_TRUE(results->DeepScanButton->isEnabled());
+    const auto loadScanShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<LoadScanWindow*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Deep Scan", [results] { results->DeepScanButton->click(); }},
+        {"Load Scan", [results] { results->m_actLoadScan->trigger(); }},
+        {"box of a listed row",
+         [results] { ClickCheckBox(results->m_treeRight, results->m_treeRight->topLevelItem(0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(list(other));
+        bool acted = false;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (!acted && pApp.m_bShowingItems && results->m_treeRight->topLevelItemCount() > 0) {
+                acted = true;
+                c.act();
+            }
+        });
+        presser.start(0);
+        ASSERT_TRUE(list(root));
+        presser.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(pApp.m_bDeepScan, 0);
+        EXPECT_FALSE(pApp.m_bThreadBusy);
+        EXPECT_TRUE(results->isVisible());
+        EXPECT_FALSE(loadScanShown());
+        EXPECT_EQ(listing(), whole);
+        EXPECT_EQ(pApp.m_nMarkedFiles, marked);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<LoadScanWindow*>(top))
+                top->close();
+        results->show();
+    }
     BackWithoutSavingTheScan(results);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     page->hide();
