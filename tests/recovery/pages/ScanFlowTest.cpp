@@ -507,12 +507,12 @@ TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
     first.hide();
 }
 
-// A folder's files are listed between events, the listing holding found
-// entries meanwhile: what would free or rebuild them is refused until it has
-// ended (Deep Scan, a side window that scans or loads anew), and so is a
-// click on the box of a row listed so far. The listing ends whole, the marks
-// as they were.
-TEST_F(ScanFlow, ActionsDuringAFolderListingLeaveItsEntriesBe)
+// A folder's files are listed, and a folder's mark spread to what it holds,
+// between events, found entries held meanwhile: what would free or rebuild
+// them is refused until the work has ended (Deep Scan, a side window that
+// scans or loads anew), and so is a click on the box of a row listed so far.
+// The listing ends whole, the marks as the person left them.
+TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
 {
     pApp.m_nEdition = 16;
     MainWindow first;
@@ -535,15 +535,25 @@ TEST_F(ScanFlow, ActionsDuringAFolderListingLeaveItsEntriesBe)
         }
         return rows;
     };
-    const auto list = [results](QTreeWidgetItem* folder) {
+    const auto settled = [] {
+        return WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bMarkingChildren; }, 10000);
+    };
+    const auto list = [&](QTreeWidgetItem* folder) {
         ClickText(results->m_treeLeft, folder);
-        return WaitFor([] { return !pApp.m_bShowingItems; }, 10000);
+        return settled();
+    };
+    QTreeWidgetItem* documents = Row(results->m_treeLeft, LeftColumn::Name, QStringLiteral("Documents"));
+    ASSERT_TRUE(documents);
+    const auto markDocuments = [&] {
+        ClickCheckBox(results->m_treeLeft, documents);
+        return settled();
     };
     ASSERT_TRUE(list(other));
     ASSERT_TRUE(list(root));
     const QStringList whole = listing();
     ASSERT_GE(whole.size(), 3);
     const unsigned long long marked = pApp.m_nMarkedFiles;
+    ASSERT_GT(marked, 0u);
     ASSERT_TRUE(results->DeepScanButton->isEnabled());
     const auto loadScanShown = [] {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -556,37 +566,56 @@ TEST_F(ScanFlow, ActionsDuringAFolderListingLeaveItsEntriesBe)
     {
         const char* what;
         std::function<void()> act;
-    } cases[] = {
-        {"Deep Scan", [results] { results->DeepScanButton->click(); }},
-        {"Load Scan", [results] { results->m_actLoadScan->trigger(); }},
+        bool onListedRow;
+    } actions[] = {
+        {"Deep Scan", [results] { results->DeepScanButton->click(); }, false},
+        {"Load Scan", [results] { results->m_actLoadScan->trigger(); }, false},
         {"box of a listed row",
-         [results] { ClickCheckBox(results->m_treeRight, results->m_treeRight->topLevelItem(0)); }},
+         [results] { ClickCheckBox(results->m_treeRight, results->m_treeRight->topLevelItem(0)); }, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(list(other));
-        bool acted = false;
-        QTimer presser;
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            if (!acted && pApp.m_bShowingItems && results->m_treeRight->topLevelItemCount() > 0) {
-                acted = true;
-                c.act();
-            }
-        });
-        presser.start(0);
-        ASSERT_TRUE(list(root));
-        presser.stop();
-        EXPECT_TRUE(acted);
-        EXPECT_EQ(pApp.m_bDeepScan, 0);
-        EXPECT_FALSE(pApp.m_bThreadBusy);
-        EXPECT_TRUE(results->isVisible());
-        EXPECT_FALSE(loadScanShown());
-        EXPECT_EQ(listing(), whole);
-        EXPECT_EQ(pApp.m_nMarkedFiles, marked);
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<LoadScanWindow*>(top))
-                top->close();
-        results->show();
+    // The work that yields, started with the root listed and everything
+    // marked; after it they are so again.
+    const struct
+    {
+        const char* what;
+        std::function<bool()> busy;
+        std::function<bool()> start;
+        std::function<bool()> after;
+    } works[] = {
+        {"listing", [results] { return pApp.m_bShowingItems && results->m_treeRight->topLevelItemCount() > 0; },
+         [&] { return list(other) && list(root); }, [] { return true; }},
+        {"marking", [] { return pApp.m_bMarkingChildren != 0; }, markDocuments,
+         [&] { return markDocuments() && list(other) && list(root); }},
+    };
+    for (const auto& work : works) {
+        for (const auto& action : actions) {
+            if (action.onListedRow && work.what != works[0].what)
+                continue;
+            SCOPED_TRACE(std::string(work.what) + ": " + action.what);
+            bool acted = false;
+            QTimer presser;
+            QObject::connect(&presser, &QTimer::timeout, [&] {
+                if (!acted && work.busy()) {
+                    acted = true;
+                    action.act();
+                }
+            });
+            presser.start(0);
+            ASSERT_TRUE(work.start());
+            presser.stop();
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(pApp.m_bDeepScan, 0);
+            EXPECT_FALSE(pApp.m_bThreadBusy);
+            EXPECT_TRUE(results->isVisible());
+            EXPECT_FALSE(loadScanShown());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<LoadScanWindow*>(top))
+                    top->close();
+            results->show();
+            ASSERT_TRUE(work.after());
+            EXPECT_EQ(listing(), whole);
+            EXPECT_EQ(pApp.m_nMarkedFiles, marked);
+        }
     }
     BackWithoutSavingTheScan(results);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
