@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,7 +511,8 @@ TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
 // A folder's files are listed, and a folder's mark spread to what it holds,
 // between events, found entries held meanwhile: what would free or rebuild
 // them is refused until the work has ended (Deep Scan, a side window that
-// scans or loads anew), and so is a click on the box of a row listed so far.
+// scans or loads anew, the right-click Recover), and so is a click on the box
+// of a row listed so far.
 // The listing ends whole, the marks as the person left them.
 TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
 {
@@ -572,6 +574,23 @@ TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
         {"Load Scan", [results] { results->m_actLoadScan->trigger(); }, false},
         {"box of a listed row",
          [results] { ClickCheckBox(results->m_treeRight, results->m_treeRight->topLevelItem(0)); }, true},
+        // The first row chosen, then its menu's "Recover...".
+        {"right-click Recover",
+         [results] {
+             QTreeWidgetItem* row = results->m_treeRight->topLevelItem(0);
+             ClickText(results->m_treeRight, row);
+             ASSERT_TRUE(row->isSelected());
+             QTimer::singleShot(0, [] {
+                 if (QWidget* menu = QApplication::activePopupWidget()) {
+                     QTest::keyClick(menu, Qt::Key_Down);
+                     QTest::keyClick(menu, Qt::Key_Return);
+                 }
+             });
+             const QPoint at = results->m_treeRight->visualItemRect(row).center();
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, at, results->m_treeRight->viewport()->mapToGlobal(at));
+             QApplication::sendEvent(results->m_treeRight->viewport(), &menu);
+         },
+         false},
     };
     // The work that yields, started with the root listed and everything
     // marked; after it they are so again.
@@ -593,6 +612,7 @@ TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
                 continue;
             SCOPED_TRACE(std::string(work.what) + ": " + action.what);
             bool acted = false;
+            const DialogCatcher questions;
             QTimer presser;
             QObject::connect(&presser, &QTimer::timeout, [&] {
                 if (!acted && work.busy()) {
@@ -608,6 +628,7 @@ TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
             EXPECT_FALSE(pApp.m_bThreadBusy);
             EXPECT_TRUE(results->isVisible());
             EXPECT_FALSE(loadScanShown());
+            EXPECT_EQ(questions.m_shown, QStringList());
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (qobject_cast<LoadScanWindow*>(top))
                     top->close();
