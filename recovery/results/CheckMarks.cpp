@@ -104,8 +104,14 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
 {
     if (!row)
         return;
-    const Qt::CheckState state = row->checkState(RightColumn::Name);
     const int code = row->text(RightColumn::Check).toInt();
+    // While a listing, the thumbnails or a marking still run between events,
+    // a click leaves the box as its check code recorded it, as in the left tree.
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren) {
+        row->setCheckState(RightColumn::Name, EntryRow::StateOfCode(code));
+        return;
+    }
+    const Qt::CheckState state = row->checkState(RightColumn::Name);
     const bool changed = (state == Qt::Checked && code != CheckCode::Checked)
                          || (state == Qt::Unchecked && code != CheckCode::Unchecked);
     if (changed) {

@@ -88,6 +88,12 @@ void ScanResults::OnCoverFlowViewClicked()
 
 void ScanResults::LoadImageInCoverFlow(QTreeWidgetItem* folder)
 {
+    if (folder)
+        LoadImageInCoverFlow(folder, folder->text(LeftColumn::FileSystem).toUInt());
+}
+
+void ScanResults::LoadImageInCoverFlow(QTreeWidgetItem* folder, unsigned int folderCode)
+{
     if (!folder)
         return;
     m_lblCoverFlowCaption->clear();
@@ -104,7 +110,6 @@ void ScanResults::LoadImageInCoverFlow(QTreeWidgetItem* folder)
     const int list = pApp.m_nActiveParentHash;
     const Qt::CheckState folderState = folder->checkState(LeftColumn::Name);
     const QString level = folder->text(LeftColumn::Level);
-    const unsigned int folderCode = folder->text(LeftColumn::FileSystem).toUInt();
     const QList<tagNTDIR*> children = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(folderId));
     pApp.m_bStopShowingItems = 0;
     m_btnStopShowing->show();
@@ -165,13 +170,17 @@ void ScanResults::SelectFlowViewSlide(QTreeWidgetItem* current, QTreeWidgetItem*
 {
     if (!current || !m_coverFlow || m_coverFlow->slideCount() == 0)
         return;
+    // Two file systems of one scan may number entries alike: the slide is
+    // the row's own only where both agree.
     const unsigned long long id = current->text(RightColumn::Id).toULongLong();
+    const unsigned int fileSystem = current->text(RightColumn::FileSystem).toUInt();
     for (int i = 0; i < m_coverFlow->slideCount(); ++i) {
-        if (m_coverFlow->GetSid(i) != id)
+        if (m_coverFlow->GetSid(i) != id || m_coverFlow->GetFileSystemType(i) != fileSystem)
             continue;
         pApp.m_nLastSelectionId = id;
         m_coverFlow->showSlide(i);
         m_lblCoverFlowCaption->setText(m_coverFlow->GetFileName(i));
+        break;
     }
 }
 

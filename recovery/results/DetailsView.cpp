@@ -180,6 +180,12 @@ void ScanResults::ShowItemsOnDoubleClicked(QTreeWidgetItem* folder)
 
 void ScanResults::OnRightTreeClicked()
 {
+    // Space flips the box of the current row, which need not be selected nor
+    // the first of the selection: its mark is the one applied.
+    if (QTreeWidgetItem* current = m_treeRight->currentItem()) {
+        CheckedRightTreeWidgetItem(current, 0);
+        return;
+    }
     for (int row = 0; row < m_treeRight->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = m_treeRight->topLevelItem(row);
         if (item->isSelected()) {

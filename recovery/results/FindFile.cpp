@@ -22,10 +22,12 @@ namespace {
 
 constexpr int kLongestSearchedName = 255;
 
-QTreeWidgetItem* FirstRowWithId(QTreeWidget* tree, unsigned long long id)
+// The entry's own row: two file systems of one scan may number entries alike.
+QTreeWidgetItem* FirstRowOf(QTreeWidget* tree, const tagNTDIR& e)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(RightColumn::Id).toULongLong() == id)
+        if ((*it)->text(RightColumn::Id).toULongLong() == e.qwEntryId
+            && (*it)->text(RightColumn::FileSystem).toUInt() == e.bFileSystem)
             return *it;
     return nullptr;
 }
@@ -198,14 +200,14 @@ bool FindFile::FindExistingItems(void* record)
     else if (pApp.m_bDetailsView)
         w->ListDetails(item, false);
     else if (pApp.m_bCoverFlowView)
-        w->LoadImageInCoverFlow(item);
+        w->LoadImageInCoverFlow(item, e->bFileSystem);
     else if (pApp.m_bColumnView || pApp.m_bThumbView)
-        w->ShowRightThumbAndListWidgetItem(item);
+        w->ShowThumbsAndListOf(item, e->bFileSystem);
     if (folder)
         return true;
 
     if (pApp.m_bDetailsView || pApp.m_bCoverFlowView) {
-        if (QTreeWidgetItem* row = FirstRowWithId(w->m_treeRight, e->qwEntryId)) {
+        if (QTreeWidgetItem* row = FirstRowOf(w->m_treeRight, *e)) {
             row->setSelected(true);
             w->m_treeRight->setCurrentItem(row);
             w->m_treeRight->scrollToItem(row);
@@ -213,7 +215,7 @@ bool FindFile::FindExistingItems(void* record)
     } else if (pApp.m_bColumnView || pApp.m_bThumbView) {
         for (int i = 0; i < w->m_listThumbs->count(); ++i) {
             auto* listed = dynamic_cast<ImageItem*>(w->m_listThumbs->item(i));
-            if (listed && listed->fId() == e->qwEntryId) {
+            if (listed && listed->fId() == e->qwEntryId && listed->GetFileSystemType() == e->bFileSystem) {
                 w->m_listThumbs->clearSelection();
                 listed->setSelected(true);
                 w->m_listThumbs->setCurrentItem(listed);

@@ -377,6 +377,10 @@ public:
     static QString GetExistingFilePath(uint64_t parentId, uint8_t fsCode, const QString& name);
     void ExpandItemsInLeftTree(unsigned long id);
     void LoadImageInCoverFlow(QTreeWidgetItem* folder);
+    // The two views of a folder listed for the entries of file system `code`,
+    // which may differ from the folder row's when two file systems share its id.
+    void LoadImageInCoverFlow(QTreeWidgetItem* folder, unsigned int code);
+    void ShowThumbsAndListOf(QTreeWidgetItem* folder, unsigned int code);
     QImage LoadImage(unsigned long id, unsigned int fileSystem);
 
 signals:
@@ -561,8 +565,10 @@ private:
     // The form texts again, after a language change.
     void retranslateUi();
     void SwitchLanguage(int code);
-    // Stores the geometry and hides the window for a side window.
-    void HandOver();
+    // Stores the geometry and hides the window for a side window; refused
+    // (false) while the views still read found entries between events, which
+    // a scan or a load from the side window would free.
+    bool HandOver();
     void ConnectSignals();
     void ConnectSavingSignals();
     // The Recover command's steps: the whole-selection flag, the destination

@@ -78,15 +78,19 @@ void ScanResults::OnUpdateWindow()
     MainWindowFrame::ShowOver(pApp.m_pUpdatePreference, this);
 }
 
-void ScanResults::HandOver()
+bool ScanResults::HandOver()
 {
+    if (pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
+        return false;
     SaveWindowGeometry(this);
     hide();
+    return true;
 }
 
 void ScanResults::OnLoadScanWindow()
 {
-    HandOver();
+    if (!HandOver())
+        return;
     // A new window for every opening; it goes away when it is closed.
     auto* window = new LoadScanWindow(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -97,8 +101,9 @@ void ScanResults::OnLoadScanWindow()
 
 void ScanResults::OnCreateImageWindow()
 {
+    if (!HandOver())
+        return;
     MainWindowFrame::AllocMemory();
-    HandOver();
     CreateImage* window = pApp.m_pCreateImage;
     RestoreWindowGeometry(window);
     window->OnInitRange();
@@ -108,7 +113,8 @@ void ScanResults::OnCreateImageWindow()
 
 void ScanResults::OnLoadImageWindow()
 {
-    HandOver();
+    if (!HandOver())
+        return;
     auto* window = new LoadImageWindow(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (AppPlistFlag(QStringLiteral("DeepScanSlider"))) {

@@ -60,6 +60,12 @@ int ThumbCellWidth(const QListWidget* view, const QFont& font, int iconSide, con
 
 void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
 {
+    if (folder)
+        ShowThumbsAndListOf(folder, folder->text(LeftColumn::FileSystem).toUInt());
+}
+
+void ScanResults::ShowThumbsAndListOf(QTreeWidgetItem* folder, unsigned int folderCode)
+{
     if (!folder)
         return;
     pApp.m_bShowingItems = 1;
@@ -70,7 +76,6 @@ void ScanResults::ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder)
          {m_btnIconView, m_btnDetailsView, m_btnListView, m_btnCoverFlowView, m_btnBack, m_btnSettings, m_btnResume})
         button->setEnabled(false);
     const QString level = folder->text(LeftColumn::Level);
-    const unsigned int folderCode = folder->text(LeftColumn::FileSystem).toUInt();
     const QList<tagNTDIR*> children = MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(folderId));
 
     const bool thumbs = pApp.m_bThumbView;
@@ -199,6 +204,11 @@ void ScanResults::ListItemSelectionChanged(QListWidgetItem* listItem)
 
 void ScanResults::ListItemSelectionChanged()
 {
+    // As in the details view: Space flips the box of the current item.
+    if (QListWidgetItem* current = m_listThumbs->currentItem()) {
+        ListItemSelectionChanged(current);
+        return;
+    }
     for (int row = 0; row < m_listThumbs->count(); ++row) {
         if (m_listThumbs->item(row)->isSelected()) {
             ListItemSelectionChanged(m_listThumbs->item(row));

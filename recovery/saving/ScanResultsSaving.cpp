@@ -205,7 +205,7 @@ void ScanResults::OnRecoverFilesOnRightClick()
             if (m_listThumbs->item(i)->isSelected())
                 listItem = m_listThumbs->item(i);
     }
-    if ((!row && !listItem) || pApp.m_bShowingItems)
+    if ((!row && !listItem) || pApp.m_bShowingItems || pApp.m_bThumbnailsLoading || pApp.m_bMarkingChildren)
         return;
     // A save is already under way: its progress dialog holds the window, and
     // a second request would only stop it.

@@ -27,7 +27,9 @@
 
 void ScanResults::OnDeepScan()
 {
-    if (pApp.m_bCDMode || m_bCleaning || pApp.m_bThreadBusy)
+    // The quick results go below: not while a view is filled, the thumbnails
+    // load or a marking spreads, which all hold found entries between events.
+    if (pApp.m_bCDMode || m_bCleaning || ResultViewsBusy())
         return;
     // The worker and the source are tested before the quick results go: a
     // source that cannot be scanned keeps them.

@@ -23,7 +23,7 @@ void PictureFlowAnimator::stop(int slide)
 {
     step = 0;
     target = slide;
-    frame = slide * 65536;
+    frame = int64_t(slide) * 65536;
     timer.stop();
 }
 
@@ -33,13 +33,13 @@ void PictureFlowAnimator::update()
         return;
 
     // Full speed two slides or more away, easing in over the last two.
-    const int64_t d = std::min<int64_t>(std::llabs(int64_t(frame) - int64_t(target) * 65536), 131072);
+    const int64_t d = std::min<int64_t>(std::llabs(frame - int64_t(target) * 65536), 131072);
     const int ia = static_cast<int>((d * 1024 - 67108864) / 262144);
     const int speed = static_cast<int>(512 + 16384 * (1024 + fixedSin(ia)) / 1024);
     frame += speed * step;
 
-    int index = frame >> 16;
-    const int pos = frame & 0xffff;
+    int index = static_cast<int>(frame >> 16);
+    const int pos = static_cast<int>(frame & 0xffff);
     const int neg = 65536 - pos;
     const int tick = step < 0 ? neg : pos;
     const PFreal ftick = tick >> 6;
@@ -48,7 +48,7 @@ void PictureFlowAnimator::update()
 
     if (state->centerIndex != index) {
         state->centerIndex = index;
-        frame = index * 65536;
+        frame = int64_t(index) * 65536;
         state->centerSlot.index = index;
         for (int i = 0; i < state->leftSlots.size(); ++i)
             state->leftSlots[i].index = index - 1 - i;

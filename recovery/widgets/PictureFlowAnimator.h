@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <cstdint>
+
 class PictureFlowState;
 
 // Moves the cover-flow row smoothly towards a target slide, one tick per
@@ -18,6 +20,6 @@ public:
     PictureFlowState* state = nullptr;
     int target = 0;
     int step = 0;     // -1 towards lower indices, +1 towards higher, 0 idle
-    int frame = 0;    // 16.16: slide index in the high half, fraction in the low
+    int64_t frame = 0; // 48.16: slide index above the low 16 bits, fraction in them
     QTimer timer;
 };

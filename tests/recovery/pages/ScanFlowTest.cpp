@@ -23,7 +23,9 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
 #include "recovery/widgets/TitleBarButtons.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
@@ -32,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -499,6 +502,142 @@ TEST_F(ScanFlow, TheDeletedListNoticeGoesWithTheDeepScanItStarts)
     EXPECT_FALSE(results->m_lblLeftTreeOverlay->isVisible());
     EXPECT_FALSE(results->m_lblNoDeletedData->isVisible());
     EXPECT_GT(results->m_treeLeft->topLevelItemCount(), 0);
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
+    page->hide();
+    first.hide();
+}
+
+// A folder's files are listed, and a folder's mark spread to what it holds,
+// between events, found entries held meanwhile: what would free or rebuild
+// them is refused until the work has ended (Deep Scan, a side window that
+// scans or loads anew, the right-click Recover), and so is a click on the box
+// of a row listed so far.
+// The listing ends whole, the marks as the person left them.
+TEST_F(ScanFlow, ActionsDuringAListingOrAMarkingLeaveTheEntriesBe)
+{
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_TRUE(ScanTile(page, "FILES"));
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    QTreeWidgetItem* root = results->m_treeLeft->topLevelItem(0);
+    QTreeWidgetItem* other = Row(results->m_treeLeft, LeftColumn::Name, QStringLiteral("2019"));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(other);
+    const auto listing = [results] {
+        QStringList rows;
+        for (int i = 0; i < results->m_treeRight->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = results->m_treeRight->topLevelItem(i);
+            rows << row->text(RightColumn::Name) + QLatin1Char(' ') + QString::number(row->checkState(0));
+        }
+        return rows;
+    };
+    const auto settled = [] {
+        return WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bMarkingChildren; }, 10000);
+    };
+    const auto list = [&](QTreeWidgetItem* folder) {
+        ClickText(results->m_treeLeft, folder);
+        return settled();
+    };
+    QTreeWidgetItem* documents = Row(results->m_treeLeft, LeftColumn::Name, QStringLiteral("Documents"));
+    ASSERT_TRUE(documents);
+    const auto markDocuments = [&] {
+        ClickCheckBox(results->m_treeLeft, documents);
+        return settled();
+    };
+    ASSERT_TRUE(list(other));
+    ASSERT_TRUE(list(root));
+    const QStringList whole = listing();
+    ASSERT_GE(whole.size(), 3);
+    const unsigned long long marked = pApp.m_nMarkedFiles;
+    ASSERT_GT(marked, 0u);
+    ASSERT_TRUE(results->DeepScanButton->isEnabled());
+    const auto loadScanShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<LoadScanWindow*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        bool onListedRow;
+    } actions[] = {
+        {"Deep Scan", [results] { results->DeepScanButton->click(); }, false},
+        {"Load Scan", [results] { results->m_actLoadScan->trigger(); }, false},
+        {"box of a listed row",
+         [results] { ClickCheckBox(results->m_treeRight, results->m_treeRight->topLevelItem(0)); }, true},
+        // The first row chosen, then its menu's "Recover...".
+        {"right-click Recover",
+         [results] {
+             QTreeWidgetItem* row = results->m_treeRight->topLevelItem(0);
+             ClickText(results->m_treeRight, row);
+             ASSERT_TRUE(row->isSelected());
+             QTimer::singleShot(0, [] {
+                 if (QWidget* menu = QApplication::activePopupWidget()) {
+                     QTest::keyClick(menu, Qt::Key_Down);
+                     QTest::keyClick(menu, Qt::Key_Return);
+                 }
+             });
+             const QPoint at = results->m_treeRight->visualItemRect(row).center();
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, at, results->m_treeRight->viewport()->mapToGlobal(at));
+             QApplication::sendEvent(results->m_treeRight->viewport(), &menu);
+         },
+         false},
+    };
+    // The work that yields, started with the root listed and everything
+    // marked; after it they are so again.
+    const struct
+    {
+        const char* what;
+        std::function<bool()> busy;
+        std::function<bool()> start;
+        std::function<bool()> after;
+    } works[] = {
+        {"listing", [results] { return pApp.m_bShowingItems && results->m_treeRight->topLevelItemCount() > 0; },
+         [&] { return list(other) && list(root); }, [] { return true; }},
+        {"marking", [] { return pApp.m_bMarkingChildren != 0; }, markDocuments,
+         [&] { return markDocuments() && list(other) && list(root); }},
+    };
+    for (const auto& work : works) {
+        for (const auto& action : actions) {
+            if (action.onListedRow && work.what != works[0].what)
+                continue;
+            SCOPED_TRACE(std::string(work.what) + ": " + action.what);
+            bool acted = false;
+            const DialogCatcher questions;
+            QTimer presser;
+            QObject::connect(&presser, &QTimer::timeout, [&] {
+                if (!acted && work.busy()) {
+                    acted = true;
+                    action.act();
+                }
+            });
+            presser.start(0);
+            ASSERT_TRUE(work.start());
+            presser.stop();
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(pApp.m_bDeepScan, 0);
+            EXPECT_FALSE(pApp.m_bThreadBusy);
+            EXPECT_TRUE(results->isVisible());
+            EXPECT_FALSE(loadScanShown());
+            EXPECT_EQ(questions.m_shown, QStringList());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<LoadScanWindow*>(top))
+                    top->close();
+            results->show();
+            ASSERT_TRUE(work.after());
+            EXPECT_EQ(listing(), whole);
+            EXPECT_EQ(pApp.m_nMarkedFiles, marked);
+        }
+    }
     BackWithoutSavingTheScan(results);
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     page->hide();

@@ -645,14 +645,14 @@ TEST_F(PreviewFindWindow, FindWalksASnapshotAndPassesOverHiddenMatches)
 
 // Two file systems of one scan may file entries under the same folder id:
 // revealing an entry lists that folder by the entry's own file system, so
-// the entry's row is there to be selected, whichever row of the id the tree has.
+// the entry's row is there to be selected, whichever row of the id the tree
+// has, in every view.
 TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
 {
     auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
     ASSERT_TRUE(box);
     QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
-    QTest::mouseClick(w->m_btnDetailsView, Qt::LeftButton);
     QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
     ASSERT_TRUE(root);
     const unsigned int code = root->text(LeftColumn::FileSystem).toUInt();
@@ -689,15 +689,38 @@ TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
         const char* absent;
     } cases[] = {{"twin-other", "twin-other.txt", "twin-own.txt"}, {"twin-own", "twin-own.txt", "twin-other.txt"},
                  {"twin-other", "twin-other.txt", "twin-own.txt"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        box->m_findFile.FindName(QString::fromLatin1(c.text));
-        EXPECT_EQ(w->m_treeLeft->currentItem(), folderRow);
-        QTreeWidgetItem* current = w->m_treeRight->currentItem();
-        ASSERT_TRUE(current);
-        EXPECT_EQ(current->text(RightColumn::Name), QLatin1String(c.row));
-        EXPECT_TRUE(current->isSelected());
-        EXPECT_EQ(RightRow(QLatin1String(c.absent)), nullptr);
+    // What the shown view holds selected, and whether it shows an entry.
+    const auto selected = [this]() -> QString {
+        if (pApp.m_bColumnView || pApp.m_bThumbView) {
+            auto* item = static_cast<ImageItem*>(w->m_listThumbs->currentItem());
+            return item && item->isSelected() ? item->ListItemName() : QString();
+        }
+        QTreeWidgetItem* row = w->m_treeRight->currentItem();
+        return row && row->isSelected() ? row->text(RightColumn::Name) : QString();
+    };
+    const auto shown = [this](const QString& name) {
+        if (pApp.m_bColumnView || pApp.m_bThumbView) {
+            for (int i = 0; i < w->m_listThumbs->count(); ++i)
+                if (static_cast<ImageItem*>(w->m_listThumbs->item(i))->ListItemName() == name)
+                    return true;
+            return false;
+        }
+        return RightRow(name) != nullptr;
+    };
+    for (QPushButton* view : {w->m_btnDetailsView, w->m_btnIconView, w->m_btnListView, w->m_btnCoverFlowView}) {
+        QTest::mouseClick(view, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(view->toolTip().toStdString() + ": " + c.text);
+            box->m_findFile.FindName(QString::fromLatin1(c.text));
+            ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }));
+            EXPECT_EQ(w->m_treeLeft->currentItem(), folderRow);
+            EXPECT_EQ(selected(), QLatin1String(c.row));
+            EXPECT_FALSE(shown(QLatin1String(c.absent)));
+            if (pApp.m_bCoverFlowView) {
+                EXPECT_EQ(w->m_lblCoverFlowCaption->text(), QLatin1String(c.row));
+            }
+        }
     }
     for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();)
         it = it.value() == own.get() || it.value() == foreign.get() ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
@@ -769,6 +792,81 @@ TEST_F(PreviewFindWindow, ReturnAndCtrlGWalkTheMatchesInListOrder)
     EXPECT_EQ(found.value(1), QStringLiteral("IMG_10.JPG"));
     EXPECT_EQ(found.value(9), QStringLiteral("IMG_18.JPG"));
     EXPECT_TRUE(message.contains(QStringLiteral("No more matching entries found."))) << message.toStdString();
+}
+
+// Two file systems of one scan may number entries alike: a slide brought to
+// the centre by a click stays there with its own caption, and the list marks
+// its own row, whichever of the two it is.
+TEST_F(PreviewFindWindow, CoverFlowTellsEntriesOfOneIdApartByTheirFileSystem)
+{
+    QTreeWidgetItem* photo = RightRow(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo);
+    const unsigned long long rootId = photo->text(RightColumn::Parent).toULongLong();
+    const tagNTDIR* real = nullptr;
+    for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(rootId)))
+        if (e && e->qwEntryId == photo->text(RightColumn::Id).toULongLong())
+            real = e;
+    ASSERT_TRUE(real);
+    // The two of one id, and a neighbour of another id on each side.
+    const struct
+    {
+        const char16_t* name;
+        unsigned long long id;
+        int fileSystem;
+    } entries[] = {{u"neighbour-1.jpg", 7001, 0}, {u"twin-a.jpg", 7000, 0}, {u"twin-b.jpg", 7000, 1},
+                   {u"neighbour-2.jpg", 7002, 0}};
+    std::vector<std::u16string> names;
+    names.reserve(std::size(entries));
+    std::vector<std::unique_ptr<tagNTDIR>> made;
+    for (const auto& entry : entries) {
+        auto record = std::make_unique<tagNTDIR>(*real);
+        names.emplace_back(entry.name);
+        record->pName = names.back().data();
+        record->qwEntryId = entry.id;
+        record->bFileSystem = static_cast<unsigned char>(real->bFileSystem + entry.fileSystem);
+        MultiInsert(pApp.m_hashFoundByExt, static_cast<unsigned long>(rootId), record.get());
+        made.push_back(std::move(record));
+    }
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+    QTest::mouseClick(w->m_btnCoverFlowView, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }));
+    PictureFlow* flow = w->m_coverFlow;
+    QList<int> twins;
+    for (int i = 0; i < flow->slideCount(); ++i)
+        if (flow->GetSid(i) == 7000)
+            twins << i;
+    ASSERT_EQ(twins.size(), 2);
+    ASSERT_EQ(twins.at(1), twins.at(0) + 1);
+    for (int target : twins) {
+        SCOPED_TRACE(flow->GetFileName(target).toStdString());
+        // From the neighbour on the side away from the other twin, chosen in
+        // the list below the flow.
+        const int from = target == twins.at(0) ? target - 1 : target + 1;
+        ASSERT_TRUE(from >= 0 && from < flow->slideCount());
+        ASSERT_NE(flow->GetSid(from), 7000UL);
+        QTreeWidgetItem* fromRow = w->m_treeRight->topLevelItem(from);
+        w->m_treeRight->scrollToItem(fromRow);
+        const QRect rect = w->m_treeRight->visualItemRect(fromRow);
+        QTest::mouseClick(w->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() + 50, rect.center().y()));
+        ASSERT_TRUE(WaitFor([&] { return flow->centerIndex() == from; }));
+        QTest::qWait(200);   // at rest there
+        const QPoint side(from > target ? flow->width() / 4 : flow->width() * 3 / 4, flow->height() / 2);
+        QTest::mouseClick(flow, Qt::LeftButton, Qt::NoModifier, side);
+        WaitFor([&] { return flow->centerIndex() == target; }, 1500);
+        QTest::qWait(200);
+        EXPECT_EQ(flow->centerIndex(), target);
+        EXPECT_EQ(w->m_lblCoverFlowCaption->text(), flow->GetFileName(target));
+        QTreeWidgetItem* current = w->m_treeRight->currentItem();
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->text(RightColumn::Name), flow->GetFileName(target));
+        EXPECT_EQ(current->text(RightColumn::FileSystem).toUInt(), flow->GetFileSystemType(target));
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();) {
+        const bool ours = std::any_of(made.cbegin(), made.cend(), [&it](const auto& m) { return m.get() == it.value(); });
+        it = ours ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    }
 }
 
 // Case is ignored, the text is plain, and nothing found says so at once.

@@ -657,6 +657,76 @@ TEST_F(ResultViews, SpaceKeyTogglesTheSelectedMark)
     w->hide();
 }
 
+// Space flips the box of the current row, which a Ctrl+click may have left
+// unselected: that row's mark is the one applied, in the details view and in
+// the list view, so that what a save takes is what the boxes show.
+TEST_F(ResultViews, SpaceMarksTheCurrentRowEvenUnselected)
+{
+    w->show();
+    const auto recordMark = [](const QString& name) {
+        for (const tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+            if (r && !IsFolder(*r) && r->pName && QString::fromUtf16(r->pName) == name)
+                return r->bTreeCheck == 2 ? Qt::Checked : Qt::Unchecked;
+        return Qt::PartiallyChecked;
+    };
+    const QString readme = QStringLiteral("README.TXT");
+    // A click on the name of an entry of the shown view, with modifiers.
+    const auto clickDetails = [this](const QString& name, Qt::KeyboardModifiers modifiers) {
+        QTreeWidgetItem* row = RightRow(name);
+        ASSERT_TRUE(row);
+        w->m_treeRight->scrollToItem(row);
+        const QRect rect = w->m_treeRight->visualItemRect(row);
+        QTest::mouseClick(w->m_treeRight->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rect.left() + 50, rect.center().y()));
+    };
+    const auto listItem = [this](const QString& name) -> QListWidgetItem* {
+        for (int i = 0; i < w->m_listThumbs->count(); ++i)
+            if (w->m_listThumbs->item(i)->text() == name)
+                return w->m_listThumbs->item(i);
+        return nullptr;
+    };
+    const auto clickList = [&](const QString& name, Qt::KeyboardModifiers modifiers) {
+        QListWidgetItem* item = listItem(name);
+        ASSERT_TRUE(item);
+        w->m_listThumbs->scrollToItem(item);
+        const QRect rect = w->m_listThumbs->visualItemRect(item);
+        QTest::mouseClick(w->m_listThumbs->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rect.right() - 4, rect.center().y()));
+    };
+    struct Case
+    {
+        const char* what;
+        QPushButton* view;
+        QWidget* keys;
+        std::function<void(const QString&, Qt::KeyboardModifiers)> click;
+        std::function<Qt::CheckState()> box;
+    };
+    const Case cases[] = {
+        {"details", w->m_btnDetailsView, w->m_treeRight, clickDetails, [&] { return RightRow(readme)->checkState(0); }},
+        {"list", w->m_btnListView, w->m_listThumbs, clickList, [&] { return listItem(readme)->checkState(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(c.view, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems; }));
+        c.keys->setFocus();
+        c.click(readme, Qt::NoModifier);
+        QTest::keyClick(c.keys, Qt::Key_Space);
+        ASSERT_EQ(recordMark(readme), c.box());
+        // Ctrl+click: no row selected any more, README.TXT still current.
+        c.click(readme, Qt::ControlModifier);
+        EXPECT_FALSE(qobject_cast<QAbstractItemView*>(c.keys)->selectionModel()->hasSelection());
+        for (int press = 0; press < 2; ++press) {
+            const Qt::CheckState before = c.box();
+            QTest::keyClick(c.keys, Qt::Key_Space);
+            EXPECT_NE(c.box(), before) << press;
+            EXPECT_EQ(recordMark(readme), c.box()) << press;
+            ExpectTotalsFollowTheRecords(c.what);
+        }
+    }
+    w->hide();
+}
+
 // "Stop showing items" pressed while a folder fills ends the fill at once in
 // every view: the rows made so far stay, the stop button and the progress bar
 // go away and the toolbar is usable again.

@@ -112,14 +112,14 @@ TEST(PictureFlowAnimator, LongMoveRunsFastThenSlowsDown)
     AnimatedRow row(30, 0);
     row.animator.start(10);
     std::vector<int> speeds;
-    int previous = row.animator.frame;
+    int64_t previous = row.animator.frame;
     int ticks = 0;
     while (row.animator.timer.isActive() && ticks < 1000) {
         const int centre = static_cast<int>(row.state.centerIndex);
         row.animator.update();
         ++ticks;
         if (row.animator.timer.isActive() && row.state.centerIndex == centre)
-            speeds.push_back(row.animator.frame - previous);
+            speeds.push_back(static_cast<int>(row.animator.frame - previous));
         previous = row.animator.frame;
     }
     EXPECT_EQ(row.state.centerIndex, 10);
@@ -147,6 +147,26 @@ TEST(PictureFlowAnimator, TargetBehindReversesWithoutStopping)
     for (int i = 0; i < 1000 && row.animator.timer.isActive(); ++i)
         row.animator.update();
     EXPECT_EQ(row.state.centerIndex, 5);
+}
+
+TEST(PictureFlowAnimator, RowsOfTensOfThousandsArriveAtTheTarget)
+{
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{40000, 40003}, Case{40003, 39998}, Case{32766, 32769}}) {
+        AnimatedRow row(40010, c.from);
+        EXPECT_EQ(row.animator.frame, int64_t(c.from) << 16);
+        row.animator.start(c.to);
+        for (int i = 0; i < 1000 && row.animator.timer.isActive(); ++i)
+            row.animator.update();
+        EXPECT_FALSE(row.animator.timer.isActive()) << c.from << " -> " << c.to;
+        EXPECT_EQ(row.state.centerIndex, c.to) << c.from;
+        EXPECT_EQ(row.animator.frame, int64_t(c.to) << 16) << c.from;
+        EXPECT_EQ(row.state.centerSlot.x, 0) << c.from;
+    }
 }
 
 QImage Filled(QColor colour)
