@@ -175,6 +175,9 @@ void BrowseRepair::ReferenceRepairProcess()
     m_runRows.clear();
     for (const RepairInput& input : qAsConst(inputs))
         m_runRows << input.row;
+    // The sample run's outputs are new and unsaved: Back and closing ask
+    // again before they wipe them.
+    m_bResultsSaved = false;
     m_pReferenceFileDlg->accept();
     Preview_Label->clear();
     m_nRepairTotal = inputs.size();
