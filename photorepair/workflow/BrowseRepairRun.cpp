@@ -242,12 +242,10 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
         child->setText(4, QString::number(result.status));
     child->setCheckState(0, Qt::Unchecked);
     const bool thumb = result.kind == tr("Thumbnail");
-    // Where the run wrote it, by its name as in a save folder: a RAW file's
-    // second picture is listed as its thumbnail but carries no thumbnail mark
-    // and lies beside its first.
-    const QString folder = m_app.m_TempFolderPath + SaveNames::SubFolderOf(result.name);
-    child->setData(0, Qt::UserRole, folder + result.name);
-    child->setIcon(0, QFileIconProvider().icon(QFileInfo(folder + result.name)));
+    // Where the run wrote it: a RAW file's second picture is listed as its
+    // thumbnail but lies beside its first.
+    child->setData(0, Qt::UserRole, result.path);
+    child->setIcon(0, QFileIconProvider().icon(QFileInfo(result.path)));
     child->setHidden(thumb && !checkBox3->isChecked());
     input->setExpanded(true);
 }
@@ -435,6 +433,7 @@ void BrowseRepair::OnClickedBackBtn()
     Preview_Label->clear();
     label_5->clear();
     m_app.m_RepairedPathList.clear();
+    m_app.m_RepairedThumbList.clear();
     ClearRunFolder();
     // The file list comes back from its start, as it was first shown.
     m_treeFileList->horizontalScrollBar()->setValue(0);
