@@ -24,7 +24,10 @@
 #include <QTest>
 #include <QFileInfo>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -260,6 +263,45 @@ TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
     EXPECT_EQ(f.shown.count("BackDlg"), asked + 1);
     EXPECT_TRUE(f.window->frame2->isVisible());
     EXPECT_TRUE(QFileInfo::exists(result));
+}
+
+// A sample repair whose output does not fit where the run writes (a 4 KiB
+// tmpfs of the test's own, mounted after the first run and filled) is no
+// repair: the cut copy goes and the row says why.
+TEST(AdvanceRepairWindow, SampleOutputThatDoesNotFitIsReportedNotRepaired)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    f.AddByDialog({f.tree.Write("photos/wiped.jpg", bytes)});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("wiped.jpg");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->text(4), "2");
+    const QString output = f.app.m_TempFolderPath;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4k", "tmpfs", output}) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{output};
+    // One byte takes the tmpfs's only page.
+    ASSERT_EQ(ReadFile(f.tree.Write("one-byte", "x")), QByteArray("x"));
+    ASSERT_TRUE(QFile::copy(f.tree.Path("one-byte"), output + "full"));
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(row->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    EXPECT_EQ(row->text(4), "3");
+    QStringList children;
+    for (int i = 0; i < row->childCount(); ++i)
+        children << row->child(i)->text(0) + '|' + row->child(i)->text(4);
+    EXPECT_EQ(children, QStringList{"A repaired file could not be written: the disk is full or cannot be written.|"});
+    EXPECT_EQ(QDir(output).entryList(QDir::Files), QStringList{"full"});
 }
 
 // The "Apply to all" box shows what Repair does: a second Browse that
