@@ -222,7 +222,8 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
         status = RepairStatus::Failed;
     emit RowStatus(input.row, status);
     if (writeFailed)
-        emit RowNote(input.row, Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
+        emit RowNote(input.row,
+                     Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
 }

@@ -118,8 +118,9 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
         } else {
             // Each row tells of its own file: the extracted pictures lie in
             // the output folder itself, a rebuilt thumbnail in its folder.
-            row.path = folder + (thumbnails.contains(written) ? QLatin1String(SaveNames::kThumbFolder) + '/' : QString())
-                + row.name;
+            const QString sub =
+                thumbnails.contains(written) ? QLatin1String(SaveNames::kThumbFolder) + '/' : QString();
+            row.path = folder + sub + row.name;
             const QSize size = PictureSize(row.path);
             widths << size.width();
             row.size = SizeText(size);

@@ -16,8 +16,8 @@
 // says so. `stop` is polled between outputs; when it fires the rows
 // made so far are returned and *stopped is set.
 QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& outputs,
-                                   const QStringList& thumbnails, const QString& folder, const std::function<bool()>& stop,
-                                   bool* stopped);
+                                   const QStringList& thumbnails, const QString& folder,
+                                   const std::function<bool()>& stop, bool* stopped);
 
 // The words of a JPEG's main row for a RepairOutcome.
 QString JpegOutcomeText(int outcome);

@@ -300,7 +300,8 @@ TEST(AdvanceRepairWindow, SampleOutputThatDoesNotFitIsReportedNotRepaired)
     QStringList children;
     for (int i = 0; i < row->childCount(); ++i)
         children << row->child(i)->text(0) + '|' + row->child(i)->text(4);
-    EXPECT_EQ(children, QStringList{"A repaired file could not be written: the disk is full or cannot be written.|"});
+    EXPECT_EQ(children,
+              QStringList{"A repaired file could not be written: the disk is full or cannot be written.|"});
     EXPECT_EQ(QDir(output).entryList(QDir::Files), QStringList{"full"});
 }
 
