@@ -259,14 +259,16 @@ TEST(RepairWindow, CameraPicturesAreListedEachByItsOwnFile)
 }
 
 // A photo whose own name carries a thumbnail's mark is listed as the photo
-// it is: its repaired picture where the run wrote it, then its thumbnail.
+// it is: its repaired picture where the run wrote it, then its thumbnail;
+// Save writes each where it belongs, beside a photo whose thumbnail has the
+// same name.
 TEST(RepairWindow, PhotoNamedLikeAThumbnailIsListedAsRepaired)
 {
     WindowFixture f;
     f.answers.insert("CompletionMsg", "OkBtn_2");
     const QByteArray damaged = DamageTables(ReadFile(JpegFixture("q75t.jpg")));
     const QStringList stems = {"holiday_[T1]", "party_[T4]"};
-    QStringList photos;
+    QStringList photos = {f.tree.Write("photos/holiday.jpg", damaged)};
     for (const QString& stem : stems)
         photos << f.tree.Write("photos/" + stem + ".jpg", damaged);
     f.AddByDialog(photos);
@@ -283,6 +285,12 @@ TEST(RepairWindow, PhotoNamedLikeAThumbnailIsListedAsRepaired)
         EXPECT_EQ(QImageReader(repaired).size(), QSize(160, 120)) << repaired.toStdString();
         EXPECT_EQ(row->child(0)->text(3), "160x120");
     }
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    const QString out = f.chosenFolder + "/RepairedFiles/";
+    EXPECT_EQ(DifferingPixels(out + "holiday_[T1].jpg", JpegFixture("q75t.jpg")), 0);
+    EXPECT_EQ(QImageReader(out + "Thumbnail Repaired/holiday_[T1].jpg").size(), QSize(40, 30));
+    EXPECT_EQ(DifferingPixels(out + "party_[T4].jpg", JpegFixture("q75t.jpg")), 0);
 }
 
 // A repaired photo that does not fit where the run writes its outputs (a
