@@ -44,8 +44,9 @@ public:
     QString CheckForFile_FolderNAME(const char* path);
 
     // Exact copies and the repaired-file list
-    void SaveExactCopy_new(FILE* out);
-    void SaveExactCopy_new_org(FILE* out);
+    // False when a byte did not reach `out`.
+    bool SaveExactCopy_new(FILE* out);
+    bool SaveExactCopy_new_org(FILE* out);
     void AddRepairedFileList(RepairedFileList** head, RepairedFileList** tail, QString path,
                              QString rowText, uint32_t rowNumber, uint16_t rowInFile,
                              uint16_t thumbNumber, uint16_t status, bool rawRow);
@@ -79,7 +80,10 @@ signals:
 private:
     template <typename Rec>
     void Rebuild(FILE* out, Rec* start);
-    void CopyWhole(FILE* out);
+    bool CopyWhole(FILE* out);
+    // Closes an output copied to `path`; a copy or close that failed leaves
+    // no cut file behind, and the photo is told that an output was lost.
+    bool CloseCopy(FILE* out, bool copied, const QString& path);
     void OfferRow(const QString& path, const QString& text, uint16_t status);
     QString WorkFolder();
     bool RebuildMainRaw();

@@ -124,10 +124,12 @@ int SaveFile::SaveFile_new()
             } else {
                 m_app.m_RepairedFilePath = OutputNames::UniquePath(m_app.m_RepairedFilePath);
                 if (FILE* out = OpenWrite(m_app.m_RepairedFilePath)) {
-                    SaveExactCopy_new_org(out);
-                    std::fclose(out);
-                    OfferRow(m_app.m_RepairedFilePath,
-                             m_app.m_RepairedFilePath.section('/', -1), 0);
+                    const bool copied = SaveExactCopy_new_org(out);
+                    if (CloseCopy(out, copied, m_app.m_RepairedFilePath))
+                        OfferRow(m_app.m_RepairedFilePath,
+                                 m_app.m_RepairedFilePath.section('/', -1), 0);
+                } else {
+                    m_app.m_bOutputWriteFailed = 1;
                 }
             }
         }
@@ -180,9 +182,11 @@ int SaveFile::SaveFile_new()
             } else {
                 target = OutputNames::UniquePath(target);
                 if (FILE* out = OpenWrite(target)) {
-                    SaveExactCopy_new(out);
-                    std::fclose(out);
-                    OfferRow(target, target.section('/', -1), 0);
+                    const bool copied = SaveExactCopy_new(out);
+                    if (CloseCopy(out, copied, target))
+                        OfferRow(target, target.section('/', -1), 0);
+                } else {
+                    m_app.m_bOutputWriteFailed = 1;
                 }
             }
             --m_nThumbsLeft;

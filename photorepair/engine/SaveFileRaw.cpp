@@ -95,10 +95,11 @@ int SaveFile::SaveFile_new_raw()
             if (RebuildMainRaw()) {
                 m_app.m_RepairedFilePath = OutputNames::UniquePath(m_app.m_RepairedFilePath);
                 if (FILE* out = OpenWrite(m_app.m_RepairedFilePath)) {
-                    if (!m_app.bSkipFile)
-                        SaveExactCopy_new_org(out);
-                    std::fclose(out);
-                    OfferRow(m_app.m_RepairedFilePath, m_app.m_RepairedFilePath.section('/', -1), 1);
+                    const bool copied = m_app.bSkipFile || SaveExactCopy_new_org(out);
+                    if (CloseCopy(out, copied, m_app.m_RepairedFilePath))
+                        OfferRow(m_app.m_RepairedFilePath, m_app.m_RepairedFilePath.section('/', -1), 1);
+                } else {
+                    m_app.m_bOutputWriteFailed = 1;
                 }
             } else if (m_app.bSkipFile || m_app.bSkipAllFiles) {
                 ended = true;
@@ -124,9 +125,9 @@ int SaveFile::SaveFile_new_raw()
                 m_app.m_Thumb1Path = OutputNames::UniquePath(m_app.m_Thumb1Path);
                 FILE* out = OpenWrite(m_app.m_Thumb1Path);
                 if (out && !m_app.bSkipFile) {
-                    SaveExactCopy_new(out);
-                    std::fclose(out);
-                    OfferRow(m_app.m_Thumb1Path, m_app.m_Thumb1Path.section('/', -1), 1);
+                    const bool copied = SaveExactCopy_new(out);
+                    if (CloseCopy(out, copied, m_app.m_Thumb1Path))
+                        OfferRow(m_app.m_Thumb1Path, m_app.m_Thumb1Path.section('/', -1), 1);
                 } else if (out) {
                     std::fclose(out);
                 }

@@ -68,6 +68,31 @@ void LocateTables(ZuderazTalwickApp& app, const unsigned char* dht, long long si
     app.m_DhtTableEnd = offsets[2];
 }
 
+// A DQT segment of three 8-bit tables, the longest that is rebuilt.
+constexpr int kDqtSegmentMost = 199;
+
+// Whether a photo's own quantisation table (64 values, in zig-zag order) is a
+// damaged copy of the stored table it was matched with: a value of 0
+// quantises nothing and no sound table holds one; a table that runs with the
+// stored one over its first values and then leaves it, or agrees with it in
+// most places, is that table with damage in it. A table that agrees with it
+// in a few places only is the photo's own choice of values and is kept.
+bool DamagedCopyOf(const unsigned char* own, const unsigned char* stored)
+{
+    constexpr int kLeadingAgreement = 8;
+    constexpr int kMostlyAgreeing = 48;
+    int leading = 0;
+    while (leading < 64 && own[leading] == stored[leading])
+        ++leading;
+    int agreeing = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (own[i] == 0)
+            return true;
+        agreeing += own[i] == stored[i] ? 1 : 0;
+    }
+    return leading >= kLeadingAgreement || agreeing >= kMostlyAgreeing;
+}
+
 template <typename Rec>
 const Rec* SkipFirstImage(const Rec* r)
 {
@@ -119,17 +144,30 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
                 ++m_app.m_DqtTableCount;
             if (m_app.bStandardQuantTables) {
                 Copy(source, size, out);
-            } else if (length == 67) {
-                // The stored values under the segment's own precision and
-                // identifier, so every component keeps the table it names.
-                unsigned char head[5];
-                JpegRead::At(source, at, head, sizeof head);
-                std::fwrite(head, 1, 5, out);
-                std::fwrite(m_app.m_DqtSegment1 + 5, 1, 64, out);
-                m_app.bStandardQuantTables = 1;
             } else {
-                std::fwrite(length == 132 ? m_app.m_DqtSegment2 : m_app.m_DqtSegment3, 1,
-                            length == 132 ? 134 : 199, out);
+                // Only a table that is damaged takes the stored one: the
+                // photo's own intact tables stay, whatever the store holds.
+                const unsigned char* stored = length == 67 ? m_app.m_DqtSegment1
+                                              : length == 132 ? m_app.m_DqtSegment2
+                                                              : m_app.m_DqtSegment3;
+                unsigned char own[kDqtSegmentMost] = {};
+                JpegRead::At(source, at, own, static_cast<unsigned>(size));
+                bool kept = false;
+                for (long long k = 0; k < (length - 2) / 65; ++k) {
+                    unsigned char* values = own + 5 + 65 * k;
+                    const unsigned char* theirs = stored + 5 + 65 * k;
+                    if (DamagedCopyOf(values, theirs))
+                        std::memcpy(values, theirs, 64);
+                    else
+                        kept = true;
+                }
+                // A one-table segment keeps its own precision and identifier,
+                // so every component keeps the table it names; a whole stored
+                // set goes in as it is stored.
+                if (length == 67 || kept)
+                    std::fwrite(own, 1, static_cast<size_t>(size), out);
+                else
+                    std::fwrite(stored, 1, static_cast<size_t>(size), out);
                 m_app.bStandardQuantTables = 1;
             }
         } else if (w == DHT) {

@@ -2,9 +2,11 @@
 
 #include "photorepair/engine/SaveFile.h"
 
+#include "photorepair/engine/SaveNames.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,37 +21,54 @@ QString SaveFile::WorkFolder()
 
 // Both copies move the whole working file: a rebuilt image may be longer
 // than the image it was rebuilt from, and cutting it would lose its end.
-void SaveFile::CopyWhole(FILE* out)
+bool SaveFile::CopyWhole(FILE* out)
 {
     FILE* source = std::fopen(QFile::encodeName(m_app.m_WorkFilePath).constData(), "rb");
     if (!source)
-        return;
+        return false;
     const long long total = jpg_repair::GetFileSize(source);
     unsigned char buffer[1024];
     long long copied = 0;
     long long piece = total % 1024;
     if (piece == 0)
         piece = 1024;
+    bool whole = true;
     while (copied < total) {
         const size_t got = std::fread(buffer, 1, static_cast<size_t>(piece), source);
-        fseeko(out, static_cast<off_t>(copied), SEEK_SET);
-        std::fwrite(buffer, 1, got, out);
-        if (got < static_cast<size_t>(piece))
+        if (fseeko(out, static_cast<off_t>(copied), SEEK_SET) != 0 || std::fwrite(buffer, 1, got, out) != got) {
+            whole = false;
             break;
+        }
+        if (got < static_cast<size_t>(piece)) {
+            whole = false;
+            break;
+        }
         copied += piece;
         piece = 1024;
     }
     std::fclose(source);
+    // What the stream still holds reaches the file only here.
+    return std::fflush(out) == 0 && whole;
 }
 
-void SaveFile::SaveExactCopy_new(FILE* out)
+bool SaveFile::SaveExactCopy_new(FILE* out)
 {
-    CopyWhole(out);
+    return CopyWhole(out);
 }
 
-void SaveFile::SaveExactCopy_new_org(FILE* out)
+bool SaveFile::SaveExactCopy_new_org(FILE* out)
 {
-    CopyWhole(out);
+    return CopyWhole(out);
+}
+
+bool SaveFile::CloseCopy(FILE* out, bool copied, const QString& path)
+{
+    const bool closed = std::fclose(out) == 0;
+    if (copied && closed)
+        return true;
+    QFile::remove(path);
+    m_app.m_bOutputWriteFailed = 1;
+    return false;
 }
 
 void SaveFile::AddRepairedFileList(RepairedFileList** head, RepairedFileList** tail,
@@ -76,8 +95,12 @@ void SaveFile::AddRepairedFileList(RepairedFileList** head, RepairedFileList** t
     row->wThumbNumber = thumbNumber;
     row->wStatus = status;
     row->wRawRow = rawRow ? 1 : 0;
-    if (!failure)
+    if (!failure) {
         m_app.m_RepairedPathList.append(rowText);
+        if (QDir::cleanPath(QFileInfo(path).path()) ==
+            QDir::cleanPath(m_app.m_TempFolderPath + QLatin1String(SaveNames::kThumbFolder)))
+            m_app.m_RepairedThumbList.append(rowText);
+    }
     if (!*head) {
         m_pNewFirstRow = row;
         *head = row;

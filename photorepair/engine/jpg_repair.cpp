@@ -129,7 +129,13 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
     static const unsigned char soi[2] = {0xFF, 0xD8};
     std::fwrite(soi, 1, 2, out);
     CopyRange(source, from, size - from, out);
-    std::fclose(out);
+    const bool written = !std::ferror(out);
+    // A copy that did not reach the disk whole is no repair either.
+    if (std::fclose(out) != 0 || !written) {
+        QFile::remove(app.m_WorkFilePath);
+        app.m_bOutputWriteFailed = 1;
+        return false;
+    }
     // A cut that does not load is no repair: nothing of it stays behind.
     if (!JpegDecodes(app.m_WorkFilePath)) {
         QFile::remove(app.m_WorkFilePath);
@@ -266,7 +272,13 @@ bool jpg_repair::ScanRefFile(QString reference, QString damaged)
             scanFound = true;
             break;
         }
-        std::fclose(out);
+        const bool written = !std::ferror(out);
+        if (std::fclose(out) != 0 || !written) {
+            // Cut short by a full or failing disk: nothing of it stays.
+            QFile::remove(m_app.m_WorkFilePath);
+            m_app.m_bOutputWriteFailed = 1;
+            scanFound = false;
+        }
     }
     if (ref)
         std::fclose(ref);

@@ -83,7 +83,7 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
         // which are rows of their own.
         const int failedBefore = outcome.failedFiles.size();
         if (IsCopiedKind(name))
-            CopyOne(source, name, &outcome);
+            CopyOne(source, name, row->data(0, Qt::UserRole).toString(), &outcome);
         if (outcome.failedFiles.size() > failedBefore)
             failed << row;
         row->setCheckState(0, Qt::Unchecked);
@@ -99,10 +99,20 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
     return outcome;
 }
 
-void ResultCopy::CopyOne(const QString& source, const QString& name, SaveOutcome* outcome)
+void ResultCopy::CopyOne(const QString& source, const QString& name, const QString& writtenAt,
+                         SaveOutcome* outcome)
 {
-    const QString from = source + SaveNames::SubFolderOf(name) + name;
-    QString to = SaveNames::DestinationPath(m_app.m_DestFolderPath, name);
+    // From where the run wrote it into the same part of the save folder: a
+    // photo's own name may carry the mark of another part.
+    QString part = SaveNames::SubFolderOf(name);
+    if (writtenAt.startsWith(source) && writtenAt.endsWith(QLatin1Char('/') + name)) {
+        const QString writtenPart = writtenAt.mid(source.size()).chopped(name.size());
+        if (writtenPart.isEmpty() || writtenPart == QLatin1String(SaveNames::kThumbFolder) + '/' ||
+            writtenPart == QLatin1String(SaveNames::kHeicFolder) + '/')
+            part = writtenPart;
+    }
+    const QString from = source + part + name;
+    QString to = m_app.m_DestFolderPath + part + name;
     m_app.m_ClashFileName = name;
     if (SaveNames::Taken(to)) {
         SaveFile check(m_app);

@@ -31,7 +31,8 @@ public:
 
 private:
     void MakeFolder(const QString& path, SaveOutcome* outcome);
-    void CopyOne(const QString& source, const QString& name, SaveOutcome* outcome);
+    // `writtenAt`: where the run wrote the row's file (its path), or empty.
+    void CopyOne(const QString& source, const QString& name, const QString& writtenAt, SaveOutcome* outcome);
 
     ZuderazTalwickApp& m_app;
 };

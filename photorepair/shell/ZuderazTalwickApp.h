@@ -41,6 +41,8 @@ public:
 
     // Paths and names of the current photo
     QStringList m_RepairedPathList;   // row texts of the recorded outputs
+    QStringList m_RepairedThumbList;  // those of them written into the thumbnail folder
+    unsigned char m_bOutputWriteFailed = 0; // an output of the photo could not be written whole
     QString m_CurrentFilePath;        // photo under repair
     QString m_RepairedFilePath;       // output path of the repaired main image
     QString m_CurrentFileName;        // file name of the photo (no folder)

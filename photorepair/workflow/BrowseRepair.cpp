@@ -138,6 +138,10 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     connect(worker, &QRepairThread::ShowProgressLabel, this, &BrowseRepair::OnShowProgresslabel);
     connect(worker, &QRepairThread::SetFileProgressvalue, this, &BrowseRepair::OnSetFileProgressvalue);
     connect(worker, &QRepairThread::RowStatus, this, &BrowseRepair::OnRowStatus);
+    connect(worker, &QRepairThread::RowNote, this, [this](int row, const QString& note) {
+        if (QTreeWidgetItem* item = m_inputRows.value(row))
+            SetRowNote(item, note);
+    });
     connect(worker, &QRepairThread::ResultRow, this, &BrowseRepair::OnResultRow);
     connect(worker, &QRepairThread::RunEnded, this, &BrowseRepair::OnRunEnded);
     RetranslateUi();

@@ -175,6 +175,9 @@ void BrowseRepair::ReferenceRepairProcess()
     m_runRows.clear();
     for (const RepairInput& input : qAsConst(inputs))
         m_runRows << input.row;
+    // The sample run's outputs are new and unsaved: Back and closing ask
+    // again before they wipe them.
+    m_bResultsSaved = false;
     m_pReferenceFileDlg->accept();
     Preview_Label->clear();
     m_nRepairTotal = inputs.size();
@@ -244,12 +247,10 @@ void BrowseRepair::OnResultRow(int row, RepairResult result)
     else
         child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
     const bool thumb = result.kind == tr("Thumbnail");
-    // Where the run wrote it, by its name as in a save folder: a RAW file's
-    // second picture is listed as its thumbnail but carries no thumbnail mark
-    // and lies beside its first.
-    const QString folder = m_app.m_TempFolderPath + SaveNames::SubFolderOf(result.name);
-    child->setData(0, Qt::UserRole, folder + result.name);
-    child->setIcon(0, QFileIconProvider().icon(QFileInfo(folder + result.name)));
+    // Where the run wrote it: a RAW file's second picture is listed as its
+    // thumbnail but lies beside its first.
+    child->setData(0, Qt::UserRole, result.path);
+    child->setIcon(0, QFileIconProvider().icon(QFileInfo(result.path)));
     child->setHidden(thumb && !checkBox3->isChecked());
     input->setExpanded(true);
 }
@@ -437,6 +438,7 @@ void BrowseRepair::OnClickedBackBtn()
     Preview_Label->clear();
     label_5->clear();
     m_app.m_RepairedPathList.clear();
+    m_app.m_RepairedThumbList.clear();
     ClearRunFolder();
     // The file list comes back from its start, as it was first shown.
     m_treeFileList->horizontalScrollBar()->setValue(0);

@@ -146,6 +146,8 @@ QString QRepairThread::BeginPhoto(const QString& path)
     m_app.m_CurrentSuffix = info.suffix();
     m_app.m_CurrentFileName = info.fileName();
     m_app.m_RepairedPathList.clear();
+    m_app.m_RepairedThumbList.clear();
+    m_app.m_bOutputWriteFailed = 0;
     // The fallback for a photo the writer found invalid runs when this photo
     // alone was counted: a stop that ended the last photo before its count
     // was cleared must not carry it over.
@@ -189,7 +191,7 @@ bool QRepairThread::RepairOne(const RepairInput& input)
 void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped)
 {
     const QList<RepairResult> rows =
-        MakeResultRows(input.path, m_app.m_RepairedPathList, m_app.m_TempFolderPath,
+        MakeResultRows(input.path, m_app.m_RepairedPathList, m_app.m_RepairedThumbList, m_app.m_TempFolderPath,
                        [this] { return Stopping(); }, stopped);
     // A stop in the middle leaves the photo unfinished: it shows no part of
     // its outputs, only that it was stopped.
@@ -210,12 +212,18 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
     const bool sampleMayHelp =
         kind == QLatin1String("HEIC") || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
+    // An output that could not be written whole is no repair: a sample
+    // would meet the same full or read-only folder.
+    const bool writeFailed = m_app.m_bOutputWriteFailed != 0;
     int status = RepairStatus::NothingWritten;
     if (mainWritten)
         status = RepairStatus::Repaired;
-    else if (sampleMayHelp)
+    else if (sampleMayHelp && !writeFailed)
         status = RepairStatus::Failed;
     emit RowStatus(input.row, status);
+    if (writeFailed)
+        emit RowNote(input.row,
+                     Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
 }

@@ -25,6 +25,7 @@ struct RepairResult
     int status = 0; // 4 for rows that count, 0 for extra rows
     bool main = false; // the photo's own picture, not one of its thumbnails
     int outcome = 0;   // RepairOutcome of a main row, 0 for the others
+    QString path;      // where the run wrote it
 };
 
 // The repair worker: runs one job per start over the photos it is given,
@@ -53,6 +54,8 @@ signals:
     void ShowProgressLabel(QString text, QString percent);
     void SetFileProgressvalue(unsigned int value);
     void RowStatus(int row, int status);
+    // A line under the row saying what went wrong.
+    void RowNote(int row, QString note);
     void ResultRow(int row, RepairResult result);
     void setCustomButton(unsigned int row);
     // Rows this job took up and did not finish (empty unless stopped).

@@ -136,7 +136,10 @@ void ReferenceFileDlg::OnBrowseRefrenceFile()
     m_app.m_RefFilePath = m_chooseFile(this, FilterOf(mode));
     if (mode == Mode::Jpeg) {
         label->setText(tr("Add a sample JPEG :"));
+        // The box and the flag go together: a tick left standing would
+        // promise a run over every failed row that Repair does not make.
         m_app.m_bRefApplyToAll = 0;
+        refe_CheckBox->setChecked(false);
         m_app.m_bJpegRefRepairJob = 1;
         m_app.m_bHeicRefRepairJob = 0;
         refe_CheckBox->show();

@@ -2,6 +2,7 @@
 
 #include "photorepair/engine/HeaderChange.h"
 #include "photorepair/engine/PictureData.h"
+#include "photorepair/engine/SaveNames.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,15 @@ QString SizeText(const QSize& size)
     return QString::number(size.width()) + 'x' + QString::number(size.height());
 }
 
-bool IsThumbName(const QString& name)
+// The extracted pictures of a camera file: the widest is the extracted
+// image, a narrower one a thumbnail; pictures of one width are all extracted.
+void NameExtractedKinds(QList<RepairResult>* rows, const QList<int>& widths)
 {
-    for (const char* mark : {"_[T1]", "_[T2]", "_[T3]", "_[T4]"}) {
-        if (name.contains(QLatin1String(mark)))
-            return true;
-    }
-    return false;
+    int widest = 0;
+    for (int width : widths)
+        widest = qMax(widest, width);
+    for (int k = 0; k < rows->size(); ++k)
+        (*rows)[k].kind = widths[k] == widest ? Tr::tr("Extracted") : Tr::tr("Thumbnail");
 }
 
 // The engine rebuilds headers only: a picture whose scan data is cut or
@@ -65,8 +68,8 @@ QString JpegOutcomeText(int outcome)
 }
 
 QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& outputs,
-                                   const QString& folder, const std::function<bool()>& stop,
-                                   bool* stopped)
+                                   const QStringList& thumbnails, const QString& folder,
+                                   const std::function<bool()>& stop, bool* stopped)
 {
     *stopped = false;
     QList<RepairResult> rows;
@@ -74,32 +77,38 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
     const bool heic = kind == QLatin1String("HEIC");
     QList<int> widths;
-    QList<QSize> sizes;
     const int count = outputs.size();
-    const bool backwards = count > 0 && outputs[0].contains(QLatin1String("_[T1]"));
+    // Whether an output is a thumbnail is what the writer did with it, not
+    // a mark in its name: the photo's own name may carry one.
+    const bool backwards = count > 0 && thumbnails.contains(outputs[0]);
     for (int k = 0; k < count; ++k) {
         if (stop()) {
             *stopped = true;
+            if (!jpeg && !heic)
+                NameExtractedKinds(&rows, widths);
             return rows;
         }
         const QString written = outputs[backwards ? count - 1 - k : k];
         RepairResult row;
         row.name = QString(written).remove('/');
         if (jpeg) {
-            if (IsThumbName(written)) {
-                if (written.contains(QLatin1String("_[T4]")))
+            if (thumbnails.contains(written)) {
+                // The writers number three thumbnails: a fourth is not shown.
+                if (QFileInfo(row.name).completeBaseName().endsWith(QLatin1String("_[T4]")))
                     continue;
                 row.kind = Tr::tr("Thumbnail");
-                row.size = SizeText(PictureSize(folder + "Thumbnail Repaired/" + row.name));
+                row.path = folder + QLatin1String(SaveNames::kThumbFolder) + '/' + row.name;
+                row.size = SizeText(PictureSize(row.path));
             } else {
-                const QString path = folder + row.name;
-                row.outcome = JpegOutcome(inputPath, path);
+                row.path = folder + row.name;
+                row.outcome = JpegOutcome(inputPath, row.path);
                 row.kind = JpegOutcomeText(row.outcome);
-                row.size = SizeText(PictureSize(path));
+                row.size = SizeText(PictureSize(row.path));
                 row.main = true;
             }
             row.status = RepairStatus::Result;
         } else if (heic) {
+            row.path = folder + SaveNames::SubFolderOf(row.name) + row.name;
             if (rows.isEmpty()) {
                 row.kind = Tr::tr("Repaired");
                 row.status = RepairStatus::Result;
@@ -107,34 +116,21 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
                 row.outcome = RepairOutcome::Rebuilt;
             }
         } else {
-            const QSize size = PictureSize(folder + row.name);
+            // Each row tells of its own file: the extracted pictures lie in
+            // the output folder itself, a rebuilt thumbnail in its folder.
+            const QString sub =
+                thumbnails.contains(written) ? QLatin1String(SaveNames::kThumbFolder) + '/' : QString();
+            row.path = folder + sub + row.name;
+            const QSize size = PictureSize(row.path);
             widths << size.width();
-            sizes << size;
             row.size = SizeText(size);
             row.main = true;
             row.outcome = RepairOutcome::Rebuilt;
-            const int n = widths.size();
-            if (n == 1) {
-                row.kind = Tr::tr("Extracted");
-                row.status = RepairStatus::Result;
-            } else if (n == 2) {
-                rows[0].kind = Tr::tr("Extracted");
-                row.kind = widths[0] == widths[1] ? Tr::tr("Extracted") : Tr::tr("Thumbnail");
-                row.status = RepairStatus::Result;
-                // The larger picture is the extracted one: when the second is
-                // larger, the two rows show each other's size.
-                if (widths[0] < widths[1]) {
-                    rows[0].size = SizeText(sizes[1]);
-                    row.size = SizeText(sizes[0]);
-                }
-            } else if (n == 3 && widths[0] > widths[1] && widths[0] > widths[2]) {
-                rows[0].status = rows[1].status = RepairStatus::Result;
-                rows[1].kind = Tr::tr("Thumbnail");
-                row.kind = Tr::tr("Thumbnail");
-                row.status = RepairStatus::Result;
-            }
+            row.status = RepairStatus::Result;
         }
         rows << row;
     }
+    if (!jpeg && !heic)
+        NameExtractedKinds(&rows, widths);
     return rows;
 }

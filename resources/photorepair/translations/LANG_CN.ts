@@ -312,6 +312,10 @@
         <translation>未修复：图像数据已损坏</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>无法写入修复的文件：磁盘已满或无法写入。</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>已修复：%2 张照片中的 %1 张。</translation>
     </message>

@@ -312,6 +312,10 @@
         <translation>Nicht repariert: Bilddaten beschädigt</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>Eine reparierte Datei konnte nicht geschrieben werden: Der Datenträger ist voll oder nicht beschreibbar.</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>Repariert: %1 von %2 Fotos.</translation>
     </message>

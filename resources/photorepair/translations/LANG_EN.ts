@@ -312,6 +312,10 @@
         <translation>Not repaired: picture data damaged</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>A repaired file could not be written: the disk is full or cannot be written.</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>Repaired: %1 of %2 photos.</translation>
     </message>

@@ -312,6 +312,10 @@
         <translation>No reparado: datos de imagen dañados</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>No se pudo escribir un archivo reparado: el disco está lleno o no se puede escribir en él.</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>Reparadas: %1 de %2 fotos.</translation>
     </message>

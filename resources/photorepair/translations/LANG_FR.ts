@@ -312,6 +312,10 @@
         <translation>Non réparé : données d'image endommagées</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>Un fichier réparé n&apos;a pas pu être écrit : le disque est plein ou protégé en écriture.</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>Réparées : %1 photos sur %2.</translation>
     </message>

@@ -312,6 +312,10 @@
         <translation>Non riparato: dati dell'immagine danneggiati</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>Impossibile scrivere un file riparato: il disco è pieno o non scrivibile.</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>Riparate: %1 foto su %2.</translation>
     </message>

@@ -312,6 +312,10 @@
         <translation>修復されていません: 画像データが破損しています</translation>
     </message>
     <message>
+        <source>A repaired file could not be written: the disk is full or cannot be written.</source>
+        <translation>修復したファイルを書き込めませんでした。ディスクがいっぱいか、書き込みできません。</translation>
+    </message>
+    <message>
         <source>Repaired: %1 of %2 photos.</source>
         <translation>修復済み: %2 枚中 %1 枚の写真。</translation>
     </message>

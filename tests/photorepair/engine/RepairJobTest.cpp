@@ -2,7 +2,6 @@
 
 #include "tests/photorepair/engine/RepairFixture.h"
 
-#include "photorepair/engine/QuantStore.h"
 #include "photorepair/engine/SaveFile.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "tests/support/TestTree.h"
@@ -136,11 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Encodings, IntactPhotoOf,
 TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
 {
     // No stored pair holds cjpeg's quality-82 tables. The luminance table
-    // agrees with the stored quality-80 luminance table on a short prefix and
-    // takes it; the chrominance table agrees with no stored chrominance table
-    // and stays as it is, instead of taking the luminance one, so the colours
-    // keep their balance on a smooth and on a noisy scene alike.
-    // (A pair of luminance tables left them near 37 and 36 dB.)
+    // agrees with the stored quality-80 luminance table on a short prefix
+    // only, and the chrominance table with no stored chrominance table: both
+    // are the photo's own and sound, and both stay as they are, so the
+    // picture comes out as it went in, on a smooth and on a noisy scene.
+    // (The luminance table once took the stored quality-80 one on that short
+    // prefix; a pair of luminance tables left the colours near 37 and 36 dB.)
     for (const char* name : {"q82.jpg", "noisy82.jpg"}) {
         SCOPED_TRACE(name);
         const QString fixture = JpegFixture(name);
@@ -156,11 +156,11 @@ TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
         EXPECT_EQ(bytes[int(first) + 4], char(0));
         EXPECT_EQ(bytes[int(second) + 4], char(1));
         const QByteArray original = ReadFile(fixture);
-        const long long originalSecond = FindMarker(original, 0xFFDB, FindMarker(original, 0xFFDB) + 2);
-        const auto luma80 = QuantStore::ScaledTable(false, 80);
-        EXPECT_EQ(bytes.mid(int(first) + 5, 64), QByteArray(reinterpret_cast<const char*>(luma80.data()), 64));
+        const long long originalFirst = FindMarker(original, 0xFFDB);
+        const long long originalSecond = FindMarker(original, 0xFFDB, originalFirst + 2);
+        EXPECT_EQ(bytes.mid(int(first) + 5, 64), original.mid(int(originalFirst) + 5, 64));
         EXPECT_EQ(bytes.mid(int(second) + 5, 64), original.mid(int(originalSecond) + 5, 64));
-        EXPECT_GT(Psnr(repaired, fixture), 40.0);
+        EXPECT_EQ(DifferingPixels(repaired, fixture), 0);
     }
 }
 

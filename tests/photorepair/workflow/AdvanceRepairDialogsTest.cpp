@@ -24,7 +24,10 @@
 #include <QTest>
 #include <QFileInfo>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -222,6 +225,111 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
         EXPECT_GE(Psnr(f.window->OutputPathOf(rebuilt), JpegFixture("q75t.jpg")), 40.0);
     }
     EXPECT_EQ(Fingerprints(damaged + QStringList{sample}), before);
+}
+
+// After a Save, the result of a later sample run is new and unsaved: Back
+// asks before it wipes it, and a No keeps it.
+TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
+    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.AddByDialog({wiped, damaged});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
+    ASSERT_NE(failed, nullptr);
+    ASSERT_EQ(failed->text(4), "2");
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    ASSERT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"));
+
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(failed->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    ASSERT_EQ(failed->text(4), "5");
+    const QString result = f.app.m_TempFolderPath + "wiped.jpg";
+    ASSERT_TRUE(QFileInfo::exists(result));
+
+    f.answers.insert("BackDlg", "NoBtn");
+    const int asked = f.shown.count("BackDlg");
+    f.window->BackBtn_2->click();
+    EXPECT_EQ(f.shown.count("BackDlg"), asked + 1);
+    EXPECT_TRUE(f.window->frame2->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(result));
+}
+
+// A sample repair whose output does not fit where the run writes (a 4 KiB
+// tmpfs of the test's own, mounted after the first run and filled) is no
+// repair: the cut copy goes and the row says why.
+TEST(AdvanceRepairWindow, SampleOutputThatDoesNotFitIsReportedNotRepaired)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    f.AddByDialog({f.tree.Write("photos/wiped.jpg", bytes)});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("wiped.jpg");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->text(4), "2");
+    const QString output = f.app.m_TempFolderPath;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4k", "tmpfs", output}) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{output};
+    // One byte takes the tmpfs's only page.
+    ASSERT_EQ(ReadFile(f.tree.Write("one-byte", "x")), QByteArray("x"));
+    ASSERT_TRUE(QFile::copy(f.tree.Path("one-byte"), output + "full"));
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(row->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    EXPECT_EQ(row->text(4), "3");
+    QStringList children;
+    for (int i = 0; i < row->childCount(); ++i)
+        children << row->child(i)->text(0) + '|' + row->child(i)->text(4);
+    EXPECT_EQ(children,
+              QStringList{"A repaired file could not be written: the disk is full or cannot be written.|"});
+    EXPECT_EQ(QDir(output).entryList(QDir::Files), QStringList{"full"});
+}
+
+// The "Apply to all" box shows what Repair does: a second Browse that
+// leaves a tick in sight runs every failed row, one that clears the tick the
+// pressed row alone.
+TEST(AdvanceRepairWindow, ApplyToAllBoxAndRunAgreeAfterASecondBrowse)
+{
+    WindowFixture f;
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QStringList damaged = {f.tree.Write("a/wiped.jpg", bytes), f.tree.Write("b/other.jpg", bytes)};
+    f.AddByDialog(damaged);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    const QList<QTreeWidgetItem*> rows = f.InputRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (QTreeWidgetItem* row : rows)
+        ASSERT_EQ(row->text(4), "2");
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,refe_CheckBox,RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(rows[0]->text(5).toInt());
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    const bool ticked = f.window->m_pReferenceFileDlg->refe_CheckBox->isChecked();
+    EXPECT_EQ(rows[0]->text(4), "5");
+    EXPECT_EQ(rows[1]->text(4), ticked ? "5" : "2") << "the box showed " << (ticked ? "ticked" : "unticked");
 }
 
 // "Apply to all" belongs to the JPEG sample run: a HEIC sample run with the

@@ -9,6 +9,7 @@
 #include "tests/support/WaitFor.h"
 
 #include "photorepair/workflow/RepairDialogs.h"
+#include "platform/ToolRunner.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -106,6 +107,40 @@ QString Said(WindowFixture& f, QTreeWidgetItem* row, const QString& original)
 }
 
 } // namespace
+
+// A sound photo with quantisation tables of its own (cjpeg -qtables, from
+// ImageMagick's logo) keeps them: its picture comes out as it went in, and
+// the row says there was nothing to repair.
+TEST(DamagedPhotoWindow, OwnQuantisationTablesOfASoundPhotoAreKept)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QString picture = f.tree.Path("logo.ppm");
+    ASSERT_EQ(ToolRunner::Run("convert", {"logo:", "-resize", "320x240!", picture}).exitCode, 0);
+    // Natural order, 64 values a table: luminance 2 then 12s, chrominance 3
+    // then 14s; quality 50 leaves them unscaled.
+    QString tables;
+    for (const int first : {2, 3}) {
+        tables += QString::number(first);
+        for (int i = 1; i < 64; ++i)
+            tables += first == 2 ? " 12" : " 14";
+        tables += '\n';
+    }
+    const QString tableFile = f.tree.Write("tables.txt", tables.toLatin1());
+    const QString photo = f.tree.Path("own-tables.jpg");
+    const ToolOutput made =
+        ToolRunner::Run("cjpeg", {"-quality", "50", "-qtables", tableFile, "-outfile", photo, picture});
+    ASSERT_EQ(made.exitCode, 0) << made.text.constData();
+    f.AddByDialog({photo});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("own-tables.jpg");
+    ASSERT_NE(row, nullptr);
+    QTreeWidgetItem* main = MainChild(row);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->text(1), "No damage found");
+    EXPECT_EQ(DifferingPixels(f.window->OutputPathOf(main), photo), 0);
+}
 
 TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
 {

@@ -19,8 +19,10 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -206,6 +208,112 @@ TEST(RepairWindow, EveryPictureOfARawFilePreviews)
         EXPECT_TRUE(f.window->graphicsView->isVisible());
         EXPECT_TRUE(QFileInfo::exists(f.window->OutputPathOf(row->child(i))));
     }
+}
+
+// Each row of a camera file tells of its own picture, whatever the order
+// the file holds them in: the widest is the extracted image, every picture
+// is ticked, and with the thumbnails hidden Save still writes the widest.
+TEST(RepairWindow, CameraPicturesAreListedEachByItsOwnFile)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    // The 40x30 preview comes first, the 160x120 one second.
+    const QString raw = f.tree.Write(
+        "photos/camera.ARW",
+        RawFixtureBuilder::Arw({ReadFile(JpegFixture("thumb.jpg")), ReadFile(JpegFixture("q90.jpg"))}).bytes);
+    f.AddByDialog({raw});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("camera.ARW");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 2) << f.Children(row).join(", ").toStdString();
+    QString widest;
+    for (int i = 0; i < row->childCount(); ++i) {
+        QTreeWidgetItem* picture = row->child(i);
+        SCOPED_TRACE(picture->text(0).toStdString());
+        const QSize size = QImageReader(f.window->OutputPathOf(picture)).size();
+        EXPECT_EQ(picture->text(3), QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(picture->text(1), size.width() == 160 ? "Extracted" : "Thumbnail");
+        EXPECT_EQ(picture->text(4), "4");
+        EXPECT_EQ(picture->checkState(0), Qt::Checked);
+        if (size.width() == 160)
+            widest = picture->text(0);
+    }
+    ASSERT_FALSE(widest.isEmpty());
+    f.window->checkBox3->click();
+    ASSERT_FALSE(f.window->checkBox3->isChecked());
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_EQ(QImageReader(f.chosenFolder + "/RepairedFiles/" + widest).size(), QSize(160, 120));
+}
+
+// A photo whose own name carries a thumbnail's mark is listed as the photo
+// it is: its repaired picture where the run wrote it, then its thumbnail;
+// Save writes each where it belongs, beside a photo whose thumbnail has the
+// same name.
+TEST(RepairWindow, PhotoNamedLikeAThumbnailIsListedAsRepaired)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QByteArray damaged = DamageTables(ReadFile(JpegFixture("q75t.jpg")));
+    const QStringList stems = {"holiday_[T1]", "party_[T4]"};
+    QStringList photos = {f.tree.Write("photos/holiday.jpg", damaged)};
+    for (const QString& stem : stems)
+        photos << f.tree.Write("photos/" + stem + ".jpg", damaged);
+    f.AddByDialog(photos);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    for (const QString& stem : stems) {
+        SCOPED_TRACE(stem.toStdString());
+        QTreeWidgetItem* row = f.InputRow(stem + ".jpg");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(4), "5");
+        EXPECT_EQ(f.Children(row).join(", "), stem + ".jpg | Repaired, " + stem + "_[T1].jpg | Thumbnail");
+        ASSERT_GE(row->childCount(), 1);
+        const QString repaired = f.window->OutputPathOf(row->child(0));
+        EXPECT_EQ(QImageReader(repaired).size(), QSize(160, 120)) << repaired.toStdString();
+        EXPECT_EQ(row->child(0)->text(3), "160x120");
+    }
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    const QString out = f.chosenFolder + "/RepairedFiles/";
+    EXPECT_EQ(DifferingPixels(out + "holiday_[T1].jpg", JpegFixture("q75t.jpg")), 0);
+    EXPECT_EQ(QImageReader(out + "Thumbnail Repaired/holiday_[T1].jpg").size(), QSize(40, 30));
+    EXPECT_EQ(DifferingPixels(out + "party_[T4].jpg", JpegFixture("q75t.jpg")), 0);
+}
+
+// A repaired photo that does not fit where the run writes its outputs (a
+// 4 KiB tmpfs of the test's own) is no repair: the cut copy goes and the
+// row says why.
+TEST(RepairWindow, OutputThatDoesNotFitIsReportedNotRepaired)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QString photo = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q90.jpg"))));
+    ASSERT_GT(QFileInfo(photo).size(), 4096);
+    const QString output = f.app.RunFolder() + "/RepairedFiles";
+    ASSERT_TRUE(QDir().mkpath(output));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4k", "tmpfs", output}) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{output};
+    f.AddByDialog({photo});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    QTreeWidgetItem* row = f.InputRow("damaged.jpg");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(4), "3");
+    EXPECT_EQ(row->text(1), "Not repaired");
+    ASSERT_EQ(row->childCount(), 1) << f.Children(row).join(", ").toStdString();
+    EXPECT_EQ(row->child(0)->text(0),
+              "A repaired file could not be written: the disk is full or cannot be written.");
+    EXPECT_TRUE(row->child(0)->text(4).isEmpty());
+    EXPECT_FALSE(f.window->SaveRepairBtn_2->isEnabled());
+    QDirIterator left(output, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
 }
 
 TEST(RepairWindow, StopMarksOnlyUnfinishedRowsAborted)

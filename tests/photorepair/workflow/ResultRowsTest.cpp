@@ -34,6 +34,7 @@ TEST(ResultRows, KindsAndSizesByInput)
     Picture(tree, "big.jpg", 640, 480);
     Picture(tree, "small.jpg", 160, 120);
     Picture(tree, "mid.jpg", 320, 240);
+    Picture(tree, "holiday_[T1].jpg", 160, 120);
     // A picture with detail, so that most of its file is scan data; cut at
     // two thirds it still loads, with its lower part missing.
     QImage detail(160, 120, QImage::Format_RGB32);
@@ -56,12 +57,20 @@ TEST(ResultRows, KindsAndSizesByInput)
          {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
         {"jpeg listed from its thumbnail", "damaged.JPG", {"a_[T1].jpg", "/a.jpg"},
          {"a.jpg|Repaired|160x120|4", "a_[T1].jpg|Thumbnail|40x30|4"}},
+        // A thumbnail is what the writer put into the thumbnail folder: the
+        // photo's own name may carry a mark.
+        {"jpeg named like a thumbnail", "holiday_[T1].jpg", {"/holiday_[T1].jpg"},
+         {"holiday_[T1].jpg|Repaired|160x120|4"}},
         {"raw, large first", "camera.CR2", {"big.jpg", "small.jpg"},
          {"big.jpg|Extracted|640x480|4", "small.jpg|Thumbnail|160x120|4"}},
-        {"raw, small first: sizes swap", "camera.Raf", {"small.jpg", "big.jpg"},
-         {"small.jpg|Extracted|640x480|4", "big.jpg|Thumbnail|160x120|4"}},
+        // Each row tells of its own file (the rows once kept the kinds in
+        // place and swapped the size texts, so that a row named the one
+        // picture with the other's size).
+        {"raw, small first", "camera.Raf", {"small.jpg", "big.jpg"},
+         {"small.jpg|Thumbnail|160x120|4", "big.jpg|Extracted|640x480|4"}},
+        // Every picture counts, whichever is the widest.
         {"raw, three, first not widest", "camera.NEF", {"mid.jpg", "small.jpg", "big.jpg"},
-         {"mid.jpg|Extracted|320x240|4", "small.jpg|Thumbnail|160x120|4", "big.jpg||640x480|0"}},
+         {"mid.jpg|Thumbnail|320x240|4", "small.jpg|Thumbnail|160x120|4", "big.jpg|Extracted|640x480|4"}},
         {"jpeg whose scan data is cut", "damaged.jpg", {"/cut.jpg"},
          {"cut.jpg|header repaired; picture data damaged|160x120|4"}},
         // The writer's output is the photo as it came: nothing was rebuilt.
@@ -74,7 +83,9 @@ TEST(ResultRows, KindsAndSizesByInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool stopped = true;
-        EXPECT_EQ(Rows(MakeResultRows(c.input, c.outputs, folder, [] { return false; }, &stopped)), c.rows);
+        const QStringList thumbnails = {"a_[T1].jpg", "a_[T4].jpg"};
+        EXPECT_EQ(Rows(MakeResultRows(c.input, c.outputs, thumbnails, folder, [] { return false; }, &stopped)),
+                  c.rows);
         EXPECT_FALSE(stopped);
     }
 }
@@ -85,7 +96,7 @@ TEST(ResultRows, StopEndsTheRowsWhereItIsSeen)
     Picture(tree, "a.jpg", 16, 16);
     int polls = 0;
     bool stopped = false;
-    const auto rows = MakeResultRows("damaged.jpg", {"/a.jpg", "a_[T1].jpg"}, tree.Path() + '/',
+    const auto rows = MakeResultRows("damaged.jpg", {"/a.jpg", "a_[T1].jpg"}, {"a_[T1].jpg"}, tree.Path() + '/',
                                      [&] { return ++polls > 1; }, &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(rows.size(), 1);
