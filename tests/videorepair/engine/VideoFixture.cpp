@@ -103,6 +103,8 @@ const QList<SoundClip>& soundClips()
         {"h264_aac48_stereo.mp4", {"-c:v", "libx264", "-c:a", "aac", "-ac", "2"}, "48000"},
         {"h264_aac44_stereo.mp4", {"-c:v", "libx264", "-c:a", "aac", "-ac", "2"}, "44100"},
         {"h264_pcm24.mov", {"-c:v", "libx264", "-c:a", "pcm_s24le"}, "48000"},
+        // Pictures shown in another order than they are stored, a key picture every 60.
+        {"h264_high_bf2.mp4", {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-g", "60", "-c:a", "aac"}, "48000"},
     };
     return clips;
 }
