@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -135,21 +136,49 @@ CustomDriveWidget* FilesVolumeTile(const DriveListWindow& page)
 
 } // namespace
 
-TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
+// The data edition's drive page over the test disks, opened from the first
+// page as a person does, with the FILES volume's tile to scan.
+class SaveQuestion : public ::testing::Test
 {
-    WidgetTestState state;
-    TestTree tree;
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, true);
-    pApp.m_nEdition = 16;
-    UseDiskFolder();
-    MainWindow first;
-    first.show();
-    first.m_pNextButton->click();
-    ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
-    DriveListWindow& page = *pApp.m_pDriveListWindow;
-    CustomDriveWidget* tile = FilesVolumeTile(page);
-    ASSERT_NE(tile, nullptr);
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        pApp.m_nEdition = 16;
+        UseDiskFolder();
+        // Made once the keys and the edition it starts from are in place.
+        m_first = std::make_unique<MainWindow>();
+        m_first->show();
+        m_first->m_pNextButton->click();
+        ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
+        m_page = pApp.m_pDriveListWindow;
+        m_tile = FilesVolumeTile(*m_page);
+        ASSERT_NE(m_tile, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_first)
+            m_first->hide();
+        if (m_page)
+            m_page->hide();
+        // The drive page lives as long as the process; a test that follows gets its own.
+        delete pApp.m_pDriveListWindow;
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    WidgetTestState m_state;
+    TestTree m_tree;
+    std::unique_ptr<MainWindow> m_first;
+    DriveListWindow* m_page = nullptr;
+    CustomDriveWidget* m_tile = nullptr;
+};
+
+TEST_F(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
+{
+    TestTree& tree = m_tree;
+    DriveListWindow& page = *m_page;
+    CustomDriveWidget* tile = m_tile;
 
     const struct
     {
@@ -227,11 +256,6 @@ TEST(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
                 20000));
         }
     }
-    first.hide();
-    page.hide();
-    // The drive page lives as long as the process; a test that follows gets its own.
-    delete pApp.m_pDriveListWindow;
-    DiskFacts::SetImageFolder(QString());
 }
 
 // The busy dialogs of Save Scan and of the clean-up after Back may be done
@@ -313,26 +337,15 @@ TEST(XcbSession, ScanSaveScanAndBackPrintNoXcbError)
 // A save asked for on the way out that fails (its destination is full) keeps
 // the results window and every found entry, for Back and for close alike:
 // the person may save elsewhere, or leave again and answer No.
-TEST(SaveQuestion, AFailedSaveOnTheWayOutKeepsTheResults)
+TEST_F(SaveQuestion, AFailedSaveOnTheWayOutKeepsTheResults)
 {
-    WidgetTestState state;
     QTemporaryDir full;
     if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                                     QStringLiteral("size=4k"), QStringLiteral("tmpfs"), full.path()})
         != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
-    WritePageKeys(pApp.m_strAppPlistPath, true, true);
-    pApp.m_nEdition = 16;
-    UseDiskFolder();
-    MainWindow first;
-    first.show();
-    first.m_pNextButton->click();
-    ASSERT_NE(pApp.m_pDriveListWindow, nullptr);
-    DriveListWindow& page = *pApp.m_pDriveListWindow;
-    CustomDriveWidget* tile = FilesVolumeTile(page);
-    ASSERT_NE(tile, nullptr);
-    tile->m_pDriveButton->click();
+    DriveListWindow& page = *m_page;
+    m_tile->m_pDriveButton->click();
     page.m_pScanButton->click();
     ScanResults* results = pApp.m_pResultsWindow;
     ASSERT_TRUE(results && results->isVisible());
@@ -384,8 +397,4 @@ TEST(SaveQuestion, AFailedSaveOnTheWayOutKeepsTheResults)
             20000));
     }
     QProcess::execute(QStringLiteral("umount"), {full.path()});
-    first.hide();
-    page.hide();
-    delete pApp.m_pDriveListWindow;
-    DiskFacts::SetImageFolder(QString());
 }
