@@ -134,6 +134,20 @@ CustomDriveWidget* FilesVolumeTile(const DriveListWindow& page)
     return nullptr;
 }
 
+// Back to the drive page, the save offer answered No; Back is refused while
+// the views are still being filled.
+bool BackToThePage(DriveListWindow& page, ScanResults* results)
+{
+    Questions leaving(false);
+    return WaitFor(
+        [&page, results] {
+            if (!page.isVisible() && !QApplication::activeModalWidget())
+                results->m_btnBack->click();
+            return page.isVisible();
+        },
+        20000);
+}
+
 } // namespace
 
 // The data edition's drive page over the test disks, opened from the first
@@ -244,16 +258,8 @@ TEST_F(SaveQuestion, NoWayOutAsksToSaveAStoredScan)
             // Closing asks only whether to end the program; No keeps the window.
             if (c.leave == Leave::Close || c.leave == Leave::QuitKey)
                 EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
-            // Back to the drive page for the next round; Back is refused
-            // while the views are still being filled.
-            Questions leaving(false);
-            ASSERT_TRUE(WaitFor(
-                [&page, results] {
-                    if (!page.isVisible() && !QApplication::activeModalWidget())
-                        results->m_btnBack->click();
-                    return page.isVisible();
-                },
-                20000));
+            // Back to the drive page for the next round.
+            ASSERT_TRUE(BackToThePage(page, results));
         }
     }
 }
@@ -386,15 +392,6 @@ TEST_F(SaveQuestion, AFailedSaveOnTheWayOutKeepsTheResults)
     }
 
     // Leaving again and answering No gives the results up.
-    {
-        Questions leaving(false);
-        ASSERT_TRUE(WaitFor(
-            [&page, results] {
-                if (!page.isVisible() && !QApplication::activeModalWidget())
-                    results->m_btnBack->click();
-                return page.isVisible();
-            },
-            20000));
-    }
+    ASSERT_TRUE(BackToThePage(page, results));
     QProcess::execute(QStringLiteral("umount"), {full.path()});
 }
