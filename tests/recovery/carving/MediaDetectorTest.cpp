@@ -250,6 +250,18 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     CandidateRecord two;
     ASSERT_TRUE(m_fs.MTSFileSize(&two.entry, Place(clip + clip), 8, &exact));
     EXPECT_EQ(two.entry.llFileSize, clip.size());
+    // A clip longer than 39.8 seconds: the 30-bit stamps go round to 0 and
+    // rise again, the copy bits above them unchanged.
+    QByteArray wrapping = clip;
+    for (int k = 0; k * 192 < wrapping.size(); ++k)
+        wrapping.replace(k * 192, 4,
+                         Be32(0xC0000000u | ((0x3FFFFFFFu - 300u * 20 + 300u * static_cast<uint32_t>(k)) & 0x3FFFFFFFu)));
+    CandidateRecord wrapped;
+    ASSERT_TRUE(m_fs.MTSFileSize(&wrapped.entry, Place(wrapping), 8, &exact));
+    EXPECT_EQ(wrapped.entry.llFileSize, clip.size());
+    CandidateRecord wrappedTwice;
+    ASSERT_TRUE(m_fs.MTSFileSize(&wrappedTwice.entry, Place(wrapping + clip), 8, &exact));
+    EXPECT_EQ(wrappedTwice.entry.llFileSize, clip.size());
     // Without the registration the packets' sync bytes show the stream.
     QByteArray plain = QByteArray(clip).replace(215, 4, "XXXX");
     CandidateRecord unregistered;
