@@ -60,10 +60,8 @@ bool RawFileSys::GetWAVFileSize(void* record, QString sourcePath, long long star
         if (!w.Load(P))
             break;
         const uint64_t length = w.U32(P + 4, false);
-        if (w.Matches(P, "data", 4) || w.Matches(P, "smpl", 4)) {
+        if (w.Matches(P, "data", 4) || w.Matches(P, "smpl", 4) || w.Matches(P, "fact", 4)) {
             P += 8 + length;
-        } else if (w.Matches(P, "fact", 4)) {
-            return false;
         } else if (w.Matches(P, "LIST", 4) && w.Matches(P + 8, "INFO", 4)) {
             const uint64_t first = w.U32(P + 16, false);
             uint64_t text = P + 20;

@@ -74,6 +74,10 @@ const std::map<QString, QString>& Names()
     static const std::map<QString, QString> names = {
         {QStringLiteral("song.wav"), QStringLiteral("Morning00-00-03-#")},
         {QStringLiteral("plain.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
+        // ffmpeg states 16000 bytes a second for its 2-second ADPCM sound.
+        {QStringLiteral("adpcm_ms.wav"), QStringLiteral("Lavf[0-9.]+00-00-01-#")},
+        {QStringLiteral("pcm_f32le.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
+        {QStringLiteral("pcm_mulaw.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
         {QStringLiteral("tune.mid"), QStringLiteral("Strings-#")},
         {QStringLiteral("movie.avi"), QStringLiteral("120x160-#")},
         {QStringLiteral("movie.mov"), QStringLiteral("Holiday-2 sec-#")},
@@ -92,7 +96,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 31u);
+    ASSERT_EQ(placed.size(), 34u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -389,12 +393,6 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
 
 TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
 {
-    // A WAV file with a "fact" chunk behind its format chunk is not taken.
-    QByteArray wav = PlacedFile(QStringLiteral("media"), QStringLiteral("plain.wav"));
-    ASSERT_EQ(wav.mid(36, 4), QByteArray("LIST"));
-    wav.replace(36, 4, "fact");
-    CandidateRecord fact;
-    EXPECT_FALSE(m_fs.GetWAVFileSize(&fact.entry, Place(wav), 8));
     // A sound file matched as video, and a video matched as sound.
     CandidateRecord wma;
     EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("song.wma"))), 8, 0));
