@@ -105,7 +105,8 @@ bool RawFileSys::GetAVIFileSize(void* record, QString sourcePath, long long star
             return stepped;
         if ((w.Matches(P, "LIST", 4) || w.Matches(P, "JUNK", 4)) && w.Matches(P + 20, "PotEncoder", 10))
             return stepped;
-        bool known = false;
+        // A movie over 1 GiB goes on in "RIFF AVIX" chunks behind the first.
+        bool known = stepped && w.Matches(P, "RIFF", 4) && w.Matches(P + 8, "AVIX", 4);
         for (const char* id : kStepped)
             known = known || w.Matches(P, id, 4);
         if (!known) {

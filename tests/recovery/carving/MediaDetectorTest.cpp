@@ -80,6 +80,7 @@ const std::map<QString, QString>& Names()
         {QStringLiteral("pcm_mulaw.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
         {QStringLiteral("tune.mid"), QStringLiteral("Strings-#")},
         {QStringLiteral("movie.avi"), QStringLiteral("120x160-#")},
+        {QStringLiteral("extended.avi"), QStringLiteral("120x160-#")},
         {QStringLiteral("movie.mov"), QStringLiteral("Holiday-2 sec-#")},
         {QStringLiteral("song.wma"), QStringLiteral("Song-#")},
         // The text before the Duration element: the tail of the writing
@@ -96,7 +97,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 34u);
+    ASSERT_EQ(placed.size(), 35u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
