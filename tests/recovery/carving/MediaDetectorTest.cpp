@@ -97,7 +97,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 35u);
+    ASSERT_EQ(placed.size(), 37u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -399,6 +399,12 @@ TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
     EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("song.wma"))), 8, 0));
     CandidateRecord wmv;
     EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wmv.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("movie.wmv"))), 8, 1));
+    CandidateRecord silent;
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&silent.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("silent.wmv"))), 8, 1));
+    // An Ogg video whose sound stream comes first is not a sound file.
+    CandidateRecord soundFirst;
+    bool oggExact = false;
+    EXPECT_FALSE(m_fs.GetOGGFileSize(&soundFirst.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("sound-first.ogv"))), 8, &oggExact));
     // A MIDI track of length 0 ends the walk behind it.
     const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14) + "MTrk" + Be32(0) + "MTrk" + Be32(4)
                             + QByteArray("\0\xFF\x2F\0", 4);
