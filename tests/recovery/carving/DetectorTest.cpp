@@ -50,7 +50,7 @@ protected:
 TEST_F(DetectorTest, EveryPlacedPictureMeasuresToItsOwnSizeWithBothSectorSizes)
 {
     const auto pictures = ReadManifest(QStringLiteral("raw.manifest"));
-    ASSERT_EQ(pictures.size(), 14u);
+    ASSERT_EQ(pictures.size(), 15u);
     const QString image = FixtureFile(QStringLiteral("raw.img"));
     for (const unsigned int multiplier : {1u, 8u}) {
         m_fs.SetPhysicalSectorSize(multiplier, false);

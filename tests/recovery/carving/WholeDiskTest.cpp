@@ -176,7 +176,7 @@ TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
 {
     const QString image = FixtureFile(QStringLiteral("fat32.img"));
     const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
-    ASSERT_EQ(pictures.size(), 14u);
+    ASSERT_EQ(pictures.size(), 15u);
     Scan(image, 1, true);
     std::set<QString> found;
     for (const SinkEntry& f : m_sink.files) {
@@ -409,7 +409,7 @@ TEST_F(WholeDiskTest, SectorsBeyondTheSourceAreCountedAsUnreadNotTestedAgain)
         m_sink = RecordingSink();
         pApp.m_nBadSectorCount = 0;
         Scan(image, 1, fromImage, 3 * 16384);
-        EXPECT_EQ(m_sink.files.size(), 14u);
+        EXPECT_EQ(m_sink.files.size(), 15u);
         EXPECT_EQ(pApp.m_nBadSectorCount, static_cast<unsigned long long>(3 * 16384 - sectors));
     }
 }
