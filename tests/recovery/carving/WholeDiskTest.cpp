@@ -356,12 +356,12 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // stream and BinHex; progressive, restart-interval and EXIF-thumbnail
     // JPEG, interlaced PNG, animated GIF, run-length BMP, compressed TIFF,
     // MP4 with the movie box first and fragmented, M4V, 3G2, MPEG-2 and mono
-    // MP3, variable-bitrate MP3, a 7-Zip ZIP and a PDF with object streams;
-    // each between noise.
+    // MP3, variable-bitrate MP3, a "%!PostScript" document, a 7-Zip ZIP and
+    // a PDF with object streams; each between noise.
     LoadShippedTable(16);
     const QString image = PlacedImage(QStringLiteral("kinds"));
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 41u);
+    ASSERT_EQ(placed.size(), 42u);
     Scan(image, 1, true);
     for (const PlacedDocument& p : placed) {
         SCOPED_TRACE(p.name.toStdString());
