@@ -132,6 +132,31 @@ TiffExtent MeasureTiff(const RawFileSys& fs, const QString& path, long long star
     return result;
 }
 
+// The end a measurement may give at most: `end` itself when its last byte
+// can be read, else the end of the source, found by halving the distance
+// between a sector that reads and one that does not.
+uint64_t WithinSource(const RawFileSys& fs, const QString& path, long long startSector, uint64_t end)
+{
+    SourceWindow probe(fs, path, startSector, 0);
+    probe.Resize(probe.SectorBytes(), true);
+    const auto readable = [&](uint64_t at) { return probe.Load(at) && at < probe.Base() + probe.Valid(); };
+    if (end == 0 || readable(end - 1))
+        return end;
+    uint64_t good = 0;
+    uint64_t bad = end - 1;
+    while (bad / probe.SectorBytes() - good / probe.SectorBytes() > 1) {
+        const uint64_t middle = good + (bad - good) / 2;
+        if (readable(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    // The sector that does not read at `bad` may still hold the source's last bytes.
+    if (readable(bad / probe.SectorBytes() * probe.SectorBytes()) || readable(good))
+        return probe.Base() + probe.Valid();
+    return 0;
+}
+
 } // namespace
 
 bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
@@ -218,7 +243,7 @@ bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
         }
 
         const TiffExtent extent0 = MeasureTiff(*this, sourcePath, startSector, o0, exifIfd, bigEndian);
-        size = extent0.strips && !extent0.broken ? extent0.end : 0;
+        size = extent0.strips && !extent0.broken ? WithinSource(*this, sourcePath, startSector, extent0.end) : 0;
 
         // A JPEG thumbnail in the data of IFD0's last entry (Photoshop resources).
         const uint64_t lastAt = o0 + 2 + 12ull * (c0 ? c0 - 1 : 0);

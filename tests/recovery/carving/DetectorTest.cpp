@@ -347,6 +347,33 @@ TEST_F(DetectorTest, TiffWithSubDirectoriesIsLeftToTheCameraRawDetectors)
     EXPECT_EQ(c.entry.llFileSize, tiff.size());
 }
 
+// A TIFF cut short by the end of the source: what is there, never more.
+// Ghostscript writes the directory ahead of the strips.
+TEST_F(DetectorTest, TiffCutByTheSourceEndEndsWithTheSource)
+{
+    const QString page = m_tree.Write(QStringLiteral("page.ps"), "%!PS\n/Helvetica findfont 30 scalefont setfont "
+                                                                  "20 20 moveto (Scan) show showpage\n");
+    const QString scan = m_tree.Path(QStringLiteral("scan.tif"));
+    const ToolOutput r = ToolRunner::Run(
+        QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dNOPAUSE"),
+                               QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=tiffgray"), QStringLiteral("-r36"),
+                               QStringLiteral("-sOutputFile=") + scan, page});
+    ASSERT_EQ(r.exitCode, 0) << r.text.toStdString();
+    const QByteArray tiff = ReadFile(scan);
+    ASSERT_GT(tiff.size(), 100001);
+    ASSERT_EQ(qFromLittleEndian<uint32_t>(tiff.constData() + 4), 8u);
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        m_fs.SetPhysicalSectorSize(multiplier, false);
+        CandidateRecord c;
+        ASSERT_TRUE(m_fs.Tiff(&c.entry, Source(tiff), 0));
+        EXPECT_EQ(c.entry.llFileSize, tiff.size());
+        CandidateRecord cut;
+        ASSERT_TRUE(m_fs.Tiff(&cut.entry, Source(tiff.left(100001)), 0));
+        EXPECT_EQ(cut.entry.llFileSize, 100001);
+    }
+}
+
 TEST_F(DetectorTest, TiledTiffHasNoStripsAndGivesNoSize)
 {
     const QString tiled = m_tree.Path(QStringLiteral("tiled.tif"));
