@@ -11,6 +11,7 @@ namespace {
 constexpr uint64_t kBmpLimit = 52428800;      // 50 MiB
 constexpr uint64_t kPngLimit = 524288000;     // 500 MiB
 constexpr uint64_t kPngHeaderScan = 10485760; // bytes examined before the first image data
+constexpr uint64_t kMostGifBlocks = 1u << 24;  // 8 million frames
 
 bool Stopped()
 {
@@ -208,8 +209,10 @@ bool RawFileSys::GIF(void* record, QString sourcePath, long long startSector)
         return false;
     };
 
-    const uint64_t maxSteps = w.Size() + 1;
-    for (uint64_t step = 0; step < maxSteps && !Stopped() && reach(v, 2); ++step) {
+    // Every block moves v on, so the walk ends at the trailer, an unknown
+    // block or the end of the source; the count of blocks is only a cap,
+    // the same on every sector size (an animation has two blocks a frame).
+    for (uint64_t step = 0; step < kMostGifBlocks && !Stopped() && reach(v, 2); ++step) {
         const uint8_t block = w.U8(v);
         if (block == 0x3B) {
             // The trailer is the file's last byte.

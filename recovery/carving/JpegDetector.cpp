@@ -116,7 +116,8 @@ struct ExifFacts
 void MarkEmbeddedImages(const SourceWindow& b, uint64_t from, uint64_t to, tagExtentInfo* extent)
 {
     bool firstClosed = false;
-    for (uint64_t q = from; q <= to && q + 3 < b.Size(); ++q) {
+    // An end marker may be the last two bytes of the segment's sectors.
+    for (uint64_t q = from; q <= to && q + 2 <= b.End(); ++q) {
         if (Stopped())
             return;
         if (b.Matches(q, "\xFF\xD8\xFF", 3)) {
@@ -313,8 +314,11 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
         return false;
     }
     entry->llFileSize = static_cast<int64_t>(p);
-    if (extent->dwPreviewLength == 0)
+    // An embedded image without its end marker is no preview: the file is.
+    if (extent->dwPreviewLength == 0) {
+        extent->dwPreviewOffset = 0;
         extent->dwPreviewLength = static_cast<uint32_t>(p);
+    }
     // Only an image closed by its end marker is known whole: the scan may then
     // step over it. An unterminated one ends where the search gave up, which
     // says nothing about where the next file starts.

@@ -193,12 +193,17 @@ bool RawFileSys::MP3(void* record, QString sourcePath, long long startSector, bo
             ++frames;
         // Only MPEG-1 streams carry the Xing header the walk trusts.
         const uint64_t xing = at + (h.Mono() ? 21 : 36);
-        if (h.Mpeg1() && w.Matches(xing, "Xing", 4)) {
-            P = at + w.U32(xing + 12, true);
+        // Its byte count (flag 2, behind the frame count of flag 1) is the
+        // stream's length from this frame on: the end is known exactly.
+        const uint32_t xingFlags = w.U32(xing + 4, true);
+        const uint64_t xingBytes = xing + ((xingFlags & 1) ? 12 : 8);
+        if (h.Mpeg1() && w.Matches(xing, "Xing", 4) && (xingFlags & 2) && w.Contains(xingBytes, 4)
+            && w.U32(xingBytes, true) > h.FrameBytes()) {
+            P = at + w.U32(xingBytes, true);
             ++frames;
             TrailingTags(w, P);
             if (exact)
-                *exact = false;
+                *exact = true;
             break;
         }
         P = E = at + h.FrameBytes();

@@ -100,6 +100,25 @@ bool RawFileSys::GetVOBFileSize(void* record, QString sourcePath, long long star
     return true;
 }
 
+namespace {
+
+// The arrival time stamp is the low 30 bits of a packet's first four bytes,
+// a 27 MHz counter that starts again from 0 every 39.8 seconds. A stamp
+// follows another when it is higher, or when the counter went round to a
+// low value within a second of the earlier one.
+bool StampFollows(uint32_t earlier, uint32_t later)
+{
+    constexpr uint32_t kStampMask = 0x3FFFFFFF;
+    constexpr uint32_t kMostWrapGap = 27000000;
+    earlier &= kStampMask;
+    later &= kStampMask;
+    if (later > earlier)
+        return true;
+    return ((later - earlier) & kStampMask) != 0 && ((later - earlier) & kStampMask) <= kMostWrapGap;
+}
+
+} // namespace
+
 bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact)
 {
     CarvedResult result(record);
@@ -120,7 +139,7 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
     // then end nothing.
     bool rising = true;
     for (uint64_t k = 1; k < kCheckedPackets && rising; ++k)
-        rising = w.U32(k * kM2tsPacket, true) > w.U32((k - 1) * kM2tsPacket, true);
+        rising = StampFollows(w.U32((k - 1) * kM2tsPacket, true), w.U32(k * kM2tsPacket, true));
     // Packets from offset 0: a four-byte arrival time stamp, then the sync
     // byte. The clip ends before the first packet without its sync byte.
     uint64_t u = 0;
@@ -132,7 +151,7 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
         const uint32_t t = w.U32(u, true);
         const uint64_t next = u + kM2tsPacket;
         u = next;
-        if (rising && Reach(w, next, 5) && w.U32(next, true) < t)
+        if (rising && Reach(w, next, 5) && !StampFollows(t, w.U32(next, true)))
             break;
     }
     if (u == 0)

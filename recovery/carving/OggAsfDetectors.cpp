@@ -23,6 +23,9 @@ const char kFileProperties[] = "\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0
 const char kCodecList[] = "\x40\x52\xD1\x86\x1D\x31\xD0\x11\xA3\xA4\x00\xA0\xC9\x03\x48\xF6";
 const char kContentDescription[] = "\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C";
 
+// Most codec entries of a codec list looked at.
+constexpr uint32_t kMostCodecs = 64;
+
 // ASF sizes are 64-bit little-endian fields.
 uint64_t U64(const SourceWindow& w, uint64_t at)
 {
@@ -38,9 +41,10 @@ bool RawFileSys::GetOGGFileSize(void* record, QString sourcePath, long long star
     SourceWindow w(*this, sourcePath, startSector, kOggWindowSectors * S);
     if (!w.Load(0))
         return false;
-    // Files that also carry Theora video are the Ogg video detector's.
-    const bool vorbis = w.Matches(29, "vorbis", 6) && !w.Matches(87, "theora", 6);
-    if (!vorbis && !w.Matches(29, "peex", 4) && !w.Matches(28, "OpusHead", 8))
+    // Files that also carry video, in whichever stream, are the Ogg video detector's.
+    if (!w.Matches(29, "vorbis", 6) && !w.Matches(29, "peex", 4) && !w.Matches(28, "OpusHead", 8))
+        return false;
+    if (w.Matches(87, "theora", 6) || OggCarriesVideo(w))
         return false;
     if (StopRequested())
         return true;
@@ -88,9 +92,28 @@ bool RawFileSys::GetASF_WMV_WMAFileSize(void* record, QString sourcePath, long l
             i += 40;
         } else if (w.Matches(i, kCodecList, 16) && w.Contains(i, 44)) {
             const uint32_t codecs = w.U32(i + 40, false);
-            // A sound file has one codec, a video file more.
+            // Each codec entry states whether it codes video (1) or sound
+            // (2): a file with a video codec is a video, with or without
+            // sound. Entries beyond the window leave the codec count to
+            // decide: a sound file has one codec, a video file more.
+            bool video = codecs != 1;
+            uint64_t e = i + 44;
+            uint32_t read = 0;
+            bool anyVideo = false;
+            for (; read < codecs && read < kMostCodecs && w.Contains(e, 4); ++read) {
+                anyVideo = anyVideo || w.U16(e, false) == 1;
+                e += 4 + 2ull * w.U16(e + 2, false);
+                if (!w.Contains(e, 2))
+                    break;
+                e += 2 + 2ull * w.U16(e, false);
+                if (!w.Contains(e, 2))
+                    break;
+                e += 2 + w.U16(e, false);
+            }
+            if (codecs != 0 && (anyVideo || read == codecs))
+                video = anyVideo;
             const unsigned char k = static_cast<unsigned char>(kind);
-            kindMatches = k == 1 ? codecs == 1 : k == 0 ? codecs != 1 : true;
+            kindMatches = k == 1 ? !video : k == 0 ? video : true;
             codecsSeen = true;
             i += 40;
         } else if (w.Matches(i, kContentDescription, 16)) {

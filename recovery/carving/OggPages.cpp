@@ -23,6 +23,23 @@ uint64_t OggPageEnd(const SourceWindow& w, uint64_t page)
     return page + length;
 }
 
+bool OggCarriesVideo(const SourceWindow& w)
+{
+    // Far more than the streams of any real file.
+    constexpr int kMostStreams = 64;
+    uint64_t page = 0;
+    for (int k = 0; k < kMostStreams && w.Contains(page, 27) && w.Matches(page, "OggS", 4); ++k) {
+        // Only first pages ("beginning of stream") name a stream's codec.
+        if ((w.U8(page + 5) & 0x02) == 0)
+            break;
+        const uint64_t packet = page + 27 + w.U8(page + 26);
+        if (w.Matches(packet, "\x80theora", 7) || w.Matches(packet, "\x01video", 6))
+            return true;
+        page = OggPageEnd(w, page);
+    }
+    return false;
+}
+
 void OggComments::Read(const SourceWindow& w, uint64_t page)
 {
     const uint64_t packet = page + 27 + w.U8(page + 26);

@@ -11,6 +11,10 @@ class SourceWindow;
 // segments the table counts (lacing bytes outside the window count 0).
 uint64_t OggPageEnd(const SourceWindow& w, uint64_t page);
 
+// Whether one of the streams whose first pages open the file (every
+// stream's first page comes before any other page) is Theora or OGM video.
+bool OggCarriesVideo(const SourceWindow& w);
+
 // The title and encoder date of a Vorbis comment header written by the
 // reference encoder, which Ogg files are named by.
 class OggComments

@@ -146,6 +146,8 @@ bool RawFileSys::INDD(void* record, QString sourcePath, long long startSector, b
     const uint64_t X = P + i + h;
     if (X < 19 || !w.Load(X % S < 19 ? X - 19 : X) || !w.Matches(X - 19, "<?xpacket end=", 14))
         return false;
-    result.SetSize(RoundUpToSectors(X / S * S, kInddPage));
+    // The document is whole database pages: it ends at the page boundary
+    // behind the packet's end, whatever the sector size of the source.
+    result.SetSize(RoundUpToSectors(X, kInddPage));
     return true;
 }

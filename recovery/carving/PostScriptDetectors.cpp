@@ -31,10 +31,10 @@ bool LineStart(const SourceWindow& w, uint64_t at)
 // only at the start of a line (a procedure set may hold the text "(%%EOF)" in
 // a string) and outside the documents embedded between "%%BeginDocument" and
 // "%%EndDocument"; its line end (CR, LF or CR LF) belongs to the file.
-uint64_t ClosingCommentEnd(const SourceWindow& w)
+uint64_t ClosingCommentEnd(const SourceWindow& w, uint64_t limit = kPostScriptLimit)
 {
     int embedded = 0;
-    for (uint64_t q = 12; q + 5 <= kPostScriptLimit; ++q) {
+    for (uint64_t q = 12; q + 5 <= limit; ++q) {
         if (w.U8(q) != '%' || w.U8(q + 1) != '%' || !LineStart(w, q))
             continue;
         if (w.Matches(q, "%%BeginDocument", 15)) {
@@ -126,6 +126,12 @@ bool RawFileSys::PostScript2(void* record, QString sourcePath, long long startSe
     SourceWindow w(*this, sourcePath, startSector, kPostScript2Window);
     if (!w.Load(0) || !w.Matches(0, "%!Po", 4) || w.Matches(15, "EPSF", 4) || StopRequested())
         return false;
+    // The closing "%%EOF" line ends the file; "%%Pages: 1" also stands in
+    // the header comments, so it only serves when there is none.
+    if (const uint64_t end = ClosingCommentEnd(w, std::min(kPostScript2Window, w.Valid()))) {
+        result.SetSize(end);
+        return true;
+    }
     for (uint64_t q = 0; q <= kPostScript2Window - 10; ++q) {
         if (w.Matches(q, "Pages: 1", 8)) {
             result.SetSize(q + 10);

@@ -60,10 +60,8 @@ bool RawFileSys::GetWAVFileSize(void* record, QString sourcePath, long long star
         if (!w.Load(P))
             break;
         const uint64_t length = w.U32(P + 4, false);
-        if (w.Matches(P, "data", 4) || w.Matches(P, "smpl", 4)) {
+        if (w.Matches(P, "data", 4) || w.Matches(P, "smpl", 4) || w.Matches(P, "fact", 4)) {
             P += 8 + length;
-        } else if (w.Matches(P, "fact", 4)) {
-            return false;
         } else if (w.Matches(P, "LIST", 4) && w.Matches(P + 8, "INFO", 4)) {
             const uint64_t first = w.U32(P + 16, false);
             uint64_t text = P + 20;
@@ -107,7 +105,8 @@ bool RawFileSys::GetAVIFileSize(void* record, QString sourcePath, long long star
             return stepped;
         if ((w.Matches(P, "LIST", 4) || w.Matches(P, "JUNK", 4)) && w.Matches(P + 20, "PotEncoder", 10))
             return stepped;
-        bool known = false;
+        // A movie over 1 GiB goes on in "RIFF AVIX" chunks behind the first.
+        bool known = stepped && w.Matches(P, "RIFF", 4) && w.Matches(P + 8, "AVIX", 4);
         for (const char* id : kStepped)
             known = known || w.Matches(P, id, 4);
         if (!known) {

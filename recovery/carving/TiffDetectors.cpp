@@ -35,6 +35,128 @@ bool IsJpegStart(const unsigned char* p)
            && (p[3] == 0xE0 || p[3] == 0xFE || p[3] == 0xE2 || p[3] == 0xEC || p[3] == 0xED || p[3] == 0xEE);
 }
 
+// Most directories followed in one file, and most strips or tiles of one.
+constexpr int kMostDirectories = 4096;
+constexpr uint32_t kMostStrips = 1u << 20;
+
+struct TiffExtent
+{
+    uint64_t end = 0;
+    // Whether a directory gave StripByteCounts.
+    bool strips = false;
+    // Whether a next-directory link led back into the chain or nowhere.
+    bool broken = false;
+};
+
+// The end of the furthest thing the file's directories name: each
+// directory's own entries and next-directory field, every value stored
+// outside its entry, every strip, tile and JPEG thumbnail. IFD0's chain is
+// followed, and the EXIF directory too.
+TiffExtent MeasureTiff(const RawFileSys& fs, const QString& path, long long startSector, uint64_t o0,
+                       uint64_t exifIfd, bool bigEndian)
+{
+    TiffExtent result;
+    QSet<uint64_t> visited;
+    // Directories still to read, each with whether a next-directory link named it.
+    std::vector<std::pair<uint64_t, bool>> pending{{o0, false}};
+    if (exifIfd != 0)
+        pending.push_back({exifIfd, false});
+    SourceWindow dir(fs, path, startSector, 0);
+    SourceWindow scratch(fs, path, startSector, 0);
+    SourceWindow scratch2(fs, path, startSector, 0);
+    while (!pending.empty() && visited.size() < kMostDirectories && !Stopped()) {
+        const uint64_t at = pending.back().first;
+        const bool linked = pending.back().second;
+        pending.pop_back();
+        if (visited.contains(at)) {
+            result.broken = result.broken || linked;
+            continue;
+        }
+        visited.insert(at);
+        dir.Resize(2 + dir.SectorBytes(), true);
+        const bool read = dir.Load(at) && at + 2 <= dir.Base() + dir.Valid();
+        const uint32_t count = read ? dir.U16(at, bigEndian) : 0;
+        const uint64_t tableEnd = at + 2 + 12ull * count + 4;
+        if (read) {
+            dir.Resize(tableEnd - at + dir.SectorBytes(), true);
+        }
+        if (!read || !dir.Load(at)) {
+            result.broken = result.broken || linked;
+            continue;
+        }
+        result.end = std::max(result.end, tableEnd);
+        struct Pair
+        {
+            IfdEntry e;
+            uint64_t at = 0;
+            bool found = false;
+        } offsets[3], counts[3]; // strips, tiles, JPEG thumbnail
+        for (uint32_t k = 0; k < count && !Stopped(); ++k) {
+            const uint64_t e = at + 2 + 12ull * k;
+            if (!dir.Contains(e, 12))
+                break;
+            const IfdEntry v = EntryAt(dir, e, bigEndian);
+            const uint64_t bytes = ValueBytes(v.type, v.count);
+            if (bytes > 4)
+                result.end = std::max(result.end, uint64_t(v.value) + bytes);
+            const int slot = v.tag == StripOffsets || v.tag == StripByteCounts ? 0
+                             : v.tag == TileOffsets || v.tag == TileByteCounts ? 1
+                             : v.tag == JpegOffset || v.tag == JpegLength ? 2 : -1;
+            if (slot < 0)
+                continue;
+            const bool isCount = v.tag == StripByteCounts || v.tag == TileByteCounts || v.tag == JpegLength;
+            Pair& p = isCount ? counts[slot] : offsets[slot];
+            if (!p.found)
+                p = {v, e, true};
+            if (v.tag == StripByteCounts)
+                result.strips = true;
+        }
+        for (int slot = 0; slot < 3; ++slot) {
+            if (!offsets[slot].found || !counts[slot].found)
+                continue;
+            const std::vector<uint32_t> starts =
+                TiffDirectory::ValuesOf(scratch, dir, offsets[slot].e, offsets[slot].at, bigEndian, kMostStrips);
+            const std::vector<uint32_t> lengths =
+                TiffDirectory::ValuesOf(scratch2, dir, counts[slot].e, counts[slot].at, bigEndian, kMostStrips);
+            for (size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i) {
+                if (lengths[i] != 0)
+                    result.end = std::max(result.end, uint64_t(starts[i]) + lengths[i]);
+            }
+        }
+        if (dir.Contains(tableEnd - 4, 4)) {
+            const uint32_t next = dir.U32(tableEnd - 4, bigEndian);
+            if (next != 0)
+                pending.push_back({next, true});
+        }
+    }
+    return result;
+}
+
+// The end a measurement may give at most: `end` itself when its last byte
+// can be read, else the end of the source, found by halving the distance
+// between a sector that reads and one that does not.
+uint64_t WithinSource(const RawFileSys& fs, const QString& path, long long startSector, uint64_t end)
+{
+    SourceWindow probe(fs, path, startSector, 0);
+    probe.Resize(probe.SectorBytes(), true);
+    const auto readable = [&](uint64_t at) { return probe.Load(at) && at < probe.Base() + probe.Valid(); };
+    if (end == 0 || readable(end - 1))
+        return end;
+    uint64_t good = 0;
+    uint64_t bad = end - 1;
+    while (bad / probe.SectorBytes() - good / probe.SectorBytes() > 1) {
+        const uint64_t middle = good + (bad - good) / 2;
+        if (readable(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    // The sector that does not read at `bad` may still hold the source's last bytes.
+    if (readable(bad / probe.SectorBytes() * probe.SectorBytes()) || readable(good))
+        return probe.Base() + probe.Valid();
+    return 0;
+}
+
 } // namespace
 
 bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
@@ -82,12 +204,7 @@ bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
         if (cameraRaw)
             return false;
 
-        uint64_t ifdStart = o0;
-        uint32_t ifdCount = c0;
-        QSet<uint64_t> visited{o0};
         bool seenWidth = false, seenHeight = false, seenDocument = false, seenDate = false, seenModel = false;
-        IfdEntry strips{};
-        IfdEntry counts{};
         // DocumentName, DateTime and Model, first occurrence of each.
         auto takeNameTag = [&](const IfdEntry& e) {
             bool& seen = e.tag == DocumentName ? seenDocument : e.tag == DateTime ? seenDate : seenModel;
@@ -110,19 +227,9 @@ bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
                 model = text;
             }
         };
-        bool decided = false;
-        for (uint64_t at = o0 + 2; ifd.Contains(at, 12) && !Stopped(); at += 12) {
+        for (uint32_t k = 0; k < c0 && ifd.Contains(o0 + 2 + 12ull * k, 12) && !Stopped(); ++k) {
+            const uint64_t at = o0 + 2 + 12ull * k;
             const IfdEntry e = EntryAt(ifd, at, bigEndian);
-            const bool nameTag = e.tag == DocumentName || e.tag == DateTime || e.tag == Model;
-            if (decided) {
-                // The size is known; the directory's later tags (DateTime
-                // follows StripByteCounts in tag order) may still name the file.
-                if (at >= ifdStart + 2 + 12ull * ifdCount)
-                    break;
-                if (nameTag)
-                    takeNameTag(e);
-                continue;
-            }
             const uint32_t dimension = e.type == 4 ? e.value : ifd.U16(at + 8, bigEndian);
             if (e.tag == ImageWidth && !seenWidth) {
                 seenWidth = true;
@@ -130,93 +237,39 @@ bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
             } else if (e.tag == ImageLength && !seenHeight) {
                 seenHeight = true;
                 height = dimension;
-            } else if (nameTag) {
+            } else if (e.tag == DocumentName || e.tag == DateTime || e.tag == Model) {
                 takeNameTag(e);
-            } else if (e.tag == StripOffsets) {
-                strips = e;
-            } else if (e.tag == StripByteCounts) {
-                counts = e;
-                const uint64_t next = ifdStart + 2 + 12ull * ifdCount;
-                if (ifdCount == 0 || !ifd.Contains(next, 4)) {
-                    size = 0;
-                    decided = true;
-                    continue;
-                }
-                const uint32_t n = ifd.U32(next, bigEndian);
-                const IfdEntry last = EntryAt(ifd, next - 12, bigEndian);
-                const uint64_t lastEnd = uint64_t(last.value) + ValueBytes(last.type, last.count);
-                if (n == 0) {
-                    // The furthest value stored behind the directory: writers
-                    // put them in any order, not only in the order of the tags.
-                    uint64_t valuesEnd = 0;
-                    for (uint32_t k = 0; k < ifdCount; ++k) {
-                        const IfdEntry v = EntryAt(ifd, ifdStart + 2 + 12ull * k, bigEndian);
-                        const uint64_t bytes = ValueBytes(v.type, v.count);
-                        if (bytes > 4 && v.value > o0)
-                            valuesEnd = std::max(valuesEnd, uint64_t(v.value) + bytes);
-                    }
-                    if (last.value > o0 && last.value > counts.value && last.value > strips.value) {
-                        size = std::max(lastEnd, valuesEnd);
-                        if (exifIfd > size)
-                            size = exifIfd + 4;
-                        const uint64_t bytes = std::min(ValueBytes(last.type, last.count), kThumbnailSearchLimit);
-                        SourceWindow data(*this, sourcePath, startSector, 0);
-                        data.Resize(bytes + (last.value % data.SectorBytes()), true);
-                        if (bytes >= 4 && data.Load(last.value)) {
-                            for (uint64_t i = last.value; i + 4 <= last.value + bytes && !Stopped(); ++i) {
-                                const unsigned char* p = data.At(i, 4);
-                                if (!p)
-                                    break;
-                                if (extent.dwPreviewOffset == 0 && IsJpegStart(p)) {
-                                    extent.dwPreviewOffset = static_cast<uint32_t>(i);
-                                } else if (extent.dwPreviewOffset != 0 && p[0] == 0xFF && p[1] == 0xD9) {
-                                    extent.dwPreviewLength = static_cast<uint32_t>(i + 2 - extent.dwPreviewOffset);
-                                    break;
-                                }
-                            }
-                        }
-                    } else if ((strips.value < o0 && counts.value < o0) || strips.value == 8) {
-                        // Strips ahead of the directory: the file ends with the
-                        // directory's entry table, next-directory field and values.
-                        size = std::max(next + 4, valuesEnd);
-                    } else {
-                        size = uint64_t(strips.value) + counts.value;
-                    }
-                    decided = true;
-                    continue;
-                }
-                if (n >= o0) {
-                    if (visited.contains(n) || !ifd.Load(n)) {
-                        size = 0;
-                        break;
-                    }
-                    visited.insert(n);
-                    ifdStart = n;
-                    ifdCount = ifd.U16(n, bigEndian);
-                    at = n + 2 - 12;
-                    continue;
-                }
-                size = lastEnd;
-                decided = true;
             }
         }
 
-        // Several strips: the end of the last one may lie further.
-        if (strips.count >= 2 && counts.count >= 2) {
-            const uint64_t offsetUnit = strips.type == 3 ? 2 : 4;
-            const uint64_t countUnit = counts.type == 3 ? 2 : 4;
-            const uint64_t lastOffsetAt = strips.value + (strips.count - 1ull) * offsetUnit;
-            const uint64_t lastCountAt = counts.value + (counts.count - 1ull) * countUnit;
-            SourceWindow table(*this, sourcePath, startSector, W);
-            uint64_t lastOffset = 0;
-            uint64_t lastCount = 0;
-            if (table.Load(lastOffsetAt))
-                lastOffset = offsetUnit == 2 ? table.U16(lastOffsetAt, bigEndian) : table.U32(lastOffsetAt, bigEndian);
-            if (table.Load(lastCountAt))
-                lastCount = countUnit == 2 ? table.U16(lastCountAt, bigEndian) : table.U32(lastCountAt, bigEndian);
-            size = std::max(size, lastOffset + lastCount);
+        const TiffExtent extent0 = MeasureTiff(*this, sourcePath, startSector, o0, exifIfd, bigEndian);
+        size = extent0.strips && !extent0.broken ? WithinSource(*this, sourcePath, startSector, extent0.end) : 0;
+
+        // A JPEG thumbnail in the data of IFD0's last entry (Photoshop resources).
+        const uint64_t lastAt = o0 + 2 + 12ull * (c0 ? c0 - 1 : 0);
+        if (size != 0 && c0 != 0 && ifd.Contains(lastAt, 12)) {
+            const IfdEntry last = EntryAt(ifd, lastAt, bigEndian);
+            const uint64_t lastBytes = ValueBytes(last.type, last.count);
+            if (lastBytes > 4 && last.value > o0) {
+                const uint64_t bytes = std::min(lastBytes, kThumbnailSearchLimit);
+                SourceWindow data(*this, sourcePath, startSector, 0);
+                data.Resize(bytes + (last.value % data.SectorBytes()), true);
+                if (data.Load(last.value)) {
+                    for (uint64_t i = last.value; i + 4 <= last.value + bytes && !Stopped(); ++i) {
+                        const unsigned char* p = data.At(i, 4);
+                        if (!p)
+                            break;
+                        if (extent.dwPreviewOffset == 0 && IsJpegStart(p)) {
+                            extent.dwPreviewOffset = static_cast<uint32_t>(i);
+                        } else if (extent.dwPreviewOffset != 0 && p[0] == 0xFF && p[1] == 0xD9) {
+                            extent.dwPreviewLength = static_cast<uint32_t>(i + 2 - extent.dwPreviewOffset);
+                            break;
+                        }
+                    }
+                }
+            }
         }
-        if (counts.tag != StripByteCounts)
+        if (Stopped())
             size = 0;
     }
 

@@ -161,7 +161,7 @@ bool RawFileSys::GetOGMFileSize(void* record, QString sourcePath, long long star
     if (!w.Load(0))
         return false;
     const bool video = w.Matches(29, "theora", 6) || w.Matches(29, "video", 5) || w.Matches(28, "fish", 4)
-                       || w.Matches(14, "\x60\xAE\xA6\x46", 4);
+                       || w.Matches(14, "\x60\xAE\xA6\x46", 4) || OggCarriesVideo(w);
     if (!video || StopRequested())
         return false;
     OggComments comments;

@@ -68,8 +68,8 @@ TEST_F(AppDocumentDetectorTest, HeaderFieldsAndBoxWalksGiveTheSize)
     const QByteArray rps = QByteArray("FORM") + Be32(1000) + "RPS2";
     // An InDesign document of one database page: the XMP packet's length
     // stands in front of its start at offset 36 of the page behind it, and
-    // the file ends at the 4096-byte boundary of the sector holding the
-    // packet's end.
+    // the file ends at the 4096-byte page boundary behind the packet's end,
+    // on 512- and 4096-byte sectors alike.
     const auto indesign = [](int packetEnd) {
         QByteArray doc = At(QByteArray(65536, '\0'), 16, "DOCUMENT");
         doc[24] = 1;
@@ -88,6 +88,13 @@ TEST_F(AppDocumentDetectorTest, HeaderFieldsAndBoxWalksGiveTheSize)
     const Detect inDesign = [](RawFileSys& fs, tagNTDIR* entry, const QString& path) {
         return fs.INDD(entry, path, 8, nullptr);
     };
+    // The same at 4096-byte sectors: the placed file starts at sector 1.
+    const Detect inDesign4k = [](RawFileSys& fs, tagNTDIR* entry, const QString& path) {
+        fs.SetPhysicalSectorSize(8, false);
+        const bool found = fs.INDD(entry, path, 1, nullptr);
+        fs.SetPhysicalSectorSize(1, false);
+        return found;
+    };
     const struct
     {
         const char* name;
@@ -99,8 +106,11 @@ TEST_F(AppDocumentDetectorTest, HeaderFieldsAndBoxWalksGiveTheSize)
         {"RealAudio 4", plain(&RawFileSys::RAFileSize), ra4, 56 + 5000 + 8},
         {"RealAudio 3", plain(&RawFileSys::RAFileSize), ra, 3008},
         {"RPS2 form", plain(&RawFileSys::GetRPSFileSize), rps, 1008},
-        {"InDesign, packet ending at 8200", inDesign, indesign(8200), 8192},
+        {"InDesign, packet ending at 8200", inDesign, indesign(8200), 12288},
         {"InDesign, packet ending at 12000", inDesign, indesign(12000), 12288},
+        {"InDesign, packet ending at 8192", inDesign, indesign(8192), 8192},
+        {"InDesign on 4096-byte sectors, packet ending at 12000", inDesign4k, indesign(12000), 12288},
+        {"InDesign on 4096-byte sectors, packet ending at 8200", inDesign4k, indesign(8200), 12288},
         {"Illustrator PostScript", plain(&RawFileSys::Adobe_AI), illustrator, 3006},
     };
     for (const auto& c : cases) {

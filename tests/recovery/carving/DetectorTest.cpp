@@ -50,7 +50,7 @@ protected:
 TEST_F(DetectorTest, EveryPlacedPictureMeasuresToItsOwnSizeWithBothSectorSizes)
 {
     const auto pictures = ReadManifest(QStringLiteral("raw.manifest"));
-    ASSERT_EQ(pictures.size(), 11u);
+    ASSERT_EQ(pictures.size(), 15u);
     const QString image = FixtureFile(QStringLiteral("raw.img"));
     for (const unsigned int multiplier : {1u, 8u}) {
         m_fs.SetPhysicalSectorSize(multiplier, false);
@@ -87,6 +87,57 @@ TEST_F(DetectorTest, JpegNameTextAndEmbeddedThumbnailComeFromTheExifSegment)
     EXPECT_TRUE(thumb.startsWith("\xFF\xD8\xFF"));
     EXPECT_TRUE(thumb.endsWith("\xFF\xD9"));
     EXPECT_LT(c.extent.dwPreviewLength, static_cast<uint32_t>(jpeg.size()));
+}
+
+// exiftool puts the thumbnail last in the EXIF segment; when the thumbnail,
+// and with it the segment, ends on a sector boundary, its end marker is the
+// last two bytes of the segment's sectors.
+TEST_F(DetectorTest, ThumbnailEndingTheExifSegmentOnASectorBoundaryIsFoundWhole)
+{
+    // A thumbnail of an even byte count leaves exiftool no pad byte behind it.
+    const QString thumb = m_tree.Path(QStringLiteral("thumb.jpg"));
+    for (int quality = 60; quality < 90; ++quality) {
+        ToolRunner::Run(QStringLiteral("convert"), {QStringLiteral("-seed"), QStringLiteral("4"), QStringLiteral("-size"),
+                                                    QStringLiteral("160x120"), QStringLiteral("plasma:fractal"),
+                                                    QStringLiteral("-quality"), QString::number(quality), thumb});
+        if (ReadFile(thumb).size() % 2 == 0)
+            break;
+    }
+    ASSERT_EQ(ReadFile(thumb).size() % 2, 0);
+    const QString photo = m_tree.Path(QStringLiteral("photo.jpg"));
+    ToolRunner::Run(QStringLiteral("convert"), {QStringLiteral("-seed"), QStringLiteral("3"), QStringLiteral("-size"),
+                                                QStringLiteral("400x300"), QStringLiteral("plasma:fractal"), photo});
+    ToolOutput r = ToolRunner::Run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                                               QStringLiteral("-Make=Zuder"),
+                                                               QStringLiteral("-ThumbnailImage<=") + thumb, photo});
+    ASSERT_EQ(r.exitCode, 0) << r.text.toStdString();
+    const QByteArray made = ReadFile(photo);
+    ASSERT_EQ(made.mid(2, 2), QByteArray("\xFF\xE0"));
+    const int app0Length = qFromBigEndian<uint16_t>(made.constData() + 4);
+    const int app1 = 4 + app0Length;
+    ASSERT_EQ(made.mid(app1, 2), QByteArray("\xFF\xE1"));
+    const int app1End = app1 + 2 + qFromBigEndian<uint16_t>(made.constData() + app1 + 2);
+    ASSERT_EQ(made.mid(app1End - 2, 2), QByteArray("\xFF\xD9"));
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        // The JFIF segment grown so that the EXIF segment ends on a sector boundary.
+        const int sectorBytes = int(512 * multiplier);
+        const int pad = (sectorBytes - app1End % sectorBytes) % sectorBytes;
+        QByteArray jpeg = made;
+        jpeg.insert(4 + app0Length, QByteArray(pad, '\0'));
+        qToBigEndian<uint16_t>(uint16_t(app0Length + pad), jpeg.data() + 4);
+        const QString padded = m_tree.Write(QStringLiteral("padded.jpg"), jpeg);
+        r = ToolRunner::Run(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), padded});
+        ASSERT_EQ(r.exitCode, 0);
+        const QByteArray expected = r.text;
+        ASSERT_EQ(expected, ReadFile(thumb));
+        m_fs.SetPhysicalSectorSize(multiplier, false);
+        CandidateRecord c;
+        bool exact = false;
+        ASSERT_TRUE(m_fs.JPEG(&c.entry, Source(jpeg), 0, &exact));
+        EXPECT_EQ(c.entry.llFileSize, jpeg.size());
+        EXPECT_EQ(jpeg.mid(int(c.extent.dwPreviewOffset), int(c.extent.dwPreviewLength)), expected);
+    }
 }
 
 TEST_F(DetectorTest, JpegWithoutNameMaterialKeepsAnEmptyNameButGetsItsFrameSize)
@@ -294,6 +345,33 @@ TEST_F(DetectorTest, TiffWithSubDirectoriesIsLeftToTheCameraRawDetectors)
     RetagEntry(tiff, 12, 33723); // a later IPTC entry clears the mark
     EXPECT_TRUE(m_fs.Tiff(&c.entry, Source(tiff), 0));
     EXPECT_EQ(c.entry.llFileSize, tiff.size());
+}
+
+// A TIFF cut short by the end of the source: what is there, never more.
+// Ghostscript writes the directory ahead of the strips.
+TEST_F(DetectorTest, TiffCutByTheSourceEndEndsWithTheSource)
+{
+    const QString page = m_tree.Write(QStringLiteral("page.ps"), "%!PS\n/Helvetica findfont 30 scalefont setfont "
+                                                                  "20 20 moveto (Scan) show showpage\n");
+    const QString scan = m_tree.Path(QStringLiteral("scan.tif"));
+    const ToolOutput r = ToolRunner::Run(
+        QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dNOPAUSE"),
+                               QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=tiffgray"), QStringLiteral("-r36"),
+                               QStringLiteral("-sOutputFile=") + scan, page});
+    ASSERT_EQ(r.exitCode, 0) << r.text.toStdString();
+    const QByteArray tiff = ReadFile(scan);
+    ASSERT_GT(tiff.size(), 100001);
+    ASSERT_EQ(qFromLittleEndian<uint32_t>(tiff.constData() + 4), 8u);
+    for (const unsigned int multiplier : {1u, 8u}) {
+        SCOPED_TRACE("x" + std::to_string(multiplier));
+        m_fs.SetPhysicalSectorSize(multiplier, false);
+        CandidateRecord c;
+        ASSERT_TRUE(m_fs.Tiff(&c.entry, Source(tiff), 0));
+        EXPECT_EQ(c.entry.llFileSize, tiff.size());
+        CandidateRecord cut;
+        ASSERT_TRUE(m_fs.Tiff(&cut.entry, Source(tiff.left(100001)), 0));
+        EXPECT_EQ(cut.entry.llFileSize, 100001);
+    }
 }
 
 TEST_F(DetectorTest, TiledTiffHasNoStripsAndGivesNoSize)

@@ -74,8 +74,13 @@ const std::map<QString, QString>& Names()
     static const std::map<QString, QString> names = {
         {QStringLiteral("song.wav"), QStringLiteral("Morning00-00-03-#")},
         {QStringLiteral("plain.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
+        // ffmpeg states 16000 bytes a second for its 2-second ADPCM sound.
+        {QStringLiteral("adpcm_ms.wav"), QStringLiteral("Lavf[0-9.]+00-00-01-#")},
+        {QStringLiteral("pcm_f32le.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
+        {QStringLiteral("pcm_mulaw.wav"), QStringLiteral("Lavf[0-9.]+00-00-02-#")},
         {QStringLiteral("tune.mid"), QStringLiteral("Strings-#")},
         {QStringLiteral("movie.avi"), QStringLiteral("120x160-#")},
+        {QStringLiteral("extended.avi"), QStringLiteral("120x160-#")},
         {QStringLiteral("movie.mov"), QStringLiteral("Holiday-2 sec-#")},
         {QStringLiteral("song.wma"), QStringLiteral("Song-#")},
         // The text before the Duration element: the tail of the writing
@@ -92,7 +97,7 @@ using MediaDetectorTest = PlacedFileTest;
 TEST_F(MediaDetectorTest, EveryPlacedFileMeasuresItsSizeAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("media"));
-    ASSERT_EQ(placed.size(), 31u);
+    ASSERT_EQ(placed.size(), 37u);
     QFile image(PlacedImage(QStringLiteral("media")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {
@@ -250,6 +255,18 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     CandidateRecord two;
     ASSERT_TRUE(m_fs.MTSFileSize(&two.entry, Place(clip + clip), 8, &exact));
     EXPECT_EQ(two.entry.llFileSize, clip.size());
+    // A clip longer than 39.8 seconds: the 30-bit stamps go round to 0 and
+    // rise again, the copy bits above them unchanged.
+    QByteArray wrapping = clip;
+    for (int k = 0; k * 192 < wrapping.size(); ++k)
+        wrapping.replace(k * 192, 4,
+                         Be32(0xC0000000u | ((0x3FFFFFFFu - 300u * 20 + 300u * static_cast<uint32_t>(k)) & 0x3FFFFFFFu)));
+    CandidateRecord wrapped;
+    ASSERT_TRUE(m_fs.MTSFileSize(&wrapped.entry, Place(wrapping), 8, &exact));
+    EXPECT_EQ(wrapped.entry.llFileSize, clip.size());
+    CandidateRecord wrappedTwice;
+    ASSERT_TRUE(m_fs.MTSFileSize(&wrappedTwice.entry, Place(wrapping + clip), 8, &exact));
+    EXPECT_EQ(wrappedTwice.entry.llFileSize, clip.size());
     // Without the registration the packets' sync bytes show the stream.
     QByteArray plain = QByteArray(clip).replace(215, 4, "XXXX");
     CandidateRecord unregistered;
@@ -377,17 +394,17 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
 
 TEST_F(MediaDetectorTest, RejectionsAndWalksThatStop)
 {
-    // A WAV file with a "fact" chunk behind its format chunk is not taken.
-    QByteArray wav = PlacedFile(QStringLiteral("media"), QStringLiteral("plain.wav"));
-    ASSERT_EQ(wav.mid(36, 4), QByteArray("LIST"));
-    wav.replace(36, 4, "fact");
-    CandidateRecord fact;
-    EXPECT_FALSE(m_fs.GetWAVFileSize(&fact.entry, Place(wav), 8));
     // A sound file matched as video, and a video matched as sound.
     CandidateRecord wma;
     EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wma.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("song.wma"))), 8, 0));
     CandidateRecord wmv;
     EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&wmv.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("movie.wmv"))), 8, 1));
+    CandidateRecord silent;
+    EXPECT_FALSE(m_fs.GetASF_WMV_WMAFileSize(&silent.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("silent.wmv"))), 8, 1));
+    // An Ogg video whose sound stream comes first is not a sound file.
+    CandidateRecord soundFirst;
+    bool oggExact = false;
+    EXPECT_FALSE(m_fs.GetOGGFileSize(&soundFirst.entry, Place(PlacedFile(QStringLiteral("media"), QStringLiteral("sound-first.ogv"))), 8, &oggExact));
     // A MIDI track of length 0 ends the walk behind it.
     const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14) + "MTrk" + Be32(0) + "MTrk" + Be32(4)
                             + QByteArray("\0\xFF\x2F\0", 4);

@@ -20,6 +20,8 @@ bool Detect(RawFileSys& fs, const QString& key, CandidateRecord& c, const QStrin
         return fs.AIVersion9PDF(&c.entry, path, sector);
     if (key == QLatin1String("EPS"))
         return fs.EPS_AI(&c.entry, path, sector);
+    if (key == QLatin1String("PS2"))
+        return fs.PostScript2(&c.entry, path, sector);
     if (key == QLatin1String("PSD"))
         return fs.PSD(&c.entry, path, sector, exact);
     if (key == QLatin1String("OLE"))
@@ -61,7 +63,7 @@ using OfficeDetectorTest = PlacedFileTest;
 TEST_F(OfficeDetectorTest, EveryPlacedDocumentMeasuresItsSizeExtensionAndName)
 {
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("office"));
-    ASSERT_EQ(placed.size(), 17u);
+    ASSERT_EQ(placed.size(), 18u);
     QFile image(PlacedImage(QStringLiteral("office")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     for (const PlacedDocument& p : placed) {

@@ -176,7 +176,7 @@ TEST_F(WholeDiskTest, PicturesOfAFat32DiskAreFoundWhole)
 {
     const QString image = FixtureFile(QStringLiteral("fat32.img"));
     const auto pictures = ReadManifest(QStringLiteral("fat32.manifest"));
-    ASSERT_EQ(pictures.size(), 11u);
+    ASSERT_EQ(pictures.size(), 15u);
     Scan(image, 1, true);
     std::set<QString> found;
     for (const SinkEntry& f : m_sink.files) {
@@ -356,11 +356,12 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // stream and BinHex; progressive, restart-interval and EXIF-thumbnail
     // JPEG, interlaced PNG, animated GIF, run-length BMP, compressed TIFF,
     // MP4 with the movie box first and fragmented, M4V, 3G2, MPEG-2 and mono
-    // MP3, a 7-Zip ZIP and a PDF with object streams; each between noise.
+    // MP3, variable-bitrate MP3, a "%!PostScript" document, a 7-Zip ZIP and
+    // a PDF with object streams; each between noise.
     LoadShippedTable(16);
     const QString image = PlacedImage(QStringLiteral("kinds"));
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 40u);
+    ASSERT_EQ(placed.size(), 42u);
     Scan(image, 1, true);
     for (const PlacedDocument& p : placed) {
         SCOPED_TRACE(p.name.toStdString());
@@ -409,7 +410,7 @@ TEST_F(WholeDiskTest, SectorsBeyondTheSourceAreCountedAsUnreadNotTestedAgain)
         m_sink = RecordingSink();
         pApp.m_nBadSectorCount = 0;
         Scan(image, 1, fromImage, 3 * 16384);
-        EXPECT_EQ(m_sink.files.size(), 11u);
+        EXPECT_EQ(m_sink.files.size(), 15u);
         EXPECT_EQ(pApp.m_nBadSectorCount, static_cast<unsigned long long>(3 * 16384 - sectors));
     }
 }
