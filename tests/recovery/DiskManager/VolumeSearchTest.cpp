@@ -231,7 +231,8 @@ TEST_F(VolumeSearch, AppleMapWithPlainHfsAndFreeSpace)
     EXPECT_EQ(+hfs->bFileSystem, 1);
     EXPECT_EQ(static_cast<long long>(+hfs->llStartSector), rows[0].start + firstBlockSector);
     EXPECT_EQ(static_cast<long long>(+hfs->llHFSBaseSector), rows[0].start);
-    EXPECT_EQ(+hfs->llSectorCount, rows[0].length);
+    // It ends where its partition ends.
+    EXPECT_EQ(static_cast<long long>(+hfs->llStartSector) + hfs->llSectorCount, rows[0].start + rows[0].length);
     EXPECT_EQ(+hfs->llMapEntryCount, 3u);
     EXPECT_EQ(+hfs->bMapKind, 1);
 
@@ -425,6 +426,8 @@ TEST_F(VolumeSearch, BareClassicHfsIsListedAsHfs)
         EXPECT_EQ(+v->bFileSystem, 1) << c.answer;
         EXPECT_EQ(+v->llHFSBaseSector, 0u) << c.answer;
         EXPECT_EQ(static_cast<long long>(+v->llStartSector), firstBlockSector) << c.answer;
+        // It ends with the disk, not past it.
+        EXPECT_EQ(static_cast<long long>(+v->llStartSector) + v->llSectorCount, file.size() / 512) << c.answer;
     }
 }
 
