@@ -10,6 +10,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -1107,5 +1110,121 @@ TEST(OpticalScan, FilesOfVirtualPartitionsReadAsTheirSources)
             EXPECT_EQ(harness.Read(*it, &ok), source.readAll()) << it.key().toStdString();
             EXPECT_TRUE(ok);
         }
+    }
+}
+
+namespace {
+
+// Runs a program to its end; its output, or nothing when it failed.
+QByteArray RunToEnd(const QString& program, const QStringList& args)
+{
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QByteArray();
+    return tool.readAllStandardOutput();
+}
+
+// The bytes of a found file at `offset`, through the sectors the savers read.
+QByteArray ReadAt(OpticalHarness& harness, const tagNTDIR* r, const uint32_t* list, uint64_t offset, int bytes)
+{
+    QByteArray data;
+    QByteArray sector(2352, '\0');
+    for (uint64_t at = offset; at < offset + uint64_t(bytes);) {
+        const uint64_t index = at / 2048;
+        if (!harness.reader->ReadSectors(list[index], 1, reinterpret_cast<unsigned char*>(sector.data()), 0,
+                                         r->bAttributes, r->bCameraModel))
+            return QByteArray("<unreadable>");
+        const int from = int(at % 2048);
+        const int take = int(std::min<uint64_t>(2048 - uint64_t(from), offset + uint64_t(bytes) - at));
+        data += sector.mid(from, take);
+        at += uint64_t(take);
+    }
+    return data;
+}
+
+} // namespace
+
+// A file of more than 4 GiB, which ISO 9660 records in two extents: each
+// view lists it once, at its whole size, and its bytes at the start, across
+// the joint of the extents and at the end are those osirrox extracts.
+TEST(OpticalScan, FileOfSeveralExtentsIsOneEntryReadWhole)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(QDir(temp.path()).mkdir(QStringLiteral("big")));
+    const QString source = temp.path() + QStringLiteral("/big/huge.bin");
+    const qint64 size = 4100LL * 1024 * 1024;
+    const qint64 joint = 4294965248LL;   // the most one extent of whole sectors holds
+    {
+        // Sparse: only the marked places take room.
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        QByteArray mark(8192, '\0');
+        for (int i = 0; i < mark.size(); ++i)
+            mark[i] = char((i * 131 + 7) % 251);
+        for (qint64 at : {qint64(0), joint - 4096, size - 8192}) {
+            ASSERT_TRUE(file.seek(at));
+            ASSERT_EQ(file.write(mark), mark.size());
+        }
+    }
+    // The image is written sparse, so it takes little room either.
+    const QString image = temp.path() + QStringLiteral("/huge.iso");
+    QProcess xorriso;
+    QProcess dd;
+    xorriso.setStandardOutputProcess(&dd);
+    xorriso.setStandardErrorFile(QProcess::nullDevice());
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-iso-level"),
+                   QStringLiteral("3"), QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-o"),
+                   QStringLiteral("-"), temp.path() + QStringLiteral("/big")});
+    dd.start(QStringLiteral("dd"), {QStringLiteral("of=") + image, QStringLiteral("bs=64K"), QStringLiteral("conv=sparse"),
+                                    QStringLiteral("status=none")});
+    ASSERT_TRUE(xorriso.waitForFinished(120000));
+    ASSERT_TRUE(dd.waitForFinished(120000));
+    ASSERT_EQ(xorriso.exitCode(), 0);
+    ASSERT_EQ(dd.exitCode(), 0);
+    QFile::remove(source);
+    // isoinfo lists the file's two records.
+    const QString records = QString::fromUtf8(RunToEnd(QStringLiteral("isoinfo"), {QStringLiteral("-l"),
+                                                                                   QStringLiteral("-i"), image}));
+    ASSERT_EQ(records.count(QStringLiteral("HUGE.BIN;1")), 2) << records.toStdString();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    struct Expected
+    {
+        int view;
+        const char* name;
+    };
+    for (const Expected& e : {Expected{1, "HUGE.BIN"}, Expected{4, "huge.bin"}, Expected{2, "huge.bin"}}) {
+        SCOPED_TRACE(e.view);
+        QList<const OpticalItem*> listed;
+        for (const OpticalItem& item : items)
+            if (item.record->bDiscFileSystem == e.view && item.record->qwEntryId >= 500
+                && item.path.endsWith(QLatin1Char('/') + QLatin1String(e.name)))
+                listed << &item;
+        ASSERT_EQ(listed.size(), 1);
+        const tagNTDIR* r = listed.first()->record;
+        EXPECT_EQ(listed.first()->size, size);
+        uint64_t bytes = 0;
+        uint32_t* list = harness.reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize,
+                                                        (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(bytes / 4, uint64_t(size / 2048));
+        for (qint64 at : {qint64(0), joint - 4096, size - 8192}) {
+            const QString cut = temp.path() + QStringLiteral("/cut");
+            QFile::remove(cut);
+            RunToEnd(QStringLiteral("osirrox"), {QStringLiteral("-indev"), image, QStringLiteral("-extract_cut"),
+                                                 QStringLiteral("/huge.bin"), QString::number(at),
+                                                 QStringLiteral("8192"), cut});
+            QFile extracted(cut);
+            ASSERT_TRUE(extracted.open(QIODevice::ReadOnly)) << at;
+            const QByteArray expected = extracted.readAll();
+            ASSERT_EQ(expected.size(), 8192) << at;
+            EXPECT_TRUE(ReadAt(harness, r, list, uint64_t(at), 8192) == expected) << at;
+        }
+        std::free(list);
     }
 }
