@@ -1228,3 +1228,96 @@ TEST(OpticalScan, FileOfSeveralExtentsIsOneEntryReadWhole)
         std::free(list);
     }
 }
+
+namespace {
+
+// What `hls -laR` lists of an HFS volume: path → data fork size, folders
+// ending in "/" with size 0.
+QMap<QString, long long> ListWithHls(const QString& image, const QString& partition)
+{
+    const QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QMap<QString, long long> listed;
+    QByteArray out;
+    for (const QStringList& command : {QStringList{QStringLiteral("hmount"), image, partition},
+                                       QStringList{QStringLiteral("hls"), QStringLiteral("-laR")},
+                                       QStringList{QStringLiteral("humount")}}) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(command.first(), command.mid(1));
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+            return {};
+        if (command.first() == QLatin1String("hls"))
+            out = tool.readAllStandardOutput();
+    }
+    QString folder;
+    for (const QString& line : QString::fromLatin1(out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(':')) && line.endsWith(QLatin1Char(':'))) {
+            // ":Folder:Inner:" heads the listing of that folder.
+            folder = line.mid(1, line.size() - 2).replace(QLatin1Char(':'), QLatin1Char('/')) + QLatin1Char('/');
+            continue;
+        }
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 7 && words[0] == QLatin1String("f"))
+            listed.insert(folder + words.mid(7).join(QLatin1Char(' ')), words[3].toLongLong());
+        else if (words.size() >= 7 && words[0] == QLatin1String("d"))
+            listed.insert(folder + words.mid(6).join(QLatin1Char(' ')) + QLatin1Char('/'), 0);
+    }
+    return listed;
+}
+
+} // namespace
+
+// HFS volumes a disc holds without a sound start: one on the whole disc with
+// no map and no boot signature, and one in a map whose master directory
+// block is zeroed, so that only its copy at the partition's end is left.
+// Both list what hls lists of the intact volume.
+TEST(OpticalScan, HfsVolumesWithoutMapOrWithoutTheirFirstHeaderAreListed)
+{
+    const QTemporaryDir temp;
+    struct Case
+    {
+        const char* image;
+        const char* partition;   // for hmount
+        bool zeroFirstHeader;
+    };
+    for (const Case& c : {Case{"hfsbare.iso", "0", false}, Case{"hfsfrag.iso", "1", true}}) {
+        SCOPED_TRACE(c.image);
+        const QString intact = OpticalImage(QString::fromLatin1(c.image));
+        const QMap<QString, long long> expected = ListWithHls(intact, QString::fromLatin1(c.partition));
+        ASSERT_FALSE(expected.isEmpty());
+        QString image = intact;
+        if (c.zeroFirstHeader) {
+            image = temp.path() + QLatin1Char('/') + QString::fromLatin1(c.image);
+            ASSERT_TRUE(QFile::copy(intact, image));
+            long long start = -1;
+            for (const QString& line : QString::fromUtf8(RunToEnd(QStringLiteral("mmls"), {image})).split('\n'))
+                if (line.contains(QLatin1String("Apple_HFS")))
+                    start = line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(2).toLongLong();
+            ASSERT_GT(start, 0);
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek((start + 2) * 512));
+            ASSERT_TRUE(file.peek(2) == "BD");
+            file.write(QByteArray(512, '\0'));
+            file.close();
+            ASSERT_TRUE(ListWithHls(image, QString::fromLatin1(c.partition)).isEmpty());
+        } else {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray start = file.read(1026);
+            ASSERT_FALSE(start.mid(510, 2) == "\x55\xAA");
+            ASSERT_TRUE(start.mid(512, 2) != "PM" && start.mid(1024, 2) == "BD");
+        }
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        const QList<OpticalItem> items = harness.Scan();
+        QList<const OpticalItem*> hfs;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 5)
+                hfs << root;
+        ASSERT_EQ(hfs.size(), 1);
+        EXPECT_EQ(ViewItems(items, 5, hfs.first()->path), expected);
+    }
+}
