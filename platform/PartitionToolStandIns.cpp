@@ -126,7 +126,8 @@ ToolOutput FdiskStandIn(const QStringList& args)
     // and the link to the next record.
     quint64 ebr = extendedStart;
     for (int guard = 0; ebr && guard < 128; ++guard) {
-        const QByteArray record = ReadBytes(disk.node, qint64(ebr) * 512, 512);
+        // The chain's addresses count the disk's own sectors.
+        const QByteArray record = ReadBytes(disk.node, qint64(ebr) * qint64(std::max(disk.logicalBlockSize, 512u)), 512);
         if (record.size() != 512 || quint8(record[510]) != 0x55 || quint8(record[511]) != 0xAA)
             break;
         quint64 link = 0;

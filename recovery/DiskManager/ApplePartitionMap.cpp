@@ -199,7 +199,12 @@ void GetVol::IdentifyHfsVolume(const tagDriveInfo* disk, tagDriveInfo* record)
             record->bFileSystem = 1;
             CopyNameToDisplayName(record);
             SetFileSystemName(record, "HFS");
-            record->llStartSector += firstBlock;
+            // The volume keeps its end: what lies before the first
+            // allocation block is left out of its count.
+            const unsigned long long kept = qMin<unsigned long long>(
+                firstBlock, static_cast<unsigned long long>(qMax<int64_t>(record->llSectorCount, 0)));
+            record->llStartSector += kept;
+            record->llSectorCount -= static_cast<int64_t>(kept);
         }
     } else if (block[0] == 'H' && (block[1] == '+' || block[1] == 'X')) {
         record->bFileSystem = 0;

@@ -23,6 +23,8 @@ constexpr unsigned char kMicrosoftReserved[16] = {0x16, 0xE3, 0xC9, 0xE3, 0x5C, 
 constexpr unsigned char kApfs[8] = {0xEF, 0x57, 0x34, 0x7C, 0x00, 0x00, 0xAA, 0x11};
 constexpr unsigned char kApfsRecovery[8] = {0x72, 0x76, 0x63, 0x52, 0x00, 0x79, 0xAA, 0x11};
 
+constexpr unsigned char kUnused[16] = {};
+
 constexpr int kEntryBytes = 128;
 
 bool Is(const unsigned char* type, const unsigned char* guid, size_t bytes)
@@ -39,6 +41,33 @@ bool StartReadable(const tagDriveInfo* disk, uint64_t start, unsigned int unit)
     if (start >= static_cast<uint64_t>(std::numeric_limits<long long>::max() / unit) - kHfsHeaderOffset)
         return false;
     return disk->llDiskSize <= 0 || start < static_cast<uint64_t>(disk->llDiskSize) / unit;
+}
+
+// Takes the file system a volume's boot sector names: exFAT, NTFS or FAT
+// (with its FAT16/FAT32 type byte). False when it names none of them.
+bool TakeBootSector(tagFoundVolume* volume, const unsigned char* boot, unsigned int unit)
+{
+    if (memcmp(boot + 3, "EXFAT", 5) == 0) {
+        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
+        return true;
+    }
+    if (memcmp(boot + 3, "NTFS", 4) == 0) {
+        TakeNtfsBootSector(volume, boot);
+        return true;
+    }
+    if (boot[1] < 6 || boot[1] + 2u > unit)
+        return false;
+    // The jump skips the parameter block; the bytes before its target hold
+    // the start of the file-system type text.
+    const unsigned char* text = boot + (boot[1] - 6);
+    if (memcmp(text, "FAT", 3) != 0)
+        return false;
+    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
+    if (memcmp(text, "FAT32", 5) == 0)
+        volume->bPartitionType = 0x0B;
+    else if (memcmp(text, "FAT16", 5) == 0)
+        volume->bPartitionType = 0x04;
+    return true;
 }
 
 bool NamedBooter(const unsigned char* entry)
@@ -71,6 +100,11 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
                || Is(entry0, kApfs, 8)) {
         // A disk whose first partition holds the data (an APFS container
         // partitioned without an EFI system partition, too).
+        walk = 2;
+        index = 0;
+    } else if (!Is(entry0, kUnused, 16)) {
+        // Any other first partition (a Linux one, say): the disk is still
+        // described by this table, and every entry is listed from the first.
         walk = 2;
         index = 0;
     } else {
@@ -124,24 +158,27 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
         } else if (apfs) {
             volume->bApfsContainer = 1;
             volume->bApfsEntry = 1;
-        } else if (Is(entry, kBasicData, 8)) {
-            volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
+        } else {
+            // Basic data is FAT unless its boot sector says otherwise; any
+            // other type holds whatever its first sectors show, or nothing
+            // this program can name.
+            const bool basicData = Is(entry, kBasicData, 8);
             if (readable)
                 _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector),
                           sector.data(), unit);
-            const unsigned char* boot = sector.constData();
-            if (memcmp(boot + 3, "EXFAT", 5) == 0) {
-                volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
-            } else if (memcmp(boot + 3, "NTFS", 4) == 0) {
-                TakeNtfsBootSector(volume, boot);
-            } else if (boot[1] >= 6) {
-                // The jump skips the parameter block; the bytes before its
-                // target hold the start of the file-system type text.
-                const unsigned char* text = boot + (boot[1] - 6);
-                if (memcmp(text, "FAT32", 5) == 0)
-                    volume->bPartitionType = 0x0B;
-                else if (memcmp(text, "FAT16", 5) == 0)
-                    volume->bPartitionType = 0x04;
+            if (!TakeBootSector(volume, sector.constData(), unit)) {
+                volume->bFsKind = static_cast<uint8_t>(basicData ? FoundFsKind::Fat : FoundFsKind::None);
+                if (!basicData && readable) {
+                    QVector<unsigned char> block(static_cast<int>(unit), 0);
+                    _ReadDisk(disk->dwSectorMultiplier, path.data(),
+                              static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, block.data(),
+                              unit);
+                    const unsigned char* header = block.constData() + kHfsHeaderOffset % unit;
+                    if (header[0] == 'H' && header[1] == '+')
+                        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::HfsPlus);
+                    else if (header[0] == 'H' && header[1] == 'X')
+                        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Hfsx);
+                }
             }
         }
     }

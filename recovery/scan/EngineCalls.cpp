@@ -140,7 +140,7 @@ bool ThreadMacFileSys::SetMacFileSysInitialSettings(bool deep)
     const uint64_t base = drive->llHFSBaseSector;
     if (m_bClassic && drive->dwParentId != 0 && base < drive->llStartSector) {
         m_nStartSector = static_cast<long long>(base);
-        m_nSectorCount = drive->llSectorCount;
+        m_nSectorCount = static_cast<long long>(drive->llStartSector - base) + drive->llSectorCount;
     }
     const uint32_t multiplier = drive->dwSectorMultiplier;   // packed: copied before use
     m_nSectorMultiplier = multiplier ? multiplier : 1;

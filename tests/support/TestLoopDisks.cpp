@@ -17,10 +17,13 @@ TestLoopDisks::~TestLoopDisks()
         QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
 }
 
-QString TestLoopDisks::Attach(const QString& image)
+QString TestLoopDisks::Attach(const QString& image, unsigned int sectorSize)
 {
+    QStringList args{QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show")};
+    if (sectorSize)
+        args << QStringLiteral("--sector-size") << QString::number(sectorSize);
     QProcess losetup;
-    losetup.start(QStringLiteral("losetup"), {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), image});
+    losetup.start(QStringLiteral("losetup"), args << image);
     if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
         return QString();
     const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();

@@ -17,7 +17,8 @@ public:
 
     // The loop device now holding `image` ("/dev/loop3"); empty when this
     // machine lets no loop device be made (the caller then skips).
-    QString Attach(const QString& image);
+    // A `sectorSize` other than 0 gives the device sectors of that many bytes.
+    QString Attach(const QString& image, unsigned int sectorSize = 0);
 
 private:
     QStringList m_devices;

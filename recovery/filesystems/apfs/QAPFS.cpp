@@ -240,10 +240,20 @@ bool QAPFS::SetParameters(unsigned char imageSource)
         if (container.ValidateContainerSuperBlocks(device.data(), static_cast<long long>(drive->llStartSector))) {
             container.FillCurrentVolumeSuperBlockList();
             for (_APFSVolumeEntry* e = container.m_pCurrentVolumeHead; e; e = e->pNext) {
-                if (e->dwVolumeIndex == drive->dwVolumeIndex) {
+                // The volume's own index in its container, as the record's
+                // entry holds it (the record's own volume index counts the
+                // drive list's volumes of the disk).
+                if (e->dwVolumeIndex == drive->APFSVolumeEntry.dwVolumeIndex) {
+                    // The drive list's own facts stay: which container the
+                    // volume belongs to and the blocks it has allocated, by
+                    // which the drive information finds and sizes it.
+                    const uint32_t containerId = drive->APFSVolumeEntry.dwContainerId;
+                    const uint64_t allocated = drive->APFSVolumeEntry.qwTotalBlocksAlloced;
                     memset(&drive->APFSVolumeEntry, 0, sizeof drive->APFSVolumeEntry);
                     memcpy(&drive->APFSVolumeEntry, e, sizeof drive->APFSVolumeEntry);
                     drive->APFSVolumeEntry.pNext = nullptr;
+                    drive->APFSVolumeEntry.dwContainerId = containerId;
+                    drive->APFSVolumeEntry.qwTotalBlocksAlloced = allocated;
                     break;
                 }
             }

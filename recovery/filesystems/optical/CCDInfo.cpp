@@ -810,8 +810,18 @@ int CCDInfo::CheckForHFS(unsigned char* u)
         if (!s->szVolumeName[0])
             CopyText(s->szVolumeName, 64, "HFS Disc");
     }
-    if (u[510] == 0x55 && u[511] == 0xAA) {
-        const unsigned char* header = u + 1024;
+    // A volume with no map at the session start: the header at byte 1024.
+    // Without the boot signature before it, only a header whose version and
+    // allocation block size are those of a real volume is taken.
+    const unsigned char* start = u + 1024;
+    const bool signed55 = u[510] == 0x55 && u[511] == 0xAA;
+    const uint32_t plusBlock = Be32(start + 40);
+    const uint32_t classicBlock = Be32(start + 20);
+    const bool plausible = (start[0] == 'H' && ((start[1] == '+' && start[3] == 4) || (start[1] == 'X' && start[3] == 5))
+                            && plusBlock >= 512 && plusBlock % 512 == 0)
+                           || (start[0] == 'B' && start[1] == 'D' && classicBlock >= 512 && classicBlock % 512 == 0);
+    if (signed55 || (!result && plausible)) {
+        const unsigned char* header = start;
         if ((header[0] == 'H' && (header[1] == '+' || header[1] == 'X'))) {
             if (!s->szVolumeName[0])
                 CopyText(s->szVolumeName, 64, "HFS Disc");

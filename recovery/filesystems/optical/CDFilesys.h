@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 struct tagNTDIR;
@@ -115,6 +116,13 @@ private:
     void CopyDescriptor(const unsigned char* sector, _VOL_DESCRIPTOR_RECORDS* record);
     void AddRoot(const QString& name, unsigned char type, uint64_t start);
     void ReadBootRecord();
+    // The pieces of a file recorded in several extents, from its first
+    // record at `at`: extent and bytes of each, in order. Returns where the
+    // walk goes on, after the last piece.
+    uint64_t MultiExtentPieces(const unsigned char* buffer, uint64_t length, uint64_t at,
+                               std::vector<std::pair<uint32_t, uint64_t>>& pieces);
+    // Keeps those pieces for the savers and marks the entry as in pieces.
+    void KeepPieces(const std::vector<std::pair<uint32_t, uint64_t>>& pieces, uint64_t total, tagNTDIR* entry);
     void ListDirectory(const unsigned char* buffer, uint64_t length, uint32_t ownExtent, uint64_t parentId,
                        _VOL_DESCRIPTOR_RECORDS* record, unsigned char type, int rockRidge, int depth);
     void ReportReadError(const QString& prefix, uint64_t sector);

@@ -80,8 +80,22 @@ bool HFSFileSys::FindHFSType()
 {
     m_nVolumeStart = uint64_t(m_pSession->dwProbeStart) * 4 + m_pSession->dwHfsPartitionStart;
     std::vector<unsigned char> header;
-    if (!ReadBlocks512(m_nVolumeStart + 2, 1, header))
+    const bool read = ReadBlocks512(m_nVolumeStart + 2, 1, header);
+    const auto known = [](const unsigned char* h) {
+        return (h[0] == 'H' && (h[1] == '+' || h[1] == 'X')) || (h[0] == 'B' && h[1] == 'D');
+    };
+    // A damaged or unreadable volume header: its copy 1024 bytes before the
+    // end of the partition describes the same volume.
+    const uint32_t blocks = m_pSession->dwHfsPartitionBlocks;
+    if ((!read || !known(header.data())) && blocks > 4) {
+        std::vector<unsigned char> alternate;
+        if (ReadBlocks512(m_nVolumeStart + blocks - 2, 1, alternate) && known(alternate.data()))
+            header.swap(alternate);
+        else if (!read)
+            return false;
+    } else if (!read) {
         return false;
+    }
     const unsigned char* h = header.data();
     if (h[0] == 'H' && (h[1] == '+' || h[1] == 'X')) {
         unsigned char vib[kHfsPlusHeaderSize];

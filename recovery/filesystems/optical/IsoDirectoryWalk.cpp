@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/OwnThreadCount.h"
+#include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/results/OpticalTree.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -410,6 +412,19 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
                 SetLatin1Name(name, r + 33, n);
             DropVersion(name, type != 2 && !folder);
         }
+        // A file of 4 GiB or more is recorded in pieces: one record for each
+        // extent, all but the last marked as continued, one after another
+        // under the same name. It is one file, listed once, of all of them.
+        uint64_t fileBytes = dataLength;
+        uint64_t after = at + uint64_t(size);
+        std::vector<std::pair<uint32_t, uint64_t>> pieces;
+        if (!folder && (r[25] & 0x80))
+            after = MultiExtentPieces(buffer, length, at, pieces);
+        if (pieces.size() > 1) {
+            fileBytes = 0;
+            for (const auto& piece : pieces)
+                fileBytes += piece.second;
+        }
         // What the walk of a folder below needs of its record: nothing of it
         // is kept, the found entry holds the rest.
         _ROOT_DIR_RECORDS directory{};
@@ -419,12 +434,14 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
 
         tagNTDIR entry{};
         entry.bAttributes = folder ? 0x10 : 0x20;
-        entry.llFileSize = dataLength;
+        entry.llFileSize = int64_t(fileBytes);
         entry.qwStartLocation = extent;
         entry.qwEntryId = m_nNextEntryId++;
         entry.qwParentId = parentId;
         entry.bDiscFileSystem = type;
         FillEntry(entry);
+        if (pieces.size() > 1)
+            KeepPieces(pieces, fileBytes, &entry);
         // The recording date, or the file's modification time that Rock
         // Ridge keeps, in local time.
         const IsoRecordingDates::Local local = m_recordingDates.Convert(rr.hasModified ? rr.modified : r + 18);
@@ -438,7 +455,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         AddOwnCount(folder ? pApp.m_nFoldersFound : pApp.m_nFilesFound, 1);
         AddOwnCount(pApp.m_nEntriesFound, 1);
         if (!folder)
-            AddOwnCount(pApp.m_nBytesFound, dataLength);
+            AddOwnCount(pApp.m_nBytesFound, fileBytes);
         held.relock();
         pApp.m_pResultsWindow->AddDirsToTreeLocked(&entry, name);
         ++pApp.m_nProgressCount;
@@ -452,11 +469,67 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
             held.unlock();
             GenerateDirTree(&directory, type, rockRidge, depth + 1);
         }
-        at += uint64_t(size);
+        at = after;
     }
     held.unlock();
     if (unreported)
         report();
+}
+
+uint64_t CDFilesys::MultiExtentPieces(const unsigned char* buffer, uint64_t length, uint64_t at,
+                                      std::vector<std::pair<uint32_t, uint64_t>>& pieces)
+{
+    const unsigned char* first = buffer + at;
+    const int n = first[32];
+    pieces.emplace_back(Extent(first), DataLength(first));
+    uint64_t after = at + first[0];
+    for (uint64_t p = after; p < length;) {
+        const unsigned char* r = buffer + p;
+        const int size = r[0];
+        if (size == 0 || size < kMinRecord || p % kSector + uint64_t(size) > kSector) {
+            p = (p / kSector + 1) * kSector;   // the rest of this sector is padding
+            continue;
+        }
+        // A record of another name ends the file where it stands; that record
+        // is listed on its own.
+        if (r[32] != n || 33 + n > size || std::memcmp(r + 33, first + 33, size_t(n)) != 0 || (r[25] & 0x02))
+            break;
+        pieces.emplace_back(Extent(r), DataLength(r));
+        p += uint64_t(size);
+        after = p;
+        if (!(r[25] & 0x80))
+            break;
+    }
+    return after;
+}
+
+void CDFilesys::KeepPieces(const std::vector<std::pair<uint32_t, uint64_t>>& pieces, uint64_t total, tagNTDIR* entry)
+{
+    CCDInfo* info = pApp.m_pCDInfo;
+    if (!info)
+        return;
+    auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
+    if (!fragment)
+        return;
+    const size_t count = pieces.size();
+    fragment->qwKey = entry->qwStartLocation;
+    fragment->qwTotal = total;
+    fragment->dwCount = uint32_t(count);
+    fragment->pStarts = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+    fragment->pLengths = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+    if (!fragment->pStarts || !fragment->pLengths) {
+        std::free(fragment->pStarts);
+        std::free(fragment->pLengths);
+        std::free(fragment);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        fragment->pStarts[i] = pieces[i].first;
+        fragment->pLengths[i] = pieces[i].second;
+    }
+    (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;
+    info->m_pFragmentTail = fragment;
+    entry->bTypeFlags |= 0x10;
 }
 
 // The first of three views of the same files: the indexes by id will hold

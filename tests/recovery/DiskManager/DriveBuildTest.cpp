@@ -8,6 +8,7 @@
 #include "tests/support/TestTree.h"
 #include "tests/recovery/DiskManager/DiskImages.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
@@ -268,5 +269,98 @@ TEST(DriveBuild, LoopDevicesMatchLsblkFdiskAndMmls)
                 EXPECT_FALSE(volume.mounted);
             }
         }
+    }
+}
+
+namespace {
+
+// Runs a program to its end, `input` on its standard input; true when it
+// ended well.
+bool RunWell(const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess process;
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+// Disks of 4096-byte sectors, whose extended boot records lie at sector
+// addresses of that size: the logical volumes are named by their labels and
+// get the identifiers of their slots, as the primary one does, like on a disk
+// of 512-byte sectors. The table is written by sfdisk on the device itself.
+TEST(DriveBuild, LogicalVolumesOfLargeSectorDisksAreNamedAndIdentified)
+{
+    TestTree tree;
+    const QString image = tree.Write(QStringLiteral("mbr4k.img"), QByteArray());
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(112LL * 1024 * 1024));
+    }
+    {
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"),
+                                                  QStringLiteral("--sector-size"), QStringLiteral("4096"), image});
+        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+            GTEST_SKIP() << "this machine lets no loop device be made";
+        const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+        // In 4096-byte sectors: a FAT16 primary, then an extended partition
+        // holding two FAT16 logical volumes.
+        const bool written = RunWell(QStringLiteral("sfdisk"), {QStringLiteral("-q"), device},
+                                     "label: dos\n"
+                                     "start=256, size=8192, type=6\n"
+                                     "start=8448, size=18176, type=f\n"
+                                     "start=8704, size=8192, type=6\n"
+                                     "start=17152, size=8192, type=6\n");
+        RunWell(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        ASSERT_TRUE(written);
+    }
+    const struct
+    {
+        long long start;   // in 4096-byte sectors
+        const char* label;
+    } volumes[] = {{256, "PRIMARY4K"}, {8704, "LOGICAL1"}, {17152, "LOGICAL2"}};
+    for (const auto& v : volumes) {
+        const QString fs = tree.Write(QStringLiteral("fs.img"), QByteArray());
+        QFile file(fs);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(8192LL * 4096));
+        file.close();
+        ASSERT_TRUE(RunWell(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-S"),
+                                                         QStringLiteral("4096"), QStringLiteral("-s"), QStringLiteral("1"),
+                                                         QStringLiteral("-n"), QLatin1String(v.label), fs}));
+        ASSERT_TRUE(RunWell(QStringLiteral("dd"), {QStringLiteral("if=") + fs, QStringLiteral("of=") + image,
+                                                   QStringLiteral("bs=4096"), QStringLiteral("seek=%1").arg(v.start),
+                                                   QStringLiteral("conv=notrunc,sparse"), QStringLiteral("status=none")}));
+        ASSERT_EQ(BlkidValue(image, v.start * 4096, QStringLiteral("LABEL")), QLatin1String(v.label));
+    }
+
+    TestLoopDisks loops;
+    const QString device = loops.Attach(image, 4096);
+    ASSERT_FALSE(device.isEmpty());
+    BuildDriveList();
+    const QList<Listed> rows = ListedDrives();
+    const Listed* disk = nullptr;
+    for (const Listed& row : rows) {
+        if (row.parentId == 0 && row.multiplier == 8)
+            disk = &row;
+    }
+    ASSERT_NE(disk, nullptr);
+    QList<const Listed*> listed;
+    for (const Listed& row : rows) {
+        if (row.parentId == disk->id)
+            listed << &row;
+    }
+    ASSERT_EQ(listed.size(), int(std::size(volumes)));
+    const QString bsdName = disk->devicePath.mid(QStringLiteral("/dev/r").size());
+    // The primary entry is slot 1, the extended one slot 2; the logical
+    // volumes are numbered on from there.
+    const int slotNumbers[] = {1, 3, 4};
+    for (int i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(volumes[i].label);
+        EXPECT_EQ(listed[i]->start, volumes[i].start);
+        EXPECT_EQ(listed[i]->name, BlkidValue(image, volumes[i].start * 4096, QStringLiteral("LABEL")));
+        EXPECT_EQ(listed[i]->identifier, bsdName + QStringLiteral("s%1").arg(slotNumbers[i]));
     }
 }

@@ -172,6 +172,41 @@ TEST_F(VolumeSearch, GptWithMicrosoftReservedFirstListsTheNtfsVolume)
     EXPECT_EQ(+volumes[0]->llSectorCount, 16384);
 }
 
+// GPTs of Linux systems: whatever the first partition's type, every data
+// partition is listed where mmls places it, named by the file system blkid
+// finds in it and by none when blkid finds none it is not FAT/NTFS/exFAT/HFS+.
+TEST_F(VolumeSearch, GptWithLinuxPartitionsListsEveryPartitionWithItsFileSystem)
+{
+    const struct
+    {
+        const char* image;
+        int volumes;
+    } cases[] = {{"gpt-linux.img", 2}, {"gpt-efi-linux.img", 2}};
+    for (const auto& c : cases) {
+        const QString image = ImagePath(QString::fromLatin1(c.image));
+        const QList<MmlsRow> rows = Partitions(image, {QStringLiteral("EFI System")});
+        ASSERT_EQ(rows.size(), c.volumes) << c.image;
+        const auto& volumes = Search(image);
+        ASSERT_EQ(volumes.size(), rows.size()) << c.image;
+        for (int i = 0; i < rows.size(); ++i) {
+            const tagDriveInfo* v = volumes[i];
+            const MmlsRow& row = rows[i];
+            ExpectCommonFields(m_disk, v);
+            EXPECT_EQ(VolumeName(v), row.description) << c.image;
+            EXPECT_EQ(static_cast<long long>(+v->llStartSector), row.start) << c.image;
+            EXPECT_EQ(+v->llSectorCount, row.length) << c.image;
+            EXPECT_EQ(+v->bMapKind, 2) << c.image;
+            const QString type = BlkidValue(image, row.start * 512, QStringLiteral("TYPE"));
+            QString expected;
+            if (type == QLatin1String("vfat"))
+                expected = BlkidValue(image, row.start * 512, QStringLiteral("VERSION"));
+            EXPECT_EQ(QString::fromLatin1(v->szFileSystemName), expected)
+                << c.image << " " << row.description.toStdString() << " holds " << type.toStdString();
+            EXPECT_EQ(+v->bFileSystem, expected.isEmpty() ? 0 : 2) << c.image;
+        }
+    }
+}
+
 TEST_F(VolumeSearch, AppleMapWithPlainHfsAndFreeSpace)
 {
     const QString image = ImagePath(QStringLiteral("apm-hfs.img"));
@@ -196,7 +231,8 @@ TEST_F(VolumeSearch, AppleMapWithPlainHfsAndFreeSpace)
     EXPECT_EQ(+hfs->bFileSystem, 1);
     EXPECT_EQ(static_cast<long long>(+hfs->llStartSector), rows[0].start + firstBlockSector);
     EXPECT_EQ(static_cast<long long>(+hfs->llHFSBaseSector), rows[0].start);
-    EXPECT_EQ(+hfs->llSectorCount, rows[0].length);
+    // It ends where its partition ends.
+    EXPECT_EQ(static_cast<long long>(+hfs->llStartSector) + hfs->llSectorCount, rows[0].start + rows[0].length);
     EXPECT_EQ(+hfs->llMapEntryCount, 3u);
     EXPECT_EQ(+hfs->bMapKind, 1);
 
@@ -390,6 +426,8 @@ TEST_F(VolumeSearch, BareClassicHfsIsListedAsHfs)
         EXPECT_EQ(+v->bFileSystem, 1) << c.answer;
         EXPECT_EQ(+v->llHFSBaseSector, 0u) << c.answer;
         EXPECT_EQ(static_cast<long long>(+v->llStartSector), firstBlockSector) << c.answer;
+        // It ends with the disk, not past it.
+        EXPECT_EQ(static_cast<long long>(+v->llStartSector) + v->llSectorCount, file.size() / 512) << c.answer;
     }
 }
 

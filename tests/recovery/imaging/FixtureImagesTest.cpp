@@ -170,7 +170,8 @@ TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
             for (const ImageVolumeRow& row : rows)
                 listed += QStringLiteral(" %1+%2 %3").arg(row.startSector).arg(row.sectorCount).arg(row.fileSystem);
             ASSERT_GE(found, 0) << "no row at this start; rows:" << listed.toStdString();
-            EXPECT_EQ(rows[found].sectorCount, entry.length);
+            // It ends where its entry ends.
+            EXPECT_EQ(rows[found].startSector + rows[found].sectorCount, entry.start + entry.length);
             const QString ours = rows[found].fileSystem.toUpper();
             if (theirs.isEmpty())
                 EXPECT_EQ(ours, QStringLiteral("HFS"));
@@ -185,7 +186,7 @@ TEST(FixtureImages, LoadImageListsTheVolumesMmlsAndFsstatFind)
                 bool listed = false;
                 for (const MmlsEntry& entry : map) {
                     const long long shift = row.fileSystem == QLatin1String("HFS") ? HfsAllocationStart(fixture, entry.start) : 0;
-                    listed = listed || (entry.start + shift == row.startSector && entry.length == row.sectorCount);
+                    listed = listed || (entry.start + shift == row.startSector && entry.length - shift == row.sectorCount);
                 }
                 EXPECT_TRUE(listed) << row.startSector << " " << row.sectorCount << " " << row.fileSystem.toStdString();
             }

@@ -1,13 +1,21 @@
 #include "ApfsScanHarness.h"
 #include "tests/support/ApfsImages.h"
 
+#include "tests/recovery/DiskManager/DiskImages.h"
+
+#include "platform/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +133,7 @@ TEST(ApfsVolumeList, EqualsPstatAndFsapfsinfo)
         {ApfsImage(QStringLiteral("clean.img")), 0},
         {ApfsImage(QStringLiteral("backup-role.img")), 0x0180},
         {ApfsImage(QStringLiteral("data-role.img")), 0x0040},
+        {ApfsImage(QStringLiteral("role-704.img")), 0x02C0},
         {ApfsImage(QStringLiteral("case-sensitive.img")), 0},
         {ApfsImage(QStringLiteral("many.img")), 0},
         {mac, 0},
@@ -181,3 +190,70 @@ TEST(ApfsVolumeList, WriterImagesAreCleanUnderApfsck)
 }
 
 } // namespace
+
+// Setting up the scan of a volume the drive list shows (a container mkapfs
+// made, on a disk of the machine) reads the volume's superblock afresh, but
+// the record keeps the container it was listed in and its allocated blocks,
+// by which the drive information finds and sizes the volume. The container's
+// only volume has index 1 (its first volume was deleted), the place of the
+// volume on its disk in the drive list too.
+TEST(ApfsVolumeList, ScanSetUpKeepsTheVolumesContainer)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("second-left.img"));
+    ASSERT_TRUE(QFile::copy(ImagePath(QStringLiteral("bare-apfs.img")), image));
+    {
+        APFSVol& apfs = pApp.m_apfsVol;
+        apfs.InitNXSBList(1);
+        QString path = image;
+        ASSERT_TRUE(apfs.ValidateContainerSuperBlocks(path.data(), 0));
+        ASSERT_NE(apfs.m_pVolumeEntryHead, nullptr);
+        const qint64 at = qint64(apfs.m_pVolumeEntryHead->qwVolumeSuperBlock) * 4096;
+        apfs.FillVolumeSuperBlockList();
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(at));
+        QByteArray block = file.read(4096);
+        ASSERT_TRUE(block.mid(32, 4) == "APSB");
+        const uint32_t index = 1;
+        std::memcpy(block.data() + 36, &index, 4);
+        // The block's checksum, as APFS forms it.
+        constexpr uint64_t modulus = 0xFFFFFFFFull;
+        const uint64_t sums = Fletcher64(reinterpret_cast<const uint32_t*>(block.constData() + 8), (4096 - 8) / 4, 0);
+        const uint64_t low = modulus - (((sums & modulus) + (sums >> 32)) % modulus);
+        const uint64_t high = modulus - (((sums & modulus) + low) % modulus);
+        const uint64_t checksum = (high << 32) | low;
+        std::memcpy(block.data(), &checksum, 8);
+        ASSERT_TRUE(VerifyBlock(block.constData(), 4096));
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(block), 4096);
+    }
+    // The first container of a run is numbered 0, which a wiped record
+    // shows too: this one is given another number.
+    pApp.m_apfsVol.m_nContainerCounter += 2;
+    tagDriveInfo* disk = NewDiskRecord(image, QStringLiteral("disk907"));
+    QList<tagDriveInfo*> volumes = SearchVolumes(disk);
+    ASSERT_EQ(volumes.size(), 1);
+    tagDriveInfo* volume = volumes[0];
+    ASSERT_EQ(+volume->APFSVolumeEntry.dwVolumeIndex, 1u);
+    const _APFSVolumeEntry listed = volume->APFSVolumeEntry;
+    EXPECT_EQ(listed.dwContainerId, +volume->dwAPFSContainer);
+    EXPECT_NE(listed.dwContainerId, 0u);
+
+    tagDriveInfo* saved = pApp.m_pCurrentDrive;
+    pApp.m_pCurrentDrive = volume;
+    {
+        QAPFS engine;
+        engine.OnInitialize();
+        EXPECT_TRUE(engine.SetParameters(0));
+        engine.CleanUp();
+    }
+    pApp.m_pCurrentDrive = saved;
+    EXPECT_STREQ(volume->APFSVolumeEntry.szVolumeName, "Sierra");
+    EXPECT_EQ(+volume->APFSVolumeEntry.qwVolumeSuperBlock, listed.qwVolumeSuperBlock);
+    EXPECT_EQ(+volume->APFSVolumeEntry.dwContainerId, listed.dwContainerId);
+    EXPECT_EQ(+volume->APFSVolumeEntry.qwTotalBlocksAlloced, listed.qwTotalBlocksAlloced);
+    FreeVolumes(volumes);
+    free(disk);
+    DeviceNames::Unregister(QStringLiteral("disk907"));
+}

@@ -10,6 +10,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -1107,5 +1110,214 @@ TEST(OpticalScan, FilesOfVirtualPartitionsReadAsTheirSources)
             EXPECT_EQ(harness.Read(*it, &ok), source.readAll()) << it.key().toStdString();
             EXPECT_TRUE(ok);
         }
+    }
+}
+
+namespace {
+
+// Runs a program to its end; its output, or nothing when it failed.
+QByteArray RunToEnd(const QString& program, const QStringList& args)
+{
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QByteArray();
+    return tool.readAllStandardOutput();
+}
+
+// The bytes of a found file at `offset`, through the sectors the savers read.
+QByteArray ReadAt(OpticalHarness& harness, const tagNTDIR* r, const uint32_t* list, uint64_t offset, int bytes)
+{
+    QByteArray data;
+    QByteArray sector(2352, '\0');
+    for (uint64_t at = offset; at < offset + uint64_t(bytes);) {
+        const uint64_t index = at / 2048;
+        if (!harness.reader->ReadSectors(list[index], 1, reinterpret_cast<unsigned char*>(sector.data()), 0,
+                                         r->bAttributes, r->bCameraModel))
+            return QByteArray("<unreadable>");
+        const int from = int(at % 2048);
+        const int take = int(std::min<uint64_t>(2048 - uint64_t(from), offset + uint64_t(bytes) - at));
+        data += sector.mid(from, take);
+        at += uint64_t(take);
+    }
+    return data;
+}
+
+} // namespace
+
+// A file of more than 4 GiB, which ISO 9660 records in two extents: each
+// view lists it once, at its whole size, and its bytes at the start, across
+// the joint of the extents and at the end are those osirrox extracts.
+TEST(OpticalScan, FileOfSeveralExtentsIsOneEntryReadWhole)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(QDir(temp.path()).mkdir(QStringLiteral("big")));
+    const QString source = temp.path() + QStringLiteral("/big/huge.bin");
+    const qint64 size = 4100LL * 1024 * 1024;
+    const qint64 joint = 4294965248LL;   // the most one extent of whole sectors holds
+    {
+        // Sparse: only the marked places take room.
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        QByteArray mark(8192, '\0');
+        for (int i = 0; i < mark.size(); ++i)
+            mark[i] = char((i * 131 + 7) % 251);
+        for (qint64 at : {qint64(0), joint - 4096, size - 8192}) {
+            ASSERT_TRUE(file.seek(at));
+            ASSERT_EQ(file.write(mark), mark.size());
+        }
+    }
+    // The image is written sparse, so it takes little room either.
+    const QString image = temp.path() + QStringLiteral("/huge.iso");
+    QProcess xorriso;
+    QProcess dd;
+    xorriso.setStandardOutputProcess(&dd);
+    xorriso.setStandardErrorFile(QProcess::nullDevice());
+    xorriso.start(QStringLiteral("xorriso"),
+                  {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-iso-level"),
+                   QStringLiteral("3"), QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-o"),
+                   QStringLiteral("-"), temp.path() + QStringLiteral("/big")});
+    dd.start(QStringLiteral("dd"), {QStringLiteral("of=") + image, QStringLiteral("bs=64K"), QStringLiteral("conv=sparse"),
+                                    QStringLiteral("status=none")});
+    ASSERT_TRUE(xorriso.waitForFinished(120000));
+    ASSERT_TRUE(dd.waitForFinished(120000));
+    ASSERT_EQ(xorriso.exitCode(), 0);
+    ASSERT_EQ(dd.exitCode(), 0);
+    QFile::remove(source);
+    // isoinfo lists the file's two records.
+    const QString records = QString::fromUtf8(RunToEnd(QStringLiteral("isoinfo"), {QStringLiteral("-l"),
+                                                                                   QStringLiteral("-i"), image}));
+    ASSERT_EQ(records.count(QStringLiteral("HUGE.BIN;1")), 2) << records.toStdString();
+
+    OpticalHarness harness;
+    ASSERT_NE(harness.Probe(image), nullptr);
+    const QList<OpticalItem> items = harness.Scan();
+    struct Expected
+    {
+        int view;
+        const char* name;
+    };
+    for (const Expected& e : {Expected{1, "HUGE.BIN"}, Expected{4, "huge.bin"}, Expected{2, "huge.bin"}}) {
+        SCOPED_TRACE(e.view);
+        QList<const OpticalItem*> listed;
+        for (const OpticalItem& item : items)
+            if (item.record->bDiscFileSystem == e.view && item.record->qwEntryId >= 500
+                && item.path.endsWith(QLatin1Char('/') + QLatin1String(e.name)))
+                listed << &item;
+        ASSERT_EQ(listed.size(), 1);
+        const tagNTDIR* r = listed.first()->record;
+        EXPECT_EQ(listed.first()->size, size);
+        uint64_t bytes = 0;
+        uint32_t* list = harness.reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize,
+                                                        (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(bytes / 4, uint64_t(size / 2048));
+        for (qint64 at : {qint64(0), joint - 4096, size - 8192}) {
+            const QString cut = temp.path() + QStringLiteral("/cut");
+            QFile::remove(cut);
+            RunToEnd(QStringLiteral("osirrox"), {QStringLiteral("-indev"), image, QStringLiteral("-extract_cut"),
+                                                 QStringLiteral("/huge.bin"), QString::number(at),
+                                                 QStringLiteral("8192"), cut});
+            QFile extracted(cut);
+            ASSERT_TRUE(extracted.open(QIODevice::ReadOnly)) << at;
+            const QByteArray expected = extracted.readAll();
+            ASSERT_EQ(expected.size(), 8192) << at;
+            EXPECT_TRUE(ReadAt(harness, r, list, uint64_t(at), 8192) == expected) << at;
+        }
+        std::free(list);
+    }
+}
+
+namespace {
+
+// What `hls -laR` lists of an HFS volume: path → data fork size, folders
+// ending in "/" with size 0.
+QMap<QString, long long> ListWithHls(const QString& image, const QString& partition)
+{
+    const QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QMap<QString, long long> listed;
+    QByteArray out;
+    for (const QStringList& command : {QStringList{QStringLiteral("hmount"), image, partition},
+                                       QStringList{QStringLiteral("hls"), QStringLiteral("-laR")},
+                                       QStringList{QStringLiteral("humount")}}) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(command.first(), command.mid(1));
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+            return {};
+        if (command.first() == QLatin1String("hls"))
+            out = tool.readAllStandardOutput();
+    }
+    QString folder;
+    for (const QString& line : QString::fromLatin1(out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(':')) && line.endsWith(QLatin1Char(':'))) {
+            // ":Folder:Inner:" heads the listing of that folder.
+            folder = line.mid(1, line.size() - 2).replace(QLatin1Char(':'), QLatin1Char('/')) + QLatin1Char('/');
+            continue;
+        }
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 7 && words[0] == QLatin1String("f"))
+            listed.insert(folder + words.mid(7).join(QLatin1Char(' ')), words[3].toLongLong());
+        else if (words.size() >= 7 && words[0] == QLatin1String("d"))
+            listed.insert(folder + words.mid(6).join(QLatin1Char(' ')) + QLatin1Char('/'), 0);
+    }
+    return listed;
+}
+
+} // namespace
+
+// HFS volumes a disc holds without a sound start: one on the whole disc with
+// no map and no boot signature, and one in a map whose master directory
+// block is zeroed, so that only its copy at the partition's end is left.
+// Both list what hls lists of the intact volume.
+TEST(OpticalScan, HfsVolumesWithoutMapOrWithoutTheirFirstHeaderAreListed)
+{
+    const QTemporaryDir temp;
+    struct Case
+    {
+        const char* image;
+        const char* partition;   // for hmount
+        bool zeroFirstHeader;
+    };
+    for (const Case& c : {Case{"hfsbare.iso", "0", false}, Case{"hfsfrag.iso", "1", true}}) {
+        SCOPED_TRACE(c.image);
+        const QString intact = OpticalImage(QString::fromLatin1(c.image));
+        const QMap<QString, long long> expected = ListWithHls(intact, QString::fromLatin1(c.partition));
+        ASSERT_FALSE(expected.isEmpty());
+        QString image = intact;
+        if (c.zeroFirstHeader) {
+            image = temp.path() + QLatin1Char('/') + QString::fromLatin1(c.image);
+            ASSERT_TRUE(QFile::copy(intact, image));
+            long long start = -1;
+            for (const QString& line : QString::fromUtf8(RunToEnd(QStringLiteral("mmls"), {image})).split('\n'))
+                if (line.contains(QLatin1String("Apple_HFS")))
+                    start = line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(2).toLongLong();
+            ASSERT_GT(start, 0);
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek((start + 2) * 512));
+            ASSERT_TRUE(file.peek(2) == "BD");
+            file.write(QByteArray(512, '\0'));
+            file.close();
+            ASSERT_TRUE(ListWithHls(image, QString::fromLatin1(c.partition)).isEmpty());
+        } else {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray start = file.read(1026);
+            ASSERT_FALSE(start.mid(510, 2) == "\x55\xAA");
+            ASSERT_TRUE(start.mid(512, 2) != "PM" && start.mid(1024, 2) == "BD");
+        }
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        const QList<OpticalItem> items = harness.Scan();
+        QList<const OpticalItem*> hfs;
+        for (const OpticalItem* root : Roots(items))
+            if (root->record->bDiscFileSystem == 5)
+                hfs << root;
+        ASSERT_EQ(hfs.size(), 1);
+        EXPECT_EQ(ViewItems(items, 5, hfs.first()->path), expected);
     }
 }
