@@ -304,6 +304,37 @@ TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
     EXPECT_TRUE(LostRecords().empty());
 }
 
+// A fresh search that ends before it finds a volume leaves nothing to save:
+// Save Scan is off and leaving does not offer to save the volumes gone.
+TEST_F(SearchWindow, FreshSearchThatFindsNothingLeavesNothingToSave)
+{
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_TRUE(m_window->m_pSaveScanAction->isEnabled());
+    ClickRow(m_window->m_pDriveTree, DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped")));
+    const QMetaObject::Connection stop = QObject::connect(
+        &m_window->m_SearchThread, &QSearchVolumeThread::ShowSearchVolProgress, &m_window->m_SearchThread,
+        [] { pApp.m_bStopProcess = 1; }, Qt::DirectConnection);
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->ProceedButton; });
+    CatchNextMessage(&m_endText);
+    QTest::mouseClick(m_window->m_pSearchButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 1 && !pApp.m_bThreadBusy; }, 60000));
+    QObject::disconnect(stop);
+    ASSERT_TRUE(m_endText.contains(QStringLiteral("Total Lost/Deleted Volumes Found: 0"))) << m_endText.toStdString();
+    EXPECT_TRUE(LostRecords().empty());
+    Shot(QStringLiteral("hG-lost-volume-fresh-search-found-nothing"));
+    EXPECT_FALSE(m_window->m_pSaveScanAction->isEnabled());
+
+    QSignalSpy back(m_window, &SearchLostVolume::OnGoBack);
+    {
+        DialogCatcher catcher;
+        m_window->OnSaveScanWindow();
+        QTest::mouseClick(m_window->m_pBackButton, Qt::LeftButton);
+        EXPECT_TRUE(catcher.m_shown.isEmpty()) << catcher.m_shown.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(back.count(), 1);
+}
+
 // A volume belongs to its own disk only: disk1 does not gather disk10's volumes.
 TEST(SearchWindowMembership, MatchesWholeDiskNames)
 {
