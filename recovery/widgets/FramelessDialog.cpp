@@ -11,7 +11,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -121,8 +123,18 @@ void FramelessDialog::SetFixedSizeWidget()
     FitTexts();
 }
 
+int FramelessDialog::RoomToGrow() const
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* shownOn = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return QWIDGETSIZE_MAX;
+    return qMax(0, shownOn->availableGeometry().height() - height());
+}
+
 void FramelessDialog::GrowDown(QWidget* widget, int more)
 {
+    more = qMin(more, RoomToGrow());
     if (more <= 0)
         return;
     const int oldBottom = widget->y() + widget->height();
