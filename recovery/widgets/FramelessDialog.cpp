@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -165,6 +166,8 @@ void FramelessDialog::FitTextBoxHeight(QTextEdit* textEdit)
     const QRect room = textEdit->contentsRect();
     copy->setTextWidth(room.width() - textEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, textEdit));
     GrowDown(textEdit, int(std::ceil(copy->size().height())) - room.height());
+    // A text taller than the screen allows is read from its start.
+    textEdit->moveCursor(QTextCursor::Start);
 }
 
 void FramelessDialog::closeEvent(QCloseEvent* event)

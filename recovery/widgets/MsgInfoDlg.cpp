@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 MsgInfoDlg::MsgInfoDlg(QWidget* parent)
     : FramelessDialog("MsgDlg", "", parent),
@@ -94,7 +95,12 @@ void MsgInfoDlg::FitToTexts()
         }
         // The last one takes room from the dialog's foot.
         const int wanted = below.isEmpty() ? taller : label->y() + needed - top;
-        const int down = qMin(wanted, RoomToGrow());
+        // The summary leaves the advice below it the room that one needs.
+        const int advice = label == DataFoundLabel && !DeepScanInfoLabel->text().isEmpty()
+                               ? qMax(0, DeepScanInfoLabel->heightForWidth(DeepScanInfoLabel->width())
+                                             - DeepScanInfoLabel->height())
+                               : 0;
+        const int down = qMin(wanted, qMax(0, RoomToGrow() - advice));
         const int shown = needed - qMax(0, wanted - down);
         if (shown < needed)
             ScrollLabel(label, shown);
@@ -118,9 +124,10 @@ void MsgInfoDlg::ScrollLabel(QLabel* label, int height)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
+    // The dialog's own colour shows through, behind the label's white text.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}") + pApp.m_strScrollBarStyle);
+    scroll->verticalScrollBar()->setStyleSheet(pApp.m_strScrollBarStyle);
     label->setAutoFillBackground(false);
     scroll->setWidget(label);
     scroll->show();
