@@ -698,7 +698,7 @@ Window* ShownWindow()
 } // namespace
 
 // Leaving for the image windows with found volumes not yet saved: Cancel
-// stays, No drops the lost volumes but asks again next time, Yes saves first.
+// stays, No drops the lost volumes and with them the question.
 TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
 {
     WritePageKeys(pApp.m_strAppPlistPath, true, true);
@@ -729,28 +729,16 @@ TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
     EXPECT_FALSE(load->m_pDeepScanFrame->isVisible());
     delete load;
 
-    // The found list was not saved: the question comes again, and Yes saves
-    // the file before Create Image opens.
+    // The volumes dropped leave nothing to save: no question again, Create
+    // Image opens once the drives are listed anew.
     m_window->OnThisPage();
-    const QString saved = m_state.Folder() + QStringLiteral("/before-image.lostscan");
-    question.clear();
-    QString notice;
-    AnswerNextModal([&question, &notice, saved](QDialog* dialog) {
-        auto* ask = qobject_cast<ExtendedMessageDlg*>(dialog);
-        ASSERT_NE(ask, nullptr);
-        question = ask->textEdit->toPlainText();
-        ChooseFileThenRead(saved, &notice);
-        ask->YesButton->setChecked(true);
-        ask->accept();
-    });
-    m_window->m_pCreateImageAction->trigger();
-    EXPECT_FALSE(question.isEmpty());
-    EXPECT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
-    EXPECT_TRUE(QFileInfo(saved).size() > 2531);
-    EXPECT_TRUE(LostVolumeScanPaths().contains(saved));
+    {
+        DialogCatcher catcher;
+        m_window->m_pCreateImageAction->trigger();
+        ASSERT_TRUE(WaitFor([] { return pApp.m_pCreateImage && pApp.m_pCreateImage->isVisible(); }, 60000));
+        EXPECT_TRUE(catcher.m_shown.isEmpty()) << catcher.m_shown.join(QLatin1Char(' ')).toStdString();
+    }
     EXPECT_FALSE(m_window->isVisible());
-    ASSERT_NE(pApp.m_pCreateImage, nullptr);
-    EXPECT_TRUE(pApp.m_pCreateImage->isVisible());
     pApp.m_pCreateImage->hide();
 }
 
