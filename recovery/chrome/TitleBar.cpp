@@ -16,7 +16,6 @@
 namespace {
 
 constexpr unsigned int kMoreToolsRequest = 16;
-constexpr unsigned int kDriveMonitorTool = 48;
 constexpr unsigned int kVideoRepairTool = 64;
 constexpr unsigned int kPhotoRepairTool = 80;
 
@@ -289,7 +288,9 @@ void MainWindowFrame::StartSibling(unsigned int tool)
 
 void MainWindowFrame::OnDriveMonitorWindow()
 {
-    StartSibling(kDriveMonitorTool);
+    // No drive monitor is made for Linux: the entry says so rather than
+    // trying a program that is not there.
+    ShowSmallMessage(2, tr("Drive monitoring is not available on this system."), 1);
 }
 
 void MainWindowFrame::OnVideoRepairWindow()

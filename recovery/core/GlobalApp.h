@@ -374,7 +374,6 @@ public:
 
     // Preferences and update.
     unsigned int m_nAddHeaderStatus{};
-    unsigned char m_bManualUpdateCheck{};
 
     tagDriveInfo* m_pCurrentDrive{};
     QTreeWidgetItem* m_pCurrentTreeItem{};

@@ -218,6 +218,7 @@ void CreateImage::SourceRange(const tagDriveInfo& source, long long* first, long
 
 void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
 {
+    const tagDriveInfo* previous = pApp.m_pCurrentDrive;
     pApp.m_pCurrentDrive = nullptr;
     SetChoiceEnabled(false, false);
     if (m_UnlockReloadThread.isRunning() || m_KextReloadThread.isRunning())
@@ -242,9 +243,16 @@ void CreateImage::OnDriveClicked(QTreeWidgetItem* row)
     SourceRange(*chosen, &first, &end);
     pApp.m_nSourceFirstSector = static_cast<unsigned long long>(first);
     pApp.m_nSourceLastSector = static_cast<unsigned long long>(end);
-    pApp.m_nImageStartSector = pApp.m_nSourceFirstSector;
-    pApp.m_nImageEndSector = pApp.m_nSourceLastSector;
-    pApp.m_bSourceClicked = 1;
+    // A click on the row already chosen keeps the range set for it (and
+    // Advanced Settings shows that range again); another row starts whole.
+    const bool sameRow = chosen == previous && pApp.m_nImageStartSector >= pApp.m_nSourceFirstSector
+                         && pApp.m_nImageEndSector <= pApp.m_nSourceLastSector
+                         && pApp.m_nImageStartSector < pApp.m_nImageEndSector;
+    if (!sameRow) {
+        pApp.m_nImageStartSector = pApp.m_nSourceFirstSector;
+        pApp.m_nImageEndSector = pApp.m_nSourceLastSector;
+        pApp.m_bSourceClicked = 1;
+    }
     const bool encryptedDisk = chosen->dwParentId == 0 && CheckDiskSelectedOfEFSVolume();
     SetChoiceEnabled(true, !encryptedDisk);
 }

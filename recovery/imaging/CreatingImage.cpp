@@ -299,10 +299,8 @@ void CreatingImage::ShowResult(const QString& message)
     connect(window, &ImageCreated::OnGoBack, this, &CreatingImage::OnThisPage);
     emit ImageCreatedShown(window);
     ImageCreatedMessageDlg dialog(window);
-    dialog.textEdit->clear();
-    dialog.textEdit->append(QString());
-    dialog.textEdit->append(QString());
-    dialog.textEdit->append(message);
+    // Two empty lines above the text, as in the other notices.
+    WriteNotice(dialog.textEdit, message, 2, 13);
     dialog.exec();
 }
 

@@ -77,7 +77,8 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
     for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
         if (IsLostVolume(*r))
             records << r;
-    if (records.size() > 0xFFFF)
+    // A file without a lost volume would reopen nothing.
+    if (parents.isEmpty() || records.size() > 0xFFFF)
         return false;
 
     tagScanInfoHeader header;

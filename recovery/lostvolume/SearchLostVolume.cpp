@@ -715,6 +715,10 @@ void SearchLostVolume::ShowSearchDisplay()
     m_pStopButton->setEnabled(true);
     m_pScanButton->hide();
     m_pScanButton->setEnabled(false);
+    // What a new search finds replaces what the last one found: until its
+    // first volume arrives there is nothing to save.
+    m_startSectors.clear();
+    m_pSaveScanAction->setEnabled(false);
     m_pDiskLabel->setText(Utf16Text(disk->wszDisplayName, disk->dwNameLength, 128));
     m_pHiddenLabel->clear();
     m_pHiddenLabel->hide();

@@ -173,6 +173,8 @@ SearchLostVolume::LeaveAnswer SearchLostVolume::AskToSaveBeforeLeaving()
         return LeaveAnswer::Leave;
     }
     if (dialog.NoButton->isChecked()) {
+        // The volumes dropped leave nothing to offer again.
+        m_startSectors.clear();
         ClearLostVolumes();
         return LeaveAnswer::Leave;
     }

@@ -7,6 +7,7 @@
 #include "recovery/widgets/WidgetImages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFrame>
@@ -170,8 +171,20 @@ void QRemovableRecovery::OnStartScan()
 
 void QRemovableRecovery::OnShowDrives()
 {
+    m_bAnswered = true;
     emit ShowAllDrives();
     close();
+    m_bAnswered = false;
+}
+
+void QRemovableRecovery::closeEvent(QCloseEvent* event)
+{
+    // A close from outside the buttons (the window manager's) declines the
+    // offer as "View all drive list" does, so that the shade over the drive
+    // page goes with it.
+    if (!m_bAnswered && isVisible())
+        emit ShowAllDrives();
+    QDialog::closeEvent(event);
 }
 
 void QRemovableRecovery::keyPressEvent(QKeyEvent* event)

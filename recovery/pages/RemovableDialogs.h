@@ -44,12 +44,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void retranslateUi();
     void CreateTitlebarLayout();
 
     QPoint m_ptDragOffset;
+    bool m_bAnswered = false;
 };
 
 // The half-transparent shade laid over the drive page behind that offer.

@@ -218,6 +218,10 @@ void FileListSettings::CreateFileFormatList()
                 [this, g](QTableWidgetItem* item) { OnGroupItemSelectionChanged(g, item); });
         connect(table, &QTableWidget::cellClicked, this,
                 [this, g](int row, int column) { GroupUpdateHeaderList(g, row, column); });
+        // A tick changed without a click (Space on the current row) reaches
+        // the record and the group box as a click's does.
+        connect(table, &QTableWidget::itemChanged, this,
+                [this, g](QTableWidgetItem* item) { OnGroupTickChanged(g, item); });
         GroupCheckBox[g]->setCheckState(Qt::Checked);
     }
 }
@@ -369,6 +373,22 @@ void FileListSettings::GroupUpdateHeaderList(GroupKind group, int row, int colum
         if (tagAppendHdrFile* r = RecordAt(cell->data(Qt::UserRole).toInt()))
             r->bSelected = cell->data(Qt::CheckStateRole).toInt() == Qt::Checked ? 1 : 0;
     }
+    ApplyGroupState(group);
+}
+
+void FileListSettings::OnGroupTickChanged(GroupKind group, QTableWidgetItem* item)
+{
+    if (!item || item->column() != 0)
+        return;
+    const QVariant state = item->data(Qt::CheckStateRole);
+    tagAppendHdrFile* r = RecordAt(item->data(Qt::UserRole).toInt());
+    if (!state.isValid() || !r)
+        return;
+    const quint8 selected = state.toInt() == Qt::Checked ? 1 : 0;
+    // Rows filled from the records, or ticked with their group box, already agree.
+    if (r->bSelected == selected)
+        return;
+    r->bSelected = selected;
     ApplyGroupState(group);
 }
 

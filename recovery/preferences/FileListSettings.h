@@ -68,6 +68,7 @@ private:
     void OnGroupChecked(GroupKind group, bool checked);
     void OnGroupItemSelectionChanged(GroupKind group, QTableWidgetItem* item);
     void GroupUpdateHeaderList(GroupKind group, int row, int column);
+    void OnGroupTickChanged(GroupKind group, QTableWidgetItem* item);
     void ApplyGroupState(GroupKind group);
     void SetHeaderLabels(QTableWidget* table);
     void ResizeContents();

@@ -21,11 +21,12 @@ constexpr qint64 kMaxVersionFile = 4096;
 
 }  // namespace
 
-QCheckUpdate::QCheckUpdate(QWidget* parent)
+QCheckUpdate::QCheckUpdate(QWidget* parent, bool manual)
     : QDialog(parent),
       progressBar(new QProgressBar(this)),
       label(new QLabel(this)),
-      m_pManager(new QNetworkAccessManager(this))
+      m_pManager(new QNetworkAccessManager(this)),
+      m_bManual(manual)
 {
     setObjectName(QStringLiteral("CheckUpdate"));
     setFixedSize(322, 100);
@@ -136,7 +137,7 @@ void QCheckUpdate::UpToDate()
 {
     hide();
     UpdateVersionAvailable = false;
-    if (pApp.m_bManualUpdateCheck)
+    if (m_bManual)
         emit NoUpdates();
     End(Result::UpToDate);
 }
@@ -146,7 +147,7 @@ void QCheckUpdate::Fail(const QString& reason)
     hide();
     UpdateVersionAvailable = false;
     m_failure = reason;
-    if (pApp.m_bManualUpdateCheck)
+    if (m_bManual)
         emit CheckFailed(reason);
     End(Result::Failed);
 }
@@ -154,6 +155,5 @@ void QCheckUpdate::Fail(const QString& reason)
 void QCheckUpdate::End(Result result)
 {
     m_result = result;
-    pApp.m_bManualUpdateCheck = 0;
     emit Finished();
 }

@@ -16,7 +16,9 @@ class QCheckUpdate : public QDialog
 {
     Q_OBJECT
 public:
-    explicit QCheckUpdate(QWidget* parent = nullptr);
+    // A check the user asked for (`manual`) tells how it ended; a scheduled
+    // one tells only of an offer.
+    explicit QCheckUpdate(QWidget* parent = nullptr, bool manual = false);
     ~QCheckUpdate() override;
 
     enum class Result { Running, UpToDate, Offered, Failed };
@@ -53,4 +55,5 @@ private:
     QNetworkReply* m_pReply = nullptr;
     Result m_result = Result::Running;
     QString m_failure;
+    const bool m_bManual;
 };

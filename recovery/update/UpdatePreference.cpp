@@ -180,8 +180,7 @@ void UpdatePreference::CheckUpdate()
         pApp.ShowMessage(2, Translated("Update option is not available."), 1);
         return;
     }
-    pApp.m_bManualUpdateCheck = 1;
-    m_pCheckUpdate = new QCheckUpdate(this);
+    m_pCheckUpdate = new QCheckUpdate(this, true);
     connect(m_pCheckUpdate, &QCheckUpdate::NoUpdates, this, &UpdatePreference::OnNoUpdateAvailable);
     connect(m_pCheckUpdate, &QCheckUpdate::CheckFailed, this, &UpdatePreference::OnCheckFailed);
     m_pCheckUpdate->hide();

@@ -11,8 +11,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -121,8 +124,18 @@ void FramelessDialog::SetFixedSizeWidget()
     FitTexts();
 }
 
+int FramelessDialog::RoomToGrow() const
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* shownOn = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return QWIDGETSIZE_MAX;
+    return qMax(0, shownOn->availableGeometry().height() - height());
+}
+
 void FramelessDialog::GrowDown(QWidget* widget, int more)
 {
+    more = qMin(more, RoomToGrow());
     if (more <= 0)
         return;
     const int oldBottom = widget->y() + widget->height();
@@ -153,6 +166,8 @@ void FramelessDialog::FitTextBoxHeight(QTextEdit* textEdit)
     const QRect room = textEdit->contentsRect();
     copy->setTextWidth(room.width() - textEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, textEdit));
     GrowDown(textEdit, int(std::ceil(copy->size().height())) - room.height());
+    // A text taller than the screen allows is read from its start.
+    textEdit->moveCursor(QTextCursor::Start);
 }
 
 void FramelessDialog::closeEvent(QCloseEvent* event)

@@ -70,8 +70,12 @@ protected:
     // the dialog shows, when the callers have written their texts.
     virtual void FitTexts() {}
     // Gives a widget of the body `more` pixels of height; what lies below it
-    // moves down and the dialog grows by as much.
+    // moves down and the dialog grows by as much, never past the height the
+    // screen has for it (a message box then scrolls its text).
     void GrowDown(QWidget* widget, int more);
+    // How much taller the dialog may become and still fit the screen it is
+    // shown on.
+    int RoomToGrow() const;
     // Grows a word-wrapped label, or a message box, to the height its text needs.
     void FitLabelHeight(QLabel* label);
     void FitTextBoxHeight(QTextEdit* textEdit);

@@ -1,10 +1,13 @@
 #include "recovery/widgets/MsgInfoDlg.h"
 
 #include "platform/TextFit.h"
+#include "recovery/core/GlobalApp.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 MsgInfoDlg::MsgInfoDlg(QWidget* parent)
     : FramelessDialog("MsgDlg", "", parent),
@@ -74,13 +77,13 @@ void MsgInfoDlg::FitToTexts()
             widget->resize(widget->width() + wider, widget->height());
         CloseButton->move(CloseButton->x() + wider / 2, CloseButton->y());
     }
-    // A label that needs more lines pushes what lies below it down.
+    // A label that needs more lines pushes what lies below it down, as far as
+    // the screen has room; beyond that its text scrolls.
     for (QLabel* label : {DataFoundLabel, DeepScanInfoLabel}) {
         const int needed = label->heightForWidth(label->width());
         const int taller = needed - label->height();
         if (taller <= 0)
             continue;
-        label->resize(label->width(), needed);
         QList<QWidget*> below;
         int top = height();
         for (QWidget* widget : {static_cast<QWidget*>(CloseButton), static_cast<QWidget*>(BulbLabel),
@@ -91,7 +94,18 @@ void MsgInfoDlg::FitToTexts()
             }
         }
         // The last one takes room from the dialog's foot.
-        const int down = below.isEmpty() ? taller : label->y() + needed - top;
+        const int wanted = below.isEmpty() ? taller : label->y() + needed - top;
+        // The summary leaves the advice below it the room that one needs.
+        const int advice = label == DataFoundLabel && !DeepScanInfoLabel->text().isEmpty()
+                               ? qMax(0, DeepScanInfoLabel->heightForWidth(DeepScanInfoLabel->width())
+                                             - DeepScanInfoLabel->height())
+                               : 0;
+        const int down = qMin(wanted, qMax(0, RoomToGrow() - advice));
+        const int shown = needed - qMax(0, wanted - down);
+        if (shown < needed)
+            ScrollLabel(label, shown);
+        else
+            label->resize(label->width(), needed);
         if (down <= 0)
             continue;
         for (QWidget* widget : qAsConst(below))
@@ -99,4 +113,22 @@ void MsgInfoDlg::FitToTexts()
         setFixedHeight(height() + down);
         m_pBackgroundFrame->resize(m_pBackgroundFrame->width(), m_pBackgroundFrame->height() + down);
     }
+}
+
+void MsgInfoDlg::ScrollLabel(QLabel* label, int height)
+{
+    auto* scroll = new QScrollArea(m_pBackgroundFrame);
+    scroll->setObjectName(label->objectName() + QStringLiteral("Scroll"));
+    scroll->setGeometry(label->x(), label->y(), label->width(), height);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    // The dialog's own colour shows through, behind the label's white text.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(pApp.m_strScrollBarStyle);
+    label->setAutoFillBackground(false);
+    scroll->setWidget(label);
+    scroll->show();
 }

@@ -28,4 +28,9 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+
+private:
+    // Puts `label` in a scroll area `height` pixels high where it stood:
+    // its text is taller than the screen leaves room for.
+    void ScrollLabel(QLabel* label, int height);
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -114,6 +115,32 @@ TEST(PageChrome, CompareEditionsSaysWhenItCannotOpenItsPage)
         EXPECT_EQ(text.contains(QStringLiteral("could not be opened")), c.message) << text.toStdString();
         EXPECT_EQ(text.contains(QString::fromLatin1(link)), c.withAddress) << text.toStdString();
     }
+    pApp.m_strAppPlistPath.clear();
+}
+
+// The data edition's Monitor Drive says plainly that there is no drive
+// monitor here, and the page stays.
+TEST(PageChrome, MonitorDriveSaysItIsNotAvailable)
+{
+    WidgetTestState state;
+    TestTree tree;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"), Plist("<key>EnablePage</key><true/>"));
+    MainWindow page;
+    page.show();
+    QString text;
+    AnswerNextModal([&text](QDialog* shown) {
+        for (const QTextEdit* edit : shown->findChildren<QTextEdit*>())
+            text += edit->toPlainText();
+        const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR");
+        if (!shots.isEmpty())
+            shown->grab().save(shots + QStringLiteral("/monitor-drive-not-available.png"));
+        shown->close();
+    });
+    ASSERT_TRUE(page.m_pDriveMonitorAction->isEnabled());
+    page.m_pDriveMonitorAction->trigger();
+    EXPECT_TRUE(text.contains(QStringLiteral("Drive monitoring is not available on this system."))) << text.toStdString();
+    EXPECT_TRUE(page.isVisible());
     pApp.m_strAppPlistPath.clear();
 }
 

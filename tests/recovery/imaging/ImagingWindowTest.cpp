@@ -139,6 +139,8 @@ TEST_F(ImagingWindows, CreateImageOfANarrowedRangeEndsOnTheImageCreatedPage)
     Shot(QStringLiteral("imaging-3-creating-image"));
     ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
     EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    // On the third line of the notice, below two empty ones.
+    EXPECT_EQ(message, QStringLiteral("\n\nImage Created Successfully."));
     EXPECT_EQ(progress->m_pGauge->percent(), 100);
     EXPECT_TRUE(progress->m_pSectorReadLabel->text().startsWith(QStringLiteral("Reading Sector ")));
     ASSERT_NE(created, nullptr);

@@ -46,7 +46,70 @@ void ChooseVolume(CreateImage& window)
                       window.m_pDriveTree->visualItemRect(volume).center());
 }
 
+// The disk's row, then the volume's: the volume chosen anew, whole.
+void ChooseVolumeAfresh(CreateImage& window)
+{
+    QTreeWidgetItem* disk = window.m_pDriveTree->topLevelItem(0);
+    QTest::mouseClick(window.m_pDriveTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window.m_pDriveTree->visualItemRect(disk).center());
+    ChooseVolume(window);
+}
+
+// Opens Advanced Settings, keeps the sectors it shows and, when `start` is
+// given, sets the range to `start`..`end` before Close.
+void RangeThroughAdvanced(CreateImage& window, QString* shownStart, QString* shownEnd, const char* start = nullptr,
+                          const char* end = nullptr)
+{
+    AnswerNextModal([=](QDialog* dialog) {
+        auto* region = qobject_cast<SelectRegionDlg*>(dialog);
+        ASSERT_NE(region, nullptr);
+        *shownStart = region->StartingSectorSpinBox->text();
+        *shownEnd = region->EndingSectorSpinBox->text();
+        if (start) {
+            region->StartingSectorSpinBox->setText(QString::fromLatin1(start));
+            region->EndingSectorSpinBox->setText(QString::fromLatin1(end));
+        }
+        QTest::mouseClick(region->CloseButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(window.m_pAdvancedButton, Qt::LeftButton);
+    QTest::qWait(50);
+}
+
 } // namespace
+
+// A second click on the chosen row keeps the range set for it; choosing
+// another row and coming back starts from the whole volume again.
+TEST_F(RegionDialog, ClickingTheChosenRowAgainKeepsItsRange)
+{
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    ChooseVolumeAfresh(window);
+    QString start, end;
+    RangeThroughAdvanced(window, &start, &end, "4096", "8191");
+    ASSERT_EQ(pApp.m_nImageStartSector, 4096u);
+    ASSERT_EQ(pApp.m_nImageEndSector, 8192u);
+
+    ChooseVolume(window);
+    EXPECT_EQ(pApp.m_nImageStartSector, 4096u) << "a second click on the row dropped its range";
+    EXPECT_EQ(pApp.m_nImageEndSector, 8192u);
+    EXPECT_TRUE(window.m_pCreateButton->isEnabled());
+    RangeThroughAdvanced(window, &start, &end);
+    EXPECT_EQ(start, QStringLiteral("4096"));
+    EXPECT_EQ(end, QStringLiteral("8191"));
+    EXPECT_EQ(pApp.m_nImageStartSector, 4096u);
+    EXPECT_EQ(pApp.m_nImageEndSector, 8192u);
+    Shot(QStringLiteral("create-image-same-row-keeps-range"));
+
+    ChooseVolumeAfresh(window);
+    EXPECT_EQ(pApp.m_nImageStartSector, static_cast<unsigned long long>(kVolumeFirst));
+    EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(kVolumeLast + 1));
+    RangeThroughAdvanced(window, &start, &end);
+    EXPECT_EQ(start, QString::number(kVolumeFirst));
+    EXPECT_EQ(end, QString::number(kVolumeLast));
+}
 
 TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
 {
@@ -70,7 +133,7 @@ TEST_F(RegionDialog, EveryWayOutKeepsTheVolumeAndShowsItsLastSector)
     ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        ChooseVolume(window);
+        ChooseVolumeAfresh(window);
         const tagDriveInfo* chosen = pApp.m_pCurrentDrive;
         ASSERT_NE(chosen, nullptr);
         ASSERT_TRUE(window.m_pCreateButton->isEnabled());

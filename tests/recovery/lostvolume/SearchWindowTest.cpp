@@ -304,6 +304,37 @@ TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
     EXPECT_TRUE(LostRecords().empty());
 }
 
+// A fresh search that ends before it finds a volume leaves nothing to save:
+// Save Scan is off and leaving does not offer to save the volumes gone.
+TEST_F(SearchWindow, FreshSearchThatFindsNothingLeavesNothingToSave)
+{
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    ASSERT_TRUE(m_window->m_pSaveScanAction->isEnabled());
+    ClickRow(m_window->m_pDriveTree, DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped")));
+    const QMetaObject::Connection stop = QObject::connect(
+        &m_window->m_SearchThread, &QSearchVolumeThread::ShowSearchVolProgress, &m_window->m_SearchThread,
+        [] { pApp.m_bStopProcess = 1; }, Qt::DirectConnection);
+    AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->ProceedButton; });
+    CatchNextMessage(&m_endText);
+    QTest::mouseClick(m_window->m_pSearchButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 1 && !pApp.m_bThreadBusy; }, 60000));
+    QObject::disconnect(stop);
+    ASSERT_TRUE(m_endText.contains(QStringLiteral("Total Lost/Deleted Volumes Found: 0"))) << m_endText.toStdString();
+    EXPECT_TRUE(LostRecords().empty());
+    Shot(QStringLiteral("hG-lost-volume-fresh-search-found-nothing"));
+    EXPECT_FALSE(m_window->m_pSaveScanAction->isEnabled());
+
+    QSignalSpy back(m_window, &SearchLostVolume::OnGoBack);
+    {
+        DialogCatcher catcher;
+        m_window->OnSaveScanWindow();
+        QTest::mouseClick(m_window->m_pBackButton, Qt::LeftButton);
+        EXPECT_TRUE(catcher.m_shown.isEmpty()) << catcher.m_shown.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(back.count(), 1);
+}
+
 // A volume belongs to its own disk only: disk1 does not gather disk10's volumes.
 TEST(SearchWindowMembership, MatchesWholeDiskNames)
 {
@@ -667,7 +698,7 @@ Window* ShownWindow()
 } // namespace
 
 // Leaving for the image windows with found volumes not yet saved: Cancel
-// stays, No drops the lost volumes but asks again next time, Yes saves first.
+// stays, No drops the lost volumes and with them the question.
 TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
 {
     WritePageKeys(pApp.m_strAppPlistPath, true, true);
@@ -698,28 +729,16 @@ TEST_F(SearchWindow, ImageWindowsOfferToSaveTheLostVolumesFirst)
     EXPECT_FALSE(load->m_pDeepScanFrame->isVisible());
     delete load;
 
-    // The found list was not saved: the question comes again, and Yes saves
-    // the file before Create Image opens.
+    // The volumes dropped leave nothing to save: no question again, Create
+    // Image opens once the drives are listed anew.
     m_window->OnThisPage();
-    const QString saved = m_state.Folder() + QStringLiteral("/before-image.lostscan");
-    question.clear();
-    QString notice;
-    AnswerNextModal([&question, &notice, saved](QDialog* dialog) {
-        auto* ask = qobject_cast<ExtendedMessageDlg*>(dialog);
-        ASSERT_NE(ask, nullptr);
-        question = ask->textEdit->toPlainText();
-        ChooseFileThenRead(saved, &notice);
-        ask->YesButton->setChecked(true);
-        ask->accept();
-    });
-    m_window->m_pCreateImageAction->trigger();
-    EXPECT_FALSE(question.isEmpty());
-    EXPECT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
-    EXPECT_TRUE(QFileInfo(saved).size() > 2531);
-    EXPECT_TRUE(LostVolumeScanPaths().contains(saved));
+    {
+        DialogCatcher catcher;
+        m_window->m_pCreateImageAction->trigger();
+        ASSERT_TRUE(WaitFor([] { return pApp.m_pCreateImage && pApp.m_pCreateImage->isVisible(); }, 60000));
+        EXPECT_TRUE(catcher.m_shown.isEmpty()) << catcher.m_shown.join(QLatin1Char(' ')).toStdString();
+    }
     EXPECT_FALSE(m_window->isVisible());
-    ASSERT_NE(pApp.m_pCreateImage, nullptr);
-    EXPECT_TRUE(pApp.m_pCreateImage->isVisible());
     pApp.m_pCreateImage->hide();
 }
 

@@ -151,14 +151,25 @@ TEST_F(DriveTileList, TheOnlyRemovableMediumIsOfferedAfterEveryReload)
     DriveListWindow page;
     page.show();
     ASSERT_EQ(page.m_nRemovableTileCount, 1);
-    for (int reload = 0; reload < 2; ++reload) {
-        SCOPED_TRACE(reload);
+    // Every reload offers it again; the window manager's close answers as
+    // "View all drive list" does.
+    const struct
+    {
+        const char* name;
+        std::function<void(QRemovableRecovery*)> answer;
+    } reloads[] = {
+        {"View all drive list", [](QRemovableRecovery* dialog) { dialog->m_pShowDrivesBtn->click(); }},
+        {"View all drive list again", [](QRemovableRecovery* dialog) { dialog->m_pShowDrivesBtn->click(); }},
+        {"window manager close", [](QRemovableRecovery* dialog) { dialog->close(); }},
+    };
+    for (const auto& reload : reloads) {
+        SCOPED_TRACE(reload.name);
         QString offered;
         bool splash = false;
         QTimer::singleShot(0, [&] {
             offered = page.m_pRemovableDlg->isVisible() ? page.m_pRemovableDlg->DriveNameLabel->text() : QString();
             splash = page.m_pRemovableSplash->isVisible();
-            page.m_pRemovableDlg->m_pShowDrivesBtn->click();
+            reload.answer(page.m_pRemovableDlg);
         });
         page.OnWidgetDisable();
         EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
@@ -170,7 +181,9 @@ TEST_F(DriveTileList, TheOnlyRemovableMediumIsOfferedAfterEveryReload)
         EXPECT_TRUE(page.m_pScanButton->isEnabled());
         EXPECT_EQ(pApp.m_pCurrentDrive, nullptr); // "View all drive list"
         EXPECT_FALSE(page.m_pRemovableSplash->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the drive page takes no input";
     }
+    Shot(QStringLiteral("drive-page-after-removable-offer-closed"));
 }
 
 TEST_F(DriveTileList, AnExtensionReloadWithoutTheSavedVolumeStartsNoScan)

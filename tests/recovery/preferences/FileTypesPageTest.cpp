@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -113,6 +114,44 @@ TEST(PreferencesWindow, RowTicksFollowTheRecordsAndTheGroupBox)
     for (const tagAppendHdrFile* r : SignatureFixture::Working())
         working << SignatureFixture::NameOf(r);
     EXPECT_EQ(working, QStringList({"Zeta photo", "b second", "Song"}));
+}
+
+// Space on the current row ticks it as a click does: the record, the group
+// box and the list the scan works from follow the tick.
+TEST(PreferencesWindow, SpaceTicksARowAsAClickDoes)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {2, 6, 1, 1, "PNG Image", "png"},
+                  {4, 2, 1, 1, "PDF Document", "pdf"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QPreferencesMainWindow* window = opened.window;
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+    FileListSettings* page = window->m_pFileListSettings;
+    QTableWidget* photo = page->GroupTable[FileListSettings::Photo];
+    ASSERT_TRUE(photo->isVisible());
+    ASSERT_EQ(Column(photo, 0), QStringList({"JPEG Image", "PNG Image"}));
+    window->activateWindow();
+    photo->setFocus();
+    photo->setCurrentCell(0, 0);
+    QCheckBox* group = page->GroupCheckBox[FileListSettings::Photo];
+
+    QTest::keyClick(photo, Qt::Key_Space);
+    ASSERT_EQ(photo->item(0, 0)->checkState(), Qt::Unchecked) << "Space did not reach the row";
+    EXPECT_EQ(SignatureFixture::Records()[0]->bSelected, 0);
+    EXPECT_EQ(group->checkState(), Qt::PartiallyChecked);
+    QTest::keyClick(photo, Qt::Key_Space);
+    EXPECT_EQ(SignatureFixture::Records()[0]->bSelected, 1);
+    EXPECT_EQ(group->checkState(), Qt::Checked);
+    QTest::keyClick(photo, Qt::Key_Space);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/file-types-space-unticked.png"));
+
+    QTest::mouseClick(window->CloseButton, Qt::LeftButton);
+    QStringList working;
+    for (const tagAppendHdrFile* r : SignatureFixture::Working())
+        working << SignatureFixture::NameOf(r);
+    EXPECT_EQ(working, QStringList({"PNG Image", "PDF Document"}));
 }
 
 TEST(PreferencesWindow, ARunningScanKeepsTheWorkingList)

@@ -3,10 +3,12 @@
 // pictures marked, the search field and the title legible, the thumbnail
 // slider beside the preview switch rather than under it.
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/results/EntryDate.h"
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
@@ -15,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
@@ -27,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -227,6 +234,99 @@ TEST(ResultsLook, CompletionSummaryWholeInEveryLanguage)
         }
         summary->close();
     }
+    pApp.m_nFilesFound = 0;
+    pApp.m_nBytesFound = 0;
+}
+
+// What a failing disk leaves to tell, at the end of a scan and of a save:
+// however long the list of paths, the dialog fits the screen, its button can
+// be reached, and the text that does not fit scrolls.
+TEST(ResultsLook, LongReportsFitTheScreenAndScroll)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const auto paths = [](const QString& stem, int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << QStringLiteral("/Users/someone/Documents/Projects/%1 %2/Chapters/Drafts/Pictures/picture-%2.jpg")
+                        .arg(stem).arg(i);
+        return list;
+    };
+    const auto window = ShownWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"scan finished",
+         [&] {
+             new QTreeWidgetItem(window->m_treeLeft, QStringList{QStringLiteral("Untitled")});
+             pApp.m_nFilesFound = 1234;
+             pApp.m_nBytesFound = 987654321;
+             pApp.m_bScanInfoLoaded = 0;
+             pApp.m_bDeepScan = 0;
+             pApp.m_unreadableFolders = paths(QStringLiteral("Folder"), 12);
+             ScanUnreadableSectors().clear();
+             for (int i = 0; i < 12; ++i)
+                 ScanUnreadableSectors() << QStringLiteral("%1-%2").arg(1000000 + 40 * i).arg(1000000 + 40 * i + 7);
+             window->OnCompleteProcess();
+         }},
+        {"save stopped",
+         [&] {
+             SavingReport report;
+             report.stop = SavingReport::Stop::SourceLost;
+             report.saved = 40;
+             report.failed = 10;
+             report.cutPaths = paths(QStringLiteral("Cut"), 10);
+             report.withZeros = 5;
+             report.withZerosPaths = paths(QStringLiteral("Zeros"), 5);
+             report.unreadableSectors = 77;
+             report.notSaved = 3;
+             pApp.ShowMessage(2, QStringLiteral("Saving stopped."), ScanResults::SavingSummary(report));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect dialogPlace, buttonPlace;
+        int scrollRange = -1;
+        bool answered = false;
+        const auto look = [&](QDialog* dialog) {
+            QTest::qWait(50);
+            dialogPlace = dialog->frameGeometry();
+            QPushButton* ok = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && (button->text() == QStringLiteral("OK")))
+                    ok = button;
+            ASSERT_NE(ok, nullptr);
+            buttonPlace = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            for (QAbstractScrollArea* area : dialog->findChildren<QAbstractScrollArea*>())
+                if (area->isVisible())
+                    scrollRange = std::max(scrollRange, area->verticalScrollBar()->maximum());
+            const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR");
+            if (!shots.isEmpty())
+                QProcess::execute(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QStringLiteral("root"),
+                                   shots + QStringLiteral("/long-report-") + QString::fromLatin1(c.name).replace(' ', '-')
+                                       + QStringLiteral(".png")});
+            answered = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        AnswerNextModal(look);
+        c.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (!answered && timer.elapsed() < 10000)
+            QTest::qWait(20);
+        ASSERT_TRUE(answered);
+        EXPECT_LE(dialogPlace.height(), screen.height());
+        EXPECT_TRUE(screen.contains(buttonPlace)) << "OK at " << buttonPlace.y() << ".." << buttonPlace.bottom()
+                                                   << ", screen to " << screen.bottom();
+        EXPECT_GT(scrollRange, 0) << "the text that does not fit does not scroll";
+    }
+    pApp.m_unreadableFolders.clear();
+    ScanUnreadableSectors().clear();
     pApp.m_nFilesFound = 0;
     pApp.m_nBytesFound = 0;
 }

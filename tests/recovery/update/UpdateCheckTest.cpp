@@ -45,15 +45,15 @@ struct UpdateFixture
     ~UpdateFixture()
     {
         pApp.m_strAppPlistPath.clear();
-        pApp.m_bManualUpdateCheck = 0;
     }
     WidgetTestState state;
     TestTree tree;
     LocalHttpServer server;
 };
 
-// Runs a manual check with the dialog's button; the message it shows, if any.
-QCheckUpdate* ManualCheck(UpdatePreference& dialog, QString* message)
+// Runs a manual check with the dialog's button, `meanwhile` while it runs;
+// the message it shows, if any.
+QCheckUpdate* ManualCheck(UpdatePreference& dialog, QString* message, const std::function<void()>& meanwhile = {})
 {
     // Every check ends in one modal window besides the settings dialog: a
     // message, or the offer.
@@ -76,6 +76,8 @@ QCheckUpdate* ManualCheck(UpdatePreference& dialog, QString* message)
     QTest::mouseClick(dialog.CheckUpdateButton, Qt::LeftButton);
     QCheckUpdate* check = dialog.m_pCheckUpdate;
     QSignalSpy finished(check, &QCheckUpdate::Finished);
+    if (meanwhile)
+        meanwhile();
     EXPECT_TRUE(finished.count() > 0 || finished.wait(10000));
     EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 5000));
     return check;
@@ -129,6 +131,29 @@ TEST(UpdateCheck, VersionsFromTheLocalServer)
             EXPECT_FALSE(offer->isVisible());
         }
     }
+}
+
+// A scheduled check that ends while "Check now" is still asking leaves the
+// person's check its answer.
+TEST(UpdateCheck, AScheduledCheckEndingFirstLeavesTheManualOneItsAnswer)
+{
+    UpdateFixture fixture;
+    fixture.server.Serve(QStringLiteral("/update/DazuzevDodezirorer.txt"), "16.3.0.0", 200);
+    UpdatePreference dialog;
+    dialog.show();
+    QString message;
+    QCheckUpdate* scheduled = nullptr;
+    QCheckUpdate* check = ManualCheck(dialog, &message, [&] {
+        // Without an address the scheduled check ends at once, before the
+        // manual one has its answer from the server.
+        fixture.tree.Write(QStringLiteral("own.plist"), Plist(QString()));
+        scheduled = new QCheckUpdate(&dialog);
+    });
+    ASSERT_NE(scheduled, nullptr);
+    EXPECT_EQ(scheduled->CheckResult(), QCheckUpdate::Result::Failed);
+    EXPECT_EQ(check->CheckResult(), QCheckUpdate::Result::UpToDate);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Your Software has all latest updates installed.")))
+        << message.toStdString();
 }
 
 TEST(UpdateCheck, UnreachableServerAndRefusedAddressesSayTheCheckFailed)
