@@ -15,6 +15,7 @@ struct RepairCase {
     Damage damage;
     bool exactLog;  // the scan log lists exactly the original's video packets
     bool exactSound = false; // the repaired sound packets equal the original's
+    const char* cardName = nullptr; // the damaged copy's name, when not the original's
 };
 
 const char* damageName(Damage damage)
@@ -34,7 +35,13 @@ void expectRepairedWithReference(const RepairCase& c)
     const QString original = fixtures + "/" + c.name;
     const QString reference = fixtures + "/ref_" + c.name;
     QTemporaryDir dir;
-    const QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
+    QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
+    const QString cardName = c.cardName ? QString(c.cardName) : QString(c.name);
+    if (c.cardName) {
+        const QString renamed = dir.filePath("card/") + cardName;
+        EXPECT_TRUE(QFile::rename(damaged, renamed));
+        damaged = renamed;
+    }
     const QByteArray damagedHash = sha1Of(damaged);
     const QByteArray referenceHash = sha1Of(reference);
 
@@ -44,7 +51,7 @@ void expectRepairedWithReference(const RepairCase& c)
     EXPECT_TRUE(batch.statuses[0].repaired);
     EXPECT_EQ(batch.events.last(), "RepairFinish");
 
-    const QString repaired = dir.filePath("card/Repaired/") + c.name;
+    const QString repaired = dir.filePath("card/Repaired/") + cardName;
     ASSERT_TRUE(QFileInfo::exists(repaired));
     const DecodedVideo got = decodeVideo(repaired);
     const DecodedVideo expected = decodeVideo(original);
@@ -85,7 +92,7 @@ void expectRepairedWithReference(const RepairCase& c)
     // The sources are read only.
     EXPECT_EQ(sha1Of(damaged), damagedHash);
     EXPECT_EQ(sha1Of(reference), referenceHash);
-    EXPECT_EQ(QDir(dir.filePath("card")).entryList(QDir::Files), QStringList{c.name});
+    EXPECT_EQ(QDir(dir.filePath("card")).entryList(QDir::Files), QStringList{cardName});
 }
 
 } // namespace
@@ -171,6 +178,8 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
     }
     // The movie box's tables hold bytes that read as picture start codes.
     expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoovHeader, true, true});
+    // A card's short name, in upper case.
+    expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoov, true, true, "H263AMR.3GP"});
 }
 
 TEST(QuickTimeRepair, SpeechLookalikeBytesStayWithTheirPicture)
