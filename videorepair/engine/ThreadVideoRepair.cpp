@@ -226,8 +226,7 @@ void ThreadVideoRepair::RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QSt
     }
     if (bStopFlag)
         return;
-    const bool withReference = !referencePath.isEmpty();
-    if (!fpDamaged || (withReference && !OpenContainerReference(referencePath))) {
+    if (!fpDamaged) {
         // A file that cannot be read is reported, not passed over.
         if (avi) {
             emit ShowProgressBar();
@@ -236,6 +235,11 @@ void ThreadVideoRepair::RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QSt
         ReportNotRepaired(true);
         return;
     }
+    // A sample that cannot be read leaves the damaged file's own headers to
+    // repair it with, as when no sample was given.
+    const bool withReference = !referencePath.isEmpty() && OpenContainerReference(referencePath);
+    if (!withReference)
+        strReferencePath.clear();
     referenceMark = withReference;
     (this->*entry)(strFileName);
 }
