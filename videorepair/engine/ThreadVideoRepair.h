@@ -151,6 +151,8 @@ private:
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
     quint32 UncompressedBytesPerFrame() const; // 0 when the sound is compressed
+    // The fewest bytes a run of PCM sound between two pictures holds.
+    quint64 SmallestSoundChunk() const;
 
     // Output helpers
     void PutBytes(const QByteArray& bytes);

@@ -157,6 +157,9 @@ TEST(QuickTimeRepair, H264WithPcmSoundWithReference)
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
         expectRepairedWithReference({"pcm_be.mov", damage, true});
     expectRepairedWithReference({"pcm_le.mov", Damage::ZeroMoov, true});
+    // Sound chunks of a single 2,048-byte packet between the pictures.
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader})
+        expectRepairedWithReference({"pcm_packets.mov", damage, true});
 }
 
 TEST(QuickTimeRepair, UndelimitedH264WithPcmSoundWithReference)
