@@ -135,6 +135,8 @@ private:
     void apc_CodecScan();
     void Scan3GPFiles();
     quint64 FrameEndAt(quint64 from);
+    // The length of the speech frames of the sample's AMR track, 0 when it does not tell.
+    quint64 SampleSpeechFrameLength() const;
     void HevcCodecScan();
     bool EndsTheData(quint64 next);
     bool WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize);

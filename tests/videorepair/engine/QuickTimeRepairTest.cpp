@@ -176,8 +176,10 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
         expectRepairedWithReference({"h263.3gp", damage, true});
         expectRepairedWithReference({"mpeg4.3gp", damage, false});
         // The speech frames after each picture are cut off it by their
-        // headers and come back as the sound track.
+        // headers and come back as the sound track; payload bytes that read
+        // as the header of a frame of another mode stay in their frame.
         expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
+        expectRepairedWithReference({"amr_lookalike.3gp", damage, true, true});
     }
     // The movie box's tables hold bytes that read as picture start codes.
     expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoovHeader, true, true});
