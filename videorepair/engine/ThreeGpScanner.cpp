@@ -11,12 +11,25 @@
 
 namespace {
 
+// An MPEG-4 Part 2 key picture opens with the headers before its plane
+// (visual object sequence, group of planes): they start the picture, and the
+// plane that follows them belongs to it.
+bool isPictureHeader(const unsigned char* b)
+{
+    return b[0] == 0 && b[1] == 0 && b[2] == 0x01 && (b[3] == 0xB0 || b[3] == 0xB3);
+}
+
+bool isPlaneStart(const unsigned char* b)
+{
+    return b[0] == 0 && b[1] == 0 && b[2] == 0x01 && b[3] == 0xB6;
+}
+
 bool isPictureStart(const unsigned char* b)
 {
     if (b[0] != 0 || b[1] != 0)
         return false;
-    if (b[2] == 0x01 && b[3] == 0xB6)
-        return true; // MPEG-4 Part 2 VOP
+    if (isPlaneStart(b) || isPictureHeader(b))
+        return true;
     return b[2] >= 0x80 && b[2] <= 0x83 && b[3] != 0; // H.263 picture
 }
 
@@ -207,11 +220,16 @@ void ThreadVideoRepair::Scan3GPFiles()
         dwSampleStart = f;
         quint64 p = f + 1;
         bool movieBox = false;
+        bool plane = !isPictureHeader(b);
         for (; p < dwScanEnd && !bStopFlag; ++p) {
             m_damaged.read(p, reinterpret_cast<char*>(b), 4);
             if (std::memcmp(b, "moov", 4) == 0 || isMovieBoxChild(b)) {
                 movieBox = true;
                 break;
+            }
+            if (!plane && (isPictureHeader(b) || isPlaneStart(b))) {
+                plane = isPlaneStart(b);
+                continue;
             }
             if (isPictureStart(b))
                 break;

@@ -174,7 +174,9 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
 {
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd}) {
         expectRepairedWithReference({"h263.3gp", damage, true});
-        expectRepairedWithReference({"mpeg4.3gp", damage, false});
+        // Each key picture starts at the group header before its plane.
+        expectRepairedWithReference({"mpeg4.3gp", damage, true});
+        expectRepairedWithReference({"mpeg4.mp4", damage, true});
         // The speech frames after each picture are cut off it by their
         // headers and come back as the sound track; payload bytes that read
         // as the header of a frame of another mode stay in their frame.
