@@ -1,7 +1,7 @@
 // The fallback scan of length-prefixed H.264 without delimiters whose sound
 // is uncompressed PCM, as cameras store it: one access unit per video
-// sample, and the sound between the pictures in pieces of at least 90,000
-// bytes.
+// sample, and the sound between the pictures in pieces no smaller than the
+// sample's chunks (90,000 bytes at most).
 #include "videorepair/engine/ThreadVideoRepair.h"
 
 #include "videorepair/engine/AccessUnits.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr quint64 MinimumSoundPiece = 90000;
 constexpr quint64 FillerSkip = 1024;
 
 bool isFiller(const unsigned char* b)
@@ -75,7 +74,7 @@ quint64 ThreadVideoRepair::PcmSoundPieceEnd(quint64 start, int lengthSize)
 {
     // A piece runs to a filler, the movie box or the next confirmed unit;
     // 0 when it reaches the end of the data first.
-    for (quint64 c = start + MinimumSoundPiece; c < dwScanEnd && !bStopFlag; ++c) {
+    for (quint64 c = start + SmallestSoundChunk(); c < dwScanEnd && !bStopFlag; ++c) {
         unsigned char b[8];
         m_damaged.read(c, reinterpret_cast<char*>(b), 8);
         quint64 next = 0;

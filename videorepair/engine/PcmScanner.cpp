@@ -1,6 +1,6 @@
 // Cutting delimiter-framed H.264 with uncompressed PCM sound: access units
-// from one delimiter to the next, sound chunks of at least 90,000 bytes
-// between them.
+// from one delimiter to the next, sound chunks between them no smaller than
+// the sample's (90,000 bytes at most).
 #include "videorepair/engine/ThreadVideoRepair.h"
 
 #include "videorepair/engine/NalUnits.h"
@@ -13,7 +13,6 @@ namespace {
 
 constexpr quint64 PrescanStart = 4;
 constexpr quint64 PrescanEnd = 0x1FFFFF;
-constexpr quint64 MinimumSoundChunk = 90000;
 constexpr quint64 MarkerSkip = 1024;
 
 bool isDelimiter(const unsigned char* b)
@@ -55,6 +54,27 @@ quint32 be32Of(const unsigned char* b)
 
 } // namespace
 
+quint64 ThreadVideoRepair::SmallestSoundChunk() const
+{
+    // Cameras write their sound in chunks of 90,000 bytes or more, but
+    // others in chunks as small as one sound packet (2,048 bytes): the
+    // sample recorded the same way tells. Its last chunk, where the
+    // recording stopped, may be shorter than the rest.
+    constexpr quint64 CameraChunk = 90000;
+    if (m_tables.soundTrack < 0)
+        return CameraChunk;
+    const TrackTables& sound = m_tables.tracks[m_tables.soundTrack];
+    const quint64 frame = UncompressedBytesPerFrame();
+    if (frame == 0 || sound.chunkSamples.size() < 2)
+        return CameraChunk;
+    quint64 smallest = CameraChunk;
+    for (int i = 0; i + 1 < sound.chunkSamples.size(); ++i) {
+        if (sound.chunkSamples[i] > 0)
+            smallest = qMin<quint64>(smallest, quint64(sound.chunkSamples[i]) * frame);
+    }
+    return smallest;
+}
+
 void ThreadVideoRepair::ScanTwosCodecFile()
 {
     bAudFramed = false;
@@ -71,6 +91,7 @@ void ThreadVideoRepair::ScanTwosCodecFile()
 
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
     emit SetProgressBarRange(quint32(dwScanEnd));
+    const quint64 smallestChunk = SmallestSoundChunk();
     unsigned char b[8];
     quint32 pending = 0;
     quint32 progress = 0;
@@ -137,7 +158,7 @@ void ThreadVideoRepair::ScanTwosCodecFile()
             // Sound: the access unit before it is complete.
             flushUnit();
             const quint64 a = o;
-            quint64 c = a + MinimumSoundChunk;
+            quint64 c = a + smallestChunk;
             bool closed = false;
             for (; c < dwScanEnd && !bStopFlag; ++c) {
                 m_damaged.read(c, reinterpret_cast<char*>(b), 8);

@@ -197,7 +197,11 @@ void ThreadVideoRepair::ChooseAndRunScanner()
     if (bStopFlag)
         return;
     const bool j = bJpegCodec, p = bProResCodec, h = bHevcCodec, t = bTwosCodec;
-    if (b3gpFile)
+    // MPEG-4 Part 2 and H.263 pictures are cut at their start codes in an
+    // MP4 or QuickTime file as in a 3GP one.
+    const bool startCoded = !pVideoStsd.contains("avcC") && !pVideoStsd.contains("hvcC") &&
+                            (pVideoStsd.contains("mp4v") || pVideoStsd.contains("s263") || pVideoStsd.contains("h263"));
+    if (b3gpFile || startCoded)
         Scan3GPFiles();
     else if (j && !h)
         JpegCodecScan();

@@ -35,24 +35,26 @@ quint64 fileSize(FILE* file)
 
 enum class Container { Avi, Flv, Asf, Mts, Matroska, MpegPs, QuickTime };
 
+// Memory cards show short names in upper case: "CLIP.3GP" is a 3GP file as
+// "clip.3gp" is, and ".mts" a transport stream as ".MTS" is.
 Container containerOf(const QString& suffix)
 {
-    static const QStringList avi{"AVI", "avi", "DIVX", "divx"};
-    static const QStringList flv{"FLV", "flv"};
-    static const QStringList asf{"wmv", "asf", "WMV", "ASF"};
-    static const QStringList mkv{"MKV", "mkv", "WEBM", "webm"};
-    static const QStringList mpg{"MPEG", "MPG", "mpeg", "mpg"};
-    if (avi.contains(suffix))
+    static const QStringList avi{"avi", "divx"};
+    static const QStringList flv{"flv"};
+    static const QStringList asf{"wmv", "asf"};
+    static const QStringList mkv{"mkv", "webm"};
+    static const QStringList mpg{"mpeg", "mpg"};
+    if (avi.contains(suffix, Qt::CaseInsensitive))
         return Container::Avi;
-    if (flv.contains(suffix))
+    if (flv.contains(suffix, Qt::CaseInsensitive))
         return Container::Flv;
-    if (asf.contains(suffix))
+    if (asf.contains(suffix, Qt::CaseInsensitive))
         return Container::Asf;
-    if (suffix == QLatin1String("MTS"))
+    if (suffix.compare(QLatin1String("mts"), Qt::CaseInsensitive) == 0)
         return Container::Mts;
-    if (mkv.contains(suffix))
+    if (mkv.contains(suffix, Qt::CaseInsensitive))
         return Container::Matroska;
-    if (mpg.contains(suffix))
+    if (mpg.contains(suffix, Qt::CaseInsensitive))
         return Container::MpegPs;
     return Container::QuickTime;
 }
@@ -232,8 +234,7 @@ void ThreadVideoRepair::RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QSt
     }
     if (bStopFlag)
         return;
-    const bool withReference = !referencePath.isEmpty();
-    if (!fpDamaged || (withReference && !OpenContainerReference(referencePath))) {
+    if (!fpDamaged) {
         // A file that cannot be read is reported, not passed over.
         if (avi) {
             emit ShowProgressBar();
@@ -242,6 +243,11 @@ void ThreadVideoRepair::RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QSt
         ReportNotRepaired(true);
         return;
     }
+    // A sample that cannot be read leaves the damaged file's own headers to
+    // repair it with, as when no sample was given.
+    const bool withReference = !referencePath.isEmpty() && OpenContainerReference(referencePath);
+    if (!withReference)
+        strReferencePath.clear();
     referenceMark = withReference;
     (this->*entry)(strFileName);
 }
@@ -282,7 +288,8 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
         bHeaderFound = false;
         dwFileSize = dwScanEnd = fileSize(fpDamaged);
         m_damaged.reset(fpDamaged, dwScanEnd);
-        b3gpFile = suffix == QLatin1String("3gp") || suffix == QLatin1String("3g2");
+        b3gpFile = suffix.compare(QLatin1String("3gp"), Qt::CaseInsensitive) == 0 ||
+                   suffix.compare(QLatin1String("3g2"), Qt::CaseInsensitive) == 0;
         if (!bStopFlag)
             emit WriteProcessingStatus(strFileName);
 

@@ -135,6 +135,8 @@ private:
     void apc_CodecScan();
     void Scan3GPFiles();
     quint64 FrameEndAt(quint64 from);
+    // The length of the speech frames of the sample's AMR track, 0 when it does not tell.
+    quint64 SampleSpeechFrameLength() const;
     void HevcCodecScan();
     bool EndsTheData(quint64 next);
     bool WholeAccessUnitBefore(quint64 next, NalCodec codec, int lengthSize);
@@ -151,6 +153,8 @@ private:
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
     quint32 UncompressedBytesPerFrame() const; // 0 when the sound is compressed
+    // The fewest bytes a run of PCM sound between two pictures holds.
+    quint64 SmallestSoundChunk() const;
 
     // Output helpers
     void PutBytes(const QByteArray& bytes);

@@ -11,12 +11,25 @@
 
 namespace {
 
+// An MPEG-4 Part 2 key picture opens with the headers before its plane
+// (visual object sequence, group of planes): they start the picture, and the
+// plane that follows them belongs to it.
+bool isPictureHeader(const unsigned char* b)
+{
+    return b[0] == 0 && b[1] == 0 && b[2] == 0x01 && (b[3] == 0xB0 || b[3] == 0xB3);
+}
+
+bool isPlaneStart(const unsigned char* b)
+{
+    return b[0] == 0 && b[1] == 0 && b[2] == 0x01 && b[3] == 0xB6;
+}
+
 bool isPictureStart(const unsigned char* b)
 {
     if (b[0] != 0 || b[1] != 0)
         return false;
-    if (b[2] == 0x01 && b[3] == 0xB6)
-        return true; // MPEG-4 Part 2 VOP
+    if (isPlaneStart(b) || isPictureHeader(b))
+        return true;
     return b[2] >= 0x80 && b[2] <= 0x83 && b[3] != 0; // H.263 picture
 }
 
@@ -57,7 +70,46 @@ bool amrPaddingClear(quint32 length, quint8 lastByte)
     }
 }
 
+// Length (header included) of the speech frames of a narrow-band AMR mode.
+quint32 amrModeLength(int mode)
+{
+    static const quint32 lengths[] = {13, 14, 16, 18, 20, 21, 27, 32};
+    return mode >= 0 && mode < 8 ? lengths[mode] : 0;
+}
+
 } // namespace
+
+quint64 ThreadVideoRepair::SampleSpeechFrameLength() const
+{
+    // A sample recorded the same way speaks in one mode: its sound samples,
+    // one speech frame each, all have that mode's length.
+    if (m_tables.soundTrack >= 0) {
+        const TrackTables& sound = m_tables.tracks[m_tables.soundTrack];
+        quint32 size = sound.constantSize;
+        if (size == 0 && !sound.sizes.isEmpty()) {
+            size = sound.sizes.first();
+            for (quint32 other : sound.sizes) {
+                if (other != size)
+                    size = 0;
+            }
+        }
+        if (size == 14 || size == 18 || size == 32)
+            return size; // the modes whose frame headers the scan knows
+    }
+    // Else the modes its decoder setup names, when it names one alone.
+    const int damr = pSoundStsd.indexOf("damr");
+    if (damr >= 0 && damr + 11 <= pSoundStsd.size()) {
+        const quint16 modes = quint16((quint8(pSoundStsd[damr + 9]) << 8) | quint8(pSoundStsd[damr + 10]));
+        for (int mode = 0; mode < 8; ++mode) {
+            if (modes == (1u << mode)) {
+                const quint32 length = amrModeLength(mode);
+                if (length == 14 || length == 18 || length == 32)
+                    return length;
+            }
+        }
+    }
+    return 0;
+}
 
 quint64 ThreadVideoRepair::FrameEndAt(quint64 from)
 {
@@ -87,6 +139,10 @@ void ThreadVideoRepair::Scan3GPFiles()
     unsigned char b[4];
     // The sound description names the sound codec of its first entry.
     const bool amrSound = pSoundStsd.mid(20, 4) == "samr";
+    // The speech mode of the sample, when it tells it: payload bytes that
+    // look like the header of a frame of another mode are then never taken
+    // for one.
+    const quint64 sampleMode = amrSound ? SampleSpeechFrameLength() : 0;
 
     // Writes the picture at f, up to the next picture start p, and the
     // speech frames at its end. Only a file with AMR sound has them, and
@@ -99,7 +155,7 @@ void ThreadVideoRepair::Scan3GPFiles()
         // p: a track keeps its speech mode, and picture bytes that merely look
         // like a frame of another mode would otherwise be cut off the picture.
         quint64 c = p;
-        quint64 mode = 0;
+        quint64 mode = sampleMode;
         while (amrSound && c > f) {
             quint64 back = 0;
             for (quint64 length : {14, 32, 41, 18}) {
@@ -129,7 +185,7 @@ void ThreadVideoRepair::Scan3GPFiles()
             unsigned char h[4];
             m_damaged.read(w, reinterpret_cast<char*>(h), 4);
             const quint32 length = amrFrameLength(h);
-            if (length == 0) {
+            if (length == 0 || (sampleMode && length != sampleMode)) {
                 ++w;
             } else if (w + length <= p) {
                 log.writeAudio(w, length);
@@ -164,11 +220,16 @@ void ThreadVideoRepair::Scan3GPFiles()
         dwSampleStart = f;
         quint64 p = f + 1;
         bool movieBox = false;
+        bool plane = !isPictureHeader(b);
         for (; p < dwScanEnd && !bStopFlag; ++p) {
             m_damaged.read(p, reinterpret_cast<char*>(b), 4);
             if (std::memcmp(b, "moov", 4) == 0 || isMovieBoxChild(b)) {
                 movieBox = true;
                 break;
+            }
+            if (!plane && (isPictureHeader(b) || isPlaneStart(b))) {
+                plane = isPlaneStart(b);
+                continue;
             }
             if (isPictureStart(b))
                 break;

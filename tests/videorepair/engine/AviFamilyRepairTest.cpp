@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -368,5 +369,37 @@ TEST(AviRepair, CutFileKeepsItsPlayingTime)
         const double rate = le32(bytes, auds + 24);
         ASSERT_GT(rate, 0);
         EXPECT_NEAR(le32(bytes, auds + 32) * scale / rate, video, 0.3);
+    }
+}
+
+TEST(AviFamilyRepair, SampleThatCannotBeReadIsPassedOver)
+{
+    // A sample that has gone (a card taken out, a file moved) leaves the
+    // damaged file to be repaired from its own headers, as without one.
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        int mostLost; // pictures the start may lose; -1: the end is lost instead
+    };
+    const QList<Case> cases{
+        {"clip.avi", [](QByteArray& data) { data.truncate(data.lastIndexOf("idx1")); }, 0},
+        {"elementary.mpg", [](QByteArray& data) { data.replace(12, 4096, QByteArray(4096, '\0')); }, 12},
+        {"clip.mkv",
+         [](QByteArray& data) { data.truncate(data.lastIndexOf(QByteArray("\x1F\x43\xB6\x75", 4)) + 100); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = videoFixtureDir() + "/" + c.name;
+        QTemporaryDir dir;
+        const QString damaged = editedCopy(original, dir.filePath("card"), c.damage);
+        const Outcome outcome = repair(damaged, dir.filePath("gone/ref_") + c.name);
+        ASSERT_TRUE(outcome.repaired);
+        const DecodedVideo got = decodeVideo(outcome.output);
+        EXPECT_EQ(got.errors.toStdString(), "");
+        EXPECT_GE(got.frameHashes.size(), 10);
+        if (c.mostLost >= 0)
+            expectOriginalTail(outcome.output, original, c.mostLost);
+        else
+            EXPECT_TRUE(got.frameHashes == decodeVideo(original).frameHashes.mid(0, got.frameHashes.size()));
     }
 }

@@ -21,6 +21,7 @@ struct RepairCase {
     Damage damage;
     bool exactLog;  // the scan log lists exactly the original's video packets
     bool exactSound = false; // the repaired sound packets equal the original's
+    const char* cardName = nullptr; // the damaged copy's name, when not the original's
 };
 
 const char* damageName(Damage damage)
@@ -40,7 +41,13 @@ void expectRepairedWithReference(const RepairCase& c)
     const QString original = fixtures + "/" + c.name;
     const QString reference = fixtures + "/ref_" + c.name;
     QTemporaryDir dir;
-    const QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
+    QString damaged = damagedCopy(original, dir.filePath("card"), c.damage);
+    const QString cardName = c.cardName ? QString(c.cardName) : QString(c.name);
+    if (c.cardName) {
+        const QString renamed = dir.filePath("card/") + cardName;
+        EXPECT_TRUE(QFile::rename(damaged, renamed));
+        damaged = renamed;
+    }
     const QByteArray damagedHash = sha1Of(damaged);
     const QByteArray referenceHash = sha1Of(reference);
 
@@ -50,7 +57,7 @@ void expectRepairedWithReference(const RepairCase& c)
     EXPECT_TRUE(batch.statuses[0].repaired);
     EXPECT_EQ(batch.events.last(), "RepairFinish");
 
-    const QString repaired = dir.filePath("card/Repaired/") + c.name;
+    const QString repaired = dir.filePath("card/Repaired/") + cardName;
     ASSERT_TRUE(QFileInfo::exists(repaired));
     const DecodedVideo got = decodeVideo(repaired);
     const DecodedVideo expected = decodeVideo(original);
@@ -91,7 +98,7 @@ void expectRepairedWithReference(const RepairCase& c)
     // The sources are read only.
     EXPECT_EQ(sha1Of(damaged), damagedHash);
     EXPECT_EQ(sha1Of(reference), referenceHash);
-    EXPECT_EQ(QDir(dir.filePath("card")).entryList(QDir::Files), QStringList{c.name});
+    EXPECT_EQ(QDir(dir.filePath("card")).entryList(QDir::Files), QStringList{cardName});
 }
 
 } // namespace
@@ -156,6 +163,9 @@ TEST(QuickTimeRepair, H264WithPcmSoundWithReference)
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd})
         expectRepairedWithReference({"pcm_be.mov", damage, true});
     expectRepairedWithReference({"pcm_le.mov", Damage::ZeroMoov, true});
+    // Sound chunks of a single 2,048-byte packet between the pictures.
+    for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader})
+        expectRepairedWithReference({"pcm_packets.mov", damage, true});
 }
 
 TEST(QuickTimeRepair, UndelimitedH264WithPcmSoundWithReference)
@@ -170,13 +180,19 @@ TEST(QuickTimeRepair, ThreeGpWithReference)
 {
     for (Damage damage : {Damage::ZeroMoov, Damage::ZeroMdatHeader, Damage::CutAtMdatEnd}) {
         expectRepairedWithReference({"h263.3gp", damage, true});
-        expectRepairedWithReference({"mpeg4.3gp", damage, false});
+        // Each key picture starts at the group header before its plane.
+        expectRepairedWithReference({"mpeg4.3gp", damage, true});
+        expectRepairedWithReference({"mpeg4.mp4", damage, true});
         // The speech frames after each picture are cut off it by their
-        // headers and come back as the sound track.
+        // headers and come back as the sound track; payload bytes that read
+        // as the header of a frame of another mode stay in their frame.
         expectRepairedWithReference({"h263_amr.3gp", damage, true, true});
+        expectRepairedWithReference({"amr_lookalike.3gp", damage, true, true});
     }
     // The movie box's tables hold bytes that read as picture start codes.
     expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoovHeader, true, true});
+    // A card's short name, in upper case.
+    expectRepairedWithReference({"h263_amr.3gp", Damage::ZeroMoov, true, true, "H263AMR.3GP"});
 }
 
 TEST(QuickTimeRepair, SpeechLookalikeBytesStayWithTheirPicture)
