@@ -285,7 +285,10 @@ void NTFileSys::AddRawFilesAndFolders()
 
 void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
 {
-    pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
+    // A stopped search still shows what it found, and goes no further.
+    if (pApp.m_bStopProcess)
+        pApp.m_bScanStopped = 1;
+    pApp.m_bStopProcess = 0;
     // The FAT folders are phase 4; the tree is built in the last phase.
     if (!m_fatDirs.empty())
         AddFATFilesAndFolders();
