@@ -136,6 +136,25 @@ TEST(NtfsDeepScan, FindsFilesWithoutBootSectorsOrMftStart)
     EXPECT_TRUE(lostFolder) << folders.join(QLatin1Char('\n')).toStdString();
 }
 
+// The folder and entry counts the status line, the file list and the saved
+// scan information give are those of the found-entry list, also where files
+// whose parents are lost hang under stand-in folders.
+TEST(NtfsScanCounts, AreThoseOfTheFoundEntryList)
+{
+    for (const char* name : {"fatover.img", "nothing.img", "ntfs512.img"}) {
+        SCOPED_TRACE(name);
+        NtfsScanHarness harness;
+        const QList<NtfsItem> items = harness.Scan(NtfsImage(QString::fromLatin1(name)), false);
+        // The root is counted too; the list of paths leaves it out.
+        unsigned long long folders = 1;
+        for (const NtfsItem& item : items)
+            folders += item.folder ? 1 : 0;
+        ASSERT_GT(items.size(), 2000);
+        EXPECT_EQ(pApp.m_nFoldersFound, folders);
+        EXPECT_EQ(pApp.m_nEntriesFound, static_cast<unsigned long long>(items.size()) + 1);
+    }
+}
+
 // A photo written into free clusters is carved under "Raw Data/JPEG" with
 // its own size and bytes.
 TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)
