@@ -216,6 +216,7 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
                 continue;
             unsigned char* data = buffer + k * clusterBytes;
             if (NtfsRecord::IsFileRecord(data)) {
+                AdoptRecordBytesOf(data);
                 WalkRecordUnits(data, spc, static_cast<long long>(c * spc), true);
                 continue;
             }
