@@ -644,6 +644,7 @@ TEST(HfsScanDrivers, AStoppedQuickScanStartsNoDeepScan)
     ASSERT_GT(start, 0);
     HfsScanHarness harness;
     harness.stopAtStart = true;
+    pApp.m_bDeepSearchRunning = 0;
     const QList<FoundItem> found = harness.Scan(HfsFixture(QStringLiteral("hfsplus.iso")), start, length, false);
     pApp.m_bStopProcess = 0;
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "a stopped quick scan switched to the deep scan";
