@@ -263,6 +263,23 @@ TEST_F(LostVolumeSearch, RebuildsAFatVolumeOf4096ByteSectorsFromItsFolders)
     EXPECT_EQ(fat->wRootEntries, 4);
 }
 
+// An NTFS volume of 4096-byte sectors and records without either boot
+// sector, on a disk of 4096-byte sectors: its $MFT record places it.
+TEST_F(LostVolumeSearch, PlacesAnNtfsVolumeOf4096ByteSectorsByItsMft)
+{
+    m_image = LostVolumeImage(QStringLiteral("ntfs4k.img"));
+    tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+    disk->dwSectorMultiplier = 8;
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    m_thread.SearchVolume(m_thread.DiskSectorCount());
+    const tagDriveInfo* ntfs = Found(256, QStringLiteral("NTFS"));
+    ASSERT_NE(ntfs, nullptr);
+    EXPECT_TRUE(NameOf(ntfs).startsWith(QLatin1String("Advance Volume "))) << NameOf(ntfs).toStdString();
+    EXPECT_EQ(ntfs->wSectorsPerCluster, 1);
+}
+
 TEST_F(LostVolumeSearch, ThreadReportsCompletionAndAbort)
 {
     m_image = LostVolumeImage(QStringLiteral("wiped.img"));
