@@ -178,6 +178,12 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         }
         uint32_t F;
         bool confirmed = false;
+        // A FAT12/16 root directory of 512 entries: 32 sectors of 512 bytes,
+        // 4 of 4096.
+        const uint32_t R = static_cast<uint32_t>(std::max<unsigned long long>(1, 16384 / sectorSize));
+        // The FAT sizes that tell FAT12, FAT16 and FAT32 apart are counted
+        // in 512-byte units.
+        const unsigned long long m = std::max<unsigned long long>(1, sectorSize / 512);
         if (!signature && readCount < 50000) {
             if (D < 96)
                 continue;
@@ -186,7 +192,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
             F = 1;
         } else if (j == 1) {
             F = 1;
-        } else if (j >= 1024) {
+        } else if (j * m >= 1024) {
             if (j > D - j) {
                 F = j / 2;
             } else {
@@ -194,12 +200,14 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
                 confirmed = D >= 2 * j && HasFatSignatureAt(static_cast<long long>(D) - 2ll * j);
             }
         } else {
-            if (j > 298) {
-                F = (j - 32) / 2;
-            } else {
-                F = j - 32;
-                const long long at = static_cast<long long>(D) - 2ll * j + 32;
+            if (j > R && (j - R) * m > 266) {
+                F = (j - R) / 2;
+            } else if (j > R) {
+                F = j - R;
+                const long long at = static_cast<long long>(D) - 2ll * j + R;
                 confirmed = at > 0 && HasFatSignatureAt(at);
+            } else {
+                continue;
             }
         }
         if (static_cast<unsigned long long>(D) < 2ull * F)
@@ -217,40 +225,40 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         if (F == 1) {
             start -= 2;
             layout = 2;
-        } else if (F >= 1024) {
+        } else if (F * m >= 1024) {
             if (halve((static_cast<unsigned long long>(F) - 1) * sectorSize / 4))
                 start = static_cast<long long>(D) - 2ll * F;
             start -= 2;
             layout = 2;
-        } else if (F >= 267) {
+        } else if (F * m >= 267) {
             F /= 2;
             confirmed = false;
-            start -= 33;
+            start -= R + 1;
             layout = 1;
-        } else if (F >= 20) {
+        } else if (F * m >= 20) {
             if (halve((static_cast<unsigned long long>(F) - 1) * sectorSize / 2))
                 start = static_cast<long long>(D) - 2ll * F;
-            start -= 33;
+            start -= R + 1;
             layout = 1;
         } else {
             if (halve(static_cast<unsigned long long>(F) * sectorSize * 8 / 12))
                 start = static_cast<long long>(D) - 2ll * F;
-            start -= 33;
+            start -= R + 1;
             layout = 0;
         }
         int reserved = 1;
         if (confirmed && layout != 2) {
-            reserved = ReservedInFront(static_cast<long long>(D) - 2ll * F - 32, F, k);
-            start = static_cast<long long>(D) - 2ll * F - 32 - reserved;
+            reserved = ReservedInFront(static_cast<long long>(D) - 2ll * F - R, F, k);
+            start = static_cast<long long>(D) - 2ll * F - R - reserved;
         }
         m_nMeasuredStart = static_cast<unsigned long long>(start);
         if (layout == 2 || start < 0)
             continue;
         unsigned long long E;
-        if (F <= 19) {
+        if (F * m <= 19) {
             layout = 0;
             E = static_cast<unsigned long long>(F) * sectorSize * 8 / 12;
-        } else if (F <= 266) {
+        } else if (F * m <= 266) {
             layout = 1;
             E = static_cast<unsigned long long>(F) * sectorSize / 2;
         } else {
@@ -282,7 +290,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         record->bPartitionType = layout;
         record->bLostVerified = 1;
         record->dwFATStart = static_cast<uint32_t>(reserved);
-        record->wRootEntries = 32;
+        record->wRootEntries = static_cast<uint16_t>(R);   // root-directory sectors
         record->llFATSectors = F;
         record->bSectorsPerCluster = static_cast<uint8_t>(k);
         attach(record);
@@ -298,7 +306,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         unsigned char layout2;
         if (D <= 513) {
             layout2 = 1;
-            start2 = static_cast<long long>(D) - 35;
+            start2 = static_cast<long long>(D) - R - 3;
             count2 = std::min<long long>(total - start2, 0x400000);
         } else {
             layout2 = 2;
@@ -314,7 +322,7 @@ void QSearchVolumeThread::VerifySearchedPartition(long long total, const std::ve
         companion->bPartitionType = layout2;
         companion->bLostVerified = 1;
         companion->dwFATStart = layout2 == 1 ? 1 : 2;
-        companion->wRootEntries = layout2 == 1 ? 32 : 0;
+        companion->wRootEntries = layout2 == 1 ? static_cast<uint16_t>(R) : 0;
         companion->llFATSectors = 1;
         companion->bSectorsPerCluster = static_cast<uint8_t>(k);
         attach(companion);

@@ -422,6 +422,10 @@ void QSearchVolumeThread::GetApproximateSize(unsigned char* record, long long* s
 void QSearchVolumeThread::MftPath(unsigned char* p, long long s, long long total)
 {
     const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
+    // The parsers take the record at the size its update sequence gives:
+    // 4096 bytes on a volume of 4096-byte sectors.
+    if (const uint32_t own = NtfsRecord::RecordBytesOf(p))
+        m_pNtfs->m_nRecordBytes = own;
     // The parsers repair the record in place: they work on a copy.
     const size_t recordBytes = std::max<size_t>(static_cast<size_t>(std::max<long long>(1024, sectorSize)),
                                                 std::min<size_t>(m_pNtfs->RecordLimit(), 4096));

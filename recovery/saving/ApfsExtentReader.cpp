@@ -87,7 +87,7 @@ ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometr
             break;
         if (length == 0 || e->qwLogicalOffset >= size)
             continue;
-        m_extents.push_back({e->qwLogicalOffset, length, e->qwPhysicalBlock});
+        m_extents.push_back({e->qwLogicalOffset, length, e->qwPhysicalBlock, e->bDevice == 2});
     }
     std::stable_sort(m_extents.begin(), m_extents.end(),
                      [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
@@ -127,6 +127,11 @@ bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
         return false;
 
     const Extent& extent = m_extents[m_nExtent];
+    // The second device of a Fusion pair is not the source read here: the
+    // same block of this one holds other bytes. The file ends where such an
+    // extent begins, and is left incomplete.
+    if (extent.secondDevice && extent.offset <= m_nOffset)
+        return false;
     const uint64_t left = m_nSize - m_nOffset;
     size_t piece = 0;
     const unsigned char* at = m_buffer.get();

@@ -16,7 +16,8 @@ struct _APFSExtentsOfFile;
 // block) and a gap between two extents are given as zeros. A piece whose
 // read fails is read again sector by sector; sectors that still fail are
 // given as zeros and counted. Pieces never run past the file's size; extents
-// beyond it are not read. The source is opened read-only for the reader's
+// beyond it are not read. An extent on the second device of a Fusion pair
+// ends the file there: its bytes are not on this source. The source is opened read-only for the reader's
 // lifetime, unless the thread's reader scope keeps it open.
 class ApfsExtentReader
 {
@@ -56,6 +57,7 @@ private:
         uint64_t offset;   // in the file
         uint64_t length;   // bytes
         uint64_t block;    // first container block; 0: sparse
+        bool secondDevice; // on the second device of a Fusion pair
     };
     // Reads `length` bytes at container byte `address` into the buffer.
     void ReadBytes(uint64_t address, size_t length);

@@ -369,16 +369,13 @@ void FoundFolderTree::AddLostFiles(ResultsSink& sink)
             continue;
         }
         RootSteps(sink);
+        // The folders made here are counted by the sink as it places them.
         const GroupFolder group = m_rules.lostFileGroup(r->bCode);
-        if (group.id != 0 && !m_madeGroups.contains(group.id)) {
-            ++pApp.m_nFoldersFound;
+        if (group.id != 0 && !m_madeGroups.contains(group.id))
             pApp.m_pLostFoldersItem = InsertGroup(sink, group);
-        }
         if (!m_rules.groupIds.contains(id)) {
             const GroupFolder home = m_rules.placeholderParent(r->bCode);
             tagNTDIR stand = PlaceholderEntry(id, home, r->bCode);
-            ++pApp.m_nFoldersFound;
-            ++pApp.m_nEntriesFound;
             Insert(sink, stand, PlainPlaceholderName(id), false, home.code);
         }
         previous = id;

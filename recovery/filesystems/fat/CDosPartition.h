@@ -219,7 +219,8 @@ private:
     bool ClusterIsLostDirectory(const unsigned char* cluster, unsigned long bound);
     void AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes, unsigned long bound,
                          const std::function<void(const tagNTDIR&, const QChar*)>& onFolder);
-    void WalkClusterSearch(bool rootBad);
+    // `markedOnly`: only the clusters the FAT marks as used are searched.
+    void WalkClusterSearch(bool rootBad, bool markedOnly = false);
     bool ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count);
     // The signature probe of a cluster that is no directory; true when a
     // carved file covers the clusters up to `skipTo`.

@@ -40,12 +40,18 @@ void CDosPartition::_SearchDirs()
 void CDosPartition::_SearchDirs_RootBad()
 {
     WalkClusterSearch(true);
+    // A root directory wiped while the FAT still marks its files' clusters:
+    // nothing names those files, and nothing was found in the free clusters.
+    // The clusters in use are searched for known file types too.
+    if (!pApp.m_bStopProcess && pApp.m_nEntriesFound == 0 && !m_tree.m_folders.head && !m_deletedFolders.head
+        && !m_rawHits.m_pRawHitHead && m_hfsFragments.Empty() && m_nNtfsVotes == 0)
+        WalkClusterSearch(true, true);
 }
 
 // The cluster-by-cluster search of the data area for directories that no
 // walk reached: directory starts (a "." and a ".." entry) and broken
 // directories (plausible entries without them).
-void CDosPartition::WalkClusterSearch(bool rootBad)
+void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
 {
     if (m_nTotalSectors < DataAreaStart() || m_nSectorsPerCluster == 0)
         return;
@@ -60,10 +66,13 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
     const bool fallback = m_nSectorsPerCluster == 1 && m_nFatSectors == 1 && m_nReservedSectors == 0
                           && m_nRootDirSectors == 0 && m_nLinkingMode == 2;
     emit SetMaxProgressValue(100);
-    m_nNtfsVotes = 0;
-    m_bNtfsParserSet = false;
-    m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector), static_cast<uint64_t>(m_nTotalSectors),
-                         8);
+    // A walk over the marked clusters adds to what the walk before it found.
+    if (!markedOnly) {
+        m_nNtfsVotes = 0;
+        m_bNtfsParserSet = false;
+        m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector),
+                             static_cast<uint64_t>(m_nTotalSectors), 8);
+    }
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     unsigned long long skipTo = 0;   // clusters a carved file covers
 
@@ -72,9 +81,9 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
                          + QString::number(m_nSectorsPerCluster * end));
         emit SetProgressValue(static_cast<unsigned long>(first * 100 / end));
         const unsigned long long count = qMin(perRead, end - first);
-        bool anyFree = rootBad;
+        bool anyFree = rootBad && !markedOnly;
         for (unsigned long long c = first; c < first + count && !anyFree; ++c)
-            anyFree = c >= m_nClusterMapSize || !m_pClusterMap[c];
+            anyFree = markedOnly ? c < m_nClusterMapSize && m_pClusterMap[c] : c >= m_nClusterMapSize || !m_pClusterMap[c];
         if (!anyFree)
             continue;
         if (!ReadChunk(fd, GetSectorNoForClusterNo(static_cast<long long>(first)), buffer.data(),
@@ -84,8 +93,13 @@ void CDosPartition::WalkClusterSearch(bool rootBad)
             if (c >= m_nClusterMapSize)
                 break;
             const bool marked = m_pClusterMap[c] != 0;
-            if ((marked && !rootBad) || c < skipTo)
+            if ((marked && !rootBad) || (!marked && markedOnly) || c < skipTo)
                 continue;
+            if (markedOnly) {
+                // No directory lies here: the first walk found none.
+                ProbeClusterSectors(c, buffer.data() + (c - first) * clusterBytes, fd, skipTo);
+                continue;
+            }
             unsigned char* data = buffer.data() + (c - first) * clusterBytes;
             if (!fallback && DirectoryStart(data)) {
                 if (DotCluster(data) != c)

@@ -96,7 +96,10 @@ void MacFileSys::SearchForFoldersSequentially()
             pApp.m_pScanResults->CreateRootItemEntry(2, 5);
     }
     pApp.m_nProgressCount = 0;
-    pApp.m_bStopProcess = 0;   // a stopped walk still shows what it found
+    // A stopped walk still shows what it found, and goes no further.
+    if (pApp.m_bStopProcess)
+        pApp.m_bScanStopped = 1;
+    pApp.m_bStopProcess = 0;
     OnUpdateFolderHierarchy();
     pApp.m_bStopProcess = 0;
 }

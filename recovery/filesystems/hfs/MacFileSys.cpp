@@ -128,11 +128,15 @@ bool MacFileSys::ReadSectorsAroundUnreadable(long long sector, unsigned long cou
 
 void MacFileSys::StandardScan()
 {
+    pApp.m_bScanStopped = 0;
     if (FillAllStructureTypes()) {
         GetRootDirHandle();
         if (pApp.m_nFilesFound != 0 || pApp.m_nFoldersFound != 0)
             return;
     }
+    // A scan the person stopped ends with what it found.
+    if (pApp.m_bStopProcess || pApp.m_bScanStopped)
+        return;
     // Nothing usable: the same volume is searched again by the deep scan.
     const uint64_t start = m_nStartSector;
     const uint64_t sectors = m_nTotalSectors;

@@ -94,6 +94,7 @@ void NTFileSys::SetParameters(long long start, long long end, QString path, unsi
     m_bFromImage = fromImage;
     AdoptBootSectorSize();
     m_nRecordBytes = m_nSectorMultiplier < 2 ? 1024 : m_nSectorMultiplier * 512;
+    m_bRecordBytesRead = false;
     m_nHfsBlockSectors = 8;
     m_bLostFoldersAdded = 0;
     delete m_pRawFileSys;

@@ -244,6 +244,7 @@ public:
     long long m_nMftMirrSector = 0;
     unsigned char m_nRecordsPerSector = 1;
     unsigned int m_nRecordBytes = 1024;      // bytes of one FILE record
+    bool m_bRecordBytesRead = false;         // given by a boot sector, the MFT's own record or the first record met
     tagNTRun* m_pMftRunTable = nullptr;
     unsigned long long m_nMftRunCount = 0;
     unsigned long long m_nMftRunTableSize = 0;
@@ -301,6 +302,9 @@ public:
     bool ValidClusterSize(unsigned int sectors) const { return Ntfs::ValidClusterSectors(sectors, SectorBytes()); }
     // Bytes of a record buffer that the parsers may look at.
     unsigned int RecordLimit() const { return m_nRecordBytes; }
+    // Takes the record size from a FILE record's update sequence when
+    // nothing gave it yet.
+    void AdoptRecordBytesOf(const unsigned char* record);
     // Reads the FILE record `record` through the MFT's run table (or the
     // runs being built) into `buffer` (UnitBytes()); the record starts at the
     // returned offset. False when it lies in no run or could not be read.

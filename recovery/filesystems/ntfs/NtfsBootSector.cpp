@@ -18,14 +18,6 @@ bool IsNtfsBootSector(const unsigned char* sector)
     return sector[510] == 0x55 && sector[511] == 0xAA && std::memcmp(sector + 3, "NTFS", 4) == 0;
 }
 
-// Bytes of a FILE record as the record's own update-sequence array gives them.
-unsigned int RecordBytesOf(const unsigned char* record)
-{
-    const unsigned int entries = LoadLE16(record + 6);
-    const unsigned int bytes = entries > 1 ? (entries - 1) * 512 : 0;
-    return bytes == 1024 || bytes == 2048 || bytes == 4096 ? bytes : 0;
-}
-
 }  // namespace
 
 void NTFileSys::AdoptBootSectorSize()
@@ -59,8 +51,10 @@ bool NTFileSys::GetSpcAndMftPos()
         const auto perRecord = static_cast<int8_t>(sector[64]);
         const unsigned long long bytes = perRecord > 0 ? static_cast<unsigned long long>(perRecord) * spc * SectorBytes()
                                          : perRecord < 0 && perRecord > -32 ? 1ULL << (-perRecord) : 0;
-        if (bytes == 1024 || bytes == 2048 || bytes == 4096)
+        if (bytes == 1024 || bytes == 2048 || bytes == 4096) {
             m_nRecordBytes = static_cast<unsigned int>(bytes);
+            m_bRecordBytesRead = true;
+        }
         return !judge || ValidClusterSize(spc);
     };
     ReadVolume(0, 1, sector.data());
@@ -73,6 +67,20 @@ bool NTFileSys::GetSpcAndMftPos()
     ReadVolume(m_nVolumeSectors - 1, 1, sector.data());
     take(false);
     return ValidClusterSize(m_nSectorsPerCluster);
+}
+
+void NTFileSys::AdoptRecordBytesOf(const unsigned char* record)
+{
+    // Without a boot sector or the MFT's own record the first record met
+    // tells the size: a volume of 4096-byte sectors read as 512-byte ones
+    // has records of 4096 bytes.
+    if (m_bRecordBytesRead)
+        return;
+    m_bRecordBytesRead = true;
+    if (const unsigned int bytes = NtfsRecord::RecordBytesOf(record)) {
+        m_nRecordBytes = bytes;
+        m_nRecordsPerSector = static_cast<unsigned char>(std::max(1u, SectorBytes() / bytes));
+    }
 }
 
 unsigned long NTFileSys::FindSpc(unsigned long margin)
@@ -101,7 +109,10 @@ unsigned long NTFileSys::FindSpc(unsigned long margin)
         ReadVolume(first, count, buffer.data());
         for (unsigned long s = 0; s + UnitSectors() <= count && !stopped; ++s) {
             unsigned char* record = buffer.data() + static_cast<size_t>(s) * sectorBytes;
-            if (!NtfsRecord::IsFileRecord(record) || record[22] >= 2)
+            if (!NtfsRecord::IsFileRecord(record))
+                continue;
+            AdoptRecordBytesOf(record);
+            if (record[22] >= 2 || s + UnitSectors() > count)
                 continue;
             tagRoffset r{};
             if (!CalculateRoffset(record, &r) || r.bResident || r.wPosition == 0 || m_bHasAttributeList)
@@ -156,8 +167,10 @@ bool NTFileSys::DecodeMftRunsFrom(long long sector, bool mirror, bool setRecords
     if (!NtfsRecord::IsFileRecord(unit.data()))
         return false;
     if (setRecordsPerSector) {
-        if (const unsigned int bytes = RecordBytesOf(unit.data()))
+        if (const unsigned int bytes = NtfsRecord::RecordBytesOf(unit.data())) {
             m_nRecordBytes = bytes;
+            m_bRecordBytesRead = true;
+        }
         m_nRecordsPerSector = static_cast<unsigned char>(std::max(1u, sectorBytes / m_nRecordBytes));
     }
     tagRoffset r{};

@@ -41,6 +41,9 @@ void NTFileSys::_SearchDirsAdvance()
     // entries, which are left out, and still the former volume's B-tree nodes.
     if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || !m_fatDirs.empty()
         || !m_hfsFragments.Empty()) {
+        // A stopped search goes no further than its tree.
+        if (pApp.m_bStopProcess)
+            pApp.m_bScanStopped = 1;
         pApp.m_bStopProcess = 0;
         pApp.m_bThreadBusy = 1;
         _MakeTreeFromSearchedMFT(true);

@@ -252,6 +252,7 @@ void NTFileSys::_SearchDirsStandard()
     m_nSectorsPerCluster = drive ? drive->wSectorsPerCluster : 0;
     m_nMftSector = drive ? static_cast<long long>(drive->llMFTSector) : 0;
     m_hDevice = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
+    pApp.m_bScanStopped = 0;
     if (!ValidClusterSize(m_nSectorsPerCluster) || m_nMftSector == 0) {
         if (!GetSpcAndMftPos()) {
             if (!pApp.m_bStopProcess)
@@ -264,7 +265,8 @@ void NTFileSys::_SearchDirsStandard()
         _GenerateBigPoolOfFilesDirFromMFT();
     else
         _SearchDirsAdvance();
-    if (pApp.m_nEntriesFound == 0 && !pApp.m_bStopProcess)
+    // Nothing found: the deep scan follows, unless the person stopped the scan.
+    if (pApp.m_nEntriesFound == 0 && !pApp.m_bStopProcess && !pApp.m_bScanStopped)
         SwitchToDeepScan();
 }
 

@@ -21,6 +21,13 @@ bool Fixup(uint8_t* record, uint32_t recordBytes)
     return IsFileRecord(record) && FixupStrides(record, recordBytes);
 }
 
+uint32_t RecordBytesOf(const uint8_t* record)
+{
+    const uint32_t entries = LoadLE16(record + 6);
+    const uint32_t bytes = entries > 1 ? (entries - 1) * kStride : 0;
+    return bytes == 1024 || bytes == 2048 || bytes == 4096 ? bytes : 0;
+}
+
 bool FixupStrides(uint8_t* record, uint32_t recordBytes)
 {
     if (recordBytes < kStride)

@@ -18,6 +18,10 @@ bool Fixup(uint8_t* record, uint32_t recordBytes);
 // array at the same place (index blocks, "INDX").
 bool FixupStrides(uint8_t* block, uint32_t blockBytes);
 
+// Bytes of a FILE record as its own update-sequence array gives them
+// (1024, 2048 or 4096); 0 when the array gives none of these.
+uint32_t RecordBytesOf(const uint8_t* record);
+
 // Bytes of the record an attribute walk may reach: its used size when that
 // is sound, else `recordBytes`.
 uint32_t Limit(const uint8_t* record, uint32_t recordBytes);

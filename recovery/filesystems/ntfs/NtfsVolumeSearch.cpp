@@ -216,6 +216,7 @@ void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly
                 continue;
             unsigned char* data = buffer + k * clusterBytes;
             if (NtfsRecord::IsFileRecord(data)) {
+                AdoptRecordBytesOf(data);
                 WalkRecordUnits(data, spc, static_cast<long long>(c * spc), true);
                 continue;
             }
@@ -285,7 +286,10 @@ void NTFileSys::AddRawFilesAndFolders()
 
 void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
 {
-    pApp.m_bStopProcess = 0;   // a stopped search still shows what it found
+    // A stopped search still shows what it found, and goes no further.
+    if (pApp.m_bStopProcess)
+        pApp.m_bScanStopped = 1;
+    pApp.m_bStopProcess = 0;
     // The FAT folders are phase 4; the tree is built in the last phase.
     if (!m_fatDirs.empty())
         AddFATFilesAndFolders();

@@ -239,6 +239,47 @@ TEST_F(LostVolumeSearch, FindsTheHfsPlusVolumeAtEverySectorSize)
     }
 }
 
+// A FAT16 volume of 4096-byte sectors without its boot sector, on a disk of
+// 4096-byte sectors: its folders give it back with the FAT where mkfs.fat
+// put it (four root-directory sectors, not the 32 of 512-byte sectors).
+TEST_F(LostVolumeSearch, RebuildsAFatVolumeOf4096ByteSectorsFromItsFolders)
+{
+    m_image = LostVolumeImage(QStringLiteral("fat4k.img"));
+    QFile geometry(m_image + QStringLiteral(".geometry"));
+    ASSERT_TRUE(geometry.open(QIODevice::ReadOnly));
+    const QStringList facts = QString::fromLatin1(geometry.readAll()).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(facts.size(), 2);
+    tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+    disk->dwSectorMultiplier = 8;
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    m_thread.SearchVolume(m_thread.DiskSectorCount());
+    const tagDriveInfo* fat = Found(2048, QStringLiteral("FAT"));
+    ASSERT_NE(fat, nullptr);
+    EXPECT_TRUE(NameOf(fat).startsWith(QLatin1String("Advance Volume "))) << NameOf(fat).toStdString();
+    EXPECT_EQ(uint64_t{fat->llFATSectors}, facts[1].toULongLong());
+    EXPECT_EQ(fat->dwFATStart, facts[0].toUInt());
+    EXPECT_EQ(fat->wRootEntries, 4);
+}
+
+// An NTFS volume of 4096-byte sectors and records without either boot
+// sector, on a disk of 4096-byte sectors: its $MFT record places it.
+TEST_F(LostVolumeSearch, PlacesAnNtfsVolumeOf4096ByteSectorsByItsMft)
+{
+    m_image = LostVolumeImage(QStringLiteral("ntfs4k.img"));
+    tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+    disk->dwSectorMultiplier = 8;
+    AppendToDriveList(disk);
+    pApp.m_pCurrentDrive = disk;
+    m_thread.PrepareSearch();
+    m_thread.SearchVolume(m_thread.DiskSectorCount());
+    const tagDriveInfo* ntfs = Found(256, QStringLiteral("NTFS"));
+    ASSERT_NE(ntfs, nullptr);
+    EXPECT_TRUE(NameOf(ntfs).startsWith(QLatin1String("Advance Volume "))) << NameOf(ntfs).toStdString();
+    EXPECT_EQ(ntfs->wSectorsPerCluster, 1);
+}
+
 TEST_F(LostVolumeSearch, ThreadReportsCompletionAndAbort)
 {
     m_image = LostVolumeImage(QStringLiteral("wiped.img"));

@@ -366,6 +366,7 @@ TEST(ApfsExtentReader, ExtentListsOfEveryShape)
     struct Piece
     {
         uint64_t offset, length, block;
+        uint8_t device = 0;   // as the engine tags a Fusion container's extents
     };
     struct Case
     {
@@ -392,6 +393,12 @@ TEST(ApfsExtentReader, ExtentListsOfEveryShape)
         {"a block past the image's end reads as zeros", {{0, kBlock, 14}, {kBlock, kBlock, 20}}, 2 * kBlock,
          fill(14, 4096) + fill(0, 4096), 0, 8},
         {"a block number that overflows reads as zeros", {{0, kBlock, 1ull << 60}}, kBlock, fill(0, 4096), 0, 8},
+        {"Fusion: extents on the main device are read", {{0, kBlock, 6, 1}, {kBlock, kBlock, 7, 1}}, 2 * kBlock,
+         fill(6, 4096) + fill(7, 4096), 0, 0},
+        {"Fusion: an extent on the second device is not read from this one",
+         {{0, kBlock, 3, 1}, {kBlock, kBlock, 5, 2}, {2 * kBlock, kBlock, 8, 1}}, 3 * kBlock, fill(3, 4096),
+         2 * kBlock, 0},
+        {"Fusion: a file wholly on the second device gives nothing", {{0, kBlock, 9, 2}}, 100, QByteArray(), 100, 0},
     };
     QAPFS engine;
     engine.m_nBlockSize = kBlock;
@@ -407,6 +414,7 @@ TEST(ApfsExtentReader, ExtentListsOfEveryShape)
             e->qwLogicalOffset = p.offset;
             e->qwLengthAndFlags = p.length;
             e->qwPhysicalBlock = p.block;
+            e->bDevice = p.device;
             *end = e;
             end = &e->pNext;
         }

@@ -154,6 +154,35 @@ TEST(FatDeepScanCarving, CarvesAPhotoOfTheLostRoot)
     EXPECT_TRUE(carved) << seen.join(QLatin1Char('\n')).toStdString();
 }
 
+// The root directory wiped while the FAT still marks the photos' clusters as
+// used: the deep scan carves each photo from those clusters with its bytes.
+TEST(FatDeepScanCarving, CarvesThePhotosOfAWipedRootFromClustersStillMarked)
+{
+    LoadJpegSignature();
+    QSet<QByteArray> expected;
+    for (int n = 1; n <= 4; ++n) {
+        QFile photo(FatImage(QStringLiteral("wiped%1.jpg").arg(n)));
+        ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+        expected.insert(photo.readAll());
+    }
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-wipedroot.img")), true);
+    QSet<QByteArray> carved;
+    QStringList seen;
+    for (const FoundItem& item : found) {
+        seen << item.path + QLatin1Char(' ') + QString::number(item.size);
+        if (item.folder || !item.path.startsWith(QLatin1String("Raw Data/")))
+            continue;
+        FoundItem contiguous = item;
+        contiguous.deleted = true;   // carved files are read as one run
+        const QByteArray bytes = harness.Read(contiguous);
+        if (expected.contains(bytes))
+            carved.insert(bytes);
+    }
+    UnloadSignatures();
+    EXPECT_EQ(carved.size(), 4) << seen.join(QLatin1Char('\n')).toStdString();
+}
+
 // An archive whose length its bytes do not tell is listed at its size limit,
 // but that size is a guess: the clusters behind it are still searched, the
 // photo in the very next cluster is carved whole and the deleted folder

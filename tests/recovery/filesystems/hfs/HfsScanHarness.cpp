@@ -25,10 +25,10 @@ QList<FoundItem> HfsScanHarness::Scan(const QString& image, long long start, lon
     m_results->CleanList();
     m_results->OnInit();
     pApp.m_pResultsWindow = m_results.get();
-    pApp.m_bStopProcess = 0;
     pApp.m_bRecoverType[0] = 1;
     engine.CleanList();
     engine.OnInit();
+    pApp.m_bStopProcess = stopAtStart ? 1 : 0;
     pApp.m_bQuickScan = deep ? 0 : 1;
     pApp.m_bDeepScan = deep ? 1 : 0;
     engine.SetParameters(static_cast<uint64_t>(start), static_cast<uint64_t>(sectors), image, true, classic, multiplier);

@@ -27,6 +27,8 @@ public:
     QByteArray Read(const FoundItem& item, unsigned char fork = 0x00);
 
     MacFileSys engine;
+    // true: the person pressed Stop as the scan began.
+    bool stopAtStart = false;
 
 private:
     std::unique_ptr<ScanResults> m_results;

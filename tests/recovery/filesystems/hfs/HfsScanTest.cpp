@@ -635,6 +635,24 @@ TEST(HfsPlusDeepScan, FindsTheFilesOfAFormerNtfsVolume)
     EXPECT_EQ(inClusters, 3);
 }
 
+// Stop pressed before the quick scan found anything ends the scan there: no
+// deep scan of the volume follows.
+TEST(HfsScanDrivers, AStoppedQuickScanStartsNoDeepScan)
+{
+    long long start = 0, length = 0;
+    HfsPartition(start, length);
+    ASSERT_GT(start, 0);
+    HfsScanHarness harness;
+    harness.stopAtStart = true;
+    pApp.m_bDeepSearchRunning = 0;
+    const QList<FoundItem> found = harness.Scan(HfsFixture(QStringLiteral("hfsplus.iso")), start, length, false);
+    pApp.m_bStopProcess = 0;
+    EXPECT_EQ(pApp.m_bDeepScan, 0) << "a stopped quick scan switched to the deep scan";
+    EXPECT_EQ(pApp.m_bQuickScan, 1);
+    EXPECT_EQ(pApp.m_bDeepSearchRunning, 0);
+    EXPECT_TRUE(found.isEmpty());
+}
+
 // A volume without any volume header or catalog node: the quick scan
 // switches to the deep scan, which ends without entries.
 TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)

@@ -136,6 +136,50 @@ TEST(NtfsDeepScan, FindsFilesWithoutBootSectorsOrMftStart)
     EXPECT_TRUE(lostFolder) << folders.join(QLatin1Char('\n')).toStdString();
 }
 
+// A volume of 4096-byte sectors without its boot sectors, read as an image
+// of 512-byte sectors: the records give their own size of 4096 bytes, and
+// the deep scan lists the files fls lists with the bytes icat reads.
+TEST(NtfsDeepScan, FindsThe4096ByteRecordsOfAVolumeWithoutBootSectors)
+{
+    const QString reference = NtfsImage(QStringLiteral("ntfs4096.img"));
+    NtfsScanHarness harness;
+    const QList<NtfsItem> items = harness.Scan(NtfsImage(QStringLiteral("noboot4096.img")), true, 1);
+    QMap<QString, NtfsItem> byName;
+    for (const NtfsItem& item : items)
+        byName.insert(item.path.section(QLatin1Char('/'), -2), item);
+    int compared = 0;
+    for (const BodyItem& want : ListBodyWithFls(reference)) {
+        if (want.folder || want.deleted || !want.path.startsWith(QLatin1String("many/")))
+            continue;
+        const QString key = want.path.section(QLatin1Char('/'), -2);
+        ASSERT_TRUE(byName.contains(key)) << key.toStdString() << " among " << items.size();
+        EXPECT_EQ(byName[key].size, want.size);
+        if (compared++ % 100 == 0) {
+            EXPECT_EQ(harness.Read(byName[key]), ReadWithIcat(reference, want.inode));
+        }
+    }
+    EXPECT_EQ(compared, 2000);
+}
+
+// The folder and entry counts the status line, the file list and the saved
+// scan information give are those of the found-entry list, also where files
+// whose parents are lost hang under stand-in folders.
+TEST(NtfsScanCounts, AreThoseOfTheFoundEntryList)
+{
+    for (const char* name : {"fatover.img", "nothing.img", "ntfs512.img"}) {
+        SCOPED_TRACE(name);
+        NtfsScanHarness harness;
+        const QList<NtfsItem> items = harness.Scan(NtfsImage(QString::fromLatin1(name)), false);
+        // The root is counted too; the list of paths leaves it out.
+        unsigned long long folders = 1;
+        for (const NtfsItem& item : items)
+            folders += item.folder ? 1 : 0;
+        ASSERT_GT(items.size(), 2000);
+        EXPECT_EQ(pApp.m_nFoldersFound, folders);
+        EXPECT_EQ(pApp.m_nEntriesFound, static_cast<unsigned long long>(items.size()) + 1);
+    }
+}
+
 // A photo written into free clusters is carved under "Raw Data/JPEG" with
 // its own size and bytes.
 TEST(NtfsDeepScan, CarvesAPhotoFromFreeClusters)

@@ -87,6 +87,36 @@ INSTANTIATE_TEST_SUITE_P(Images, NtfsQuickScan,
                                            Volume{"fragmft.img", 1},
                                            Volume{"fragmft-nomft.img", 1, "fragmft.img"}));
 
+// Stop pressed before the quick scan found anything ends the scan there: no
+// deep scan of the volume follows, whether the MFT was found or searched for.
+TEST(NtfsStoppedQuickScan, StartsNoDeepScan)
+{
+    for (const char* name : {"ntfs512.img", "nomft.img"}) {
+        SCOPED_TRACE(name);
+        NtfsScanHarness harness;
+        pApp.m_bDeepSearchRunning = 0;
+        // Stop as the scan says what it reads first.
+        bool stopped = false;
+        const QMetaObject::Connection stop = QObject::connect(
+            &harness.engine, &NTFileSys::ProcessInfo, &harness.engine,
+            [&stopped](const QString& text) {
+                if (!stopped && !text.isEmpty()) {
+                    stopped = true;
+                    pApp.m_bStopProcess = 1;
+                }
+            },
+            Qt::DirectConnection);
+        const QList<NtfsItem> found = harness.Scan(NtfsImage(QString::fromLatin1(name)), false);
+        QObject::disconnect(stop);
+        pApp.m_bStopProcess = 0;
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(pApp.m_bDeepScan, 0) << "a stopped quick scan switched to the deep scan";
+        EXPECT_EQ(pApp.m_bQuickScan, 1);
+        EXPECT_EQ(pApp.m_bDeepSearchRunning, 0);
+        EXPECT_LT(found.size(), 20);
+    }
+}
+
 // Each kind of file the mount made is there, read whole and in its preview.
 TEST(NtfsFileData, EveryKindOfFileReadsAsIcatReadsIt)
 {
