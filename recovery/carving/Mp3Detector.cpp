@@ -189,6 +189,17 @@ bool RawFileSys::MP3(void* record, QString sourcePath, long long startSector, bo
         expected = h.BitrateIndex();
         if (!h.Valid() || h.Layer() != 3)
             break;
+        // A frame met behind a gap once the stream has been walked counts
+        // only when a frame of the same stream follows it directly: other
+        // bytes behind a file's last frame may hold a header's look by chance.
+        if (walked && at > E + 1) {
+            const uint64_t next = at + h.FrameBytes();
+            const bool confirmed = (Reach(w, next, kHeaderLook) || w.Contains(next, 4))
+                                   && MpegAudioHeader(w.At(next, 4)).Valid()
+                                   && MpegAudioHeader(w.At(next, 4)).SameStream(h);
+            if (!confirmed)
+                break;
+        }
         if (frames == 0 || h.SameStream(previous))
             ++frames;
         // Only MPEG-1 streams carry the Xing header the walk trusts.
