@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -276,8 +277,18 @@ struct Mounts
     QStringList points;
     ~Mounts()
     {
-        for (auto it = points.crbegin(); it != points.crend(); ++it)
-            Command(QStringLiteral("umount"), {*it});
+        // The loop device under an inner mount lets go of its image a moment
+        // after that mount goes: the mount holding the image is tried again
+        // for a while, then let go of lazily, so that none is left behind.
+        for (auto it = points.crbegin(); it != points.crend(); ++it) {
+            bool gone = Command(QStringLiteral("umount"), {*it});
+            for (int tries = 0; !gone && tries < 20; ++tries) {
+                QThread::msleep(100);
+                gone = Command(QStringLiteral("umount"), {*it});
+            }
+            if (!gone)
+                Command(QStringLiteral("umount"), {QStringLiteral("-l"), *it});
+        }
     }
     bool Mount(const QString& program, const QStringList& arguments)
     {
