@@ -893,3 +893,29 @@ void CCDInfo::CleanUP()
     m_mountedPaths.clear();
     m_mountsRead = false;
 }
+
+bool CCDInfo::AddFragment(uint64_t key, uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces)
+{
+    auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
+    if (!fragment)
+        return false;
+    const size_t count = pieces.size();
+    fragment->qwKey = key;
+    fragment->qwTotal = total;
+    fragment->dwCount = uint32_t(count);
+    fragment->pStarts = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+    fragment->pLengths = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+    if (!fragment->pStarts || !fragment->pLengths) {
+        std::free(fragment->pStarts);
+        std::free(fragment->pLengths);
+        std::free(fragment);
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        fragment->pStarts[i] = pieces[i].first;
+        fragment->pLengths[i] = pieces[i].second;
+    }
+    (m_pFragmentTail ? m_pFragmentTail->pNext : m_pFragmentHead) = fragment;
+    m_pFragmentTail = fragment;
+    return true;
+}

@@ -55,6 +55,9 @@ public:
     _CD_DRIVE_RECORD* m_pSelectedDrive = nullptr;
     _CD_SESSION_TRACK_LBA_INFO* m_pDiscInfoTail = nullptr;
     _CD_SESSION_TRACK_LBA_INFO* m_pTocTail = nullptr;
+    // Files of a disc in several pieces, by their first sector: the pieces
+    // (first sector, bytes) a save reads in turn. False when no memory.
+    bool AddFragment(uint64_t key, uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces);
     _CD_FRAGMENT_RECORD* m_pFragmentHead = nullptr;
     _CD_FRAGMENT_RECORD* m_pFragmentTail = nullptr;
     int m_nDevice = 0;

@@ -395,28 +395,11 @@ void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* dat
         entry.qwStartLocation = start / 4;
         entry.dwReserved60 = uint32_t((start % 4) * 512);
         if (extents.size() > 1 && pApp.m_pCDInfo) {
-            auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
-            if (fragment) {
-                fragment->qwKey = entry.qwStartLocation;
-                fragment->qwTotal = size;
-                fragment->dwCount = uint32_t(extents.size());
-                fragment->pStarts = static_cast<uint64_t*>(std::calloc(extents.size(), sizeof(uint64_t)));
-                fragment->pLengths = static_cast<uint64_t*>(std::calloc(extents.size(), sizeof(uint64_t)));
-                if (fragment->pStarts && fragment->pLengths) {
-                    for (size_t i = 0; i < extents.size(); ++i) {
-                        fragment->pStarts[i] = BlockPosition(extents[i].start) / 4;
-                        fragment->pLengths[i] = extents[i].count * m_nBlockSize;
-                    }
-                    CCDInfo* info = pApp.m_pCDInfo;
-                    (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;
-                    info->m_pFragmentTail = fragment;
-                    entry.bTypeFlags |= 0x10;
-                } else {
-                    std::free(fragment->pStarts);
-                    std::free(fragment->pLengths);
-                    std::free(fragment);
-                }
-            }
+            std::vector<std::pair<uint64_t, uint64_t>> pieces;
+            for (const auto& extent : extents)
+                pieces.emplace_back(BlockPosition(extent.start) / 4, uint64_t(extent.count) * m_nBlockSize);
+            if (pApp.m_pCDInfo->AddFragment(entry.qwStartLocation, size, pieces))
+                entry.bTypeFlags |= 0x10;
         }
     } else if (folder) {
         entry.qwStartLocation = m_pSession->dwCatalogHeaderSector;

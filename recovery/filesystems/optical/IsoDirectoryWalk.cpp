@@ -506,30 +506,8 @@ uint64_t CDFilesys::MultiExtentPieces(const unsigned char* buffer, uint64_t leng
 void CDFilesys::KeepPieces(const std::vector<std::pair<uint32_t, uint64_t>>& pieces, uint64_t total, tagNTDIR* entry)
 {
     CCDInfo* info = pApp.m_pCDInfo;
-    if (!info)
-        return;
-    auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
-    if (!fragment)
-        return;
-    const size_t count = pieces.size();
-    fragment->qwKey = entry->qwStartLocation;
-    fragment->qwTotal = total;
-    fragment->dwCount = uint32_t(count);
-    fragment->pStarts = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
-    fragment->pLengths = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
-    if (!fragment->pStarts || !fragment->pLengths) {
-        std::free(fragment->pStarts);
-        std::free(fragment->pLengths);
-        std::free(fragment);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        fragment->pStarts[i] = pieces[i].first;
-        fragment->pLengths[i] = pieces[i].second;
-    }
-    (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;
-    info->m_pFragmentTail = fragment;
-    entry->bTypeFlags |= 0x10;
+    if (info && info->AddFragment(entry->qwStartLocation, total, {pieces.begin(), pieces.end()}))
+        entry->bTypeFlags |= 0x10;
 }
 
 // The first of three views of the same files: the indexes by id will hold

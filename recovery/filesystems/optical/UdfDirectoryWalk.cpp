@@ -236,26 +236,9 @@ void UDFileSys::KeepExtents(const FileEntry& file, tagNTDIR* entry)
     CCDInfo* info = pApp.m_pCDInfo;
     if (!info)
         return;
-    auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
-    if (!fragment)
-        return;
-    const size_t count = file.extents.size();
-    fragment->qwKey = entry->qwStartLocation;
-    fragment->qwTotal = file.size;
-    fragment->dwCount = uint32_t(count);
-    fragment->pStarts = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
-    fragment->pLengths = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
-    if (!fragment->pStarts || !fragment->pLengths) {
-        std::free(fragment->pStarts);
-        std::free(fragment->pLengths);
-        std::free(fragment);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        fragment->pStarts[i] = file.extents[i].position / kSectorBytes;
-        fragment->pLengths[i] = file.extents[i].length;
-    }
-    (info->m_pFragmentTail ? info->m_pFragmentTail->pNext : info->m_pFragmentHead) = fragment;
-    info->m_pFragmentTail = fragment;
-    entry->bTypeFlags |= 0x10;
+    std::vector<std::pair<uint64_t, uint64_t>> pieces;
+    for (const auto& extent : file.extents)
+        pieces.emplace_back(extent.position / kSectorBytes, extent.length);
+    if (info->AddFragment(entry->qwStartLocation, file.size, pieces))
+        entry->bTypeFlags |= 0x10;
 }
