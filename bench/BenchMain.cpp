@@ -1,6 +1,6 @@
 #include "BenchMain.h"
 
-#include "platform/LocalTimeZone.h"
+#include "platform/system/LocalTimeZone.h"
 #include "recovery/core/BackgroundFree.h"
 
 #include <QApplication>

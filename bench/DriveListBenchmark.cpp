@@ -10,7 +10,7 @@
 
 #include "BenchMain.h"
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"

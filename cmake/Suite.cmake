@@ -3,14 +3,24 @@
 set(SUITE_BUNDLE_DIR "${CMAKE_BINARY_DIR}/bundle")
 set(SUITE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 
-# suite_library(<target> [DEPENDS <targets...>])
-# One library per source folder: every .cpp of the calling folder goes in.
-# A folder with headers only becomes an INTERFACE library.
+# suite_library(<target> [FOLDERS <subfolders...>] [DEPENDS <targets...>])
+# One library per source folder: every .cpp of the calling folder goes in,
+# and every .cpp of the FOLDERS named below it. A folder with headers only
+# becomes an INTERFACE library.
 function(suite_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  file(GLOB qrcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(sources)
+  set(headers)
+  set(qrcs)
+  foreach(folder "." ${ARG_FOLDERS})
+    set(path "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+    file(GLOB folder_sources CONFIGURE_DEPENDS "${path}/*.cpp")
+    file(GLOB folder_headers CONFIGURE_DEPENDS "${path}/*.h")
+    file(GLOB folder_qrcs CONFIGURE_DEPENDS "${path}/*.qrc")
+    list(APPEND sources ${folder_sources})
+    list(APPEND headers ${folder_headers})
+    list(APPEND qrcs ${folder_qrcs})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers} ${qrcs})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}" "${SUITE_GENERATED_DIR}")

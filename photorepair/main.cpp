@@ -1,10 +1,11 @@
 #include "photorepair/shell/ZuderazTalwickApp.h"
-#include "platform/FontResolution.h"
-#include "platform/QuietUrlOpener.h"
+#include "platform/bundle/BundlePaths.h"
+#include "platform/bundle/StartMarkerCheck.h"
+#include "platform/desktop/FontResolution.h"
+#include "platform/desktop/QuietUrlOpener.h"
+#include "platform/plist/LanguageType.h"
 #include "photorepair/workflow/BrowseRepair.h"
 #include "photorepair/workflow/RepairIdentity.h"
-#include "recovery/core/BundlePaths.h"
-#include "recovery/core/StartUp.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // a window of its own and ends when that window is closed. Found files are
 // often damaged; a decoder that fails on one takes down this process only,
 // never the results window.
-#include "platform/QuickLookViewer.h"
+#include "platform/desktop/QuickLookViewer.h"
 
 #include <QApplication>
 

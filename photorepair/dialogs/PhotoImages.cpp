@@ -1,5 +1,7 @@
 #include "photorepair/dialogs/PhotoImages.h"
 
+#include "common/dialogs/DialogImages.h"
+
 #include <QtGlobal>
 
 static void InitCollection()
@@ -11,4 +13,5 @@ void InitPhotoImages()
 {
     static const bool done = (InitCollection(), true);
     Q_UNUSED(done);
+    InitDialogImages();
 }

@@ -1,6 +1,6 @@
 #include "photorepair/engine/PictureData.h"
 
-#include "platform/QuietJpegErrors.h"
+#include "platform/pictures/QuietJpegErrors.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
-#include "photorepair/dialogs/CloseApplicationDlg.h"
-#include "photorepair/dialogs/StopDlg.h"
+#include "common/dialogs/CloseApplicationDlg.h"
+#include "common/dialogs/StopDlg.h"
 #include "photorepair/results/DialogSaveQuestions.h"
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/results/RepairedSave.h"
@@ -12,8 +12,8 @@
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
-#include "platform/QuitShortcut.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/QuitShortcut.h"
+#include "platform/desktop/TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>

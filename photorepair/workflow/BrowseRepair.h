@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photorepair/dialogs/RepairDialogStyle.h"
+#include "common/dialogs/RepairDialogStyle.h"
 #include "photorepair/workflow/QRepairThread.h"
 
 #include <QHash>

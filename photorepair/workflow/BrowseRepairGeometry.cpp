@@ -4,7 +4,7 @@
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/DrgDrp.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
-#include "platform/MenuBarStandIn.h"
-#include "platform/PlistFormat.h"
+#include "platform/desktop/MenuBarStandIn.h"
+#include "platform/plist/PlistFormat.h"
 
 #include <QAction>
 #include <QCoreApplication>

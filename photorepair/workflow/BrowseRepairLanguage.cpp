@@ -1,9 +1,9 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
-#include "recovery/core/BundlePaths.h"
-#include "recovery/core/StartUp.h"
-#include "platform/PlistFormat.h"
+#include "platform/bundle/BundlePaths.h"
+#include "platform/plist/LanguageType.h"
+#include "platform/plist/PlistFormat.h"
 
 #include <QAction>
 #include <QCoreApplication>

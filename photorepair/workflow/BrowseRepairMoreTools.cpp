@@ -1,7 +1,7 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
-#include "platform/BundleLauncher.h"
+#include "platform/bundle/BundleLauncher.h"
 
 #include <QAction>
 #include <QMenu>

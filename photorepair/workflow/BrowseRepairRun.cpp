@@ -3,8 +3,8 @@
 #include "photorepair/engine/SaveNames.h"
 #include "photorepair/engine/jpg_repair.h"
 
-#include "photorepair/dialogs/CloseApplicationDlg.h"
-#include "photorepair/dialogs/StopDlg.h"
+#include "common/dialogs/CloseApplicationDlg.h"
+#include "common/dialogs/StopDlg.h"
 #include "photorepair/shell/WipeFolder.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/AdvancedRepairDlg.h"
@@ -12,7 +12,7 @@
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
 #include "photorepair/workflow/RepairStatus.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "photorepair/workflow/BrowseRepair.h"
 
-#include "photorepair/dialogs/CloseApplicationDlg.h"
+#include "common/dialogs/CloseApplicationDlg.h"
 #include "photorepair/workflow/DrgDrp.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "photorepair/workflow/PreviewPicture.h"
 
-#include "platform/PictureFile.h"
-#include "platform/ToolRunner.h"
+#include "platform/pictures/PictureFile.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QDir>
 #include <QFile>

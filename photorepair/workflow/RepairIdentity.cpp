@@ -1,6 +1,6 @@
 #include "photorepair/workflow/RepairIdentity.h"
 
-#include "recovery/core/SettingsStores.h"
+#include "platform/plist/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QSettings>

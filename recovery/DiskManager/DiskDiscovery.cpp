@@ -1,6 +1,6 @@
 #include "recovery/DiskManager/DiskDiscovery.h"
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DiskSizeText.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"

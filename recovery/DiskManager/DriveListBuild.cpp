@@ -1,6 +1,6 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 
-#include "platform/DevicesHeldOpen.h"
+#include "platform/disk/DevicesHeldOpen.h"
 #include "recovery/DiskManager/DiskDiscovery.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/SourceReaders.h"

@@ -1,6 +1,6 @@
 #include "recovery/DiskManager/EnvironmentProbes.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QAtomicInt>

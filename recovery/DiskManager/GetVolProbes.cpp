@@ -4,7 +4,7 @@
 #include "recovery/DiskManager/ToolQuery.h"
 #include "recovery/core/GlobalApp.h"
 
-#include "platform/SystemArchitecture.h"
+#include "platform/system/SystemArchitecture.h"
 
 // Each enumeration sees the protection and approval state of its own moment,
 // so an approval given while the program runs counts at the next build. The

@@ -1,7 +1,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/DiskReaderLibrary.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"

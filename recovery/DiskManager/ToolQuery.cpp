@@ -1,6 +1,6 @@
 #include "recovery/DiskManager/ToolQuery.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "recovery/about/AboutDlg.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/UrlOpener.h"
 

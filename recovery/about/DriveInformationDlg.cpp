@@ -1,6 +1,6 @@
 #include "recovery/about/DriveInformationDlg.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInfoText.h"
 

@@ -1,6 +1,6 @@
 #include "recovery/chrome/DefaultBrowser.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "recovery/chrome/SystemProbes.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"

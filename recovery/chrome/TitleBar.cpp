@@ -1,6 +1,6 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
-#include "platform/QuitShortcut.h"
+#include "platform/desktop/QuitShortcut.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"

@@ -1,6 +1,6 @@
 #include "recovery/chrome/MainWindowFrame.h"
 
-#include "platform/MenuBarStandIn.h"
+#include "platform/desktop/MenuBarStandIn.h"
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"

@@ -1,6 +1,6 @@
 #include "recovery/core/QWaitClass.h"
 
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"

@@ -1,6 +1,6 @@
 #include "recovery/core/QuickLook.h"
 
-#include "platform/PreviewPanel.h"
+#include "platform/desktop/PreviewPanel.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QDebug>

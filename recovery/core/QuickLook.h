@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PreviewPanel.h"
+#include "platform/desktop/PreviewPanel.h"
 
 #include <QString>
 

@@ -1,15 +1,9 @@
 #include "recovery/core/SettingsStores.h"
 
-#include "platform/PlistFormat.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QSettings>
-
-std::unique_ptr<QSettings> OpenSettingsStore(const QString& organisation, const QString& application)
-{
-    return std::make_unique<QSettings>(PlistFormat(), QSettings::UserScope, organisation, application);
-}
 
 QString OptionsStoreName()
 {

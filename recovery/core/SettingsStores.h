@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/plist/SettingsStore.h"
+
 #include <QString>
 
 #include <memory>
 
 class QSettings;
 
-// Every settings store of the program is a real property list in the user's
-// configuration folder (<organisation>/<application>.plist), opened here so
-// that each store has exactly one file.
-std::unique_ptr<QSettings> OpenSettingsStore(const QString& organisation, const QString& application);
+// Vuvazove's stores, each opened with OpenSettingsStore.
 
 // The options the scans, views and preview read (organisation "Zuderaz").
 QString OptionsStoreName();

@@ -1,6 +1,6 @@
 #include "recovery/core/GlobalApp.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 namespace {
 constexpr unsigned int kMoreToolsRequest = 16;

@@ -1,17 +1,15 @@
 #include "recovery/core/StartUp.h"
 
-#include "StartMarker.h"
-#include "platform/FontResolution.h"
-#include "platform/LocalTimeZone.h"
-#include "platform/PlistFormat.h"
-#include "platform/QuietUrlOpener.h"
-#include "platform/RasterWindows.h"
-#include "platform/SystemArchitecture.h"
-#include "platform/ToolRunner.h"
-#include "platform/WhenExposed.h"
+#include "platform/bundle/BundlePaths.h"
+#include "platform/desktop/FontResolution.h"
+#include "platform/desktop/QuietUrlOpener.h"
+#include "platform/desktop/RasterWindows.h"
+#include "platform/desktop/WhenExposed.h"
+#include "platform/system/LocalTimeZone.h"
+#include "platform/system/SystemArchitecture.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/about/QLicenseAgreement.h"
-#include "recovery/core/BundlePaths.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/Translations.h"
@@ -29,7 +27,6 @@ char** cArgv = nullptr;
 
 namespace {
 
-const QString kLanguageKey = QStringLiteral("LanguageType");
 const QString kLicenceKey = QStringLiteral("LicenseAgreement");
 const QString kAgreed = QStringLiteral("Agree");
 
@@ -61,11 +58,6 @@ QStringList SiblingPlists()
 }
 
 } // namespace
-
-bool HasStartMarker(const QString& argument)
-{
-    return argument.compare(QLatin1String(SUITE_START_MARKER), Qt::CaseInsensitive) == 0;
-}
 
 unsigned char DetectBootMode(const QStringList& markerFiles)
 {
@@ -143,14 +135,6 @@ QString PrepareKextStagingFolder(const QString& sharedFolder)
     return dir.absolutePath() + QLatin1Char('/');
 }
 
-int ReadLanguageType(const QString& plistPath)
-{
-    if (!QFile::exists(plistPath))
-        return 0;
-    const QSettings plist(plistPath, PlistFormat());
-    return plist.value(kLanguageKey).toInt();
-}
-
 void SetLanguageFlags(int language)
 {
     pApp.m_bGerman = language == LanguageGerman;
@@ -159,18 +143,6 @@ void SetLanguageFlags(int language)
     pApp.m_bSpanish = language == LanguageSpanish;
     pApp.m_bJapanese = language == LanguageJapanese;
     pApp.m_bChinese = language == LanguageChinese;
-}
-
-void WriteLanguageTypeWhereHeld(const QStringList& plists, int language)
-{
-    for (const QString& path : plists) {
-        // A missing list is not created, and a list without the key keeps its content.
-        if (path.isEmpty() || !QFile::exists(path))
-            continue;
-        QSettings plist(path, PlistFormat());
-        if (plist.contains(kLanguageKey))
-            plist.setValue(kLanguageKey, language);
-    }
 }
 
 void SetOtherAppsLanguageTypes()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/bundle/StartMarkerCheck.h"
+#include "platform/plist/LanguageType.h"
 #include "recovery/core/Edition.h"
 
 // Copies of main's arguments, kept for the preview cycle.
@@ -22,8 +24,6 @@ int VuvazoveMain(int& argc, char** argv, const StartOptions& options);
 
 // The steps of the start, each usable on its own.
 
-// True when `argument` is the start marker, in any letter case.
-bool HasStartMarker(const QString& argument);
 // 32 when one of the recovery-system markers can be opened, else 16.
 unsigned char DetectBootMode(const QStringList& markerFiles = {QStringLiteral("/etc/rc.cdrom"),
                                                               QStringLiteral("/etc/rc.cdrom.local"),
@@ -40,15 +40,10 @@ void SetResourcePaths(const QString& exeDir);
 // Creates the staging folder in `sharedFolder` and returns its path with a
 // trailing "/"; when it cannot be entered, `sharedFolder` is returned.
 QString PrepareKextStagingFolder(const QString& sharedFolder = QStringLiteral("/Users/Shared/"));
-// LanguageType of a property list; missing or not a number reads as 0.
-int ReadLanguageType(const QString& plistPath);
 // Sets the one language flag for `language` (none for English).
 void SetLanguageFlags(int language);
 // Copies the stored LanguageType into each sibling property list that has the key.
 void SetOtherAppsLanguageTypes();
-// Writes `language` as LanguageType into each of `plists` that exists and
-// already holds the key.
-void WriteLanguageTypeWhereHeld(const QStringList& plists, int language);
 // A language chosen while the program runs: into the own list and the siblings'.
 void LanguageSettingsInOtherApps(int code);
 // The translators of every other language out, then the Qt and the program

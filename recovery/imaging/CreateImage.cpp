@@ -1,9 +1,9 @@
 #include "recovery/imaging/CreateImage.h"
 
-#include "platform/CoreStorageSupport.h"
-#include "platform/DestinationFacts.h"
-#include "platform/DeviceNames.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
+#include "platform/disk/CoreStorageSupport.h"
+#include "platform/disk/DestinationFacts.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DrivePageFilter.h"

@@ -1,7 +1,7 @@
 #include "recovery/imaging/QCreateImageThread.h"
 
-#include "platform/DestinationFacts.h"
-#include "platform/DeviceNames.h"
+#include "platform/disk/DestinationFacts.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"

@@ -1,6 +1,6 @@
 #include "recovery/imaging/SelectRegionDlg.h"
 
-#include "platform/QxtSpanSlider.h"
+#include "platform/desktop/QxtSpanSlider.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImagingWidgets.h"
 

@@ -2,7 +2,7 @@
 // and the save question before the window is left.
 #include "recovery/lostvolume/SearchLostVolume.h"
 
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/tagDriveInfo.h"

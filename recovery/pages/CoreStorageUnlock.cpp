@@ -1,6 +1,6 @@
 #include "recovery/pages/CoreStorageUnlock.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 
 namespace {

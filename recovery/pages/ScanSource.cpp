@@ -1,6 +1,6 @@
 #include "recovery/pages/ScanSource.h"
 
-#include "platform/OpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/results/ScanResults.h"

@@ -1,6 +1,6 @@
 #include "recovery/permissions/T2M1Dialogs.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/chrome/HelpLinks.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/widgets/InterfaceLanguage.h"

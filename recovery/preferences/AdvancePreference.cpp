@@ -1,6 +1,6 @@
 #include "recovery/preferences/AdvancePreference.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/FileFilterNode.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/SignatureFile.h"

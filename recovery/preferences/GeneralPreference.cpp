@@ -1,6 +1,6 @@
 #include "recovery/preferences/GeneralPreference.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"

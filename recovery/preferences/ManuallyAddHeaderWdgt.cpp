@@ -1,6 +1,6 @@
 #include "recovery/preferences/ManuallyAddHeaderWdgt.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/UserSignatures.h"
 

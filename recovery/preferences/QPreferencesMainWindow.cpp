@@ -1,6 +1,6 @@
 #include "recovery/preferences/QPreferencesMainWindow.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/AdvancePreference.h"
 #include "recovery/preferences/FileListSettings.h"

@@ -1,7 +1,7 @@
 #include "recovery/preview/CoverFlowImage.h"
 
 #include "recovery/preview/ImageConversion.h"
-#include "platform/PictureFile.h"
+#include "platform/pictures/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 

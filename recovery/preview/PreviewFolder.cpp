@@ -1,6 +1,6 @@
 #include "recovery/preview/PreviewFolder.h"
 
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/saving/DestinationCheck.h"
 
 #include <QDir>

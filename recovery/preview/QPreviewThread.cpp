@@ -2,7 +2,7 @@
 
 #include "recovery/core/SettingsStores.h"
 #include "recovery/preview/ImageConversion.h"
-#include "platform/PictureFile.h"
+#include "platform/pictures/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 #include "recovery/results/tagNTDIR.h"
 

@@ -1,7 +1,7 @@
 #include "recovery/preview/QPreviewWindow.h"
 
 #include "recovery/core/GlobalApp.h"
-#include "platform/PictureFile.h"
+#include "platform/pictures/PictureFile.h"
 #include "recovery/preview/PreviewTypes.h"
 
 #include <QBitmap>

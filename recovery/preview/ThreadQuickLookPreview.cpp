@@ -1,6 +1,6 @@
 #include "recovery/preview/ThreadQuickLookPreview.h"
 
-#include "platform/BundleLauncher.h"
+#include "platform/bundle/BundleLauncher.h"
 
 #include <QDebug>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "recovery/widgets/PictureFlow.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // builds a new window.
 #include "recovery/results/ScanResults.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/widgets/InterfaceLanguage.h"

@@ -1,6 +1,6 @@
 #include "recovery/results/ScanResults.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "recovery/results/ScanResults.h"
 
-#include "platform/ElidedTextTips.h"
-#include "platform/QuitShortcut.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/ElidedTextTips.h"
+#include "platform/desktop/QuitShortcut.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/core/GlobalApp.h"

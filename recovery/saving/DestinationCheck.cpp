@@ -1,6 +1,6 @@
 #include "recovery/saving/DestinationCheck.h"
 
-#include "platform/MountTable.h"
+#include "platform/disk/MountTable.h"
 
 #include <QDir>
 #include <QFile>

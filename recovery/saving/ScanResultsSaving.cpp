@@ -3,9 +3,10 @@
 // and bring the marks and totals in line afterwards.
 #include "recovery/results/ScanResults.h"
 
-#include "platform/DeviceIdentity.h"
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
+#include "platform/desktop/WhenExposed.h"
+#include "platform/disk/DeviceIdentity.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/EntryRow.h"
@@ -18,7 +19,6 @@
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/saving/SavingEntries.h"
 #include "recovery/widgets/ResultViews.h"
-#include "platform/WhenExposed.h"
 #include "recovery/core/UnitText.h"
 
 #include <QFontMetrics>

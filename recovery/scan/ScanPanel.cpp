@@ -2,7 +2,7 @@
 // and the running preview.
 #include "recovery/results/ScanResults.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/ScanSettings.h"
 #include "recovery/core/SettingsStores.h"

@@ -2,8 +2,8 @@
 // tested before anything of the previous state changes.
 #include "recovery/results/ScanResults.h"
 
-#include "platform/DeviceIdentity.h"
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceIdentity.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"

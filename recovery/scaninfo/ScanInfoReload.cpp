@@ -1,8 +1,8 @@
 // Reading a saved scan back into the results window.
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
-#include "platform/DeviceIdentity.h"
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceIdentity.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"

@@ -1,6 +1,6 @@
 #include "recovery/update/QMinorUpdate.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/update/QDownloadApp.h"
 #include "recovery/update/UpdateRules.h"
 #include "recovery/widgets/InterfaceLanguage.h"

@@ -1,6 +1,6 @@
 #include "recovery/update/UpdatePreference.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/update/QCheckUpdate.h"

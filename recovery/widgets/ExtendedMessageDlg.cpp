@@ -1,6 +1,6 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 
 #include <QFrame>
 #include <algorithm>

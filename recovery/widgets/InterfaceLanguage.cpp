@@ -1,6 +1,6 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 
 #include <QCoreApplication>
 #include <QSettings>

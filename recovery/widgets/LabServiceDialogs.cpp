@@ -2,7 +2,7 @@
 
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/UrlOpener.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 
 #include <algorithm>
 

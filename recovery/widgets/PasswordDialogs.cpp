@@ -1,6 +1,6 @@
 #include "recovery/widgets/PasswordDialogs.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 
 #include "recovery/core/WipeText.h"
 

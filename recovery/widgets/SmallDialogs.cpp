@@ -3,7 +3,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/core/SettingsStores.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The cue sheet of a raw disc image: the tracks, indexes and sessions it
 // gives an image of an hour of CD frames.
 
-#include "platform/OpticalImageDevice.h"
+#include "platform/optical/OpticalImageDevice.h"
 
 #include <QByteArray>
 #include <QString>

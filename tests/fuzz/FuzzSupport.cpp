@@ -1,6 +1,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QApplication>
 #include <QDir>

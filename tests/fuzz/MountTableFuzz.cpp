@@ -1,7 +1,7 @@
 // The kernel's mount listing: every line read gives a mount point that is an
 // absolute path, and the mount found for any path is one of the listing's.
 
-#include "platform/MountTable.h"
+#include "platform/disk/MountTable.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,7 +7,7 @@
 // table, metadata file, folders, the table of older volumes that sector 15
 // names) whatever the probe made of them.
 
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"

@@ -1,6 +1,6 @@
 // The MBR and GPT reader of the drive list, over the start of a disk image.
 
-#include "platform/PartitionTables.h"
+#include "platform/disk/PartitionTables.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QFile>

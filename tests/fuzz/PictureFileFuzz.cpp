@@ -1,7 +1,7 @@
 // The quiet JPEG decode of the previews, thumbnails and cover flow over a
 // damaged photo.
 
-#include "platform/PictureFile.h"
+#include "platform/pictures/PictureFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

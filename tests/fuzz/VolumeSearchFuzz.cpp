@@ -1,7 +1,7 @@
 // The volume search of one whole disk: Apple partition map, GPT (with APFS
 // containers), MBR and a lone boot sector, as the drive list runs it.
 
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/TestDiskNames.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "tests/support/TestLoopDisks.h"
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 
 #include <QFileInfo>
 #include <QProcess>

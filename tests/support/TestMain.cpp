@@ -1,6 +1,6 @@
 #include "tests/support/HangWatch.h"
 
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 
-#include "platform/DestinationFacts.h"
+#include "platform/disk/DestinationFacts.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 

@@ -1,18 +1,16 @@
 #include "videorepair/shell/VideoRepairStart.h"
 
-#include "StartMarker.h"
-#include "platform/BundleLauncher.h"
-#include "platform/FontResolution.h"
-#include "platform/QuietUrlOpener.h"
-#include "platform/PlistFormat.h"
+#include "platform/bundle/BundleLauncher.h"
+#include "platform/bundle/StartMarkerCheck.h"
+#include "platform/desktop/FontResolution.h"
+#include "platform/desktop/QuietUrlOpener.h"
+#include "platform/plist/LanguageType.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
-#include <QSettings>
 #include <QTranslator>
 
 namespace {
@@ -49,19 +47,6 @@ const char* qtLocale()
 }
 } // namespace
 
-bool IsVideoStartMarker(const QString& argument)
-{
-    return argument.compare(QLatin1String(SUITE_START_MARKER), Qt::CaseInsensitive) == 0;
-}
-
-int ReadVideoLanguageType(const QString& plistPath)
-{
-    if (!QFile::exists(plistPath))
-        return 0;
-    const QSettings plist(plistPath, PlistFormat());
-    return plist.value(QStringLiteral("LanguageType")).toInt();
-}
-
 QString VideoLauncherBundle(const QString& exeDir)
 {
     return QDir::cleanPath(exeDir + QStringLiteral("/../../../../../../Deravidiv.app"));
@@ -94,13 +79,13 @@ int DeravidivMain(int& argc, char** argv)
     QApplication application(argc, argv);
     QuietUrlOpener::Route();
     const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!IsVideoStartMarker(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) {
+    if (!HasStartMarker(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) {
         // Started directly: the launcher starts the program again with the marker.
         LaunchBundle(VideoLauncherBundle(exeDir), {});
         return 0;
     }
     const QString resources = QDir::cleanPath(exeDir + QStringLiteral("/../Resources"));
-    SetVideoLanguageFlags(ReadVideoLanguageType(resources + QStringLiteral("/Deravidiv.plist")));
+    SetVideoLanguageFlags(ReadLanguageType(resources + QStringLiteral("/Deravidiv.plist")));
     LoadVideoCatalogues(resources);
     strPreviewerPath = VideoPreviewerPath(exeDir);
 

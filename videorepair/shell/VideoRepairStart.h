@@ -2,10 +2,6 @@
 // The start of Deravidiv, up to and including the event loop.
 #include <QString>
 
-// True when `argument` is the start marker, in any letter case.
-bool IsVideoStartMarker(const QString& argument);
-// LanguageType of the program's own property list; 0 when missing.
-int ReadVideoLanguageType(const QString& plistPath);
 // The launcher bundle that starts the program with the marker: six folders up
 // from the program's folder, "Deravidiv.app".
 QString VideoLauncherBundle(const QString& exeDir);

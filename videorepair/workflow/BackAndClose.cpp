@@ -1,6 +1,6 @@
 // Leaving the results: Back to the add-file page, and the exit with its
 // clean-up.
-#include "photorepair/dialogs/CloseApplicationDlg.h"
+#include "common/dialogs/CloseApplicationDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"

@@ -1,5 +1,5 @@
 // The add-file list, the check rules of both lists and the size text.
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"

@@ -1,5 +1,5 @@
 // What the engine reports during a run, shown on the repair page.
-#include "photorepair/dialogs/StopDlg.h"
+#include "common/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/VideoRepairWindow.h"

@@ -1,6 +1,6 @@
 // The start and the stop of a repair run.
-#include "photorepair/dialogs/StopDlg.h"
-#include "platform/TextFit.h"
+#include "common/dialogs/StopDlg.h"
+#include "platform/desktop/TextFit.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/VideoRepairWindow.h"
 #include "videorepair/workflow/WorkflowGlobals.h"

@@ -1,6 +1,6 @@
 #include "videorepair/workflow/WorkflowDialog.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "videorepair/workflow/VideoImages.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 

@@ -1,8 +1,8 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
-#include "platform/OpticalDevice.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/optical/OpticalDevice.h"
 
 #include <QFile>
 #include <QFileInfo>

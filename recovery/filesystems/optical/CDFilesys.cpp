@@ -1,6 +1,6 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 
-#include "platform/OpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
 #include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"

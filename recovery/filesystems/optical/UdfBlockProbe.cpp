@@ -4,7 +4,7 @@
 // descriptors at sector numbers, where such a volume has neither.
 #include "recovery/filesystems/optical/CCDInfo.h"
 
-#include "platform/OpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/UdfBlockSizes.h"
 

@@ -2,7 +2,7 @@
 // window and the dialogs pass through tr(), and each of the seven catalogues
 // translates every one of them.
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/support/TestTree.h"
 
 #include <QDir>
@@ -45,7 +45,8 @@ TEST(Catalogues, EveryTextOfTheProgramIsTranslatedInEveryLanguage)
     const QString source = QStringLiteral(SUITE_SOURCE_DIR);
     const QString listed = tree.Path("code.ts");
     const ToolOutput out =
-        ToolRunner::Run("lupdate", {"-silent", "-I", source, source + "/photorepair", "-ts", listed});
+        ToolRunner::Run("lupdate", {"-silent", "-I", source, source + "/photorepair", source + "/common/dialogs",
+                                    "-ts", listed});
     ASSERT_EQ(out.exitCode, 0) << out.text.constData();
     QHash<QPair<QString, QString>, QString> code = Messages(listed);
     // A key sequence, the same in every language.

@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-// Every picture the photo program names in its sources loads. The shared
-// dialogs also carry the video program's ":/images/" names; those belong to
-// the other program and are checked there.
+// Every picture the photo program names in its sources loads, and the photo
+// look of the stop and exit questions it shares with the video program. The
+// shared dialogs also carry the video program's ":/images/" names; those
+// belong to the other program and are checked there.
 TEST(PhotoPictures, EveryNameTheProgramAsksForLoads)
 {
     InitPhotoImages();
     QStringList names = ResourceNamesIn(QStringLiteral("photorepair"));
-    for (const QString& videoName : ResourceNamesIn(QStringLiteral("photorepair/dialogs"), QStringLiteral(":/images/")))
-        names.removeAll(videoName);
+    names += ResourceNamesIn(QStringLiteral("common/dialogs"), QStringLiteral(":/res/"));
+    names.removeDuplicates();
 
     // The scan sees names with blanks and names set as pixmaps, not only
     // style sheets.

@@ -2,7 +2,7 @@
 
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QDir>
 #include <QFile>

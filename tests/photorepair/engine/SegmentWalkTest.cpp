@@ -4,7 +4,7 @@
 
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/support/TestTree.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "tests/photorepair/heic/HeicInputs.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QFile>
 

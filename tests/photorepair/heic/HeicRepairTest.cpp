@@ -7,7 +7,7 @@
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/heic/HeicState.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/photorepair/engine/RepairFixture.h"
 #include "tests/photorepair/heic/HeicInputs.h"
 #include "tests/photorepair/heic/HeicWriter.h"

@@ -10,9 +10,9 @@
 #include "photorepair/workflow/AdvancedRepairDlg.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairIdentity.h"
-#include "platform/PlistFormat.h"
-#include "platform/ToolRunner.h"
-#include "recovery/core/StartUp.h"
+#include "platform/plist/LanguageType.h"
+#include "platform/plist/PlistFormat.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/support/MarkingTranslator.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "tests/support/WaitFor.h"
 
 #include "photorepair/workflow/RepairDialogs.h"
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QFileInfo>
 #include <QLabel>

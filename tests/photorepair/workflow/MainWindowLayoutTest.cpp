@@ -3,7 +3,7 @@
 #include "photorepair/workflow/BrowseRepair.h"
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "tests/support/TestTree.h"
 
 #include <QApplication>

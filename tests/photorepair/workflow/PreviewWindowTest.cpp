@@ -6,7 +6,7 @@
 #include "tests/photorepair/heic/HeicInputs.h"
 #include "tests/photorepair/workflow/WindowFixture.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>

@@ -10,7 +10,7 @@
 #include "tests/support/PrintedMessages.h"
 
 #include "photorepair/workflow/QRepairThread.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <QDialog>
 #include <QFrame>

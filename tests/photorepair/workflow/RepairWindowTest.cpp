@@ -7,8 +7,8 @@
 #include "photorepair/results/MessageBox.h"
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/RepairDialogs.h"
-#include "platform/TextFit.h"
-#include "platform/ToolRunner.h"
+#include "platform/desktop/TextFit.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/RawFixtureBuilder.h"
 

@@ -1,5 +1,5 @@
-#include "platform/DeviceNames.h"
-#include "platform/ToolRunner.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"

@@ -1,4 +1,4 @@
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/support/TestTree.h"

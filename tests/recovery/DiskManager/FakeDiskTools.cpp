@@ -1,7 +1,7 @@
 #include "tests/recovery/DiskManager/FakeDiskTools.h"
 
-#include "platform/DiskToolStandIns.h"
-#include "platform/MacToolStandIns.h"
+#include "platform/tools/DiskToolStandIns.h"
+#include "platform/tools/MacToolStandIns.h"
 
 FakeDiskTools::FakeDiskTools() : m_calls(std::make_shared<QStringList>()) {}
 

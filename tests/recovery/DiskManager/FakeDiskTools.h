@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/MbrWalk.h"
 #include "tests/support/TestTree.h"

@@ -1,5 +1,5 @@
-#include "platform/DeviceNames.h"
-#include "platform/DiskReaderLibrary.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/SourceReaders.h"

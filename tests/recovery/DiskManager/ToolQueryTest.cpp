@@ -1,4 +1,4 @@
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/ToolQuery.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // containers) and from the optical engine's records (discs).
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
-#include "platform/DiskToolStandIns.h"
-#include "platform/ToolRunner.h"
+#include "platform/tools/DiskToolStandIns.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInformationDlg.h"

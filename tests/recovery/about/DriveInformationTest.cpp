@@ -1,9 +1,9 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
-#include "platform/DiskToolStandIns.h"
-#include "platform/ToolRunner.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/tools/DiskToolStandIns.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInformationDlg.h"
 #include "tests/support/TestTree.h"

@@ -5,7 +5,7 @@
 #include "tests/support/RawFixtureBuilder.h"
 #include "tests/support/TestTree.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
 

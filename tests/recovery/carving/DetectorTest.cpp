@@ -1,6 +1,6 @@
 #include "CarvingTestSupport.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/support/TestTree.h"

@@ -2,7 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "CarvingTestSupport.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"

@@ -1,4 +1,4 @@
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/about/AboutDlg.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/pages/DriveListWindow.h"

@@ -1,4 +1,4 @@
-#include "platform/MacToolStandIns.h"
+#include "platform/tools/MacToolStandIns.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/chrome/DefaultBrowser.h"
 #include "recovery/chrome/SystemProbes.h"

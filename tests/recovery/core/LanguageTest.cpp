@@ -1,4 +1,4 @@
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/StartUp.h"
 #include "recovery/core/Translations.h"

@@ -1,4 +1,4 @@
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/about/QLicenseAgreement.h"
 #include "recovery/core/Edition.h"
 #include "recovery/core/StartUp.h"

@@ -1,5 +1,5 @@
-#include "platform/DiskFacts.h"
-#include "platform/PlistFormat.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/DriveLoaders.h"

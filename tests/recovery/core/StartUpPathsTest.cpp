@@ -1,4 +1,4 @@
-#include "recovery/core/BundlePaths.h"
+#include "platform/bundle/BundlePaths.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/StartUp.h"
 #include "tests/support/TestTree.h"

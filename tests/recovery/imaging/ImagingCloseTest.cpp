@@ -1,7 +1,7 @@
 // Closing an imaging window, by its title-bar button or by the window
 // manager, as a person does: the question whether the program is to end,
 // refused with nothing shown while something still runs.
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/imaging/CreateImage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"

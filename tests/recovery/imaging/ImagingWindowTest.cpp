@@ -2,7 +2,7 @@
 // with a narrowed range, the gauge to its end and the Image Created page; Load
 // Image listing images with their volumes and scanning one; the files the
 // windows refuse.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/DiskWatcher.h"

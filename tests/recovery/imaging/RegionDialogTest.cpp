@@ -2,7 +2,7 @@
 // dialog opened, left by each way out; the choice stays, Next stays enabled,
 // the fields show the volume's first and last sector, and the image made
 // afterwards holds exactly the range shown.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"

@@ -4,7 +4,7 @@
 // the program. Each image is compared with the source's sectors and its
 // trailer read by the outside script; a stopped image is never offered as a
 // whole one.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"

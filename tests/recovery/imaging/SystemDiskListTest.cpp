@@ -2,9 +2,9 @@
 // whole-disk page) offer the disks the drive page offers: the running
 // system's disk, of which the drive page shows no volume, is left out there
 // too, while a disk without volumes that is not the system's stays.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/tools/DiskToolStandIns.h"
 #include "tests/support/TestDiskNames.h"
-#include "platform/DiskToolStandIns.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"

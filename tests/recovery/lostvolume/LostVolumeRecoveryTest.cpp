@@ -2,7 +2,7 @@
 // as a person does: Search, one row per volume where the intact disk had it,
 // the row picked, Scan, Recover; every saved file has the bytes icat reads
 // from the intact twin.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"

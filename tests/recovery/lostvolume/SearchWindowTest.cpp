@@ -1,9 +1,9 @@
 // The lost-volume window as a person uses it: choose the wiped disk, Search,
 // the found volumes appear under it; Stop on a long search; Scan a found FAT
 // volume into the results window.
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
-#include "platform/ToolRunner.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"

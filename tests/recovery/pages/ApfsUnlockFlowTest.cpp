@@ -4,8 +4,8 @@
 // file opens in the preview and leaves nothing behind in the preview folder,
 // Recover saves the bytes that were put in, and a deep scan asks for the
 // password again. The image is never written.
-#include "platform/DiskFacts.h"
-#include "platform/PreviewPanel.h"
+#include "platform/desktop/PreviewPanel.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"

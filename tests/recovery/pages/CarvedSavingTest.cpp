@@ -6,7 +6,7 @@
 // middle of the photo and recovered again; and a volume of its size with
 // other pictures scanned and saved first, then, after Back, the source.
 // Every saved file is compared with the file that was copied in.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"

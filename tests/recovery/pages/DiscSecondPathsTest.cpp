@@ -7,8 +7,8 @@
 // compared with what osirrox (each ISO view) or udfclient extracts from the
 // disc it belongs to, a track by the samples ffmpeg decodes: the other disc's
 // bytes never land in a save, and a cut file never passes for a whole one.
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"

@@ -1,4 +1,4 @@
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"

@@ -1,7 +1,7 @@
 // A disc image in the image folder, as a person meets it: an optical drive
 // on the drive page, picked and scanned, its sessions, tracks, file systems
 // and folders in the results window.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"

@@ -1,8 +1,8 @@
 #include "tests/recovery/pages/PageTestSupport.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
-#include "platform/PlistFormat.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"

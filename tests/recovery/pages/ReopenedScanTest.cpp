@@ -7,8 +7,8 @@
 // that cannot tell two disks apart (no serial numbers, as with loop devices
 // and many card readers) must not lead the save to the other disk's bytes,
 // nor may the other disk alone.
-#include "platform/DeviceNames.h"
-#include "platform/DiskFacts.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"

@@ -20,8 +20,8 @@
 #include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
 
-#include "platform/DiskFacts.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
+#include "platform/disk/DiskFacts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // A person's way through the program on the image folder: what to recover,
 // the drive page, a scan in the results window, a deep scan stopped halfway,
 // NTFS, exFAT and APFS volumes and the whole-disk page.
-#include "platform/DiskFacts.h"
-#include "platform/PlistFormat.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"

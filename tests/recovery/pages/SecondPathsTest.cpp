@@ -8,7 +8,7 @@
 // Every saved file is compared with what the sleuth kit reads from the image
 // it belongs to; the other disk's bytes, or another scan's entries, must
 // never land in a save.
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"

@@ -1,4 +1,4 @@
-#include "platform/ToolRunner.h"
+#include "platform/tools/ToolRunner.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/KextStager.h"
 #include "recovery/permissions/PermissionGate.h"

@@ -3,7 +3,7 @@
 // update texts are not cut and nothing lies over them.
 #include "tests/recovery/preferences/PreferencesFixture.h"
 
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/preferences/AddHeaderAdvancedWdgt.h"
 #include "recovery/preferences/AdvancePreference.h"

@@ -1,8 +1,8 @@
 #include "recovery/preview/ThreadQuickLookPreview.h"
 
 #include "PreviewTestSupport.h"
-#include "platform/PreviewPanel.h"
-#include "platform/QuickLookViewer.h"
+#include "platform/desktop/PreviewPanel.h"
+#include "platform/desktop/QuickLookViewer.h"
 #include "tests/support/QueuedSpy.h"
 
 #include <QDir>

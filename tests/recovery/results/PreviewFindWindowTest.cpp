@@ -6,7 +6,7 @@
 #include "tests/recovery/preview/PreviewTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
-#include "platform/PreviewPanel.h"
+#include "platform/desktop/PreviewPanel.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/filetypes/MultiHash.h"

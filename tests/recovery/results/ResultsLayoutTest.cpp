@@ -5,7 +5,7 @@
 // shown whole on hover, the search field as long as its frame.
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
 
-#include "platform/ElidedTextTips.h"
+#include "platform/desktop/ElidedTextTips.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"

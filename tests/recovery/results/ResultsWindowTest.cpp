@@ -2,7 +2,7 @@
 // person sees them, the sizes that follow the interface language, the menus
 // and side windows of its tool bar, and switching the language through its
 // entries with the program's own catalogues.
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/StartUp.h"

@@ -6,10 +6,10 @@
 #include "OpticalHarness.h"
 #include "SavingHarness.h"
 
-#include "platform/DriveNode.h"
-#include "platform/LinuxOpticalDevice.h"
-#include "platform/OpticalDevice.h"
-#include "platform/OpticalImageDevice.h"
+#include "platform/optical/DriveNode.h"
+#include "platform/optical/LinuxOpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
+#include "platform/optical/OpticalImageDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 

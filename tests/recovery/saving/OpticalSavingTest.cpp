@@ -4,7 +4,7 @@
 #include "OpticalHarness.h"
 #include "SavingHarness.h"
 
-#include "platform/OpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"

@@ -22,7 +22,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/SmallWidgets.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <gtest/gtest.h>
 

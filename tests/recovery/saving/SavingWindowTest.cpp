@@ -16,7 +16,7 @@
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/WaitFor.h"
 #include "recovery/widgets/ResultViews.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // reader copies out of the undamaged volume, a sector whose contents the
 // volume holds again elsewhere costs no file at all, and the end notice says
 // what could not be read.
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"

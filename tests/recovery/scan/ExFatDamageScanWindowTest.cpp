@@ -6,7 +6,7 @@
 // every file the writer put in reach, every file fls lists in the heap, is
 // saved with its bytes (icat's for fls's files), never fewer files than
 // fsck.exfat counts.
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"

@@ -5,7 +5,7 @@
 // shows the one volume, the results window scans it, a click marks it all,
 // Recover saves it, and every file the sleuth kit lists (the deleted one too)
 // is saved with the bytes tsk_recover copies out.
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"

@@ -5,7 +5,7 @@
 // NTFS volume as it was, the clusters counted from the old volume's start.
 // Where nothing tells that start, a file whose data lies in clusters is not
 // saved at all rather than saved with another volume's bytes.
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"

@@ -6,7 +6,7 @@
 // marks it all, Recover saves it, and every file the outside reader lists
 // (the sleuth kit for HFS+, hls for HFS) is saved with the bytes it copies
 // out (tsk_recover, hcopy).
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"

@@ -5,7 +5,7 @@
 // same bytes. The sweep covers APFS containers (a Mac's and mkapfs's), HFS+
 // volumes and classic HFS at the block sizes hformat gives, on the whole
 // device and in a partition map, on 512- and 4096-byte-sector disks.
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"

@@ -2,7 +2,7 @@
 // an image folder is scanned through the results window, the disks change,
 // and Recover either saves the scanned volume's own bytes or refuses.
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/ScanResults.h"

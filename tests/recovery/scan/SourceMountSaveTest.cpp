@@ -7,7 +7,7 @@
 // Recover is asked to save into a folder of that mount: it is refused, and
 // the image's bytes stay as they were.
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"

@@ -6,7 +6,7 @@
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallDialogs.h"
-#include "platform/TextFit.h"
+#include "platform/desktop/TextFit.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/PlistFormat.h"
+#include "platform/plist/PlistFormat.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "recovery/core/DriveLoaders.h"

@@ -1,7 +1,9 @@
 // The start of Deravidiv: the start marker, the hand-over to the launcher and
 // the interface language of its property list.
 #include "StartMarker.h"
-#include "platform/PlistFormat.h"
+#include "platform/bundle/StartMarkerCheck.h"
+#include "platform/plist/LanguageType.h"
+#include "platform/plist/PlistFormat.h"
 #include "videorepair/shell/VideoRepairStart.h"
 #include "videorepair/workflow/Ui_VideoRepairWin.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
@@ -32,10 +34,10 @@ void writePlist(const QString& path, int language)
 
 TEST(VideoRepairStart, StartMarkerInAnyCase)
 {
-    EXPECT_TRUE(IsVideoStartMarker(SUITE_START_MARKER));
-    EXPECT_TRUE(IsVideoStartMarker(QString(SUITE_START_MARKER).toLower()));
-    EXPECT_FALSE(IsVideoStartMarker(""));
-    EXPECT_FALSE(IsVideoStartMarker(QString(SUITE_START_MARKER) + "x"));
+    EXPECT_TRUE(HasStartMarker(SUITE_START_MARKER));
+    EXPECT_TRUE(HasStartMarker(QString(SUITE_START_MARKER).toLower()));
+    EXPECT_FALSE(HasStartMarker(""));
+    EXPECT_FALSE(HasStartMarker(QString(SUITE_START_MARKER) + "x"));
 }
 
 TEST(VideoRepairStart, BundlePaths)
@@ -50,9 +52,9 @@ TEST(VideoRepairStart, BundlePaths)
 TEST(VideoRepairStart, LanguageOfThePropertyList)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(ReadVideoLanguageType(dir.path() + "/missing.plist"), 0);
+    EXPECT_EQ(ReadLanguageType(dir.path() + "/missing.plist"), 0);
     writePlist(dir.path() + "/Deravidiv.plist", 1);
-    SetVideoLanguageFlags(ReadVideoLanguageType(dir.path() + "/Deravidiv.plist"));
+    SetVideoLanguageFlags(ReadLanguageType(dir.path() + "/Deravidiv.plist"));
     EXPECT_TRUE(bGermanLocale);
     EXPECT_FALSE(bEnLocale);
 

@@ -2,7 +2,7 @@
 // results come back.
 #include "WorkflowHarness.h"
 
-#include "photorepair/dialogs/StopDlg.h"
+#include "common/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/WorkflowGlobals.h"

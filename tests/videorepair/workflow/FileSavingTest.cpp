@@ -7,7 +7,7 @@
 #include "videorepair/workflow/ThreadFileSaving.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
-#include "platform/WhenExposed.h"
+#include "platform/desktop/WhenExposed.h"
 
 #include <QApplication>
 #include <QCheckBox>

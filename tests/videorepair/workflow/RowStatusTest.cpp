@@ -1,7 +1,7 @@
 // The repair list's row states, driven by scripted engine signal sequences.
 #include "WorkflowHarness.h"
 
-#include "photorepair/dialogs/StopDlg.h"
+#include "common/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 

@@ -9,7 +9,7 @@ TEST(VideoPictures, EveryNameTheProgramAsksForLoads)
 {
     InitVideoImages();
     QStringList names = ResourceNamesIn(QStringLiteral("videorepair"));
-    names += ResourceNamesIn(QStringLiteral("photorepair/dialogs"), QStringLiteral(":/images/"));
+    names += ResourceNamesIn(QStringLiteral("common/dialogs"), QStringLiteral(":/images/"));
     names.removeDuplicates();
 
     EXPECT_TRUE(names.contains(QStringLiteral(":/images/all Small-1.png"))) << names.join(QLatin1Char('\n')).toStdString();

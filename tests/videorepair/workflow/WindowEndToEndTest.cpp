@@ -4,15 +4,15 @@
 #include "../engine/VideoFixture.h"
 #include "WorkflowHarness.h"
 
-#include "platform/ElidedTextTips.h"
-#include "photorepair/dialogs/StopDlg.h"
+#include "platform/desktop/ElidedTextTips.h"
+#include "platform/desktop/WhenExposed.h"
+#include "common/dialogs/StopDlg.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 #include "videorepair/workflow/AdvanceRepairDialogs.h"
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
 #include "videorepair/workflow/WorkflowSeams.h"
-#include "platform/WhenExposed.h"
 
 #include <QApplication>
 #include <QCheckBox>

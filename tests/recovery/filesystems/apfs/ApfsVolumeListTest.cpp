@@ -3,7 +3,7 @@
 
 #include "tests/recovery/DiskManager/DiskImages.h"
 
-#include "platform/DeviceNames.h"
+#include "platform/disk/DeviceNames.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/APFSVol.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"

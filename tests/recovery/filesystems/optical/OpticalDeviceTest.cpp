@@ -1,8 +1,8 @@
 #include "OpticalHarness.h"
 
-#include "platform/DiskFacts.h"
+#include "platform/disk/DiskFacts.h"
+#include "platform/optical/OpticalImageDevice.h"
 #include "tests/support/TestDiskNames.h"
-#include "platform/OpticalImageDevice.h"
 
 #include <QFile>
 #include <QHash>

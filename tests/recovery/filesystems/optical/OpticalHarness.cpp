@@ -1,7 +1,7 @@
 #include "OpticalHarness.h"
 
-#include "platform/DeviceNames.h"
-#include "platform/OpticalImageDevice.h"
+#include "platform/disk/DeviceNames.h"
+#include "platform/optical/OpticalImageDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/OpticalScanRun.h"
 #include "recovery/results/FoundEntryName.h"

@@ -1,6 +1,6 @@
 #include "OpticalHarness.h"
 
-#include "platform/OpticalDevice.h"
+#include "platform/optical/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"

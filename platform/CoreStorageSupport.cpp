@@ -1,6 +1,0 @@
-#include "platform/CoreStorageSupport.h"
-
-bool CoreStorageUnlockAvailable()
-{
-    return false;
-}

@@ -1,0 +1,6 @@
+#include "platform/disk/CoreStorageSupport.h"
+
+bool CoreStorageUnlockAvailable()
+{
+    return false;
+}
