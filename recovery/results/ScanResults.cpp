@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <algorithm>
 
