@@ -3,6 +3,7 @@
 // What the files of ResultsSink share: the folder mark of a record, the
 // columns of the results tree and the walks over its items.
 
+#include "recovery/results/ResultColumns.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QList>
@@ -13,11 +14,12 @@
 namespace ResultsSinkTree {
 
 constexpr uint8_t kFolder = 0x10;
-constexpr int kColumnName = 0;
-constexpr int kColumnId = 1;
-constexpr int kColumnParent = 2;
-constexpr int kColumnMarker = 5;
-constexpr int kColumnFileSystem = 8;
+// The sink's names for the columns of the folder tree.
+constexpr int kColumnName = LeftColumn::Name;
+constexpr int kColumnId = LeftColumn::Id;
+constexpr int kColumnParent = LeftColumn::Parent;
+constexpr int kColumnMarker = LeftColumn::Check;
+constexpr int kColumnFileSystem = LeftColumn::FileSystem;
 
 inline bool IsFolder(const tagNTDIR& r)
 {
