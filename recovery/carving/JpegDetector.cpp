@@ -209,12 +209,15 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
     // The segment behind the first one, which may end past the first window
     // (a JFIF segment with a thumbnail of its own).
     SourceWindow second(*this, sourcePath, startSector, W);
+    const SourceWindow* behindFirst = &w;
     if (w.Matches(0, "\xFF\xD8\xFF", 3) && IsHeaderApp(w.U8(3))) {
         seen = true;
         const uint64_t l0 = w.U16(4, true);
         p = l0 + 4;
-        exifFollows = second.Load(p) && second.Contains(p, 6)
-                      && (second.Matches(p, "\xFF\xE1", 2) || second.Matches(p, "\xFF\xD8\xFF\xE1", 4));
+        if (!w.Contains(p, 6))
+            behindFirst = second.Load(p) ? &second : nullptr;
+        exifFollows = behindFirst && behindFirst->Contains(p, 6)
+                      && (behindFirst->Matches(p, "\xFF\xE1", 2) || behindFirst->Matches(p, "\xFF\xD8\xFF\xE1", 4));
     }
 
     ExifFacts facts;
@@ -222,7 +225,7 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
     uint16_t height = 0;
     bool walk = true;
     if (exifFollows || w.Matches(0, "\xFF\xD8\xFF\xE1", 4) || w.Matches(0, "\xFF\xE1", 2)) {
-        const SourceWindow& at = exifFollows ? second : w;
+        const SourceWindow& at = exifFollows ? *behindFirst : w;
         if (at.Contains(p, 5)) {
             if (at.Matches(p, "\xFF\xE1", 2))
                 p += 2;
