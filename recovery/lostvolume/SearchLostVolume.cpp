@@ -1,11 +1,13 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/widgets/ScanAnimation.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/WipeText.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -998,8 +1000,8 @@ void SearchLostVolume::OnStartScan()
             if (!RunDriveScanGate(this, facts))
                 return;
         }
-        if (record->bFileVault && record->bHardwareEncryption != 16 && record->bHardwareEncryption != 32) {
-            const PasswordAnswer answer = AskApfsPassword(&password);
+        if (record->bFileVault && !ChipEncrypted(*record)) {
+            const PasswordAnswer answer = AskApfsPassword(&password, ApfsPasswordHint(*record));
             if (answer == PasswordAnswer::Cancel)
                 return;
             withPassword = true;
