@@ -19,8 +19,8 @@ RepairedSave::RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* 
         };
     }
     if (!m_seams.showFinished) {
-        m_seams.showFinished = [this](QWidget* parent, const QString& path) {
-            SavingFinishDlg dialog(parent, m_app, path);
+        m_seams.showFinished = [this](QWidget* parent, const QString& path, const QString& stillDamaged) {
+            SavingFinishDlg dialog(parent, m_app, path, stillDamaged);
             dialog.exec();
         };
     }
@@ -57,6 +57,15 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
     if (m_app.bRenameFolder)
         m_app.m_SaveDestPath += '/' + m_app.m_DestFolderName;
     const SaveOutcome outcome = CopyFileNew(resultTree);
+    // Saved is not mended: the photos whose picture is still damaged are
+    // named in whichever notice follows.
+    QString stillDamaged;
+    if (!outcome.stillDamaged.isEmpty()) {
+        constexpr int kNamed = 3;
+        stillDamaged = QStringList(outcome.stillDamaged.mid(0, kNamed)).join(QStringLiteral(", "));
+        if (outcome.stillDamaged.size() > kNamed)
+            stillDamaged += ' ' + tr("and %1 more").arg(outcome.stillDamaged.size() - kNamed);
+    }
 
     // "Saved successfully" only when every chosen file was written; otherwise
     // the notice says how many were and names the others.
@@ -78,10 +87,12 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
             lines << tr("These folders could not be made:") << named(outcome.failedFolders);
         if (!outcome.failedFiles.isEmpty())
             lines << tr("These files could not be saved:") << named(outcome.failedFiles);
+        if (!stillDamaged.isEmpty())
+            lines << tr("Saved, picture data still damaged: %1").arg(stillDamaged);
         m_messageBox->ShowInfo(lines.join('\n'));
     }
     else if (outcome.copied > 0)
-        m_seams.showFinished(m_window, chosen + '/' + m_app.m_DestFolderName);
+        m_seams.showFinished(m_window, chosen + '/' + m_app.m_DestFolderName, stillDamaged);
     return outcome;
 }
 
@@ -96,5 +107,5 @@ bool RepairedSave::CheckSizeOnDisk()
 
 SaveOutcome RepairedSave::CopyFileNew(QTreeWidget* resultTree)
 {
-    return ResultCopy(m_app).DirCopy(m_app.m_TempFolderPath, resultTree);
+    return ResultCopy(m_app).DirCopy(m_app.m_TempFolderPath, resultTree, m_seams.stillDamaged);
 }

@@ -9,6 +9,7 @@
 
 class MessageBox;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class ZuderazTalwickApp;
 
@@ -23,8 +24,12 @@ public:
     {
         // The folder dialog; "" = cancelled.
         std::function<QString(QWidget* parent)> chooseFolder;
-        // The saving-finished dialog for the save folder's path.
-        std::function<void(QWidget* parent, const QString& path)> showFinished;
+        // The saving-finished dialog for the save folder's path, with the
+        // names of the saved photos whose picture is still damaged (a text
+        // for the notice, empty when there are none).
+        std::function<void(QWidget* parent, const QString& path, const QString& stillDamaged)> showFinished;
+        // Whether a result row's picture is still damaged.
+        std::function<bool(const QTreeWidgetItem* row)> stillDamaged;
     };
 
     RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* messageBox, Seams seams = {});

@@ -60,7 +60,8 @@ void ResultCopy::MakeFolder(const QString& path, SaveOutcome* outcome)
         outcome->failedFolders << path;
 }
 
-SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* resultTree)
+SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* resultTree,
+                                const std::function<bool(const QTreeWidgetItem*)>& stillDamaged)
 {
     SaveOutcome outcome;
     QString source = sourceFolder;
@@ -82,10 +83,13 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
         // Rows of camera RAW inputs stand for their extracted previews,
         // which are rows of their own.
         const int failedBefore = outcome.failedFiles.size();
+        const int copiedBefore = outcome.copied;
         if (IsCopiedKind(name))
             CopyOne(source, name, row->data(0, Qt::UserRole).toString(), &outcome);
         if (outcome.failedFiles.size() > failedBefore)
             failed << row;
+        if (outcome.copied > copiedBefore && stillDamaged && stillDamaged(row))
+            outcome.stillDamaged << name;
         row->setCheckState(0, Qt::Unchecked);
     }
     for (QTreeWidgetItemIterator it(resultTree); *it; ++it) {

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QTreeWidget;
+class QTreeWidgetItem;
 class ZuderazTalwickApp;
 
 // What one save did: files written, files left out by an answer, and the
@@ -14,6 +17,8 @@ struct SaveOutcome
     int skipped = 0;
     QStringList failedFolders;
     QStringList failedFiles;
+    // Names of the rows written whose picture is still damaged.
+    QStringList stillDamaged;
 };
 
 // Copies the checked, visible rows of the result list from the run's output
@@ -27,7 +32,9 @@ class ResultCopy
 public:
     explicit ResultCopy(ZuderazTalwickApp& app);
 
-    SaveOutcome DirCopy(const QString& sourceFolder, QTreeWidget* resultTree);
+    // `stillDamaged` tells the rows whose picture is still damaged.
+    SaveOutcome DirCopy(const QString& sourceFolder, QTreeWidget* resultTree,
+                        const std::function<bool(const QTreeWidgetItem*)>& stillDamaged = {});
 
 private:
     void MakeFolder(const QString& path, SaveOutcome* outcome);

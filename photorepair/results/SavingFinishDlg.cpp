@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QUrl>
 
-SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path)
-    : SaveDialogFrame(parent, app, QRect(QPoint(0, 0), QPoint(380, 26))), m_path(std::move(path))
+SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString stillDamaged)
+    : SaveDialogFrame(parent, app, QRect(QPoint(0, 0), QPoint(380, 26)))
+    , m_path(std::move(path))
+    , m_stillDamaged(std::move(stillDamaged))
 {
     setObjectName(QStringLiteral("SavingFinishDlg"));
     label_4 = new QLabel(this);
@@ -25,6 +27,8 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QStrin
     label_2->setStyleSheet(QStringLiteral("border-image:url(:/res/logo_small.png);"));
     StyleCaption(label_4);
     label->setWordWrap(true);
+    // File names are shown as they are, whatever characters they hold.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(QFont(QStringLiteral("Lucida Grande"), 14));
     label_3->setWordWrap(true);
@@ -42,6 +46,8 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QStrin
     OkButton->setStyleSheet(ButtonStyle());
     OkButton->setFont(RepairDialogStyle::DialogFont());
     SetTexts();
+    // The texts decide the height.
+    SetFixedSizeWidget();
     connect(ViewSavedFiles, &QPushButton::clicked, this, &SavingFinishDlg::ShowDestPath);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -58,7 +64,10 @@ void SavingFinishDlg::SetTexts()
 {
     setWindowTitle(tr("Saving Complete"));
     label_4->setText(tr("Saving Complete"));
-    label->setText(tr("Image(s) saved successfully."));
+    QString text = tr("Image(s) saved successfully.");
+    if (!m_stillDamaged.isEmpty())
+        text += '\n' + tr("Saved, picture data still damaged: %1").arg(m_stillDamaged);
+    label->setText(text);
     ViewSavedFiles->setText(tr("Click here"));
     label_3->setText(tr("to open containing folder."));
     OkButton->setText(tr("OK"));
@@ -66,13 +75,16 @@ void SavingFinishDlg::SetTexts()
 
 void SavingFinishDlg::SetFixedSizeWidget()
 {
-    setFixedSize(380, 180);
+    // The sentence takes 40 pixels; the names of photos still damaged push
+    // the rest down as far as they need.
+    const int extra = label->text().isEmpty() ? 0 : qMax(0, label->heightForWidth(260) - 40);
+    setFixedSize(380, 180 + extra);
     label_4->setGeometry(0, 0, 380, 27);
     label_2->setGeometry(20, 45, 66, 66);
-    label->setGeometry(105, 45, 260, 40);
-    ViewSavedFiles->setGeometry(100, 90, 80, 24);
-    label_3->setGeometry(182, 90, 190, 24);
-    OkButton->setGeometry(270, 140, 90, 26);
+    label->setGeometry(105, 45, 260, 40 + extra);
+    ViewSavedFiles->setGeometry(100, 90 + extra, 80, 24);
+    label_3->setGeometry(182, 90 + extra, 190, 24);
+    OkButton->setGeometry(270, 140 + extra, 90, 26);
 }
 
 // The folder opens through the desktop's handler for local files; no script

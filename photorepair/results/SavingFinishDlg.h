@@ -10,11 +10,13 @@ class QUrl;
 
 // "Saving Complete": "Image(s) saved successfully." with a link that opens
 // the save folder in the desktop's file manager. The path is kept, not shown.
+// Saved photos whose picture is still damaged are named under the sentence,
+// the dialog growing to show them.
 class SavingFinishDlg : public SaveDialogFrame
 {
     Q_OBJECT
 public:
-    SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path);
+    SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString stillDamaged = QString());
 
     // Opens a folder; tests replace it.
     static std::function<bool(const QUrl&)>& FolderOpener();
@@ -35,4 +37,5 @@ protected:
 
 private:
     const QString m_path;
+    const QString m_stillDamaged;
 };

@@ -12,6 +12,7 @@
 #include "photorepair/workflow/DrgDrp.h"
 #include "photorepair/workflow/ReferenceFileDlg.h"
 #include "photorepair/workflow/RepairDialogs.h"
+#include "photorepair/workflow/RepairStatus.h"
 #include "platform/desktop/QuitShortcut.h"
 #include "platform/desktop/TextFit.h"
 
@@ -119,9 +120,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                               : QFileDialog::getExistingDirectory(parent, RepairedSave::tr("Select Folder"),
                                                                   QDir::homePath(), QFileDialog::ShowDirsOnly);
     };
-    seams.showFinished = [this](QWidget* parent, const QString& path) {
-        SavingFinishDlg dialog(parent, m_app, path);
+    seams.showFinished = [this](QWidget* parent, const QString& path, const QString& stillDamaged) {
+        SavingFinishDlg dialog(parent, m_app, path, stillDamaged);
         m_runModal(&dialog);
+    };
+    seams.stillDamaged = [](const QTreeWidgetItem* row) {
+        return row->data(0, RepairRole::Outcome).toInt() == RepairOutcome::RebuiltDataDamaged;
     };
     m_save = std::make_unique<RepairedSave>(m_app, this, m_MessageBox, seams);
 

@@ -57,7 +57,7 @@ QString JpegOutcomeText(int outcome)
 {
     switch (outcome) {
     case RepairOutcome::RebuiltDataDamaged:
-        return Tr::tr("header repaired; picture data damaged");
+        return Tr::tr("Header repaired, picture data still damaged");
     case RepairOutcome::NoDamage:
         return Tr::tr("No damage found");
     case RepairOutcome::DataDamaged:

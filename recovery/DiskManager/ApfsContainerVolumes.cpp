@@ -1,4 +1,5 @@
 #include "platform/tools/ToolRunner.h"
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
@@ -102,7 +103,7 @@ void GetVol::AddImageApfsVolumes(tagDriveInfo* image, const tagFoundVolume* cont
         return;
 
     const unsigned int unit = SectorUnit(image);
-    const bool chipEncrypted = image->bHardwareEncryption == 16 || image->bHardwareEncryption == 32;
+    const bool chipEncrypted = ChipEncrypted(*image);
     for (_APFSVolumeEntry* entry = apfs.m_pVolumeEntryHead; entry; entry = entry->pNext) {
         if (entry->wRole != 0 && entry->wRole != kRoleData && entry->wRole != kRoleBackup)
             continue;

@@ -1,5 +1,8 @@
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/FsCodes.h"
+
 #include <atomic>
 
 namespace {
@@ -14,4 +17,15 @@ void SetApfsSectorDecryptor(ApfsSectorDecryptor* decryptor)
 ApfsSectorDecryptor* CurrentApfsSectorDecryptor()
 {
     return g_decryptor.load();
+}
+
+bool ChipEncrypted(const tagDriveInfo& drive)
+{
+    return drive.bHardwareEncryption == 16 || drive.bHardwareEncryption == 32;
+}
+
+bool ReadsDeciphered(const tagDriveInfo* drive)
+{
+    return drive && drive->bFileSystem == static_cast<uint8_t>(DriveFsCode::Apfs)
+           && drive->APFSVolumeEntry.bEncrypted != 0 && !ChipEncrypted(*drive);
 }

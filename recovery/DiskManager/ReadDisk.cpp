@@ -5,7 +5,6 @@
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
-#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 
@@ -177,11 +176,7 @@ unsigned long long ByteOffset(unsigned int multiplier, long long sector)
 
 bool DecryptionApplies(bool decrypt)
 {
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    return drive && decrypt && pApp.m_pAPFSEngine
-           && drive->bFileSystem == static_cast<uint8_t>(DriveFsCode::Apfs)
-           && drive->APFSVolumeEntry.bEncrypted != 0
-           && drive->bHardwareEncryption != 16 && drive->bHardwareEncryption != 32;
+    return decrypt && pApp.m_pAPFSEngine && ReadsDeciphered(pApp.m_pCurrentDrive);
 }
 
 } // namespace

@@ -19,7 +19,10 @@ int _ReadDisk(unsigned int multiplier, QChar* path, long long sector, unsigned c
 int ReadDisk(QString path, long long sector, unsigned char* buffer, unsigned int size, int fd);
 int _ReadDisk(unsigned int multiplier, QString path, long long sector, unsigned char* buffer,
               unsigned int size, int fd);
-// Also decrypts what was read when the current drive is an encrypted APFS volume.
+// The member every reader of a volume's contents reads through: with
+// `decrypt`, what was read is deciphered when the current drive's reads are
+// (ReadsDeciphered, an unlocked software-encrypted APFS volume). Readers of
+// structures that lie unenciphered (superblocks, keybags) pass false.
 int _ReadDisk(unsigned int multiplier, bool decrypt, QString path, long long sector, unsigned char* buffer,
               unsigned int size, int fd);
 

@@ -35,9 +35,10 @@ bool Reach(SourceWindow& w, uint64_t v, uint64_t width)
 // the end-of-archive block, which is part of the archive. A block that is no
 // block (an unknown type, a header shorter than its fixed part) ends the
 // archive in front of it: an archive without an end block (RAR 2 and older
-// may leave it out) ends behind its last block. False on a failed read or a
-// stop request.
-bool WalkRar4Blocks(SourceWindow& w, uint64_t& end)
+// may leave it out) ends behind its last block. An archive header that
+// says the block headers behind it are encrypted sets `encrypted`: their
+// sizes can't be read. False on a failed read or a stop request.
+bool WalkRar4Blocks(SourceWindow& w, uint64_t& end, bool& encrypted)
 {
     uint64_t v = 7;
     for (;;) {
@@ -49,6 +50,10 @@ bool WalkRar4Blocks(SourceWindow& w, uint64_t& end)
         // Archive header 0x73 up to end of archive 0x7B.
         if (type < 0x73 || type > 0x7B || headerSize < 7)
             break;
+        if (type == 0x73 && (flags & 0x80)) {
+            encrypted = true;
+            break;
+        }
         uint64_t dataSize = 0;
         // The data behind the header is counted only when the header says so.
         if (flags & 0x8000) {
@@ -87,10 +92,10 @@ bool ReadRar5Number(const SourceWindow& w, uint64_t& at, uint64_t& value)
 // Walks the blocks of a RAR 5 archive: each is a CRC, the header size, the
 // header (type, flags, optional extra-area and data sizes) and the data. The
 // end-of-archive block (type 5) is the last one counted; anything that is no
-// block ends the archive in front of it, and so does an encryption header,
-// behind which the headers can't be read. False on a failed read or a stop
-// request.
-bool WalkRar5Blocks(SourceWindow& w, uint64_t& end)
+// block ends the archive in front of it. An archive encryption header sets
+// `encrypted`: the headers behind it, and with them every size, are
+// encrypted. False on a failed read or a stop request.
+bool WalkRar5Blocks(SourceWindow& w, uint64_t& end, bool& encrypted)
 {
     uint64_t v = 8;
     for (;;) {
@@ -111,8 +116,12 @@ bool WalkRar5Blocks(SourceWindow& w, uint64_t& end)
             break;
         if ((flags & 2) && !ReadRar5Number(w, at, dataSize))
             break;
-        if (at > headerEnd || extraSize > headerEnd - at || type == 4)
+        if (at > headerEnd || extraSize > headerEnd - at)
             break;
+        if (type == 4) {
+            encrypted = true;
+            break;
+        }
         v = headerEnd + dataSize;
         if (type == 5)
             break;
@@ -123,7 +132,7 @@ bool WalkRar5Blocks(SourceWindow& w, uint64_t& end)
 
 } // namespace
 
-bool RawFileSys::RAR(void* record, QString sourcePath, long long startSector)
+bool RawFileSys::RAR(void* record, QString sourcePath, long long startSector, long long maxKiB)
 {
     CarvedResult result(record);
     if (StopRequested())
@@ -138,8 +147,13 @@ bool RawFileSys::RAR(void* record, QString sourcePath, long long startSector)
     if (!w.Load(0))
         return false;
     uint64_t end = 0;
-    if (!(rar5 ? WalkRar5Blocks(w, end) : WalkRar4Blocks(w, end)))
+    bool encrypted = false;
+    if (!(rar5 ? WalkRar5Blocks(w, end, encrypted) : WalkRar4Blocks(w, end, encrypted)))
         return false;
+    // Behind encrypted headers nothing tells where the archive ends: it is
+    // taken up to the record's limit, as nothing measures it.
+    if (encrypted)
+        return HeaderWithoutExactSize(record, static_cast<unsigned long>(maxKiB));
     result.SetSize(end);
     return true;
 }

@@ -52,6 +52,11 @@ bool Rw2(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, cons
     return d.RAW_FORMAT(r, path, sector, exact);
 }
 
+bool Rar(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool*)
+{
+    return d.RAR(r, path, sector, static_cast<long long>(s.dwMaxSizeKB));
+}
+
 bool Zip(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool* exact)
 {
     return d.Zip(r, path, sector, static_cast<long long>(s.dwMaxSizeKB), exact);
@@ -127,7 +132,7 @@ std::array<DetectorCall, 256> BuildTable()
     bind(174, 174, Raw<&RawFileSys::MEF>);
     bind(92, 92, Zip);
     bind(93, 94, Raw<&RawFileSys::SIT>);
-    bind(97, 97, Raw<&RawFileSys::RAR>);
+    bind(97, 97, Rar);
     bind(98, 98, Raw<&RawFileSys::HQX>);
     bind(89, 89, Raw<&RawFileSys::SCPT>);
     bind(73, 73, Raw<&RawFileSys::CWK>);

@@ -46,6 +46,25 @@ uint64_t Decimal(const SourceWindow& w, uint64_t at)
     return value;
 }
 
+// Whether the header comments name Illustrator as the writer: its documents
+// carry a "%%Creator:" line naming it or its own "%AI..." comments. Other
+// PostScript of the same first line (printer drivers, converters) is left
+// to the PostScript detector.
+bool IllustratorHeader(const SourceWindow& w)
+{
+    for (uint64_t p = 1; w.Contains(p, 14); ++p) {
+        if (w.U8(p - 1) != '\n' && w.U8(p - 1) != '\r')
+            continue;
+        if (w.Matches(p, "%%EndComments", 13))
+            return false;
+        if (w.Matches(p, "%AI", 3) || w.Matches(p, "%%AI", 4))
+            return true;
+        if (w.Matches(p, "%%Creator:", 10) && CommentText(w, p + 10, 256, {}).contains("Illustrator"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool RawFileSys::GetEPSMACFileName(QString sourcePath, long long startSector, long long offset)
@@ -164,7 +183,7 @@ bool RawFileSys::Adobe_AI(void* record, QString sourcePath, long long startSecto
 {
     CarvedResult result(record);
     SourceWindow w(*this, sourcePath, startSector, 2 * SectorMultiplier() * kSector);
-    if (!w.Load(0) || !w.Matches(0, "%!PS", 4) || w.Matches(15, "EPSF", 4))
+    if (!w.Load(0) || !w.Matches(0, "%!PS", 4) || w.Matches(15, "EPSF", 4) || !IllustratorHeader(w))
         return false;
     GetEPSMACFileName(sourcePath, startSector, 15);
     result.SetSize(GetAI_EPSFileSize(15, sourcePath, startSector));

@@ -151,10 +151,12 @@ void ReadIfd0Strings(SourceWindow& b, uint64_t tiff, ExifFacts& facts)
         if (!b.Contains(entry, 12))
             break;
         size = ValueBytes(b.U16(entry + 2, bigEndian), b.U32(entry + 4, bigEndian), size);
+        // Offsets count from the TIFF header, wherever the segment stands in
+        // the file; one inside the header is a value of its own.
         const uint64_t offset = b.U32(entry + 8, bigEndian);
-        if (offset <= tiff || offset >= length)
-            continue;
         const uint64_t a = offset + tiff;
+        if (offset <= 8 || a >= length)
+            continue;
         if (a + size >= length || total + size > 255)
             break;
         const uint64_t before = total;
@@ -204,11 +206,18 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
     bool seen = false;
     bool exifFollows = false;
     uint64_t p = 0;
+    // The segment behind the first one, which may end past the first window
+    // (a JFIF segment with a thumbnail of its own).
+    SourceWindow second(*this, sourcePath, startSector, W);
+    const SourceWindow* behindFirst = &w;
     if (w.Matches(0, "\xFF\xD8\xFF", 3) && IsHeaderApp(w.U8(3))) {
         seen = true;
         const uint64_t l0 = w.U16(4, true);
         p = l0 + 4;
-        exifFollows = l0 + 8 < W && (w.Matches(p, "\xFF\xE1", 2) || w.Matches(p, "\xFF\xD8\xFF\xE1", 4));
+        if (!w.Contains(p, 6))
+            behindFirst = second.Load(p) ? &second : nullptr;
+        exifFollows = behindFirst && behindFirst->Contains(p, 6)
+                      && (behindFirst->Matches(p, "\xFF\xE1", 2) || behindFirst->Matches(p, "\xFF\xD8\xFF\xE1", 4));
     }
 
     ExifFacts facts;
@@ -216,14 +225,15 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
     uint16_t height = 0;
     bool walk = true;
     if (exifFollows || w.Matches(0, "\xFF\xD8\xFF\xE1", 4) || w.Matches(0, "\xFF\xE1", 2)) {
-        if (p + 4 < W) {
-            if (w.Matches(p, "\xFF\xE1", 2))
+        const SourceWindow& at = exifFollows ? *behindFirst : w;
+        if (at.Contains(p, 5)) {
+            if (at.Matches(p, "\xFF\xE1", 2))
                 p += 2;
-            else if (w.Matches(p, "\xFF\xD8\xFF\xE1", 4))
+            else if (at.Matches(p, "\xFF\xD8\xFF\xE1", 4))
                 p += 4;
         }
         const uint64_t P = p;
-        const uint64_t e1 = P + w.U16(P, true);
+        const uint64_t e1 = P + at.U16(P, true);
         SourceWindow b(*this, sourcePath, startSector, 0);
         b.Resize(e1, true);
         if (!b.Load(0)) {

@@ -58,12 +58,13 @@ uint64_t ClosingCommentEnd(const SourceWindow& w, uint64_t limit = kPostScriptLi
 uint64_t PostScriptEnd(const SourceWindow& w)
 {
     if (w.Matches(11, "2.0", 3)) {
+        // The "%%EOF" comment line ends the file as in version 3.0 (the
+        // procedure sets of converters hold the text "(%%EOF)"); a file
+        // without one ends behind its page count when no comment follows it.
+        if (const uint64_t end = ClosingCommentEnd(w))
+            return end;
         for (uint64_t i = 11; i + 8 <= kPostScriptLimit;) {
-            if (w.Matches(i, "%EOF", 4)) {
-                if (!LineEndPair(w, i + 4))
-                    return i + 7;
-                i += 5;
-            } else if (w.Matches(i, "Pages: 1", 8)) {
+            if (w.Matches(i, "Pages: 1", 8)) {
                 if (i + 14 > kPostScriptLimit)
                     return 0;
                 if (w.Matches(i + 8, "\n\n", 2)) {

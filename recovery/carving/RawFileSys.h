@@ -63,7 +63,9 @@ public:
     bool DV(void* record, QString sourcePath, long long startSector, bool* exact);
 
     // Archives.
-    bool RAR(void* record, QString sourcePath, long long startSector);
+    // An archive whose sizes can't be read (encrypted headers) is taken up
+    // to the record's limit of `maxKiB`.
+    bool RAR(void* record, QString sourcePath, long long startSector, long long maxKiB);
     bool HQX(void* record, QString sourcePath, long long startSector);
     bool Zip(void* record, QString sourcePath, long long startSector, long long maxKiB, bool* exact);
     bool SIT(void* record, QString sourcePath, long long startSector);

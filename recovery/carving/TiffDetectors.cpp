@@ -255,11 +255,13 @@ bool RawFileSys::Tiff(void* record, QString sourcePath, long long startSector)
                 SourceWindow data(*this, sourcePath, startSector, 0);
                 data.Resize(bytes + (last.value % data.SectorBytes()), true);
                 if (data.Load(last.value)) {
-                    for (uint64_t i = last.value; i + 4 <= last.value + bytes && !Stopped(); ++i) {
-                        const unsigned char* p = data.At(i, 4);
+                    // The thumbnail's end marker may take the data's last two bytes.
+                    const uint64_t dataEnd = last.value + bytes;
+                    for (uint64_t i = last.value; i + 2 <= dataEnd && !Stopped(); ++i) {
+                        const unsigned char* p = data.At(i, 2);
                         if (!p)
                             break;
-                        if (extent.dwPreviewOffset == 0 && IsJpegStart(p)) {
+                        if (extent.dwPreviewOffset == 0 && i + 4 <= dataEnd && data.At(i, 4) && IsJpegStart(p)) {
                             extent.dwPreviewOffset = static_cast<uint32_t>(i);
                         } else if (extent.dwPreviewOffset != 0 && p[0] == 0xFF && p[1] == 0xD9) {
                             extent.dwPreviewLength = static_cast<uint32_t>(i + 2 - extent.dwPreviewOffset);

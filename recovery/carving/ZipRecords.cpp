@@ -100,15 +100,28 @@ uint64_t CompressedSize(const SourceWindow& w, uint64_t v, uint16_t nameLength, 
     return compressed;
 }
 
-// Office Open XML parts are named by their application's folder.
-void NoteOfficePart(const SourceWindow& w, uint64_t name, uint16_t nameLength, ZipWalk& walk)
+// The parts of an Office Open XML package stand in their application's
+// folder ("word/document.xml"), beside the package's "[Content_Types].xml";
+// a plain archive may hold "words/a.txt" or "xlnotes.txt" just as well.
+struct OfficeParts
 {
-    if (nameLength >= 4 && w.Matches(name, "word", 4))
-        walk.word = true;
-    if (nameLength >= 2 && w.Matches(name, "xl", 2))
-        walk.excel = true;
-    if (nameLength >= 3 && w.Matches(name, "ppt", 3))
-        walk.powerPoint = true;
+    bool contentTypes = false;
+    bool word = false;
+    bool excel = false;
+    bool powerPoint = false;
+};
+
+void NoteOfficePart(const SourceWindow& w, uint64_t name, uint16_t nameLength, OfficeParts& parts)
+{
+    const auto named = [&](const char* text) {
+        const uint64_t length = std::strlen(text);
+        return nameLength > length && w.Matches(name, text, length);
+    };
+    if (nameLength == 19 && w.Matches(name, "[Content_Types].xml", 19))
+        parts.contentTypes = true;
+    parts.word = parts.word || named("word/");
+    parts.excel = parts.excel || named("xl/");
+    parts.powerPoint = parts.powerPoint || named("ppt/");
 }
 
 } // namespace
@@ -116,6 +129,7 @@ void NoteOfficePart(const SourceWindow& w, uint64_t name, uint16_t nameLength, Z
 ZipWalk WalkZipRecords(SourceWindow& w)
 {
     ZipWalk walk;
+    OfficeParts parts;
     uint64_t v = 0;
     for (;;) {
         if (StopRequested())
@@ -135,7 +149,7 @@ ZipWalk WalkZipRecords(SourceWindow& w)
                 walk.readFailed = true;
                 break;
             }
-            NoteOfficePart(w, v + kLocalHead, nameLength, walk);
+            NoteOfficePart(w, v + kLocalHead, nameLength, parts);
             bool zip64 = false;
             const uint64_t compressed = CompressedSize(w, v, nameLength, extraLength, zip64);
             const uint64_t data = v + kLocalHead + nameLength + extraLength;
@@ -194,5 +208,8 @@ ZipWalk WalkZipRecords(SourceWindow& w)
     }
     if (!walk.readFailed)
         walk.end = v;
+    walk.word = parts.contentTypes && parts.word;
+    walk.excel = parts.contentTypes && parts.excel;
+    walk.powerPoint = parts.contentTypes && parts.powerPoint;
     return walk;
 }

@@ -4,6 +4,7 @@
 #include "platform/disk/CoreStorageSupport.h"
 #include "platform/disk/DestinationFacts.h"
 #include "platform/disk/DeviceNames.h"
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DrivePageFilter.h"
@@ -287,8 +288,7 @@ bool CreateImage::CheckDiskSelectedOfEFSVolume() const
             && PhysicalDiskPath(*volume) == diskPath)
             return true;
         // A security chip encrypts every volume alike; that is no reason to refuse.
-        if (volume->bFileVault == 1 && volume->bHardwareEncryption != 16 && volume->bHardwareEncryption != 32
-            && onDisk)
+        if (volume->bFileVault == 1 && !ChipEncrypted(*volume) && onDisk)
             return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scan/WorkerChoice.h"
@@ -93,7 +94,7 @@ bool StartImageScan(QMainWindow* from, ImageScanKind kind)
     QString password;
     const TextWiper wiper(password);
     if (kind != ImageScanKind::WholeImage && ChooseScanWorker(pApp.m_pCurrentDrive, false) == ScanWorker::APFSPassword
-        && AskApfsPassword(&password) == PasswordAnswer::Cancel)
+        && AskApfsPassword(&password, ApfsPasswordHint(*pApp.m_pCurrentDrive)) == PasswordAnswer::Cancel)
         return false;
     pApp.m_bCDMode = 0;
     pApp.m_bImageSource = pApp.m_pCurrentDrive->dwParentId == 0 ? 1 : 0;

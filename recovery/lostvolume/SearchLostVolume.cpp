@@ -3,10 +3,12 @@
 
 #include "recovery/lostvolume/SearchLostVolume.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/lostvolume/SearchLostVolumeRows.h"
 #include "recovery/pages/CoreStorageUnlock.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -406,8 +408,8 @@ void SearchLostVolume::OnStartScan()
             if (!RunDriveScanGate(this, facts))
                 return;
         }
-        if (record->bFileVault && record->bHardwareEncryption != 16 && record->bHardwareEncryption != 32) {
-            const PasswordAnswer answer = AskApfsPassword(&password);
+        if (record->bFileVault && !ChipEncrypted(*record)) {
+            const PasswordAnswer answer = AskApfsPassword(&password, ApfsPasswordHint(*record));
             if (answer == PasswordAnswer::Cancel)
                 return;
             withPassword = true;

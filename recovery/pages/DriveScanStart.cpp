@@ -1,8 +1,10 @@
 #include "recovery/pages/DriveListWindow.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
@@ -116,8 +118,8 @@ bool DriveListWindow::PassScanChecks(QString* password, bool* withPassword)
         if (!RunDriveScanGate(this, facts, [this](QDialog* guidance) { KeepGuidance(guidance); }))
             return false;
     }
-    if (volume && record->bFileVault && record->bHardwareEncryption != 16 && record->bHardwareEncryption != 32) {
-        const PasswordAnswer answer = AskApfsPassword(password);
+    if (volume && record->bFileVault && !ChipEncrypted(*record)) {
+        const PasswordAnswer answer = AskApfsPassword(password, ApfsPasswordHint(*record));
         if (answer == PasswordAnswer::Cancel)
             return false;
         *withPassword = answer == PasswordAnswer::Continue;

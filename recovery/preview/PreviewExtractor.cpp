@@ -300,7 +300,8 @@ QString PreviewExtractor::GetMacRawFile(const PreviewEntry& entry, long long siz
     const int source = OpenDisk(m_sourcePath);
     while (remaining > 0 && source >= 0 && written) {
         std::fill(buffer.begin(), buffer.end(), 0);
-        const int got = _ReadDisk(multiplier, m_sourcePath, sector, buffer.data(), chunk, source);
+        // An unlocked encrypted volume's sectors come deciphered, as the saver reads them.
+        const int got = _ReadDisk(multiplier, true, m_sourcePath, sector, buffer.data(), chunk, source);
         if (got <= 0)
             break;
         const long long piece = qMin<long long>(chunk, remaining);

@@ -2,7 +2,6 @@
 // source from the file's first sector on.
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 
@@ -24,9 +23,8 @@ bool QSavingFilesThread::SaveMacRawFile(tagNTDIR* entry, unsigned char parentDel
     ShowFile(name);
     emit SetProgressTemp(100);
 
-    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    const bool decrypt = drive && drive->bFileSystem == 6 && drive->APFSVolumeEntry.bEncrypted
-                         && drive->bHardwareEncryption != 16 && drive->bHardwareEncryption != 32;
+    // An unlocked encrypted volume's sectors are deciphered as they are read.
+    const bool decrypt = true;
     const unsigned int multiplier = m_nSectorFactor ? m_nSectorFactor : 1;
     const unsigned int sectorBytes = multiplier * 512u;
     const QString source = pApp.m_strSaveSourcePath;

@@ -4,6 +4,7 @@
 
 #include "recovery/DiskManager/EnvironmentProbes.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/permissions/KextDialogs.h"
 #include "recovery/permissions/PermissionGate.h"
 #include "recovery/scan/FittedText.h"
@@ -43,7 +44,7 @@ void ScanResults::OnDeepScan()
     // The password went with the quick scan: an encrypted volume is unlocked
     // anew, and a person who cancels keeps the quick results.
     if (ChooseScanWorker(&m_drive, false) == ScanWorker::APFSPassword && m_strApfsPassword.isEmpty()
-        && AskApfsPassword(&m_strApfsPassword) == PasswordAnswer::Cancel)
+        && AskApfsPassword(&m_strApfsPassword, ApfsPasswordHint(m_drive)) == PasswordAnswer::Cancel)
         return;
     DeepScanButton->setEnabled(false);
     CleanListForDeepScan();

@@ -1,5 +1,6 @@
 #include "recovery/scan/WorkerChoice.h"
 
+#include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/scan/ScanRange.h"
@@ -20,10 +21,7 @@ ScanWorker ChooseScanWorker(const tagDriveInfo* drive, bool opticalSource)
     case DriveFsCode::Ntfs: return ScanWorker::NTFS;
     case DriveFsCode::Apfs:
         // Volumes encrypted by the chip need no password.
-        return drive->APFSVolumeEntry.bEncrypted && drive->bHardwareEncryption != 16
-                       && drive->bHardwareEncryption != 32
-                   ? ScanWorker::APFSPassword
-                   : ScanWorker::APFS;
+        return ReadsDeciphered(drive) ? ScanWorker::APFSPassword : ScanWorker::APFS;
     case DriveFsCode::T2M1: return ScanWorker::T2M1;
     }
     return ScanWorker::None;

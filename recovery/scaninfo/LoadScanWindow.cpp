@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -620,7 +621,9 @@ void LoadScanWindow::OpenScanInformation()
     // asked again, and the result shown stays when it is not given.
     QString password;
     const TextWiper wiper(password);
-    if (check.AsksForPassword(m_strSelectedPath) && AskApfsPassword(&password) == PasswordAnswer::Cancel) {
+    const tagDriveInfo* drive = pApp.m_pCurrentDrive;
+    if (check.AsksForPassword(m_strSelectedPath)
+        && AskApfsPassword(&password, drive ? ApfsPasswordHint(*drive) : QString()) == PasswordAnswer::Cancel) {
         EnableWidget();
         return;
     }

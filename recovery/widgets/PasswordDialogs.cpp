@@ -138,11 +138,39 @@ void EFSPasswordDlg::retranslateUi()
 }
 
 APFSPasswordDlg::APFSPasswordDlg(QWidget* parent)
-    : PasswordDlgBase("APFSPassDlg", parent), ContinueButton(new QPushButton(m_pBackgroundFrame))
+    : PasswordDlgBase("APFSPassDlg", parent),
+      ContinueButton(new QPushButton(m_pBackgroundFrame)),
+      HintLabel(new QLabel(m_pBackgroundFrame))
 {
     ContinueButton->setObjectName(QStringLiteral("ContinueButton"));
     label->setWordWrap(true);
+    HintLabel->setObjectName(QStringLiteral("HintLabel"));
+    HintLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
+    HintLabel->setWordWrap(true);
+    HintLabel->setTextFormat(Qt::RichText);
+    HintLabel->hide();
     Build(ContinueButton);
+}
+
+void APFSPasswordDlg::SetHint(const QString& hint)
+{
+    m_strHint = hint;
+    retranslateUi();
+    HintLabel->setVisible(!hint.isEmpty());
+    // A long hint takes more lines when the dialog shows.
+}
+
+void APFSPasswordDlg::PlaceExtras()
+{
+    // Between the field and the buttons, as wide as the prompt.
+    HintLabel->setGeometry(label->x(), PasswordLineEdit->y() + PasswordLineEdit->height() + 4, label->width(), 20);
+}
+
+void APFSPasswordDlg::FitTexts()
+{
+    PasswordDlgBase::FitTexts();
+    if (!m_strHint.isEmpty())
+        FitLabelHeight(HintLabel);
 }
 
 DialogGeometry APFSPasswordDlg::GeometryFor(LanguageType language) const
@@ -164,11 +192,16 @@ void APFSPasswordDlg::retranslateUi()
     label_2->setText(QStringLiteral("<span style=\"color:#ffffff;\">%1</span>").arg(Translated("Password:").toHtmlEscaped()));
     label->setText(QStringLiteral("<span style=\"color:#ffffff;\">%1</span>")
                        .arg(Translated("Enter Password to Scan APFS Encrypted Drive").toHtmlEscaped()));
+    HintLabel->setText(m_strHint.isEmpty()
+                           ? QString()
+                           : QStringLiteral("<span style=\"color:#ffffff;\">%1 %2</span>")
+                                 .arg(Translated("Hint:").toHtmlEscaped(), m_strHint.toHtmlEscaped()));
 }
 
-PasswordAnswer AskApfsPassword(QString* password)
+PasswordAnswer AskApfsPassword(QString* password, const QString& hint)
 {
     APFSPasswordDlg dialog(nullptr);
+    dialog.SetHint(hint);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted && dialog.ContinueButton->isChecked()) {
         *password = dialog.TakePassword();

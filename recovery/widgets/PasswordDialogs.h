@@ -54,20 +54,32 @@ protected:
     void retranslateUi() override;
 };
 
-// Asks for the password of an encrypted APFS volume before its scan.
+// Asks for the password of an encrypted APFS volume before its scan; the
+// hint the volume keeps for its password, when it has one, is shown under
+// the field.
 class APFSPasswordDlg : public PasswordDlgBase
 {
     Q_OBJECT
 public:
     explicit APFSPasswordDlg(QWidget* parent = nullptr);
     QPushButton* ContinueButton;
+    QLabel* HintLabel;
+
+    // An empty hint hides the line.
+    void SetHint(const QString& hint);
 
 protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     void retranslateUi() override;
+    void PlaceExtras() override;
+    void FitTexts() override;
+
+private:
+    QString m_strHint;
 };
 
-// The password dialog of an encrypted APFS volume. Closing it any way other
-// than Continue means no scan.
+// The password dialog of an encrypted APFS volume, showing the volume's
+// password hint when it has one. Closing it any way other than Continue
+// means no scan.
 enum class PasswordAnswer { Continue, Cancel };
-PasswordAnswer AskApfsPassword(QString* password);
+PasswordAnswer AskApfsPassword(QString* password, const QString& hint = QString());

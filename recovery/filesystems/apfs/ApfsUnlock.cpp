@@ -33,9 +33,10 @@ bool QAPFS::UnlockVolume(const QString& path)
         return false;
     }
     SetApfsSectorDecryptor(&m_crypto);
-    // The carver's own reads are relative to the container in device sectors.
+    // The carver names its sectors on the source; the cipher counts them from
+    // the container start, as the read family does.
     m_carver.m_decryptSector = [this](unsigned char* sector, long long number) {
-        m_crypto.Decrypt(sector, 512u * m_nSectorMultiplier, static_cast<unsigned long long>(number));
+        m_crypto.Decrypt(sector, 512u * m_nSectorMultiplier, static_cast<unsigned long long>(number - m_nStartSector));
     };
     return true;
 }

@@ -148,7 +148,7 @@ void QAPFS::SetPassword(QString password)
 bool QAPFS::SoftwareEncrypted(const tagDriveInfo& drive)
 {
     const bool encrypted = drive.bFileVault || drive.APFSVolumeEntry.bEncrypted;
-    return encrypted && drive.bHardwareEncryption != 16 && drive.bHardwareEncryption != 32;
+    return encrypted && !ChipEncrypted(drive);
 }
 
 bool QAPFS::SoftwareEncrypted() const

@@ -63,6 +63,10 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
         return true;
     }
     tagExtensionRef* refs = FindFileRefrenceOfBreakMft(rec);
+    // Older records keep no number of their own; the entry's is the record's
+    // number unless the record was found on the volume by the deep scan.
+    const uint32_t base = NtfsRecord::OwnNumber(
+        rec, m_pSearchedMftTable ? NtfsRecord::kUnknownNumber : static_cast<uint32_t>(entry->qwEntryId));
     std::vector<unsigned char> extension(UnitBytes());
     bool first = true;
     int visited = 0;
@@ -71,9 +75,12 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
             QCoreApplication::processEvents();
         unsigned int at = 0;
         tagRoffset er{};
+        // A record another file took over holds none of this file's runs:
+        // the data ends with the runs of the records before it.
         if (!ReadRecordByNumber(ref->dwRecord, extension.data(), &at)
-            || !NtfsRecord::IsFileRecord(extension.data() + at) || !CalculateRoffset(extension.data() + at, &er)
-            || er.wPosition == 0 || er.bResident)
+            || !NtfsRecord::IsFileRecord(extension.data() + at)
+            || !NtfsRecord::BelongsTo(extension.data() + at, ref->dwRecord, base)
+            || !CalculateRoffset(extension.data() + at, &er) || er.wPosition == 0 || er.bResident)
             break;
         if (first)
             setFlags(er.bCompression);

@@ -367,6 +367,7 @@ void NTFileSys::GetSizeInSpecialCase(unsigned char* record, long long* size)
     if (!m_bHasAttributeList)
         return;
     tagExtensionRef* refs = FindFileRefrenceOfBreakMft(record);
+    const uint32_t base = NtfsRecord::OwnNumber(record);
     std::vector<unsigned char> unit(UnitBytes());
     const auto runs = NewRunScratch();
     unsigned long count = 0;
@@ -376,7 +377,8 @@ void NTFileSys::GetSizeInSpecialCase(unsigned char* record, long long* size)
         const bool read = ReadRecordByNumber(ref->dwRecord, unit.data(), &offset);
         tagRoffset r{};
         const unsigned char list = m_bHasAttributeList;
-        if (!read || !CalculateRoffset(unit.data() + offset, &r) || r.wPosition == 0) {
+        if (!read || !NtfsRecord::BelongsTo(unit.data() + offset, ref->dwRecord, base)
+            || !CalculateRoffset(unit.data() + offset, &r) || r.wPosition == 0) {
             m_bHasAttributeList = list;
             break;
         }

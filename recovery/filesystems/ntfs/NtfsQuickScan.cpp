@@ -43,12 +43,14 @@ bool NTFileSys::RecordFileSize(unsigned char* rec, const tagRoffset& roffset, lo
         // The data lies in extension records: the one that starts the data
         // (lowest cluster 0) holds its size.
         tagExtensionRef* refs = FindFileRefrenceOfBreakMft(rec);
+        const uint32_t base = NtfsRecord::OwnNumber(rec);
         std::vector<unsigned char> unit(UnitBytes());
         for (tagExtensionRef* ref = refs; ref && *size == 0; ref = ref->pNext) {
             unsigned int offset = 0;
             const bool read = ReadRecordByNumber(ref->dwRecord, unit.data(), &offset);
             unsigned char* extension = unit.data() + offset;
-            if (read && NtfsRecord::Fixup(extension, RecordLimit())) {
+            if (read && NtfsRecord::Fixup(extension, RecordLimit())
+                && NtfsRecord::BelongsTo(extension, ref->dwRecord, base)) {
                 GetSizeOfDeletedMetaData(extension, size, 0);
                 if (m_wDataAttrPos == 0 || LoadLE64(extension + m_wDataAttrPos + 16) != 0)
                     *size = 0;

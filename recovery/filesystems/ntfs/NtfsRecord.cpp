@@ -21,6 +21,22 @@ bool Fixup(uint8_t* record, uint32_t recordBytes)
     return IsFileRecord(record) && FixupStrides(record, recordBytes);
 }
 
+uint32_t OwnNumber(const uint8_t* record, uint32_t fallback)
+{
+    return LoadLE16(record + 4) >= 0x30 ? LoadLE32(record + 0x2C) : fallback;
+}
+
+bool BelongsTo(const uint8_t* record, uint32_t number, uint32_t base)
+{
+    if (base == kUnknownNumber || number == base)
+        return true;
+    // The base reference: the record number in its low 48 bits, the base
+    // record's sequence number above them (which changes when a deleted
+    // file's record is freed, so it is not compared).
+    const uint64_t reference = LoadLE64(record + 0x20) & 0xFFFFFFFFFFFFull;
+    return reference == base;
+}
+
 uint32_t RecordBytesOf(const uint8_t* record)
 {
     const uint32_t entries = LoadLE16(record + 6);

@@ -18,6 +18,19 @@ bool Fixup(uint8_t* record, uint32_t recordBytes);
 // array at the same place (index blocks, "INDX").
 bool FixupStrides(uint8_t* block, uint32_t blockBytes);
 
+// The record's own number as NTFS 3.1 records keep it (at 0x2C, behind
+// which their update-sequence array starts); `fallback` for older records,
+// which keep none.
+constexpr uint32_t kUnknownNumber = 0xFFFFFFFFu;
+uint32_t OwnNumber(const uint8_t* record, uint32_t fallback = kUnknownNumber);
+
+// Whether the record numbered `number` holds attributes of the file whose
+// base record is numbered `base`: it is that base record, or an extension
+// record whose base reference (at 0x20) names it. An attribute list may
+// still name a record that another file has taken over since. Any record
+// passes for a base of unknown number.
+bool BelongsTo(const uint8_t* record, uint32_t number, uint32_t base);
+
 // Bytes of a FILE record as its own update-sequence array gives them
 // (1024, 2048 or 4096); 0 when the array gives none of these.
 uint32_t RecordBytesOf(const uint8_t* record);

@@ -256,8 +256,8 @@
         <translation>已修复</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>文件头已修复；图像数据已损坏</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>文件头已修复，图像数据仍然损坏</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>文件头已修复，图像数据仍然损坏：%1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>已保存，图像数据仍然损坏：%1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Thumbnails are small sized images of large JPEGs.</source>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>图像已成功保存。</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>已保存，图像数据仍然损坏：%1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -256,8 +256,8 @@
         <translation>Repariert</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>Kopfdaten repariert; Bilddaten beschädigt</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>Kopfdaten repariert, Bilddaten weiterhin beschädigt</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>Kopfdaten repariert, Bilddaten weiterhin beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Gespeichert, Bilddaten weiterhin beschädigt: %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Miniaturen sind kleine Bilder großer JPEG-Dateien.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Bild(er) erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Gespeichert, Bilddaten weiterhin beschädigt: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -256,8 +256,8 @@
         <translation>Repaired</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>header repaired; picture data damaged</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>Header repaired, picture data still damaged</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>Header repaired, picture data still damaged: %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Saved, picture data still damaged: %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Thumbnails are small sized images of large JPEGs.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Image(s) saved successfully.</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Saved, picture data still damaged: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -256,8 +256,8 @@
         <translation>Reparado</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>encabezado reparado; datos de imagen dañados</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>Encabezado reparado, datos de imagen aún dañados</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>Encabezado reparado, datos de imagen aún dañados: %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Guardada(s), datos de imagen aún dañados: %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Las miniaturas son imágenes pequeñas de JPEG grandes.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Imagen(es) guardada(s) correctamente.</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Guardada(s), datos de imagen aún dañados: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -256,8 +256,8 @@
         <translation>Réparé</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>en-tête réparé ; données d'image endommagées</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>En-tête réparé, données d'image encore endommagées</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>En-tête réparé, données d'image encore endommagées : %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Enregistrée(s), données d'image encore endommagées : %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Les miniatures sont de petites images de grands JPEG.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Image(s) enregistrée(s) avec succès.</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Enregistrée(s), données d'image encore endommagées : %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -256,8 +256,8 @@
         <translation>Riparato</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>intestazione riparata; dati immagine danneggiati</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>Intestazione riparata, dati dell'immagine ancora danneggiati</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>Intestazione riparata, dati dell'immagine ancora danneggiati: %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Salvate, dati dell'immagine ancora danneggiati: %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Le miniature sono piccole immagini di JPEG grandi.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Immagini salvate correttamente.</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>Salvate, dati dell'immagine ancora danneggiati: %1</translation>
     </message>
     <message>
         <source>Click here</source>

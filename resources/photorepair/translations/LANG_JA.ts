@@ -256,8 +256,8 @@
         <translation>修復済み</translation>
     </message>
     <message>
-        <source>header repaired; picture data damaged</source>
-        <translation>ヘッダーを修復; 画像データは破損</translation>
+        <source>Header repaired, picture data still damaged</source>
+        <translation>ヘッダーは修復済み、画像データは破損したまま</translation>
     </message>
     <message>
         <source>Extracted</source>
@@ -294,6 +294,10 @@
     <message>
         <source>Header repaired, picture data still damaged: %1</source>
         <translation>ヘッダーは修復済み、画像データは破損したまま: %1</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>保存済み、画像データは破損したまま: %1</translation>
     </message>
     <message>
         <source>No damage found</source>
@@ -584,6 +588,10 @@ Thumbnails are small sized images of large JPEGs.</source>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>画像を保存しました。</translation>
+    </message>
+    <message>
+        <source>Saved, picture data still damaged: %1</source>
+        <translation>保存済み、画像データは破損したまま: %1</translation>
     </message>
     <message>
         <source>Click here</source>

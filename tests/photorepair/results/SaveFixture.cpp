@@ -69,7 +69,7 @@ SaveOutcome SaveFixture::Save()
 {
     RepairedSave::Seams seams;
     seams.chooseFolder = [this](QWidget*) { return chosen; };
-    seams.showFinished = [this](QWidget*, const QString& path) { finished << path; };
+    seams.showFinished = [this](QWidget*, const QString& path, const QString&) { finished << path; };
     MessageBox box(nullptr, app);
     RepairedSave save(app, nullptr, &box, seams);
     return save.SaveImage(&results);

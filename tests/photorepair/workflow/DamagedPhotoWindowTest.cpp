@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         if (main->text(1) == "Repaired") {
             EXPECT_TRUE(DecodesCleanly(out));
             EXPECT_GE(Psnr(out, original), 40.0);
-        } else if (main->text(1) == "header repaired; picture data damaged") {
+        } else if (main->text(1) == "Header repaired, picture data still damaged") {
             EXPECT_FALSE(DecodesCleanly(out));
         } else {
             EXPECT_EQ(main->text(1), "Not repaired: picture data damaged");
@@ -241,7 +242,7 @@ TEST(DamagedPhotoWindow, RowsSayWhatThePictureShowsAndSaveWritesThem)
         ASSERT_TRUE(f.WaitForCompletion(++runs));
         SCOPED_TRACE(row->text(0).toStdString());
         EXPECT_EQ(Said(f, row, JpegFixture(source[0])),
-                  cjpeg ? "Repaired 160x120" : "header repaired; picture data damaged 160x120");
+                  cjpeg ? "Repaired 160x120" : "Header repaired, picture data still damaged 160x120");
         EXPECT_EQ(row->text(4), "5");
         EXPECT_TRUE(row->text(1).isEmpty());
         EXPECT_EQ(AdvanceButton(f, row), nullptr);
@@ -476,4 +477,94 @@ TEST(DamagedPhotoWindow, OnlyMendedPhotosAreOfferedForSaving)
             EXPECT_TRUE(DecodesCleanly(saved)) << input.name;
         }
     }
+}
+
+namespace {
+
+// The values of the quantisation tables damaged as DamageTables damages
+// them; ImageMagick fits its Huffman tables to each picture, so that only
+// its quantisation tables can be mended from the stored ones.
+QByteArray DamageQuantisation(QByteArray bytes)
+{
+    const QByteArray damaged = DamageTables(bytes);
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB)
+            bytes.replace(s.offset, 2 + s.length, damaged.mid(s.offset, 2 + s.length));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// ImageMagick's photo with damaged quantisation tables, once with sound
+// picture data and once with a stretch of its scan data zeroed too: the
+// header of both is mended, and both may be saved, but the second's picture
+// stays damaged (djpeg finds corrupt data in it). Its row and the notice
+// after the save say so by name; the sound one is named in neither.
+TEST(DamagedPhotoWindow, ASavedPhotoWhosePictureIsStillDamagedIsNamedSo)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    // What the saving-finished dialog showed; kept past the test's end,
+    // when the window's closing question still passes through.
+    struct Finished
+    {
+        QString text;
+        int height = 0;
+        bool fits = false;
+    };
+    const auto seen = std::make_shared<Finished>();
+    const auto answer = f.window->m_runModal;
+    f.window->m_runModal = [seen, answer](QDialog* dialog) {
+        if (dialog->objectName() == QLatin1String("SavingFinishDlg")) {
+            auto* label = dialog->findChild<QLabel*>("label");
+            auto* ok = dialog->findChild<QPushButton*>("OkButton");
+            seen->text = label->text();
+            seen->height = dialog->height();
+            seen->fits = label->heightForWidth(label->width()) <= label->height()
+                         && label->geometry().bottom() < ok->geometry().top()
+                         && ok->geometry().bottom() < dialog->height();
+        }
+        answer(dialog);
+    };
+    const QByteArray im = ReadFile(JpegFixture("im.jpg"));
+    const QByteArray tables = DamageQuantisation(im);
+    const int sos = SosOffset(tables);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool stillDamaged;
+    } cases[] = {
+        {"im-tables.jpg", tables, false},
+        {"im-tables-scan.jpg", Zeroed(tables, sos + (tables.size() - sos) / 2 - 512, 1024), true},
+    };
+    QStringList inputs;
+    for (const auto& c : cases)
+        inputs << f.tree.Write(QStringLiteral("photos/") + c.name, c.bytes);
+    f.AddByDialog(inputs);
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* main = MainChild(f.InputRow(c.name));
+        ASSERT_NE(main, nullptr);
+        const QString out = f.window->OutputPathOf(main);
+        const ToolOutput djpeg = ToolRunner::Run("djpeg", {"-outfile", "/dev/null", out});
+        EXPECT_EQ(djpeg.text.contains("Corrupt JPEG data"), c.stillDamaged) << djpeg.text.constData();
+        EXPECT_EQ(main->text(1), c.stillDamaged ? "Header repaired, picture data still damaged" : "Repaired");
+        EXPECT_EQ(main->checkState(0), Qt::Checked);
+    }
+
+    f.chosenFolder = f.tree.MakeDir("saved");
+    ASSERT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+    f.window->SaveRepairBtn_2->click();
+    ASSERT_TRUE(f.shown.contains("SavingFinishDlg"));
+    for (const auto& c : cases)
+        EXPECT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/" + c.name)) << c.name;
+    std::printf("save notice: %s\n", qPrintable(QString(seen->text).replace('\n', " / ")));
+    EXPECT_EQ(seen->text, "Image(s) saved successfully.\nSaved, picture data still damaged: im-tables-scan.jpg");
+    // The names are in sight above the OK button, the dialog grown for them.
+    EXPECT_TRUE(seen->fits);
+    EXPECT_GE(seen->height, 180);
 }

@@ -72,7 +72,7 @@ TEST(ResultRows, KindsAndSizesByInput)
         {"raw, three, first not widest", "camera.NEF", {"mid.jpg", "small.jpg", "big.jpg"},
          {"mid.jpg|Thumbnail|320x240|4", "small.jpg|Thumbnail|160x120|4", "big.jpg|Extracted|640x480|4"}},
         {"jpeg whose scan data is cut", "damaged.jpg", {"/cut.jpg"},
-         {"cut.jpg|header repaired; picture data damaged|160x120|4"}},
+         {"cut.jpg|Header repaired, picture data still damaged|160x120|4"}},
         // The writer's output is the photo as it came: nothing was rebuilt.
         {"cut jpeg with a sound header", folder + "cut.jpg", {"/cut.jpg"},
          {"cut.jpg|Not repaired: picture data damaged|160x120|4"}},

@@ -40,7 +40,7 @@ TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
             EXPECT_EQ(c.extent.dwPreviewOffset, 0u);
         }
     }
-    EXPECT_EQ(archives, 12);
+    EXPECT_EQ(archives, 14);
     // An Open XML document is left to the Office detector with its flags.
     EXPECT_EQ(pApp.m_bOfficeWord, 1);
     EXPECT_EQ(pApp.m_bPlainZip, 0);
@@ -53,7 +53,8 @@ TEST_F(ArchiveDetectorTest, OutsideReadersAcceptTheArchives)
         if (p.name.endsWith(QLatin1String(".zip"))) {
             const ToolOutput out = ToolRunner::Run(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
             EXPECT_EQ(out.exitCode, 0) << p.name.toStdString();
-        } else if (p.name.endsWith(QLatin1String(".rar"))) {
+        } else if (p.name.endsWith(QLatin1String(".rar")) && !p.name.startsWith(QLatin1String("locked"))) {
+            // (The archives with encrypted headers hold stand-in cipher text.)
             const ToolOutput out = ToolRunner::Run(QStringLiteral("lsar"), {QStringLiteral("-t"), path});
             EXPECT_TRUE(out.text.contains("3 passed, 0 failed")) << out.text.constData();
         } else if (p.name.endsWith(QLatin1String(".hqx"))) {
@@ -102,13 +103,13 @@ TEST_F(ArchiveDetectorTest, RarArchivesEndAtTheirEndBlockOrBehindTheirLastBlock)
         for (const unsigned int multiplier : {1u, 8u}) {
             m_fs.SetPhysicalSectorSize(multiplier, false);
             CandidateRecord r;
-            ASSERT_TRUE(m_fs.RAR(&r.entry, Place(c.archive), 8 / multiplier));
+            ASSERT_TRUE(m_fs.RAR(&r.entry, Place(c.archive), 8 / multiplier, kZipMaxKiB));
             EXPECT_EQ(r.entry.llFileSize, c.size);
         }
     }
     // Not a RAR marker.
     CandidateRecord d;
-    EXPECT_FALSE(m_fs.RAR(&d.entry, Place(QByteArray("Rax!") + rar4.mid(4)), 8));
+    EXPECT_FALSE(m_fs.RAR(&d.entry, Place(QByteArray("Rax!") + rar4.mid(4)), 8, kZipMaxKiB));
 }
 
 TEST_F(ArchiveDetectorTest, ZipRulesForDescriptorsCutArchivesAndOfficeParts)
@@ -155,7 +156,7 @@ TEST_F(ArchiveDetectorTest, ZipRulesForDescriptorsCutArchivesAndOfficeParts)
     CandidateRecord c;
     bool exact = false;
     EXPECT_FALSE(m_fs.Zip(&c.entry, path, 8, kZipMaxKiB, &exact));
-    EXPECT_FALSE(m_fs.RAR(&c.entry, path, 8));
+    EXPECT_FALSE(m_fs.RAR(&c.entry, path, 8, kZipMaxKiB));
     EXPECT_FALSE(m_fs.HQX(&c.entry, path, 8));
     EXPECT_FALSE(m_fs.SIT(&c.entry, path, 8));
 }

@@ -88,8 +88,11 @@ TEST_F(LayoutDetectorTest, PostScriptEndsByItsClosingComments)
         // own comment end nothing.
         {"%!PS-Adobe-3.0\n/eof (%%EOF) def\n%%BeginDocument: a.eps\n%%EOF\n%%EndDocument\n" + body + "\n%%EOF\r\n",
          15 + 17 + 23 + 6 + 14 + 1000 + 8},
-        // Version 2.0: "%EOF" and a line end plus one byte.
-        {"%!PS-Adobe-2.0\n" + body + "%%EOF\r\nx", 15 + 1000 + 1 + 7},
+        // Version 2.0 the same: the "%%EOF" line with its line end, and no
+        // byte behind it; the text "(%%EOF)" of a procedure set ends nothing.
+        {"%!PS-Adobe-2.0\n" + body + "\n%%EOF\r\nx", 15 + 1000 + 1 + 7},
+        {"%!PS-Adobe-2.0\ncurrentfile 1(%%EOF)/SubFileDecode filter\n" + body + "\n%%EOF\n",
+         15 + 42 + 1000 + 1 + 6},
         // Version 3.1 with CR: "%EOF" and two bytes.
         {"%!PS-Adobe-3.1\r" + body + "%%EOF\r\n", 15 + 1000 + 1 + 6},
         // Encapsulated PostScript is not this detector's.

@@ -89,6 +89,36 @@ TEST_F(DetectorTest, JpegNameTextAndEmbeddedThumbnailComeFromTheExifSegment)
     EXPECT_LT(c.extent.dwPreviewLength, static_cast<uint32_t>(jpeg.size()));
 }
 
+// The EXIF segment behind a JFIF segment of any length gives the same name
+// text and thumbnail: a JFIF segment may hold a thumbnail of its own, and the
+// EXIF offsets count from the EXIF segment's TIFF header wherever it stands.
+TEST_F(DetectorTest, ExifNameTextAndThumbnailDoNotDependOnTheLengthOfTheSegmentBefore)
+{
+    const QByteArray made = FixturePicture(QStringLiteral("exif.jpg"));
+    ASSERT_EQ(made.mid(2, 2), QByteArray("\xFF\xE0"));
+    const int app0Length = qFromBigEndian<uint16_t>(made.constData() + 4);
+    ASSERT_EQ(made.mid(4 + app0Length, 2), QByteArray("\xFF\xE1"));
+    for (const int grown : {0, 300, 2000, 9000}) {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            SCOPED_TRACE("JFIF segment grown by " + std::to_string(grown) + " x" + std::to_string(multiplier));
+            QByteArray jpeg = made;
+            jpeg.insert(4 + app0Length, QByteArray(grown, '\0'));
+            qToBigEndian<uint16_t>(uint16_t(app0Length + grown), jpeg.data() + 4);
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord c;
+            bool exact = false;
+            pApp.m_strCarvingName.clear();
+            ASSERT_TRUE(m_fs.JPEG(&c.entry, Source(jpeg), 0, &exact));
+            EXPECT_EQ(c.entry.llFileSize, jpeg.size());
+            EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("(2011-05-12 10-11-12)Zuder Test Cam 1 -400x300-0"));
+            const QByteArray thumb = jpeg.mid(int(c.extent.dwPreviewOffset), int(c.extent.dwPreviewLength));
+            EXPECT_TRUE(thumb.startsWith("\xFF\xD8\xFF"));
+            EXPECT_TRUE(thumb.endsWith("\xFF\xD9"));
+            EXPECT_EQ(thumb, made.mid(int(c.extent.dwPreviewOffset) - grown, int(c.extent.dwPreviewLength)));
+        }
+    }
+}
+
 // exiftool puts the thumbnail last in the EXIF segment; when the thumbnail,
 // and with it the segment, ends on a sector boundary, its end marker is the
 // last two bytes of the segment's sectors.
@@ -371,6 +401,59 @@ TEST_F(DetectorTest, TiffCutByTheSourceEndEndsWithTheSource)
         CandidateRecord cut;
         ASSERT_TRUE(m_fs.Tiff(&cut.entry, Source(tiff.left(100001)), 0));
         EXPECT_EQ(cut.entry.llFileSize, 100001);
+    }
+}
+
+// exiftool writes a Photoshop thumbnail into the Photoshop resources, the
+// data of IFD0's last entry; a thumbnail of an even byte count needs no pad
+// byte, and its end marker is then the data's last two bytes.
+TEST_F(DetectorTest, PhotoshopThumbnailOfATiffIsFoundWholeWhereverItEnds)
+{
+    const QString tiffPath = m_tree.Path(QStringLiteral("picture.tif"));
+    ASSERT_EQ(ToolRunner::Run(QStringLiteral("convert"),
+                              {QStringLiteral("-seed"), QStringLiteral("27"), QStringLiteral("-size"),
+                               QStringLiteral("200x150"), QStringLiteral("plasma:fractal"), tiffPath})
+                  .exitCode,
+              0);
+    const QByteArray plain = ReadFile(tiffPath);
+    for (const int padding : {0, 1}) {
+        SCOPED_TRACE(padding ? "pad byte behind the thumbnail" : "thumbnail ending the resource data");
+        const QString thumb = m_tree.Path(QStringLiteral("thumb.jpg"));
+        for (int quality = 60; quality < 90; ++quality) {
+            ToolRunner::Run(QStringLiteral("convert"),
+                            {QStringLiteral("-seed"), QStringLiteral("23"), QStringLiteral("-size"),
+                             QStringLiteral("80x60"), QStringLiteral("plasma:fractal"), QStringLiteral("-strip"),
+                             QStringLiteral("-quality"), QString::number(quality), thumb});
+            if (ReadFile(thumb).size() % 2 == padding)
+                break;
+        }
+        ASSERT_EQ(ReadFile(thumb).size() % 2, padding);
+        const QString photo = m_tree.Write(QStringLiteral("photo.tif"), plain);
+        ToolOutput r = ToolRunner::Run(QStringLiteral("exiftool"),
+                                       {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                        QStringLiteral("-PhotoshopThumbnail<=") + thumb, photo});
+        ASSERT_EQ(r.exitCode, 0) << r.text.toStdString();
+        const QByteArray tiff = ReadFile(photo);
+        // The Photoshop resources are IFD0's last entry, and the thumbnail
+        // ends their data unless a pad byte follows it.
+        const uint32_t ifd = qFromLittleEndian<uint32_t>(tiff.constData() + 4);
+        const uint16_t count = qFromLittleEndian<uint16_t>(tiff.constData() + ifd);
+        const char* last = tiff.constData() + ifd + 2 + 12 * (count - 1);
+        ASSERT_EQ(qFromLittleEndian<uint16_t>(last), 34377);
+        const uint32_t dataEnd = qFromLittleEndian<uint32_t>(last + 8) + qFromLittleEndian<uint32_t>(last + 4);
+        ASSERT_EQ(tiff.mid(int(dataEnd) - 2 - padding, 2), QByteArray("\xFF\xD9"));
+        r = ToolRunner::Run(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-PhotoshopThumbnail"), photo});
+        ASSERT_EQ(r.exitCode, 0);
+        const QByteArray expected = r.text;
+        ASSERT_EQ(expected, ReadFile(thumb));
+        for (const unsigned int multiplier : {1u, 8u}) {
+            SCOPED_TRACE("x" + std::to_string(multiplier));
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord c;
+            ASSERT_TRUE(m_fs.Tiff(&c.entry, Source(tiff), 0));
+            EXPECT_EQ(c.entry.llFileSize, tiff.size());
+            EXPECT_EQ(tiff.mid(int(c.extent.dwPreviewOffset), int(c.extent.dwPreviewLength)), expected);
+        }
     }
 }
 

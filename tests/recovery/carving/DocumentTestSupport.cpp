@@ -77,6 +77,10 @@ DocumentDetectorCall DocumentDetector(const QString& key, long long maxKiB)
         return [maxKiB](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector, bool* exact) {
             return fs.Zip(&c.entry, path, sector, maxKiB, exact);
         };
+    if (key == QLatin1String("RAR"))
+        return [maxKiB](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector, bool*) {
+            return fs.RAR(&c.entry, path, sector, maxKiB);
+        };
     if (key == QLatin1String("FP5") || key == QLatin1String("FP7")) {
         const char kind = key == QLatin1String("FP5") ? 1 : 2;
         return [kind](RawFileSys& fs, CandidateRecord& c, const QString& path, long long sector, bool*) {
@@ -84,7 +88,6 @@ DocumentDetectorCall DocumentDetector(const QString& key, long long maxKiB)
         };
     }
     static const std::map<QString, Plain> plain = {
-        {QStringLiteral("RAR"), &RawFileSys::RAR},
         {QStringLiteral("HQX"), &RawFileSys::HQX},
         {QStringLiteral("SIT"), &RawFileSys::SIT},
         {QStringLiteral("SCPT"), &RawFileSys::SCPT},

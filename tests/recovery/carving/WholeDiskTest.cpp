@@ -357,11 +357,14 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // JPEG, interlaced PNG, animated GIF, run-length BMP, compressed TIFF,
     // MP4 with the movie box first and fragmented, M4V, 3G2, MPEG-2 and mono
     // MP3, variable-bitrate MP3, a "%!PostScript" document, a 7-Zip ZIP and
-    // a PDF with object streams; each between noise.
+    // a PDF with object streams; PostScript under the version 2.0 first line
+    // and an Illustrator document under it, LibreOffice's workbook and
+    // presentation, a ZIP whose names begin like the Office folders, 3GP and
+    // 3G2 with H.264; each between noise.
     LoadShippedTable(16);
     const QString image = PlacedImage(QStringLiteral("kinds"));
     const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 42u);
+    ASSERT_EQ(placed.size(), 49u);
     Scan(image, 1, true);
     for (const PlacedDocument& p : placed) {
         SCOPED_TRACE(p.name.toStdString());

@@ -19,16 +19,20 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/PictureFlow.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/support/WaitFor.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/pages/FoundEntryMarks.h"
+#include "tests/recovery/preview/PreviewTestSupport.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -41,9 +45,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +72,9 @@ QByteArray Md5Of(const QString& path)
 
 // The record of the drive page's current source, with the id the page's
 // list gives it.
-bool VolumeRecord(const QString& container, tagDriveInfo* drive)
+bool VolumeRecord(const QString& container, tagDriveInfo* drive, long long startSector = 0)
 {
-    if (!ApfsVolumeRecord(container, QStringLiteral("Locked"), drive))
+    if (!ApfsVolumeRecord(container, QStringLiteral("Locked"), drive, startSector))
         return false;
     drive->dwId = 2;
     return true;
@@ -90,6 +96,9 @@ struct Person
     QString destination;
     QStringList messages;
     int passwordAsked = 0;
+    // The hint line of the last password dialog, as it read when shown.
+    bool hintVisible = false;
+    QString hintShown;
     QSize previewShown;
     QStringList previewFolderWhileShown;
 
@@ -105,6 +114,8 @@ struct Person
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* ask = qobject_cast<APFSPasswordDlg*>(modal)) {
             ++passwordAsked;
+            hintVisible = ask->HintLabel->isVisible();
+            hintShown = QTextDocumentFragment::fromHtml(ask->HintLabel->text()).toPlainText();
             QTest::keyClicks(ask->PasswordLineEdit, password);
             QTest::mouseClick(ask->ContinueButton, Qt::LeftButton);
         } else if (auto* saving = qobject_cast<QSavingMainWindow*>(modal)) {
@@ -360,6 +371,139 @@ TEST(ApfsUnlockFlow, PasswordFromTheDrivePageUnlocksScanPreviewAndRecover)
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
     page->hide();
     EXPECT_EQ(Md5Of(locked), lockedBefore) << "the image was written";
+}
+
+// A photo of no file, enciphered in the free space of the encrypted volume,
+// as a person meets it: the password dialog shows the hint the volume keeps;
+// the unlocked volume's deep scan carves the photo; its cover-flow slide is
+// the picture ImageMagick decodes from the original, a double click opens it
+// in the preview, and Recover saves the original's bytes. The container as
+// an image of its own, and 1 MiB into a disk as a partition lies.
+TEST(ApfsUnlockFlow, TheHintIsShownAndAPhotoCarvedFromFreeSpaceShowsAndSaves)
+{
+    WidgetTestState state;
+    StartDataEditionRun(state);
+    // The signature records the program ships in its resources.
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    // The drive page with its Deep Scan switch.
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    const QJsonObject manifest = EncryptedManifest();
+    const QJsonObject carved = manifest.value(QStringLiteral("carved")).toObject();
+    ASSERT_FALSE(carved.isEmpty());
+    const QString original = QLatin1String(kFolder) + carved.value(QStringLiteral("jpeg")).toString();
+    QFile originalFile(original);
+    ASSERT_TRUE(originalFile.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = originalFile.readAll();
+    const QJsonObject offset = manifest.value(QStringLiteral("offset_image")).toObject();
+    ASSERT_FALSE(offset.isEmpty());
+
+    Person person;
+    person.password = manifest.value(QStringLiteral("password")).toString();
+    person.Watch();
+    NoDiskRun run;
+    run.start.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    page->m_pDeepScanSwitch->setValue(100);
+    page->OnSetSliderImage();
+
+    const struct
+    {
+        QString image;
+        long long start;   // of the container, in sectors
+    } sources[] = {
+        {QStringLiteral("encrypted.img"), 0},
+        {offset.value(QStringLiteral("image")).toString(), offset.value(QStringLiteral("start_sector")).toInt()},
+    };
+    int asked = 0;
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.image.toStdString());
+        tagDriveInfo lockedDrive;
+        ASSERT_TRUE(VolumeRecord(QLatin1String(kFolder) + source.image, &lockedDrive, source.start));
+        person.hintShown.clear();
+        person.previewShown = QSize();
+        ScanOnTheDrivePage(page, &lockedDrive);
+        ASSERT_TRUE(WaitFor(ScanEnded, 300000)) << ScanState(person, page);
+        CompletionDialog()->close();
+        EXPECT_EQ(person.passwordAsked, ++asked);
+        EXPECT_TRUE(person.hintVisible);
+        EXPECT_EQ(person.hintShown, QStringLiteral("Hint: ") + manifest.value(QStringLiteral("hint")).toString());
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        EXPECT_EQ(pApp.m_bScanFailed, 0);
+
+        // The find that starts at the photo's first sector.
+        const unsigned long long sector =
+            static_cast<unsigned long long>(source.start + carved.value(QStringLiteral("block")).toInt() * 8LL);
+        FoundItem photo;
+        QStringList carvedPaths;
+        for (const FoundItem& item : FoundItems(2)) {
+            if (item.folder || !item.record || !(item.record->bEntryFlags & EntryFlag::SecondarySource))
+                continue;
+            carvedPaths << QStringLiteral("%1 at %2").arg(item.path).arg(item.start);
+            if (item.start == sector)
+                photo = item;
+        }
+        ASSERT_TRUE(photo.record) << carvedPaths.join(QStringLiteral(", ")).toStdString();
+        std::printf("[ figure ] %s: carved %s, %lld bytes (the original %d)\n", qPrintable(source.image),
+                    qPrintable(photo.path), photo.size, static_cast<int>(originalBytes.size()));
+        const QString name = photo.path.section(QLatin1Char('/'), -1);
+        const QString folder = photo.path.section(QLatin1Char('/'), -2, -2);
+
+        // Its folder clicked, the photo's row listed; the cover flow shows it.
+        ScanResults* results = pApp.m_pResultsWindow;
+        QTreeWidgetItem* folderRow = nullptr;
+        for (QTreeWidgetItemIterator it(results->m_treeLeft); *it && !folderRow; ++it)
+            if ((*it)->text(0) == folder)
+                folderRow = *it;
+        ASSERT_NE(folderRow, nullptr) << folder.toStdString();
+        results->m_treeLeft->scrollToItem(folderRow);
+        ClickText(results->m_treeLeft, folderRow);
+        ASSERT_TRUE(WaitFor([results, &name] { return Row(results->m_treeRight, 0, name); }, 10000));
+        QTest::mouseClick(results->m_btnCoverFlowView, Qt::LeftButton);
+        ASSERT_TRUE(results->m_coverFlow->isVisible());
+        int slide = -1;
+        for (int i = 0; i < results->m_coverFlow->slideCount(); ++i)
+            if (results->m_coverFlow->GetFileName(i) == name)
+                slide = i;
+        ASSERT_GE(slide, 0);
+        results->m_coverFlow->showSlide(slide);
+        ASSERT_TRUE(WaitFor([results, slide] { return results->m_coverFlow->isSlideLoaded(slide); }, 30000));
+        const QImage shown = results->m_coverFlow->slide(slide);
+        EXPECT_EQ(shown.size(), QSize(160, 120));
+        const long long differing = PixelsDifferingFromImageMagick(shown, original);
+        std::printf("[ figure ] %s: cover-flow slide, %lld pixels differ from ImageMagick's decode\n",
+                    qPrintable(source.image), differing);
+        EXPECT_EQ(differing, 0);
+
+        // A double click on its row opens the photo in the preview.
+        QTest::mouseClick(results->m_btnListView, Qt::LeftButton);
+        QTreeWidgetItem* row = Row(results->m_treeRight, 0, name);
+        ASSERT_NE(row, nullptr);
+        results->m_treeRight->scrollToItem(row);
+        const QPoint at = results->m_treeRight->visualItemRect(row).center();
+        QTest::mouseClick(results->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(results->m_treeRight->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(WaitFor([&person] { return person.previewShown.isValid(); }, 30000)) << "no picture was shown";
+        EXPECT_EQ(person.previewShown.width() * 3, person.previewShown.height() * 4) << person.previewShown.width();
+
+        // Recover with everything marked: the photo holds the original's bytes.
+        QTemporaryDir destination;
+        RecoverEverything(results, person, destination.path());
+        QByteArray saved;
+        for (QDirIterator it(destination.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            QFile file(path);
+            if (it.fileName() == name && file.open(QIODevice::ReadOnly))
+                saved = file.readAll();
+        }
+        std::printf("[ figure ] %s: saved photo, %d bytes, %s the original's\n", qPrintable(source.image),
+                    static_cast<int>(saved.size()), saved == originalBytes ? "equal to" : "unlike");
+        EXPECT_TRUE(saved == originalBytes) << saved.size();
+
+        results->m_btnBack->click();
+        ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 10000));
+    }
+    page->hide();
 }
 
 // Two encrypted containers of one size in one run, each with its own files,

@@ -102,7 +102,7 @@ CustomDriveWidget* TileOfRecord(DriveListWindow* page, const tagDriveInfo* recor
     return nullptr;
 }
 
-bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive)
+bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive, long long startSector)
 {
     std::memset(drive, 0, sizeof *drive);
     std::memcpy(drive->wszDisplayName, name.utf16(), static_cast<size_t>(name.size()) * 2);
@@ -119,11 +119,12 @@ bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInf
     drive->dwDiskType = 1;
     drive->dwSectorMultiplier = 1;
     drive->bAPFSVolume = 1;
-    drive->llSectorCount = QFile(container).size() / 512;
+    drive->llStartSector = static_cast<uint64_t>(startSector);
+    drive->llSectorCount = QFile(container).size() / 512 - startSector;
     APFSVol& apfs = pApp.m_apfsVol;
     apfs.InitNXSBList(1);
     QString path = devicePath;
-    if (!apfs.ValidateContainerSuperBlocks(path.data(), 0) || !apfs.m_pVolumeEntryHead)
+    if (!apfs.ValidateContainerSuperBlocks(path.data(), startSector) || !apfs.m_pVolumeEntryHead)
         return false;
     std::memcpy(&drive->APFSVolumeEntry, apfs.m_pVolumeEntryHead, sizeof drive->APFSVolumeEntry);
     drive->APFSVolumeEntry.pNext = nullptr;

@@ -39,8 +39,9 @@ const tagDriveInfo* VolumeServedFrom(const QString& image);
 CustomDriveWidget* TileOfRecord(DriveListWindow* page, const tagDriveInfo* record);
 
 // The record the drive list makes of the first volume of an APFS container
-// image, shown as `name`; false when the container cannot be read.
-bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive);
+// image, shown as `name`; false when the container cannot be read. A
+// container that lies `startSector` sectors into the image is a partition's.
+bool ApfsVolumeRecord(const QString& container, const QString& name, tagDriveInfo* drive, long long startSector = 0);
 
 // Writes the edition's property list with the two page keys.
 void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlider);

@@ -2,10 +2,12 @@
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
+#include "recovery/filesystems/apfs/ApfsPasswordHint.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <string>
@@ -425,6 +428,44 @@ TEST(ApfsEncryption, AnEmptyPasswordClearsThePreviousOne)
     engine.SetPassword(QStringLiteral("again"));
     engine.CleanUp();
     EXPECT_TRUE(engine.m_strPassword.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The hint is read from the volume's keybag before any password is given:
+// the volume's own hint, none for a volume whose keybag keeps none, and none
+// for a volume that needs no password from here.
+TEST(ApfsEncryption, ThePasswordHintIsReadBeforeThePasswordIsAsked)
+{
+    const QString hint = Text(EncryptedManifest(), "hint");
+    ASSERT_FALSE(hint.isEmpty());
+    QTemporaryDir links;   // a drive record holds 64 units of device path
+    const struct
+    {
+        const char* image;
+        unsigned char hardware;
+        QString expected;
+    } cases[] = {
+        {"encrypted.img", 0, hint},
+        {"no-hint.img", 0, QString()},
+        {"plain-twin.img", 0, QString()},
+        {"encrypted.img", 32, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " kind " + std::to_string(c.hardware));
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(EncryptedImage(QLatin1String(c.image)), 1));
+        const QString link = links.path() + QStringLiteral("/") + QLatin1String(c.image);
+        QFile::link(EncryptedImage(QLatin1String(c.image)), link);
+        ASSERT_LT(link.size(), 64);
+        harness.drive->dwDevicePathLength = PutUtf16(harness.drive->wszDevicePath, 64, link);
+        harness.drive->bFileSystem = static_cast<uint8_t>(DriveFsCode::Apfs);
+        harness.drive->bFileVault = harness.drive->APFSVolumeEntry.bEncrypted;
+        harness.drive->bHardwareEncryption = c.hardware;
+        EXPECT_EQ(ApfsPasswordHint(*harness.drive), c.expected);
+    }
 }
 
 } // namespace

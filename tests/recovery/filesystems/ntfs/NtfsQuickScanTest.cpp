@@ -4,7 +4,10 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include "platform/tools/ToolRunner.h"
+
 #include <QFile>
+#include <QtEndian>
 #include <QMap>
 #include <QSet>
 #include <QVector>
@@ -211,6 +214,70 @@ TEST(NtfsUnreadableRecords, TheRestOfTheMftIsReadAndTheFoldersNamed)
             missing << path;
     EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
     EXPECT_EQ(named, QStringList({QStringLiteral("/Documents"), QStringLiteral("/many")}));
+}
+
+// attrlist.bin keeps the later part of its run list in an extension record
+// that its attribute list names. When that record is taken over by another
+// file (its base reference names that file), its runs are none of
+// attrlist.bin's: the data ends with the runs of the records before it, and
+// nothing of the other file is read into it.
+TEST(NtfsExtensionRecords, ARecordOfAnotherFileAddsNothingToTheData)
+{
+    if (!NtfsImageMounted(QStringLiteral("ntfs512.img")))
+        GTEST_SKIP() << "the image could not be mounted when it was made; attrlist.bin is missing";
+    const QString original = NtfsImage(QStringLiteral("ntfs512.img"));
+    QMap<QString, QString> inodes;
+    for (const ListedItem& item : ListWithFls(original))
+        inodes.insert(item.path, item.inode);
+    const QString inode = inodes.value(QStringLiteral("attrlist.bin"));
+    const unsigned long base = inode.section(QLatin1Char('-'), 0, 0).toULong();
+    const unsigned long other = inodes.value(QStringLiteral("fragmented.bin")).section(QLatin1Char('-'), 0, 0).toULong();
+    ASSERT_GT(base, 0u);
+    ASSERT_GT(other, 0u);
+    // The extension record of the data's last runs, and the first cluster it maps.
+    const ToolOutput istat = ToolRunner::Run(QStringLiteral("istat"), {original, QString::number(base)});
+    ASSERT_EQ(istat.exitCode, 0);
+    unsigned long extension = 0;
+    unsigned long firstVcn = 0;
+    for (const QByteArray& line : istat.text.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // "Type: 128-0 MFT Entry: 2087 VCN: 187"
+        if (f.size() == 7 && f[0] == "Type:" && f[1].startsWith("128-") && f[4].toULong() != base
+            && f[6].toULong() > firstVcn) {
+            extension = f[4].toULong();
+            firstVcn = f[6].toULong();
+        }
+    }
+    ASSERT_GT(extension, 0u) << istat.text.constData();
+    const QByteArray whole = ReadWithIcat(original, inode);
+    ASSERT_EQ(whole.size(), 1105920);
+
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("taken.img"));
+    ASSERT_TRUE(QFile::copy(original, image));
+    const long long at = RecordOffset(image, extension);
+    ASSERT_GT(at, 0);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(at + 0x20));
+        QByteArray reference = file.read(8);
+        ASSERT_EQ(qFromLittleEndian<quint64>(reference.constData()) & 0xFFFFFFFFFFFFull, base);
+        qToLittleEndian<quint32>(static_cast<quint32>(other), reference.data());
+        ASSERT_TRUE(file.seek(at + 0x20));
+        ASSERT_EQ(file.write(reference), 8);
+    }
+    NtfsScanHarness harness;
+    const QMap<QString, NtfsItem> found = ByPath(harness.Scan(image, false));
+    ASSERT_TRUE(found.contains(QStringLiteral("attrlist.bin")));
+    const unsigned int clusterBytes = harness.engine.m_nSectorsPerCluster * harness.engine.SectorBytes();
+    ASSERT_EQ(clusterBytes, 4096u);
+    const QByteArray read = harness.Read(found[QStringLiteral("attrlist.bin")]);
+    EXPECT_EQ(read.size(), static_cast<int>(firstVcn * clusterBytes));
+    EXPECT_TRUE(read == whole.left(static_cast<int>(firstVcn * clusterBytes)));
+    // The file whose records were left alone reads whole.
+    EXPECT_TRUE(harness.Read(found[QStringLiteral("fragmented.bin")])
+                == ReadWithIcat(original, inodes.value(QStringLiteral("fragmented.bin"))));
 }
 
 }  // namespace
