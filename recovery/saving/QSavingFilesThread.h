@@ -278,6 +278,8 @@ private:
     // be kept whole.
     bool SaveApfsAttributes(const QAPFS& engine, const ApfsAttributeSet& set, const QString& target, int* lastAnswer);
     static bool IsMacSymbolicLink(const tagNTDIR* entry);
+    // A file of a reopened scan whose bytes the scan file did not keep.
+    bool KeptNothingToRead(const tagNTDIR& entry) const;
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.
     bool SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data);
