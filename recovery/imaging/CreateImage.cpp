@@ -190,8 +190,8 @@ void CreateImage::ShowDriveList()
                 continue;
             // The program's own bootable medium is never a source: its whole
             // disk goes with it.
-            if (!pApp.m_strProductName.isEmpty()
-                && Utf16Text(volume->wszDisplayName, volume->dwNameLength, 128).compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0) {
+            const QString name = Utf16Text(volume->wszDisplayName, volume->dwNameLength, 128);
+            if (!pApp.m_strProductName.isEmpty() && name.compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0) {
                 delete diskRow;
                 diskRow = nullptr;
                 break;
