@@ -111,6 +111,13 @@ void ToolRunner::SetStandIn(const QString& program, StandIn standIn)
         registry.standIns.remove(program);
 }
 
+ToolRunner::StandIn ToolRunner::StandInOf(const QString& program)
+{
+    Registry& registry = TheRegistry();
+    QMutexLocker lock(&registry.mutex);
+    return registry.standIns.value(program);
+}
+
 bool ToolRunner::HasStandIn(const QString& program)
 {
     Registry& registry = TheRegistry();

@@ -41,6 +41,9 @@ public:
     // real program runs. Tests use this to give hand-written answers.
     static void SetStandIn(const QString& program, StandIn standIn);
     static bool HasStandIn(const QString& program);
+    // The stand-in a program has now (empty when it has none), so that a
+    // test that replaces it can put it back.
+    static StandIn StandInOf(const QString& program);
 
     // Longest time a real program may run before it is killed.
     static constexpr int kTimeoutMs = 120000;

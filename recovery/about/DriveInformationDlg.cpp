@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -161,7 +162,17 @@ QString DriveInformationDlg::SizeValue(const QString& line) const
     value.replace(QStringLiteral("GB"), Tr("GB")).replace(QStringLiteral("MB"), Tr("MB")).replace(QStringLiteral("KB"), Tr("KB"));
     value.replace(QStringLiteral("Bytes)"), bytes);
     const int at = value.indexOf(bytes);
-    return (at >= 0 ? value.left(at) : value) + bytes;
+    value = (at >= 0 ? value.left(at) : value) + bytes;
+    // The system counts in thousands, the rest of the program in 1024s: the
+    // size is given by the byte count as every other size of the program,
+    // so that it matches the one under the drive's name.
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("\\((\\d+) ") + QRegularExpression::escape(bytes) + QLatin1Char('$')).match(value);
+    bool read = false;
+    const long long exact = count.hasMatch() ? count.captured(1).toLongLong(&read) : 0;
+    if (read)
+        value = GetSize(exact) + QStringLiteral(" (") + count.captured(1) + QLatin1Char(' ') + bytes;
+    return value;
 }
 
 void DriveInformationDlg::DrawUsage(int percent)

@@ -185,15 +185,26 @@ void CreateImage::ShowDriveList()
         diskRow->setText(SizeColumn, SizeOf(*disk));
         diskRow->setData(NameColumn, kIdRole, disk->dwId);
         for (const tagDriveInfo* volume = pDriveListStart; volume; volume = volume->pNext) {
-            if (volume->dwParentId != disk->dwId || volume->dwVolumeKind == static_cast<uint32_t>(VolumeKind::Lost))
+            // Free-space entries are no volume, hidden ones are not offered.
+            if (volume->dwParentId != disk->dwId || volume->dwVolumeKind == static_cast<uint32_t>(VolumeKind::Lost)
+                || volume->bSystemArea || volume->bHidden)
                 continue;
+            // The program's own bootable medium is never a source: its whole
+            // disk goes with it.
+            const QString name = Utf16Text(volume->wszDisplayName, volume->dwNameLength, 128);
+            if (!pApp.m_strProductName.isEmpty() && name.compare(pApp.m_strProductName, Qt::CaseInsensitive) == 0) {
+                delete diskRow;
+                diskRow = nullptr;
+                break;
+            }
             auto* row = new QTreeWidgetItem(diskRow);
             row->setText(NameColumn, NameOf(*volume));
             row->setText(SizeColumn, SizeOf(*volume));
             row->setText(FileSystemColumn, Latin1Text(volume->szFileSystemName, sizeof volume->szFileSystemName));
             row->setData(NameColumn, kIdRole, volume->dwId);
         }
-        diskRow->setExpanded(true);
+        if (diskRow)
+            diskRow->setExpanded(true);
     }
     // Rows in the drive page's row face: the tree's own 10-point face is too
     // small to read names and sizes by.

@@ -1,6 +1,7 @@
 #include "recovery/preview/ThreadQuickLookPreview.h"
 
 #include "platform/bundle/BundleLauncher.h"
+#include "platform/desktop/QuickLookViewer.h"
 
 #include <QDebug>
 #include <QFile>
@@ -33,11 +34,13 @@ ThreadQuickLookPreview::~ThreadQuickLookPreview()
     CloseRunningQuickLook();
 }
 
-void ThreadQuickLookPreview::SetInitialSettings(QString appPath, QString filePath)
+void ThreadQuickLookPreview::SetInitialSettings(QString appPath, QString filePath, QString name, PreviewFacts facts)
 {
     QMutexLocker lock(&m_mutex);
     m_strAppPath = std::move(appPath);
     m_strFilePath = std::move(filePath);
+    m_strName = std::move(name);
+    m_facts = std::move(facts);
 }
 
 qint64 ThreadQuickLookPreview::HelperPid() const
@@ -61,21 +64,26 @@ void ThreadQuickLookPreview::run()
 {
     QString app;
     QString file;
+    QString name;
+    PreviewFacts facts;
     {
         QMutexLocker lock(&m_mutex);
         app = m_strAppPath;
         file = m_strFilePath;
+        name = m_strName;
+        facts = m_facts;
     }
     const QFileInfo info(file);
     const QString program = QuickLookHelperProgram(app);
     if (!info.isFile() || !info.exists() || program.isEmpty())
         return;
 
-    // The file is one argument, whatever characters its name holds. What the
+    // The file is one argument, whatever characters its name holds, and so
+    // is each fact the list shows of it. What the
     // helper prints goes where ours goes; nothing is read back from it.
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(program, {info.absoluteFilePath()});
+    helper.start(program, QuickLookViewerArguments(info.absoluteFilePath(), name, facts));
     if (!helper.waitForStarted()) {
         qWarning() << "The preview helper did not start:" << program << helper.errorString();
         return;
@@ -131,13 +139,14 @@ void QuickLookHelper::RemoveShownFile()
     m_strShownFile.clear();
 }
 
-void QuickLookHelper::Show(const QString& appPath, const QString& filePath)
+void QuickLookHelper::Show(const QString& appPath, const QString& filePath, const QString& name,
+                           const PreviewFacts& facts)
 {
     CloseRunning();
     if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
         return;
     m_strShownFile = filePath;
-    m_QuickLookThread.SetInitialSettings(appPath, filePath);
+    m_QuickLookThread.SetInitialSettings(appPath, filePath, name, facts);
     m_QuickLookThread.start(QThread::InheritPriority);
     m_pQuickLookTimer->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/PreviewPanel.h"
+
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -21,7 +23,9 @@ public:
     explicit ThreadQuickLookPreview(QObject* parent = nullptr);
     ~ThreadQuickLookPreview() override;
 
-    void SetInitialSettings(QString appPath, QString filePath);
+    // `facts`: what the lists say of the file, passed on after its path.
+    void SetInitialSettings(QString appPath, QString filePath, QString name = QString(),
+                            PreviewFacts facts = PreviewFacts());
     // Ends the helper this thread started, if it still runs, and waits for it.
     void CloseRunningQuickLook();
     // The process id of the running helper; 0 when none runs.
@@ -37,6 +41,8 @@ private:
     mutable QMutex m_mutex;
     QString m_strAppPath;
     QString m_strFilePath;
+    QString m_strName;
+    PreviewFacts m_facts;
     qint64 m_nPid = 0;
     bool m_bClose = false;
 };
@@ -52,10 +58,12 @@ public:
     ~QuickLookHelper() override;
 
     // Ends a running helper, then shows `filePath` with the helper at
-    // `appPath`; an empty or missing file starts nothing. The file is the
+    // `appPath`, under the name and with the facts the list shows; an empty
+    // or missing file starts nothing. The file is the
     // copy made for this preview: it is removed once the helper has ended,
     // however it ended, or could not be started.
-    void Show(const QString& appPath, const QString& filePath);
+    void Show(const QString& appPath, const QString& filePath, const QString& name = QString(),
+              const PreviewFacts& facts = PreviewFacts());
     // Ends a running helper and removes the file it showed.
     void CloseRunning();
 

@@ -86,6 +86,10 @@ void ScanResults::CreateFreshFilterList()
 
     bool resetDone = false;
     QSet<const tagNTDIR*> counted;   // a record met again through a duplicate counts once
+    // The folder records marked, in the order of m_listFilteredParentIds:
+    // ids repeat across file systems, so the tree row kept for each is the
+    // one that holds that record, not merely the first of its id.
+    QList<const tagNTDIR*> parents;
     for (int i = 0; i < keys.size(); ++i) {
         const QList<tagNTDIR*> records = MultiValues(pApp.m_hashNTDirById, keys.at(i));
         for (tagNTDIR* r : records) {
@@ -121,6 +125,7 @@ void ScanResults::CreateFreshFilterList()
                 WriteCheck(p, 3, 2);
                 UpdateIntoHash(parent, 1, p->bAttributes, p->bFileSystem);
                 pApp.m_listFilteredParentIds.append(parent);
+                parents.append(p);
                 pApp.m_hashFilteredIds.insert(parent, parent);
             }
         }
@@ -138,12 +143,22 @@ void ScanResults::CreateFreshFilterList()
                 bar->setValue(j);
             }
             const unsigned long long id = pApp.m_listFilteredParentIds.at(j);
-            for (QTreeWidgetItemIterator it(m_treeClassicDup); *it; ++it) {
-                if ((*it)->text(LeftColumn::Id).toULongLong() == id) {
-                    (*it)->setText(LeftColumn::Level, QStringLiteral("4"));
-                    break;
-                }
+            const tagNTDIR& folder = *parents.at(j);
+            // The row of the folder's own file system first; else the first
+            // row of its id that takes its entries.
+            QTreeWidgetItem* kept = nullptr;
+            for (QTreeWidgetItemIterator it(m_treeClassicDup); *it && !kept; ++it) {
+                if ((*it)->text(LeftColumn::Id).toULongLong() == id
+                    && (*it)->text(LeftColumn::FileSystem).toUInt() == folder.bFileSystem)
+                    kept = *it;
             }
+            for (QTreeWidgetItemIterator it(m_treeClassicDup); *it && !kept; ++it) {
+                if ((*it)->text(LeftColumn::Id).toULongLong() == id
+                    && FolderHoldsEntry(id, (*it)->text(LeftColumn::FileSystem).toUInt(), folder))
+                    kept = *it;
+            }
+            if (kept)
+                kept->setText(LeftColumn::Level, QStringLiteral("4"));
         }
         for (QTreeWidgetItemIterator it(m_treeClassicDup); *it; ++it) {
             if ((*it)->text(LeftColumn::Level) != QLatin1String("4"))

@@ -155,7 +155,7 @@ static void OpenFile(ScanResults* w, unsigned long id, unsigned int fileSystem, 
     if (!path.isEmpty() && CheckFormatToConvert(listedName))
         path = ConvertIntoOtherExtension(path);
     if (helperRoute) {
-        w->m_QuickLook->Show(pApp.m_strQuickLookHelperPath, path);
+        w->m_QuickLook->Show(pApp.m_strQuickLookHelperPath, path, listedName, w->ListedFacts(id, fileSystem));
         return;
     }
     pApp.m_strQuickLookFilePath = path;

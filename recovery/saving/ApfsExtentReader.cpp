@@ -1,6 +1,9 @@
 #include "recovery/saving/ApfsExtentReader.h"
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
@@ -58,7 +61,31 @@ ApfsExtentReader::Geometry ApfsExtentReader::GeometryOf(const QAPFS& engine)
     constexpr uint64_t kFar = uint64_t(1) << 60;
     if (geometry.blockSize != 0 && blocks < kFar / geometry.blockSize && start < kFar / sectorBytes)
         geometry.endByte = start * sectorBytes + blocks * geometry.blockSize;
+    geometry.secondDevice = FusionSecondDevice();
     return geometry;
+}
+
+ApfsExtentReader::Geometry::Device ApfsExtentReader::FusionSecondDevice()
+{
+    Geometry::Device device;
+    const tagDriveInfo* current = pApp.m_pCurrentDrive;
+    if (!current || current->APFSVolumeEntry.bFusion == 0)
+        return device;
+    // The pair's identifier is the first 15 bytes; the last one tells the
+    // two devices apart.
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        const _APFSVolumeEntry& entry = record->APFSVolumeEntry;
+        if (record == current || record->dwParentId == 0 || record->bHidden != 1 || entry.bFusion == 0
+            || entry.bFusionRole != 2
+            || std::memcmp(entry.abyFusionUuid, current->APFSVolumeEntry.abyFusionUuid, 15) != 0)
+            continue;
+        device.path = Utf16Text(record->wszDevicePath, record->dwDevicePathLength, 64);
+        device.blockSize = entry.dwBlockSize;
+        device.multiplier = record->dwSectorMultiplier ? record->dwSectorMultiplier : 1;
+        device.startSector = static_cast<long long>(record->llStartSector);
+        break;
+    }
+    return device;
 }
 
 ApfsExtentReader::ApfsExtentReader(const QAPFS& engine, uint64_t entryId, uint64_t size, const QString& sourcePath)
@@ -76,7 +103,12 @@ ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometr
     , m_strSource(sourcePath)
     , m_bDecrypt(geometry.decrypt)
     , m_nEndByte(geometry.endByte)
+    , m_second(geometry.secondDevice)
 {
+    if (m_second.blockSize == 0)
+        m_second.blockSize = m_nBlockSize;
+    if (m_second.multiplier == 0)
+        m_second.multiplier = 1;
     if (size == 0 || !file || m_nBlockSize == 0)
         return;
     // The engine keeps them in file order; a node without block and length
@@ -97,7 +129,7 @@ ApfsExtentReader::ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometr
     // the largest piece rounded up to sectors, and one sector more. Most
     // files are far smaller than a piece, and the buffer is not cleared: only
     // what a read did not fill is zeroed.
-    const uint64_t sectorBytes = m_nMultiplier * 512ull;
+    const uint64_t sectorBytes = std::max(m_nMultiplier, m_second.multiplier) * 512ull;
     const uint64_t largest = std::min(kPieceBytes, size);
     m_buffer.reset(new unsigned char[static_cast<size_t>((largest + sectorBytes - 1) / sectorBytes * sectorBytes
                                                          + sectorBytes)]);
@@ -114,6 +146,8 @@ ApfsExtentReader::~ApfsExtentReader()
 {
     if (m_bOwnFd)
         CloseDisk(m_nFd);
+    if (m_nSecondFd > 0)
+        CloseDisk(m_nSecondFd);
 }
 
 bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
@@ -127,10 +161,10 @@ bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
         return false;
 
     const Extent& extent = m_extents[m_nExtent];
-    // The second device of a Fusion pair is not the source read here: the
-    // same block of this one holds other bytes. The file ends where such an
-    // extent begins, and is left incomplete.
-    if (extent.secondDevice && extent.offset <= m_nOffset)
+    // An extent on the second device of a Fusion pair that the drive list
+    // does not hold: the same block of this one holds other bytes. The file
+    // ends where such an extent begins, and is left incomplete.
+    if (extent.secondDevice && extent.offset <= m_nOffset && m_second.path.isEmpty())
         return false;
     const uint64_t left = m_nSize - m_nOffset;
     size_t piece = 0;
@@ -142,16 +176,18 @@ bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
     } else {
         const uint64_t within = m_nOffset - extent.offset;
         piece = static_cast<size_t>(std::min({kPieceBytes, extent.length - within, left}));
+        const bool second = extent.secondDevice;
+        const uint64_t blockSize = second ? m_second.blockSize : m_nBlockSize;
+        const unsigned int sectorBytes = (second ? m_second.multiplier : m_nMultiplier) * 512u;
         if (extent.block == 0) {
             std::memset(m_buffer.get(), 0, piece);
-        } else if (extent.block > (std::numeric_limits<uint64_t>::max() - within) / m_nBlockSize) {
+        } else if (extent.block > (std::numeric_limits<uint64_t>::max() - within) / blockSize) {
             std::memset(m_buffer.get(), 0, piece);
-            const unsigned int sectorBytes = m_nMultiplier * 512u;
             m_nUnreadableSectors += (piece + sectorBytes - 1) / sectorBytes;
         } else {
-            const uint64_t address = extent.block * m_nBlockSize + within;
-            ReadBytes(address, piece);
-            at += address % (m_nMultiplier * 512ull);
+            const uint64_t address = extent.block * blockSize + within;
+            ReadBytes(address, piece, second);
+            at += address % sectorBytes;
         }
     }
     m_nOffset += piece;
@@ -160,21 +196,29 @@ bool ApfsExtentReader::Next(const unsigned char** data, size_t* size)
     return true;
 }
 
-void ApfsExtentReader::ReadBytes(uint64_t address, size_t length)
+void ApfsExtentReader::ReadBytes(uint64_t address, size_t length, bool second)
 {
-    const unsigned int sectorBytes = m_nMultiplier * 512u;
-    const long long first = m_nStartSector + static_cast<long long>(address / sectorBytes);
+    const unsigned int multiplier = second ? m_second.multiplier : m_nMultiplier;
+    const QString& source = second ? m_second.path : m_strSource;
+    const unsigned int sectorBytes = multiplier * 512u;
+    const long long start = second ? m_second.startSector : m_nStartSector;
+    const long long first = start + static_cast<long long>(address / sectorBytes);
     const uint64_t skip = address % sectorBytes;
     const unsigned int sectors = static_cast<unsigned int>((skip + length + sectorBytes - 1) / sectorBytes);
     const unsigned int bytes = sectors * sectorBytes;
-    if (bytes <= kWindowedPiece && first >= 0 && FromWindow(static_cast<uint64_t>(first) * sectorBytes, bytes))
+    if (!second && bytes <= kWindowedPiece && first >= 0
+        && FromWindow(static_cast<uint64_t>(first) * sectorBytes, bytes))
         return;
-    if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first, m_buffer.get(), bytes, m_nFd) == static_cast<int>(bytes))
+    // The second device is opened with its first extent read and kept for the file.
+    if (second && m_nSecondFd == 0)
+        m_nSecondFd = OpenDisk(source);
+    const int fd = second ? m_nSecondFd : m_nFd;
+    if (_ReadDisk(multiplier, m_bDecrypt, source, first, m_buffer.get(), bytes, fd) == static_cast<int>(bytes))
         return;
     // Sector by sector, each read whole or zeroed.
     for (unsigned int i = 0; i < sectors; ++i) {
         unsigned char* out = m_buffer.get() + static_cast<size_t>(i) * sectorBytes;
-        if (_ReadDisk(m_nMultiplier, m_bDecrypt, m_strSource, first + i, out, sectorBytes, m_nFd)
+        if (_ReadDisk(multiplier, m_bDecrypt, source, first + i, out, sectorBytes, fd)
             != static_cast<int>(sectorBytes)) {
             std::memset(out, 0, sectorBytes);
             ++m_nUnreadableSectors;

@@ -16,9 +16,11 @@ struct _APFSExtentsOfFile;
 // block) and a gap between two extents are given as zeros. A piece whose
 // read fails is read again sector by sector; sectors that still fail are
 // given as zeros and counted. Pieces never run past the file's size; extents
-// beyond it are not read. An extent on the second device of a Fusion pair
-// ends the file there: its bytes are not on this source. The source is opened read-only for the reader's
-// lifetime, unless the thread's reader scope keeps it open.
+// beyond it are not read. An extent on the second device of a Fusion pair is
+// read from that device when the drive list holds it; without it the file
+// ends there, as its bytes are not on this source. The source is opened
+// read-only for the reader's lifetime, unless the thread's reader scope keeps
+// it open.
 class ApfsExtentReader
 {
 public:
@@ -34,9 +36,22 @@ public:
         // The container's end in the source in bytes; 0 when not known,
         // then every piece is read on its own.
         uint64_t endByte = 0;
+        // The second device of a Fusion container; no path: not known.
+        struct Device
+        {
+            QString path;
+            uint64_t blockSize = 0;
+            unsigned int multiplier = 1;
+            long long startSector = 0;
+        } secondDevice;
     };
     // The geometry of the container the APFS engine scanned.
     static Geometry GeometryOf(const QAPFS& engine);
+    // The second device of the Fusion container the current drive belongs
+    // to: the hidden volume record of the drive list that carries the pair's
+    // identifier as its second device. No path when the current drive is no
+    // Fusion volume or the list holds no such record.
+    static Geometry::Device FusionSecondDevice();
     ApfsExtentReader(const _APFSExtentsOfFile* file, const Geometry& geometry, uint64_t size,
                      const QString& sourcePath);
     ~ApfsExtentReader();
@@ -59,8 +74,9 @@ private:
         uint64_t block;    // first container block; 0: sparse
         bool secondDevice; // on the second device of a Fusion pair
     };
-    // Reads `length` bytes at container byte `address` into the buffer.
-    void ReadBytes(uint64_t address, size_t length);
+    // Reads `length` bytes at container byte `address` into the buffer, of
+    // the second device of a Fusion pair when `second`.
+    void ReadBytes(uint64_t address, size_t length, bool second);
     // Copies `bytes` bytes at source byte `offset` into the buffer from the
     // stretches of the source this thread keeps; false when it cannot.
     bool FromWindow(uint64_t offset, size_t bytes);
@@ -78,5 +94,7 @@ private:
     uint64_t m_nEndByte = 0;
     int m_nFd = -1;
     bool m_bOwnFd = false;   // opened by the reader, closed with it
+    Geometry::Device m_second;
+    int m_nSecondFd = 0;     // 0: not opened yet; closed with the reader
     unsigned long long m_nUnreadableSectors = 0;
 };

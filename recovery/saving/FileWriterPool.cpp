@@ -233,6 +233,10 @@ void FileWriterPool::WriteBeside(const DestinationFolder& folder, const File& fi
     const int fd = folder.CreateFile(file.besideName);
     if (fd < 0)
         return;
-    WriteWhole(fd, file.besideData);
+    // Dated as the file it stands beside.
+    if (WriteWhole(fd, file.besideData) == 0 && file.dated) {
+        const timespec times[2] = {file.modified, file.modified};
+        ::futimens(fd, times);
+    }
     ::close(fd);
 }

@@ -433,9 +433,14 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
         // created, or taken away again) is named where it would have gone.
         const QString root = m_folders.front()->Path() + QLatin1Char('/');
         const QString relative = savedAs.mid(root.size());
-        if (!m_report.cutPaths.contains(relative))
-            m_report.failedPaths << (relative.isEmpty() || relative.endsWith(QLatin1Char('/')) ? relative + Name(*entry)
-                                                                                                : relative);
+        if (m_report.cutPaths.contains(relative))
+            break;
+        QString named = relative.isEmpty() || relative.endsWith(QLatin1Char('/')) ? relative + Name(*entry) : relative;
+        // Not a fault of the disk or the destination: said, so that the
+        // person scans the disk again for it.
+        if (KeptNothingToRead(*entry))
+            named += QStringLiteral(": ") + tr("a saved scan keeps no link target and no data held inside a record");
+        m_report.failedPaths << named;
         break;
     }
     case Outcome::Skipped:
@@ -446,6 +451,16 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
         break;
     }
     return false;
+}
+
+bool QSavingFilesThread::KeptNothingToRead(const tagNTDIR& entry) const
+{
+    // A reopened APFS scan reads a file through the extents the scan kept;
+    // a symbolic link has none, nor a small file compressed into its
+    // record: their bytes stayed with the scan.
+    return pApp.m_bScanInfoLoaded && m_nFsCode == static_cast<BYTE>(DriveFsCode::Apfs)
+           && entry.bFileSystem == static_cast<uint8_t>(EntryFsCode::Apfs) && SavingEntries::Size(entry) > 0
+           && !pApp.m_hashExtentsById.contains(static_cast<uint32_t>(entry.qwEntryId));
 }
 
 bool QSavingFilesThread::WholeDiskSource()

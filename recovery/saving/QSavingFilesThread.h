@@ -260,24 +260,28 @@ private:
     // only when its type and creator tell something of the file.
     void WriteFinderInfo(const tagNTDIR* entry, const QString& name);
     static QString FinderInfoName(const QString& name);
-    void WriteFinderInfoFile(const QString& sidecar, const QByteArray& data);
+    // Dated `modified` when given: the time of the file it stands beside.
+    void WriteFinderInfoFile(const QString& sidecar, const QByteArray& data, const timespec* modified = nullptr);
     // The AppleDouble file of a saved HFS/HFS+ file: Finder information and
     // resource fork; false when the resource fork could not be kept whole.
     bool WriteMacSidecar(const tagNTDIR* entry, const QString& target, int* lastAnswer);
     // The AppleDouble file "._target": the type and creator of `finderInfo`
     // (8 bytes) and `resourceSize` bytes of resource fork from `resource`;
     // false when the fork could not be written whole. An existing "._" file
-    // is never written over.
-    bool WriteAppleDouble(const QString& target, const unsigned char* finderInfo, uint64_t resourceSize,
-                          const PieceSource& resource, int* lastAnswer);
+    // is never written over. It is dated as `entry`, the file it goes with.
+    bool WriteAppleDouble(const tagNTDIR* entry, const QString& target, const unsigned char* finderInfo,
+                          uint64_t resourceSize, const PieceSource& resource, int* lastAnswer);
     // The extended attributes of a saved file, as "user." attributes where
     // the destination keeps them.
     void KeepAttributes(const QString& target, const std::vector<std::pair<QByteArray, QByteArray>>& attributes);
     // The resource fork, Finder information and other attributes the APFS
     // engine kept for a saved file; false when the resource fork could not
     // be kept whole.
-    bool SaveApfsAttributes(const QAPFS& engine, const ApfsAttributeSet& set, const QString& target, int* lastAnswer);
+    bool SaveApfsAttributes(const tagNTDIR* entry, const QAPFS& engine, const ApfsAttributeSet& set,
+                            const QString& target, int* lastAnswer);
     static bool IsMacSymbolicLink(const tagNTDIR* entry);
+    // A file of a reopened scan whose bytes the scan file did not keep.
+    bool KeptNothingToRead(const tagNTDIR& entry) const;
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.
     bool SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data);

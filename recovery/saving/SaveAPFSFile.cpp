@@ -87,7 +87,7 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     // The resource fork and attributes go with a file saved whole.
     if (whole && kept && kept->pAttributes) {
         int lastAnswer = -1;
-        whole = SaveApfsAttributes(*engine, *kept->pAttributes, target, &lastAnswer);
+        whole = SaveApfsAttributes(entry, *engine, *kept->pAttributes, target, &lastAnswer);
         FinishAbortAnswer(lastAnswer);
     }
     return whole;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +22,9 @@ constexpr uint64_t kMaxAttributeBytes = 65536;
 
 } // namespace
 
-bool QSavingFilesThread::WriteAppleDouble(const QString& target, const unsigned char* finderInfo,
-                                          uint64_t resourceSize, const PieceSource& resource, int* lastAnswer)
+bool QSavingFilesThread::WriteAppleDouble(const tagNTDIR* entry, const QString& target,
+                                          const unsigned char* finderInfo, uint64_t resourceSize,
+                                          const PieceSource& resource, int* lastAnswer)
 {
     // The AppleDouble entry length is 32-bit: a larger fork cannot be kept.
     if (resourceSize > 0xFFFFFFFFull)
@@ -43,6 +45,12 @@ bool QSavingFilesThread::WriteAppleDouble(const QString& target, const unsigned 
         written = WriteAll(fd, piece, take);
         left -= take;
     }
+    // Dated as the file it goes with, not as the moment of the save.
+    timespec modified{};
+    if (written && left == 0 && SavedFileTime(entry, &modified)) {
+        const timespec times[2] = {modified, modified};
+        ::futimens(fd, times);
+    }
     written &= ::close(fd) == 0;
     return written && left == 0;
 }
@@ -54,8 +62,8 @@ void QSavingFilesThread::KeepAttributes(const QString& target,
         CurrentFolder().SetAttribute(target, QByteArray("user.") + name, value);
 }
 
-bool QSavingFilesThread::SaveApfsAttributes(const QAPFS& engine, const ApfsAttributeSet& set, const QString& target,
-                                            int* lastAnswer)
+bool QSavingFilesThread::SaveApfsAttributes(const tagNTDIR* entry, const QAPFS& engine, const ApfsAttributeSet& set,
+                                            const QString& target, int* lastAnswer)
 {
     // The bytes of an attribute, from its record or through its stream.
     auto streamReader = [&engine](const ApfsAttribute& a) {
@@ -91,14 +99,14 @@ bool QSavingFilesThread::SaveApfsAttributes(const QAPFS& engine, const ApfsAttri
         memcpy(finderInfo, finder->value.constData(), sizeof finderInfo);
     if (!fork) {
         if (finder && KnownTypeAndCreator(finderInfo))
-            WriteAppleDouble(target, finderInfo, 0, {}, lastAnswer);
+            WriteAppleDouble(entry, target, finderInfo, 0, {}, lastAnswer);
         return true;
     }
     if (!fork->inStream) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(fork->value.constData());
         const auto size = static_cast<size_t>(fork->value.size());
         bool given = false;
-        return WriteAppleDouble(target, finderInfo, size, [&](const unsigned char** piece, size_t* length) {
+        return WriteAppleDouble(entry, target, finderInfo, size, [&](const unsigned char** piece, size_t* length) {
             if (given)
                 return false;
             given = true;
@@ -111,7 +119,7 @@ bool QSavingFilesThread::SaveApfsAttributes(const QAPFS& engine, const ApfsAttri
     if (!reader->HasExtents())
         return false;
     const bool whole = WriteAppleDouble(
-        target, finderInfo, fork->streamSize,
+        entry, target, finderInfo, fork->streamSize,
         [&reader](const unsigned char** piece, size_t* length) { return reader->Next(piece, length); }, lastAnswer);
     m_report.unreadableSectors += reader->UnreadableSectors();
     return whole;

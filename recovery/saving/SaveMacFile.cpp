@@ -195,7 +195,7 @@ bool QSavingFilesThread::WriteMacSidecar(const tagNTDIR* entry, const QString& t
     if (!resource.HasRuns())
         return false;
     const bool whole = WriteAppleDouble(
-        target, info->abyFinderInfo, resourceSize,
+        entry, target, info->abyFinderInfo, resourceSize,
         [&resource](const unsigned char** piece, size_t* length) { return resource.Next(piece, length); }, lastAnswer);
     m_report.unreadableSectors += resource.UnreadableSectors();
     return whole && resource.BytesLeft() == 0;

@@ -156,7 +156,8 @@ QSavingFilesThread::Outcome QSavingFilesThread::WriteHeldAfterClash(const HeldFi
         else if (!file.besideName.isEmpty())
             WriteFinderInfoFile(FinderInfoName(target),
                                 QByteArray(reinterpret_cast<const char*>(file.besideData.data()),
-                                           static_cast<int>(file.besideData.size())));
+                                           static_cast<int>(file.besideData.size())),
+                                file.dated ? &file.modified : nullptr);
         *kept = written;
         outcome = written ? static_cast<Outcome>(held.outcome) : Outcome::Failed;
     }

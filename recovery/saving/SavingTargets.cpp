@@ -248,7 +248,8 @@ void QSavingFilesThread::WriteFinderInfo(const tagNTDIR* entry, const QString& n
         held->besideData.assign(data.cbegin(), data.cend());
         return;
     }
-    WriteFinderInfoFile(sidecar, data);
+    timespec modified{};
+    WriteFinderInfoFile(sidecar, data, SavedFileTime(entry, &modified) ? &modified : nullptr);
 }
 
 QString QSavingFilesThread::FinderInfoName(const QString& name)
@@ -256,11 +257,15 @@ QString QSavingFilesThread::FinderInfoName(const QString& name)
     return SafeName(QStringLiteral("._") + name);
 }
 
-void QSavingFilesThread::WriteFinderInfoFile(const QString& sidecar, const QByteArray& data)
+void QSavingFilesThread::WriteFinderInfoFile(const QString& sidecar, const QByteArray& data, const timespec* modified)
 {
     const int fd = CurrentFolder().CreateFile(sidecar);
     if (fd < 0)
         return;
-    WriteAll(fd, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()));
+    if (WriteAll(fd, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()))
+        && modified) {
+        const timespec times[2] = {*modified, *modified};
+        ::futimens(fd, times);
+    }
     ::close(fd);
 }

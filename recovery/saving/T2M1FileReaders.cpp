@@ -38,6 +38,7 @@ std::unique_ptr<ApfsExtentReader> T2M1ExtentReader(const T2M1ChipEngine& engine,
     geometry.multiplier = engine.m_nSectorMultiplier;
     geometry.startSector = engine.m_nStartSector;
     geometry.decrypt = false;
+    geometry.secondDevice = ApfsExtentReader::FusionSecondDevice();
     return std::make_unique<ApfsExtentReader>(
         pApp.m_hashT2M1ExtentsById.value(static_cast<unsigned int>(entryId), nullptr), geometry, size, sourcePath);
 }

@@ -4,6 +4,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/WidgetImages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -183,6 +184,18 @@ void FramelessDialog::showEvent(QShowEvent* event)
 {
     FitTexts();
     QDialog::showEvent(event);
+    // The window system gives the keyboard focus to the first control that
+    // takes it. Where that is a button, a key pressed as the dialog comes up
+    // would answer it with a button nobody chose: the dialog holds the focus
+    // itself then, and Tab reaches the buttons, of which Return, Enter and
+    // Space press the one that has the focus.
+    QWidget* first = focusWidget();
+    for (QWidget* w = nextInFocusChain(); !first && w && w != this; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            first = w;
+    }
+    if (qobject_cast<QAbstractButton*>(first))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void FramelessDialog::CreateTitlebarLayout()

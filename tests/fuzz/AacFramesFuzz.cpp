@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     AacConfig config = aacConfigOf(input);
     if (!config.usable()) {
-        config.objectType = 2;
+        config.objectType = (data[0] & 0x80) ? 1 : 2; // main profile or low complexity
         config.rateIndex = data[0] & 0x0F;
         config.channels = 1 + (data[0] >> 4) % 7;
     }

@@ -7,6 +7,12 @@
 namespace {
 
 // Bands of the long (1024-line) and short (128-line) windows, by sampling rate.
+const quint16 longBands96[] = {0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  44,  48,  52,
+                               56,  64,  72,  80,  88,  96,  108, 120, 132, 144, 156, 172, 188, 212,
+                               240, 276, 320, 384, 448, 512, 576, 640, 704, 768, 832, 896, 960, 1024};
+const quint16 longBands64[] = {0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  44,  48,  52,  56,  64,
+                               72,  80,  88,  100, 112, 124, 140, 156, 172, 192, 216, 240, 268, 304, 344, 384,
+                               424, 464, 504, 544, 584, 624, 664, 704, 744, 784, 824, 864, 904, 944, 984, 1024};
 const quint16 longBands48[] = {0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  48,  56,  64,  72,  80,  88,
                                96,  108, 120, 132, 144, 160, 176, 196, 216, 240, 264, 292, 320, 352, 384, 416, 448,
                                480, 512, 544, 576, 608, 640, 672, 704, 736, 768, 800, 832, 864, 896, 928, 1024};
@@ -22,10 +28,16 @@ const quint16 longBands16[] = {0,   8,   16,  24,  32,  40,  48,  56,  64,  72, 
 const quint16 longBands8[] = {0,   12,  24,  36,  48,  60,  72,  84,  96,  108, 120, 132, 144, 156,
                               172, 188, 204, 220, 236, 252, 268, 288, 308, 328, 348, 372, 396, 420,
                               448, 476, 508, 544, 580, 620, 664, 712, 764, 820, 880, 944, 1024};
+const quint16 shortBands96[] = {0, 4, 8, 12, 16, 20, 24, 32, 40, 48, 64, 92, 128};
 const quint16 shortBands48[] = {0, 4, 8, 12, 16, 20, 28, 36, 44, 56, 68, 80, 96, 112, 128};
 const quint16 shortBands24[] = {0, 4, 8, 12, 16, 20, 24, 28, 36, 44, 52, 64, 76, 92, 108, 128};
 const quint16 shortBands16[] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 60, 72, 88, 108, 128};
 const quint16 shortBands8[] = {0, 4, 8, 12, 16, 20, 24, 28, 36, 44, 52, 60, 72, 88, 108, 128};
+
+constexpr int AacMain = 1;
+constexpr int AacLow = 2;
+// The bands that prediction may serve in the main profile, by sampling rate.
+const quint8 predictionBands[] = {33, 33, 38, 40, 40, 40, 41, 41, 37, 37, 37, 34, 34};
 
 struct Bands {
     const quint16* offsets = nullptr;
@@ -41,6 +53,8 @@ Bands bands(const quint16 (&table)[N])
 Bands longBands(int rateIndex)
 {
     switch (rateIndex) {
+    case 0: case 1: return bands(longBands96);
+    case 2: return bands(longBands64);
     case 3: case 4: return bands(longBands48);
     case 5: return bands(longBands32);
     case 6: case 7: return bands(longBands24);
@@ -53,6 +67,7 @@ Bands longBands(int rateIndex)
 Bands shortBands(int rateIndex)
 {
     switch (rateIndex) {
+    case 0: case 1: case 2: return bands(shortBands96);
     case 3: case 4: case 5: return bands(shortBands48);
     case 6: case 7: return bands(shortBands24);
     case 8: case 9: case 10: return bands(shortBands16);
@@ -127,8 +142,9 @@ struct IcsInfo {
     int windows() const { return shortWindows() ? 8 : 1; }
 };
 
-bool readIcsInfo(Bits& bits, int rateIndex, IcsInfo& info)
+bool readIcsInfo(Bits& bits, const AacConfig& config, IcsInfo& info)
 {
+    const int rateIndex = config.rateIndex;
     if (bits.read(1) != 0) // reserved
         return false;
     info.windowSequence = int(bits.read(2));
@@ -152,19 +168,25 @@ bool readIcsInfo(Bits& bits, int rateIndex, IcsInfo& info)
         info.maxBands = int(bits.read(6));
         info.groups = 1;
         info.groupLength = {{1}};
-        // Prediction belongs to the main profile, not to low complexity.
-        if (bits.read(1) != 0)
-            return false;
+        // Prediction belongs to the main profile, not to low complexity:
+        // a reset and its group, then one flag for each band it may serve.
+        if (bits.read(1) != 0) {
+            if (config.objectType != AacMain || rateIndex < 0 || rateIndex >= int(sizeof(predictionBands)))
+                return false;
+            if (bits.read(1))
+                bits.read(5);
+            bits.skip(qMin<int>(info.maxBands, predictionBands[rateIndex]));
+        }
     }
     return !bits.bad() && info.bands.offsets && info.maxBands <= info.bands.count;
 }
 
 // One channel stream; `intensity`: it is the second of a pair sharing one
 // window, the only place intensity stereo may stand.
-bool readChannelStream(Bits& bits, int rateIndex, bool commonWindow, bool intensity, IcsInfo& info)
+bool readChannelStream(Bits& bits, const AacConfig& config, bool commonWindow, bool intensity, IcsInfo& info)
 {
     const int globalGain = int(bits.read(8));
-    if (!commonWindow && !readIcsInfo(bits, rateIndex, info))
+    if (!commonWindow && !readIcsInfo(bits, config, info))
         return false;
 
     // Sections: runs of bands coded with one codebook.
@@ -349,7 +371,23 @@ int descriptorLength(const QByteArray& data, int& at)
 
 bool AacConfig::usable() const
 {
-    return objectType == 2 && longBands(rateIndex).offsets && channels >= 1 && channels <= 7;
+    return (objectType == AacLow || objectType == AacMain) && longBands(rateIndex).offsets && channels >= 1 &&
+           channels <= 7;
+}
+
+QByteArray silentAacFrame(const AacConfig& config)
+{
+    // A single channel: element id 0, tag 0, global gain 0, one long window
+    // of no bands, no pulse, TNS or gain-control data, then the end element
+    // (id 7). A channel pair: id 1, tag 0, no common window, two such
+    // channel streams, then the end element.
+    if (!config.usable())
+        return {};
+    if (config.channels == 1)
+        return QByteArray::fromHex("00000007");
+    if (config.channels == 2)
+        return QByteArray::fromHex("2000000000000e");
+    return {};
 }
 
 AacConfig aacConfigOf(const QByteArray& stsd)
@@ -429,13 +467,13 @@ int frameLength(const AacConfig& config, Bits& bits)
             bits.read(4); // instance tag
             IcsInfo info;
             if (element != Pair) {
-                if (!readChannelStream(bits, config.rateIndex, false, false, info))
+                if (!readChannelStream(bits, config, false, false, info))
                     return 0;
                 break;
             }
             const bool common = bits.read(1);
             if (common) {
-                if (!readIcsInfo(bits, config.rateIndex, info))
+                if (!readIcsInfo(bits, config, info))
                     return 0;
                 const int mask = int(bits.read(2));
                 if (mask == 3)
@@ -444,8 +482,8 @@ int frameLength(const AacConfig& config, Bits& bits)
                     bits.skip(qint64(info.groups) * info.maxBands);
             }
             IcsInfo second = info;
-            if (!readChannelStream(bits, config.rateIndex, common, false, info) ||
-                !readChannelStream(bits, config.rateIndex, common, common, second))
+            if (!readChannelStream(bits, config, common, false, info) ||
+                !readChannelStream(bits, config, common, common, second))
                 return 0;
             break;
         }

@@ -9,7 +9,7 @@
 
 // What the AudioSpecificConfig of a sound track's esds box says.
 struct AacConfig {
-    int objectType = 0;     // 2: low complexity
+    int objectType = 0;     // 1: main, 2: low complexity
     int rateIndex = -1;     // sampling frequency index
     int channels = 0;       // channel configuration (1: mono, 2: stereo)
     bool usable() const;    // a configuration whose frames this reader can cut
@@ -27,3 +27,7 @@ AacConfig aacConfigOf(const QByteArray& soundStsd);
 // endsFirst, when given, tells whether the bytes ended before the frame did
 // (all of them read as a frame so far).
 int aacFrameLength(const AacConfig& config, const unsigned char* data, int size, bool* endsFirst = nullptr);
+
+// A raw frame of silence for a low-complexity mono or stereo configuration:
+// its channel element with no bands, then the end element; empty for others.
+QByteArray silentAacFrame(const AacConfig& config);

@@ -113,6 +113,15 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
                                                     : quint32(dwMdatSize));
     }
 
+    m_bSilenceWritten = false;
+    if (!bStopFlag && !m_bWriteFailed && m_bSoundTrack && m_nSilentSamples > 0 && !m_silentSample.isEmpty()) {
+        // The silence that ends the sound with the last pictures.
+        const QByteArray silence = m_silentSample.repeated(int(m_nSilentSamples));
+        PutBytes(silence);
+        dwMdatSize += quint64(silence.size());
+        m_bSilenceWritten = !m_bWriteFailed;
+    }
+
     PatchBE64(mdatStart + 8, dwMdatSize + 16);
     dwMoovOffset = mdatStart + 16 + dwMdatSize;
     dwOffset = dwMoovOffset;

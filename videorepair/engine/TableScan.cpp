@@ -18,6 +18,8 @@
 namespace {
 
 constexpr quint32 LargestMovieBox = 256u << 20;
+constexpr quint32 AacSamplesPerFrame = 1024;
+constexpr double LongestSilence = 2.0; // seconds
 
 } // namespace
 
@@ -53,6 +55,16 @@ void ThreadVideoRepair::KeepSampleTables(SourceWindow& file, bool reference)
     file.read(dwMoovOffset - 4, moov.data(), moov.size());
     m_tables = readMovieTables(moov);
     m_nTablesDataStart = MediaDataStart(file);
+}
+
+QByteArray ThreadVideoRepair::SilentSoundSample(quint32 pcmFrame) const
+{
+    // Integer and float PCM are silent at zero.
+    if (pcmFrame)
+        return QByteArray(int(pcmFrame), '\0');
+    if (const quint32 frame = UncompressedBytesPerFrame())
+        return QByteArray(int(frame), '\0');
+    return silentAacFrame(aacConfigOf(pSoundStsd));
 }
 
 int ThreadVideoRepair::VideoSampleFits(quint64 offset, quint64 size)
@@ -204,8 +216,22 @@ void ThreadVideoRepair::LogPlaced(QVector<PlacedSample>& placed, quint32 videoSa
         if (videoScale && videoDelta && soundScale) {
             const double frame = double(videoDelta) / videoScale;
             const double delay = pcmFrame ? 0.0 : double(sound.mediaStart);
-            auto soundTime = [&] { return (double(soundSamples) * soundDelta - delay) / soundScale; };
-            auto videoTime = [&] { return double(videoSamples) * frame; };
+            quint32 silent = 0;
+            double longer = 0;
+            auto soundTime = [&] { return (double(soundSamples + silent) * soundDelta - delay) / soundScale; };
+            auto videoTime = [&] { return double(videoSamples) * frame + longer; };
+            // Sound frames that last longer than a picture (speech, low
+            // rates) end up to one of them past the last picture: that
+            // picture is shown until the sound ends, rather than a sound
+            // frame given up. Pictures shown out of their stored order are
+            // left as they are.
+            const double soundFrame = double(soundDelta) / soundScale;
+            const double over = soundTime() - videoTime();
+            if (!pcmFrame && !UncompressedBytesPerFrame() && !bCttsPattern && soundFrame > frame && over > frame &&
+                over < frame + soundFrame) {
+                longer = over;
+                m_dLastPictureLonger = over;
+            }
             for (int i = placed.size() - 1; i >= 0 && soundTime() > videoTime() + frame; --i) {
                 if (placed[i].video)
                     continue;
@@ -222,6 +248,22 @@ void ThreadVideoRepair::LogPlaced(QVector<PlacedSample>& placed, quint32 videoSa
                     placed.remove(i);
                     --soundSamples;
                 }
+            }
+            // Pictures past the end of the sound. A camera writes the sound
+            // of a moment after the pictures decoded by then, and those are
+            // shown a few pictures later: data cut there holds the last
+            // pictures without their sound. The sound then ends in silence
+            // as long as they last; pictures are given up only where no
+            // silence can be made, or where more sound is missing than a
+            // cut leaves out.
+            const QByteArray silence = SilentSoundSample(pcmFrame);
+            const bool silenceLasts = pcmFrame || UncompressedBytesPerFrame() || soundDelta == AacSamplesPerFrame;
+            const double shortfall = videoTime() - soundTime();
+            if (shortfall > frame && shortfall <= LongestSilence && soundSamples > 0 && !silence.isEmpty() &&
+                silenceLasts) {
+                silent = quint32(std::lround(shortfall * soundScale / soundDelta));
+                m_silentSample = silence;
+                m_nSilentSamples = silent;
             }
             for (int i = placed.size() - 1; i >= 0 && videoTime() > soundTime() + frame; --i) {
                 if (!placed[i].video)

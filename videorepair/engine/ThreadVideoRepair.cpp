@@ -185,6 +185,10 @@ void ThreadVideoRepair::ResetFileState()
     m_nSoundMediaStart = 0;
     m_nSoundMs = -1;
     m_nPcmChunkFrame = 0;
+    m_silentSample.clear();
+    m_nSilentSamples = 0;
+    m_bSilenceWritten = false;
+    m_dLastPictureLonger = 0;
     m_bDataCut = false;
 }
 

@@ -153,6 +153,7 @@ private:
     void CountChunks();
     quint32 PcmBytesPerFrame() const;
     quint32 UncompressedBytesPerFrame() const; // 0 when the sound is compressed
+    QByteArray SilentSoundSample(quint32 pcmFrame) const; // empty when none can be made
     // The fewest bytes a run of PCM sound between two pictures holds.
     quint64 SmallestSoundChunk() const;
 
@@ -262,6 +263,12 @@ private:
     int m_nSoundMs = -1;              // sound written, in milliseconds; -1 when none
     bool m_bDataCut = false;          // the media data ends before its box says, or was damaged inside
     quint32 m_nPcmChunkFrame = 0;     // PCM logged as whole chunks of frames this size, 0 otherwise
+    // Silence after the logged sound, where the data was cut before the
+    // sound of its last pictures: one silent sound sample and how many.
+    QByteArray m_silentSample;
+    quint32 m_nSilentSamples = 0;
+    bool m_bSilenceWritten = false;
+    double m_dLastPictureLonger = 0; // seconds the last picture is shown longer, to end with the sound
 
     // Scanner state
     quint64 dwSampleStart = 0;

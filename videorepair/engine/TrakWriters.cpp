@@ -6,6 +6,8 @@
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <cmath>
+
 #include <climits>
 
 namespace {
@@ -103,6 +105,16 @@ void ThreadVideoRepair::CountChunks()
         }
         position += record.size;
     }
+    if (m_bSilenceWritten) {
+        if (last != 0) {
+            m_audioChunkOffsets.append(position);
+            m_listAudioChunkSamples.append(0);
+            m_audioChunkBytes.append(0);
+        }
+        m_listAudioChunkSamples.last() += int(m_nSilentSamples);
+        m_audioChunkBytes.last() += quint64(m_silentSample.size()) * m_nSilentSamples;
+        m_nAudioFrameCount += m_nSilentSamples;
+    }
     m_nVideoChunkCount = quint32(m_videoChunkOffsets.size());
     m_nRunVideoFrames = m_listVideoChunkSamples.isEmpty() ? 0 : quint32(m_listVideoChunkSamples.last());
 }
@@ -142,7 +154,14 @@ void ThreadVideoRepair::WriteVideoTrak()
         PutBytes(pVideoStsd);
     pVideoStsd.clear();
 
-    PutBytes(AtomBytes().u32(24).type("stts").u32(0).u32(1).u32(frames).u32(samplePerDuration).data());
+    // The last picture may be shown longer, until the sound ends.
+    const quint32 longer =
+        frames > 0 && m_dLastPictureLonger > 0 ? quint32(std::lround(m_dLastPictureLonger * TimeScaleVideo)) : 0;
+    if (longer > 0 && frames > 1)
+        PutBytes(AtomBytes().u32(32).type("stts").u32(0).u32(2).u32(frames - 1).u32(samplePerDuration).u32(1)
+                     .u32(samplePerDuration + longer).data());
+    else
+        PutBytes(AtomBytes().u32(24).type("stts").u32(0).u32(1).u32(frames).u32(samplePerDuration + longer).data());
 
     if (bCttsPattern) {
         // The pattern of the header repeats over the track, never past its last sample.
@@ -200,7 +219,7 @@ void ThreadVideoRepair::WriteVideoTrak()
     m_nMoovSize = quint32(dwOffset - dwMoovOffset);
     PatchBE32(dwMoovOffset, m_nMoovSize);
 
-    const quint32 duration = frames * samplePerDuration;
+    const quint32 duration = frames * samplePerDuration + longer;
     PatchBE32(mdhdTimeScale + 4, duration);
     PatchBE32(dwMvhdDurationPos, duration);
     PatchBE32(elstDuration, duration);
@@ -315,6 +334,8 @@ void ThreadVideoRepair::WriteSoundTrak()
                 batch = AtomBytes();
             }
         }
+        for (quint32 i = 0; m_bSilenceWritten && i < m_nSilentSamples; ++i)
+            batch.u32(quint32(m_silentSample.size()));
         PutBytes(batch.data());
     }
     PutBytes(chunkOffsets(m_audioChunkOffsets));
@@ -335,5 +356,8 @@ void ThreadVideoRepair::WriteSoundTrak()
     PatchBE32(tkhdDuration, quint32(movieDuration));
     if (elst)
         PatchBE32(elst + 8, quint32(movieDuration));
-    m_nSoundMs = TimeScaleSound ? int(qMin<quint64>(shown * 1000 / TimeScaleSound, INT_MAX)) : -1;
+    // The silence at the end is no sound recovered.
+    const quint64 silence = m_bSilenceWritten ? quint64(m_nSilentSamples) * sampleDuration : 0;
+    const quint64 heard = shown > silence ? shown - silence : 0;
+    m_nSoundMs = TimeScaleSound ? int(qMin<quint64>(heard * 1000 / TimeScaleSound, INT_MAX)) : -1;
 }

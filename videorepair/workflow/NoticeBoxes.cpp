@@ -195,6 +195,7 @@ repairFinishDialog::repairFinishDialog(QWidget* parent, int repairedCount, int f
 {
     m_bNothingRepaired = repairedCount == 0 && failedCount > 0;
     m_nPartCount = partCount;
+    m_nFailedCount = failedCount;
     setObjectName(QStringLiteral("repairFinishDialog"));
     frame = makeFrame(this);
     OkBtn = named<QPushButton>(this, "OkBtn");
@@ -218,13 +219,19 @@ void repairFinishDialog::Retranslate()
     StyleTitleStrip(label_3, tr("Zuderaz Repair for Video"));
     StyleStandardButton(OkBtn, tr("OK"));
     repairedLabl->setFont(DialogFont());
+    // A video the run could not rebuild by itself needs a sample video, the
+    // one thing its row's Advance Repair asks for.
+    QString text;
     if (m_bNothingRepaired)
-        repairedLabl->setText(tr(" No file was repaired."));
+        text = tr(" No file was repaired: a sample video is needed (Advance Repair).");
     else if (m_nPartCount > 0)
-        repairedLabl->setText(tr(" Repair process completed: %n file(s) came back only in part, as the list shows.",
-                                 nullptr, m_nPartCount));
+        text = tr(" Repair process completed: %n file(s) came back only in part, as the list shows.", nullptr,
+                  m_nPartCount);
     else
-        repairedLabl->setText(tr(" Repair process completed."));
+        text = tr(" Repair process completed.");
+    if (!m_bNothingRepaired && m_nFailedCount > 0)
+        text += tr(" %n file(s) need a sample video (Advance Repair).", nullptr, m_nFailedCount);
+    repairedLabl->setText(text);
 }
 
 QList<QPair<QWidget*, QRect>> repairFinishDialog::GeometryFor(Language language) const

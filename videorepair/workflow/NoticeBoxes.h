@@ -108,4 +108,5 @@ private:
     // A run that repaired no file says so, without the tick of success.
     bool m_bNothingRepaired = false;
     int m_nPartCount = 0;
+    int m_nFailedCount = 0;
 };

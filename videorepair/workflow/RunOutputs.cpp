@@ -3,8 +3,10 @@
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 void RunOutputs::NoteBatch(const QStringList& sources)
 {
@@ -37,4 +39,28 @@ void RunOutputs::CleanUp(const QStringList& outputs) const
         QFile::remove(log);
     for (const QString& folder : m_ownFolders)
         QDir().rmdir(folder); // only when empty
+}
+
+void RunOutputs::ClearAllBut(const QString& folder) const
+{
+    QSet<QString> kept;
+    for (const QString& output : m_kept)
+        kept.insert(QDir::cleanPath(QFileInfo(output).absoluteFilePath()));
+    QStringList folders;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::cleanPath(it.next());
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            folders.append(path);
+        else if (!kept.contains(path))
+            QFile::remove(path);
+    }
+    // Deepest first, so that a folder is empty once its own are gone.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.count('/') > b.count('/'); });
+    for (const QString& path : folders)
+        QDir().rmdir(path); // only when empty
+    QDir().rmdir(folder);
 }

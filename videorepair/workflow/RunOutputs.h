@@ -14,8 +14,13 @@ public:
     void NoteBatch(const QStringList& sources);
     // An output that must stay (its copy to the chosen folder failed).
     void Keep(const QString& output) { m_kept.insert(output); }
+    // A kept output copied since: it need not stay any more.
+    void Release(const QString& output) { m_kept.remove(output); }
     bool IsKept(const QString& output) const { return m_kept.contains(output); }
     bool KeepsAny() const { return !m_kept.isEmpty(); }
+    // Deletes everything under folder but the kept outputs, and the folders
+    // that are left empty, folder itself included.
+    void ClearAllBut(const QString& folder) const;
 
     // Deletes the listed outputs and the scan logs beside them that this
     // program made, then the "Repaired" folders it made, when they are empty.

@@ -80,6 +80,8 @@ void VideoRepairWindow::SaveCheckedRows(const std::function<QString(const QTreeW
                 m_SavedInPart.append(tr("%1 (%2)").arg(row->text(ColFileName), row->text(ColStatus)));
         }
     }
+    m_SavingFiles = files;
+    m_FailedCopies.clear();
     m_SavingThread.SetInitialSettings(files, targets);
 }
 
@@ -94,11 +96,17 @@ void VideoRepairWindow::OnCopyFailed(QString source)
     // An output that did not reach the chosen folder stays where it is.
     ++m_nSaveFailures;
     m_SaveFailureFolder = QFileInfo(source).absolutePath();
+    m_FailedCopies.insert(source);
     m_RunOutputs.Keep(source);
 }
 
 void VideoRepairWindow::OnProgressFinish()
 {
+    // An output kept after a failed copy and saved now need not stay.
+    for (const QString& file : m_SavingFiles)
+        if (!m_FailedCopies.contains(file))
+            m_RunOutputs.Release(file);
+    m_SavingFiles.clear();
     ShowSettledRows();
     ui.BackBtn->setEnabled(true);
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)

@@ -50,8 +50,12 @@ VideoRepairWindow::~VideoRepairWindow()
         m_MainPage = nullptr;
     if (m_WorkFolder->isValid() && m_WorkDir == m_WorkFolder->path())
         m_WorkDir.clear();
-    // Outputs whose copy failed stay where the notice said they are.
-    m_WorkFolder->setAutoRemove(!m_RunOutputs.KeepsAny());
+    // Outputs whose copy failed, and that were not saved since, stay where
+    // the notice said they are; the rest of the work folder goes.
+    if (m_RunOutputs.KeepsAny() && m_WorkFolder->isValid()) {
+        m_WorkFolder->setAutoRemove(false);
+        m_RunOutputs.ClearAllBut(m_WorkFolder->path());
+    }
 }
 
 void VideoRepairWindow::WaitForWorkers()

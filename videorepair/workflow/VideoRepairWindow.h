@@ -58,6 +58,8 @@ public:
     int m_nSaveFailures = 0;
     QStringList m_SavedInPart; // "name (what came back)" of every saved file that came back only in part
     QString m_SaveFailureFolder;
+    QStringList m_SavingFiles;   // the outputs the running save copies
+    QSet<QString> m_FailedCopies; // those of them whose copy failed
 
 public slots:
     // File list

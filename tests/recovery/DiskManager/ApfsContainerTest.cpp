@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         pApp.m_apfsVol.FillVolumeSuperBlockList();
-        ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"), m_diskutil);
         DeviceNames::Unregister(QStringLiteral("disk906"));
         FreeList(pAPFS_DRIVEStart, pAPFS_DRIVEEnd);
     }
@@ -136,6 +136,8 @@ protected:
     long long m_containerSectors = 0;
     uint64_t m_volumeBlock = 0;
     std::unique_ptr<tagDriveInfo, Free> m_disk;
+    // The disk tool's stand-in as the test found it, put back at its end.
+    const ToolRunner::StandIn m_diskutil = ToolRunner::StandInOf(QStringLiteral("diskutil"));
 };
 
 TEST_F(ApfsContainer, EnumeratorListsTheVolumeOfTheNewestCheckpoint)
@@ -449,6 +451,30 @@ TEST_F(ApfsContainer, VolumesInsideADiskImage)
     EXPECT_EQ(QString::fromUtf16(volumes[0]->wszMountPoint, static_cast<int>(volumes[0]->dwMountPointLength / 2)),
               QStringLiteral("/Volumes/"));
     FreeVolumes(volumes);
+}
+
+// A test that replaces the disk tool's stand-in leaves the one it found, so
+// that the tests after it in the same program still have it.
+TEST(ApfsContainerStandIn, TheDiskToolIsLeftAsTheTestFoundIt)
+{
+    const ToolRunner::StandIn before = ToolRunner::StandInOf(QStringLiteral("diskutil"));
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"),
+                           [](const QStringList&) { return ToolOutput::Printed(QStringLiteral("found before\n")); });
+    {
+        struct Probe : ApfsContainer
+        {
+            void TestBody() override {}
+            void Run()
+            {
+                SetUp();
+                TearDown();
+            }
+        } probe;
+        probe.Run();
+    }
+    EXPECT_EQ(ToolRunner::Run(QStringLiteral("diskutil"), {QStringLiteral("list")}).FirstLine(),
+              QStringLiteral("found before"));
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), before);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ protected:
         FreeVolumes(m_volumes);
         free(m_disk);
         DeviceNames::Unregister(QStringLiteral("disk904"));
-        ToolRunner::SetStandIn(QStringLiteral("diskutil"), {});
+        ToolRunner::SetStandIn(QStringLiteral("diskutil"), m_diskutil);
     }
     const QList<tagDriveInfo*>& Search(const QString& path, unsigned int multiplier = 1)
     {
@@ -50,6 +50,8 @@ protected:
 
     tagDriveInfo* m_disk = nullptr;
     QList<tagDriveInfo*> m_volumes;
+    // The disk tool's stand-in as the test found it, put back at its end.
+    const ToolRunner::StandIn m_diskutil = ToolRunner::StandInOf(QStringLiteral("diskutil"));
 };
 
 void ExpectCommonFields(const tagDriveInfo* disk, const tagDriveInfo* volume)
@@ -639,6 +641,29 @@ TEST_F(VolumeSearch, OneUnreadableSectorNearTheStartKeepsTheVolume)
 TEST_F(VolumeSearch, UnreadableDiskGivesNothing)
 {
     EXPECT_TRUE(Search(QStringLiteral("/nonexistent/disk.img")).isEmpty());
+}
+
+// A test that replaces the disk tool's stand-in leaves the one it found, so
+// that the tests after it in the same program still have it.
+TEST(VolumeSearchStandIn, TheDiskToolIsLeftAsTheTestFoundIt)
+{
+    const ToolRunner::StandIn before = ToolRunner::StandInOf(QStringLiteral("diskutil"));
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"),
+                           [](const QStringList&) { return ToolOutput::Printed(QStringLiteral("found before\n")); });
+    {
+        struct Probe : VolumeSearch
+        {
+            void TestBody() override {}
+            void Run()
+            {
+                TearDown();
+            }
+        } probe;
+        probe.Run();
+    }
+    EXPECT_EQ(ToolRunner::Run(QStringLiteral("diskutil"), {QStringLiteral("list")}).FirstLine(),
+              QStringLiteral("found before"));
+    ToolRunner::SetStandIn(QStringLiteral("diskutil"), before);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/tools/DiskToolStandIns.h"
 #include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
 #include "recovery/about/DriveInformationDlg.h"
 #include "tests/support/TestTree.h"
 
@@ -91,8 +92,9 @@ TEST(DriveInformation, CannedDiskutilTextsGiveTheEntries)
     EXPECT_TRUE(device.contains(QStringLiteral("Device Identifier : disk4s1"))) << device.toStdString();
     EXPECT_TRUE(device.contains(QStringLiteral("Volume Name : USB Stick")));
     EXPECT_TRUE(device.contains(QStringLiteral("Mount Point : /media/user/UNTITLED")));
-    EXPECT_TRUE(device.contains(QStringLiteral("Drive Capacity : 7.8 GB (7801405440 Bytes)\n")));
-    EXPECT_TRUE(device.contains(QStringLiteral("Available Space : 3.9 GB (3900702720 Bytes)")));
+    // The sizes by the program's own rule, as under the drive's name.
+    EXPECT_TRUE(device.contains(QStringLiteral("Drive Capacity : 7.27 GB (7801405440 Bytes)\n"))) << device.toStdString();
+    EXPECT_TRUE(device.contains(QStringLiteral("Available Space : 3.63 GB (3900702720 Bytes)")));
     EXPECT_TRUE(device.contains(QStringLiteral("Protocol : USB")));
     EXPECT_TRUE(device.endsWith(QStringLiteral("Ejectable : Yes\n")));
     EXPECT_TRUE(other.contains(QStringLiteral("Device Node : /dev/disk4s1")));
@@ -221,6 +223,40 @@ TEST(DriveInformation, UnmountedVolumeNamesItsNodeAndDrawsNoEmptyBar)
     EXPECT_FALSE(other.contains(QStringLiteral("/dev/disk0"))) << other.toStdString();
     for (QLabel* part : {dialog.GraphLabel, dialog.Label1, dialog.Label2, dialog.Label3, dialog.Label4})
         EXPECT_FALSE(part->isVisible()) << part->objectName().toStdString();
+    DiskFacts::SetImageFolder(QString());
+}
+
+// A 200 MiB stick that mkfs.fat formatted: the capacity is said in the unit
+// of the size under the drive's name, beside its exact byte count.
+TEST(DriveInformation, CapacityIsSaidAsTheSizeUnderTheName)
+{
+    WidgetTestState state;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    const QString image = folder + QStringLiteral("/stick.img");
+    constexpr long long kBytes = 200LL << 20;
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kBytes));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
+    DiskFacts::SetImageFolder(folder);
+    DiskFacts::Rescan();
+    tagDriveInfo disk = Record(u"Stick", 0);
+    tagDriveInfo volume = Record(u"STICK", 1);
+    disk.pNext = &volume;
+    std::strcpy(volume.szVolumeIdentifier, "disk0");
+    volume.llSectorCount = kBytes / 512;
+    const QByteArray size = pApp.GetSizeString(kBytes).toLatin1();
+    std::strcpy(volume.szSizeText, size.constData());
+    DriveInformationDlg dialog;
+    dialog.show();
+    dialog.GetDriveDetails(&volume);
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/drive-information-capacity.png"));
+    EXPECT_EQ(dialog.DriveNameLabel->text(), QStringLiteral("STICK\n(200 MB)"));
+    const QString device = dialog.textEdit1->toPlainText();
+    EXPECT_TRUE(device.contains(QStringLiteral("Drive Capacity : 200 MB (209715200 Bytes)\n"))) << device.toStdString();
     DiskFacts::SetImageFolder(QString());
 }
 

@@ -14,7 +14,12 @@
 #include "tests/recovery/imaging/ImagingTestSupport.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/TestTree.h"
 
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -112,6 +117,81 @@ TEST(SystemDiskList, WholeDiskPagesLeaveOutTheSystemDiskTheDrivePageHides)
     }
     ToolRunner::SetStandIn(QStringLiteral("diskutil"), DiskutilStandIn);
     // The list built again from an empty folder, never from the machine's disks.
+    const NoMachineDisks none;
+    BuildDriveList();
+}
+
+// The rows Create Image offers under a disk are its volumes that can be
+// imaged: no free-space entry of a partition map, no hidden volume (a
+// recovery partition), and no disk at all that carries the program's own
+// volume. Disks made by sfdisk, parted and hformat, served as the machine's.
+TEST(SystemDiskList, CreateImageOffersNoFreeSpaceHiddenOrOwnVolume)
+{
+    WidgetTestState state;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    pApp.m_nEdition = 16;
+    TestTree tree;
+    const QString disks = tree.MakeDir(QStringLiteral("disks"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_image_sources.sh"), {disks}), 0);
+    const QString product = pApp.m_strProductName;
+    pApp.m_strProductName = QStringLiteral("Vuvazove");
+    DiskFacts::SetImageFolder(disks);
+    BuildDriveList();
+
+    // The drive list holds every one of them, so that the window is the one
+    // that leaves them out.
+    QStringList held;
+    for (const tagDriveInfo* v = pDriveListStart; v; v = v->pNext) {
+        if (v->dwParentId == 0)
+            continue;
+        QString what = Utf16Text(v->wszDisplayName, v->dwNameLength, 128).trimmed();
+        if (v->bSystemArea)
+            what += QStringLiteral(" (free space)");
+        if (v->bHidden)
+            what += QStringLiteral(" (hidden)");
+        held << what;
+    }
+    for (const char* expected : {"Classic", "FreeSpace0 (free space)", "DATA", "RECOVERY (hidden)", "VUVAZOVE"})
+        EXPECT_TRUE(held.contains(QLatin1String(expected))) << expected << " in " << held.join(", ").toStdString();
+
+    CreateImage create;
+    create.OnInitRange();
+    create.show();
+    create.ShowDriveList();
+    Shot(QStringLiteral("hW-create-image-sources"));
+    QMap<QString, QStringList> rows;
+    for (int i = 0; i < create.m_pDriveTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* disk = create.m_pDriveTree->topLevelItem(i);
+        QStringList& children = rows[disk->text(0)];
+        for (int j = 0; j < disk->childCount(); ++j)
+            children << disk->child(j)->text(0);
+    }
+    const QMap<QString, QStringList> expected = {
+        {QStringLiteral("a-apm Media"), {QStringLiteral("Classic")}},
+        {QStringLiteral("b-gpt Media"), {QStringLiteral("DATA")}},
+    };
+    EXPECT_TRUE(rows == expected) << [&rows] {
+        std::string text;
+        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
+            text += it.key().toStdString() + ": " + it.value().join(", ").toStdString() + "; ";
+        return text;
+    }();
+
+    // Each volume offered is a source: a click chooses it.
+    QTreeWidgetItem* data = create.m_pDriveTree->topLevelItem(1)->child(0);
+    ASSERT_TRUE(data);
+    create.m_pDriveTree->scrollToItem(data);
+    QTest::mouseClick(create.m_pDriveTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      create.m_pDriveTree->visualItemRect(data).center());
+    ASSERT_TRUE(pApp.m_pCurrentDrive);
+    EXPECT_EQ(Utf16Text(pApp.m_pCurrentDrive->wszDisplayName, pApp.m_pCurrentDrive->dwNameLength, 128).trimmed(),
+              QStringLiteral("DATA"));
+    EXPECT_TRUE(create.m_pCreateButton->isEnabled());
+    create.hide();
+    pApp.m_pCurrentDrive = nullptr;
+
+    pApp.m_strProductName = product;
+    DiskFacts::SetImageFolder(QString());
     const NoMachineDisks none;
     BuildDriveList();
 }

@@ -764,9 +764,11 @@ TEST_F(SearchWindow, ClosingOffersToSaveTheLostVolumesOrAsksToClose)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(LostRecords().size(), 5u);
 
+    // No ends the program; its ending is taken back with the loop that ran
+    // it, or every later loop of this process (a dialog's) would end at once.
     question.clear();
     AnswerQuestion([](ExtendedMessageDlg* dialog) { return dialog->NoButton; }, &question);
-    QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton);
+    EXPECT_TRUE(EndsTheProgram([this] { QTest::mouseClick(m_window->m_pCloseButton, Qt::LeftButton); }));
     EXPECT_TRUE(question.contains(QStringLiteral("Save Scan Information for Lost Volumes?"))) << question.toStdString();
     EXPECT_FALSE(m_window->isVisible());
 }

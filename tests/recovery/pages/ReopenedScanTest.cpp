@@ -560,6 +560,19 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
                           && !path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"))))
                 first << path;
         EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
+        // Each link the scan saved is named by the reopened scan's summary,
+        // with the reason it could not be saved.
+        const QString summary = person.messages.join(QLatin1Char('\n'));
+        int links = 0;
+        for (const QString& path : SavedPaths(before.path()))
+            if (apfs && QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()) {
+                ++links;
+                const QString named = QStringLiteral("  ") + path + QStringLiteral(": a saved scan keeps no link target");
+                EXPECT_TRUE(summary.contains(named)) << named.toStdString() << "\n" << summary.toStdString();
+            }
+        // The Mac's volume holds one.
+        if (row.scanned == "macvol/apfs-mac.img")
+            EXPECT_GT(links, 0) << summary.toStdString();
         for (const QString& path : first)
             if (saved.contains(path) && SavedBytes(into.path() + QLatin1Char('/') + path)
                                              == SavedBytes(before.path() + QLatin1Char('/') + path))

@@ -7,6 +7,7 @@
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
 #include "platform/desktop/PreviewPanel.h"
+#include "platform/desktop/QuickLookViewer.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/filetypes/MultiHash.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -314,7 +316,8 @@ private:
 };
 
 // With the helper beside the program, a double-click shows the file through
-// it, in a process of its own: the extracted file is its one argument, no
+// it, in a process of its own: the extracted file is its first argument
+// (what the list says of it follows), no
 // panel holds the window up, the next file ends the helper of the one
 // before, and leaving the results ends the helper and removes its file.
 TEST_F(PreviewFindWindow, DoubleClickShowsTheFileThroughTheHelper)
@@ -330,7 +333,7 @@ TEST_F(PreviewFindWindow, DoubleClickShowsTheFileThroughTheHelper)
         ASSERT_TRUE(started.wait(20000));
         const qint64 pid = started.takeFirst().at(0).toLongLong();
         const QStringList arguments = CommandLine(pid);
-        ASSERT_EQ(arguments.size(), 2);
+        ASSERT_GE(arguments.size(), 2);
         EXPECT_EQ(QFileInfo(arguments.at(0)).canonicalFilePath(),
                   QFileInfo(QuickLookHelperProgram(kBuiltHelper)).canonicalFilePath());
         EXPECT_EQ(QFileInfo(arguments.at(1)).absolutePath(), QDir(PreviewFolder::Run().Path()).absolutePath());
@@ -351,6 +354,46 @@ TEST_F(PreviewFindWindow, DoubleClickShowsTheFileThroughTheHelper)
     w->m_btnBack->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(Alive(before));
+    EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
+}
+
+// Through the helper, a video, a sound and a PDF are described as the panel
+// describes them: under the listed name, with the size and dates the list
+// shows. The helper's own arguments open its window here.
+TEST_F(PreviewFindWindow, TheHelperDescribesFilesThatAreNoPictureAsTheListDoes)
+{
+    ASSERT_FALSE(QuickLookHelperProgram(kBuiltHelper).isEmpty());
+    pApp.m_strQuickLookHelperPath = kBuiltHelper;
+    QueuedSpy started(&w->m_QuickLook->Thread(), &ThreadQuickLookPreview::HelperStarted);
+    for (const char* file : {"clip.mp4", "sound.wav", "paper.pdf"}) {
+        SCOPED_TRACE(file);
+        const QString name = QString::fromLatin1(file);
+        QTreeWidgetItem* row = RightRow(name);
+        ASSERT_TRUE(row);
+        DoubleClick(row);
+        ASSERT_TRUE(started.wait(20000));
+        const QStringList arguments = CommandLine(started.takeFirst().at(0).toLongLong());
+        ASSERT_GE(arguments.size(), 2);
+        QPointer<PreviewPanel> viewer = OpenQuickLookViewer(arguments.mid(1));
+        ASSERT_TRUE(viewer);
+        if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+            viewer->grab().save(shots + QStringLiteral("/helper-") + name + QStringLiteral(".png"));
+        QStringList shownTexts;
+        for (QLabel* label : viewer->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shownTexts << label->text();
+        const QString kind = QMimeDatabase().mimeTypeForFile(PreviewFixture(QStringLiteral("pictures/") + name)).comment();
+        ASSERT_FALSE(row->text(RightColumn::Modified).isEmpty());
+        QStringList expected{name, QStringLiteral("Kind: ") + kind, QStringLiteral("Size: ") + row->text(RightColumn::Size)};
+        if (!row->text(RightColumn::Created).isEmpty())
+            expected << QStringLiteral("Created: ") + row->text(RightColumn::Created);
+        expected << QStringLiteral("Modified: ") + row->text(RightColumn::Modified);
+        EXPECT_EQ(shownTexts, QStringList{expected.join(QLatin1Char('\n'))}) << shownTexts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(viewer->windowTitle(), name);
+        viewer->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000));
+    }
+    w->m_QuickLook->CloseRunning();
     EXPECT_EQ(PreviewFolder::Run().FileCount(), 0);
 }
 

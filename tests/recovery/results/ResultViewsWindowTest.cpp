@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -835,6 +837,60 @@ TEST_F(EmptyDeletedList, SaysSoAndOffersADeepScanAfterAQuickScan)
 
 // A deep scan may hand over one deleted file twice (same id, same file
 // system): each of the two records counts once in the Deleted List.
+// A disk of two file systems gives folders of one id, one in each. The
+// Deleted List keeps the folder that holds the deleted file, in that file's
+// own file system, and drops the other one of its id that holds none.
+TEST_F(ResultViews, DeletedListKeepsTheFolderOfTheDeletedFilesOwnFileSystem)
+{
+    // A folder under the volume root without deleted files of its own.
+    const tagNTDIR* plain = nullptr;
+    const tagNTDIR* deleted = nullptr;
+    QString plainPath;
+    for (const FoundItem& item : m_found) {
+        if (item.deleted && !item.folder && !deleted)
+            deleted = item.record;
+        if (!item.folder || item.deleted || item.path.contains(QLatin1Char('/')) || plain)
+            continue;
+        bool holdsDeleted = false;
+        for (const FoundItem& child : m_found)
+            holdsDeleted |= child.deleted && child.path.startsWith(item.path + QLatin1Char('/'));
+        if (!holdsDeleted) {
+            plain = item.record;
+            plainPath = item.path;
+        }
+    }
+    ASSERT_TRUE(plain) << "a folder without deleted files under the root";
+    ASSERT_TRUE(deleted);
+
+    // The second file system's folder of that id, beside it under the root,
+    // with one deleted file.
+    const std::u16string folderName = u"OTHER VOLUME";
+    const std::u16string fileName = u"GONE ELSEWHERE.TXT";
+    tagNTDIR folder = *plain;
+    folder.bFileSystem = static_cast<unsigned char>(plain->bFileSystem + 2);
+    ASSERT_TRUE(w->InsertFoldersInTree(&folder, QString::fromStdU16String(folderName), false, plain->bFileSystem));
+    QCoreApplication::processEvents();
+    tagNTDIR file = *deleted;
+    file.qwEntryId = 0x6543210;
+    file.qwParentId = plain->qwEntryId;
+    file.bFileSystem = folder.bFileSystem;
+    ASSERT_TRUE(w->AppendFoundEntry(&file, reinterpret_cast<const QChar*>(fileName.c_str()), true));
+    w->m_btnClassicList->click();
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+    ASSERT_TRUE(LeftRow(QStringLiteral("OTHER VOLUME")));
+
+    w->m_btnDeletedList->click();
+    ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == 3 && !w->m_dlgFileMask->isVisible(); }));
+    QTreeWidgetItem* kept = LeftRow(QStringLiteral("OTHER VOLUME"));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(LeftRow(plainPath)) << plainPath.toStdString() << " holds no deleted file";
+    ClickLeft(kept);
+    QStringList listed;
+    for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+        listed << (*it)->text(RightColumn::Name);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("GONE ELSEWHERE.TXT")});
+}
+
 TEST_F(ResultViews, DuplicateDeletedRecordsCountOnceEach)
 {
     const tagNTDIR* deleted = nullptr;

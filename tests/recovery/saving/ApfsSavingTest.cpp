@@ -3,6 +3,8 @@
 #include "tests/support/JpegSignature.h"
 
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,90 @@ TEST_P(ApfsSaving, UnreadableSectorsAreNamedAndASourceLostInAFileEndsTheSave)
                         == FileBytes(destination.path() + QStringLiteral("/#Root/") + item.path))
                 << item.path.toStdString();
         }
+}
+
+// A Fusion container: the fragmented file's pieces after its first lie on
+// the second device of the pair, at other blocks than on this one. They are
+// read from the second device, which the drive list holds as a hidden volume
+// of the pair, and the file saves with its own bytes.
+TEST_P(ApfsSaving, PiecesOnTheSecondDeviceOfAFusionPairAreReadFromIt)
+{
+    const QString kPath = QStringLiteral("Photos/fragmented.dat");
+    const QJsonObject manifest = ApfsManifest();
+    const long long volume = manifest.value(QStringLiteral("volume_block")).toInt();
+    const QJsonObject fragmented = ManifestFile(manifest, kPath);
+    const QByteArray whole = ReadWithIcat(image, volume, fragmented.value(QStringLiteral("inode")).toInt());
+    ASSERT_EQ(whole.size(), fragmented.value(QStringLiteral("size")).toInt());
+    const tagNTDIR* record = nullptr;
+    for (const ApfsItem& item : found)
+        if (item.path == kPath)
+            record = item.record;
+    ASSERT_NE(record, nullptr);
+    _APFSExtentsOfFile* extents = pApp.m_hashExtentsById.value(static_cast<unsigned int>(record->qwEntryId), nullptr);
+    ASSERT_NE(extents, nullptr);
+    ASSERT_NE(extents->pExtents, nullptr);
+    ASSERT_NE(extents->pExtents->pNext, nullptr);
+
+    // The second device: the later pieces' blocks, each placed 40 blocks
+    // further on than this device has them, where this one holds other bytes.
+    constexpr uint64_t kBlock = 4096;
+    constexpr uint64_t kShift = 40;
+    QTemporaryDir pair;
+    ASSERT_TRUE(pair.isValid());
+    const QString secondPath = pair.filePath(QStringLiteral("second.img"));
+    QFile main(image);
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    QFile second(secondPath);
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(second.resize(main.size() + static_cast<qint64>(kShift * kBlock)));
+    extents->pExtents->bDevice = 1;
+    int moved = 0;
+    for (_APFSFileExtent* e = extents->pExtents->pNext; e; e = e->pNext) {
+        const qint64 length = static_cast<qint64>(e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull);
+        if (e->qwPhysicalBlock == 0 || length == 0)
+            continue;
+        main.seek(static_cast<qint64>(e->qwPhysicalBlock * kBlock));
+        const QByteArray piece = main.read(length);
+        main.seek(static_cast<qint64>((e->qwPhysicalBlock + kShift) * kBlock));
+        ASSERT_FALSE(main.read(length) == piece) << "this device holds the piece at the shifted block too";
+        second.seek(static_cast<qint64>((e->qwPhysicalBlock + kShift) * kBlock));
+        second.write(piece);
+        e->qwPhysicalBlock += kShift;
+        e->bDevice = 2;
+        ++moved;
+    }
+    second.close();
+    ASSERT_GE(moved, 1);
+
+    unsigned char uuid[16] = {0x5A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x00};
+    harness.drive->APFSVolumeEntry.bFusion = 1;
+    std::memcpy(harness.drive->APFSVolumeEntry.abyFusionUuid, uuid, 16);
+    ASSERT_EQ(pDriveListStart, nullptr);
+    auto* partner = static_cast<tagDriveInfo*>(std::calloc(1, sizeof(tagDriveInfo)));
+    partner->dwId = 2;
+    partner->dwParentId = 1;
+    partner->bHidden = 1;
+    partner->dwSectorMultiplier = GetParam();
+    partner->dwDevicePathLength = PutUtf16(partner->wszDevicePath, 64, secondPath);
+    ASSERT_EQ(partner->dwDevicePathLength, static_cast<uint32_t>(secondPath.size() * 2));
+    uuid[15] = 0x01;
+    std::memcpy(partner->APFSVolumeEntry.abyFusionUuid, uuid, 16);
+    partner->APFSVolumeEntry.bFusion = 1;
+    partner->APFSVolumeEntry.bFusionRole = 2;
+    partner->APFSVolumeEntry.dwBlockSize = kBlock;
+    AppendToDriveList(partner);
+
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    FreeDriveList();
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.notSaved, 0u);
+    EXPECT_EQ(report.unreadableSectors, 0u);
+    EXPECT_TRUE(FileBytes(Saved(kPath)) == whole) << FileBytes(Saved(kPath)).size() << " of " << whole.size();
+    EXPECT_EQ(record->bTreeCheck, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, ApfsSaving, ::testing::Values(1u, 8u));

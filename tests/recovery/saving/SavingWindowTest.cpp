@@ -583,7 +583,8 @@ protected:
 }
 
 // Recover from the context menu of the details view: the row under the
-// menu is marked and everything marked is saved; refused while a worker runs.
+// menu is marked and everything marked is saved; refused while a worker runs
+// (with a notice) and while the thumbnails load (without a word).
 TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
 {
     // Only README.TXT stays unmarked at first; the menu marks it.
@@ -593,15 +594,44 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     w->m_treeRight->clearSelection();
     readme->setSelected(true);
 
-    // While a worker runs the command is refused before any dialog.
-    pApp.m_bThreadBusy = 1;
-    QString busyText;
-    AnswerNextMessage(&busyText);
-    QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
-    RightClick(w->m_treeRight, readme);
-    EXPECT_TRUE(busyText.contains(QStringLiteral("Application Running"))) << busyText.toStdString();
-    EXPECT_EQ(readme->checkState(0), Qt::Unchecked);
-    pApp.m_bThreadBusy = 0;
+    // Refused before any dialog but the notice; whatever else comes up is
+    // noted and closed, so that a refusal missed cannot hold the test.
+    const struct
+    {
+        const char* what;
+        std::function<void(bool)> busy;
+        const char* notice;   // nullptr: none
+    } refusals[] = {
+        {"a worker runs", [](bool on) { pApp.m_bThreadBusy = on ? 1 : 0; }, "Application Running"},
+        {"the thumbnails load", [](bool on) { pApp.m_bThumbnailsLoading = on ? 1 : 0; }, nullptr},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        refusal.busy(true);
+        QString noticeText;
+        if (refusal.notice)
+            AnswerNextMessage(&noticeText);
+        QStringList others;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&others, &refusal] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || (refusal.notice && qobject_cast<MessageDlgBase*>(modal)))
+                return;
+            others << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        watch.start(20);
+        QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("&Recover...")); });
+        RightClick(w->m_treeRight, readme);
+        QTest::qWait(100);
+        watch.stop();
+        refusal.busy(false);
+        if (refusal.notice)
+            EXPECT_TRUE(noticeText.contains(QLatin1String(refusal.notice))) << noticeText.toStdString();
+        EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(readme->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(w->m_threadSaving.isRunning());
+    }
 
     QTemporaryDir destination;
     Person person;

@@ -103,6 +103,12 @@ void ExpectResourceForkSaved(const QMap<QString, QString>& saved, const QString&
     const QByteArray theirs = ReadWithIcat(image, inode + QStringLiteral("-4353-1"));
     ASSERT_FALSE(theirs.isEmpty());
     EXPECT_TRUE(resource == theirs);
+    // Dated as the file it goes with, which keeps the volume's date.
+    const QDateTime dated = QFileInfo(saved.value(forked)).lastModified();
+    EXPECT_LT(dated, QDateTime::currentDateTime().addDays(-1));
+    EXPECT_EQ(QFileInfo(saved.value(sidecar)).lastModified(), dated)
+        << QFileInfo(saved.value(sidecar)).lastModified().toString(Qt::ISODate).toStdString() << " beside "
+        << dated.toString(Qt::ISODate).toStdString();
 }
 
 // The files the outside reader copied out, by path below the volume root:

@@ -359,3 +359,62 @@ TEST(DialogFrame, EscapeClosesAsTheWindowSystemsCloseDoes)
         dialog->close();
     }
 }
+
+// Keys pressed where the keyboard focus is, as a person presses them. As a
+// dialog comes up no button has the focus, so Return, Enter and Space answer
+// nothing; Tab reaches a button, and Return presses that one and no other.
+TEST(DialogFrame, ReturnPressesOnlyTheButtonTabReached)
+{
+    WidgetTestState state;
+    UrlCatcher links({"https", "http", "mailto"});
+    const struct
+    {
+        const char* what;
+        std::function<FramelessDialog*()> make;
+    } cases[] = {
+        {"deep-scan question", [] { return new DeepScanInfoDlg; }},
+        {"laboratory offer", [] { return new LabServiceDlg; }},
+        {"Yes/No question",
+         [] {
+             auto* dialog = new ExtendedMessageDlg(1);
+             ShowOnlyButtons(*dialog, {dialog->YesButton, dialog->NoButton});
+             return dialog;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<FramelessDialog> dialog(c.make());
+        QStringList clicked;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            QObject::connect(button, &QPushButton::clicked, [&clicked, button] { clicked << button->objectName(); });
+        bool openAfterKeys = false;
+        QStringList clickedByKeys;
+        QString reached;
+        AnswerNextModal([&](QDialog* shown) {
+            shown->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown, 5000));
+            const auto focused = [shown] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus ? focus : static_cast<QWidget*>(shown);
+            };
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+                QTest::keyClick(focused(), key);
+            openAfterKeys = shown->isVisible();
+            clickedByKeys = clicked;
+            if (!shown->isVisible())
+                return;
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (qobject_cast<QPushButton*>(focused()))
+                reached = focused()->objectName();
+            QTest::keyClick(focused(), Qt::Key_Return);
+            if (shown->isVisible())
+                shown->close();
+        });
+        dialog->exec();
+        EXPECT_TRUE(openAfterKeys);
+        EXPECT_TRUE(clickedByKeys.isEmpty()) << clickedByKeys.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(reached.isEmpty()) << "Tab reaches a button";
+        EXPECT_EQ(clicked.join(QLatin1Char(' ')).toStdString(), reached.toStdString());
+    }
+    EXPECT_TRUE(links.urls.isEmpty());
+}

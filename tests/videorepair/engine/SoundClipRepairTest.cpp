@@ -8,6 +8,7 @@
 #include "VideoFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,21 +26,64 @@ int countFrames(const QString& path, const QString& stream)
         .toInt();
 }
 
-double streamSeconds(const QString& path, const QString& stream)
+// The durations of the first video and the first sound track, in seconds.
+std::pair<double, double> trackSeconds(const QString& path)
 {
-    return runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
-                               "csv=p=0", path})
-        .trimmed()
-        .toDouble();
+    double video = 0, sound = 0;
+    const QString text = runTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,duration", "-of",
+                                             "csv=p=0", path});
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("video,") && video == 0)
+            video = line.section(',', 1).toDouble();
+        else if (line.startsWith("audio,") && sound == 0)
+            sound = line.section(',', 1).toDouble();
+    }
+    return {video, sound};
+}
+
+struct Decoded {
+    QString errors;  // what the decoder reports over every track
+    int pictures = 0; // frames decoded of the first video track
+    double heard = 0; // seconds of the first sound track up to its last sample that is not zero
+};
+
+// Decodes every track once. Silence put after the sound left in the input
+// is never counted as sound recovered.
+Decoded decodeTracks(const QString& path, int rate, const QString& scratch)
+{
+    Decoded decoded;
+    const QString pictures = scratch + "/pictures.crc";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-i", path, "-map", "0", "-f", "null", "-", "-map",
+                            "0:v:0", "-fps_mode", "passthrough", "-f", "framecrc", pictures, "-map", "0:a:0", "-ac",
+                            "1", "-f", "s16le", "-"});
+    ffmpeg.waitForFinished(-1);
+    decoded.errors = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const QByteArray samples = ffmpeg.readAllStandardOutput();
+    const auto* s = reinterpret_cast<const qint16*>(samples.constData());
+    qint64 heard = samples.size() / 2;
+    while (heard > 0 && s[heard - 1] == 0)
+        --heard;
+    decoded.heard = double(heard) / rate;
+    QFile crc(pictures);
+    if (crc.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : crc.readAll().split('\n'))
+            decoded.pictures += !line.isEmpty() && !line.startsWith('#');
+    return decoded;
 }
 
 // Packets of the original lying wholly in its first `bytes` bytes.
-int wholePackets(const QString& original, const QString& stream, quint64 bytes)
+int wholePackets(const QList<QPair<quint64, quint64>>& packets, quint64 bytes)
 {
     int count = 0;
-    for (const auto& packet : streamPackets(original, stream))
+    for (const auto& packet : packets)
         count += packet.first + packet.second <= bytes;
     return count;
+}
+
+int wholePackets(const QString& original, const QString& stream, quint64 bytes)
+{
+    return wholePackets(streamPackets(original, stream), bytes);
 }
 
 } // namespace
@@ -51,6 +95,8 @@ TEST(SoundClipRepair, BothTracksComeBackFromWholeAndCutClips)
         ASSERT_TRUE(QFileInfo::exists(original)) << clip.name;
         const int allVideo = countFrames(original, "v:0");
         const int allSound = countFrames(original, "a:0");
+        const auto videoPackets = streamPackets(original, "v:0");
+        const auto soundPackets = streamPackets(original, "a:0");
         enum Sample { None, Itself, Another };
         const QString another = soundClip(clip, true);
         const std::pair<int, Sample> rows[] = {{100, None},   {100, Itself}, {70, Itself},  {45, Itself},
@@ -63,8 +109,8 @@ TEST(SoundClipRepair, BothTracksComeBackFromWholeAndCutClips)
             const quint64 kept = quint64(QFileInfo(original).size()) * quint64(percent) / 100;
             const QString damaged =
                 editedCopy(original, dir.filePath("card"), [kept](QByteArray& data) { data.truncate(int(kept)); });
-            const int wholeVideo = wholePackets(original, "v:0", kept);
-            const int wholeSound = wholePackets(original, "a:0", kept);
+            const int wholeVideo = wholePackets(videoPackets, kept);
+            const int wholeSound = wholePackets(soundPackets, kept);
             ASSERT_GT(wholeVideo, 10);
             ASSERT_GE(wholeSound, 10);
 
@@ -75,41 +121,42 @@ TEST(SoundClipRepair, BothTracksComeBackFromWholeAndCutClips)
             const QString output = dir.filePath("card/Repaired/") + QFileInfo(damaged).fileName();
             ASSERT_TRUE(QFileInfo::exists(output));
 
-            const int video = countFrames(output, "v:0");
-            const int sound = countFrames(output, "a:0");
-            QString errors;
-            runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
+            const int rate = QString(clip.sound).toInt();
+            const Decoded decoded = decodeTracks(output, rate, dir.path());
+            const int video = decoded.pictures;
+            const QString& errors = decoded.errors;
+            const double heard = decoded.heard;
             if (percent == 100) {
                 // A whole clip is never rebuilt shorter.
                 EXPECT_EQ(video, allVideo);
-                EXPECT_EQ(sound, allSound);
+                EXPECT_EQ(countFrames(output, "a:0"), allSound);
             }
-            // Pictures past the end of the sound left are given up to keep
-            // the two in step, never more.
-            const double frame = 1.0 / 25;
-            const double soundSeconds = streamSeconds(output, "a:0");
-            const int inStep = qMin(wholeVideo, int(std::floor((soundSeconds + frame) / frame + 1e-6)));
-            EXPECT_GE(video * 100, inStep * 95) << video << " of " << wholeVideo;
-            // The first AAC frame only primes the decoder: the edit list
-            // leaves it out, and the decoder counts one frame fewer than the
-            // packets. Sound past the end of the pictures left is given up
-            // as pictures are.
+            // Every whole picture left comes back: where the data was cut
+            // before the sound of the last pictures, silence goes with them.
+            EXPECT_GE(video * 100, wholeVideo * 95) << video << " of " << wholeVideo;
+            // The sound left in the input, in frames of 1024 samples (PCM as
+            // this muxer packs it, AAC as it codes it); the first AAC frame
+            // only primes the decoder and is never heard. Where a sound frame
+            // lasts longer than a picture, the last picture is shown until
+            // the sound ends.
             const bool aac = !QString(clip.name).contains("pcm");
-            const int soundLeft = aac ? wholeSound - 1 : wholeSound;
-            const double videoSeconds = streamSeconds(output, "v:0");
-            const int soundInStep =
-                aac ? qMin(soundLeft, int(std::floor((videoSeconds + frame) * QString(clip.sound).toInt() / 1024 + 1e-6)))
-                    : soundLeft;
-            EXPECT_GE(sound * 100, soundInStep * 90) << sound << " of " << wholeSound;
+            const double frame = 1.0 / 25;
+            const double soundFrame = 1024.0 / rate;
+            const auto [videoSeconds, soundSeconds] = trackSeconds(output);
+            const double soundLeft = (aac ? wholeSound - 1 : wholeSound) * soundFrame;
+            EXPECT_GE(heard, soundLeft * 0.9) << heard << " s heard of " << soundLeft << " s left";
             EXPECT_EQ(errors.toStdString(), "");
-            EXPECT_LE(std::fabs(streamSeconds(output, "v:0") - soundSeconds), frame + 1e-6);
+            EXPECT_LE(std::fabs(videoSeconds - soundSeconds), frame + 1e-6);
+            const int heardFrames = int(std::lround(heard / soundFrame));
+            const int leftFrames = int(std::lround(soundLeft / soundFrame));
             ::testing::Test::RecordProperty(
                 QString("%1_%2_%3").arg(clip.name).arg(percent).arg(sampleName).toStdString(),
-                QString("video %1 of %2, sound %3 of %4, errors %5")
-                    .arg(video).arg(wholeVideo).arg(sound).arg(wholeSound).arg(errors.count('\n'))
+                QString("video %1 of %2, sound %3 of %4 heard, errors %5")
+                    .arg(video).arg(wholeVideo).arg(heardFrames).arg(leftFrames).arg(errors.count('\n'))
                     .toStdString());
-            std::printf("%-21s %3d%% %-7s video %3d of %3d  sound %3d of %3d  decode errors %d\n", clip.name, percent,
-                        sampleName, video, wholeVideo, sound, wholeSound, int(errors.count('\n')));
+            std::printf("%-21s %3d%% %-7s video %3d of %3d  sound heard %3d of %3d  ends %+.3f s  decode errors %d\n",
+                        clip.name, percent, sampleName, video, wholeVideo, heardFrames, leftFrames,
+                        soundSeconds - videoSeconds, int(errors.count('\n')));
         }
     }
 }

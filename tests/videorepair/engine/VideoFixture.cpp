@@ -105,6 +105,11 @@ const QList<SoundClip>& soundClips()
         {"h264_pcm24.mov", {"-c:v", "libx264", "-c:a", "pcm_s24le"}, "48000"},
         // Pictures shown in another order than they are stored, a key picture every 60.
         {"h264_high_bf2.mp4", {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-g", "60", "-c:a", "aac"}, "48000"},
+        // Sound recorded above 48 kHz.
+        {"h264_aac96.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "96000"},
+        {"h264_aac88.mp4", {"-c:v", "libx264", "-c:a", "aac"}, "88200"},
+        // AAC of the main profile, its prediction on.
+        {"h264_aacmain.mp4", {"-c:v", "libx264", "-c:a", "aac", "-profile:a", "aac_main", "-aac_pred", "1"}, "48000"},
     };
     return clips;
 }

@@ -13,7 +13,8 @@ QString videoFixtureDir();
 // Three-second clips with sound, as phones and cameras write them: H.264 or
 // HEVC with AAC, H.264 with PCM, their movie box after the media data; then
 // one with the box first, a 3GP with H.263 and AAC, H.264 with stereo AAC
-// and H.264 with 24-bit PCM.
+// and H.264 with 24-bit PCM; H.264 with B-frames; H.264 with AAC at 96 and
+// 88.2 kHz, and with AAC of the main profile.
 struct SoundClip {
     const char* name;
     QStringList encode; // ffmpeg arguments after the two sources

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -181,6 +182,72 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
     EXPECT_FALSE(QFileInfo::exists(d + "/one/Repaired"));
     QDir(m_WorkDir).removeRecursively(); // kept by the window as the notice said
+}
+
+// A copy refused by a name clash keeps its output in the work folder, as the
+// notice says; once the window is gone that folder holds nothing else, and
+// nothing at all when the output was saved elsewhere afterwards.
+TEST(FileSaving, WorkFolderKeepsOnlyOutputsNeverSaved)
+{
+    for (const bool savedAgain : {false, true}) {
+        SCOPED_TRACE(savedAgain ? "saved again elsewhere" : "never saved again");
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        ModalScript modals;
+        QString workFolder, outputB;
+        {
+            TestWindow window;
+            workFolder = m_WorkDir;
+            ASSERT_FALSE(workFolder.isEmpty());
+            AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
+            window.onBatch = [&](const QStringList& files) {
+                for (const QString& f : files) {
+                    const QString out = RepairedFolderOf(f) + "/" + QFileInfo(f).fileName();
+                    MakeFile(out, 10);
+                    MakeFile(RepairedFolderOf(f) + "/logFile.txt", 5);
+                    strDeletedList << out;
+                }
+            };
+            window.OnRepairMOVFiles();
+            window.engine.BatchStart(2);
+            window.engine.File("a.mov", true);
+            window.engine.File("b.mov", true);
+            emit window.engine.RepairFinish();
+            outputB = RepairedFolderOf(d + "/two/b.mov") + "/b.mov";
+            ASSERT_TRUE(outputB.startsWith(workFolder));
+
+            MakeFile(d + "/chosen/b.mov", 3); // b's copy is refused
+            saveInto(window, modals, d + "/chosen");
+            ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
+            ASSERT_TRUE(window.m_RunOutputs.IsKept(outputB));
+            if (savedAgain) {
+                window.m_RepairTree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+                QDir().mkpath(d + "/other");
+                saveInto(window, modals, d + "/other");
+                ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
+                EXPECT_EQ(QFileInfo(d + "/other/b.mov").size(), 10);
+            }
+            modals.Click("YesBtn");
+            QCloseEvent exit;
+            QCoreApplication::sendEvent(&window, &exit);
+            ASSERT_TRUE(exit.isAccepted());
+        }
+        QStringList left;
+        QDirIterator it(workFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.fileInfo().isDir())
+                left << it.filePath();
+        }
+        if (savedAgain) {
+            EXPECT_FALSE(QFileInfo::exists(workFolder)) << left.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{outputB});
+            EXPECT_EQ(QFileInfo(outputB).size(), 10);
+        }
+        QDir(workFolder).removeRecursively();
+    }
 }
 
 TEST(FileSaving, RadioChoiceCountsOnlyWhenSaved)

@@ -397,9 +397,17 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
             EXPECT_EQ(video, frames(whole44, "v:0"));
             EXPECT_EQ(sound, frames(whole44, "a:0"));
         } else {
+            // The whole pictures and sound frames the cut left (the first
+            // AAC frame only primes the decoder).
             const QString whole = i == 1 ? whole44 : whole48;
-            EXPECT_GE(video * 100, frames(whole, "v:0") * 55);
-            EXPECT_GE(sound * 100, frames(whole, "a:0") * 55);
+            const quint64 kept = quint64(QFileInfo(damaged[i]).size());
+            int videoLeft = 0, soundLeft = -1;
+            for (const auto& [pos, size] : streamPackets(whole, "v:0"))
+                videoLeft += pos + size <= kept;
+            for (const auto& [pos, size] : streamPackets(whole, "a:0"))
+                soundLeft += pos + size <= kept;
+            EXPECT_GE(video * 100, videoLeft * 95) << video << " of " << videoLeft;
+            EXPECT_GE(sound * 100, soundLeft * 90) << sound << " of " << soundLeft;
         }
     }
     bDefaultLoc = true;
@@ -429,7 +437,8 @@ TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
     click(window.ui.RepairBtn);
     ASSERT_TRUE(waitForSummaries(modals, 1));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
-    EXPECT_EQ(said.trimmed(), "No file was repaired.");
+    // The clip's codec settings were in its lost movie box: it says a sample is needed.
+    EXPECT_EQ(said.trimmed(), "No file was repaired: a sample video is needed (Advance Repair).");
     EXPECT_FALSE(picture.contains("Mark.png")) << picture.toStdString();
 
     // The window opened in the middle of the screen, and the advance repair
