@@ -10,7 +10,6 @@
 #include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
-#include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
@@ -160,7 +159,6 @@ protected:
             if (r->dwParentId == disk->dwId)
                 volumes << r;
         ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
-        fprintf(stderr, "DBG fs=%d name=%s start=%llu count=%lld mult=%u path=%s\n", volumes.first()->bFileSystem, volumes.first()->szFileSystemName, (unsigned long long)volumes.first()->llStartSector, (long long)volumes.first()->llSectorCount, volumes.first()->dwSectorMultiplier, qPrintable(DevicePathOf(volumes.first())));
         auto* page = new DriveListWindow;
         pApp.m_pDriveListWindow = page;
         page->show();
