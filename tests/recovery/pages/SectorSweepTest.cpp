@@ -7,7 +7,6 @@
 // it. Everything found is marked and Recover saves it: every file the
 // outside reader copies out (mcopy, the sleuth kit, ntfscat, fsapfsmount) is
 // saved with its bytes.
-#include "platform/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
