@@ -429,9 +429,13 @@ TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
 
     QString said;
     QString picture;
+    bool textFits = false;
     answer(modals, "repairFinishDialog", [&](QDialog* summary) {
-        said = summary->findChild<QLabel*>("repairedLabl")->text();
+        auto* text = summary->findChild<QLabel*>("repairedLabl");
+        said = text->text();
+        textFits = text->heightForWidth(text->width()) <= text->height();
         picture = summary->findChild<QLabel*>("label_2")->styleSheet();
+        shot(summary, "nothing-repaired");
         click(summary->findChild<QPushButton*>("OkBtn"));
     });
     click(window.ui.RepairBtn);
@@ -439,6 +443,7 @@ TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
     // The clip's codec settings were in its lost movie box: it says a sample is needed.
     EXPECT_EQ(said.trimmed(), "No file was repaired: a sample video is needed (Advance Repair).");
+    EXPECT_TRUE(textFits) << "the summary's text is cut off";
     EXPECT_FALSE(picture.contains("Mark.png")) << picture.toStdString();
 
     // The window opened in the middle of the screen, and the advance repair
