@@ -48,7 +48,7 @@ namespace {
 constexpr long long kFatStart = 2048;
 constexpr long long kNtfsStart = 83968;
 
-QString DiskFolder()
+QString TwoDiskFolder()
 {
     static TestTree tree;
     static const QString folder = [] {
@@ -62,12 +62,12 @@ QString DiskFolder()
 
 QString ThreeVolumes()
 {
-    return DiskFolder() + QStringLiteral("/three-volumes.img");
+    return TwoDiskFolder() + QStringLiteral("/three-volumes.img");
 }
 
 QString OtherDisk()
 {
-    return DiskFolder() + QStringLiteral("/other-disk.img");
+    return TwoDiskFolder() + QStringLiteral("/other-disk.img");
 }
 
 bool ServedFrom(const tagDriveInfo* record, const QString& image)
@@ -77,9 +77,9 @@ bool ServedFrom(const tagDriveInfo* record, const QString& image)
 
 // The texts of every message shown meanwhile; each is closed (a question
 // answered No). The completion dialog is left open.
-struct Messages
+struct ShownMessages
 {
-    Messages()
+    ShownMessages()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -111,7 +111,7 @@ protected:
         pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
         pApp.m_nEdition = 16;
-        DiskFacts::SetImageFolder(DiskFolder());
+        DiskFacts::SetImageFolder(TwoDiskFolder());
         BuildDriveList();
         // The first page is made on the list of these disks.
         m_first = std::make_unique<MainWindow>();
@@ -136,7 +136,7 @@ protected:
 
     // Scan clicked on the tile of `image`; the results once the scan ended
     // with its completion dialog (closed then), else null.
-    ScanResults* Scan(const QString& image, Messages& messages)
+    ScanResults* Scan(const QString& image, ShownMessages& messages)
     {
         CustomDriveWidget* tile = TileOf(image);
         if (!tile) {
@@ -170,7 +170,7 @@ protected:
 TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
 {
     ASSERT_TRUE(m_page && m_page->isVisible());
-    Messages messages;
+    ShownMessages messages;
     ScanResults* results = Scan(ThreeVolumes(), messages);
     ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
     messages.timer.stop();
@@ -243,7 +243,7 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
 TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
 {
     ASSERT_TRUE(m_page && m_page->isVisible());
-    Messages messages;
+    ShownMessages messages;
     ScanResults* first = Scan(OtherDisk(), messages);
     ASSERT_NE(first, nullptr) << messages.Joined().toStdString();
     ASSERT_TRUE(ServedFrom(first->DriveRecord(), OtherDisk()));
@@ -275,6 +275,6 @@ TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
     ScanResults* second = pApp.m_pResultsWindow;
     ASSERT_TRUE(second && second->isVisible());
     EXPECT_TRUE(ServedFrom(second->DriveRecord(), ThreeVolumes())) << "the disk chosen before was scanned";
-    Messages ending;
+    ShownMessages ending;
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << ending.Joined().toStdString();
 }
