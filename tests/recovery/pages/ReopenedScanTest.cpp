@@ -603,6 +603,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Reopening{"Ntfs", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img"},
                       Reopening{"NtfsDeep", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", 0,
                                 Reopening::Reopened, true},
+                      // Compressed and sparse files, beside a volume of other clusters.
+                      Reopening{"NtfsCompressed", "ntfs/ntfs512.img", "ntfs/ntfs4096.img"},
                       // A volume a Mac made, beside another of the same 4,153,344 bytes.
                       Reopening{"HfsPlus", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img"},
                       Reopening{"HfsPlusDeepBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
