@@ -91,11 +91,18 @@ void QAutoRefreshDriveThread::run()
 
     auto compare = [&present] {
         const QSet<QString> now = PresentDisks();
-        for (const QString& entry : now - present)
-            Report(entry);
-        for (const QString& entry : present - now)
-            OnDiskEjected(entry.section(QLatin1Char(':'), 0, 0));
+        // One rebuild takes in every change seen at once: a disk written
+        // again in place leaves one entry and brings another, and two
+        // reports would build the list twice.
+        const QSet<QString> changed = (now - present) + (present - now);
         present = now;
+        for (const QString& entry : changed) {
+            const QString name = entry.section(QLatin1Char(':'), 0, 0);
+            if (!name.contains(QLatin1String("null"))) {
+                Report(entry);
+                break;
+            }
+        }
     };
 
     QTimer poll;

@@ -4,6 +4,7 @@
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/DriveLoaders.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -87,6 +88,13 @@ public:
     // The selected volume or disk as it was when chosen: a reload renumbers
     // every record, so it is found again by its device and name.
     tagDriveInfo m_SelectedDriveInfo{};
+    // The records the tiles were made from, by tile id: a tile clicked while
+    // the list is being rebuilt is found again in the new list by its record.
+    QHash<QString, tagDriveInfo> m_tileRecords;
+    // A tile was clicked while the list was being rebuilt: that click, not
+    // the choice before it, is what the rebuilt list chooses again.
+    bool m_bChosenDuringRefresh = false;
+    bool m_bChosenDuringRefreshHasRecord = false;
     int m_nRemovableTileCount = 0;
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanImage = nullptr;
@@ -131,6 +139,8 @@ private:
     void ApplyTitle();
     void RebuildTiles();
     bool Refreshing() const;
+    // A click on a tile while the list is being rebuilt.
+    void ChooseAfterRefresh(const QString& id);
     // The toggle back to off, its frame shown or hidden.
     void ResetDeepScan(bool showFrame);
     void ShowCantFindControls(bool show);

@@ -81,7 +81,7 @@ void DriveListWindow::SelectTile(CustomDriveWidget* tile, bool withInfo)
 void DriveListWindow::OnDriveClicked(QString id)
 {
     if (Refreshing()) {
-        DeselectAllTiles();
+        ChooseAfterRefresh(id);
         return;
     }
     CustomDriveWidget* tile = nullptr;
@@ -90,11 +90,36 @@ void DriveListWindow::OnDriveClicked(QString id)
             tile = candidate;
     }
     if (!tile) {
-        pApp.m_bCDMode = 0;
-        DeselectAllTiles();
+        OnNoSelection();
         return;
     }
     ChooseTile(tile);
+}
+
+void DriveListWindow::ChooseAfterRefresh(const QString& id)
+{
+    // The records are being replaced and are not read now; the choice made
+    // before the click must not stay behind it either. The clicked tile is
+    // shown chosen, and the rebuilt list chooses it again as it would the
+    // choice made before the rebuild.
+    DeselectAllTiles();
+    CustomDriveWidget* tile = nullptr;
+    for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
+        if (candidate->GetCustomDriveID() == id)
+            tile = candidate;
+    }
+    m_bChosenDuringRefresh = true;
+    m_bChosenDuringRefreshHasRecord = false;
+    m_strSelectedDriveId.clear();
+    if (!tile)
+        return;
+    m_strSelectedDriveId = id;
+    const auto record = m_tileRecords.constFind(id);
+    if (record != m_tileRecords.constEnd()) {
+        m_SelectedDriveInfo = *record;
+        m_bChosenDuringRefreshHasRecord = true;
+    }
+    SelectTile(tile, false);
 }
 
 void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
@@ -130,6 +155,10 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
         m_pCantFindVolumeLabel->hide();
         return;
     }
+    // A tile whose record is gone chooses nothing: Scan must not go on
+    // with the volume chosen before.
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bImageSource = 0;
     ResetDeepScan(false);
     ShowCantFindControls(true);
     if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
@@ -139,7 +168,9 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
         pApp.m_bImageSource = 0;
         pApp.m_pCDInfo->m_pSelectedDrive = drive;
         SelectTile(tile, true);
+        return;
     }
+    m_strSelectedDriveId.clear();
 }
 
 void DriveListWindow::OnInfoClicked(QString id)

@@ -81,6 +81,7 @@ void DriveListWindow::LoadDriveListInSlidingStack()
 {
     m_nRemovableTileCount = 0;
     m_pCurrentTile = nullptr;
+    m_tileRecords.clear();
     QList<const tagDriveInfo*> listed;
     QHash<QString, int> nameCounts;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
@@ -103,6 +104,7 @@ void DriveListWindow::LoadDriveListInSlidingStack()
                                                                       Latin1Text(record->szSizeText, 32).simplified());
         CustomDriveWidget* tile = NewTile(shown, TileSheet(removable ? "img_ExternalDrive" : "img_Drive"),
                                           QString::number(record->dwId));
+        m_tileRecords.insert(tile->GetCustomDriveID(), *record);
         // Its size and file system are one look away.
         tile->setToolTip(QStringLiteral("%1\n%2 %3").arg(name, Latin1Text(record->szSizeText, 32).simplified(),
                                                          Latin1Text(record->szFileSystemName, 16)));
@@ -195,6 +197,7 @@ void DriveListWindow::RebuildTiles()
     CleanSlidingStack();
     CreateDriveIteratorUI();
     CreateSlidingStack();
+    m_tileRecords.clear();
     if (lock.owns_lock())
         LoadDriveListInSlidingStack();
     else
@@ -252,8 +255,11 @@ void DriveListWindow::OnLoadingDrive()
     // chosen again when it is still there, so that a disk coming or going
     // elsewhere on the machine does not cost the person the choice.
     const QString chosen = m_strSelectedDriveId;
-    const bool volume = pApp.m_pCurrentDrive && !pApp.m_bCDMode && chosen != QLatin1String(kLostVolumeTileId)
-                        && chosen != QLatin1String(kWholeDiskTileId);
+    const bool volume = m_bChosenDuringRefresh
+                            ? m_bChosenDuringRefreshHasRecord
+                            : pApp.m_pCurrentDrive && !pApp.m_bCDMode && chosen != QLatin1String(kLostVolumeTileId)
+                                  && chosen != QLatin1String(kWholeDiskTileId);
+    m_bChosenDuringRefresh = false;
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();
@@ -285,6 +291,7 @@ void DriveListWindow::RefreshingStartDuetoKEXT()
 
 void DriveListWindow::RefreshingEndDuetoKEXT()
 {
+    m_bChosenDuringRefresh = false;
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();

@@ -1,5 +1,6 @@
 // The APFS and T2/Apple-silicon engines' part of a scan-information file:
-// the extents of every found file, by the low 32 bits of its entry id.
+// the extents of every found file, by the low 32 bits of its entry id, then
+// the compression attributes of the compressed ones.
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -102,6 +103,75 @@ bool ReadExtentEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash
     return true;
 }
 
+// The files whose compression attribute a saver reads: of several records
+// of one id, the one the engine's index hands out.
+template <class Lookup>
+bool KeepsCompression(const _APFSExtentsOfFile& file, const Lookup& visible)
+{
+    return file.pDecmpfs && file.dwDecmpfsLength != 0 && file.dwDecmpfsLength <= kMaxCompressionBytes
+           && visible(file.dwFileId) == &file;
+}
+
+template <class Lookup>
+quint32 CompressionEntryCount(const _APFSExtentsOfFile* head, const Lookup& visible)
+{
+    quint32 entries = 0;
+    for (const _APFSExtentsOfFile* f = head; f; f = f->pNext)
+        entries += KeepsCompression(*f, visible) ? 1 : 0;
+    return entries;
+}
+
+// After the extent entries: a compressed file's bytes are its resource
+// fork's extents decoded by its attribute, or the attribute alone.
+template <class Lookup>
+void WriteCompressionEntries(ScanInfoWriter& writer, const _APFSExtentsOfFile* head, const Lookup& visible)
+{
+    for (const _APFSExtentsOfFile* f = head; f && !writer.Failed(); f = f->pNext) {
+        if (!KeepsCompression(*f, visible))
+            continue;
+        const quint32 length = f->dwDecmpfsLength;
+        writer.Write(&f->dwFileId, sizeof f->dwFileId);
+        writer.Write(&length, sizeof length);
+        writer.Write(f->pDecmpfs, length);
+    }
+}
+
+// Hangs each stored attribute on the file of its id, the one the index hands
+// out (its last extent entry); a file kept without extents (its data inside
+// the attribute) gets a record of its own.
+template <class Entry>
+bool ReadCompressionEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash<unsigned int, Entry*>& index)
+{
+    reader.SeekTo(reader.compressionEntries);
+    for (quint64 i = 0; i < reader.compressionEntries.count; ++i) {
+        quint32 id;
+        QByteArray bytes;
+        if (!reader.NextCompressionEntry(id, bytes))
+            return false;
+        Entry* file = index.value(id, nullptr);
+        if (!file) {
+            file = static_cast<Entry*>(std::calloc(1, sizeof(Entry)));
+            if (!file)
+                return false;
+            file->dwFileId = id;
+            if (tail)
+                tail->pNext = file;
+            else
+                head = file;
+            tail = file;
+            index.insert(id, file);
+        }
+        auto* attribute = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(qMax(bytes.size(), 1))));
+        if (!attribute)
+            return false;
+        std::memcpy(attribute, bytes.constData(), static_cast<size_t>(bytes.size()));
+        std::free(file->pDecmpfs);
+        file->pDecmpfs = attribute;
+        file->dwDecmpfsLength = static_cast<uint32_t>(bytes.size());
+    }
+    return true;
+}
+
 // The engine's geometry from the file's header; the container's place on
 // the source comes with the drive record.
 template <class Engine>
@@ -119,7 +189,8 @@ void RestoreGeometry(Engine& engine, ScanInfoReader& reader, const tagDriveInfo&
 
 bool ThreadForSavingScanInfo::SaveExtentListScan(unsigned char engine, unsigned int blockSize,
                                                   unsigned int multiplier, int countField,
-                                                  const _APFSExtentsOfFile* head)
+                                                  const _APFSExtentsOfFile* head,
+                                                  const std::function<const _APFSExtentsOfFile*(quint32)>& visible)
 {
     ScanInfoWriter writer(m_strPath);
     tagScanInfoHeader header;
@@ -130,9 +201,11 @@ bool ThreadForSavingScanInfo::SaveExtentListScan(unsigned char engine, unsigned 
     PutField16(header, 211, static_cast<quint16>(blockSize));
     PutField32(header, 107, multiplier ? multiplier : 1);
     PutField32(header, countField, StoredEntryCount(head));
+    PutField32(header, kCompressionCountField, CompressionEntryCount(head, visible));
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
     WriteExtentEntries(writer, head);
+    WriteCompressionEntries(writer, head, visible);
     WriteNodes(writer);
     return writer.Finish();
 }
@@ -142,7 +215,9 @@ bool ThreadForSavingScanInfo::SaveScanInformationAPFS()
     const QAPFS* engine = pApp.m_pAPFSEngine;
     return engine
            && SaveExtentListScan(kEngineApfs, engine->m_nBlockSize, engine->m_nSectorMultiplier, 289,
-                                 pApp.m_pApfsListHead);
+                                 pApp.m_pApfsListHead, [](quint32 id) -> const _APFSExtentsOfFile* {
+                                     return pApp.m_hashExtentsById.value(id, nullptr);
+                                 });
 }
 
 bool ThreadForSavingScanInfo::SaveScanInformationT2M1()
@@ -150,7 +225,9 @@ bool ThreadForSavingScanInfo::SaveScanInformationT2M1()
     const T2M1ChipEngine* engine = pApp.m_pT2M1ChipEngine;
     return engine
            && SaveExtentListScan(kEngineT2M1, engine->m_nBlockSize, engine->m_nSectorMultiplier, 293,
-                                 pApp.m_pT2M1ListHead);
+                                 pApp.m_pT2M1ListHead, [](quint32 id) -> const _APFSExtentsOfFile* {
+                                     return pApp.m_hashT2M1ExtentsById.value(id, nullptr);
+                                 });
 }
 
 bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
@@ -172,12 +249,15 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
             return false;
         }
     }
-    return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
+    return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById)
+           && ReadCompressionEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);
 }
 
 bool ThreadForSavingScanInfo::RestoreT2M1(ScanInfoReader& reader)
 {
     RestoreGeometry(*pApp.m_pT2M1ChipEngine, reader, m_drive);
     // No key is installed: the volume's data is read as the chip hands it out.
-    return ReadExtentEntries(reader, pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById);
+    return ReadExtentEntries(reader, pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail, pApp.m_hashT2M1ExtentsById)
+           && ReadCompressionEntries(reader, pApp.m_pT2M1ListHead, pApp.m_pT2M1ListTail,
+                                     pApp.m_hashT2M1ExtentsById);
 }

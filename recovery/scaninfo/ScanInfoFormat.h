@@ -133,6 +133,12 @@ constexpr std::size_t kRecord29Bytes = 29;
 constexpr std::size_t kRecord32Bytes = 32;
 constexpr std::size_t kHfsExtentBytes = 20;
 constexpr std::size_t kApfsExtentBytes = 17;
+// APFS and T2/M1: header field of the number of compression attributes that
+// follow the extent entries, each a 32-bit entry id, a 32-bit length and the
+// com.apple.decmpfs attribute's bytes. Files saved before they were kept
+// hold 0 there, as every unused header byte.
+constexpr unsigned kCompressionCountField = 24;
+constexpr std::size_t kMaxCompressionBytes = 65535;
 constexpr unsigned kMaxNameUnits = 255;
 
 }  // namespace ScanInfoFormat

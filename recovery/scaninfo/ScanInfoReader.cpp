@@ -163,6 +163,19 @@ bool ScanInfoReader::MapEngineLists()
                 m_pos += static_cast<qint64>(n * kApfsExtentBytes);
         }
         extentEntries.bytes = static_cast<quint64>(m_pos - extentEntries.at);
+        // The compression attributes of the files, measured the same way.
+        const quint64 attributes = Field32(kCompressionCountField);
+        compressionEntries = ScanInfoBlock{};
+        compressionEntries.at = m_pos;
+        compressionEntries.count = attributes;
+        for (quint64 i = 0; ok && i < attributes; ++i) {
+            quint32 id, length;
+            ok = Read(&id, sizeof id) && Read(&length, sizeof length) && length <= kMaxCompressionBytes
+                 && length <= Left();
+            if (ok)
+                m_pos += length;
+        }
+        compressionEntries.bytes = static_cast<quint64>(m_pos - compressionEntries.at);
         break;
     }
     default:
@@ -202,6 +215,15 @@ bool ScanInfoReader::NextExtent(quint64& start, quint64& length, quint8& flags)
     std::memcpy(&length, raw + 8, 8);
     flags = raw[16];
     return true;
+}
+
+bool ScanInfoReader::NextCompressionEntry(quint32& id, QByteArray& bytes)
+{
+    quint32 length;
+    if (!Read(&id, sizeof id) || !Read(&length, sizeof length) || length > kMaxCompressionBytes || length > Left())
+        return false;
+    bytes.resize(static_cast<int>(length));
+    return Read(bytes.data(), length);
 }
 
 bool ScanInfoReader::NextNode(ScanInfoNode& node)

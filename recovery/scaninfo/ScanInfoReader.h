@@ -4,6 +4,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 class QIODevice;
@@ -61,6 +62,9 @@ public:
     };
     bool NextExtentEntry(ExtentEntry& entry);
     bool NextExtent(quint64& start, quint64& length, quint8& flags);
+    // Their compression attributes, walked from SeekTo(compressionEntries):
+    // the entry id and the attribute's `length` bytes into `bytes`.
+    bool NextCompressionEntry(quint32& id, QByteArray& bytes);
 
     const tagScanInfoHeader& Header() const { return m_header; }
     const tagDriveInfo& Drive() const { return m_drive; }
@@ -78,6 +82,7 @@ public:
     ScanInfoBlock fatTable, clusterMap;         // FAT and exFAT
     ScanInfoBlock list24, list18;
     ScanInfoBlock extentEntries;                // APFS, T2/M1: count only
+    ScanInfoBlock compressionEntries;           // APFS, T2/M1: count only
     qint64 nodesAt = 0;
 
 private:

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <functional>
+
 class ResultsSink;
 class QFile;
 class ScanInfoReader;
@@ -100,8 +102,10 @@ private:
     void WriteNodes(ScanInfoWriter& writer);
     // A scan of an engine that keeps extent lists (APFS, T2): its geometry,
     // the entry count at `countField`, the extent entries and the tree nodes.
+    // `visible` is the engine's index: the record a saver reads for an id.
     bool SaveExtentListScan(unsigned char engine, unsigned int blockSize, unsigned int multiplier, int countField,
-                            const _APFSExtentsOfFile* head);
+                            const _APFSExtentsOfFile* head,
+                            const std::function<const _APFSExtentsOfFile*(quint32)>& visible);
     // Opens and checks a whole file; null when it is no scan of this edition.
     bool OpenChecked(QFile& file, ScanInfoReader*& reader);
     bool RestoreFat(ScanInfoReader& reader);

@@ -47,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (quint64 k = 0; k < entry.extentCount && reader.NextExtent(start, length, flags); ++k) {
             }
         }
+        // The compression attributes were measured when mapped: each reads.
+        reader.SeekTo(reader.compressionEntries);
+        quint32 id;
+        QByteArray attribute;
+        for (quint64 i = 0; i < reader.compressionEntries.count; ++i)
+            if (!reader.NextCompressionEntry(id, attribute) || attribute.size() > int(ScanInfoFormat::kMaxCompressionBytes))
+                __builtin_trap();
     }
     ScanInfoNode node;
     while (reader.NextNode(node)) {

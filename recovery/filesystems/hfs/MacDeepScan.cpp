@@ -51,7 +51,10 @@ void MacFileSys::DeepScan()
         m_catalogFile.Splice(m_catalogFragments);
     if (m_nSectorsPerBlock == 0)
         m_catalogFile.Free();
-    if (m_catalogFile.head || m_rawHits.m_pRawHitHead)
+    // The folders and files of former FAT and NTFS volumes met on the way
+    // are results as well: without a catalog they are all there is, and
+    // only the tree built from them lets them be shown and saved.
+    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty())
         GetRootDirHandle();
 }
 

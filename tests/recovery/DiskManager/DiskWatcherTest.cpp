@@ -3,10 +3,17 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
+#include "platform/disk/DiskFacts.h"
 #include "tests/support/TestDiskNames.h"
+#include "tests/support/TestTree.h"
+#include "tests/support/WaitFor.h"
 
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
 
 TEST(DiskWatcher, RefreshIsRefusedWhileTheListIsInUse)
 {
@@ -66,4 +73,41 @@ TEST(DriveListBuild, EachBuildReplacesTheOpticalObject)
     BuildDriveList();
     EXPECT_NE(pApp.m_pCDInfo, nullptr);
     EXPECT_EQ(DriveListGeneration(), before + 2);
+}
+
+// A disk image written again in place (a new file renamed over the old one,
+// as a tool that formats it does) is one change of the machine's disks: the
+// list is asked to be built once for it, not once for the disk that went and
+// once more for the one that came.
+TEST(DiskWatcher, OneDiskChangeAsksForOneRebuild)
+{
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("machine"));
+    tree.Write(QStringLiteral("machine/a.img"), QByteArray(64 * 1024, '\0'));
+    tree.Write(QStringLiteral("machine/b.img"), QByteArray(32 * 1024, '\0'));
+    DiskFacts::SetImageFolder(folder);
+    FreeDriveList();
+    std::atomic<int> requests{0};
+    const QMetaObject::Connection counting = QObject::connect(
+        &m_driveInsertEjectInfo, &DriveInsertEjectInfo::OnDriveRefresh, [&requests] { ++requests; });
+    {
+        QAutoRefreshDriveThread watcher;
+        watcher.start();
+        // The disks present at start are one request.
+        ASSERT_TRUE(WaitFor([&requests] { return requests >= 1; }, 10000));
+        WaitFor([] { return false; }, 300);
+        ASSERT_EQ(requests, 1);
+
+        const QString written = tree.Write(QStringLiteral("new.img"), QByteArray(128 * 1024, '\1'));
+        // Renamed over the old file in one step, as rename(2) does.
+        ASSERT_EQ(std::rename(QFile::encodeName(written).constData(),
+                              QFile::encodeName(folder + QStringLiteral("/a.img")).constData()),
+                  0);
+        ASSERT_TRUE(WaitFor([&requests] { return requests >= 2; }, 10000));
+        // Later looks at the folder find nothing more to report.
+        WaitFor([] { return false; }, 1000);
+        EXPECT_EQ(requests, 2);
+    }
+    QObject::disconnect(counting);
+    DiskFacts::SetImageFolder(QString());
 }

@@ -146,11 +146,14 @@ TEST_F(DrivePage, SelectionFollowsTheClickedTileAndTurnsDeepScanOff)
     EXPECT_FALSE(page.m_pCantFindVolumeButton->isHidden());
     EXPECT_TRUE(special->m_pInfoButton->isHidden());
 
-    // A click while the list is rebuilt only clears what is shown.
+    // A click while the list is rebuilt is shown and kept for the rebuilt
+    // list; the records are not read meanwhile, and the special tile's
+    // choice does not stay behind it.
     pApp.m_bDriveListRefreshing = 1;
     filesTile->m_pDriveButton->click();
-    EXPECT_FALSE(filesTile->m_pDriveButton->isChecked());
-    EXPECT_EQ(page.m_strSelectedDriveId, QStringLiteral("10000"));
+    EXPECT_TRUE(filesTile->m_pDriveButton->isChecked());
+    EXPECT_FALSE(special->m_pDriveButton->isChecked());
+    EXPECT_EQ(page.m_strSelectedDriveId, QString::number(files->dwId));
     pApp.m_bDriveListRefreshing = 0;
 
     // Nothing chosen: Scan asks for a location.

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -283,4 +284,34 @@ TEST_F(DriveTileList, TheWholeDiskPageShowsItsTextsWhole)
     }
     EXPECT_TRUE(ShowsWhole(page.m_pScanButton, page.m_pScanButton->text()));
     page.hide();
+}
+
+// A tile whose record has left the list chooses nothing: Scan then asks for
+// a choice instead of scanning the volume chosen before.
+TEST_F(DriveTileList, ATileWithoutItsRecordLeavesNothingChosen)
+{
+    pApp.m_nEdition = 16;
+    ListVolumes({{"One", nullptr}, {"Two", nullptr}});
+    DriveListWindow page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    CustomDriveWidget* one = page.m_listDriveTiles.at(0);
+    CustomDriveWidget* two = page.m_listDriveTiles.at(1);
+    tagDriveInfo* const oneRecord = pDriveListStart->pNext;
+    tagDriveInfo* const twoRecord = oneRecord->pNext;
+    QTest::mouseClick(one->m_pDriveButton, Qt::LeftButton);
+    ASSERT_EQ(pApp.m_pCurrentDrive, oneRecord);
+    // Two's record is renumbered under its tile, as a list rebuilt elsewhere
+    // leaves it until the page takes the new list.
+    twoRecord->dwId = 99;
+    QTest::mouseClick(two->m_pDriveButton, Qt::LeftButton);
+    EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_TRUE(page.m_strSelectedDriveId.isEmpty());
+    EXPECT_FALSE(one->m_pDriveButton->isChecked());
+    QString message;
+    CatchNextMessage(&message);
+    QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
+    EXPECT_TRUE(message.contains(QStringLiteral("Choose the location before clicking the 'Scan' button.")))
+        << message.toStdString();
+    EXPECT_TRUE(page.isVisible());
 }

@@ -205,9 +205,13 @@ protected:
         m_scanned = m_disks + QStringLiteral("/b-scanned.img");
         const QString other = m_disks + QStringLiteral("/a-other.img");
         // The large disks of the lost-volume search are only read: links do.
+        // So do containers of a hundred MiB, which a copy would write whole.
         const auto serve = [&row](const std::string& fixture, const QString& disk) {
-            return row.path == Reopening::LostVolume ? QFile::link(FixturePath(fixture), disk)
-                                                     : QFile::copy(FixturePath(fixture), disk);
+            constexpr qint64 kLarge = 64 << 20;
+            return row.path == Reopening::LostVolume
+                           || (row.path == Reopening::Reopened && QFileInfo(FixturePath(fixture)).size() > kLarge)
+                       ? QFile::link(FixturePath(fixture), disk)
+                       : QFile::copy(FixturePath(fixture), disk);
         };
         if (!serve(row.scanned, m_scanned) || !serve(row.other, other))
             return false;
@@ -599,6 +603,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Reopening{"Ntfs", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img"},
                       Reopening{"NtfsDeep", "ntfs-sweep/s512-c4096.img", "ntfs-sweep/s512-c2048.img", 0,
                                 Reopening::Reopened, true},
+                      // Compressed and sparse files, beside a volume of other clusters.
+                      Reopening{"NtfsCompressed", "ntfs/ntfs512.img", "ntfs/ntfs4096.img"},
                       // A volume a Mac made, beside another of the same 4,153,344 bytes.
                       Reopening{"HfsPlus", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img"},
                       Reopening{"HfsPlusDeepBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,
@@ -652,6 +658,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 Reopening::NamesSwapped},
                       Reopening{"HfsPlusNamesSwapped", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img", 0,
                                 Reopening::NamesSwapped},
+                      // Files compressed into their resource fork and into their
+                      // attribute, beside the same tree without the first.
+                      Reopening{"ApfsCompressed", "apfs/clean.img", "apfs/plain.img", 0, Reopening::Reopened, false,
+                                "macvol/apfs-writer.ref"},
                       Reopening{"ApfsNamesSwapped", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
                                 Reopening::NamesSwapped, false, "macvol/apfs-mac.ref"},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},

@@ -441,7 +441,16 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
         harness.engine.CleanUp();
         harness.engine.OnInitialize();
     });
-    EXPECT_GT(DecodeWithPython(file).value("lists").toObject().value("extententrycount").toInt(), 0);
+    const QJsonObject lists = DecodeWithPython(file).value("lists").toObject();
+    EXPECT_GT(lists.value("extententrycount").toInt(), 0);
+    // Each compressed file's attribute, as the header of its bytes.
+    int compressed = 0;
+    for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray())
+        compressed += value.toObject().value(QStringLiteral("compressed")).toBool() ? 1 : 0;
+    ASSERT_GT(compressed, 0);
+    EXPECT_EQ(lists.value("compressionlist").toArray().size(), compressed);
+    for (const QJsonValue& value : lists.value("compressionlist").toArray())
+        EXPECT_TRUE(value.toObject().value("attribute").toString().startsWith(QLatin1String("66706d63")));
 
     QMap<QString, FoundItem> found;
     for (const FoundItem& item : FoundItems(2))

@@ -14,6 +14,7 @@ struct SeedCase
     const char* file;
     quint8 engine;
     quint64 fat, clusterMap, list24, list18, hfsExtents, catalogExtents, extentEntries;
+    quint64 compressionEntries = 0;
 };
 
 class ScanInfoSeeds : public ::testing::TestWithParam<SeedCase>
@@ -40,6 +41,16 @@ TEST_P(ScanInfoSeeds, ReadsEveryBlockAndNode)
     EXPECT_EQ(reader.hfsExtents.count, c.hfsExtents);
     EXPECT_EQ(reader.catalogExtents.count, c.catalogExtents);
     EXPECT_EQ(reader.extentEntries.count, c.extentEntries);
+    EXPECT_EQ(reader.compressionEntries.count, c.compressionEntries);
+    reader.SeekTo(reader.compressionEntries);
+    for (quint64 i = 0; i < c.compressionEntries; ++i) {
+        quint32 id;
+        QByteArray attribute;
+        ASSERT_TRUE(reader.NextCompressionEntry(id, attribute));
+        // Each holds a whole compression header.
+        EXPECT_TRUE(attribute.startsWith("fpmc")) << id;
+        EXPECT_GE(attribute.size(), 16);
+    }
 
     QStringList names;
     ScanInfoNode node;
@@ -62,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScanInfoSeeds,
                                            SeedCase{"ntfs.scan", 4, 0, 0, 0, 2, 0, 0, 0},
                                            SeedCase{"hfsplus.scan", 0, 0, 0, 1, 0, 1, 2, 0},
                                            SeedCase{"apfs.scan", 6, 0, 0, 0, 0, 0, 0, 2},
-                                           SeedCase{"t2m1.scan", 7, 0, 0, 0, 0, 0, 0, 2}));
+                                           SeedCase{"t2m1.scan", 7, 0, 0, 0, 0, 0, 0, 2},
+                                           SeedCase{"apfs-compressed.scan", 6, 0, 0, 0, 0, 0, 0, 2, 2}));
 
 // A file of the other edition, or without the company line, is refused at
 // its header.

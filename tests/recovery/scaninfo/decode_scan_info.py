@@ -84,6 +84,20 @@ def engine_lists(h, data, pos):
         sizes["extententries"] = pos - start
         sizes["extententrycount"] = count
         sizes["extentlist"] = entries
+        # The compression attributes of compressed files, counted at 24.
+        count = u32(h, 24)
+        start = pos
+        attributes = []
+        for _ in range(count):
+            if pos + 8 > len(data):
+                raise ValueError("compression entry runs past the end")
+            entry_id, length = struct.unpack_from("<II", data, pos)
+            if pos + 8 + length > len(data):
+                raise ValueError("compression attribute runs past the end")
+            attributes.append({"id": entry_id, "attribute": data[pos + 8:pos + 8 + length].hex()})
+            pos += 8 + length
+        sizes["compressionentries"] = pos - start
+        sizes["compressionlist"] = attributes
         sizes["blocksize"] = u16(h, 211)
         sizes["multiplier"] = u32(h, 107)
     return pos, sizes

@@ -1,0 +1,280 @@
+// Two disks without a partition table as a person meets them on the drive
+// page of the data edition: one of a FAT32, an NTFS and an exFAT volume end
+// to end behind a first MiB of zeros, one of a FAT16 volume.
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
+#include "tests/recovery/saving/SavingHarness.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
+#include "tests/support/TestTree.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMutex>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr long long kFatStart = 2048;
+constexpr long long kNtfsStart = 83968;
+
+QString TwoDiskFolder()
+{
+    static TestTree tree;
+    static const QString folder = [] {
+        const QString path = tree.MakeDir(QStringLiteral("two-disks"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_three_volume_disk.sh"), {path}),
+                  0);
+        return path;
+    }();
+    return folder;
+}
+
+QString ThreeVolumes()
+{
+    return TwoDiskFolder() + QStringLiteral("/three-volumes.img");
+}
+
+QString OtherDisk()
+{
+    return TwoDiskFolder() + QStringLiteral("/other-disk.img");
+}
+
+bool ServedFrom(const tagDriveInfo* record, const QString& image)
+{
+    return record && QFileInfo(DeviceNames::Resolve(DevicePathOf(record))) == QFileInfo(image);
+}
+
+// The texts of every message shown meanwhile; each is closed (a question
+// answered No). The completion dialog is left open.
+struct ShownMessages
+{
+    ShownMessages()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
+                return;
+            QString text;
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                text += edit->toPlainText();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text() + QLatin1Char('\n');
+            shown << text;
+            if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog); question && question->NoButton->isVisible())
+                question->NoButton->click();
+            else
+                dialog->done(QDialog::Rejected);
+        });
+        timer.start(50);
+    }
+    QString Joined() const { return shown.join(QStringLiteral(" | ")); }
+    QTimer timer;
+    QStringList shown;
+};
+
+class TwoDisks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        pApp.m_nEdition = 16;
+        DiskFacts::SetImageFolder(TwoDiskFolder());
+        BuildDriveList();
+        // The first page is made on the list of these disks.
+        m_first = std::make_unique<MainWindow>();
+        m_first->show();
+        m_first->m_pNextButton->click();
+        m_page = pApp.m_pDriveListWindow;
+    }
+    void TearDown() override
+    {
+        PutAwayPages();
+        m_first.reset();
+    }
+
+    CustomDriveWidget* TileOf(const QString& image) const
+    {
+        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+            if (record->dwParentId != 0 && ServedFrom(record, image))
+                return TileOfRecord(m_page, record);
+        }
+        return nullptr;
+    }
+
+    // Scan clicked on the tile of `image`; the results once the scan ended
+    // with its completion dialog (closed then), else null.
+    ScanResults* Scan(const QString& image, ShownMessages& messages)
+    {
+        CustomDriveWidget* tile = TileOf(image);
+        if (!tile) {
+            ADD_FAILURE() << "no tile of " << image.toStdString();
+            return nullptr;
+        }
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        QTest::mouseClick(m_page->m_pScanButton, Qt::LeftButton);
+        ScanResults* results = pApp.m_pResultsWindow;
+        const auto ended = [&messages] {
+            return !pApp.m_bThreadBusy && (CompletionDialog() || messages.Joined().contains(QStringLiteral("No Data")));
+        };
+        if (!results || !results->isVisible() || !WaitFor(ended, 120000) || !CompletionDialog())
+            return nullptr;
+        CompletionDialog()->close();
+        return results;
+    }
+
+    WidgetTestState m_state;
+    std::unique_ptr<MainWindow> m_first;
+    DriveListWindow* m_page = nullptr;
+};
+
+} // namespace
+
+// The disk's tile holds no volume the drive list knows: the quick scan finds
+// nothing and turns into a deep scan, which meets the former FAT and NTFS
+// volumes' folders and files. They are the results: the status line counts
+// them, no "No Data Found !" is said, and Recover saves every marked file
+// with the bytes fls and icat read from the volumes.
+TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* results = Scan(ThreeVolumes(), messages);
+    ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    Shot(QStringLiteral("three-volumes-results"));
+    EXPECT_FALSE(messages.Joined().contains(QStringLiteral("No Data Found"))) << messages.Joined().toStdString();
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+
+    int files = 0;
+    for (const FoundItem& item : FoundItems())
+        files += item.folder ? 0 : 1;
+    int folders = 0;
+    for (QTreeWidgetItemIterator it(results->m_treeLeft); *it; ++it)
+        ++folders;
+    static const QRegularExpression counts(QStringLiteral("Marked .* in (\\d+) files in (\\d+) folders"));
+    const QRegularExpressionMatch status = counts.match(results->m_lblStatus->text());
+    ASSERT_TRUE(status.hasMatch()) << results->m_lblStatus->text().toStdString();
+    EXPECT_EQ(status.captured(1).toInt(), files);
+    EXPECT_EQ(status.captured(2).toInt(), folders);
+    EXPECT_GT(folders, 0);
+
+    // The originals, by name, as the outside readers read them.
+    QHash<QString, QByteArray> originals;
+    for (const long long start : {kFatStart, kNtfsStart}) {
+        for (const ListedItem& item : ListWithFls(ThreeVolumes(), start)) {
+            const QString name = item.path.section(QLatin1Char('/'), -1);
+            if (!item.folder && !item.deleted && !name.startsWith(QLatin1Char('$')))
+                originals.insert(name, ReadWithIcat(ThreeVolumes(), item.inode, start));
+        }
+    }
+    ASSERT_TRUE(originals.contains(QStringLiteral("large.bin")) && originals.contains(QStringLiteral("picture 5.jpg")));
+
+    Person person;
+    const QString into = m_state.Folder() + QStringLiteral("/saved");
+    RecoverInto(results, into, person);
+    QStringList saved;
+    QStringList unequal;
+    for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        saved << name;
+        if (originals.contains(name) && FileBytes(path) != originals.value(name))
+            unequal << name;
+    }
+    // Every marked file is accounted for: saved, saved in part (the volume's
+    // own $Secure and $Quota), or skipped where the mirror's copy of a
+    // record meets its name in the same folder.
+    const QString notice = person.messages.join(QLatin1Char('\n'));
+    const auto told = [&notice](const char* line) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(line)).match(notice);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    const int partly = told("(\\d+) file\\(s\\) could not be saved completely");
+    const int skipped = told("(\\d+) file\\(s\\) skipped");
+    std::printf("[ figure ] %d files found in %d folders: %d written, %d claimed saved, %d in part, %d skipped "
+                "(%d name clashes)\n",
+                files, folders, static_cast<int>(saved.size()), SavedCountIn(person.messages), partly, skipped,
+                person.clashes);
+    EXPECT_EQ(SavedCountIn(person.messages) + partly + skipped, files) << Joined(person.messages);
+    EXPECT_EQ(saved.size(), SavedCountIn(person.messages) + partly) << Joined(saved);
+    EXPECT_EQ(skipped, person.clashes);
+    EXPECT_EQ(unequal, QStringList());
+    for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt"})
+        EXPECT_TRUE(saved.contains(QLatin1String(name))) << name << ": " << Joined(saved);
+}
+
+// Back from the results of one disk, the drive list is being built again
+// when the person clicks the other disk's tile. The click is taken: the tile
+// shows chosen while "Refreshing Drive List, Please wait..." is up, stays
+// chosen in the rebuilt list, and Scan scans that disk, not the one before.
+TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* first = Scan(OtherDisk(), messages);
+    ASSERT_NE(first, nullptr) << messages.Joined().toStdString();
+    ASSERT_TRUE(ServedFrom(first->DriveRecord(), OtherDisk()));
+    messages.timer.stop();
+    ClickBack(first, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    CustomDriveWidget* other = TileOf(ThreeVolumes());
+    ASSERT_NE(other, nullptr);
+    {
+        // The rebuild waits at its start for the list until the click is made.
+        std::unique_lock<QMutex> rebuildHeld(DriveListBuildLock());
+        m_page->m_DriveRefreshThread.start();
+        ASSERT_TRUE(WaitFor([this] { return m_page->m_pRefreshLabel->isVisible(); }, 10000));
+        QTest::mouseClick(other->m_pDriveButton, Qt::LeftButton);
+        Shot(QStringLiteral("drive-page-click-while-refreshing"));
+        EXPECT_TRUE(other->m_pDriveButton->isChecked()) << "the click did not show";
+        EXPECT_FALSE(m_page->m_pScanButton->isEnabled());
+    }
+    ASSERT_TRUE(WaitFor([this] { return !m_page->m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
+                        30000));
+    Shot(QStringLiteral("drive-page-after-refresh"));
+    CustomDriveWidget* chosen = TileOf(ThreeVolumes());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->m_pDriveButton->isChecked());
+    EXPECT_FALSE(TileOf(OtherDisk())->m_pDriveButton->isChecked());
+    EXPECT_TRUE(ServedFrom(pApp.m_pCurrentDrive, ThreeVolumes()));
+
+    QTest::mouseClick(m_page->m_pScanButton, Qt::LeftButton);
+    ScanResults* second = pApp.m_pResultsWindow;
+    ASSERT_TRUE(second && second->isVisible());
+    EXPECT_TRUE(ServedFrom(second->DriveRecord(), ThreeVolumes())) << "the disk chosen before was scanned";
+    ShownMessages ending;
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << ending.Joined().toStdString();
+}

@@ -1,0 +1,258 @@
+// Stop during the scans of each engine, as a person presses it in the
+// results window: while "Do you wish to abort the scan?" is open the scan
+// stands still (its progress, its status line and what it found stay as they
+// are), No lets it go on, and Yes, asked later in the same scan, ends it as
+// aborted.
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/pages/ScanSource.h"
+#include "recovery/pages/SharedWindows.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/ScanningGraph.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/TestTree.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QSemaphore>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+QString StopDisks()
+{
+    static TestTree tree;
+    static const QString folder = [] {
+        const QString path = tree.MakeDir(QStringLiteral("stop-disks"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_stop_question_disks.sh"), {path}),
+                  0);
+        return path;
+    }();
+    return folder;
+}
+
+// The listed record served from `image`: its volume, or the whole disk.
+tagDriveInfo* StopDiskRecord(const QString& image, bool disk)
+{
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if ((record->dwParentId == 0) == disk
+            && QFileInfo(DeviceNames::Resolve(DevicePathOf(record))) == QFileInfo(QDir(StopDisks()).filePath(image)))
+            return record;
+    }
+    return nullptr;
+}
+
+enum class Start { Quick, Deep, WholeDisk };
+
+struct StopCase
+{
+    const char* name;
+    const char* image;
+    Start start;
+    unsigned char edition;
+};
+
+// What the window shows of a scan's progress.
+QString ShownProgress(ScanResults* window)
+{
+    return QString::number(window->m_graphScan->value()) + QLatin1Char('|') + window->m_lblScanStatus->text()
+           + QLatin1Char('|') + window->m_lblFilesFound->text();
+}
+
+class ScanStopQuestion : public ::testing::TestWithParam<StopCase>
+{
+protected:
+    void SetUp() override
+    {
+        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
+        WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        DiskFacts::SetImageFolder(StopDisks());
+        BuildDriveList();
+    }
+    void TearDown() override
+    {
+        while (MsgInfoDlg* notice = CompletionDialog())
+            notice->close();
+        if (pApp.m_pResultsWindow)
+            pApp.m_pResultsWindow->hide();
+        pApp.m_pCurrentDrive = nullptr;
+        DiskFacts::SetImageFolder(QString());
+        BuildDriveList();
+    }
+
+    WidgetTestState m_state;
+};
+
+} // namespace
+
+TEST_P(ScanStopQuestion, TheScanStandsStillWhileAskedNoGoesOnYesEndsIt)
+{
+    const StopCase c = GetParam();
+    pApp.m_nEdition = c.edition;
+    // The engines and what to recover, as the first page leaves them.
+    AllocSharedWindows(false);
+    if (c.edition == 16) {
+        const unsigned char switches[6] = {1, 1, 1, 1, 1, 1};
+        const unsigned char types[7] = {1, 1, 0, 1, 1, 1, 1};
+        memcpy(pApp.m_bRecoverSwitch, switches, 6);
+        memcpy(pApp.m_bRecoverType, types, 7);
+    } else {
+        const unsigned char switches[6] = {0, 1, 1, 1, 1, 1};
+        const unsigned char types[7] = {0, 0, 0, 0, 1, 1, 1};
+        memcpy(pApp.m_bRecoverSwitch, switches, 6);
+        memcpy(pApp.m_bRecoverType, types, 7);
+    }
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), c.start == Start::WholeDisk);
+    ASSERT_NE(record, nullptr);
+    pApp.m_pCurrentDrive = record;
+    ScanResults* window = ReplaceResultsWindow();
+    window->show();
+
+    // Stop is pressed from the scan's own progress: at its third report once
+    // Stop is offered (the search for the volume's critical information comes
+    // first), and again three reports after the first question was answered.
+    // The scan goes on only once the window has had the report's moment to
+    // press Stop, wherever the scan then stops.
+    std::atomic<int> reports{0};
+    std::atomic<int> stopAt{3};
+    std::atomic<bool> clickDue{false};
+    const auto report = [&reports, &stopAt, &clickDue, window] {
+        if (++reports < stopAt || clickDue.exchange(true))
+            return;
+        QSemaphore looked;
+        QMetaObject::invokeMethod(
+            window,
+            [window, &clickDue, &stopAt, &reports, &looked] {
+                if (window->m_btnStop->isEnabled() && window->m_btnStop->isVisible()) {
+                    QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
+                    stopAt = 1 << 30;
+                } else {
+                    stopAt = reports + 1;
+                }
+                clickDue = false;
+                looked.release();
+            },
+            Qt::QueuedConnection);
+        looked.tryAcquire(1, 10000);
+    };
+    QList<QMetaObject::Connection> counting;
+    for (RangeScanThread* thread : {static_cast<RangeScanThread*>(&window->m_threadFileSys),
+                                    static_cast<RangeScanThread*>(&window->m_threadNTFS),
+                                    static_cast<RangeScanThread*>(&window->m_threadExFat)}) {
+        counting << QObject::connect(thread, &RangeScanThread::SetProgressValueForSearching, thread, report,
+                                     Qt::DirectConnection);
+        counting << QObject::connect(thread, &RangeScanThread::ShowProcessInfo, thread, report, Qt::DirectConnection);
+    }
+    counting << QObject::connect(&window->m_threadMacFileSys, &ThreadMacFileSys::SetProgress,
+                                 &window->m_threadMacFileSys, report, Qt::DirectConnection);
+    counting << QObject::connect(&window->m_threadMacFileSys, &ThreadMacFileSys::ProcessInfo,
+                                 &window->m_threadMacFileSys, report, Qt::DirectConnection);
+
+    struct Asked
+    {
+        QString atQuestion;
+        QString aWhileLater;
+        bool busyMeanwhile = false;
+    };
+    QList<Asked> asked;
+    QStringList notices;
+    bool answering = false;
+    QTimer looks;
+    QObject::connect(&looks, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog) || answering)
+            return;
+        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
+            answering = true;
+            Asked seen;
+            seen.atQuestion = ShownProgress(window);
+            if (asked.isEmpty())
+                Shot(QStringLiteral("scan-stop-question-%1").arg(QLatin1String(c.name)));
+            // Answered a while later, from the question's own loop.
+            QPointer<ExtendedMessageDlg> open = question;
+            QTimer::singleShot(400, [&, seen, open]() mutable {
+                seen.aWhileLater = ShownProgress(window);
+                seen.busyMeanwhile = pApp.m_bThreadBusy != 0;
+                const bool first = asked.isEmpty();
+                asked << seen;
+                if (first)
+                    stopAt = reports + 3;
+                answering = false;
+                if (open)
+                    QTest::mouseClick(first ? open->NoButton : open->YesButton, Qt::LeftButton);
+            });
+            return;
+        }
+        QString text;
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            text += edit->toPlainText();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            text += label->text();
+        notices << text;
+        dialog->done(QDialog::Rejected);
+    });
+    looks.start(20);
+
+    const bool started = c.start == Start::WholeDisk ? window->OnHardDriveScanFromDriveWindow()
+                         : c.start == Start::Deep    ? window->OnDeepScanFromDriveWindow()
+                                                     : window->OnStartScanningProcess();
+    ASSERT_TRUE(started);
+    const bool ended = WaitFor(
+        [&] {
+            return !pApp.m_bThreadBusy && !answering
+                   && (CompletionDialog() || notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")));
+        },
+        120000);
+    looks.stop();
+    for (const QMetaObject::Connection& connection : counting)
+        QObject::disconnect(connection);
+    std::printf("[ figure ] %s: %d progress reports, %d questions\n", c.name, int(reports), int(asked.size()));
+    ASSERT_TRUE(ended) << notices.join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(asked.size(), 1) << "Stop was not asked about";
+    for (const Asked& seen : asked) {
+        EXPECT_EQ(seen.aWhileLater, seen.atQuestion) << "the scan went on behind its question";
+        EXPECT_TRUE(seen.busyMeanwhile) << "the scan ended behind its question";
+    }
+    ASSERT_EQ(asked.size(), 2) << "the scan ended before the second Stop";
+    EXPECT_TRUE(notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")))
+        << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(CompletionDialog(), nullptr);
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, ScanStopQuestion,
+    ::testing::Values(StopCase{"fat-deep", "fat32.img", Start::Deep, 16},
+                      StopCase{"ntfs-deep", "ntfs.img", Start::Deep, 16},
+                      StopCase{"exfat-deep", "exfat.img", Start::Deep, 16},
+                      StopCase{"quick-turned-deep-hfs-engine", "three-volumes.img", Start::Quick, 16},
+                      StopCase{"hfs-engine-deep", "three-volumes.img", Start::Deep, 16},
+                      StopCase{"whole-disk-signatures", "three-volumes.img", Start::WholeDisk, 32}),
+    [](const ::testing::TestParamInfo<StopCase>& info) {
+        QString name = QLatin1String(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
