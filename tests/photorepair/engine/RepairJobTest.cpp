@@ -257,7 +257,7 @@ TEST(RepairJob, PhotoWithoutStartIsInvalidAndTheFallbackCutsItFromItsTables)
     const QByteArray cut = ReadFile(app.m_WorkFilePath);
     const long long dqt = FindMarker(bytes, 0xFFDB, 20 + 2 + 1062 + 2);
     EXPECT_EQ(cut, QByteArray("\xFF\xD8", 2) + bytes.mid(int(dqt)));
-    EXPECT_EQ(app.m_RepairedPathList.last(), "/IMG_0003.jpg");
+    EXPECT_EQ(app.m_RepairedPathList.last(), "IMG_0003.jpg");
     EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("q75t.jpg")), 0);
     EXPECT_EQ(app.m_JpegFile, nullptr);
 }

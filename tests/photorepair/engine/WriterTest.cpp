@@ -145,12 +145,12 @@ TEST(MarkerSequence, TablesFrameAndScanMustComeInOrder)
 {
     ZuderazTalwickApp app;
     app.m_SegmentByte17 = 0;
-    app.m_MarkerCount = 1;
+    app.m_QuantTableCount = 1;
     {
         ListBuilder list(app);
         list.Add(SOI, 0).Add(APP0, 16).Add(DQT, 67).Add(SOF0, 17).Add(DHT, 31).Add(SOS, 12).Add(EOI, 0);
         EXPECT_TRUE(SaveFile(app).CheckMarkerSequence(0));
-        app.m_MarkerCount = 2;
+        app.m_QuantTableCount = 2;
         EXPECT_FALSE(SaveFile(app).CheckMarkerSequence(0));
     }
     {
