@@ -17,6 +17,10 @@
 
 #include <cstring>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(OutputNames, ThumbnailNamesFollowTheExtensionRule)
 {
     EXPECT_EQ(OutputNames::ThumbName("IMG_0001.JPG", 1), "IMG_0001_[T1].jpg");
@@ -108,6 +112,31 @@ TEST(WipeFolder, ZeroesAndRemovesOnlyRegularFilesInsideTheRunFolder)
 
     WipeFolder(app).WipeFile("../..");
     EXPECT_EQ(ReadFile(victim), QByteArray("precious"));
+}
+
+TEST(WipeFolder, RemovesAFileItCannotOpenForWriting)
+{
+    // A read-only temporary file is removed without being overwritten. Root
+    // writes to any file, so the wipe then runs with another user's file
+    // access, in a folder that user may change.
+    ZuderazTalwickApp app;
+    const QString work = app.RunSubfolder("Zuderaz");
+    TestTree scratch;
+    QFile::copy(scratch.Write("a", "data"), work + "locked.jpg");
+    ASSERT_TRUE(QFile::setPermissions(work + "locked.jpg", QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(app.RunFolder()).constData(), 0711), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0777), 0);
+        ::setfsuid(65534);
+    }
+    WipeFolder(app).WipeFile("Zuderaz");
+    if (root) {
+        ::setfsuid(0);
+        ::chmod(QFile::encodeName(work).constData(), 0700);
+        ::chmod(QFile::encodeName(app.RunFolder()).constData(), 0700);
+    }
+    EXPECT_FALSE(QFileInfo::exists(work + "locked.jpg"));
 }
 
 namespace {
