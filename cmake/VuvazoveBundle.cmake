@@ -3,7 +3,8 @@
 #   bundle/<Product>.app/Contents/Resources/<Product>.plist  the edition's property list
 #   bundle/<Product>.app/Contents/Resources/<Product>.app    the program's own bundle
 #   .../<Product>.app/Contents/MacOS/Glimmet.app/Contents/MacOS/Glimmet   the preview helper
-#   bundle/<Product>.app/Contents/Resources/{Rureduzid,Deravidiv}.app/Contents/Resources/*.plist
+#   bundle/<Product>.app/Contents/Resources/{Rureduzid,Deravidiv}.app   the sibling programs' bundles
+#     (built into the Vuvazove bundle; the other edition links to them)
 
 set(SUITE_RESOURCES "${CMAKE_SOURCE_DIR}/resources")
 file(GLOB VUVAZOVE_TS_FILES CONFIGURE_DEPENDS "${SUITE_RESOURCES}/recovery/translations/*.ts")
@@ -48,10 +49,23 @@ function(vuvazove_edition product edition)
 
   # Property lists: the edition's own and the siblings' (their programs come separately).
   configure_file("${SUITE_RESOURCES}/recovery/${product}.plist" "${outer}/Resources/${product}.plist" COPYONLY)
-  configure_file("${SUITE_RESOURCES}/photorepair/VAVUDOvuz.plist"
-                 "${outer}/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist" COPYONLY)
-  configure_file("${SUITE_RESOURCES}/videorepair/Deravidiv.plist"
-                 "${outer}/Resources/Deravidiv.app/Contents/Resources/Deravidiv.plist" COPYONLY)
+  if(product STREQUAL "Vuvazove")
+    configure_file("${SUITE_RESOURCES}/photorepair/VAVUDOvuz.plist"
+                   "${outer}/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist" COPYONLY)
+    configure_file("${SUITE_RESOURCES}/videorepair/Deravidiv.plist"
+                   "${outer}/Resources/Deravidiv.app/Contents/Resources/Deravidiv.plist" COPYONLY)
+  else()
+    # The siblings are built once, into the Vuvazove bundle; this edition
+    # reaches the same bundles, programs and lists through links.
+    foreach(sibling Rureduzid Deravidiv)
+      set(link "${outer}/Resources/${sibling}.app")
+      if(IS_DIRECTORY "${link}" AND NOT IS_SYMLINK "${link}")
+        file(REMOVE_RECURSE "${link}")
+      endif()
+      file(MAKE_DIRECTORY "${outer}/Resources")
+      file(CREATE_LINK "../../../Vuvazove.app/Contents/Resources/${sibling}.app" "${link}" SYMBOLIC)
+    endforeach()
+  endif()
 
   # The page head and tail of the exported file list.
   foreach(part HeaderStartHTM HeaderEndHTM)

@@ -31,10 +31,6 @@ int main(int argc, char* argv[])
     _pApp.bLanguageMenu = RUREDUZID_LANGUAGE_MENU;
     const int language = _pApp.bRavelindLanguage ? 6 : ReadLanguageType(_pApp.m_LinkPlistPath);
     SetPhotoLanguageFlags(_pApp, language >= 0 && language <= 6 ? language : 0);
-    // The suite's other programs lie beside this program's outer bundle.
-    const QString siblings = OuterBundleParent(exeDir);
-    _pApp.m_VideoRepairAppPath = siblings + QStringLiteral("/Deravidiv.app");
-    _pApp.m_VovirUdarorudAppPath = siblings + QStringLiteral("/Vuvazove.app");
     auto* window = new BrowseRepair(_pApp);
     window->LoadCatalogues(language >= 0 && language <= 6 ? language : 0);
     window->OnFeedBack();

@@ -66,15 +66,24 @@ QuantGroup MakeGroup(int value, int twoCount, int threeCount, bool shortcut,
 
 namespace QuantStore {
 
-std::vector<uint8_t> ScaledTable(bool chroma, int quality)
+std::vector<int> ScaledValues(bool chroma, int quality)
 {
     const int* base = chroma ? kChromaNatural : kLumaNatural;
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
-    std::vector<uint8_t> table(64);
+    std::vector<int> table(64);
     for (int i = 0; i < 64; ++i) {
-        int v = (base[kZigZag[i]] * scale + 50) / 100;
-        table[std::size_t(i)] = uint8_t(v < 1 ? 1 : (v > 255 ? 255 : v));
+        const int v = (base[kZigZag[i]] * scale + 50) / 100;
+        table[std::size_t(i)] = v < 1 ? 1 : (v > 32767 ? 32767 : v);
     }
+    return table;
+}
+
+std::vector<uint8_t> ScaledTable(bool chroma, int quality)
+{
+    std::vector<uint8_t> table(64);
+    const std::vector<int> values = ScaledValues(chroma, quality);
+    for (int i = 0; i < 64; ++i)
+        table[std::size_t(i)] = uint8_t(values[std::size_t(i)] > 255 ? 255 : values[std::size_t(i)]);
     return table;
 }
 

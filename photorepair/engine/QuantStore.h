@@ -24,5 +24,7 @@ const QuantGroup* Group(int value);
 // Tables K.1 (luminance) and K.2 (chrominance) in zig-zag order, scaled for
 // quality 1..100 by the IJG rule.
 std::vector<uint8_t> ScaledTable(bool chroma, int quality);
+// The same values as a 16-bit table holds them: not clamped to a byte.
+std::vector<int> ScaledValues(bool chroma, int quality);
 
 } // namespace QuantStore

@@ -6,6 +6,7 @@
 #include "photorepair/engine/Hoffmann.h"
 #include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/JpegRead.h"
+#include "photorepair/engine/QuantStore.h"
 #include "photorepair/engine/Quantization.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace JpegMarker;
 
@@ -71,13 +74,87 @@ void LocateTables(ZuderazTalwickApp& app, const unsigned char* dht, long long si
 // A DQT segment of three 8-bit tables, the longest that is rebuilt.
 constexpr int kDqtSegmentMost = 199;
 
-// Whether a photo's own quantisation table (64 values, in zig-zag order) is a
-// damaged copy of the stored table it was matched with: a value of 0
-// quantises nothing and no sound table holds one; a table that runs with the
-// stored one over its first values and then leaves it, or agrees with it in
-// most places, is that table with damage in it. A table that agrees with it
-// in a few places only is the photo's own choice of values and is kept.
-bool DamagedCopyOf(const unsigned char* own, const unsigned char* stored)
+// A photo's own quantisation table: the DQT segment it came in, its
+// identifier and its 64 values in zig-zag order (8 or 16 bits each).
+struct OwnTable
+{
+    long long segment;
+    int identifier;
+    bool wide;
+    int values[64];
+};
+
+// The tables of the DQT segments from `r` up to the image's scan, read from
+// the photo itself. A segment cut short gives the tables that fit in it.
+template <typename Rec>
+std::vector<OwnTable> TablesUpToScan(FILE* source, const Rec* r)
+{
+    std::vector<OwnTable> tables;
+    for (; r && MarkerWord(r) != SOS; r = r->pNext) {
+        if (MarkerWord(r) != DQT || r->wLength < 2)
+            continue;
+        const long long at = r->llPosition - 2;
+        std::vector<unsigned char> bytes(std::size_t(r->wLength) + 2);
+        JpegRead::At(source, at, bytes.data(), unsigned(bytes.size()));
+        std::size_t p = 4;
+        while (p < bytes.size()) {
+            OwnTable t{at, bytes[p] & 0x0F, (bytes[p] >> 4) != 0, {}};
+            const std::size_t width = t.wide ? 2 : 1;
+            if (p + 1 + 64 * width > bytes.size())
+                break;
+            for (std::size_t i = 0; i < 64; ++i) {
+                const unsigned char* v = bytes.data() + p + 1 + i * width;
+                t.values[i] = t.wide ? int(JpegRead::Word(v)) : int(*v);
+            }
+            tables.push_back(t);
+            p += 1 + 64 * width;
+        }
+    }
+    return tables;
+}
+
+// The scaled standard table of a quality as an encoder writes it: clamped to
+// a byte for an 8-bit table, to the format's most for a 16-bit one.
+std::vector<int> StandardTable(bool chroma, int quality, bool wide)
+{
+    if (wide)
+        return QuantStore::ScaledValues(chroma, quality);
+    const std::vector<uint8_t> baseline = QuantStore::ScaledTable(chroma, quality);
+    return std::vector<int>(baseline.begin(), baseline.end());
+}
+
+int Agreement(const int* values, const std::vector<int>& table)
+{
+    int n = 0;
+    for (int i = 0; i < 64; ++i)
+        n += values[i] == table[std::size_t(i)] ? 1 : 0;
+    return n;
+}
+
+// Whether 8-bit values are, value for value, the standard luminance or
+// chrominance table of some quality: a sound table as encoders write it,
+// never a damaged one, whether the store holds that quality or not.
+bool IsStandardTable(const unsigned char* values)
+{
+    int own[64];
+    for (int i = 0; i < 64; ++i)
+        own[i] = values[i];
+    for (int quality = 1; quality <= 100; ++quality) {
+        for (bool chroma : {false, true}) {
+            if (Agreement(own, StandardTable(chroma, quality, false)) == 64)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a photo's own quantisation table (64 values, in zig-zag order)
+// looks like a damaged copy of the stored table it was matched with: a value
+// of 0 quantises nothing and no sound table holds one; a table that runs with
+// the stored one over its first values and then leaves it, or agrees with it
+// in most places, may be that table with damage in it. A table that agrees
+// with it in a few places only is the photo's own choice of values.
+bool LooksDamagedCopyOf(const unsigned char* own, const unsigned char* stored)
 {
     constexpr int kLeadingAgreement = 8;
     constexpr int kMostlyAgreeing = 48;
@@ -91,6 +168,65 @@ bool DamagedCopyOf(const unsigned char* own, const unsigned char* stored)
         agreeing += own[i] == stored[i] ? 1 : 0;
     }
     return leading >= kLeadingAgreement || agreeing >= kMostlyAgreeing;
+}
+
+int LeadingAgreement(const int* values, const std::vector<int>& table)
+{
+    int n = 0;
+    while (n < 64 && values[n] == table[std::size_t(n)])
+        ++n;
+    return n;
+}
+
+// Whether the stored table is exactly the table the damaged one at `index`
+// was. The photo's tables are taken together, each against its own kind
+// (luminance for identifier 0): the qualities whose tables run longest with
+// the photo's from their first values, and of those the ones that agree with
+// them in most places, must all give that very table. Damage leaves a
+// table's first values and the other tables as the encoder wrote them;
+// neighbouring qualities share many values, so a stored neighbour of the
+// photo's quality is not its table and is never taken.
+bool StoredIsItsOwnTable(const std::vector<OwnTable>& tables, std::size_t index, const unsigned char* stored)
+{
+    if (index >= tables.size())
+        return false;
+    std::pair<int, int> best{-1, -1};
+    std::vector<int> bestQualities;
+    for (int quality = 1; quality <= 100; ++quality) {
+        std::pair<int, int> score{0, 0};
+        for (const OwnTable& t : tables) {
+            const std::vector<int> table = StandardTable(t.identifier != 0, quality, t.wide);
+            score.first += LeadingAgreement(t.values, table);
+            score.second += Agreement(t.values, table);
+        }
+        if (score > best) {
+            best = score;
+            bestQualities.clear();
+        }
+        if (score == best)
+            bestQualities.push_back(quality);
+    }
+    const bool chroma = tables[index].identifier != 0;
+    for (int quality : bestQualities) {
+        const std::vector<uint8_t> table = QuantStore::ScaledTable(chroma, quality);
+        if (std::memcmp(table.data(), stored, 64) != 0)
+            return false;
+    }
+    return !bestQualities.empty();
+}
+
+// Whether the photo's own table at `index` gives way to the stored one: only
+// a damaged table does, and only to the stored table that is exactly its
+// own. An intact table stays, whatever the store holds or lacks.
+bool TakesStoredTable(const std::vector<OwnTable>& tables, std::size_t index, const unsigned char* own,
+                      const unsigned char* stored)
+{
+    if (std::memcmp(own, stored, 64) == 0)
+        return false;
+    const bool zero = std::memchr(own, 0, 64) != nullptr;
+    if (!zero && (IsStandardTable(own) || !LooksDamagedCopyOf(own, stored)))
+        return false;
+    return StoredIsItsOwnTable(tables, index, stored);
 }
 
 template <typename Rec>
@@ -117,6 +253,10 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
     fseeko(out, 2, SEEK_SET);
 
     bool firstSos = true;
+    // The photo's own tables of the image being written, read afresh after
+    // each scan.
+    std::vector<OwnTable> ownTables;
+    bool tablesRead = false;
     for (const Rec* r = start; r; r = r->pNext) {
         const unsigned w = MarkerWord(r);
         const long long length = r->wLength;
@@ -136,6 +276,12 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
         if (size <= 0)
             continue;
         const long long at = r->llPosition - 2;
+        if (w == SOS) {
+            tablesRead = false;
+        } else if (w == DQT && !tablesRead) {
+            ownTables = TablesUpToScan(source, r);
+            tablesRead = true;
+        }
         fseeko(source, static_cast<off_t>(at), SEEK_SET);
 
         if (w == DQT && (length == 67 || length == 132 || length == 197)) {
@@ -152,11 +298,14 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
                                                               : m_app.m_DqtSegment3;
                 unsigned char own[kDqtSegmentMost] = {};
                 JpegRead::At(source, at, own, static_cast<unsigned>(size));
+                std::size_t first = 0;
+                while (first < ownTables.size() && ownTables[first].segment != at)
+                    ++first;
                 bool kept = false;
                 for (long long k = 0; k < (length - 2) / 65; ++k) {
                     unsigned char* values = own + 5 + 65 * k;
                     const unsigned char* theirs = stored + 5 + 65 * k;
-                    if (DamagedCopyOf(values, theirs))
+                    if (TakesStoredTable(ownTables, first + std::size_t(k), values, theirs))
                         std::memcpy(values, theirs, 64);
                     else
                         kept = true;

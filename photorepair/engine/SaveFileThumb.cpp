@@ -158,8 +158,12 @@ bool CheckFrom(const Rec* r, const ZuderazTalwickApp& app)
             if (r->wLength == 0)
                 return false;
             dqt = true;
+            // With one table per segment, the tables recorded must be those
+            // up to the one the third component names, whatever their
+            // precision (a 16-bit segment of one table is 131 long).
             const unsigned selector = app.m_SegmentByte17;
-            if (r->wLength == 67 && selector <= 2 && app.m_MarkerCount != int(selector) + 1)
+            if ((r->wLength == 67 || r->wLength == 131) && selector <= 2 &&
+                app.m_QuantTableCount != int(selector) + 1)
                 return false;
         } else if (w == SOS && dqt && dht && sof) {
             return true;

@@ -141,7 +141,7 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
         QFile::remove(app.m_WorkFilePath);
         return false;
     }
-    app.m_CurrentFileName = "/" + QFileInfo(app.m_WorkFilePath).fileName();
+    app.m_CurrentFileName = QFileInfo(app.m_WorkFilePath).fileName();
     app.m_RepairedPathList.append(app.m_CurrentFileName);
     return true;
 }
@@ -151,7 +151,7 @@ bool jpg_repair::reRepairing(QString path)
     EnsureRepairedFolder();
     const long long size = QFileInfo(path).size();
     m_app.m_JpegFile = OpenRead(path);
-    m_app.m_CurrentFileName = "/" + QFileInfo(path).fileName();
+    m_app.m_CurrentFileName = QFileInfo(path).fileName();
     if (!m_app.m_JpegFile)
         return false;
     FILE* source = m_app.m_JpegFile;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 using namespace JpegMarker;
 
@@ -127,6 +128,7 @@ void jpg_repair::TraverseTempThumbFile(QString, FILE* file, long long start)
     // The thumbnail's one-table segments are its own luminance and
     // chrominance tables, counted from the first like the photo's.
     m_app.m_MarkerCount = 0;
+    m_app.m_QuantTableCount = 0;
     m_app.m_DqtTableCount = 0;
     EmptyStrayBytes();
     if (start < m_app.m_CurrentFileSize && !Stopped())
@@ -137,6 +139,7 @@ void jpg_repair::TraverseTempThumbFileRaw(QString, FILE* file, long long start)
 {
     m_bHuffmanOk = m_bQuantSeen = m_bSecondImage = 0;
     m_app.m_MarkerCount = 0;
+    m_app.m_QuantTableCount = 0;
     m_app.m_DhtCount = 0;
     // Each image of a damaged photo has its own tables: their search starts
     // again at the first one-table segment.
@@ -380,6 +383,21 @@ void jpg_repair::Append(Rec** head, Rec** tail, const unsigned char* segmentHead
 
 void jpg_repair::NoteQuantSlots(long long offset, unsigned length)
 {
+    // Every table counts, of either precision and however many a segment
+    // holds: a 16-bit luminance table beside an 8-bit chrominance one is as
+    // sound as two 8-bit tables.
+    {
+        std::vector<unsigned char> segment(std::size_t(length) + 2);
+        JpegRead::At(m_app.m_JpegFile, offset, segment.data(), unsigned(segment.size()));
+        std::size_t p = 4;
+        while (p < segment.size()) {
+            const std::size_t next = p + 1 + ((segment[p] >> 4) ? 128 : 64);
+            if (next > segment.size())
+                break;
+            ++m_app.m_QuantTableCount;
+            p = next;
+        }
+    }
     unsigned char bytes[160];
     JpegRead::At(m_app.m_JpegFile, offset, bytes, sizeof bytes);
     if (length == 132 || length == 197) {
@@ -493,6 +511,7 @@ void jpg_repair::EmptyMemoryAllocation()
     m_app.m_DqtLength = 0;
     m_app.m_DqtTableCount = 0;
     m_app.m_MarkerCount = 0;
+    m_app.m_QuantTableCount = 0;
     m_app.bQuantTablesMatched = 0;
     m_app.m_bQuantTripleFilled = 0;
 }

@@ -15,13 +15,19 @@ WipeFolder::WipeFolder(ZuderazTalwickApp& app) : m_app(app) {}
 namespace {
 
 // Zero-fills one regular file through a descriptor opened without following
-// a link, then removes the name.
+// a link, then removes the name. A file that cannot be opened for writing
+// (one made read-only) is one of our own temporary files all the same: it is
+// removed without being overwritten.
 void WipeOne(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(native.constData());
         return;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -103,6 +103,7 @@ public:
     int m_DqtLength = 0;              // 67, 132 or 197: shape of the DQT being rebuilt
     int m_DqtTableCount = 0;          // one-table DQT searches since the reset
     int m_MarkerCount = 0;            // one-table DQT segments recorded by the walk
+    int m_QuantTableCount = 0;        // tables of every DQT segment recorded by the walk
     long long m_MarkerOffset = 0;     // offset of the SOS whose data the walk scans
     long long m_SaveOffset = 0;       // output offset of the first rebuilt SOS
     long long m_ScanEnd = 0;          // size of the photo under repair

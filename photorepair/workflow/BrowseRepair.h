@@ -267,8 +267,11 @@ private:
     std::unique_ptr<QTranslator> m_appTranslator;
 };
 
-// Fills the property-list paths of `app` for the program in `exeDir` and
-// copies its stored LanguageType into the siblings' lists that hold the key.
+// Fills the resource, property-list and sibling-bundle paths of `app` for
+// the program in `exeDir`.
+void SetSiblingPaths(ZuderazTalwickApp& app, const QString& exeDir);
+// Fills the paths of `app` for the program in `exeDir` and copies its
+// stored LanguageType into the siblings' lists that hold the key.
 void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir);
 // Sets the one language flag of a LanguageType value; none outside 0 to 6.
 void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType);

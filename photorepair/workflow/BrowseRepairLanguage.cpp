@@ -50,15 +50,23 @@ void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType)
     app.bChinese = languageType == 6;
 }
 
+void SetSiblingPaths(ZuderazTalwickApp& app, const QString& exeDir)
+{
+    // The program lies inside its own bundle, which lies in the Resources
+    // folder of the recovery bundle beside the video-repair bundle:
+    // <recovery>.app/Contents/Resources/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/MacOS.
+    app.m_ResourcePath = ClimbFolders(exeDir, 4, QStringLiteral("Resources"));
+    app.m_LinkPlistPath = app.m_ResourcePath + QStringLiteral("/VAVUDOvuz.plist");
+    app.m_VovirUdarorudPlistPath = ClimbFolders(exeDir, 7, QStringLiteral("Resources")) + QStringLiteral("/Vuvazove.plist");
+    app.m_VideoRepairPlistPath =
+        ClimbFolders(exeDir, 6) + QStringLiteral("/Deravidiv.app/Contents/Resources/Deravidiv.plist");
+    app.m_VideoRepairAppPath = ClimbFolders(exeDir, 6) + QStringLiteral("/Deravidiv.app");
+    app.m_VovirUdarorudAppPath = ClimbFolders(exeDir, 9) + QStringLiteral("/Vuvazove.app");
+}
+
 void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir)
 {
-    app.m_LinkPlistPath = OwnResourcesFolder(exeDir) + QStringLiteral("/VAVUDOvuz.plist");
-    // The siblings lie beside this program's outer bundle; the video-repair
-    // program keeps its list inside the recovery bundle.
-    const QString recovery = OuterBundleParent(exeDir) + QStringLiteral("/Vuvazove.app/Contents/Resources");
-    app.m_VovirUdarorudPlistPath = recovery + QStringLiteral("/Vuvazove.plist");
-    app.m_VideoRepairPlistPath = recovery + QStringLiteral("/Deravidiv.app/Contents/Resources/Deravidiv.plist");
-    app.m_ResourcePath = OwnResourcesFolder(exeDir);
+    SetSiblingPaths(app, exeDir);
     WriteLanguageTypeWhereHeld({app.m_VovirUdarorudPlistPath, app.m_VideoRepairPlistPath},
                                ReadLanguageType(app.m_LinkPlistPath));
 }

@@ -86,7 +86,11 @@ void LoadImageWindow::GetImageList()
 bool LoadImageWindow::ListImage(const QString& path)
 {
     ImageTrailerFacts facts;
-    if (ReadImageTrailer(path, pApp.m_nEdition, &facts) != TrailerCheck::Accepted || !Listed(facts.trailer.dwMediaType))
+    const TrailerCheck check = ReadImageTrailer(path, pApp.m_nEdition, &facts);
+    // A saved image of the other edition is named, not passed over in silence.
+    if (check == TrailerCheck::OtherEdition)
+        pApp.ShowMessage(3, ImageRefusal(check, pApp.m_nEdition), 1);
+    if (check != TrailerCheck::Accepted || !Listed(facts.trailer.dwMediaType))
         return false;
     QTreeWidgetItem* image = AddImageRow(path, pApp.GetSizeString(ImageAreaBytes(facts)), DateText(facts.trailer));
     image->setData(NameColumn, PathRole, path);

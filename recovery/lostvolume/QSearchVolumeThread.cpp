@@ -177,8 +177,11 @@ void QSearchVolumeThread::SearchVolume(long long total)
     m_pFirstLost = nullptr;
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId == m_nDiskId && record->dwVolumeKind == 1) {
-            m_pFirstLost = record;
-            break;
+            if (!m_pFirstLost)
+                m_pFirstLost = record;
+            // A list kept from an earlier search goes on: the volumes named
+            // by their number are numbered after those already listed.
+            ++m_nVolumeNumber;
         }
     }
     if (total <= 0)

@@ -96,6 +96,9 @@ public:
     QTreeWidgetItem* m_pDiskItem = nullptr;
     QList<uint32_t> m_removedIds;
     QList<unsigned long long> m_startSectors;
+    // Lost volumes of the searched disk listed before the search began (kept
+    // when the existing-list question was closed without a choice).
+    unsigned int m_nKeptLost = 0;
     int m_nNextRemoved = 0;
     QSearchVolumeThread m_SearchThread;
 

@@ -107,9 +107,17 @@ void SearchLostVolume::ShowSearchDisplay()
     m_pStopButton->setEnabled(true);
     m_pScanButton->hide();
     m_pScanButton->setEnabled(false);
-    // What a new search finds replaces what the last one found: until its
-    // first volume arrives there is nothing to save.
+    // A fresh search has taken the old volumes away; a search that keeps the
+    // old list adds its finds after them, and what is listed is what Save
+    // Scan writes once the search ends.
     m_startSectors.clear();
+    m_nKeptLost = 0;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (IsLostRecordOf(record, disk->dwId)) {
+            ++m_nKeptLost;
+            m_startSectors << record->llStartSector;
+        }
+    }
     m_pSaveScanAction->setEnabled(false);
     m_pDiskLabel->setText(Utf16Text(disk->wszDisplayName, disk->dwNameLength, 128));
     m_pHiddenLabel->clear();
@@ -138,8 +146,6 @@ void SearchLostVolume::ShowSearchVolumeList(unsigned int n)
         // again for every report so that no row that is gone is used.
         pApp.m_nSearchedDiskId = pApp.m_pCurrentDrive->dwId;
         m_pDiskItem = nullptr;
-        if (n == 1)
-            m_startSectors.clear();
     }
     m_pDiskItem = nullptr;
     for (int i = 0; i < m_pDriveTree->topLevelItemCount() && !m_pDiskItem; ++i) {
@@ -149,14 +155,21 @@ void SearchLostVolume::ShowSearchVolumeList(unsigned int n)
     }
     if (!m_pDiskItem)
         return;
+    // The search counts only its own finds, and they come after the volumes
+    // kept from an earlier search.
     unsigned int count = 0;
     const tagDriveInfo* found = nullptr;
     for (const tagDriveInfo* record = pDriveListStart; record && !found; record = record->pNext) {
-        if (IsLostRecordOf(record, pApp.m_nSearchedDiskId) && ++count == n)
+        if (IsLostRecordOf(record, pApp.m_nSearchedDiskId) && ++count == m_nKeptLost + n)
             found = record;
     }
     if (!found)
         return;
+    const QString foundId = QString::number(found->dwId);
+    for (int i = 0; i < m_pDiskItem->childCount(); ++i) {
+        if (m_pDiskItem->child(i)->text(IdColumn) == foundId)
+            return;
+    }
     const QString start = found->bFileSystem == 7 ? QStringLiteral("--     ")
                                                   : QString::number(found->llStartSector) + QStringLiteral("     ");
     QTreeWidgetItem* row = AddRow(m_pDiskItem, found, LostVolume, tr("Lost Volume"),

@@ -28,11 +28,17 @@ void RunOutputs::NoteBatch(const QStringList& sources)
     }
 }
 
+void RunOutputs::SavedInPlace(const QString& output)
+{
+    m_savedInPlace.insert(QDir::cleanPath(QFileInfo(output).absoluteFilePath()));
+}
+
 void RunOutputs::CleanUp(const QStringList& outputs) const
 {
     for (const QString& output : outputs) {
         const QString path = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
-        if (!m_foreignFiles.contains(path) && !m_kept.contains(output) && !m_kept.contains(path))
+        if (!m_foreignFiles.contains(path) && !m_kept.contains(output) && !m_kept.contains(path) &&
+            !m_savedInPlace.contains(path))
             QFile::remove(path);
     }
     for (const QString& log : m_ownLogs)

@@ -18,6 +18,9 @@ public:
     void Release(const QString& output) { m_kept.remove(output); }
     bool IsKept(const QString& output) const { return m_kept.contains(output); }
     bool KeepsAny() const { return !m_kept.isEmpty(); }
+    // An output that is itself the saved file: written beside its source
+    // (no work folder) and saved at the source location. It always stays.
+    void SavedInPlace(const QString& output);
     // Deletes everything under folder but the kept outputs, and the folders
     // that are left empty, folder itself included.
     void ClearAllBut(const QString& folder) const;
@@ -32,4 +35,5 @@ private:
     QSet<QString> m_ownLogs;
     QSet<QString> m_seen;
     QSet<QString> m_kept;
+    QSet<QString> m_savedInPlace;
 };

@@ -34,14 +34,22 @@ void VideoRepairWindow::OnSavedMsg()
     // The repaired files go into a "Repaired" folder beside each source:
     // until now they lay in the program's temporary folder.
     bDefaultLoc = true;
-    SaveCheckedRows([](const QTreeWidgetItem* row) {
-        return QFileInfo(row->text(ColSourcePath)).absolutePath() + QStringLiteral("/Repaired/") +
-               QFileInfo(row->text(ColPath)).fileName();
+    SaveCheckedRows([this](const QTreeWidgetItem* row) {
+        const QString target = QFileInfo(row->text(ColSourcePath)).absolutePath() + QStringLiteral("/Repaired/") +
+                               QFileInfo(row->text(ColPath)).fileName();
+        // Without a work folder the output already lies there: it is the
+        // saved file, and no later clean-up may take it.
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(row->text(ColPath)).absoluteFilePath())
+            m_RunOutputs.SavedInPlace(row->text(ColPath));
+        return target;
     });
 }
 
 void VideoRepairWindow::OnCustomLocation(QString folder)
 {
+    // The last save made decides the clean-up at exit: after this one, the
+    // outputs it copied are removed with the rest of the run's.
+    bDefaultLoc = false;
     SaveCheckedRows([folder](const QTreeWidgetItem* row) {
         return folder + QLatin1Char('/') + QFileInfo(row->text(ColPath)).fileName();
     });

@@ -117,6 +117,12 @@ void QAPFS::ParentUpdateFromAssignId()
     // The records of one folder come together, and what a parent's id
     // becomes depends on that id alone (the walk changes no id, kind or
     // child count it looks at): it is looked up once for each run of them.
+    // A parent whose folder record is gone is known by its inode number
+    // only, which may be any record's id as well: it gets an id of its own
+    // past every one given out, the same for all its children, and keeps
+    // the inode number for the name of its folder under "Lost Folders".
+    m_hashLostParentInode.clear();
+    QHash<long long, long long> lostIdOfInode;
     bool known = false;
     long long lastParent = 0;
     long long lastAssigned = 0;
@@ -126,10 +132,34 @@ void QAPFS::ParentUpdateFromAssignId()
         if (!known || r->llParent != lastParent) {
             lastParent = r->llParent;
             lastAssigned = AssignedParentId(lastParent);
+            if (lastAssigned == lastParent && lastParent != kRoot && lastParent != kLostFolders
+                && !HasFolderRecord(lastParent)) {
+                auto lost = lostIdOfInode.find(lastParent);
+                if (lost == lostIdOfInode.end()) {
+                    lost = lostIdOfInode.insert(lastParent, m_nNextId);
+                    m_hashLostParentInode.insert(m_nNextId, lastParent);
+                    m_nNextId += m_nIdStep;
+                }
+                lastAssigned = lost.value();
+            }
             known = true;
         }
         r->llParent = lastAssigned;
     }
+}
+
+bool QAPFS::HasFolderRecord(long long oid) const
+{
+    for (const _APFSTempList* c : ValuesOf(m_hashTempByOid, oid)) {
+        if (c->wKind == kFolder)
+            return true;
+    }
+    return false;
+}
+
+long long QAPFS::LostFolderNumber(long long id) const
+{
+    return m_hashLostParentInode.value(id, id);
 }
 
 tagNTDIR* QAPFS::AppendFound(tagNTDIR& entry, const QChar* name, _APFSTempList* record)

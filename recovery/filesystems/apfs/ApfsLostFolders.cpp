@@ -91,7 +91,7 @@ void QAPFS::AddAPFSLostFolders(bool flag)
                 if (pApp.m_bStopProcess)
                     return;
                 QTreeWidgetItem* placeholder = InsertFolder(r->llParent, kLostFolders, 0, 0,
-                                                            tr("Folder") + QLatin1Char(' ') + QString::number(r->llParent));
+                                                            tr("Folder") + QLatin1Char(' ') + QString::number(LostFolderNumber(r->llParent)));
                 if (placeholder)
                     RegisterFolder(r->llParent, placeholder);
             }
@@ -134,7 +134,7 @@ void QAPFS::AddAPFSLostFiles(bool flag)
             pApp.m_pLostFoldersItem = InsertFolder(kLostFolders, kRoot, 0, 0, tr("Lost Folders"));
         }
         QTreeWidgetItem* item =
-            InsertFolder(id, kLostFolders, 0, 0, tr("Folder") + QLatin1Char(' ') + QString::number(id));
+            InsertFolder(id, kLostFolders, 0, 0, tr("Folder") + QLatin1Char(' ') + QString::number(LostFolderNumber(id)));
         if (item)
             RegisterFolder(id, item);
         last = id;

@@ -73,6 +73,11 @@ public:
     // The id a record under the object `parent` is filed under: the id given
     // to that object's folder, or the object's own when it has none.
     long long AssignedParentId(long long parent) const;
+    // Whether a folder record of the object `oid` was collected.
+    bool HasFolderRecord(long long oid) const;
+    // The number a folder under "Lost Folders" is named by: the inode number
+    // of the missing folder whose children it holds.
+    long long LostFolderNumber(long long id) const;
     void AddFilesFoldersFoundInList();
     void MarkSpecificFolder();
     void InsertFoldersInTreeSequentially();
@@ -171,6 +176,9 @@ public:
     QHash<long long, ApfsAttributeSet*> m_hashAttributesByOid;
     // How many records name each parent: a count per folder, not a pair per record.
     QHash<long long, int> m_hashNamesUnder;
+    // The ids given to parents whose folder record is missing, each with the
+    // parent's inode number.
+    QHash<long long, long long> m_hashLostParentInode;
     QHash<long long, long long> m_hashWantedParents;
     QHash<long long, unsigned char> m_hashInsertedFolders;
     QHash<QString, _APFSTempList*> m_hashRawFolderByName;

@@ -199,7 +199,7 @@ void T2M1ChipEngine::AddT2M1OrphansFolders()
                 if (!MakeLostFoldersItem(true) || pApp.m_bStopProcess)
                     return;
                 pApp.m_pCurrentTreeItem = pApp.m_pLostFoldersItem;
-                if (QTreeWidgetItem* holder = InsertFolder(r->llParent, kLostFolders, 0, 0, LostFolderName(r->llParent), false))
+                if (QTreeWidgetItem* holder = InsertFolder(r->llParent, kLostFolders, 0, 0, LostFolderName(m_records.LostFolderNumber(r->llParent)), false))
                     RegisterFolder(r->llParent, holder);
                 if (pApp.m_bStopProcess)
                     return;
@@ -235,7 +235,7 @@ void T2M1ChipEngine::AddT2M1OrphanFiles()
         if (pApp.m_nFoldersFound == 0)
             AddRootItemIfNotAdded();
         MakeLostFoldersItem(false);
-        if (QTreeWidgetItem* item = InsertFolder(id, kLostFolders, 0, 0, LostFolderName(id), false))
+        if (QTreeWidgetItem* item = InsertFolder(id, kLostFolders, 0, 0, LostFolderName(m_records.LostFolderNumber(id)), false))
             RegisterFolder(id, item);
         last = id;
     }

@@ -148,7 +148,10 @@ void T2M1ChipEngine::FillExtentsOfCloneData()
 
 void T2M1ChipEngine::ParentUpdateFromAssignId()
 {
+    // Parents whose folder record is missing take ids the engine gives out.
+    m_records.m_nNextId = m_nNextId;
     m_records.ParentUpdateFromAssignId();
+    m_nNextId = m_records.m_nNextId;
 }
 
 void T2M1ChipEngine::T2M1LeafCreateTree()

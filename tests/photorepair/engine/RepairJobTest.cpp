@@ -4,12 +4,14 @@
 
 #include "photorepair/engine/SaveFile.h"
 #include "photorepair/engine/jpg_repair.h"
+#include "platform/tools/ToolRunner.h"
 #include "tests/support/TestTree.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,39 @@ TEST(RepairJob, UnstoredQualityKeepsEachTableOfItsOwnKind)
     }
 }
 
+TEST(RepairJob, IntactPhotosOfEveryQualityComeOutAsTheyWentIn)
+{
+    // cjpeg's own tables at each quality 1..100, most of which the store
+    // lacks: neighbouring qualities share most of their values, yet each
+    // photo's tables are intact and stay its own. Below quality 25 a table
+    // may be 16-bit, beside an 8-bit one at 20..23; such a photo is as
+    // valid as any other. Every photo comes out as one output, named as it
+    // went in, with the pixels it went in with.
+    TestTree tree;
+    const QString source = tree.Path("noisy.ppm");
+    ASSERT_EQ(ToolRunner::Run("convert", {"-seed", "5", "-size", "48x32", "plasma:", "-attenuate", "0.6",
+                                          "+noise", "Gaussian", source}).exitCode, 0);
+    QStringList changed, invalid, rows;
+    for (int quality = 1; quality <= 100; ++quality) {
+        const QString name = QString("IMG_q%1.jpg").arg(quality);
+        const QString photo = tree.Path(name);
+        ASSERT_EQ(ToolRunner::Run("cjpeg", {"-quality", QString::number(quality), "-outfile", photo, source})
+                      .exitCode, 0);
+        ZuderazTalwickApp app;
+        PrepareRun(app);
+        RunRepair(app, photo);
+        if (app.m_InvalidFileCount != 0)
+            invalid << name;
+        if (app.m_RepairedPathList != QStringList({name}))
+            rows << name + ": " + app.m_RepairedPathList.join(", ");
+        if (DifferingPixels(app.m_TempFolderPath + name, photo) != 0)
+            changed << name;
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(" ").toStdString();
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.join(" ").toStdString();
+    EXPECT_TRUE(rows.isEmpty()) << rows.join(" | ").toStdString();
+}
+
 TEST(RepairJob, OneSegmentWithAllFourHuffmanTablesIsRecognised)
 {
     // As many cameras write it: the four standard tables in one DHT segment,
@@ -257,7 +292,7 @@ TEST(RepairJob, PhotoWithoutStartIsInvalidAndTheFallbackCutsItFromItsTables)
     const QByteArray cut = ReadFile(app.m_WorkFilePath);
     const long long dqt = FindMarker(bytes, 0xFFDB, 20 + 2 + 1062 + 2);
     EXPECT_EQ(cut, QByteArray("\xFF\xD8", 2) + bytes.mid(int(dqt)));
-    EXPECT_EQ(app.m_RepairedPathList.last(), "/IMG_0003.jpg");
+    EXPECT_EQ(app.m_RepairedPathList.last(), "IMG_0003.jpg");
     EXPECT_EQ(DifferingPixels(app.m_WorkFilePath, JpegFixture("q75t.jpg")), 0);
     EXPECT_EQ(app.m_JpegFile, nullptr);
 }

@@ -17,6 +17,10 @@
 
 #include <cstring>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(OutputNames, ThumbnailNamesFollowTheExtensionRule)
 {
     EXPECT_EQ(OutputNames::ThumbName("IMG_0001.JPG", 1), "IMG_0001_[T1].jpg");
@@ -110,6 +114,31 @@ TEST(WipeFolder, ZeroesAndRemovesOnlyRegularFilesInsideTheRunFolder)
     EXPECT_EQ(ReadFile(victim), QByteArray("precious"));
 }
 
+TEST(WipeFolder, RemovesAFileItCannotOpenForWriting)
+{
+    // A read-only temporary file is removed without being overwritten. Root
+    // writes to any file, so the wipe then runs with another user's file
+    // access, in a folder that user may change.
+    ZuderazTalwickApp app;
+    const QString work = app.RunSubfolder("Zuderaz");
+    TestTree scratch;
+    QFile::copy(scratch.Write("a", "data"), work + "locked.jpg");
+    ASSERT_TRUE(QFile::setPermissions(work + "locked.jpg", QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(app.RunFolder()).constData(), 0711), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0777), 0);
+        ::setfsuid(65534);
+    }
+    WipeFolder(app).WipeFile("Zuderaz");
+    if (root) {
+        ::setfsuid(0);
+        ::chmod(QFile::encodeName(work).constData(), 0700);
+        ::chmod(QFile::encodeName(app.RunFolder()).constData(), 0700);
+    }
+    EXPECT_FALSE(QFileInfo::exists(work + "locked.jpg"));
+}
+
 namespace {
 
 // A hand-made segment list: marker word and length field per record.
@@ -145,12 +174,12 @@ TEST(MarkerSequence, TablesFrameAndScanMustComeInOrder)
 {
     ZuderazTalwickApp app;
     app.m_SegmentByte17 = 0;
-    app.m_MarkerCount = 1;
+    app.m_QuantTableCount = 1;
     {
         ListBuilder list(app);
         list.Add(SOI, 0).Add(APP0, 16).Add(DQT, 67).Add(SOF0, 17).Add(DHT, 31).Add(SOS, 12).Add(EOI, 0);
         EXPECT_TRUE(SaveFile(app).CheckMarkerSequence(0));
-        app.m_MarkerCount = 2;
+        app.m_QuantTableCount = 2;
         EXPECT_FALSE(SaveFile(app).CheckMarkerSequence(0));
     }
     {

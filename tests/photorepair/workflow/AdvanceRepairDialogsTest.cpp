@@ -525,9 +525,9 @@ TEST(LanguageMenu, ChoiceIsSharedWithTheSiblingsPresent)
     const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                              "<key>LanguageType</key>\n<integer>2</integer>\n</dict>\n</plist>\n";
     TestTree tree;
-    const QString exeDir = tree.MakeDir("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/MacOS");
+    const QString exeDir = tree.MakeDir("suite/Vuvazove.app/Contents/Resources/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/MacOS");
     const QString own =
-        tree.Write("suite/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist", plist);
+        tree.Write("suite/Vuvazove.app/Contents/Resources/Rureduzid.app/Contents/Resources/VAVUDOvuz.plist", plist);
     const QString recovery =
         tree.Write("suite/Vuvazove.app/Contents/Resources/Vuvazove.plist", QByteArray(plist).replace(">2<", ">0<"));
     const QString video = tree.Path("suite/Vuvazove.app/Contents/Resources/Deravidiv.app/Contents/Resources/"

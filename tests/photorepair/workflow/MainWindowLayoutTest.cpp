@@ -229,7 +229,7 @@ TEST(MainWindowLayout, ShippedCataloguesTranslateTheWindow)
 {
     ZuderazTalwickApp app;
     app.m_ResourcePath =
-        QStringLiteral(SUITE_BUNDLE_DIR "/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources");
+        QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources/Rureduzid.app/Contents/Resources");
     Window w(app);
     BrowseRepair& window = w.window;
     struct Case
@@ -262,7 +262,7 @@ TEST(MainWindowLayout, AddPictureAndFileListTextsWhole)
     InitPhotoImages();
     ZuderazTalwickApp app;
     app.m_ResourcePath =
-        QStringLiteral(SUITE_BUNDLE_DIR "/Rureduzid.app/Contents/Resources/Rureduzid.app/Contents/Resources");
+        QStringLiteral(SUITE_BUNDLE_DIR "/Vuvazove.app/Contents/Resources/Rureduzid.app/Contents/Resources");
     Window w(app);
     BrowseRepair& window = w.window;
     TestTree tree;

@@ -1,3 +1,6 @@
+#include "StartMarker.h"
+#include "platform/bundle/BundleLauncher.h"
+#include "platform/bundle/BundlePaths.h"
 #include "platform/plist/PlistFormat.h"
 #include "recovery/about/AboutDlg.h"
 #include "recovery/core/StartUp.h"
@@ -12,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
@@ -209,6 +214,46 @@ TEST(PageChrome, RepairPhotoStartsTheSiblingOrStaysOpenWithAMessage)
     EXPECT_FALSE(page.isVisible());
     pApp.m_strAppPlistPath.clear();
     pApp.m_strPhotoRepairAppPath.clear();
+}
+
+// The entry opens the photo-repair bundle where the built bundle puts it: a
+// copy of the suite's layout keeps the built launcher, with a stand-in at the
+// place of the built program that records how it was started.
+TEST(PageChrome, RepairPhotoStartsTheBuiltSiblingThroughItsLauncher)
+{
+    WidgetTestState state;
+    const QString builtFolder = QFileInfo(QStringLiteral(VUVAZOVE_PROGRAM)).absolutePath();
+    const QDir built(OuterBundleParent(builtFolder));
+    pApp.m_nEdition = 32;
+    GetOtherAppsPlistPath(builtFolder);
+    const QString launcher = BundleExecutable(pApp.m_strPhotoRepairAppPath);
+    ASSERT_FALSE(launcher.isEmpty()) << pApp.m_strPhotoRepairAppPath.toStdString();
+
+    TestTree tree;
+    const QString started = tree.Path(QStringLiteral("started"));
+    tree.WriteScript(built.relativeFilePath(launcher), ReadFile(launcher));
+    tree.WriteScript(built.relativeFilePath(QStringLiteral(RUREDUZID_PROGRAM)),
+                     "echo \"$@\" > '" + started.toUtf8() + "'\n");
+    GetOtherAppsPlistPath(tree.MakeDir(built.relativeFilePath(builtFolder)));
+    pApp.m_strAppPlistPath = tree.Write(QStringLiteral("own.plist"), Plist("<key>EnablePage</key><true/>"));
+
+    MainWindow page;
+    page.show();
+    bool reported = false;
+    AnswerNextModal([&reported](QDialog* shown) {
+        reported = true;
+        shown->close();
+    });
+    page.m_pPhotoRepairAction->trigger();
+    ASSERT_TRUE(WaitForFile(started, 10000));
+    EXPECT_EQ(ReadFile(started).trimmed(), QByteArray(SUITE_START_MARKER));
+    EXPECT_FALSE(reported);
+    EXPECT_FALSE(page.isVisible());
+    pApp.m_strAppPlistPath.clear();
+    pApp.m_strPhotoRepairAppPath.clear();
+    pApp.m_strPhotoRepairPlistPath.clear();
+    pApp.m_strVideoRepairAppPath.clear();
+    pApp.m_strVideoRepairPlistPath.clear();
 }
 
 TEST(PageChrome, LanguageRoutineWritesOnlyListsHoldingTheKeyAndRetranslatesDialogs)

@@ -788,6 +788,27 @@ TEST_F(ImagingWindows, LoadImageRefusesFilesItCannotScan)
     EXPECT_TRUE(message.contains(QStringLiteral("Image is not created by Zuderaz Photo Recovery")));
 }
 
+// A saved image of the other edition in the list is named by the edition
+// warning and gets no row; the edition's own image is listed.
+TEST_F(ImagingWindows, LoadImageListNamesASavedImageOfTheOtherEdition)
+{
+    const QString image = MakeDiskImage(m_tree.Path(QStringLiteral("data.dmg")));
+    QByteArray photo = ReadFile(image);
+    photo.replace(photo.size() - 565 + 140, 42, "MEDIAIMAGEUSINGZUDERAZTALWICKMACPHTORECVRY");
+    const QString other = m_tree.Write(QStringLiteral("photo.dmg"), photo);
+    pApp.m_nEdition = 16;
+    RememberImage(image);
+    RememberImage(other);
+    LoadImageWindow window;
+    window.show();
+    QString message;
+    CatchNextMessage(&message);
+    window.GetImageList();
+    EXPECT_TRUE(message.contains(QStringLiteral("Image is not created by Zuderaz Data Recovery"))) << message.toStdString();
+    ASSERT_EQ(window.m_pImageTree->topLevelItemCount(), 1);
+    EXPECT_EQ(window.m_pImageTree->topLevelItem(0)->data(0, Qt::UserRole).toString(), image);
+}
+
 TEST_F(ImagingWindows, DestinationOnTheSourceIsRefused)
 {
     CreateImage window;

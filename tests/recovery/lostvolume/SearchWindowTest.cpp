@@ -304,6 +304,65 @@ TEST_F(SearchWindow, SecondSearchAsksAndFreshSearchReplacesTheList)
     EXPECT_TRUE(LostRecords().empty());
 }
 
+// The existing-list question closed with Escape keeps the old list: each
+// search adds only what is not listed yet, and the window lists every volume
+// once, the kept ones and the new ones, with Save Scan offering them all.
+TEST_F(SearchWindow, EscapeOnTheQuestionKeepsTheListAndAddsTheNewVolumesOnce)
+{
+    // A first search stopped once two volumes are found.
+    const QMetaObject::Connection stop = QObject::connect(
+        &m_window->m_SearchThread, &QSearchVolumeThread::VolumeFoundCount, &m_window->m_SearchThread,
+        [](unsigned int count) {
+            if (count >= 2)
+                pApp.m_bStopProcess = 1;
+        },
+        Qt::DirectConnection);
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 1 && !pApp.m_bThreadBusy; }, 120000));
+    QObject::disconnect(stop);
+    ASSERT_EQ(LostRecords().size(), 2u);
+    const QStringList lostNames = {QStringLiteral("LOSTFAT16"), QStringLiteral("LOSTFAT32"), QStringLiteral("LOSTEXFAT"),
+                                   QStringLiteral("LOSTNTFS"), QStringLiteral("Lost Volume 5")};
+    // Then the rest of the disk found, then nothing new.
+    for (const char* found : {"Total Lost/Deleted Volumes Found: 3", "Total Lost/Deleted Volumes Found: 0"}) {
+        SCOPED_TRACE(found);
+        ClickRow(m_window->m_pDriveTree, DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped")));
+        QString question;
+        AnswerNextModal([&question](QDialog* dialog) {
+            if (auto* asked = qobject_cast<ExtendedMessageDlg*>(dialog))
+                question = asked->textEdit->toPlainText();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        CatchNextMessage(&m_endText);
+        QTest::mouseClick(m_window->m_pSearchButton, Qt::LeftButton);
+        EXPECT_TRUE(question.contains(QStringLiteral("already contains lost/deleted volume(s) list?")))
+            << question.toStdString();
+        ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+        EXPECT_TRUE(m_endText.contains(QLatin1String(found))) << m_endText.toStdString();
+
+        const std::vector<tagDriveInfo*> records = LostRecords();
+        ASSERT_EQ(records.size(), 5u);
+        QTreeWidgetItem* disk = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+        ASSERT_NE(disk, nullptr);
+        QStringList names;
+        QStringList rowIds;
+        for (QTreeWidgetItem* row : LostRows(disk)) {
+            names << row->text(Column::NameColumn);
+            rowIds << row->text(Column::IdColumn);
+        }
+        QStringList recordIds;
+        QList<unsigned long long> starts;
+        for (const tagDriveInfo* record : records) {
+            recordIds << QString::number(record->dwId);
+            starts << record->llStartSector;
+        }
+        EXPECT_EQ(names, lostNames) << names.join(QLatin1String(", ")).toStdString();
+        EXPECT_EQ(rowIds, recordIds);
+        EXPECT_EQ(m_window->m_startSectors, starts);
+        EXPECT_TRUE(m_window->m_pSaveScanAction->isEnabled());
+    }
+}
+
 // A fresh search that ends before it finds a volume leaves nothing to save:
 // Save Scan is off and leaving does not offer to save the volumes gone.
 TEST_F(SearchWindow, FreshSearchThatFindsNothingLeavesNothingToSave)

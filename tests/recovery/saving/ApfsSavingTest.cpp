@@ -434,6 +434,78 @@ TEST(ApfsDeepScanSaving, FilesAndTheCarvedPhotoSaveWithTheirBytes)
     EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
 }
 
+// A folder whose records are gone: its files and folders save below a
+// numbered folder of "Lost Folders", each in its own folder, whatever ids the
+// scan gave out. In the second container the ids reach the missing folder's
+// inode number at its child folder, which must not become the holder of its
+// own file nor lose its place.
+TEST(ApfsLostFolderSaving, FilesOfAMissingFolderSaveInTheirFolders)
+{
+    const QJsonObject whole = ApfsManifest();
+    const QJsonObject overlap = whole.value(QStringLiteral("orphan_overlap")).toObject();
+    const struct
+    {
+        QString image;
+        QJsonObject manifest;
+        bool idsReachTheInode;
+    } cases[] = {{QStringLiteral("orphan.img"), whole, false},
+                 {overlap.value(QStringLiteral("image")).toString(), overlap, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image.toStdString());
+        pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_nActiveParentHash = 1;
+        pApp.m_bFileFilterMode = 0;
+        pApp.m_strSaveSourcePath.clear();
+        const long long inode = c.manifest.value(QStringLiteral("orphan_folder")).toInt();
+        ApfsScanHarness harness;
+        ASSERT_TRUE(harness.Open(ApfsImage(c.image), 1));
+        harness.drive->bFileSystem = 6;
+        const QList<ApfsItem> found = harness.Scan(false);
+        ASSERT_FALSE(found.isEmpty());
+
+        // Every entry has an id of its own and is not its own parent.
+        const QString holder = QStringLiteral("Lost Folders/Folder %1").arg(inode);
+        QMap<unsigned long long, QString> byId;
+        bool inodeGivenOut = false;
+        for (const ApfsItem& item : found) {
+            const unsigned long long id = item.record->qwEntryId;
+            EXPECT_FALSE(byId.contains(id)) << item.path.toStdString() << " and " << byId.value(id).toStdString();
+            EXPECT_NE(id, item.record->qwParentId) << item.path.toStdString();
+            byId.insert(id, item.path);
+            if (static_cast<long long>(id) == inode && item.path != holder)
+                inodeGivenOut = true;
+        }
+        EXPECT_EQ(inodeGivenOut, c.idsReachTheInode) << "the container no longer makes the overlap";
+
+        pApp.m_pAPFSEngine = &harness.engine;
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bTreeCheck = 2;
+        QTemporaryDir destination;
+        ASSERT_TRUE(destination.isValid());
+        SavingRun run;
+        const SavingReport report = run.Run(destination.path(), false);
+        pApp.m_pAPFSEngine = nullptr;
+        EXPECT_EQ(report.failed, 0u);
+        int compared = 0;
+        for (const QJsonValue value : c.manifest.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject file = value.toObject();
+            if (file.value(QStringLiteral("size")).toInt() == 0)
+                continue;
+            QString path = file.value(QStringLiteral("path")).toString();
+            if (path.startsWith(QLatin1String("Orphans/")))
+                path = holder + path.mid(7);
+            SCOPED_TRACE(path.toStdString());
+            const QString saved = destination.path() + QStringLiteral("/#Root/") + path;
+            ASSERT_TRUE(QFileInfo(saved).isFile());
+            EXPECT_EQ(Md5(FileBytes(saved)), file.value(QStringLiteral("md5")).toString());
+            ++compared;
+        }
+        EXPECT_GE(compared, 20);
+        EXPECT_TRUE(QFileInfo(destination.path() + QStringLiteral("/#Root/") + holder + QStringLiteral("/Child")).isDir());
+    }
+}
+
 // The reader over extent lists of every shape, on a small image whose block
 // n is filled with the byte n.
 TEST(ApfsExtentReader, ExtentListsOfEveryShape)

@@ -6,6 +6,7 @@
 #include "videorepair/workflow/NoticeBoxes.h"
 #include "videorepair/workflow/SaveDlgClass.h"
 #include "videorepair/workflow/WorkflowGlobals.h"
+#include "videorepair/workflow/WorkflowSeams.h"
 #include "tests/support/QuitKey.h"
 
 #include <QAction>
@@ -13,7 +14,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +109,47 @@ TEST(ExitCleanUp, SourceLocationSaveCopiesBesideTheSources)
     EXPECT_EQ(QFileInfo(dir.path() + "/Repaired/a.mov").size(), 10);
     // The scan log is the engine's work file: it stays out of the source's folder.
     EXPECT_FALSE(QFile::exists(dir.path() + "/Repaired/logFile.txt"));
+}
+
+TEST(ExitCleanUp, AfterASourceLocationSaveALaterCustomSaveStillCleansUp)
+{
+    // Without a work folder the outputs lie beside the sources. One is saved
+    // at the source location (it is then the saved file), the other later in
+    // a chosen folder: at exit the copied one's output goes, the saved one
+    // stays.
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ModalScript modals;
+    {
+        TestWindow window;
+        m_WorkDir.clear();
+        engineWritesOutputs(window);
+        AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
+        runAll(window, {"a.mov", "b.mov"});
+        ASSERT_EQ(RepairedFolderOf(d + "/two/b.mov"), d + "/two/Repaired");
+        window.m_RepairTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        window.m_RepairTree->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        modals.Then([](QDialog* dlg) { static_cast<SaveDlgClass*>(dlg)->Save->click(); });
+        window.OnClickedSaveButton();
+        ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
+
+        window.m_RepairTree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        WorkflowSeams::askFolder = [d](QWidget*, const QString&, const QString&) { return d + "/chosen"; };
+        QDir().mkpath(d + "/chosen");
+        modals.Then([](QDialog* dlg) {
+            auto* save = static_cast<SaveDlgClass*>(dlg);
+            save->customLoc->click();
+            save->LocBrowse_Btn->click();
+            save->Save->click();
+        });
+        window.OnClickedSaveButton();
+        ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
+        EXPECT_TRUE(closeWith(window, modals, "YesBtn"));
+    }
+    EXPECT_EQ(QFileInfo(d + "/one/Repaired/a.mov").size(), 10);
+    EXPECT_EQ(QFileInfo(d + "/chosen/b.mov").size(), 10);
+    EXPECT_FALSE(QFileInfo::exists(d + "/two/Repaired/b.mov"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/two/Repaired/logFile.txt"));
 }
 
 TEST(ExitCleanUp, QuestionsAndTheirAnswers)
