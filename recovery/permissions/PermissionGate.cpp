@@ -154,7 +154,9 @@ static bool RunGate(QWidget* window, const PermissionFacts& facts, PermissionSte
                 approval->exec();
                 return false;
             }
-            return !(accepted && notice->CancelButton->isChecked());
+            // Cancel, Escape or the window system's close: without the
+            // extension the startup disk cannot be read, so nothing starts.
+            return false;
         }
         case PermissionStep::KextPending: {
             auto* pending = new AllowKEXTPendingDialog(window);

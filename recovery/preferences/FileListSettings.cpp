@@ -414,13 +414,14 @@ void FileListSettings::UpdateCheckBoxInitially()
         ApplyGroupState(g);
 }
 
-void FileListSettings::FileList_OnOk()
+bool FileListSettings::FileList_OnOk()
 {
     if (ScanListsInUse()) {
         ShowListsInUseMessage();
-        return;
+        return false;
     }
     ApplySelection();
+    return true;
 }
 
 void FileListSettings::changeEvent(QEvent* event)

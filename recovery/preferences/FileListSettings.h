@@ -24,7 +24,8 @@ public:
     // Refills the tables from the records; Photo open, the rest closed.
     void OnInitialSettings();
     // Rebuilds the working header list and its indexes from the selection.
-    void FileList_OnOk();
+    // False, after telling the person, while a scan or a save uses the list.
+    bool FileList_OnOk();
     void UpdateCheckBoxInitially();
 
     static bool IsExactSize(int id);

@@ -294,30 +294,36 @@ void QPreferencesMainWindow::EnableFilterButton()
     SetFilterButton->setEnabled(true);
 }
 
-void QPreferencesMainWindow::StorePages()
+bool QPreferencesMainWindow::StorePages()
 {
     m_pGeneralPreference->SetFinalGeneralSettings();
     m_pAdvancePreference->SetFinalAdvanceSettings();
-    m_pFileListSettings->FileList_OnOk();
+    return m_pFileListSettings->FileList_OnOk();
 }
 
+// While a scan or a save holds the working list the file-type choice cannot be
+// applied; the window then stays open with the choice, so that closing it once
+// the work has ended applies it.
 void QPreferencesMainWindow::OnFinalSettingsClicked()
 {
-    StorePages();
-    hide();
+    if (StorePages())
+        hide();
 }
 
 void QPreferencesMainWindow::closeEvent(QCloseEvent* event)
 {
-    StorePages();
-    event->accept();
+    if (StorePages())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void QPreferencesMainWindow::OnSetFilterClicked()
 {
-    StorePages();
+    const bool stored = StorePages();
     m_pAdvancePreference->SetFilter();
-    hide();
+    if (stored)
+        hide();
 }
 
 void QPreferencesMainWindow::OnAddNewHeaderClicked()

@@ -60,7 +60,8 @@ protected:
 
 private:
     void SetLayout();
-    void StorePages();
+    // False when the file-type choice could not be applied yet.
+    bool StorePages();
     void ShowPage(QPushButton* button, QLabel* frame, QWidget* page, QSize size);
 
     QSize m_size{462, 530};

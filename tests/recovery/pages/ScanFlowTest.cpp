@@ -13,6 +13,8 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/filetypes/tagAppendHdrFile.h"
+#include "recovery/preferences/FileListSettings.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
@@ -33,6 +35,7 @@
 #include "tests/support/TestTree.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -51,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -314,6 +318,84 @@ TEST_F(ScanFlow, FromWhatToRecoverToTheResultsOfTheFat32Volume)
         BackWithoutSavingTheScan(pApp.m_pResultsWindow);
         ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     }
+    first.hide();
+    page->hide();
+}
+
+// Photo types unticked in Preferences while a deep scan runs: closing asks to
+// wait and the window stays with the choice; closed again once the scan has
+// ended, the choice is applied and shows when Preferences opens again.
+TEST_F(ScanFlow, AFileTypeChoiceMadeDuringADeepScanIsAppliedOnceTheScanHasEnded)
+{
+    // The signature records the program ships in its resources.
+    pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+    pApp.m_nEdition = 16;
+    MainWindow first;
+    first.show();
+    first.m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    ASSERT_NE(page, nullptr);
+    // The data edition's Photo, Audio & Video group.
+    const auto photoTypesSearched = [] {
+        int count = 0;
+        for (const tagAppendHdrFile* r = pApp.m_pWorkHeaderHead; r; r = r->pNext)
+            count += r->byGroup == 3 || r->byGroup == 5 || r->byGroup == 6;
+        return count;
+    };
+    const int photoTypes = photoTypesSearched();
+    ASSERT_GT(photoTypes, 0);
+
+    // The scan is held at its first read, so that it is still running.
+    QObject holder;
+    std::atomic<bool> held{false};
+    QObject::connect(&JobPause::Instance(), &JobPause::Parked, &holder,
+                     [&held, &holder](QObject* who) { held = held || who == &holder; }, Qt::DirectConnection);
+    JobPause::Instance().Request(&holder);
+    TileOf(page, "CAMERA")->m_pDriveButton->click();
+    page->m_pDeepScanSwitch->setValue(100);
+    page->OnSetSliderImage();
+    page->m_pScanButton->click();
+    ScanResults* results = pApp.m_pResultsWindow;
+    ASSERT_TRUE(results->isVisible());
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    ASSERT_TRUE(WaitFor([&held] { return held.load(); }, 60000));
+
+    results->m_actSettings->trigger();
+    QPreferencesMainWindow* preferences = pApp.m_pPreferencesWindow;
+    ASSERT_TRUE(preferences && preferences->isVisible());
+    QTest::mouseClick(preferences->m_pFileListButton, Qt::LeftButton);
+    QCheckBox* photo = preferences->m_pFileListSettings->GroupCheckBox[FileListSettings::Photo];
+    QTest::mouseClick(photo, Qt::LeftButton);
+    ASSERT_EQ(photo->checkState(), Qt::Unchecked);
+    QString wait;
+    CatchNextMessage(&wait);
+    QTest::keyClick(preferences, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&wait] { return !wait.isEmpty(); }, 5000));
+    EXPECT_TRUE(wait.contains(QStringLiteral("running scan"))) << wait.toStdString();
+    EXPECT_TRUE(preferences->isVisible());
+    EXPECT_EQ(photo->checkState(), Qt::Unchecked);
+    EXPECT_EQ(photoTypesSearched(), photoTypes);
+
+    JobPause::Instance().Release();
+    ASSERT_TRUE(WaitForScanEnd(60000));
+    CompletionDialog()->close();
+    EXPECT_TRUE(preferences->isVisible());
+    QTest::mouseClick(preferences->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(preferences->isVisible());
+    EXPECT_EQ(photoTypesSearched(), 0);
+
+    results->m_actSettings->trigger();
+    ASSERT_TRUE(preferences->isVisible());
+    QTest::mouseClick(preferences->m_pFileListButton, Qt::LeftButton);
+    EXPECT_EQ(photo->checkState(), Qt::Unchecked);
+    // Ticked again for the scans that follow in this process.
+    QTest::mouseClick(photo, Qt::LeftButton);
+    QTest::mouseClick(preferences->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(preferences->isVisible());
+    EXPECT_EQ(photoTypesSearched(), photoTypes);
+
+    BackWithoutSavingTheScan(results);
+    ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
     first.hide();
     page->hide();
 }

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -144,7 +146,7 @@ TEST(PermissionGate, CreateImageGateStagesAndMarksOnlyForAMarkedSource)
     EXPECT_EQ(pApp.m_bKextAllowed, 1);
     EXPECT_TRUE(watch.runs.isEmpty());
 
-    // Cancel on the notice keeps the user on the window; closing it goes on.
+    // Cancel on the notice keeps the user on the window; so does closing it.
     facts.consent = PermissionFacts::NoRecord;
     AnswerNextModal([](QDialog* shown) {
         auto* notice = qobject_cast<KEXTMessageDialog*>(shown);
@@ -153,7 +155,7 @@ TEST(PermissionGate, CreateImageGateStagesAndMarksOnlyForAMarkedSource)
     });
     EXPECT_FALSE(RunCreateImageGate(&window, facts));
     AnswerNextModal([](QDialog* shown) { shown->reject(); });
-    EXPECT_TRUE(RunCreateImageGate(&window, facts));
+    EXPECT_FALSE(RunCreateImageGate(&window, facts));
     pApp.m_bKextAllowed = 0;
 }
 
@@ -362,4 +364,70 @@ TEST(DeepScanGate, OffersAndTheirAnswers)
     EXPECT_EQ(pApp.m_bKextAllowed, 1);
     EXPECT_EQ(KernelExtensionStageRequests(), before + 1);
     pApp.m_bKextAllowed = 0;
+}
+
+// Escape acts as the window system's close on these frameless dialogs. Closing
+// the extension notice gives up the operation, as Cancel does: without the
+// extension the startup disk cannot be read. Closing the deep-scan offer lets
+// the read-only deep scan go on without the extension. Neither stages it.
+TEST(PermissionGate, ClosingTheNoticeGivesUpAndClosingTheOfferScansWithoutTheExtension)
+{
+    WidgetTestState state;
+    StagingWatch watch;
+    QWidget window;
+    pApp.m_bKextAllowed = 0;
+    using Gate = std::function<bool(QWidget*)>;
+    const auto kextGate = [](bool (*run)(QWidget*, const PermissionFacts&, const GuidanceHook&)) {
+        return [run](QWidget* w) {
+            PermissionFacts facts = MacFacts(32, PermissionFacts::NoRecord);
+            facts.extensionSource = true;
+            return run(w, facts, {});
+        };
+    };
+    const auto deepGate = [](unsigned char chip) {
+        return [chip](QWidget* w) { return RunDeepScanGate(w, MacFacts(chip, PermissionFacts::NoRecord), {}); };
+    };
+    const struct
+    {
+        const char* name;
+        Gate gate;
+        const char* dialog;
+        bool goesOn;
+    } cases[] = {
+        {"drive scan", kextGate(RunDriveScanGate), "KEXTMessageDialog", false},
+        {"whole-disk scan", kextGate(RunWholeDiskScanGate), "KEXTMessageDialog", false},
+        {"image creation", kextGate(RunCreateImageGate), "KEXTMessageDialog", false},
+        {"deep scan on a T2 Mac", deepGate(32), "T2M1MessageDialog", true},
+        {"deep scan on Apple silicon", deepGate(16), "T2M1MessageDialog", true},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(QDialog*)> close;
+    } ways[] = {
+        {"Escape", [](QDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
+        {"window system", [](QDialog* shown) { shown->windowHandle()->close(); }},
+    };
+    const int before = KernelExtensionStageRequests();
+    for (const auto& c : cases) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + " closed by " + way.name);
+            QString shownClass;
+            bool closed = false;
+            AnswerNextModal([&](QDialog* shown) {
+                shownClass = QLatin1String(shown->metaObject()->className());
+                way.close(shown);
+                QCoreApplication::processEvents();
+                closed = !shown->isVisible();
+                if (!closed)
+                    shown->done(-1);
+            });
+            EXPECT_EQ(c.gate(&window), c.goesOn);
+            EXPECT_EQ(shownClass, QLatin1String(c.dialog));
+            EXPECT_TRUE(closed);
+        }
+    }
+    EXPECT_EQ(KernelExtensionStageRequests(), before);
+    EXPECT_EQ(pApp.m_bKextAllowed, 0);
+    EXPECT_TRUE(watch.runs.isEmpty());
 }

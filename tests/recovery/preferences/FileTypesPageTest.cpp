@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
+#include "recovery/pages/DriveListWindow.h"
 #include "recovery/preferences/FileListSettings.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
 
@@ -15,8 +16,11 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -168,6 +172,62 @@ TEST(PreferencesWindow, ARunningScanKeepsTheWorkingList)
     pApp.m_bDeepSearchRunning = 0;
     EXPECT_TRUE(message.contains(QStringLiteral("running scan"))) << message.toStdString();
     EXPECT_EQ(SignatureFixture::Working().size(), 2);
+}
+
+// A choice that cannot be applied while a deep scan runs stays in the open
+// window, however the window is closed, and the next close once the scan has
+// ended applies it.
+TEST(PreferencesWindow, AChoiceRefusedDuringAScanStaysOpenAndIsAppliedOnceTheScanHasEnded)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(QPreferencesMainWindow*)> close;
+    } ways[] = {
+        {"Close", [](QPreferencesMainWindow* window) { QTest::mouseClick(window->CloseButton, Qt::LeftButton); }},
+        {"Escape", [](QPreferencesMainWindow* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+        {"window system", [](QPreferencesMainWindow* window) { window->windowHandle()->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SignatureFixture fixture(16);
+        fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {4, 2, 1, 1, "PDF Document", "pdf"}});
+        OpenedFromTheMenu opened(fixture.Tree());
+        QPreferencesMainWindow* window = opened.window;
+        QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+        QCheckBox* photo = window->m_pFileListSettings->GroupCheckBox[FileListSettings::Photo];
+        QTest::mouseClick(photo, Qt::LeftButton);
+        ASSERT_EQ(photo->checkState(), Qt::Unchecked);
+
+        pApp.m_bDeepSearchRunning = 1;
+        QString message;
+        AcceptNextMessage(&message);
+        way.close(window);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(message.contains(QStringLiteral("running scan"))) << message.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->m_pFileListSettings->isVisible());
+        EXPECT_EQ(photo->checkState(), Qt::Unchecked);
+        EXPECT_EQ(SignatureFixture::Working().size(), 2);
+
+        pApp.m_bDeepSearchRunning = 0;
+        way.close(window);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        QStringList working;
+        for (const tagAppendHdrFile* r : SignatureFixture::Working())
+            working << SignatureFixture::NameOf(r);
+        EXPECT_EQ(working, QStringList({"PDF Document"}));
+
+        opened.page->m_pSettingsAction->trigger();
+        ASSERT_TRUE(window->isVisible());
+        QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+        EXPECT_EQ(window->m_pFileListSettings->GroupCheckBox[FileListSettings::Photo]->checkState(),
+                  Qt::Unchecked);
+        EXPECT_EQ(window->m_pFileListSettings->GroupTable[FileListSettings::Photo]->item(0, 0)->checkState(),
+                  Qt::Unchecked);
+        window->hide();
+    }
 }
 
 TEST(PreferencesWindow, ALanguageChangeRetranslatesThePageForTheEditionItWasBuiltFor)
