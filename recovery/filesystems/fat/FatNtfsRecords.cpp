@@ -120,8 +120,13 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
                 name = Text(ntfs.GetShortFileName(record));
             entryFlags = CompressionFlags(r.bCompression);
         }
+        // The old root ("."): its folders go straight into "NTFS Folders",
+        // its files into the folder the tree makes for record 5, as when
+        // the root's record is lost.
+        if (name == QLatin1String("."))
+            return;
         // A folder without a usable name is named by its id.
-        if (name.isEmpty() || name == QLatin1String("."))
+        if (name.isEmpty())
             name = QString::number(id);
         if (!inUse)
             entryFlags |= 0x01;
