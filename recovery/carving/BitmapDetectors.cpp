@@ -43,6 +43,14 @@ bool IsChunkType(const SourceWindow& w, uint64_t at)
     return true;
 }
 
+// Bytes of width x height pixels of the given bit count, in 128 bits: a
+// damaged header's product can pass 64 bits, and must then stay too large.
+uint64_t PixelBytes(uint64_t width, uint64_t height, uint64_t bits)
+{
+    const unsigned __int128 bytes = static_cast<unsigned __int128>(width) * height * bits / 8;
+    return bytes > UINT64_MAX / 2 ? UINT64_MAX / 2 : static_cast<uint64_t>(bytes);
+}
+
 } // namespace
 
 bool RawFileSys::BMP(void* record, QString sourcePath, long long startSector)
@@ -64,8 +72,7 @@ bool RawFileSys::BMP(void* record, QString sourcePath, long long startSector)
     if (header == 12) {
         width = w.U16(18, false);
         height = w.U16(20, false);
-        const uint64_t pixels = width * height * w.U16(24, false) / 8;
-        size = std::max(dataOffset + pixels, fileField);
+        size = std::max(dataOffset + PixelBytes(width, height, w.U16(24, false)), fileField);
     } else {
         width = w.U32(18, false);
         height = w.U32(22, false);
@@ -73,8 +80,7 @@ bool RawFileSys::BMP(void* record, QString sourcePath, long long startSector)
             size = dataOffset + image;
         } else {
             // Headers of 13 to 39 bytes keep the later layout's places for these fields.
-            const uint64_t pixels = width * height * w.U16(28, false) / 8;
-            size = std::max(dataOffset + pixels, fileField);
+            size = std::max(dataOffset + PixelBytes(width, height, w.U16(28, false)), fileField);
         }
     }
     if (size > kBmpLimit) {

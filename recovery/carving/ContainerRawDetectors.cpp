@@ -16,6 +16,9 @@ constexpr uint64_t kSector = 512;
 constexpr uint64_t kX3fWindow = 20971520;
 constexpr uint64_t kX3fFirstPass = 1048576;
 const char kJpegWithApp1[] = "\xFF\xD8\xFF\xE1";
+constexpr uint64_t kRafJpeg = 84;
+constexpr uint64_t kRafCfaHeader = 92;
+constexpr uint64_t kRafCfa = 100;
 
 } // namespace
 
@@ -37,25 +40,18 @@ bool RawFileSys::FUJI(void* record, QString sourcePath, long long startSector)
                 break;
             }
         }
-        // The header's big-endian fields lie at fixed distances before the JPEG.
-        auto field = [&](uint64_t from, uint64_t back) -> uint64_t {
-            return from >= back ? w.U32(from - back, true) : 0;
-        };
-        bool exifBe;
-        if (found && J + 16 < W && w.Matches(J + 12, "MM\x00\x2A", 4)) {
-            exifBe = true;
-            result.SetSize(field(J, 8) + field(J, 4));
-            result.extent.dwPreviewOffset = static_cast<uint32_t>(field(J, 24));
-            result.extent.dwPreviewLength = static_cast<uint32_t>(field(J, 20));
-        } else {
-            exifBe = false;
-            const uint64_t F = J;
-            result.SetSize(field(F, 48) + field(F, 44));
-            result.extent.dwPreviewOffset = static_cast<uint32_t>(field(F, 64));
-            result.extent.dwPreviewLength = static_cast<uint32_t>(field(F, 60));
-            if (!found)
-                J = 0;
-        }
+        // The header's directory, big-endian at fixed places: the JPEG, the CFA
+        // header and the CFA data, each as offset and length from the file start.
+        auto field = [&](uint64_t at) -> uint64_t { return at + 4 <= W ? w.U32(at, true) : 0; };
+        uint64_t size = 0;
+        for (const uint64_t at : {kRafJpeg, kRafCfaHeader, kRafCfa})
+            size = std::max(size, field(at) + field(at + 4));
+        result.SetSize(size);
+        result.extent.dwPreviewOffset = static_cast<uint32_t>(field(kRafJpeg));
+        result.extent.dwPreviewLength = static_cast<uint32_t>(field(kRafJpeg + 4));
+        const bool exifBe = found && J + 16 < W && w.Matches(J + 12, "MM\x00\x2A", 4);
+        if (!found)
+            J = 0;
         const uint64_t T = J + 12;
         const uint64_t M = J + 20 < W ? w.U32(J + 16, exifBe) : 0;
         SourceWindow d(*this, sourcePath, startSector, 3 * S);

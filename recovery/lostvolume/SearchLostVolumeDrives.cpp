@@ -218,6 +218,15 @@ void SearchLostVolume::OnDriveSelection(QTreeWidgetItem* item, int)
     if (pApp.m_bDriveListRefreshing || !item || pApp.m_bThreadBusy)
         return;
     const int kind = item->text(IdTypeColumn).toInt();
+    // The disk of a reopened scan was searched already: its volumes are scanned from their own rows.
+    if (kind == SavedDrive || kind == SavedImage) {
+        m_pSearchButton->show();
+        m_pSearchButton->setEnabled(false);
+        m_pScanButton->hide();
+        m_pForwardButton->setEnabled(false);
+        ResetDeepScan(false);
+        return;
+    }
     if (kind == PhysicalDrive || kind == ExternalDrive || kind == PhysicalDriveImage || kind == ExternalDriveImage) {
         m_pSearchButton->show();
         m_pScanButton->hide();

@@ -483,8 +483,8 @@ Fixture Raf(const Previews& p, const Options& o)
     QByteArray name = model;
     name.append(QByteArray(32 - name.size(), '\0'));
     head += name + "0100" + QByteArray(20, '\0');
-    // The embedded JPEG follows the header; the EXIF byte order decides where it starts.
-    const uint32_t jpegAt = o.bigEndian ? 108 : 148;
+    // The embedded JPEG follows the header; unless placed, the EXIF byte order decides where it starts.
+    const uint32_t jpegAt = o.rafJpegAt != 0 ? o.rafJpegAt : o.bigEndian ? 108 : 148;
     const uint32_t cfaHeaderAt = jpegAt + static_cast<uint32_t>(jpeg.size());
     const uint32_t cfaHeaderBytes = 4;
     const uint32_t cfaAt = cfaHeaderAt + cfaHeaderBytes;

@@ -31,6 +31,7 @@ struct Options
     uint32_t crwRawBytes = 6000; // CRW: raw data ahead of the heap directories
     uint32_t width = 3872;
     uint32_t height = 2592;
+    uint32_t rafJpegAt = 0; // RAF: where the embedded JPEG starts (0: right after the header's directory)
 };
 
 struct Place

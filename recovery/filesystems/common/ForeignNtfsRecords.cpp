@@ -32,6 +32,48 @@ void ForeignNtfsRecords::FindNTFSSpc()
         sectorsPerCluster = 256;
 }
 
+unsigned short NtfsClusterSizeFromRecords(const NtfsRecordRef* records, size_t count,
+                                          const std::vector<NtfsMftStart>& starts, unsigned int sectorBytes)
+{
+    constexpr uint32_t kMirroredRecords = 4;
+    unsigned long long proofs[9] = {};
+    if (!records || sectorBytes == 0)
+        return 0;
+    for (const NtfsMftStart& start : starts) {
+        if (start.cluster == 0)
+            continue;
+        for (size_t i = 0; i < count; ++i) {
+            const NtfsRecordRef& r = records[i];
+            if (start.ownRecord == 1 && r.OwnRecord >= kMirroredRecords)
+                continue;
+            const unsigned long long at = r.Sector * sectorBytes + r.Offset;
+            const unsigned long long before = static_cast<unsigned long long>(r.OwnRecord) * kRecordBytes;
+            if (at < before || (at - before) % start.cluster != 0)
+                continue;
+            const unsigned long long clusterBytes = (at - before) / start.cluster;
+            if (clusterBytes % sectorBytes != 0)
+                continue;
+            const unsigned long long sectors = clusterBytes / sectorBytes;
+            for (unsigned int k = 0; k <= 8; ++k)
+                if (sectors == (1ull << k))
+                    ++proofs[k];
+        }
+    }
+    unsigned long long best = 0;
+    unsigned short size = 0;
+    bool tie = false;
+    for (unsigned int k = 0; k <= 8; ++k) {
+        if (proofs[k] > best) {
+            best = proofs[k];
+            size = static_cast<unsigned short>(1u << k);
+            tie = false;
+        } else if (proofs[k] != 0 && proofs[k] == best) {
+            tie = true;
+        }
+    }
+    return tie ? 0 : size;
+}
+
 bool NtfsRecordStart(const unsigned char* sector)
 {
     return sector[0] == 'F' && sector[1] == 'I' && sector[2] == 'L' && sector[3] == 'E'

@@ -5,6 +5,7 @@
 #include <QChar>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,23 @@ struct ForeignNtfsRecords
     // The size with the most votes, the smaller one on a tie (1 without votes).
     void FindNTFSSpc();
 };
+
+// Where the $MFT's record (0) or its mirror's record (1), met by a deep scan,
+// says that file's data begins.
+struct NtfsMftStart
+{
+    uint32_t ownRecord;
+    unsigned long cluster;
+};
+
+// The NTFS cluster size, in sectors of `sectorBytes`, that the records met
+// prove by where they lie: record n met at byte X of the volume is in the
+// MFT's first run when X - n x 1024 = that run's cluster x cluster bytes (for
+// the mirror, records 0 to 3 only). Each record so placed counts for the one
+// size from 1 to 256 sectors it gives; 0 when no size or two sizes equally
+// often are proven.
+unsigned short NtfsClusterSizeFromRecords(const NtfsRecordRef* records, size_t count,
+                                          const std::vector<NtfsMftStart>& starts, unsigned int sectorBytes);
 
 // Whether a sector begins like an NTFS FILE record.
 bool NtfsRecordStart(const unsigned char* sector);

@@ -82,6 +82,7 @@ void CDosPartition::OnInitialize()
     m_bDeepSearch = 0;
     m_nNtfsSectorsPerCluster = 0;
     std::memset(m_nSizeVotes, 0, sizeof m_nSizeVotes);
+    m_ntfsMftStarts.clear();
     std::memset(m_byBootSectorWork, 0, sizeof m_byBootSectorWork);
     m_madeUpParents.clear();
     m_bRootWalked = false;

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/fat/FatRecords.h"
@@ -164,6 +165,7 @@ public:
     unsigned long long m_nNtfsRecordCount = 0;
     unsigned long long m_nNtfsTableBytes = 0;
     int m_nNtfsVotes = 0;                    // cluster-size votes cast in this walk
+    std::vector<NtfsMftStart> m_ntfsMftStarts;   // of the $MFT and mirror records met in this walk
 
     // HFS+ catalog and extents nodes of a former volume met by the cluster
     // search; their folders and files join the tree.

@@ -69,6 +69,7 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
     // A walk over the marked clusters adds to what the walk before it found.
     if (!markedOnly) {
         m_nNtfsVotes = 0;
+        m_ntfsMftStarts.clear();
         m_bNtfsParserSet = false;
         m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector),
                              static_cast<uint64_t>(m_nTotalSectors), 8);
@@ -146,4 +147,9 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
         CloseDisk(fd);
     if (m_nNtfsVotes > 0)
         FindNTFSSpc();
+    else if (m_nNtfsSectorsPerCluster == 0)
+        // No file's size told the old cluster size: where the old MFT's
+        // records lie against the MFT's own run may prove it.
+        m_nNtfsSectorsPerCluster = NtfsClusterSizeFromRecords(m_pNtfsRecordTable, m_nNtfsRecordCount,
+                                                              m_ntfsMftStarts, SectorBytes());
 }

@@ -5,6 +5,7 @@
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,7 @@ constexpr unsigned int kRecordBytes = 1024;
 constexpr unsigned long kNtfsRoot = 5;
 constexpr unsigned long kNtfsFolders = 0xFFFFFE;
 constexpr int kMaxVotes = 25;
+constexpr size_t kMaxMftStarts = 16;
 constexpr unsigned long long kTableStart = 10ull << 20;
 constexpr unsigned long long kTableGrowth = 2ull << 20;
 
@@ -94,6 +96,15 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
     const bool inUse = (flags & ~0x02) != 0;
     if (parent == 0)
         return;
+    if ((own == 0 || own == 1) && m_ntfsMftStarts.size() < kMaxMftStarts) {
+        const unsigned long cluster = ntfs.DataClusterOfRecord(record);
+        const NtfsMftStart start{static_cast<uint32_t>(own), cluster};
+        if (cluster != 0
+            && std::none_of(m_ntfsMftStarts.begin(), m_ntfsMftStarts.end(), [&](const NtfsMftStart& s) {
+                   return s.ownRecord == start.ownRecord && s.cluster == start.cluster;
+               }))
+            m_ntfsMftStarts.push_back(start);
+    }
     unsigned long createHi = 0, createLo = 0, modHi = 0, modLo = 0;
     ntfs.FindDateTimeBytes(record, &createHi, &createLo, &modHi, &modLo);
 
@@ -109,8 +120,13 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
                 name = Text(ntfs.GetShortFileName(record));
             entryFlags = CompressionFlags(r.bCompression);
         }
+        // The old root ("."): its folders go straight into "NTFS Folders",
+        // its files into the folder the tree makes for record 5, as when
+        // the root's record is lost.
+        if (name == QLatin1String("."))
+            return;
         // A folder without a usable name is named by its id.
-        if (name.isEmpty() || name == QLatin1String("."))
+        if (name.isEmpty())
             name = QString::number(id);
         if (!inUse)
             entryFlags |= 0x01;

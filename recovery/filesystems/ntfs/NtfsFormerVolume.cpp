@@ -71,6 +71,7 @@ bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerC
     {
         unsigned long long clusterBytes = 0;
         unsigned long long mft = 0;
+        unsigned long long mirror = 0;
         unsigned long long sectors = 0;
     };
     auto bootAt = [&](unsigned long long at, Boot& boot) {
@@ -80,6 +81,7 @@ bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerC
         const unsigned long long bootSectorBytes = Ntfs::BootSectorBytes(bytes.data());
         boot.clusterBytes = bootSectorBytes * Ntfs::BootClusterSectors(bytes[13]);
         boot.mft = LoadLE64(bytes.data() + 0x30);
+        boot.mirror = LoadLE64(bytes.data() + 0x38);
         boot.sectors = (LoadLE64(bytes.data() + 0x28) + 1) * bootSectorBytes / sectorBytes;
         return boot.clusterBytes != 0;
     };
@@ -114,9 +116,13 @@ bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerC
         const unsigned long long last = static_cast<unsigned long long>(m_nVolumeEnd - 1) * sectorBytes;
         if (bootAt(last, boot) && boot.mft == mft && boot.sectors * sectorBytes <= last + sectorBytes) {
             const unsigned long long base = last + sectorBytes - boot.sectors * sectorBytes;
+            // The record lies where the boot sector puts the $MFT or its
+            // mirror (the mirror's own record may be lost with the rest of
+            // the mirror).
             const bool placed = at >= base
                                 && (at - base == mft * boot.clusterBytes
-                                    || (mirror != 0 && at - base == mirror * boot.clusterBytes));
+                                    || (mirror != 0 && at - base == mirror * boot.clusterBytes)
+                                    || (boot.mirror != 0 && at - base == boot.mirror * boot.clusterBytes));
             if (placed && boot.clusterBytes % sectorBytes == 0
                 && ValidClusterSize(static_cast<unsigned int>(boot.clusterBytes / sectorBytes)))
                 return accept(base, boot.clusterBytes, boot.sectors);

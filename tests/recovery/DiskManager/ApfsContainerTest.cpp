@@ -1,5 +1,6 @@
 #include "platform/disk/DeviceNames.h"
 #include "platform/tools/ToolRunner.h"
+#include "tests/recovery/DiskManager/StandInKept.h"
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/GetVol.h"
@@ -453,28 +454,9 @@ TEST_F(ApfsContainer, VolumesInsideADiskImage)
     FreeVolumes(volumes);
 }
 
-// A test that replaces the disk tool's stand-in leaves the one it found, so
-// that the tests after it in the same program still have it.
 TEST(ApfsContainerStandIn, TheDiskToolIsLeftAsTheTestFoundIt)
 {
-    const ToolRunner::StandIn before = ToolRunner::StandInOf(QStringLiteral("diskutil"));
-    ToolRunner::SetStandIn(QStringLiteral("diskutil"),
-                           [](const QStringList&) { return ToolOutput::Printed(QStringLiteral("found before\n")); });
-    {
-        struct Probe : ApfsContainer
-        {
-            void TestBody() override {}
-            void Run()
-            {
-                SetUp();
-                TearDown();
-            }
-        } probe;
-        probe.Run();
-    }
-    EXPECT_EQ(ToolRunner::Run(QStringLiteral("diskutil"), {QStringLiteral("list")}).FirstLine(),
-              QStringLiteral("found before"));
-    ToolRunner::SetStandIn(QStringLiteral("diskutil"), before);
+    ExpectTheDiskToolLeftAsFound<ApfsContainer>(true);
 }
 
 } // namespace

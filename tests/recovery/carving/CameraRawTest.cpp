@@ -121,6 +121,10 @@ std::vector<Case> Cases()
         {"KDC little-endian", rfb::KodakKdc(p)},
         {"RAF little-endian EXIF", rfb::Raf(p)},
         {"RAF big-endian EXIF", rfb::Raf(p, With([](rfb::Options& o) { o.bigEndian = true; }))},
+        // Later cameras write a longer header: the JPEG starts further on.
+        {"RAF JPEG at byte 256", rfb::Raf(p, With([](rfb::Options& o) { o.rafJpegAt = 256; }))},
+        {"RAF big-endian EXIF, JPEG at byte 640",
+         rfb::Raf(p, With([](rfb::Options& o) { o.bigEndian = true; o.rafJpegAt = 640; }))},
         {"PEF", rfb::Pef(p)},
         {"X3F", rfb::X3f(p)},
         {"X3F big-endian EXIF", rfb::X3f(p, With([](rfb::Options& o) { o.bigEndian = true; }))},

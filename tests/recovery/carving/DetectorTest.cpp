@@ -296,6 +296,9 @@ TEST_F(DetectorTest, BmpSizesFollowTheHeaderFields)
         {BmpHeader(0, 54, 40, 4096, 5120, 24, 62914560), false, 0, QString()},
         // Bottom-up picture: a negative height is a huge unsigned one.
         {BmpHeader(0, 54, 40, 100, -100, 24, 30000), true, 30054, QString()},
+        // Damaged header: 2^31 x 2^31 pixels of 16 bits pass 64 bits and must not come back small.
+        {BmpHeader(0, 54, 40, INT32_MIN, INT32_MIN, 16, 0), false, 0, QString()},
+        {BmpHeader(0, 54, 40, -1, -1, 0xFFFF, 0), false, 0, QString()},
         {reserved, false, 0, QString()},
     };
     for (const Case& k : cases) {

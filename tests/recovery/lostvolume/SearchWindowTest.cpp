@@ -620,6 +620,13 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     EXPECT_TRUE(reopened->m_pScanButton->isVisible());
     EXPECT_FALSE(reopened->m_pScanButton->isEnabled());
     Shot(QStringLiteral("hG-lost-volume-reopened"));
+    // The disk's row offers nothing to do: Forward stays off and the current drive stays as it was.
+    const tagDriveInfo* current = pApp.m_pCurrentDrive;
+    ClickRow(reopened->m_pDriveTree, disk);
+    EXPECT_FALSE(reopened->m_pForwardButton->isEnabled());
+    EXPECT_FALSE(reopened->m_pSearchButton->isEnabled());
+    EXPECT_FALSE(reopened->m_pScanButton->isVisible());
+    EXPECT_EQ(pApp.m_pCurrentDrive, current);
     reopened->hide();
     pApp.m_pSearchLostVolume = nullptr;
     delete reopened;

@@ -1,6 +1,6 @@
 // Disks repartitioned over an NTFS volume (made by make_former_ntfs_disks.sh):
 // the new exFAT or HFS+ partition starts before or after where the NTFS
-// volume did. The deep scan through the results window lists the old files
+// volume did, or a FAT volume was formatted over it from its own start. The deep scan through the results window lists the old files
 // under "NTFS Folders"; Recover saves each with the bytes icat reads from the
 // NTFS volume as it was, the clusters counted from the old volume's start.
 // Where nothing tells that start, a file whose data lies in clusters is not
@@ -9,6 +9,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
@@ -34,6 +35,9 @@ struct FormerDisk
     const char* disk;       // made by make_former_ntfs_disks.sh
     const char* fileSystem; // as the drive list names the new volume
     bool startKnown;        // the old boot sector or the $MFT record's other copy is left
+    const char* original = "ntfs-former.img";   // the NTFS volume as it was
+    int oldFiles = 5;       // its files, live and of its users
+    int fatClusterSectors = 0;   // the old cluster size the FAT deep scan tells, in sectors
 };
 
 void PrintTo(const FormerDisk& d, std::ostream* out)
@@ -66,6 +70,8 @@ protected:
         // scanned as by a program just started: a second HFS+ deep scan in
         // one run lists no records of a former NTFS volume (a fault of its
         // own, not this one's).
+        if (!pApp.m_pDosPartition)
+            pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
         delete pApp.m_pMacFileSys;
@@ -107,11 +113,16 @@ TEST_P(FormerNtfsScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     m_drive.pNext = nullptr;
     ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, true));
     ASSERT_TRUE(WaitFor([this] {
-        return !m_window->m_threadExFat.isRunning() && !m_window->m_threadMacFileSys.isRunning() && !pApp.m_bThreadBusy
+        return !m_window->m_threadExFat.isRunning() && !m_window->m_threadMacFileSys.isRunning()
+               && !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy
                && m_window->m_btnStop->isHidden() && (CompletionDialog() || !m_person.outcome.isEmpty());
     }, 180000));
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
     CloseCompletionDialogs();
+    // The running preview and the scan-information file take the old
+    // volume's cluster size from the scan.
+    if (d.fatClusterSectors != 0)
+        EXPECT_EQ(pApp.m_pDosPartition->m_nNtfsSectorsPerCluster, d.fatClusterSectors);
 
     QTemporaryDir destination;
     int savedCount = -1;
@@ -123,25 +134,26 @@ TEST_P(FormerNtfsScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
         if (it.key().contains(QLatin1String("/NTFS Folders/")))
             old.insert(it.key().section(QLatin1Char('/'), -1), it.value());
 
-    const QString original = FixturePath(QStringLiteral("ntfs-former.img"));
+    const QString original = FixturePath(QLatin1String(d.original));
     int compared = 0, refused = 0;
     for (const ListedItem& listedFile : ListWithFls(original)) {
-        if (listedFile.folder || listedFile.path.startsWith(QLatin1Char('$')) || listedFile.path.contains(QLatin1Char('/')))
+        if (listedFile.folder || listedFile.deleted || listedFile.path.startsWith(QLatin1Char('$')))
             continue;
         SCOPED_TRACE(listedFile.path.toStdString());
+        const QString name = listedFile.path.section(QLatin1Char('/'), -1);
         const QByteArray theirs = ReadWithIcat(original, listedFile.inode);
         // Only the small note is kept in its record, where no start is needed.
         const bool inRecord = theirs.size() < 700;
         if (d.startKnown || inRecord) {
-            ASSERT_TRUE(old.contains(listedFile.path)) << "not saved; notices: " << notices.toStdString();
-            EXPECT_TRUE(FileBytes(old.value(listedFile.path)) == theirs) << "saved with other bytes";
+            ASSERT_TRUE(old.contains(name)) << "not saved; notices: " << notices.toStdString();
+            EXPECT_TRUE(FileBytes(old.value(name)) == theirs) << "saved with other bytes";
             ++compared;
         } else {
-            EXPECT_FALSE(old.contains(listedFile.path)) << "saved though its clusters cannot be placed";
+            EXPECT_FALSE(old.contains(name)) << "saved though its clusters cannot be placed";
             ++refused;
         }
     }
-    EXPECT_EQ(compared + refused, 5);
+    EXPECT_EQ(compared + refused, d.oldFiles);
     if (!d.startKnown) {
         const QRegularExpressionMatch cut =
             QRegularExpression(QStringLiteral("(\\d+) file\\(s\\) could not be saved completely")).match(notices);
@@ -155,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Disks, FormerNtfsScanWindow,
                                            FormerDisk{"exfat-after.img", "ExFAT", true},
                                            FormerDisk{"hfs-before.img", "HFS+", true},
                                            FormerDisk{"hfs-after.img", "HFS+", true},
-                                           FormerDisk{"exfat-lost.img", "ExFAT", false}),
+                                           FormerDisk{"exfat-lost.img", "ExFAT", false},
+                                           // No old file's size is a whole number of clusters.
+                                           FormerDisk{"fat-over.img", "FAT", true, "ntfs-fat-former.img", 2, 8}),
                          [](const ::testing::TestParamInfo<FormerDisk>& info) {
                              std::string name = info.param.disk;
                              name = name.substr(0, name.find('.'));

@@ -3,6 +3,7 @@
 #include "tests/recovery/filesystems/fat/FatScanHarness.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,30 @@ TEST(NtfsRecordsOnFat, TheFatDeepScanListsTheOldNtfsFiles)
     // The FAT and root folder of the new volume cover the first records.
     EXPECT_GT(matched, 1800);
     EXPECT_EQ(harness.engine.m_nNtfsSectorsPerCluster, 8);
+}
+
+// The old root's record ("."), met among the others: its files are listed
+// in the folder the tree makes for record 5, the same as when that record
+// is lost, not in a folder named by a bare id.
+TEST(NtfsRecordsOnFat, TheOldRootsFilesAreInTheFolderOfRecordFive)
+{
+    QSet<QString> rootFiles;
+    for (const BodyItem& item : ListBodyWithFls(NtfsImage(QStringLiteral("ntfs512.img"))))
+        if (!item.folder && !item.deleted && !item.path.contains(QLatin1Char('/')))
+            rootFiles.insert(item.path);
+    ASSERT_FALSE(rootFiles.isEmpty());
+
+    FatScanHarness harness;
+    const QList<FoundItem> items = harness.Scan(NtfsImage(QStringLiteral("fat12over.img")), true);
+    int matched = 0;
+    for (const FoundItem& item : items) {
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (item.folder || item.deleted || !rootFiles.contains(name) || !item.path.startsWith(QLatin1String("NTFS Folders/")))
+            continue;
+        EXPECT_EQ(item.path.toStdString(), (QStringLiteral("NTFS Folders/Folder 5/") + name).toStdString());
+        ++matched;
+    }
+    EXPECT_GE(matched, rootFiles.size() - 1) << "of " << rootFiles.size();
 }
 
 }  // namespace
