@@ -301,8 +301,9 @@ TEST_P(VolumeScanWindow, QuickScanShowsTheVolumeAndRecoversClickedFilesAsIcatRea
 }
 
 // Deep Scan from the window after the quick scan lists every live file again
-// and recovers each with the bytes the sleuth kit reads; a deep scan stopped with Yes ends with "Scan aborted." and leaves no abort
-// behind for the next job.
+// and recovers each with the bytes the sleuth kit reads; a deep scan stopped
+// with Yes ends with "Scan aborted." and leaves no abort behind for the next
+// job.
 TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
 {
     const Volume& v = GetParam();
