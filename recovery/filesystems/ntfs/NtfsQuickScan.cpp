@@ -105,9 +105,9 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
 {
     if (!NtfsRecord::IsFileRecord(rec))
         return;
-    // Extension records belong to their base record's file; the pool keeps
-    // where they lie, for a deep scan that takes the pool over finds its
-    // records again without the MFT's run list.
+    // Extension records belong to their base record's file. The pool keeps
+    // where they lie: a deep scan that takes the pool over finds them there,
+    // without the MFT's run list.
     if (LoadLE32(rec + 0x20) != 0) {
         if (m_nMftHandleCount < m_nMftHandleCapacity) {
             tagMftHandle& h = m_pMftHandleTable[m_nMftHandleCount++];
