@@ -35,6 +35,9 @@ struct tagMftHandle
     int64_t llSize;
     uint8_t bFlags;              // bit 0 deleted, bit 1 compressed, bit 3 encrypted
     char16_t* pName;             // owned
+    // An extension record: no file of its own, only where the runs and
+    // names its base record's attribute list names lie.
+    uint8_t bExtension;
 };
 
 // An extension record named by a record's $ATTRIBUTE_LIST.

@@ -1,3 +1,4 @@
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/Lznt1.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
@@ -12,6 +13,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// The first cluster of the file the non-resident attribute whose run list
+// starts at `runList` maps; -1 when no attribute of the record has it there.
+int64_t LowestVcnAt(const unsigned char* record, uint32_t limit, uint16_t runList)
+{
+    NtfsRecord::AttributeWalker walker(record, limit);
+    NtfsRecord::Attribute a;
+    while (walker.Next(a))
+        if (!a.resident && a.length >= 0x40 && a.pos + LoadLE16(record + a.pos + 0x20) == runList)
+            return static_cast<int64_t>(LoadLE64(record + a.pos + 0x10));
+    return -1;
+}
+
+}  // namespace
 
 bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned long* count, bool* resident,
                                 unsigned long* residentPos, unsigned char* residentData, unsigned long long* sectors,
@@ -81,6 +98,14 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
             || !NtfsRecord::IsFileRecord(extension.data() + at)
             || !NtfsRecord::BelongsTo(extension.data() + at, ref->dwRecord, base)
             || !CalculateRoffset(extension.data() + at, &er) || er.wPosition == 0 || er.bResident)
+            break;
+        // Each piece goes on where the pieces before it end: one that starts
+        // elsewhere (a second piece in a record met before, a list out of
+        // order) ends the data, which then stays short of the file's size
+        // rather than putting clusters in the wrong place.
+        const int64_t clusters = m_nSectorsPerCluster ? static_cast<int64_t>(*sectors / m_nSectorsPerCluster) : -1;
+        if (LowestVcnAt(extension.data() + at, NtfsRecord::Limit(extension.data() + at, RecordLimit()), er.wPosition)
+            != clusters)
             break;
         if (first)
             setFlags(er.bCompression);

@@ -103,8 +103,22 @@ bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned 
 
 void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot)
 {
-    // Extension records belong to their base record's file.
-    if (!NtfsRecord::IsFileRecord(rec) || record < Ntfs::kFirstUserRecord || LoadLE32(rec + 0x20) != 0)
+    if (!NtfsRecord::IsFileRecord(rec))
+        return;
+    // Extension records belong to their base record's file. The pool keeps
+    // where they lie: a deep scan that takes the pool over finds them there,
+    // without the MFT's run list.
+    if (LoadLE32(rec + 0x20) != 0) {
+        if (m_nMftHandleCount < m_nMftHandleCapacity) {
+            tagMftHandle& h = m_pMftHandleTable[m_nMftHandleCount++];
+            h.qwSector = static_cast<uint64_t>(unitSector);
+            h.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
+            h.qwRecord = record;
+            h.bExtension = 1;
+        }
+        return;
+    }
+    if (record < Ntfs::kFirstUserRecord)
         return;
     QMutexLocker locker(&m_recordLock);
     unsigned long parent = 0;

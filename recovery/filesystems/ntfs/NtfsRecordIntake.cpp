@@ -39,6 +39,19 @@ void ReportExistingFiles(NTFileSys& engine, const QString& total)
                             + NTFileSys::tr(" of ") + total);
 }
 
+// An extension record lists nothing itself; its row lets its base record's
+// data and names be found again.
+tagSearchedMft ExtensionRow(long long unitSector, uint16_t offset, uint32_t record)
+{
+    tagSearchedMft row{};
+    row.qwSector = static_cast<uint64_t>(unitSector);
+    row.wOffset = offset;
+    row.dwRecord = record;
+    row.bNotFolder = 1;
+    row.bOrphan = 1;
+    return row;
+}
+
 bool HasAttributeList(const unsigned char* rec, uint32_t limit)
 {
     NtfsRecord::AttributeWalker walker(rec, NtfsRecord::Limit(rec, limit));
@@ -140,15 +153,7 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
     QMutexLocker locker(&m_recordLock);
     if (LoadLE32(rec + 0x20) != 0) {
         locker.unlock();
-        // An extension record lists nothing itself; its row lets its base
-        // record's data and names be found again.
-        tagSearchedMft row{};
-        row.qwSector = static_cast<uint64_t>(unitSector);
-        row.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
-        row.dwRecord = LoadLE32(rec + 0x2C);
-        row.bNotFolder = 1;
-        row.bOrphan = 1;
-        AppendSearchedRow(row);
+        AppendSearchedRow(ExtensionRow(unitSector, static_cast<uint16_t>(slot * m_nRecordBytes), LoadLE32(rec + 0x2C)));
         return;
     }
     RecordFacts facts;
@@ -298,6 +303,11 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         ++pApp.m_nProgressCount;
         if (w % SectorBytes() == 0)
             ReportExistingFiles(*this, total);
+        if (h.bExtension) {
+            AppendSearchedRow(
+                ExtensionRow(static_cast<long long>(h.qwSector), h.wOffset, static_cast<uint32_t>(h.qwRecord)));
+            continue;
+        }
         RecordFacts facts;
         facts.record = static_cast<unsigned long>(h.qwRecord & 0xFFFFFFFF);
         facts.parent = static_cast<unsigned long>(h.qwParent & 0xFFFFFFFF);

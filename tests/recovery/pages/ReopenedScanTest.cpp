@@ -605,6 +605,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 Reopening::Reopened, true},
                       // Compressed and sparse files, beside a volume of other clusters.
                       Reopening{"NtfsCompressed", "ntfs/ntfs512.img", "ntfs/ntfs4096.img"},
+                      // The same found by the deep scan: a file whose runs go on in
+                      // extension records named by its attribute list, among them.
+                      Reopening{"NtfsCompressedDeep", "ntfs/ntfs512.img", "ntfs/ntfs4096.img", 0, Reopening::Reopened,
+                                true},
+                      Reopening{"NtfsCompressedDeep4K", "ntfs/ntfs4096.img", "ntfs/ntfs512.img", 0,
+                                Reopening::Reopened, true},
                       // A volume a Mac made, beside another of the same 4,153,344 bytes.
                       Reopening{"HfsPlus", "macvol/hfsplus-mac.img", "macvol/apfs-mac.img"},
                       Reopening{"HfsPlusDeepBesideAnOlderCopy", "reopening/hfsplus-a.img", "reopening/hfsplus-b.img", 0,

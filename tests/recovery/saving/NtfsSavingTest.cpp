@@ -228,6 +228,35 @@ TEST_F(NtfsSaving, RecordsOfTheDeepScanAreSavedFromWhereTheyWereFound)
     }
 }
 
+// The attribute list of attrlist.bin names the piece of its run list that
+// starts further into the file before the one that starts at its first
+// cluster: the pieces are not joined out of place, and the file is not
+// counted as saved; what is written of it is the start of its own bytes.
+TEST_F(NtfsSaving, ARunListPieceNamedOutOfPlaceLeavesTheFileNotSaved)
+{
+    if (!QFileInfo::exists(NtfsImage(QStringLiteral("listorder.img"))))
+        GTEST_SKIP() << "the image could not be mounted when it was made; it has no attribute list to change";
+    Start(QStringLiteral("listorder.img"), false);
+    const NtfsItem* file = Find(QStringLiteral("attrlist.bin"));
+    ASSERT_TRUE(file);
+    QString inode;
+    for (const BodyItem& item : ListBodyWithFls(NtfsImage(QStringLiteral("ntfs512.img"))))
+        if (item.path == QLatin1String("attrlist.bin"))
+            inode = item.inode;
+    const QByteArray want = ReadWithIcat(NtfsImage(QStringLiteral("ntfs512.img")), inode);
+    ASSERT_EQ(want.size(), file->size);
+    MarkFoldersOnly();
+    const_cast<tagNTDIR*>(file->record)->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, 0u);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(file->record->bTreeCheck, 2) << "a file not saved keeps its mark";
+    const QByteArray saved = FileBytes(Saved(QStringLiteral("attrlist.bin")));
+    EXPECT_LT(saved.size(), want.size());
+    EXPECT_TRUE(want.startsWith(saved));
+}
+
 TEST_F(NtfsSaving, CarvedPhotoIsSavedFromItsClusters)
 {
     LoadJpegSignature();

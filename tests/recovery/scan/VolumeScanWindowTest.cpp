@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -299,9 +300,10 @@ TEST_P(VolumeScanWindow, QuickScanShowsTheVolumeAndRecoversClickedFilesAsIcatRea
     EXPECT_EQ(pApp.m_nMarkedFiles, 0u);
 }
 
-// Deep Scan from the window after the quick scan lists every live file again;
-// a deep scan stopped with Yes ends with "Scan aborted." and leaves no abort
-// behind for the next job.
+// Deep Scan from the window after the quick scan lists every live file again
+// and recovers each with the bytes the sleuth kit reads; a deep scan stopped
+// with Yes ends with "Scan aborted." and leaves no abort behind for the next
+// job.
 TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
 {
     const Volume& v = GetParam();
@@ -369,6 +371,47 @@ TEST_P(VolumeScanWindow, DeepScanFromTheWindowAndStopEndsCleanly)
     EXPECT_GT(live, 10);
     EXPECT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
     CloseCompletionDialogs();
+
+    // The deep scan takes over the records the quick scan read: everything
+    // recovered, every live file is saved at its path with the bytes the
+    // sleuth kit reads of it, the file whose runs go on in extension records
+    // named by its attribute list too.
+    if (v.fileSystem == 4) {
+        QTemporaryDir theirs;
+        QProcess recover;
+        recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-a"), m_reference, theirs.path()});
+        ASSERT_TRUE(recover.waitForFinished(120000) && recover.exitCode() == 0);
+        m_window->show();
+        QTemporaryDir destination;
+        int savedCount = 0;
+        const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+        ASSERT_GT(savedCount, 2000) << m_person.notices.join(QLatin1Char('|')).toStdString();
+        // By path below the volume's own folder.
+        QMap<QString, QString> byPath;
+        for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+            byPath.insert(it.key().section(QLatin1Char('/'), 1), it.value());
+        int compared = 0, equal = 0;
+        bool attrlistCompared = false;
+        QDirIterator walk(theirs.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const QString relative = QDir(theirs.path()).relativeFilePath(path);
+            const QByteArray bytesTheyRead = FileBytes(path);
+            if (bytesTheyRead.isEmpty())
+                continue;   // an empty file is not reported
+            ++compared;
+            attrlistCompared |= relative == QLatin1String("attrlist.bin");
+            const bool same = byPath.contains(relative) && FileBytes(byPath.value(relative)) == bytesTheyRead;
+            equal += same ? 1 : 0;
+            EXPECT_TRUE(same) << relative.toStdString();
+        }
+        std::printf("[ figure ] %s: %d of %d live files saved after Deep Scan equal to the sleuth kit's\n", v.label,
+                    equal, compared);
+        EXPECT_TRUE(attrlistCompared);
+        EXPECT_GT(compared, 2000);
+        EXPECT_FALSE(m_person.notices.join(QLatin1Char('|')).contains(QStringLiteral("could not be saved")))
+            << m_person.notices.join(QLatin1Char('|')).toStdString();
+    }
 
     // A deep scan started from the drive page, stopped at its first progress
     // report with Yes to the question.
