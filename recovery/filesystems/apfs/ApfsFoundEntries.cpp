@@ -244,7 +244,8 @@ void QAPFS::AddFilesFoldersFoundInList()
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
         } else if ((r->wKind == kFile || (r->wKind == kLink && r->pLinkTarget)) && r->llParent != kLostFolders
-                   && (r->qwSize != 0 || HasResourceFork(r->llObjectId)) && !r->bPlaceholder) {
+                   && !r->bPlaceholder) {
+            // An empty file is found as it is: it is saved as an empty file.
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;

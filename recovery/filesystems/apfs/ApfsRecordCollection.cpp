@@ -487,13 +487,6 @@ void QAPFS::KeepAttribute(long long oid, bool compressed, const unsigned char* k
         set->items.push_back(std::move(attribute));
 }
 
-bool QAPFS::HasResourceFork(long long oid) const
-{
-    const ApfsAttributeSet* set = m_hashAttributesByOid.value(oid, nullptr);
-    const ApfsAttribute* fork = set ? set->Find(ApfsAttributeNames::kResourceFork) : nullptr;
-    return fork && (fork->inStream ? fork->streamSize != 0 : !fork->value.isEmpty());
-}
-
 void QAPFS::KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId)
 {
     ApfsAttributeSet* set = m_hashAttributesByOid.take(record.llObjectId);
