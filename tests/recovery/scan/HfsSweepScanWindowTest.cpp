@@ -193,13 +193,19 @@ protected:
                 continue;
             }
             ASSERT_TRUE(saved.contains(file)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+            // tsk_recover copies out no empty file: the one the writer made
+            // (which istat sizes 0) is saved empty.
+            if (file == QLatin1String("empty.txt")) {
+                EXPECT_EQ(QFileInfo(saved.value(file)).size(), 0);
+                continue;
+            }
             const QByteArray theirs = HfsSweepBytes(reference + QLatin1Char('/') + file);
             ASSERT_FALSE(theirs.isEmpty()) << "the reader copied nothing out";
             EXPECT_TRUE(HfsSweepBytes(saved.value(file)) == theirs) << "bytes differ";
         }
-        // Every file the volume holds: the writer's 30 (32 on HFSX, 33 with
-        // the compressed ones), hcopy's 4.
-        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume == "hfsplus-compressed" ? 33 : 30;
+        // Every file the volume holds: the writer's 30 (32 on HFSX, 34 with
+        // the compressed and the empty ones), hcopy's 4.
+        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume == "hfsplus-compressed" ? 34 : 30;
         EXPECT_EQ(listed.size(), files);
     }
 
@@ -244,7 +250,7 @@ TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
 // their resource fork, are saved with the bytes the sleuth kit decodes, by
 // the quick and the deep scan alike; the one compressed by a method the
 // program does not decode is named in the closing notice with the reason,
-// and nothing is saved under its name.
+// and nothing is saved under its name. The empty file is saved empty.
 using HfsCompressedScanWindow = HfsSweepScanWindow;
 
 TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRefusedByName)
