@@ -296,6 +296,8 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
         SetName(target, name);
         target->llCreateTime = created;
         target->llModifyTime = modified;
+        if (target->wKind == kFile)
+            target->bInodeRead = 1;
         if (target->wKind == kFile && takeSize) {
             target->qwSize = size;
             if (sizeValid)
@@ -330,6 +332,7 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     if (kind == kFile) {
         r->qwSize = takeSize ? size : 0;
         r->wFlags = flagsWord;
+        r->bInodeRead = 1;
     }
 }
 
@@ -485,6 +488,13 @@ void QAPFS::KeepAttribute(long long oid, bool compressed, const unsigned char* k
     // Older copies of a leaf repeat an attribute: the first met is kept.
     if (!set->Find(name.constData()))
         set->items.push_back(std::move(attribute));
+}
+
+bool QAPFS::HasResourceFork(long long oid) const
+{
+    const ApfsAttributeSet* set = m_hashAttributesByOid.value(oid, nullptr);
+    const ApfsAttribute* fork = set ? set->Find(ApfsAttributeNames::kResourceFork) : nullptr;
+    return fork && (fork->inStream ? fork->streamSize != 0 : !fork->value.isEmpty());
 }
 
 void QAPFS::KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId)

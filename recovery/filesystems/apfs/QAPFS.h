@@ -249,6 +249,7 @@ private:
                        const unsigned char* value, uint16_t valueLength);
     // Hands the kept attributes of `record` to its found entry's extents record.
     void KeepAttributesOfFile(_APFSTempList& record, uint32_t fileId);
+    bool HasResourceFork(long long oid) const;
     void FreeAttributes();
     void KeepLinkTarget(_APFSTempList* link, const unsigned char* key, uint16_t keyLength, const unsigned char* value,
                         uint16_t valueLength);
