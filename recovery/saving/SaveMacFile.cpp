@@ -147,8 +147,8 @@ bool QSavingFilesThread::SaveMacCompressedFile(tagNTDIR* entry, const QString& n
     const HFSCatalogInfo* info = entry->pHfsExtra;
     const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.constData());
     Decmpfs::Header header;
-    // An attribute without its header says nothing of the file's bytes: the
-    // forks are not they.
+    // An attribute without its header says nothing of the file's bytes, and
+    // its forks do not hold them as they are.
     if (!Decmpfs::ReadHeader(bytes, static_cast<size_t>(attribute.size()), &header)) {
         m_strFailReason = tr("its compression attribute is damaged");
         return false;
