@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -262,10 +264,20 @@ QString LetterName(int i)
     return QStringLiteral("Letter %1 to the club.txt").arg(i, 3, 10, QLatin1Char('0'));
 }
 
+// What became of the third and last cluster of the deleted folder.
+enum class ThirdCluster { Free, InUse, Overwritten };
+
+struct DeletedFolderCase
+{
+    const char* name;
+    ThirdCluster third;
+    int lettersUnderSub;   // each of its 4 KiB clusters holds 32 letters' entry sets
+};
+
 // A deleted folder of 90 small files whose directory fills three clusters,
 // not one run: a file of the root was written while the folder grew. It is
 // written through exfat-fuse and deleted leaving its chain in the FAT.
-class ExFatDeletedFolder : public ::testing::Test
+class ExFatDeletedFolder : public ::testing::TestWithParam<DeletedFolderCase>
 {
 protected:
     void SetUp() override
@@ -353,6 +365,13 @@ protected:
             }
         }
         ASSERT_EQ(folderClusters, 3);
+        // A cluster the chain leads to that is in use again, or that holds
+        // other data, ends the folder there.
+        const uint32_t third = next(next(LoadLE32(root + sub + 52)));
+        if (GetParam().third == ThirdCluster::InUse)
+            b[at(bitmap) + (third - 2) / 8] |= 1u << ((third - 2) % 8);
+        else if (GetParam().third == ThirdCluster::Overwritten)
+            std::memset(b + at(third), 'x', static_cast<size_t>(clusterBytes));
         ASSERT_TRUE(file.seek(0));
         ASSERT_EQ(file.write(v), v.size());
     }
@@ -385,7 +404,7 @@ protected:
             else
                 ADD_FAILURE() << item.path.toStdString() << " differs from what was written";
         }
-        EXPECT_EQ(names.size(), 90) << (deep ? "deep scan" : "quick scan") << ": letters under SUB";
+        EXPECT_EQ(names.size(), GetParam().lettersUnderSub) << (deep ? "deep scan" : "quick scan") << ": letters under SUB";
         return equal;
     }
 
@@ -395,12 +414,19 @@ protected:
     QString m_loop;
 };
 
-// The quick scan follows the deleted folder's chain past its first cluster,
-// and the deep scan keeps its later clusters in it rather than in lost folders.
-TEST_F(ExFatDeletedFolder, AllItsFilesAreListedUnderItWithTheirBytes)
+// The quick scan follows the deleted folder's chain past its first cluster
+// as far as the clusters are free and hold its entries, and the deep scan
+// keeps those clusters in it rather than in lost folders.
+TEST_P(ExFatDeletedFolder, ItsFilesAreListedUnderItWithTheirBytes)
 {
-    EXPECT_EQ(EqualLettersUnderSub(false), 90);
-    EXPECT_EQ(EqualLettersUnderSub(true), 90);
+    EXPECT_EQ(EqualLettersUnderSub(false), GetParam().lettersUnderSub);
+    EXPECT_EQ(EqualLettersUnderSub(true), GetParam().lettersUnderSub);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExFatDeletedFolder,
+                         ::testing::Values(DeletedFolderCase{"AllClustersFree", ThirdCluster::Free, 90},
+                                           DeletedFolderCase{"ThirdClusterInUse", ThirdCluster::InUse, 64},
+                                           DeletedFolderCase{"ThirdClusterOverwritten", ThirdCluster::Overwritten, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
