@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recovery/filesystems/apfs/Decmpfs.h"
+#include "recovery/filesystems/apfs/DecmpfsReader.h"
 
 #include <QString>
 
@@ -32,11 +32,12 @@ public:
     unsigned long long BytesLeft() const;
     unsigned long long UnreadableSectors() const;
 
+    // A compressed file whose kind the decoder does not know (its number),
+    // or 0.
+    uint32_t UnknownCompression() const;
+
 private:
-    // Bytes [offset, offset + length) of the resource fork into m_piece.
-    bool ForkBytes(uint64_t offset, size_t length);
     void RestartFork();
-    bool NextCompressed(const unsigned char** data, size_t* size);
 
     const QAPFS& m_engine;
     uint64_t m_nEntryId;
@@ -45,19 +46,8 @@ private:
     std::unique_ptr<ApfsExtentReader> m_raw;
 
     // Compressed files.
-    bool m_bCompressed = false;
+    std::unique_ptr<DecmpfsReader> m_compressed;
     bool m_bReadable = true;
-    Decmpfs::Header m_header;
-    std::vector<unsigned char> m_attribute;
     uint64_t m_nForkLength = 0;
-    std::vector<Decmpfs::Chunk> m_chunks;
-    bool m_bTableRead = false;
-    size_t m_nChunk = 0;
-    // Fork bytes read so far but not used yet, from m_nWindowStart on.
-    std::vector<unsigned char> m_window;
-    uint64_t m_nWindowStart = 0;
-    std::vector<unsigned char> m_piece;
-    std::vector<unsigned char> m_out;
-    uint64_t m_nDelivered = 0;
     unsigned long long m_nEarlierUnreadable = 0;
 };

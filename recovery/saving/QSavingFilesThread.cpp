@@ -366,6 +366,7 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
             SettleHeld(true);
         m_strLastTarget.clear();
         m_bTargetCut = false;
+        m_strFailReason.clear();
         m_pipeline->holdNext = hold;
         m_pipeline->inHand.reset();
         const unsigned long long zerosBefore = m_report.unreadableSectors;
@@ -440,6 +441,8 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
         // person scans the disk again for it.
         if (KeptNothingToRead(*entry))
             named += QStringLiteral(": ") + tr("a saved scan keeps no link target and no data held inside a record");
+        else if (!m_strFailReason.isEmpty())
+            named += QStringLiteral(": ") + m_strFailReason;
         m_report.failedPaths << named;
         break;
     }

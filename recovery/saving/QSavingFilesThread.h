@@ -285,6 +285,9 @@ private:
     // Replaces the empty file `target` by a symbolic link to the path the
     // data fork holds; false when the fork cannot be read whole.
     bool SaveMacLink(const tagNTDIR* entry, const QString& target, MacForkReader& data);
+    // A file the HFS+ volume keeps compressed, `attribute` its
+    // com.apple.decmpfs attribute: its decoded bytes as the saved file.
+    bool SaveMacCompressedFile(tagNTDIR* entry, const QString& name, const QByteArray& attribute);
     // Replaces the empty file `target` by a symbolic link to `path`; false
     // for a path no link can hold (empty, too long, or with a zero byte).
     bool PlaceLink(const tagNTDIR* entry, const QString& target, const QByteArray& path);
@@ -311,6 +314,9 @@ private:
     SourceWatch m_sourceWatch;
     QString m_strLastTarget;    // the name the file in hand was created under
     bool m_bTargetCut = false;  // the file in hand was cut short: it must not stay under its name
+    // Why the file in hand could not be saved, when it is not the disk's or
+    // the destination's fault: said after its name in the closing notice.
+    QString m_strFailReason;
     std::vector<SavedMark> m_pendingMarks;
     std::unique_ptr<NtfsMftWindow> m_mftWindow;   // the MFT sectors the NTFS saver read last, for this run
     std::chrono::steady_clock::time_point m_marksSent;

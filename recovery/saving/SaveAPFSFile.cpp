@@ -76,9 +76,14 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
 
     const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
     ApfsFileReader data(*engine, entry->qwEntryId, size, pApp.m_strSaveSourcePath);
-    // Bytes without an extent to read them from: nothing is created.
-    if (!data.HasExtents())
+    // Bytes without an extent to read them from, or compressed in a way not
+    // decoded here: nothing is created.
+    if (!data.HasExtents()) {
+        if (data.UnknownCompression() != 0)
+            m_strFailReason =
+                tr("compressed by a method this program cannot decode (type %1)").arg(data.UnknownCompression());
         return false;
+    }
     QString target;
     bool whole = CopyVolumeFile(
         entry, name, size, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },

@@ -4,6 +4,7 @@
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/apfs/DecmpfsReader.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/saving/AppleDouble.h"
@@ -14,6 +15,7 @@
 #include "recovery/saving/SavingEntries.h"
 
 #include <cstring>
+#include <memory>
 
 #include <unistd.h>
 
@@ -79,6 +81,13 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     }
 
     const uint64_t size = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    // Ids of a former catalog recovered for another engine are not this
+    // volume's: its attributes tree does not know them.
+    const bool ownId = entry->qwEntryId < MacFileSys::kForeignIdBase;
+    const QByteArray compression =
+        ownId ? engine->CompressionAttribute(static_cast<uint32_t>(entry->qwEntryId)) : QByteArray();
+    if (!compression.isEmpty())
+        return SaveMacCompressedFile(entry, name, compression);
     MacForkReader data(*engine, entry->qwEntryId, size, entry->pHfsExtra, kDataFork);
     // Bytes without a run to read them from: nothing is created.
     if (!data.HasRuns())
@@ -123,14 +132,84 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     bool complete = copy.written && data.BytesLeft() == 0;
     if (complete)
         complete = WriteMacSidecar(entry, target, &lastAnswer);
-    // Ids of a former catalog recovered for another engine are not this
-    // volume's: its attributes tree does not know them.
-    if (entry->qwEntryId < MacFileSys::kForeignIdBase)
+    if (ownId)
         KeepAttributes(target, engine->ExtendedAttributes(static_cast<uint32_t>(entry->qwEntryId)));
     ChageDateTimeOfSavedFile(entry, target);
     FinishAbortAnswer(lastAnswer);
     // Runs that end before the size or a failed write leave the file
     // incomplete: it is not counted as saved.
+    return complete;
+}
+
+bool QSavingFilesThread::SaveMacCompressedFile(tagNTDIR* entry, const QString& name, const QByteArray& attribute)
+{
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    const HFSCatalogInfo* info = entry->pHfsExtra;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.constData());
+    Decmpfs::Header header;
+    // An attribute without its header says nothing of the file's bytes, and
+    // its forks do not hold them as they are.
+    if (!Decmpfs::ReadHeader(bytes, static_cast<size_t>(attribute.size()), &header)) {
+        m_strFailReason = tr("its compression attribute is damaged");
+        return false;
+    }
+    if (!Decmpfs::Supported(header.kind)) {
+        m_strFailReason = tr("compressed by a method this program cannot decode (type %1)").arg(header.kind);
+        return false;
+    }
+    const bool inFork = Decmpfs::InResourceFork(header.kind);
+    const uint64_t forkLength = inFork && info ? info->qwResourceSize : 0;
+    const uint64_t dataSize = static_cast<uint64_t>(SavingEntries::Size(*entry));
+    std::unique_ptr<MacForkReader> fork;
+    unsigned long long earlierUnreadable = 0;
+    DecmpfsReader data(
+        bytes, static_cast<size_t>(attribute.size()), forkLength,
+        [&] {
+            if (fork)
+                earlierUnreadable += fork->UnreadableSectors();
+            fork = std::make_unique<MacForkReader>(*engine, entry->qwEntryId, dataSize, info, kResourceFork);
+        },
+        [&fork](const unsigned char** piece, size_t* length) { return fork->Next(piece, length); });
+    // Compressed data that cannot be read or decoded: nothing is created.
+    if (!data.Readable() || (inFork && (!fork->HasRuns() || (forkLength == 0 && header.size != 0)))) {
+        m_strFailReason = tr("its compressed data cannot be read");
+        return false;
+    }
+
+    QString target;
+    const int fd = OpenTarget(name, &target);
+    if (fd < 0)
+        return false;
+    emit SetProgressTemp(100);
+    const uint64_t size = header.size;
+    const CopyResult copy = CopyPieces(
+        fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
+        [this, &data, size](size_t) {
+            const auto percent =
+                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
+            if (percent != 0)
+                emit SavingProgress(percent);
+        },
+        nullptr);
+    m_report.unreadableSectors += earlierUnreadable + (fork ? fork->UnreadableSectors() : 0);
+    if (copy.aborted)
+        return false;
+    int lastAnswer = copy.lastAnswer;
+    bool complete = copy.written && data.BytesLeft() == 0;
+    if (!complete && copy.written)
+        m_strFailReason = tr("its compressed data does not decode");
+    // The resource fork of a file compressed into it holds the compressed
+    // bytes, not the user's resources: only the Finder's type and creator go
+    // beside it.
+    if (complete) {
+        if (inFork)
+            WriteFinderInfo(entry, target);
+        else
+            complete = WriteMacSidecar(entry, target, &lastAnswer);
+    }
+    KeepAttributes(target, engine->ExtendedAttributes(static_cast<uint32_t>(entry->qwEntryId)));
+    ChageDateTimeOfSavedFile(entry, target);
+    FinishAbortAnswer(lastAnswer);
     return complete;
 }
 

@@ -73,8 +73,12 @@ bool QSavingFilesThread::HoldableMacFile(const tagNTDIR& entry) const
         return false;
     if (info->qwResourceSize != 0 || IsMacSymbolicLink(&entry))
         return false;
-    return entry.qwEntryId >= MacFileSys::kForeignIdBase
-           || engine->ExtendedAttributes(static_cast<uint32_t>(entry.qwEntryId)).empty();
+    if (entry.qwEntryId >= MacFileSys::kForeignIdBase)
+        return true;
+    // A compressed file is decoded here, to a size its catalog record does
+    // not tell.
+    const uint32_t id = static_cast<uint32_t>(entry.qwEntryId);
+    return engine->ExtendedAttributes(id).empty() && engine->CompressionAttribute(id).isEmpty();
 }
 
 void QSavingFilesThread::SettleHeld(bool all)

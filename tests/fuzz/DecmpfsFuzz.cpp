@@ -1,12 +1,13 @@
-// A compressed file's attribute and resource fork decoded as the APFS file
-// reader does it: the attribute's data, or the fork's piece table and pieces.
-// Input: the attribute's length (2 bytes, little-endian), the attribute, then
-// the fork.
-#include "recovery/filesystems/apfs/Decmpfs.h"
+// A compressed file's attribute and resource fork decoded as the APFS and
+// HFS+ savers do it: the attribute's data, or the fork's piece table and
+// pieces, the fork given whole and in pieces of a few bytes, as readers of
+// its runs give it. Input: the attribute's length (2 bytes, little-endian),
+// the attribute, then the fork.
+#include "recovery/filesystems/apfs/DecmpfsReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,22 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* fork = attribute + attributeLength;
     const size_t forkLength = size - 2 - attributeLength;
     Decmpfs::Header header;
-    if (!Decmpfs::ReadHeader(attribute, attributeLength, &header) || !Decmpfs::Supported(header.kind))
+    // A damaged size may claim terabytes: inline data decodes at once.
+    if (!Decmpfs::ReadHeader(attribute, attributeLength, &header)
+        || (!Decmpfs::InResourceFork(header.kind) && header.size > (1u << 20)))
         return 0;
-    // A damaged size may claim terabytes: the pieces decode to at most 64 KiB each.
-    std::vector<unsigned char> out;
-    if (!Decmpfs::InResourceFork(header.kind)) {
-        if (header.size <= (1u << 20))
-            Decmpfs::DecodeInline(header, attribute + 16, attributeLength - 16, &out);
-        return 0;
+    for (const size_t pieceLength : {forkLength, static_cast<size_t>(7)}) {
+        size_t at = 0;
+        DecmpfsReader reader(
+            attribute, attributeLength, forkLength, [&at] { at = 0; },
+            [&](const unsigned char** piece, size_t* length) {
+                if (at >= forkLength)
+                    return false;
+                *piece = fork + at;
+                *length = std::min(std::max<size_t>(pieceLength, 1), forkLength - at);
+                at += *length;
+                return true;
+            });
+        const unsigned char* piece = nullptr;
+        size_t length = 0;
+        // The pieces decode to at most 64 KiB each.
+        for (int i = 0; i < 64 && reader.Next(&piece, &length); ++i) {
+        }
     }
-    size_t tableLength = 0;
-    if (!Decmpfs::TableLength(header, fork, forkLength, forkLength, &tableLength) || tableLength == 0)
-        return 0;
-    std::vector<Decmpfs::Chunk> chunks;
-    if (!Decmpfs::ReadTable(header, fork, tableLength, forkLength, &chunks))
-        return 0;
-    for (size_t i = 0; i < chunks.size() && i < 64; ++i)
-        Decmpfs::DecodeChunk(header, i, fork + chunks[i].offset, chunks[i].length, &out);
     return 0;
 }

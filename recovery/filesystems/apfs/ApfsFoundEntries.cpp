@@ -274,7 +274,9 @@ void QAPFS::AddFilesFoldersFoundInList()
             if (specific)
                 MultiInsert(pApp.m_hashFoldersById, static_cast<long long>(r->llId), r);
         } else if ((r->wKind == kFile || (r->wKind == kLink && r->pLinkTarget)) && r->llParent != kLostFolders
-                   && (r->qwSize != 0 || HasResourceFork(r->llObjectId)) && !r->bPlaceholder) {
+                   && (r->qwSize != 0 || r->bInodeRead || HasResourceFork(r->llObjectId)) && !r->bPlaceholder) {
+            // A file whose own record says it is empty is saved as an empty
+            // file; one known by its name alone has no size to go by.
             if ((files & 0xFF) == 0)
                 emit SetProgress(files);
             ++files;

@@ -296,6 +296,8 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
         SetName(target, name);
         target->llCreateTime = created;
         target->llModifyTime = modified;
+        if (target->wKind == kFile)
+            target->bInodeRead = 1;
         if (target->wKind == kFile && takeSize) {
             target->qwSize = size;
             if (sizeValid)
@@ -330,6 +332,7 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     if (kind == kFile) {
         r->qwSize = takeSize ? size : 0;
         r->wFlags = flagsWord;
+        r->bInodeRead = 1;
     }
 }
 

@@ -54,6 +54,7 @@ struct _APFSTempList
     uint8_t bAttributeAdopted;
     uint8_t bRawFolder;
     uint8_t bExtentsHandedOver; // pExtents went to the found file's record, which frees it
+    uint8_t bInodeRead;         // a file's own record was read: its size, 0 too, is the file's
 };
 
 // The extents of one found file, for the savers and the preview; one per

@@ -43,6 +43,8 @@ void CexFAT::OnInitialize()
     m_nNtfsSectorsPerCluster = 0;
     m_nUnreadChunks = 0;
     m_walkedClusters.clear();
+    m_deletedWalkBitmap.clear();
+    m_bDeletedWalkBitmapRead = false;
     m_tree.m_unreadableSectors.clear();
     delete m_pRawFileSys;
     m_pRawFileSys = nullptr;

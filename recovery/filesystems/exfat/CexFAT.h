@@ -152,6 +152,10 @@ public:
     unsigned long long m_nUnreadChunks = 0;   // deep-scan chunks that could not be read
     // The clusters the directory walks read.
     QSet<unsigned long> m_walkedClusters;
+    // The allocation bitmap as the walks of deleted folders consult it, read
+    // once per scan when first needed; m_bDeletedWalkBitmapRead tells.
+    std::vector<unsigned char> m_deletedWalkBitmap;
+    bool m_bDeletedWalkBitmapRead = false;
 
     // Carving of the deep scan.
     RawFileSys* m_pRawFileSys = nullptr;
@@ -199,6 +203,14 @@ private:
     // is then named at the scan's end (0: not named).
     std::vector<unsigned char> ReadDirectory(unsigned long firstCluster, bool singleCluster, bool contiguous,
                                              long long length, unsigned long folderId);
+    // The bytes of a deleted folder: its first cluster, then the further
+    // clusters its FAT chain (or its run, when it has none) still leads to
+    // while they are free and hold sound entry sets.
+    std::vector<unsigned char> ReadDeletedDirectory(unsigned long firstCluster, bool contiguous, long long length);
+    // The allocation bitmap for `count` clusters, one bit each (set: in use);
+    // empty when the root walk met no bitmap entry and `known` asks for one.
+    std::vector<unsigned char> ReadAllocationBitmap(unsigned long long count, bool known);
+    bool FreeInAllocationBitmap(unsigned long long cluster);
     // Takes one parsed entry set of a walk.
     enum class Walk { Root, Folder, DeletedFolder };
     void TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long folderId, bool folderDeleted);

@@ -97,25 +97,7 @@ void CexFAT::_AdvanceSearch()
     // when the root walk met it, else one bit per cluster of the volume.
     m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector), static_cast<uint64_t>(m_nTotalSectors),
                          m_nHFSSectorsPerBlock);
-    const unsigned long long needed = (count + 7) / 8;
-    const unsigned long long bitmapBytes = m_nBitmapLength ? std::min(m_nBitmapLength, needed) : needed;
-    unsigned long length = 0;
-    uint32_t* list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length, true,
-                                    static_cast<long long>(bitmapBytes));
-    if (length / sizeof(uint32_t) * clusterBytes < bitmapBytes) {
-        std::free(list);   // a chain cut short: the bitmap is taken as one run
-        list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length,
-                              static_cast<long long>(bitmapBytes), true);
-    }
-    std::vector<unsigned char> bitmap(length / sizeof(uint32_t) * clusterBytes, 0xFF);
-    for (unsigned long i = 0; i < length / sizeof(uint32_t) && !pApp.m_bStopProcess; ++i) {
-        unsigned char* target = bitmap.data() + i * clusterBytes;
-        // An unreadable bitmap cluster leaves its clusters to be examined.
-        if (!ReadCluster(list[i], 0, target, static_cast<unsigned short>(m_nSectorsPerCluster), 0))
-            std::memset(target, 0, clusterBytes);
-    }
-    std::free(list);
-    bitmap.resize(std::min<size_t>(bitmap.size(), bitmapBytes));
+    const std::vector<unsigned char> bitmap = ReadAllocationBitmap(count, false);
     auto isFree = [&](unsigned long long c) {
         const unsigned long long bit = c - 2;
         return bit / 8 < bitmap.size() && !(bitmap[bit / 8] & (1u << (bit % 8)));
@@ -176,4 +158,41 @@ void CexFAT::_AdvanceSearch()
     if (!m_fatCandidates.empty())
         FindFATSpc();
     emit StopProcess(1);
+}
+
+std::vector<unsigned char> CexFAT::ReadAllocationBitmap(unsigned long long count, bool known)
+{
+    if (known && m_nBitmapLength == 0)
+        return {};
+    const unsigned long long clusterBytes = ClusterBytes();
+    const unsigned long long needed = (count + 7) / 8;
+    const unsigned long long bitmapBytes = m_nBitmapLength ? std::min(m_nBitmapLength, needed) : needed;
+    unsigned long length = 0;
+    uint32_t* list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length, true,
+                                    static_cast<long long>(bitmapBytes));
+    if (length / sizeof(uint32_t) * clusterBytes < bitmapBytes) {
+        std::free(list);   // a chain cut short: the bitmap is taken as one run
+        list = GetClusterList(static_cast<unsigned long>(m_nBitmapCluster), length,
+                              static_cast<long long>(bitmapBytes), true);
+    }
+    std::vector<unsigned char> bitmap(length / sizeof(uint32_t) * clusterBytes, 0xFF);
+    for (unsigned long i = 0; i < length / sizeof(uint32_t) && !pApp.m_bStopProcess; ++i) {
+        unsigned char* target = bitmap.data() + i * clusterBytes;
+        // An unreadable bitmap cluster leaves its clusters to be examined.
+        if (!ReadCluster(list[i], 0, target, static_cast<unsigned short>(m_nSectorsPerCluster), 0))
+            std::memset(target, 0, clusterBytes);
+    }
+    std::free(list);
+    bitmap.resize(std::min<size_t>(bitmap.size(), bitmapBytes));
+    return bitmap;
+}
+
+bool CexFAT::FreeInAllocationBitmap(unsigned long long cluster)
+{
+    if (!m_bDeletedWalkBitmapRead) {
+        m_bDeletedWalkBitmapRead = true;
+        m_deletedWalkBitmap = ReadAllocationBitmap(m_nClusterCount, true);
+    }
+    const unsigned long long bit = cluster - 2;
+    return cluster >= 2 && bit / 8 < m_deletedWalkBitmap.size() && !(m_deletedWalkBitmap[bit / 8] & (1u << (bit % 8)));
 }

@@ -56,6 +56,72 @@ std::vector<unsigned char> CexFAT::ReadDirectory(unsigned long firstCluster, boo
     return stream;
 }
 
+namespace {
+
+// Some entry set that reaches into [from, to) of the directory's bytes holds
+// its checksum: the bytes there are directory entries, not other data.
+bool HoldsSoundEntrySet(const std::vector<unsigned char>& stream, size_t from, size_t to)
+{
+    // A set counts at most 255 secondaries, so it starts at most that many
+    // entries before the range.
+    const size_t earliest = from > 255 * exfat::kEntryBytes ? from - 255 * exfat::kEntryBytes : 0;
+    for (size_t p = earliest; p + exfat::kEntryBytes <= to; p += exfat::kEntryBytes) {
+        const unsigned char type = stream[p];
+        if (type != exfat::kFileEntry && type != exfat::kDeletedFileEntry)
+            continue;
+        const size_t end = p + exfat::kEntryBytes * (size_t{stream[p + 1]} + 1);
+        if (end > from && exfat::SetChecksumHolds(stream.data(), to, p))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<unsigned char> CexFAT::ReadDeletedDirectory(unsigned long firstCluster, bool contiguous, long long length)
+{
+    std::vector<unsigned char> stream = ReadDirectory(firstCluster, true, false, 0, 0);
+    const unsigned long long clusterBytes = ClusterBytes();
+    if (stream.empty())
+        return stream;
+    // Its further clusters, as the chain or the run left them. A deleted
+    // folder's chain may since lead into other files: a cluster is taken
+    // while the bitmap shows it free and it holds an entry set whose
+    // checksum holds; the first one that does not ends the folder.
+    const unsigned long long maxBytes = std::min(kMaxDirectoryBytes, static_cast<unsigned long long>(
+                                                     std::max<long long>(m_nTotalSectors, 0)) * SectorBytes());
+    unsigned long bytes = 0;
+    uint32_t* list = nullptr;
+    if (contiguous && length > static_cast<long long>(clusterBytes))
+        list = GetClusterList(firstCluster, bytes, std::min<long long>(length, static_cast<long long>(maxBytes)), true);
+    else if (!contiguous && !m_fat.empty() && m_nLinkingMode != 2)
+        list = GetClusterList(firstCluster, bytes, false, 0);
+    std::vector<uint32_t> clusters;
+    if (list) {
+        clusters.assign(list, list + std::min<unsigned long long>(bytes / sizeof(uint32_t), maxBytes / clusterBytes));
+        std::free(list);
+    }
+    const auto read = [this](long long sector, unsigned long count, unsigned char* into) {
+        return ReadSectors(sector, count, into, 0);
+    };
+    std::vector<bool> unreadable;
+    for (size_t i = 1; i < clusters.size() && !pApp.m_bStopProcess; ++i) {
+        const uint32_t c = clusters[i];
+        if (m_walkedClusters.contains(c) || !FreeInAllocationBitmap(c))
+            break;
+        const size_t from = stream.size();
+        stream.resize(from + clusterBytes, 0);
+        ReadDirectorySectorsAround(read, GetSectorNoForClusterNo(c), static_cast<unsigned long>(m_nSectorsPerCluster),
+                                   SectorBytes(), stream.data() + from, unreadable);
+        if (!HoldsSoundEntrySet(stream, from, stream.size())) {
+            stream.resize(from);
+            break;
+        }
+        m_walkedClusters.insert(c);
+    }
+    return stream;
+}
+
 void CexFAT::QueueDirectory(const PendingDirectory& directory)
 {
     m_pendingDirectories.push_back(directory);
@@ -90,15 +156,13 @@ void CexFAT::FillChildFolderForDeletedFolder(bool contiguous, unsigned long id, 
 
 void CexFAT::WalkDirectory(const PendingDirectory& d)
 {
-    // A deleted folder's FAT chain may already serve other files: only its
-    // first cluster is read, unless it is contiguous with a known length.
-    const bool singleCluster = d.parentDeleted && !(d.contiguous && d.length > 0);
     const bool root = d.walk == Walk::Root;
     // A deleted folder's clusters may hold anything since: it is not named
     // when they cannot be read.
     const bool live = d.walk != Walk::DeletedFolder && !d.parentDeleted;
     const std::vector<unsigned char> stream =
-        ReadDirectory(d.cluster, singleCluster, d.contiguous, d.length, !live ? 0 : root ? kRootFolderId : d.id);
+        d.parentDeleted ? ReadDeletedDirectory(d.cluster, d.contiguous, d.length)
+                        : ReadDirectory(d.cluster, false, d.contiguous, d.length, !live ? 0 : root ? kRootFolderId : d.id);
     if (root)
         emit SetMaxProgressValue(static_cast<unsigned long>(stream.size()));
     ExFatEntrySet set;

@@ -22,7 +22,9 @@ bool CexFAT::IsLostDirectoryCluster(unsigned long long cluster, const unsigned c
     if (!VerifyClusterForDirEntry(data))
         return false;
     const auto c = static_cast<unsigned long>(cluster);
-    if (_FindInNewDirList(c, 3) || m_hashDeletedDirByCluster.value(c, 0) != 0)
+    // A later cluster of a folder whose walk already read it belongs to that
+    // folder, not to a lost one of its own.
+    if (_FindInNewDirList(c, 3) || m_hashDeletedDirByCluster.value(c, 0) != 0 || m_walkedClusters.contains(c))
         return true;
     const unsigned long long id = m_nNextId++;
     MyNTDirList* folder = NewFolderRecord(id, c, 1, {}, 0x01, tr("Folder") + QLatin1Char(' ') + QString::number(c), 3);

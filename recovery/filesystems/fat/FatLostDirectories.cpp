@@ -9,6 +9,15 @@
 #include <iterator>
 #include <vector>
 
+namespace {
+
+// Files below this size do not count towards a lost directory: they are
+// passed over, whatever the volume's sector size, so that a folder of small
+// files is recognised on 4 KiB-sector volumes as it is on 512-byte ones.
+constexpr unsigned long kSmallFileBytes = 512;
+
+}  // namespace
+
 // The lost-directory heuristic: entries until the end mark, at least two
 // plausible entries with a sound first cluster, no implausible entry before
 // the cluster's last sector.
@@ -34,7 +43,7 @@ bool CDosPartition::ClusterIsLostDirectory(const unsigned char* cluster, unsigne
                 break;
             return false;
         }
-        if (raw.size == 0 || raw.size >= sectorBytes) {
+        if (raw.size == 0 || raw.size >= kSmallFileBytes) {
             if (raw.clusterLow < 1 || raw.clusterLow > bound)
                 return false;
             if (++count == 3)

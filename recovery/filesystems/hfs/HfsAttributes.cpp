@@ -16,6 +16,8 @@ namespace {
 // volume's attributes file grows in practice.
 constexpr uint64_t kMaxValueBytes = 65536;
 constexpr uint64_t kMaxTreeBytes = 256ull << 20;
+// A compression attribute holds a file of up to 64 MiB compressed inline.
+constexpr uint64_t kMaxCompressionBytes = 64ull << 20;
 // The attributes file's fork record in the volume header.
 constexpr int kAttributesForkAt = 352;
 
@@ -92,17 +94,24 @@ void MacFileSys::ReadAttributesTree()
     }
     for (const HfsAttributeRecord& r : records) {
         // A file system's own attributes are not the user's: compression is
-        // decoded by the savers, the rest is the volume's bookkeeping.
-        if (r.name.startsWith("com.apple.system.") || r.name == "com.apple.decmpfs")
+        // kept apart for the savers to decode, the rest is the volume's
+        // bookkeeping.
+        const bool compression = r.name == "com.apple.decmpfs";
+        if (r.name.startsWith("com.apple.system."))
             continue;
         QByteArray value = r.value;
         if (r.inFork) {
-            if (r.fork.logicalSize > kMaxValueBytes)
+            if (r.fork.logicalSize > (compression ? kMaxCompressionBytes : kMaxValueBytes))
                 continue;
             value.resize(static_cast<int>(r.fork.logicalSize));
             if (!ReadForkBytes(r.fork, 0, static_cast<uint32_t>(r.fork.logicalSize),
                                reinterpret_cast<unsigned char*>(value.data())))
                 continue;
+        }
+        if (compression) {
+            if (!m_compression.contains(r.fileId))
+                m_compression.insert(r.fileId, value);
+            continue;
         }
         auto& kept = m_attributes[r.fileId];
         bool seen = false;
@@ -111,6 +120,15 @@ void MacFileSys::ReadAttributesTree()
         if (!seen)
             kept.emplace_back(r.name, value);
     }
+}
+
+QByteArray MacFileSys::CompressionAttribute(uint32_t fileId)
+{
+    if (!m_bAttributesRead) {
+        m_bAttributesRead = true;
+        ReadAttributesTree();
+    }
+    return m_compression.value(fileId);
 }
 
 std::vector<std::pair<QByteArray, QByteArray>> MacFileSys::ExtendedAttributes(uint32_t fileId)

@@ -53,6 +53,7 @@ void MacFileSys::OnInit()
     m_bForeignIds = false;
     m_bAttributesRead = false;
     m_attributes.clear();
+    m_compression.clear();
 }
 
 void MacFileSys::CleanList()
@@ -69,6 +70,7 @@ void MacFileSys::CleanList()
     m_rawHits.m_nRawHitCount = 0;
     m_bAttributesRead = false;
     m_attributes.clear();
+    m_compression.clear();
     CleanUpTempDirs();
 }
 

@@ -97,6 +97,9 @@ public:
     // volume's attributes tree the first time any is asked for. Used by the
     // saving thread only.
     std::vector<std::pair<QByteArray, QByteArray>> ExtendedAttributes(uint32_t fileId);
+    // The com.apple.decmpfs attribute of a file the volume keeps compressed
+    // (empty for the others), from the same tree. Saving thread only.
+    QByteArray CompressionAttribute(uint32_t fileId);
 
     // Deep scan: the search of the volume for catalog leaf nodes, kept as
     // runs of absolute sectors, and the block size that their file records
@@ -276,6 +279,7 @@ private:
     void ReadAttributesTree();
     bool m_bAttributesRead = false;
     QHash<uint32_t, std::vector<std::pair<QByteArray, QByteArray>>> m_attributes;
+    QHash<uint32_t, QByteArray> m_compression;
 
     RawFileSys* m_pRawFileSys = nullptr;
     SignatureCarver m_carver;

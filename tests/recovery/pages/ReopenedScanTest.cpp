@@ -511,6 +511,12 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         ++theirs;
         if (!QFileInfo::exists(root + path)) {
             std::printf("[ figure ] %s: not saved: %s\n", row.name.c_str(), qPrintable(path));
+            // An empty file of a Mac volume holds nothing the scan could
+            // have lost: it is saved as an empty file.
+            const bool mac = QString::fromStdString(row.scanned).contains(QLatin1String("apfs"))
+                             || QString::fromStdString(row.scanned).contains(QLatin1String("hfs"));
+            if (bytes.isEmpty() && mac && row.path == Reopening::Reopened)
+                ADD_FAILURE() << "an empty file is not saved: " << path.toStdString();
             return;
         }
         ++counted;
@@ -668,6 +674,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // attribute, beside the same tree without the first.
                       Reopening{"ApfsCompressed", "apfs/clean.img", "apfs/plain.img", 0, Reopening::Reopened, false,
                                 "macvol/apfs-writer.ref"},
+                      // Files the HFS+ volume keeps compressed, beside a volume of its size without them.
+                      Reopening{"HfsPlusCompressed", "hfs-sweep/hfsplus-compressed.img", "hfs-sweep/hfsplus-b4096.img"},
+                      Reopening{"HfsPlusCompressedDeep", "hfs-sweep/hfsplus-compressed.img", "hfs-sweep/hfsplus-b4096.img",
+                                0, Reopening::Reopened, true},
                       Reopening{"ApfsNamesSwapped", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
                                 Reopening::NamesSwapped, false, "macvol/apfs-mac.ref"},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},

@@ -42,11 +42,13 @@ struct SweptHfsVolume
     std::string volume;        // made by make_hfs_sweep.sh: hfsplus-b<block>, hfsx-b4096 or hfs-<MiB>
     std::string table;         // "gpt" or "apm" at 1 MiB; empty: the whole device
     unsigned int multiplier;   // the device's sector, in 512-byte units
+    bool deep = false;         // scanned by the deep scan
 };
 
 void PrintTo(const SweptHfsVolume& v, std::ostream* out)
 {
-    *out << v.volume << " on " << v.multiplier * 512 << ' ' << (v.table.empty() ? "whole" : v.table);
+    *out << v.volume << " on " << v.multiplier * 512 << ' ' << (v.table.empty() ? "whole" : v.table)
+         << (v.deep ? ", deep scan" : "");
 }
 
 QString HfsSweepPath(const std::string& name)
@@ -122,10 +124,11 @@ protected:
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // Lists the volume of `v`'s disk, scans it, marks it with clicks,
-    // recovers it, and compares what was saved with what the outside
-    // reader copied out.
-    void ScanAndRecover(const SweptHfsVolume& v)
+    // Lists the volume of `v`'s disk, scans it (quick or deep), marks it
+    // with clicks, recovers it, and compares what was saved with what the
+    // outside reader copied out. The `refused` files (path, then the reason
+    // the closing notice gives after it) are not saved.
+    void ScanAndRecover(const SweptHfsVolume& v, bool deep = false, const QMap<QString, QString>& refused = {})
     {
         m_person.notices.clear();
         m_person.outcome.clear();
@@ -135,7 +138,7 @@ protected:
         m_drive.pNext = nullptr;
         EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
 
-        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
@@ -159,8 +162,17 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
                             120000))
             << "the save did not end";
-        EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
-            << m_person.notices.last().toStdString();
+        const QString notice = m_person.notices.last();
+        EXPECT_TRUE(notice.contains(QStringLiteral("%1 file(s) saved.").arg(marked - refused.size())))
+            << notice.toStdString();
+        if (!refused.isEmpty()) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("%1 file(s) could not be saved completely.").arg(refused.size())))
+                << notice.toStdString();
+        }
+        for (auto it = refused.constBegin(); it != refused.constEnd(); ++it) {
+            const QString named = QStringLiteral("  #Root/") + it.key() + QStringLiteral(": ") + it.value();
+            EXPECT_TRUE(notice.contains(named)) << named.toStdString() << " not in:\n" << notice.toStdString();
+        }
 
         QMap<QString, QString> saved;   // path below "#Root" -> where it was saved
         QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -176,13 +188,25 @@ protected:
         const QString reference = HfsSweepPath(v.volume + ".ref");
         for (const QString& file : listed) {
             SCOPED_TRACE(file.toStdString());
+            if (refused.contains(file)) {
+                EXPECT_FALSE(saved.contains(file)) << "saved although it cannot be decoded";
+                continue;
+            }
             ASSERT_TRUE(saved.contains(file)) << "not saved; saved: " << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+            // tsk_recover copies out no empty file: the one the writer made
+            // (which istat sizes 0) is saved empty.
+            if (file == QLatin1String("empty.txt")) {
+                EXPECT_EQ(QFileInfo(saved.value(file)).size(), 0);
+                continue;
+            }
             const QByteArray theirs = HfsSweepBytes(reference + QLatin1Char('/') + file);
             ASSERT_FALSE(theirs.isEmpty()) << "the reader copied nothing out";
             EXPECT_TRUE(HfsSweepBytes(saved.value(file)) == theirs) << "bytes differ";
         }
-        // Every file the volume holds: the writer's 30 (32 on HFSX), hcopy's 4.
-        EXPECT_EQ(listed.size(), IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : 30);
+        // Every file the volume holds: the writer's 30 (32 on HFSX, 34 with
+        // the compressed and the empty ones), hcopy's 4.
+        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume == "hfsplus-compressed" ? 34 : 30;
+        EXPECT_EQ(listed.size(), files);
     }
 
     bool WaitForEnd()
@@ -222,6 +246,21 @@ TEST_P(HfsSweepSecondScan, AVolumeScannedAfterAnotherIsReadThroughItsOwnTrees)
     ScanAndRecover(GetParam());
 }
 
+// Files the volume keeps compressed, zlib data in their attribute and in
+// their resource fork, are saved with the bytes the sleuth kit decodes, by
+// the quick and the deep scan alike; the one compressed by a method the
+// program does not decode is named in the closing notice with the reason,
+// and nothing is saved under its name. The empty file is saved empty.
+using HfsCompressedScanWindow = HfsSweepScanWindow;
+
+TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRefusedByName)
+{
+    const QMap<QString, QString> refused{
+        {QStringLiteral("Compressed/raw inline.txt"),
+         QStringLiteral("compressed by a method this program cannot decode (type 7)")}};
+    ScanAndRecover(GetParam(), GetParam().deep, refused);
+}
+
 std::vector<SweptHfsVolume> SweptHfsVolumes()
 {
     std::vector<SweptHfsVolume> volumes;
@@ -249,7 +288,8 @@ std::vector<SweptHfsVolume> SweptHfsVolumes()
 std::string CaseName(const ::testing::TestParamInfo<SweptHfsVolume>& info)
 {
     const SweptHfsVolume& v = info.param;
-    std::string name = v.volume + "_on" + std::to_string(v.multiplier * 512) + (v.table.empty() ? "" : "_" + v.table);
+    std::string name = v.volume + "_on" + std::to_string(v.multiplier * 512) + (v.table.empty() ? "" : "_" + v.table)
+                       + (v.deep ? "_deep" : "");
     for (char& c : name) {
         if (c == '-')
             c = '_';
@@ -367,6 +407,11 @@ TEST(HfsDeepScanWindow, AStoppedSearchStillShowsWhatItFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepScanWindow, ::testing::ValuesIn(SweptHfsVolumes()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsCompressedScanWindow,
+                         ::testing::Values(SweptHfsVolume{"hfsplus-compressed", {}, 1},
+                                           SweptHfsVolume{"hfsplus-compressed", {}, 8},
+                                           SweptHfsVolume{"hfsplus-compressed", {}, 1, true}),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
                          CaseName);
 

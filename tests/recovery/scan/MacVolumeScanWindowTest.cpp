@@ -134,8 +134,7 @@ QMap<QString, ReferenceFile> ReferenceFiles(const QString& folder)
             files.insert(relative, {LinkTarget(path), true});
             continue;
         }
-        if (info.size() == 0)
-            continue;
+        // An empty file too: it is saved as an empty file.
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.insert(relative, {file.readAll(), false});

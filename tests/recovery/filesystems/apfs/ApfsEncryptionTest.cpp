@@ -295,11 +295,7 @@ TEST(ApfsEncryption, TheQuickScanListsTheUnlockedVolume)
     const QMap<QString, bool> listed =
         ListApfsWithFls(EncryptedImage(QStringLiteral("plain-twin.img")), static_cast<long long>(VolumeBlock()));
     ASSERT_FALSE(listed.isEmpty());
-    QStringList expected;
-    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
-        if (it.value() || it.key() != QLatin1String("empty.txt"))
-            expected << it.key();
-    EXPECT_EQ(QStringList(found.keys()), expected);
+    EXPECT_EQ(QStringList(found.keys()), QStringList(listed.keys()));
 
     for (const QJsonValue& value : manifest.value(QStringLiteral("files")).toArray()) {
         const QJsonObject f = value.toObject();

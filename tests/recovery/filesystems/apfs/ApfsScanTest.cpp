@@ -208,12 +208,8 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
     const QMap<QString, bool> listed = ListApfsWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
     ASSERT_FALSE(listed.isEmpty());
-    // fls lists empty files; the scan keeps only files with data.
-    QStringList expected;
-    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
-        if (it.value() || it.key() != QLatin1String("empty.txt"))
-            expected << it.key();
-    EXPECT_EQ(QStringList(found.keys()), expected);
+    // Every file fls lists, the empty one too.
+    EXPECT_EQ(QStringList(found.keys()), QStringList(listed.keys()));
     for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
         if (found.contains(it.key())) {
             EXPECT_EQ(found.value(it.key()).folder, it.value()) << it.key().toStdString();
@@ -431,7 +427,7 @@ TEST(ApfsVariants, AStopKeepsTheFilesOfTheLeavesRead)
         files += !item.folder;
     EXPECT_EQ(pApp.m_bDeepScan, 0);
     EXPECT_GT(files, 0);
-    EXPECT_LT(files, all - 1);
+    EXPECT_LT(files, all);
 }
 
 // A leaf node the disk cannot read costs the quick scan that node's records

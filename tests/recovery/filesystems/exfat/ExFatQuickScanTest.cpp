@@ -1,15 +1,24 @@
 #include "ExFatScanHarness.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -226,5 +235,198 @@ TEST(ExFatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
     EXPECT_EQ(sizes.value(*extra.begin()), 102);
     EXPECT_EQ(named, QStringList{QStringLiteral("/Many Files")});
 }
+
+}  // namespace
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    const bool ran = tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAll()).trimmed();
+    return ran;
+}
+
+QByteArray LetterBytes(int i)
+{
+    QByteArray bytes(700, '\0');
+    for (int b = 0; b < bytes.size(); ++b)
+        bytes[b] = static_cast<char>((b * 7 + i * 29) % 253);
+    return bytes;
+}
+
+QString LetterName(int i)
+{
+    return QStringLiteral("Letter %1 to the club.txt").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// What became of the third and last cluster of the deleted folder.
+enum class ThirdCluster { Free, InUse, Overwritten };
+
+struct DeletedFolderCase
+{
+    const char* name;
+    ThirdCluster third;
+    int lettersUnderSub;   // each of its 4 KiB clusters holds 32 letters' entry sets
+};
+
+// A deleted folder of 90 small files whose directory fills three clusters,
+// not one run: a file of the root was written while the folder grew. It is
+// written through exfat-fuse and deleted leaving its chain in the FAT.
+class ExFatDeletedFolder : public ::testing::TestWithParam<DeletedFolderCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting needs root";
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
+        ASSERT_TRUE(m_work.isValid());
+        m_image = m_work.filePath(QStringLiteral("deleted-folder.img"));
+        const QString mount = m_work.filePath(QStringLiteral("mount"));
+        ASSERT_TRUE(QDir().mkpath(mount));
+        QFile image(m_image);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(32LL << 20));
+        image.close();
+        QString output;
+        ASSERT_TRUE(RunTool(QStringLiteral("mkfs.exfat"), {QStringLiteral("-c"), QStringLiteral("4096"), m_image}, &output))
+            << output.toStdString();
+        if (!RunTool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &m_loop)
+            || !m_loop.startsWith(QLatin1String("/dev/")))
+            GTEST_SKIP() << "no loop device can be made here";
+        if (!RunTool(QStringLiteral("mount.exfat-fuse"), {QStringLiteral("-o"), QStringLiteral("noatime"), m_loop, mount},
+                 &output))
+            GTEST_SKIP() << "mount.exfat-fuse cannot mount here: " << output.toStdString();
+        m_mount = mount;
+        ASSERT_TRUE(QDir(mount).mkdir(QStringLiteral("SUB")));
+        for (int i = 1; i <= 90; ++i) {
+            QFile file(mount + QStringLiteral("/SUB/") + LetterName(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(LetterBytes(i)) == 700);
+            if (i == 45) {
+                QFile between(mount + QStringLiteral("/between.bin"));
+                ASSERT_TRUE(between.open(QIODevice::WriteOnly) && between.write(QByteArray(20000, 'b')) == 20000);
+            }
+        }
+        ASSERT_TRUE(RunTool(QStringLiteral("umount"), {mount}));
+        m_mount.clear();
+        ASSERT_TRUE(RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop}));
+        m_loop.clear();
+        ASSERT_NO_FATAL_FAILURE(DeleteSubKeepingItsChain());
+    }
+
+    // Deletes SUB as systems that leave the FAT alone do: the entries lose
+    // their in-use bit and the clusters of the folder and its files their
+    // bits in the allocation bitmap. (exfat-fuse also zeroes the chains.)
+    void DeleteSubKeepingItsChain()
+    {
+        QFile file(m_image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray v = file.readAll();
+        auto* b = reinterpret_cast<unsigned char*>(v.data());
+        const qint64 sector = 1LL << b[108];
+        const qint64 clusterBytes = sector << b[109];
+        const qint64 fat = LoadLE32(b + 80) * sector;
+        const qint64 heap = LoadLE32(b + 88) * sector;
+        const auto at = [&](uint32_t cluster) { return heap + (cluster - 2) * clusterBytes; };
+        const auto next = [&](uint32_t cluster) { return LoadLE32(b + fat + 4 * cluster); };
+        unsigned char* root = b + at(LoadLE32(b + 96));
+        uint32_t bitmap = 0;
+        qint64 sub = -1;
+        for (qint64 p = 0; p < clusterBytes; p += 32) {
+            if (root[p] == 0x81)
+                bitmap = LoadLE32(root + p + 20);
+            if (root[p] == 0x85 && root[p + 64] == 0xC1 && root[p + 66] == 'S' && root[p + 68] == 'U'
+                && root[p + 70] == 'B' && root[p + 35] == 3)
+                sub = p;
+        }
+        ASSERT_TRUE(bitmap >= 2 && sub >= 0);
+        const auto release = [&](uint32_t cluster) { b[at(bitmap) + (cluster - 2) / 8] &= ~(1u << ((cluster - 2) % 8)); };
+        ASSERT_NE(root[sub + 33], 3) << "SUB's clusters lie in one run";
+        for (int i = 0; i <= root[sub + 1]; ++i)
+            root[sub + 32 * i] &= 0x7F;
+        int folderClusters = 0;
+        for (uint32_t c = LoadLE32(root + sub + 52); c >= 2 && c < 0xFFFFFFF7; c = next(c), ++folderClusters) {
+            release(c);
+            unsigned char* d = b + at(c);
+            for (qint64 p = 0; p < clusterBytes; p += 32) {
+                if (d[p] == 0xC0) {
+                    uint32_t data = LoadLE32(d + p + 20);
+                    const qint64 clusters = (static_cast<qint64>(LoadLE64(d + p + 24)) + clusterBytes - 1) / clusterBytes;
+                    for (qint64 k = 0; k < clusters && data >= 2; ++k)
+                        release(d[p + 1] == 3 ? data + static_cast<uint32_t>(k) : std::exchange(data, next(data)));
+                }
+                if (d[p] & 0x80)
+                    d[p] &= 0x7F;
+            }
+        }
+        ASSERT_EQ(folderClusters, 3);
+        // A cluster the chain leads to that is in use again, or that holds
+        // other data, ends the folder there.
+        const uint32_t third = next(next(LoadLE32(root + sub + 52)));
+        if (GetParam().third == ThirdCluster::InUse)
+            b[at(bitmap) + (third - 2) / 8] |= 1u << ((third - 2) % 8);
+        else if (GetParam().third == ThirdCluster::Overwritten)
+            std::memset(b + at(third), 'x', static_cast<size_t>(clusterBytes));
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(v), v.size());
+    }
+
+    void TearDown() override
+    {
+        if (!m_mount.isEmpty())
+            RunTool(QStringLiteral("umount"), {m_mount});
+        if (!m_loop.isEmpty())
+            RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
+    }
+
+    // The letters listed under the deleted SUB, each compared with what was
+    // written; returns how many are equal.
+    int EqualLettersUnderSub(bool deep)
+    {
+        ExFatScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(m_image, deep);
+        QSet<QString> names;
+        int equal = 0;
+        for (const FoundItem& item : found) {
+            if (item.folder || !item.path.startsWith(QLatin1String("SUB/")))
+                continue;
+            const QString name = item.path.mid(4);
+            names.insert(name);
+            const int i = name.mid(7, 3).toInt();
+            EXPECT_TRUE(item.deleted) << item.path.toStdString();
+            if (name == LetterName(i) && harness.Read(item) == LetterBytes(i))
+                ++equal;
+            else
+                ADD_FAILURE() << item.path.toStdString() << " differs from what was written";
+        }
+        EXPECT_EQ(names.size(), GetParam().lettersUnderSub) << (deep ? "deep scan" : "quick scan") << ": letters under SUB";
+        return equal;
+    }
+
+    QTemporaryDir m_work{QStringLiteral(QT_TESTCASE_BUILDDIR "/exfat-deleted-folder-XXXXXX")};
+    QString m_image;
+    QString m_mount;
+    QString m_loop;
+};
+
+// The quick scan follows the deleted folder's chain past its first cluster
+// as far as the clusters are free and hold its entries, and the deep scan
+// keeps those clusters in it rather than in lost folders.
+TEST_P(ExFatDeletedFolder, ItsFilesAreListedUnderItWithTheirBytes)
+{
+    EXPECT_EQ(EqualLettersUnderSub(false), GetParam().lettersUnderSub);
+    EXPECT_EQ(EqualLettersUnderSub(true), GetParam().lettersUnderSub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExFatDeletedFolder,
+                         ::testing::Values(DeletedFolderCase{"AllClustersFree", ThirdCluster::Free, 90},
+                                           DeletedFolderCase{"ThirdClusterInUse", ThirdCluster::InUse, 64},
+                                           DeletedFolderCase{"ThirdClusterOverwritten", ThirdCluster::Overwritten, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

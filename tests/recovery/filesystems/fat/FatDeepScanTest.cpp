@@ -9,6 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -328,6 +332,129 @@ TEST(FatQuickScanRestart, KeepsTheVolumesOwnSectorsOnADeviceOfAnotherSize)
     EXPECT_EQ(harness.engine.m_nSavedStartSector, 0);
     EXPECT_EQ(harness.engine.m_nSavedEndSector, deviceSectors * 8);
     EXPECT_FALSE(found.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+uint16_t Word(const QByteArray& bytes, qint64 at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[static_cast<int>(at)])
+                                 | static_cast<uint8_t>(bytes[static_cast<int>(at + 1)]) << 8);
+}
+
+// A FAT16 volume of 4 KiB clusters whose folder SUB of 160 small files fills
+// two clusters; SUB's chain is then zeroed in both FATs and its root entry
+// marked deleted, so that only the search of the data area finds its
+// clusters. Returns the files mtools wrote, by name.
+QHash<QString, QByteArray> MakeLostFolderOfSmallFiles(const QString& folder, const QString& image,
+                                                      unsigned int sectorBytes)
+{
+    QHash<QString, QByteArray> files;
+    const QString sectors = QString::number(sectorBytes);
+    const QString perCluster = QString::number(4096 / sectorBytes);
+    if (!RunTool(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("16"),
+                                              QStringLiteral("-S"), sectors, QStringLiteral("-s"), perCluster, image,
+                                              QStringLiteral("32768")}))
+        return files;
+    QStringList copy{QStringLiteral("-i"), image};
+    for (int i = 1; i <= 160; ++i) {
+        const QString name = QStringLiteral("F%1.DAT").arg(i);
+        QByteArray bytes(600 + (i * 37) % 1100, '\0');
+        for (int b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>((b * 131 + i * 17) % 251);
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        files.insert(name, bytes);
+        copy << file.fileName();
+    }
+    QFile keep(folder + QStringLiteral("/KEEP.BIN"));
+    if (!keep.open(QIODevice::WriteOnly) || keep.write(QByteArray(3000, 'k')) != 3000)
+        return {};
+    keep.close();
+    copy << QStringLiteral("::SUB/");
+    if (!RunTool(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::SUB")})
+        || !RunTool(QStringLiteral("mcopy"), copy)
+        || !RunTool(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, keep.fileName(), QStringLiteral("::")}))
+        return {};
+
+    QFile volume(image);
+    if (!volume.open(QIODevice::ReadWrite))
+        return {};
+    const QByteArray boot = volume.read(512);
+    const qint64 bps = Word(boot, 11);
+    const qint64 fatBytes = Word(boot, 22) * bps;
+    const qint64 fat = Word(boot, 14) * bps;
+    const qint64 root = fat + static_cast<uint8_t>(boot[16]) * fatBytes;
+    volume.seek(root);
+    QByteArray entries = volume.read(Word(boot, 17) * 32);
+    const int sub = entries.indexOf("SUB        ");
+    if (sub < 0 || sub % 32 != 0)
+        return {};
+    volume.seek(root + sub);
+    volume.write("\xE5", 1);
+    volume.seek(fat);
+    const QByteArray table = volume.read(fatBytes);
+    unsigned int cluster = Word(entries, sub + 26);
+    int clusters = 0;
+    while (cluster >= 2 && cluster < 0xFFF8 && clusters < 100) {
+        const unsigned int next = Word(table, cluster * 2);
+        for (int copyIndex = 0; copyIndex < 2; ++copyIndex) {
+            volume.seek(fat + copyIndex * fatBytes + cluster * 2);
+            volume.write(QByteArray(2, '\0'));
+        }
+        cluster = next;
+        ++clusters;
+    }
+    if (clusters != 2)
+        return {};
+    return files;
+}
+
+// A folder whose chain is gone is found again cluster by cluster: its later
+// cluster, which holds only small files, is taken for a lost directory at
+// every sector size, and each file is read back as mtools wrote it.
+TEST(FatDeepScanLostDirectories, FindsEveryFileOfAFolderOfSmallFilesAtEverySectorSize)
+{
+    for (const unsigned int sectorBytes : {512u, 1024u, 2048u, 4096u}) {
+        QTemporaryDir folder(QStringLiteral(QT_TESTCASE_BUILDDIR "/fat-lost-dir-XXXXXX"));
+        ASSERT_TRUE(folder.isValid());
+        const QString image = folder.filePath(QStringLiteral("small-files.img"));
+        const QHash<QString, QByteArray> written = MakeLostFolderOfSmallFiles(folder.path(), image, sectorBytes);
+        ASSERT_EQ(written.size(), 160) << sectorBytes << "-byte sectors";
+
+        FatScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(image, true, sectorBytes / 512);
+        QHash<QString, FoundItem> byName;
+        for (const FoundItem& item : found)
+            if (!item.folder)
+                byName.insert(LastPart(item.path), item);
+        int equal = 0;
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            const auto at = byName.constFind(it.key());
+            if (at == byName.cend()) {
+                ADD_FAILURE() << sectorBytes << "-byte sectors: " << it.key().toStdString() << " not found";
+                continue;
+            }
+            if (harness.Read(at.value()) == it.value())
+                ++equal;
+            else
+                ADD_FAILURE() << sectorBytes << "-byte sectors: " << it.key().toStdString() << " differs";
+        }
+        EXPECT_EQ(equal, 160) << sectorBytes << "-byte sectors";
+    }
 }
 
 }  // namespace
