@@ -1,6 +1,7 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 
 #include "platform/DestinationFacts.h"
+#include "platform/FreeNames.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +139,7 @@ void ThreadVideoRepair::CloseStreams()
 
 void ThreadVideoRepair::ResetFileState()
 {
+    strOutputPath.clear();
     bJpegCodec = bProResCodec = bHevcCodec = bTwosCodec = false;
     bVideoTrak = bSoundTrak = m_bSoundTrack = false;
     bAviReference = bMpegReference = bMkvReference = false;
@@ -206,6 +210,27 @@ FILE* ThreadVideoRepair::OpenOutput(const QString& path)
         || sameFile(path, strReferencePath))
         return nullptr;
     return fopen(QFile::encodeName(path).constData(), "w+b");
+}
+
+FILE* ThreadVideoRepair::CreateOutput(QString& path)
+{
+    // Outputs of one name (two sources of one name in a chosen folder, or a
+    // file left there earlier) each keep their own file.
+    QString created;
+    const int fd = FreeNames::CreateFree(path, &created);
+    if (fd < 0)
+        return nullptr;
+    FILE* out = ::fdopen(fd, "w+b");
+    if (!out) {
+        ::close(fd);
+        QFile::remove(created);
+        return nullptr;
+    }
+    path = created;
+    strOutputPath = created;
+    strDeletedList.append(created);
+    emit OutputNamed(created);
+    return out;
 }
 
 void ThreadVideoRepair::ReportNotRepaired(bool aviFamily)

@@ -70,7 +70,7 @@ TEST(FileSaving, CopyCases)
     struct Case {
         const char* title;
         std::function<QStringList(const QString& root, const QString& dest)> prepare;
-        QStringList copied; // file names expected in dest with the first source's content
+        QList<QPair<QString, int>> copied; // file name in dest, index of the source it holds
         int failures;
     };
     const QList<Case> table{
@@ -78,23 +78,24 @@ TEST(FileSaving, CopyCases)
          [](const QString& r, const QString&) {
              return QStringList{writeFile(r + "/a/x.mov", "x"), writeFile(r + "/a/y.mov", "y")};
          },
-         {"x.mov", "y.mov"}, 0},
-        {"an existing target stays unchanged",
+         {{"x.mov", 0}, {"y.mov", 1}}, 0},
+        {"an existing target stays unchanged, the copy takes a free name",
          [](const QString& r, const QString& d) {
              writeFile(d + "/x.mov", "theirs");
+             writeFile(d + "/x (2).mov", "theirs too");
              return QStringList{writeFile(r + "/a/x.mov", "ours")};
          },
-         {}, 1},
-        {"two outputs of one name: the first is copied",
+         {{"x (3).mov", 0}}, 0},
+        {"two outputs of one name: both are kept",
          [](const QString& r, const QString&) {
              return QStringList{writeFile(r + "/a/x.mov", "first"), writeFile(r + "/b/x.mov", "second")};
          },
-         {"x.mov"}, 1},
+         {{"x.mov", 0}, {"x (2).mov", 1}}, 0},
         {"a missing source is skipped, the rest copied",
          [](const QString& r, const QString&) {
              return QStringList{r + "/gone.mov", writeFile(r + "/a/z.mov", "z")};
          },
-         {"z.mov"}, 1},
+         {{"z.mov", 1}}, 1},
         {"an empty list still finishes", [](const QString&, const QString&) { return QStringList(); }, {}, 0},
     };
     for (const Case& c : table) {
@@ -104,6 +105,7 @@ TEST(FileSaving, CopyCases)
         QDir().mkpath(dest);
         const QStringList files = c.prepare(root.path(), dest);
         const QByteArray before = contentOf(dest + "/x.mov");
+        const QByteArray beforeSecond = contentOf(dest + "/x (2).mov");
         ThreadFileSaving thread;
         QSignalSpy progress(&thread, &ThreadFileSaving::ProgressValue);
         QSignalSpy failed(&thread, &ThreadFileSaving::CopyFailed);
@@ -116,13 +118,11 @@ TEST(FileSaving, CopyCases)
         for (int i = 0; i < progress.count(); ++i)
             EXPECT_EQ(progress[i][0].toUInt(), unsigned(i));
         EXPECT_EQ(failed.count(), c.failures);
-        for (const QString& name : c.copied) {
-            QString source;
-            for (const QString& f : files) {
-                if (source.isEmpty() && QFileInfo(f).fileName() == name)
-                    source = f;
-            }
-            EXPECT_EQ(contentOf(dest + "/" + name), contentOf(source));
+        for (const auto& copied : c.copied)
+            EXPECT_EQ(contentOf(dest + "/" + copied.first), contentOf(files.at(copied.second)))
+                << copied.first.toStdString();
+        if (!beforeSecond.isEmpty()) {
+            EXPECT_EQ(contentOf(dest + "/x (2).mov"), beforeSecond);
         }
         if (!before.isEmpty()) {
             EXPECT_EQ(contentOf(dest + "/x.mov"), before);
