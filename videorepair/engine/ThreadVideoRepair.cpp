@@ -212,6 +212,32 @@ FILE* ThreadVideoRepair::OpenOutput(const QString& path)
     return fopen(QFile::encodeName(path).constData(), "w+b");
 }
 
+FILE* ThreadVideoRepair::OpenScanLog()
+{
+    // A file of the log's name that this thread did not make is left as it
+    // is: the log takes a free name beside it and goes with the outputs.
+    const QString own = m_scanLogs.value(strRepairedDir);
+    if (!own.isEmpty() && QFileInfo(own).isFile() && !QFileInfo(own).isSymLink()) {
+        strLogPath = own;
+        return OpenOutput(strLogPath);
+    }
+    QString created;
+    const int fd = FreeNames::CreateFree(strRepairedDir + "/logFile.txt", &created);
+    if (fd < 0)
+        return nullptr;
+    FILE* log = ::fdopen(fd, "w+b");
+    if (!log) {
+        ::close(fd);
+        QFile::remove(created);
+        return nullptr;
+    }
+    strLogPath = created;
+    m_scanLogs.insert(strRepairedDir, created);
+    if (QFileInfo(created).fileName() != QLatin1String("logFile.txt"))
+        strDeletedList.append(created);
+    return log;
+}
+
 FILE* ThreadVideoRepair::CreateOutput(QString& path)
 {
     // Outputs of one name (two sources of one name in a chosen folder, or a
@@ -322,7 +348,7 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
         if (!bStopFlag)
             emit WriteProcessingStatus(strFileName);
 
-        if (!dirReady || !(fpScanLog = OpenOutput(strLogPath))) {
+        if (!dirReady || !(fpScanLog = OpenScanLog())) {
             // A read-only card or a full disk: this file cannot be repaired.
             emit ShowProgressBar();
             emit FileNamelabel(strFileName);

@@ -6,6 +6,7 @@
 #include "videorepair/engine/SourceWindow.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QMutex>
@@ -105,6 +106,9 @@ private:
     // A repaired output under the first free name for `path`, created new:
     // `path` becomes the name written.
     FILE* CreateOutput(QString& path);
+    // The scan log in the current "Repaired" folder: the one this thread made
+    // there, else a new one under a free name. Sets strLogPath.
+    FILE* OpenScanLog();
     void CloseStreams();
 
     // QuickTime/MP4 family
@@ -223,6 +227,7 @@ private:
     quint32 dwSampleLength = 0;
     QString strRepairedDir;
     QString strOutputPath; // the repaired output of the current file, once created
+    QHash<QString, QString> m_scanLogs; // "Repaired" folder -> the scan log made there
     QString strLogPath;
     QString strFileName;
     QString strFilePath;

@@ -618,6 +618,8 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
         const QString location = d + "/location";
         const QString earlier = location + "/Repaired/clip.wmv";
         writeTo(earlier, "an earlier run's clip");
+        const QString notes = location + "/Repaired/logFile.txt";
+        writeTo(notes, "someone's notes");
         const QString saveFolder = d + "/saved";
         writeTo(saveFolder + "/clip.wmv", "saved before");
 
@@ -671,6 +673,7 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
         EXPECT_TRUE(saved.contains(alone[0]));
         EXPECT_TRUE(saved.contains(alone[1]));
         EXPECT_EQ(contentOf(earlier), "an earlier run's clip");
+        EXPECT_EQ(contentOf(notes), "someone's notes");
         bDefaultLoc = true;
         m_DestDir.clear();
     }
