@@ -6,6 +6,7 @@
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
@@ -212,11 +213,19 @@ FILE* ThreadVideoRepair::OpenOutput(const QString& path)
     return fopen(QFile::encodeName(path).constData(), "w+b");
 }
 
+namespace {
+// "Repaired" folder -> the scan log this program made there, for every
+// repair thread of the program.
+QMutex scanLogsLock;
+QHash<QString, QString> scanLogs;
+} // namespace
+
 FILE* ThreadVideoRepair::OpenScanLog()
 {
-    // A file of the log's name that this thread did not make is left as it
+    // A file of the log's name that this program did not make is left as it
     // is: the log takes a free name beside it and goes with the outputs.
-    const QString own = m_scanLogs.value(strRepairedDir);
+    QMutexLocker lock(&scanLogsLock);
+    const QString own = scanLogs.value(strRepairedDir);
     if (!own.isEmpty() && QFileInfo(own).isFile() && !QFileInfo(own).isSymLink()) {
         strLogPath = own;
         return OpenOutput(strLogPath);
@@ -232,7 +241,7 @@ FILE* ThreadVideoRepair::OpenScanLog()
         return nullptr;
     }
     strLogPath = created;
-    m_scanLogs.insert(strRepairedDir, created);
+    scanLogs.insert(strRepairedDir, created);
     if (QFileInfo(created).fileName() != QLatin1String("logFile.txt"))
         strDeletedList.append(created);
     return log;

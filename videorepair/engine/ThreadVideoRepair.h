@@ -6,7 +6,6 @@
 #include "videorepair/engine/SourceWindow.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QMutex>
@@ -106,7 +105,7 @@ private:
     // A repaired output under the first free name for `path`, created new:
     // `path` becomes the name written.
     FILE* CreateOutput(QString& path);
-    // The scan log in the current "Repaired" folder: the one this thread made
+    // The scan log in the current "Repaired" folder: the one this program made
     // there, else a new one under a free name. Sets strLogPath.
     FILE* OpenScanLog();
     void CloseStreams();
@@ -227,7 +226,6 @@ private:
     quint32 dwSampleLength = 0;
     QString strRepairedDir;
     QString strOutputPath; // the repaired output of the current file, once created
-    QHash<QString, QString> m_scanLogs; // "Repaired" folder -> the scan log made there
     QString strLogPath;
     QString strFileName;
     QString strFilePath;
