@@ -1,5 +1,7 @@
 #include "photorepair/engine/OutputNames.h"
 
+#include "platform/files/FreeNames.h"
+
 #include <QFileInfo>
 
 namespace OutputNames {
@@ -15,18 +17,7 @@ QString ThumbName(const QString& photoName, int number)
 
 QString UniquePath(const QString& path)
 {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return path;
-    const int slash = path.lastIndexOf('/');
-    const int dot = path.lastIndexOf('.');
-    const bool hasSuffix = dot > slash + 1;
-    const QString base = hasSuffix ? path.left(dot) : path;
-    const QString suffix = hasSuffix ? path.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = base + " (" + QString::number(n) + ")" + suffix;
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-            return candidate;
-    }
+    return FreeNames::FreePath(path);
 }
 
 } // namespace OutputNames

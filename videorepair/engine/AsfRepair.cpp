@@ -139,13 +139,12 @@ void ThreadVideoRepair::AsfwmvfileData(QString repairedFolder)
         bHeaderFound = false;
         return;
     }
-    const QString outputPath = repairedFolder + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
+    QString outputPath = repairedFolder + "/" + strFileName;
+    fpRepaired = CreateOutput(outputPath);
     if (!fpRepaired) {
         bHeaderFound = false;
         return;
     }
-    strDeletedList.append(outputPath);
     dwOffset = 0;
     m_nFilePos = 0;
     m_bWriteFailed = false;

@@ -250,7 +250,7 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
         return false;
     }
 
-    const QString outputPath = strRepairedDir + "/" + strFileName;
+    QString outputPath = strRepairedDir + "/" + strFileName;
     if (!StartOutput(outputPath)) {
         m_pIndexFile.reset();
         return false;

@@ -134,13 +134,12 @@ void ThreadVideoRepair::ScanAndWriteFLVFiles(QString fileName)
     if (bStopFlag)
         return;
 
-    const QString outputPath = strRepairedDir + "/" + fileName;
-    fpRepaired = OpenOutput(outputPath);
+    QString outputPath = strRepairedDir + "/" + fileName;
+    fpRepaired = CreateOutput(outputPath);
     if (!fpRepaired) {
         emit WriteStatus(false, m_bSecondStatus, fileName);
         return;
     }
-    strDeletedList.append(outputPath);
     dwOffset = 0;
     m_nFilePos = 0;
     m_bWriteFailed = false;

@@ -254,7 +254,7 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     if (m_nMkvClusterBytes == 0 || segmentSize > 0xFFFFFFFFull || tracksSeek > 0xFFFF)
         return false;
 
-    const QString outputPath = strRepairedDir + "/" + strFileName;
+    QString outputPath = strRepairedDir + "/" + strFileName;
     if (!StartOutput(outputPath)) {
         return false;
     }

@@ -161,7 +161,7 @@ bool ThreadVideoRepair::WriteMpegFile(bool programStream)
     if (bStopFlag || gop >= size)
         return false;
 
-    const QString outputPath = strRepairedDir + "/" + strFileName;
+    QString outputPath = strRepairedDir + "/" + strFileName;
     if (!StartOutput(outputPath)) {
         return false;
     }

@@ -91,11 +91,10 @@ void ThreadVideoRepair::RepairMtsFile()
 {
     const quint64 size = dwScanEnd;
     emit SetProgressBarRange(size > LargeStream ? 5000000 : 50000);
-    const QString outputPath = strRepairedDir + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
+    QString outputPath = strRepairedDir + "/" + strFileName;
+    fpRepaired = CreateOutput(outputPath);
     if (!fpRepaired)
         return;
-    strDeletedList.append(outputPath);
     dwOffset = 0;
     m_nFilePos = 0;
     m_bWriteFailed = false;

@@ -65,7 +65,7 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
         bool repaired = m_nRecordsCopied > 0 && m_nVideoFrameCount > 0;
         if (repaired) {
             // Whether the frames written decode is the decoder's to say.
-            const QString output = strRepairedDir + "/" + strFileName;
+            const QString output = strOutputPath;
             const DecodedFrames decoded = decodeVideoFrames(output, [] { return bool(bStopFlag); });
             if (bStopFlag)
                 return;

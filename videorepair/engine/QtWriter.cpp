@@ -62,11 +62,10 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
     m_bWriteFailed = false;
     m_nFilePos = 0;
 
-    const QString outputPath = strRepairedDir + "/" + strFileName;
-    fpRepaired = OpenOutput(outputPath);
+    QString outputPath = strRepairedDir + "/" + strFileName;
+    fpRepaired = CreateOutput(outputPath);
     if (!fpRepaired)
         return;
-    strDeletedList.append(outputPath);
 
     // File type: the damaged file's own box when it is a small one.
     dwFtypSize = 0;
@@ -152,12 +151,11 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
     }
 }
 
-bool ThreadVideoRepair::StartOutput(const QString& path)
+bool ThreadVideoRepair::StartOutput(QString& path)
 {
-    fpRepaired = OpenOutput(path);
+    fpRepaired = CreateOutput(path);
     if (!fpRepaired)
         return false;
-    strDeletedList.append(path);
     dwOffset = 0;
     m_nFilePos = 0;
     m_bWriteFailed = false;

@@ -1,13 +1,17 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 
 #include "platform/disk/DestinationFacts.h"
+#include "platform/files/FreeNames.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +140,7 @@ void ThreadVideoRepair::CloseStreams()
 
 void ThreadVideoRepair::ResetFileState()
 {
+    strOutputPath.clear();
     bJpegCodec = bProResCodec = bHevcCodec = bTwosCodec = false;
     bVideoTrak = bSoundTrak = m_bSoundTrack = false;
     bAviReference = bMpegReference = bMkvReference = false;
@@ -206,6 +211,61 @@ FILE* ThreadVideoRepair::OpenOutput(const QString& path)
         || sameFile(path, strReferencePath))
         return nullptr;
     return fopen(QFile::encodeName(path).constData(), "w+b");
+}
+
+namespace {
+// "Repaired" folder -> the scan log this program made there, for every
+// repair thread of the program.
+QMutex scanLogsLock;
+QHash<QString, QString> scanLogs;
+} // namespace
+
+FILE* ThreadVideoRepair::OpenScanLog()
+{
+    // A file of the log's name that this program did not make is left as it
+    // is: the log takes a free name beside it and goes with the outputs.
+    QMutexLocker lock(&scanLogsLock);
+    const QString own = scanLogs.value(strRepairedDir);
+    if (!own.isEmpty() && QFileInfo(own).isFile() && !QFileInfo(own).isSymLink()) {
+        strLogPath = own;
+        return OpenOutput(strLogPath);
+    }
+    QString created;
+    const int fd = FreeNames::CreateFree(strRepairedDir + "/logFile.txt", &created);
+    if (fd < 0)
+        return nullptr;
+    FILE* log = ::fdopen(fd, "w+b");
+    if (!log) {
+        ::close(fd);
+        QFile::remove(created);
+        return nullptr;
+    }
+    strLogPath = created;
+    scanLogs.insert(strRepairedDir, created);
+    if (QFileInfo(created).fileName() != QLatin1String("logFile.txt"))
+        strDeletedList.append(created);
+    return log;
+}
+
+FILE* ThreadVideoRepair::CreateOutput(QString& path)
+{
+    // Outputs of one name (two sources of one name in a chosen folder, or a
+    // file left there earlier) each keep their own file.
+    QString created;
+    const int fd = FreeNames::CreateFree(path, &created);
+    if (fd < 0)
+        return nullptr;
+    FILE* out = ::fdopen(fd, "w+b");
+    if (!out) {
+        ::close(fd);
+        QFile::remove(created);
+        return nullptr;
+    }
+    path = created;
+    strOutputPath = created;
+    strDeletedList.append(created);
+    emit OutputNamed(created);
+    return out;
 }
 
 void ThreadVideoRepair::ReportNotRepaired(bool aviFamily)
@@ -297,7 +357,7 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
         if (!bStopFlag)
             emit WriteProcessingStatus(strFileName);
 
-        if (!dirReady || !(fpScanLog = OpenOutput(strLogPath))) {
+        if (!dirReady || !(fpScanLog = OpenScanLog())) {
             // A read-only card or a full disk: this file cannot be repaired.
             emit ShowProgressBar();
             emit FileNamelabel(strFileName);

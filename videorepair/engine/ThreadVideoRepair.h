@@ -69,6 +69,8 @@ signals:
     void FileNamelabel(QString);
     void WriteProcessingStatus(QString);
     void WriteStatus(bool, bool, QString);
+    // The path a repaired output of the current file was created under.
+    void OutputNamed(QString);
     // Before the status of a QuickTime-family file: frames a decoder got out
     // of the written file (-1: no decoder ran), video samples written, and
     // whether the decoder reported nothing.
@@ -100,6 +102,12 @@ private:
     void ResetFileState();
     bool PrepareRepairedDir(const QString& sourcePath);
     FILE* OpenOutput(const QString& path);
+    // A repaired output under the first free name for `path`, created new:
+    // `path` becomes the name written.
+    FILE* CreateOutput(QString& path);
+    // The scan log in the current "Repaired" folder: the one this program made
+    // there, else a new one under a free name. Sets strLogPath.
+    FILE* OpenScanLog();
     void CloseStreams();
 
     // QuickTime/MP4 family
@@ -176,7 +184,7 @@ private:
     bool OpenContainerReference(const QString& referencePath);
     void RepairAviFamilyFile(void (ThreadVideoRepair::*entry)(QString), bool& referenceMark,
                              const QString& referencePath);
-    bool StartOutput(const QString& path);
+    bool StartOutput(QString& path);
     bool FinishOutput(const QString& path, bool keep);
     void copy512by512(SourceWindow& source, quint64 length, quint64 offset);
     void ScanMpegFile(QString fileName);
@@ -217,6 +225,7 @@ private:
     quint32 dwFtypSize = 0;
     quint32 dwSampleLength = 0;
     QString strRepairedDir;
+    QString strOutputPath; // the repaired output of the current file, once created
     QString strLogPath;
     QString strFileName;
     QString strFilePath;

@@ -92,6 +92,14 @@ void VideoRepairWindow::OnWriteStatus(bool found, bool other, QString name)
     ApplyResult(found || other, name, false);
 }
 
+void VideoRepairWindow::OnOutputNamed(QString path)
+{
+    // The output may have taken another name than the source's: preview and
+    // save use the file actually written.
+    if (QTreeWidgetItem* row = RowAt(m_BatchRows.value(m_nBatchPos, -1)))
+        row->setText(ColPath, path);
+}
+
 void VideoRepairWindow::OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree)
 {
     QTreeWidgetItem* row = RowAt(m_BatchRows.value(m_nBatchPos, -1));

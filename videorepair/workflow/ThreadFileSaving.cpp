@@ -1,11 +1,14 @@
 #include "videorepair/workflow/ThreadFileSaving.h"
 
+#include "platform/files/FreeNames.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <unistd.h>
 
 ThreadFileSaving::ThreadFileSaving(QObject* parent) : QThread(parent)
 {
@@ -40,6 +43,34 @@ void ThreadFileSaving::SetInitialSettings(QStringList files, QStringList targets
     }
 }
 
+// A file already at the target keeps its place: the copy takes the first free
+// name beside it, created new, so nothing there is ever replaced.
+bool ThreadFileSaving::CopyToFreeName(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString created;
+    const int fd = FreeNames::CreateFree(target, &created);
+    if (fd < 0)
+        return false;
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        QFile::remove(created);
+        return false;
+    }
+    bool ok = true;
+    QByteArray block;
+    while (ok && !(block = in.read(1 << 20)).isEmpty())
+        ok = out.write(block) == block.size();
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    if (!ok)
+        QFile::remove(created);
+    return ok;
+}
+
 void ThreadFileSaving::run()
 {
     QMutexLocker lock(&m_Mutex);
@@ -50,8 +81,7 @@ void ThreadFileSaving::run()
         // An output that already lies at its target is saved.
         if (QFileInfo(source).absoluteFilePath() == target.absoluteFilePath() && target.exists())
             continue;
-        // QFile::copy never replaces an existing target.
-        if (!QDir().mkpath(target.absolutePath()) || !QFile::copy(source, target.filePath()))
+        if (!QDir().mkpath(target.absolutePath()) || !CopyToFreeName(source, target.filePath()))
             emit CopyFailed(source);
     }
     emit ProgressFinish();

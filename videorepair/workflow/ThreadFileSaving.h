@@ -28,6 +28,7 @@ protected:
     void run() override;
 
 private:
+    static bool CopyToFreeName(const QString& source, const QString& target);
     QStringList m_FileList;
     QStringList m_Targets;
     QMutex m_Mutex;

@@ -189,6 +189,7 @@ void VideoRepairWindow::ConnectEngine(const QObject* engine)
     connect(engine, SIGNAL(TracksRecovered(QString, unsigned int, int, bool, bool)), this,
             SLOT(OnTracksRecovered(QString, unsigned int, int, bool, bool)));
     connect(engine, SIGNAL(WriteStatus(bool, bool, QString)), this, SLOT(OnWriteStatus(bool, bool, QString)));
+    connect(engine, SIGNAL(OutputNamed(QString)), this, SLOT(OnOutputNamed(QString)));
     connect(engine, SIGNAL(ShowProgressBar()), this, SLOT(OnShowProgressBar()));
     connect(engine, SIGNAL(SetProgressBarRange(unsigned int)), this, SLOT(OnSetProgressBarRange(unsigned int)));
     connect(engine, SIGNAL(setProgressvalue(unsigned int)), this, SLOT(OnsetProgressvalue(unsigned int)));

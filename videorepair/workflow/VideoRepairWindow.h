@@ -86,6 +86,7 @@ public slots:
     void OnFramesDecoded(QString name, int decoded, unsigned int samples, bool errorFree);
     void OnTracksRecovered(QString name, unsigned int headerFrames, int soundMs, bool soundExpected, bool cutShort);
     void OnWriteStatus(bool found, bool other, QString name);
+    void OnOutputNamed(QString path);
     void OnWriteAVIFileStatus(bool ok, QString name);
     void OndisableAddReferenceBtn();
     void OnRepairFinish();

@@ -351,7 +351,7 @@ TEST(QuickTimeRepair, NothingRecoverableFails)
 
 // The same source reached by another path where its repaired copy would go:
 // a hard link, and (where mounts can be made) a bind mount of its folder.
-TEST(QuickTimeRepair, OutputOverTheSourceUnderAnotherPathIsRefused)
+TEST(QuickTimeRepair, OutputOverTheSourceUnderAnotherPathTakesAnotherName)
 {
     const QString original = videoFixtureDir() + "/aud_aac.mp4";
     for (const bool bind : {false, true}) {
@@ -381,8 +381,10 @@ TEST(QuickTimeRepair, OutputOverTheSourceUnderAnotherPathIsRefused)
         if (bind)
             QProcess::execute("umount", {dir.filePath("alias")});
         ASSERT_EQ(batch.statuses.size(), 1);
-        EXPECT_FALSE(batch.statuses[0].repaired);
+        EXPECT_TRUE(batch.statuses[0].repaired);
         EXPECT_EQ(sha1Of(damaged), before);
+        const QString stem = QFileInfo(damaged).completeBaseName();
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString(bind ? "source" : "alias") + "/Repaired/" + stem + " (2).mp4")));
     }
 }
 
@@ -401,7 +403,7 @@ TEST(QuickTimeRepair, AnAtomSizeThatWrapsEndsTheWalk)
     ASSERT_EQ(batch.statuses.size(), 1);
 }
 
-TEST(QuickTimeRepair, OutputOverSourceIsRefused)
+TEST(QuickTimeRepair, OutputOverSourceTakesAnotherName)
 {
     // A source that already lies where its repaired copy would go.
     const QString original = videoFixtureDir() + "/aud_aac.mp4";
@@ -410,6 +412,7 @@ TEST(QuickTimeRepair, OutputOverSourceIsRefused)
     const QByteArray before = sha1Of(damaged);
     const BatchRecord batch = runBatch({damaged}, QString(), dir.path());
     ASSERT_EQ(batch.statuses.size(), 1);
-    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_TRUE(batch.statuses[0].repaired);
     EXPECT_EQ(sha1Of(damaged), before);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Repaired/" + QFileInfo(damaged).completeBaseName() + " (2).mp4")));
 }

@@ -70,7 +70,7 @@ TEST(FileSaving, CopyCases)
     struct Case {
         const char* title;
         std::function<QStringList(const QString& root, const QString& dest)> prepare;
-        QStringList copied; // file names expected in dest with the first source's content
+        QList<QPair<QString, int>> copied; // file name in dest, index of the source it holds
         int failures;
     };
     const QList<Case> table{
@@ -78,23 +78,24 @@ TEST(FileSaving, CopyCases)
          [](const QString& r, const QString&) {
              return QStringList{writeFile(r + "/a/x.mov", "x"), writeFile(r + "/a/y.mov", "y")};
          },
-         {"x.mov", "y.mov"}, 0},
-        {"an existing target stays unchanged",
+         {{"x.mov", 0}, {"y.mov", 1}}, 0},
+        {"an existing target stays unchanged, the copy takes a free name",
          [](const QString& r, const QString& d) {
              writeFile(d + "/x.mov", "theirs");
+             writeFile(d + "/x (2).mov", "theirs too");
              return QStringList{writeFile(r + "/a/x.mov", "ours")};
          },
-         {}, 1},
-        {"two outputs of one name: the first is copied",
+         {{"x (3).mov", 0}}, 0},
+        {"two outputs of one name: both are kept",
          [](const QString& r, const QString&) {
              return QStringList{writeFile(r + "/a/x.mov", "first"), writeFile(r + "/b/x.mov", "second")};
          },
-         {"x.mov"}, 1},
+         {{"x.mov", 0}, {"x (2).mov", 1}}, 0},
         {"a missing source is skipped, the rest copied",
          [](const QString& r, const QString&) {
              return QStringList{r + "/gone.mov", writeFile(r + "/a/z.mov", "z")};
          },
-         {"z.mov"}, 1},
+         {{"z.mov", 1}}, 1},
         {"an empty list still finishes", [](const QString&, const QString&) { return QStringList(); }, {}, 0},
     };
     for (const Case& c : table) {
@@ -104,6 +105,7 @@ TEST(FileSaving, CopyCases)
         QDir().mkpath(dest);
         const QStringList files = c.prepare(root.path(), dest);
         const QByteArray before = contentOf(dest + "/x.mov");
+        const QByteArray beforeSecond = contentOf(dest + "/x (2).mov");
         ThreadFileSaving thread;
         QSignalSpy progress(&thread, &ThreadFileSaving::ProgressValue);
         QSignalSpy failed(&thread, &ThreadFileSaving::CopyFailed);
@@ -116,13 +118,11 @@ TEST(FileSaving, CopyCases)
         for (int i = 0; i < progress.count(); ++i)
             EXPECT_EQ(progress[i][0].toUInt(), unsigned(i));
         EXPECT_EQ(failed.count(), c.failures);
-        for (const QString& name : c.copied) {
-            QString source;
-            for (const QString& f : files) {
-                if (source.isEmpty() && QFileInfo(f).fileName() == name)
-                    source = f;
-            }
-            EXPECT_EQ(contentOf(dest + "/" + name), contentOf(source));
+        for (const auto& copied : c.copied)
+            EXPECT_EQ(contentOf(dest + "/" + copied.first), contentOf(files.at(copied.second)))
+                << copied.first.toStdString();
+        if (!beforeSecond.isEmpty()) {
+            EXPECT_EQ(contentOf(dest + "/x (2).mov"), beforeSecond);
         }
         if (!before.isEmpty()) {
             EXPECT_EQ(contentOf(dest + "/x.mov"), before);
@@ -130,13 +130,17 @@ TEST(FileSaving, CopyCases)
     }
 }
 
+// A name as long as a folder entry may be: beside one already there, no
+// other free name of the clash rule fits, so its copy fails.
+const QString longName = QString(251, 'b') + ".mov";
+
 TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
 {
     QTemporaryDir dir;
     ModalScript modals;
     TestWindow window;
     const QString d = dir.path();
-    AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
+    AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/" + longName)});
     window.onBatch = [&](const QStringList& files) {
         for (const QString& f : files) {
             const QString out = RepairedFolderOf(f) + "/" + QFileInfo(f).fileName();
@@ -147,11 +151,11 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     window.OnRepairMOVFiles();
     window.engine.BatchStart(2);
     window.engine.File("a.mov", true);
-    window.engine.File("b.mov", true);
+    window.engine.File(longName, true);
     emit window.engine.RepairFinish();
 
     const QString dest = d + "/chosen";
-    MakeFile(dest + "/b.mov", 3); // b's copy will fail
+    MakeFile(dest + "/" + longName, 3); // b's copy finds no free name
     saveInto(window, modals, dest);
     ASSERT_TRUE(WaitUntil([&] { return modals.shown.contains("RefDialog"); }));
     EXPECT_FALSE(bDefaultLoc);
@@ -160,9 +164,9 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     // No tick of success beside it.
     EXPECT_FALSE(refeDlg->label_5->styleSheet().contains("Mark.png")) << refeDlg->label_5->styleSheet().toStdString();
     EXPECT_EQ(QFileInfo(dest + "/a.mov").size(), 10);
-    EXPECT_EQ(QFileInfo(dest + "/b.mov").size(), 3);
+    EXPECT_EQ(QFileInfo(dest + "/" + longName).size(), 3);
     const QString outputA = RepairedFolderOf(d + "/one/a.mov") + "/a.mov";
-    const QString outputB = RepairedFolderOf(d + "/two/b.mov") + "/b.mov";
+    const QString outputB = RepairedFolderOf(d + "/two/" + longName) + "/" + longName;
     EXPECT_TRUE(modals.texts.last().contains(QFileInfo(outputB).absolutePath())) << modals.texts.last().toStdString();
     EXPECT_TRUE(window.m_RunOutputs.IsKept(outputB));
     EXPECT_FALSE(window.m_RunOutputs.IsKept(outputA));
@@ -184,7 +188,7 @@ TEST(FileSaving, CustomSaveCountsFailuresAndKeepsTheirOutputs)
     QDir(m_WorkDir).removeRecursively(); // kept by the window as the notice said
 }
 
-// A copy refused by a name clash keeps its output in the work folder, as the
+// A copy that fails keeps its output in the work folder, as the
 // notice says; once the window is gone that folder holds nothing else, and
 // nothing at all when the output was saved elsewhere afterwards.
 TEST(FileSaving, WorkFolderKeepsOnlyOutputsNeverSaved)
@@ -199,7 +203,7 @@ TEST(FileSaving, WorkFolderKeepsOnlyOutputsNeverSaved)
             TestWindow window;
             workFolder = m_WorkDir;
             ASSERT_FALSE(workFolder.isEmpty());
-            AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/b.mov")});
+            AddFiles(window, {MakeFile(d + "/one/a.mov"), MakeFile(d + "/two/" + longName)});
             window.onBatch = [&](const QStringList& files) {
                 for (const QString& f : files) {
                     const QString out = RepairedFolderOf(f) + "/" + QFileInfo(f).fileName();
@@ -211,12 +215,12 @@ TEST(FileSaving, WorkFolderKeepsOnlyOutputsNeverSaved)
             window.OnRepairMOVFiles();
             window.engine.BatchStart(2);
             window.engine.File("a.mov", true);
-            window.engine.File("b.mov", true);
+            window.engine.File(longName, true);
             emit window.engine.RepairFinish();
-            outputB = RepairedFolderOf(d + "/two/b.mov") + "/b.mov";
+            outputB = RepairedFolderOf(d + "/two/" + longName) + "/" + longName;
             ASSERT_TRUE(outputB.startsWith(workFolder));
 
-            MakeFile(d + "/chosen/b.mov", 3); // b's copy is refused
+            MakeFile(d + "/chosen/" + longName, 3); // b's copy finds no free name
             saveInto(window, modals, d + "/chosen");
             ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 1; }));
             ASSERT_TRUE(window.m_RunOutputs.IsKept(outputB));
@@ -225,7 +229,7 @@ TEST(FileSaving, WorkFolderKeepsOnlyOutputsNeverSaved)
                 QDir().mkpath(d + "/other");
                 saveInto(window, modals, d + "/other");
                 ASSERT_TRUE(WaitUntil([&] { return modals.shown.count("RefDialog") == 2; }));
-                EXPECT_EQ(QFileInfo(d + "/other/b.mov").size(), 10);
+                EXPECT_EQ(QFileInfo(d + "/other/" + longName).size(), 10);
             }
             modals.Click("YesBtn");
             QCloseEvent exit;

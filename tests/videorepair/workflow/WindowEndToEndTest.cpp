@@ -117,6 +117,20 @@ QString cutClipStatus(const QString& original, int percent)
         .arg(videoPackets(original).size());
 }
 
+void writeTo(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Every run ends with its summary.
 bool waitForSummaries(const ModalScript& modals, int count)
 {
@@ -559,4 +573,108 @@ TEST(WindowEndToEnd, ARunAfterAStopWritesWhatAFirstRunWrites)
     EXPECT_EQ(statusesOf(window), firstStatuses);
     EXPECT_EQ(outputsOf(window), firstRun);
     bDefaultLoc = true;
+}
+
+// Two videos of one name from two folders, added one after the other, with a
+// file of that name already in the repair folder and in the save folder from
+// an earlier run: every output is kept apart, each the same as repairing its
+// video alone, and nothing that was there changes.
+TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
+{
+    struct Case {
+        const char* title;
+        bool chooseLocation; // "Change" on the add page, else the program's work folder
+    };
+    for (const Case& c : {Case{"a chosen location", true}, Case{"the work folder", false}}) {
+        SCOPED_TRACE(c.title);
+        const QString fixtures = videoFixtureDir();
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        // a/clip.wmv whole, b/clip.wmv cut short: two different repairs.
+        const QStringList sources{
+            editedCopy(fixtures + "/asf.wmv", d + "/a", [](QByteArray&) {}),
+            editedCopy(fixtures + "/asf.wmv", d + "/b", [](QByteArray& data) { data.truncate(data.size() * 6 / 10); })};
+        QStringList named;
+        for (const QString& source : sources) {
+            const QString path = QFileInfo(source).absolutePath() + "/clip.wmv";
+            ASSERT_TRUE(QFile::rename(source, path));
+            named << path;
+        }
+        // What repairing each video alone writes.
+        QList<QByteArray> alone;
+        QList<int> aloneFrames;
+        for (int i = 0; i < 2; ++i) {
+            const QString own = d + "/alone" + QString::number(i);
+            const BatchRecord record = runBatch({named[i]}, QString(), own);
+            ASSERT_EQ(record.statuses.size(), 1);
+            ASSERT_TRUE(record.statuses[0].repaired);
+            alone << sha1Of(own + "/Repaired/clip.wmv");
+            aloneFrames << frameCount(own + "/Repaired/clip.wmv");
+            ASSERT_GT(aloneFrames.last(), 0);
+        }
+        ASSERT_NE(alone[0], alone[1]);
+        m_DestDir.clear();
+
+        const QString location = d + "/location";
+        const QString earlier = location + "/Repaired/clip.wmv";
+        writeTo(earlier, "an earlier run's clip");
+        const QString notes = location + "/Repaired/logFile.txt";
+        writeTo(notes, "someone's notes");
+        const QString saveFolder = d + "/saved";
+        writeTo(saveFolder + "/clip.wmv", "saved before");
+
+        ModalScript modals;
+        SetVideoLanguageFlags(0);
+        VideoRepairWindow window;
+        ASSERT_TRUE(shown(window));
+        for (const QString& path : named) {
+            WorkflowSeams::askFiles = [path](QWidget*, const QString&, const QString&) { return QStringList{path}; };
+            click(window.m_pAddImageBtn);
+        }
+        ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 2);
+        if (c.chooseLocation) {
+            WorkflowSeams::askFolder = [location](QWidget*, const QString&, const QString&) { return location; };
+            click(window.ui.ChnageLoc_Btn);
+        }
+        answer(modals, "repairFinishDialog",
+               [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+        click(window.ui.RepairBtn);
+        ASSERT_TRUE(waitForSummaries(modals, 1));
+
+        QStringList outputs;
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
+            EXPECT_EQ(row->text(ColStatus), "Completed");
+            outputs << row->text(ColPath);
+            EXPECT_EQ(sha1Of(outputs[i]), alone[i]) << outputs[i].toStdString();
+            EXPECT_EQ(frameCount(outputs[i]), aloneFrames[i]);
+        }
+        EXPECT_NE(outputs[0], outputs[1]);
+        EXPECT_EQ(contentOf(earlier), "an earlier run's clip");
+
+        click(window.ui.Select_All);
+        WorkflowSeams::askFolder = [saveFolder](QWidget*, const QString&, const QString&) { return saveFolder; };
+        answer(modals, "SaveDlg", [](QDialog* dialog) {
+            auto* save = static_cast<SaveDlgClass*>(dialog);
+            click(save->customLoc);
+            click(save->LocBrowse_Btn);
+            click(save->Save);
+        });
+        answer(modals, "RefDialog", [](QDialog* notice) { click(notice->findChild<QPushButton*>("OkBtn")); });
+        click(window.ui.saveBtn);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modals.shown.contains("RefDialog"); }, 60000));
+        EXPECT_EQ(modals.texts.last(), "Repaired files saved successfully.");
+        EXPECT_EQ(contentOf(saveFolder + "/clip.wmv"), "saved before");
+        QList<QByteArray> saved;
+        for (const QString& name : QDir(saveFolder).entryList(QDir::Files, QDir::Name))
+            if (name != "clip.wmv")
+                saved << sha1Of(saveFolder + "/" + name);
+        EXPECT_EQ(saved.size(), 2);
+        EXPECT_TRUE(saved.contains(alone[0]));
+        EXPECT_TRUE(saved.contains(alone[1]));
+        EXPECT_EQ(contentOf(earlier), "an earlier run's clip");
+        EXPECT_EQ(contentOf(notes), "someone's notes");
+        bDefaultLoc = true;
+        m_DestDir.clear();
+    }
 }

@@ -1,0 +1,52 @@
+#include "platform/files/FreeNames.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FreeNames {
+
+namespace {
+bool Taken(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+} // namespace
+
+QString FreePath(const QString& path)
+{
+    if (!Taken(path))
+        return path;
+    const int slash = path.lastIndexOf('/');
+    const int dot = path.lastIndexOf('.');
+    const bool hasSuffix = dot > slash + 1;
+    const QString base = hasSuffix ? path.left(dot) : path;
+    const QString suffix = hasSuffix ? path.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = base + " (" + QString::number(n) + ")" + suffix;
+        if (!Taken(candidate))
+            return candidate;
+    }
+}
+
+int CreateFree(const QString& path, QString* created)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = FreePath(path);
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (created)
+                *created = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace FreeNames
