@@ -24,6 +24,18 @@ namespace {
 // The longest path a link may hold on Linux, its end mark included.
 constexpr unsigned long long kMaxLinkBytes = 4096;
 
+// The saving progress of a copy: the share of the file's `size` its source
+// has given so far.
+template <class Source>
+auto ProgressOf(QSavingFilesThread* saver, const Source& data, uint64_t size)
+{
+    return [saver, &data, size](size_t) {
+        const auto percent = static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
+        if (percent != 0)
+            emit saver->SavingProgress(percent);
+    };
+}
+
 } // namespace
 
 bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDeleted)
@@ -109,12 +121,7 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     emit SetProgressTemp(100);
     const CopyResult copy = CopyPieces(
         fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
-        [this, &data, size](size_t) {
-            const auto percent =
-                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
-            if (percent != 0)
-                emit SavingProgress(percent);
-        },
+        ProgressOf(this, data, size),
         held ? entry : nullptr);
     m_report.unreadableSectors += data.UnreadableSectors();
     // "Abort Immediately": no resource fork and no dates for a partial file.
@@ -184,12 +191,7 @@ bool QSavingFilesThread::SaveMacCompressedFile(tagNTDIR* entry, const QString& n
     const uint64_t size = header.size;
     const CopyResult copy = CopyPieces(
         fd, target, [&data](const unsigned char** piece, size_t* length) { return data.Next(piece, length); },
-        [this, &data, size](size_t) {
-            const auto percent =
-                static_cast<unsigned long>(static_cast<double>(size - data.BytesLeft()) * 100 / size);
-            if (percent != 0)
-                emit SavingProgress(percent);
-        },
+        ProgressOf(this, data, size),
         nullptr);
     m_report.unreadableSectors += earlierUnreadable + (fork ? fork->UnreadableSectors() : 0);
     if (copy.aborted)
