@@ -32,6 +32,7 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QStrin
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(QFont(QStringLiteral("Lucida Grande"), 14));
     label_3->setWordWrap(true);
+    label_3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_3->setFont(QFont(QStringLiteral("Lucida Grande"), 12));
     QFont link(QStringLiteral("Lucida Grande"), 12);
     link.setUnderline(true);
@@ -78,13 +79,17 @@ void SavingFinishDlg::SetFixedSizeWidget()
     // The sentence takes 40 pixels; the names of photos still damaged push
     // the rest down as far as they need.
     const int extra = label->text().isEmpty() ? 0 : qMax(0, label->heightForWidth(260) - 40);
-    setFixedSize(380, 180 + extra);
+    // Where the font is wider than the one the layout was drawn for, the
+    // words after the link take a second line, and the button moves down.
+    const int linkText = qMax(24, label_3->heightForWidth(190));
+    const int more = linkText - 24;
+    setFixedSize(380, 180 + extra + more);
     label_4->setGeometry(0, 0, 380, 27);
     label_2->setGeometry(20, 45, 66, 66);
     label->setGeometry(105, 45, 260, 40 + extra);
     ViewSavedFiles->setGeometry(100, 90 + extra, 80, 24);
-    label_3->setGeometry(182, 90 + extra, 190, 24);
-    OkButton->setGeometry(270, 140 + extra, 90, 26);
+    label_3->setGeometry(182, more == 0 ? 90 + extra : 94 + extra, 190, linkText);
+    OkButton->setGeometry(270, 140 + extra + more, 90, 26);
 }
 
 // The folder opens through the desktop's handler for local files; no script

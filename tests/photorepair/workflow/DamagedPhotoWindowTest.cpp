@@ -521,8 +521,11 @@ TEST(DamagedPhotoWindow, ASavedPhotoWhosePictureIsStillDamagedIsNamedSo)
             auto* ok = dialog->findChild<QPushButton*>("OkButton");
             seen->text = label->text();
             seen->height = dialog->height();
+            auto* folderText = dialog->findChild<QLabel*>("label_3");
             seen->fits = label->heightForWidth(label->width()) <= label->height()
                          && label->geometry().bottom() < ok->geometry().top()
+                         && folderText->heightForWidth(folderText->width()) <= folderText->height()
+                         && folderText->geometry().bottom() < ok->geometry().top()
                          && ok->geometry().bottom() < dialog->height();
         }
         answer(dialog);
