@@ -24,8 +24,9 @@ void ScanResults::OnStop()
     if (!pApp.m_bThreadBusy)
         return;
     // The question waits for the scan to stand still, so that the scan
-    // neither goes on nor ends behind it.
-    JobPause::Instance().Request(this);
+    // neither goes on nor ends behind it. A job past its last pause point is
+    // not held: the hold would stop the next scan instead.
+    JobPause::Instance().RequestOfRunningJob(this);
 }
 
 void ScanResults::AskStopScan(QObject* asker)

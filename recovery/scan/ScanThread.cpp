@@ -49,25 +49,31 @@ void ScanThread::run()
 {
     {
         QMutexLocker locker(&m_mutex);
+        // Pausable for as long as the job is busy: a Stop is met at a pause
+        // point or dropped when the job ends, never left for the next job.
+        const JobPause::Job pausable;
         pApp.m_bThreadBusy = 1;
         if (!pApp.m_bStopProcess) {
             LoadScanSettings();
             const SourceReaderScope readers;
-            const JobPause::Job pausable;
             Job();
         }
+        const bool completed = !pApp.m_bStopProcess && !s_bStopRequested;
         const QString summary = pApp.GetSizeString(static_cast<long long>(pApp.m_nBytesFound),
                                                    static_cast<unsigned long>(pApp.m_nFilesFound),
                                                    static_cast<unsigned long>(pApp.m_nFoldersFound));
-        emit HideMacFileSysWidget(summary);
-        emit SetExpandedTree();
-        emit ShowRootChildItems(!pApp.m_bStopProcess && !s_bStopRequested);
-        AfterEndSignals();
-        // The deep-scan flag marks a running deep scan: once the job is over
-        // the lists are free again for the settings to change.
+        // The window learns of the end through queued signals: the flags say
+        // the job is over before the first of them arrives, so what the person
+        // does on seeing the end (Back, a mark, the close box) is not refused
+        // as still scanning. The deep-scan flag frees the lists for the
+        // settings to change.
         pApp.m_bDeepSearchRunning = 0;
         pApp.m_bThreadBusy = 0;
         pApp.m_bStopProcess = 0;
+        m_bJobActive = false;
+        emit HideMacFileSysWidget(summary);
+        emit SetExpandedTree();
+        emit ShowRootChildItems(completed);
+        AfterEndSignals();
     }
-    m_bJobActive = false;
 }

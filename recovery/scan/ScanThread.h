@@ -46,6 +46,6 @@ protected:
     QWaitCondition m_condition;
 
 private:
-    std::atomic<bool> m_bJobActive{false};   // from the start request to the end of run()
+    std::atomic<bool> m_bJobActive{false};   // from the start request until the job has set its end flags
     static std::atomic<bool> s_bStopRequested;
 };

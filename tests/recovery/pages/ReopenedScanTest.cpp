@@ -437,12 +437,13 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     ClickRow(list, listed);
     ASSERT_EQ(load->m_strSelectedPath, scanFile);
     ASSERT_TRUE(load->m_pRecoverButton->isEnabled());
-    // A refusal is read and closed; the watch ends with the window.
+    // A refusal is read and closed (a reloaded scan's completion dialog is
+    // left for the test); the watch ends with the window.
     QString refusal;
     QTimer refusals;
     QObject::connect(&refusals, &QTimer::timeout, [&refusal] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            dialog && !qobject_cast<APFSPasswordDlg*>(dialog)) {
+            dialog && !qobject_cast<APFSPasswordDlg*>(dialog) && !qobject_cast<MsgInfoDlg*>(dialog)) {
             if (auto* edit = dialog->findChild<QTextEdit*>())
                 refusal = edit->toPlainText();
             dialog->done(0);

@@ -9,6 +9,7 @@
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/JobPause.h"
 #include "recovery/pages/ScanSource.h"
 #include "recovery/pages/SharedWindows.h"
 #include "recovery/results/ScanResults.h"
@@ -256,3 +257,56 @@ INSTANTIATE_TEST_SUITE_P(
         QString name = QLatin1String(info.param.name);
         return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
+
+// Stop pressed while the busy flag is up but no job can stand still (the
+// instant a job has ended, a saved scan being read back): nothing is held, and
+// the next scan runs to its end unasked.
+using ScanStopWithoutAJob = ScanStopQuestion;
+
+TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
+{
+    pApp.m_nEdition = 16;
+    AllocSharedWindows(false);
+    const unsigned char switches[6] = {1, 1, 1, 1, 1, 1};
+    const unsigned char types[7] = {1, 1, 0, 1, 1, 1, 1};
+    memcpy(pApp.m_bRecoverSwitch, switches, 6);
+    memcpy(pApp.m_bRecoverType, types, 7);
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    tagDriveInfo* record = StopDiskRecord(QStringLiteral("fat32.img"), false);
+    ASSERT_NE(record, nullptr);
+    pApp.m_pCurrentDrive = record;
+
+    int questions = 0;
+    QStringList notices;
+    QTimer looks;
+    QObject::connect(&looks, &QTimer::timeout, [&questions, &notices] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
+            return;
+        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
+            ++questions;
+            QTest::mouseClick(question->NoButton, Qt::LeftButton);
+            return;
+        }
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            notices << edit->toPlainText();
+        dialog->done(QDialog::Rejected);
+    });
+    looks.start(20);
+
+    ScanResults* window = ReplaceResultsWindow();
+    window->show();
+    ASSERT_TRUE(window->m_btnStop->isVisible());
+    pApp.m_bThreadBusy = 1;
+    QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
+    pApp.m_bThreadBusy = 0;
+    ASSERT_TRUE(window->OnDeepScanFromDriveWindow());
+    EXPECT_TRUE(WaitFor([&notices] { return !pApp.m_bThreadBusy && (CompletionDialog() || !notices.isEmpty()); },
+                        60000))
+        << "the scan did not end";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(questions, 0) << "a Stop question was asked of a scan no one stopped";
+    JobPause::Instance().Release();
+}

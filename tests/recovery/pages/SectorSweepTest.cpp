@@ -249,12 +249,14 @@ TEST_P(SectorSweep, TheVolumeIsListedScannedAndSavedAsTheOutsideReaderCopiesIt)
         ASSERT_NO_FATAL_FAILURE(ScanFromTheDrivePage(row));
     }
     // The scan ends with its completion dialog; a notice instead (nothing
-    // found, a fault) is read and closed.
+    // found, a fault) is read and closed. The completion dialog is modal too,
+    // and may show before the scan thread drops its busy flag: it is left open.
     QString notice;
     {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&notice] {
-            if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                message && !qobject_cast<MsgInfoDlg*>(message)) {
                 for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
                     notice += edit->toPlainText();
                 message->done(QDialog::Rejected);
