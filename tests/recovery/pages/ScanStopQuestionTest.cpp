@@ -73,6 +73,17 @@ struct StopCase
     unsigned char edition;
 };
 
+// What to recover, as the first page of the edition leaves it.
+void ChooseWhatToRecover(unsigned char edition)
+{
+    // The photo edition seeks neither documents nor the other kinds.
+    const unsigned char all = edition == 16 ? 1 : 0;
+    const unsigned char switches[6] = {all, 1, 1, 1, 1, 1};
+    const unsigned char types[7] = {all, all, 0, all, 1, 1, 1};
+    memcpy(pApp.m_bRecoverSwitch, switches, 6);
+    memcpy(pApp.m_bRecoverType, types, 7);
+}
+
 // What the window shows of a scan's progress.
 QString ShownProgress(ScanResults* window)
 {
@@ -113,17 +124,7 @@ TEST_P(ScanStopQuestion, TheScanStandsStillWhileAskedNoGoesOnYesEndsIt)
     pApp.m_nEdition = c.edition;
     // The engines and what to recover, as the first page leaves them.
     AllocSharedWindows(false);
-    if (c.edition == 16) {
-        const unsigned char switches[6] = {1, 1, 1, 1, 1, 1};
-        const unsigned char types[7] = {1, 1, 0, 1, 1, 1, 1};
-        memcpy(pApp.m_bRecoverSwitch, switches, 6);
-        memcpy(pApp.m_bRecoverType, types, 7);
-    } else {
-        const unsigned char switches[6] = {0, 1, 1, 1, 1, 1};
-        const unsigned char types[7] = {0, 0, 0, 0, 1, 1, 1};
-        memcpy(pApp.m_bRecoverSwitch, switches, 6);
-        memcpy(pApp.m_bRecoverType, types, 7);
-    }
+    ChooseWhatToRecover(c.edition);
     pApp.m_bCDMode = 0;
     pApp.m_bImageSource = 0;
     tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), c.start == Start::WholeDisk);
@@ -267,10 +268,7 @@ TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
 {
     pApp.m_nEdition = 16;
     AllocSharedWindows(false);
-    const unsigned char switches[6] = {1, 1, 1, 1, 1, 1};
-    const unsigned char types[7] = {1, 1, 0, 1, 1, 1, 1};
-    memcpy(pApp.m_bRecoverSwitch, switches, 6);
-    memcpy(pApp.m_bRecoverType, types, 7);
+    ChooseWhatToRecover(16);
     pApp.m_bCDMode = 0;
     pApp.m_bImageSource = 0;
     tagDriveInfo* record = StopDiskRecord(QStringLiteral("fat32.img"), false);
