@@ -58,7 +58,6 @@ protected:
     void TearDown() override
     {
         CloseScanWindow(m_window);
-        DiskFacts::SetImageFolder(QString());
         if (m_mounted)
             RunTool(QStringLiteral("umount"), {m_mount});
     }
@@ -162,6 +161,9 @@ TEST_F(ReplacedVolume, DeepScanRecoversTheVolumeTheDiskHoldsNow)
     ASSERT_TRUE(m_person.outcome.isEmpty()) << m_person.outcome.toStdString();
     EXPECT_EQ(pApp.m_bQuickScan, 1) << "the quick scan stayed a quick scan";
     EXPECT_EQ(FoundNames().filter(QStringLiteral("first-")).size(), 6);
+    // Unchanged, the volume is the one the quick scan read: a deep scan now
+    // would take its records over.
+    EXPECT_TRUE(pApp.m_pNTFileSys->PoolIsOfThisVolume());
     CloseCompletionDialogs();
 
     QString output;
