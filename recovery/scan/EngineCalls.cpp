@@ -309,13 +309,15 @@ void QNTFSThread::Job()
     if (m_bDeep) {
         // The MFT a quick scan read serves the deep scan of the same volume
         // only: another volume's records would be read at this one's sectors.
-        const bool sameVolume = engine->m_nOrigStart == m_nStartSector && engine->m_nOrigEnd == m_nEndSector
-                                && pApp.m_strSourcePath == m_strDevicePath;
+        // The same path and sectors may hold another volume by now, which
+        // the volume's own boot sector and first MFT record tell.
+        const bool sameRange = engine->m_nOrigStart == m_nStartSector && engine->m_nOrigEnd == m_nEndSector
+                               && pApp.m_strSourcePath == m_strDevicePath;
         engine->CleanUp();
-        if (!sameVolume)
-            engine->CleanHandle();
         engine->OnInit();
         engine->SetParameters(m_nStartSector, m_nEndSector, m_strDevicePath, pApp.m_bImageSource);
+        if (!sameRange || !engine->PoolIsOfThisVolume())
+            engine->CleanHandle();
         // After OnInit, which clears it.
         pApp.m_bDeepSearchRunning = 1;
         emit OnStopProcess(1);

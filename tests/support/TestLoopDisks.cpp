@@ -17,9 +17,11 @@ TestLoopDisks::~TestLoopDisks()
         QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
 }
 
-QString TestLoopDisks::Attach(const QString& image, unsigned int sectorSize)
+QString TestLoopDisks::Attach(const QString& image, unsigned int sectorSize, bool writable)
 {
-    QStringList args{QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show")};
+    QStringList args{QStringLiteral("-f"), QStringLiteral("--show")};
+    if (!writable)
+        args.prepend(QStringLiteral("-r"));
     if (sectorSize)
         args << QStringLiteral("--sector-size") << QString::number(sectorSize);
     QProcess losetup;

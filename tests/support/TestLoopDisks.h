@@ -17,8 +17,9 @@ public:
 
     // The loop device now holding `image` ("/dev/loop3"); empty when this
     // machine lets no loop device be made (the caller then skips).
-    // A `sectorSize` other than 0 gives the device sectors of that many bytes.
-    QString Attach(const QString& image, unsigned int sectorSize = 0);
+    // A `sectorSize` other than 0 gives the device sectors of that many bytes;
+    // `writable` attaches it for writing, as a disk that is written meanwhile.
+    QString Attach(const QString& image, unsigned int sectorSize = 0, bool writable = false);
 
 private:
     QStringList m_devices;

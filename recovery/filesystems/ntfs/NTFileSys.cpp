@@ -193,6 +193,45 @@ void NTFileSys::CleanHandle()
     m_nMftHandleCount = 0;
     m_nMftHandleCapacity = 0;
     m_bMftHandlesWhole = false;
+    m_poolVolumeMark.clear();
+    m_nPoolMftSector = 0;
+    m_nPoolRecordBytes = 0;
+    m_nPoolSectorMultiplier = 0;
+}
+
+std::vector<unsigned char> NTFileSys::VolumeMark(long long mftSector, unsigned int recordBytes)
+{
+    // Bytes 3 to 0x50 of the boot sector: the OEM name, the geometry (sector
+    // and cluster size, volume size, where the MFT and its mirror lie, record
+    // and index sizes) and the serial number.
+    constexpr unsigned int kBootFrom = 3;
+    constexpr unsigned int kBootEnd = 0x50;
+    // The MFT's first records, the volume's own files: the MFT's own runs,
+    // the label ($Volume) and the root folder's index among them. Two
+    // volumes one tool made in the same second of the same size share the
+    // boot sector's fields and often the MFT's first record.
+    constexpr unsigned int kOwnRecords = 16;
+    const unsigned int sectorBytes = SectorBytes();
+    std::vector<unsigned char> boot(sectorBytes, 0);
+    if (!ReadSectors(0, 1, boot.data(), m_hDevice))
+        return {};
+    const unsigned long long bytes = static_cast<unsigned long long>(recordBytes) * kOwnRecords;
+    const auto sectors = static_cast<unsigned long>((bytes + sectorBytes - 1) / sectorBytes);
+    if (recordBytes == 0 || mftSector <= 0 || mftSector + static_cast<long long>(sectors) > m_nVolumeSectors)
+        return {};
+    std::vector<unsigned char> records(static_cast<size_t>(sectors) * sectorBytes, 0);
+    if (!ReadSectors(mftSector, sectors, records.data(), m_hDevice))
+        return {};
+    std::vector<unsigned char> mark(boot.begin() + kBootFrom, boot.begin() + kBootEnd);
+    mark.insert(mark.end(), records.begin(), records.begin() + static_cast<std::ptrdiff_t>(bytes));
+    return mark;
+}
+
+bool NTFileSys::PoolIsOfThisVolume()
+{
+    if (m_nMftHandleCount == 0 || m_poolVolumeMark.empty() || m_nPoolSectorMultiplier != m_nSectorMultiplier)
+        return false;
+    return VolumeMark(m_nPoolMftSector, m_nPoolRecordBytes) == m_poolVolumeMark;
 }
 
 bool NTFileSys::ReadSector(long long sector, unsigned char* buffer, unsigned long bytes)

@@ -92,6 +92,13 @@ public:
     void CleanUp();
     void CleanUpTempDirs();
     void CleanHandle();
+    // Whether the volume at the engine's source and sectors is still the one
+    // the pool of MFT records was read from: the same device path may hold
+    // another volume by now (a loop device attached to another image, a disk
+    // swapped, the volume formatted again). Its boot sector (serial number
+    // and geometry) and the MFT's first records, read now, must be as the
+    // quick scan read them. False without a pool.
+    bool PoolIsOfThisVolume();
 
     // Reads: volume-relative sectors; false when nothing was read.
     bool ReadSector(long long sector, unsigned char* buffer, unsigned long bytes);
@@ -260,6 +267,12 @@ public:
     // The quick scan read the whole MFT into the pool: a stopped one holds
     // only the records before the stop, which a deep scan must not take for all.
     bool m_bMftHandlesWhole = false;
+    // What the pool was read from (see PoolIsOfThisVolume); empty without
+    // a pool or when it could not be read.
+    std::vector<unsigned char> m_poolVolumeMark;
+    long long m_nPoolMftSector = 0;
+    unsigned int m_nPoolRecordBytes = 0;
+    unsigned int m_nPoolSectorMultiplier = 0;
     unsigned long long m_nMftHandleCapacity = 0;
     tagSearchedMft* m_pSearchedMftTable = nullptr;
     unsigned long long m_nSearchedMftCount = 0;
@@ -406,4 +419,8 @@ private:
     void MarkMftClusters(std::vector<uint8_t>& bitmap) const;
     void ProbeCluster(unsigned long long cluster, unsigned char* data, unsigned long long& skipTo);
     void FreeForeignRecords();
+    // The volume's boot sector from its OEM name to its serial number, then
+    // the MFT's first records (of `recordBytes`) from `mftSector`, read from
+    // the source as it is now; empty when either could not be read.
+    std::vector<unsigned char> VolumeMark(long long mftSector, unsigned int recordBytes);
 };

@@ -196,6 +196,11 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     emit SetMaxProgressValue(static_cast<unsigned long>(records));
     CleanHandle();
+    // What the pool is read from, for a deep scan that would take it over.
+    m_nPoolMftSector = m_nMftSector;
+    m_nPoolRecordBytes = m_nRecordBytes;
+    m_nPoolSectorMultiplier = m_nSectorMultiplier;
+    m_poolVolumeMark = VolumeMark(m_nMftSector, m_nRecordBytes);
     // The pool never holds more records than the volume has room for.
     const unsigned long long bound = static_cast<unsigned long long>(m_nVolumeSectors) * sectorBytes / m_nRecordBytes;
     m_nMftHandleCapacity = std::min(records, bound) + 100;
