@@ -310,7 +310,7 @@ void QNTFSThread::Job()
         // The MFT a quick scan read serves the deep scan of the same volume
         // only: another volume's records would be read at this one's sectors.
         // The same path and sectors may hold another volume by now, which
-        // the volume's own boot sector and first MFT record tell.
+        // the volume's own boot sector and first MFT records tell.
         const bool sameRange = engine->m_nOrigStart == m_nStartSector && engine->m_nOrigEnd == m_nEndSector
                                && pApp.m_strSourcePath == m_strDevicePath;
         engine->CleanUp();
