@@ -636,6 +636,13 @@ void CreateImage::AskDestination()
 
 void CreateImage::OnThisPage()
 {
+    // Back from a page opened here (an imaging stopped, failed or done):
+    // nothing stays chosen, so the volume clicked next is taken whole, not
+    // with the range set for the run before.
+    OnInitRange();
+    pApp.m_nSourceFirstSector = 0;
+    pApp.m_nSourceLastSector = 0;
+    pApp.m_bSourceClicked = 0;
     RestoreWindowGeometry(this);
     show();
     ShowDriveList();

@@ -78,7 +78,8 @@ void RangeThroughAdvanced(CreateImage& window, QString* shownStart, QString* sho
 } // namespace
 
 // A second click on the chosen row keeps the range set for it; choosing
-// another row and coming back starts from the whole volume again.
+// another row and coming back, or coming back from the imaging the window
+// started, starts from the whole volume again.
 TEST_F(RegionDialog, ClickingTheChosenRowAgainKeepsItsRange)
 {
     CreateImage window;
@@ -105,6 +106,23 @@ TEST_F(RegionDialog, ClickingTheChosenRowAgainKeepsItsRange)
 
     ChooseVolumeAfresh(window);
     EXPECT_EQ(pApp.m_nImageStartSector, static_cast<unsigned long long>(kVolumeFirst));
+    EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(kVolumeLast + 1));
+    RangeThroughAdvanced(window, &start, &end);
+    EXPECT_EQ(start, QString::number(kVolumeFirst));
+    EXPECT_EQ(end, QString::number(kVolumeLast));
+
+    // Back from the progress window (a stopped or failed imaging): nothing
+    // stays chosen, and the volume clicked again is whole.
+    RangeThroughAdvanced(window, &start, &end, "4096", "8191");
+    ASSERT_EQ(pApp.m_nImageStartSector, 4096u);
+    window.hide();
+    window.OnThisPage();
+    EXPECT_EQ(pApp.m_pCurrentDrive, nullptr);
+    EXPECT_FALSE(window.m_pCreateButton->isEnabled());
+    EXPECT_FALSE(window.m_pAdvancedButton->isEnabled());
+    ChooseVolume(window);
+    EXPECT_EQ(pApp.m_nImageStartSector, static_cast<unsigned long long>(kVolumeFirst))
+        << "the range of the run before was kept";
     EXPECT_EQ(pApp.m_nImageEndSector, static_cast<unsigned long long>(kVolumeLast + 1));
     RangeThroughAdvanced(window, &start, &end);
     EXPECT_EQ(start, QString::number(kVolumeFirst));
