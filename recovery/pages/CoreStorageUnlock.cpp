@@ -26,8 +26,10 @@ CoreStorageAnswer ReadCoreStorageAnswer(const ToolOutput& output)
     if (!output.started)
         return CoreStorageAnswer::NoAnswer;
     const QStringList lines = output.Lines();
+    // Silence means a volume open already only from a tool that succeeded;
+    // one that failed or crashed without a word unlocked nothing.
     if (lines.isEmpty())
-        return CoreStorageAnswer::AlreadyUnlocked;
+        return output.exitCode == 0 ? CoreStorageAnswer::AlreadyUnlocked : CoreStorageAnswer::Failed;
     int hits = 0;
     for (const QString& line : lines) {
         if (line.contains(QLatin1String("Logical Volume successfully unlocked"))

@@ -149,6 +149,8 @@ TEST(CoreStorageUnlock, AnswersTellUnlockedFailedAndAlreadyUnlockedApart)
         {"error text", ToolOutput::Printed(QStringLiteral("Error: -69749: Unable to unlock\n"), 1),
          CoreStorageAnswer::Failed},
         {"printed nothing", ToolOutput::Printed(QString()), CoreStorageAnswer::AlreadyUnlocked},
+        {"printed nothing and failed", ToolOutput::Printed(QString(), 1), CoreStorageAnswer::Failed},
+        {"crashed without a word", ToolOutput::Printed(QString(), -1), CoreStorageAnswer::Failed},
         {"not run", ToolOutput{}, CoreStorageAnswer::NoAnswer},
     };
     for (const auto& c : cases)
