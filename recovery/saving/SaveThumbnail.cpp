@@ -61,8 +61,13 @@ void QSavingFilesThread::SaveThumbnail(const tagNTDIR* entry, const QString& nam
         const int fd = CurrentFolder().CreateFile(target);
         if (fd < 0)
             continue;
-        WriteAll(fd, data.data(), data.size());
-        ::close(fd);
+        const bool written = WriteAll(fd, data.data(), data.size());
+        // A thumbnail cut short by a full destination is no picture: it goes,
+        // and the write failure noted stops the save with its reason.
+        if (::close(fd) != 0 || !written) {
+            CurrentFolder().RemoveFile(target);
+            continue;
+        }
         ChageDateTimeOfSavedFile(entry, target);
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -149,4 +150,24 @@ TEST_F(RawSaving, SourceWhoseReadsAllFailEndsTheSave)
     EXPECT_FALSE(QFileInfo::exists(Saved("IMG_0001.JPG")));
     EXPECT_EQ(photo->bTreeCheck, 2);
     EXPECT_EQ(cut->bTreeCheck, 2);
+}
+
+// A destination with room for the photo only (a tmpfs of the test's own):
+// the thumbnail that does not fit is not left cut, and the save says why.
+TEST_F(RawSaving, AThumbnailThatDoesNotFitIsNotLeftCut)
+{
+    QTemporaryDir mountPoint;
+    const long long room = (FileBytes(Fixture("photo.jpg")).size() + 4095) / 4096 * 4096;
+    const int mounted = QProcess::execute(
+        QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                  QStringLiteral("size=%1").arg(room), QStringLiteral("tmpfs"), mountPoint.path()});
+    if (mounted != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    SavingRun run;
+    const SavingReport report = run.Run(mountPoint.path(), false, 2);
+    const QString saved = mountPoint.path() + QStringLiteral("/#Root/");
+    EXPECT_EQ(FileBytes(saved + QStringLiteral("IMG_0001.JPG")), FileBytes(Fixture("photo.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(saved + QStringLiteral("T1-IMG_0001.jpg"))) << "a cut thumbnail was left";
+    EXPECT_EQ(report.stop, SavingReport::Stop::DestinationFull);
+    QProcess::execute(QStringLiteral("umount"), {mountPoint.path()});
 }
