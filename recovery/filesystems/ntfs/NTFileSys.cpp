@@ -193,6 +193,7 @@ void NTFileSys::CleanHandle()
     m_nMftHandleCount = 0;
     m_nMftHandleCapacity = 0;
     m_bMftHandlesWhole = false;
+    m_poolLinks.clear();
 }
 
 bool NTFileSys::ReadSector(long long sector, unsigned char* buffer, unsigned long bytes)
