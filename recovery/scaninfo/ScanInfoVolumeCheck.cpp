@@ -153,9 +153,13 @@ RecordedVolume::RecordedVolume(ScanInfoReader& reader)
                                    r.qwModifyDate, r.qwModifyTime}));
             m_liveRootFiles += r.qwParentId == 1 && !deleted ? 1 : 0;
         }
-        else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !deep && !deleted && r.qwEntryId >= 16
-                 && r.qwEntryId < kMaxCheckedRecord && m_records.size() < kMaxRecordChecks)
-            m_records.append({r.qwEntryId, Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime})});
+        // A quick scan names each file's record by its number (the further
+        // hard links of a file by the same number).
+        else if (r.bFileSystem == 2 && m_engine == kEngineNtfs && !folder && !deep && !deleted
+                 && r.qwStartLocation >= 16 && r.qwStartLocation < kMaxCheckedRecord
+                 && m_records.size() < kMaxRecordChecks)
+            m_records.append({r.qwStartLocation,
+                              Stamp({r.qwCreateDate, r.qwCreateTime, r.qwModifyDate, r.qwModifyTime})});
         // A deep scan names the sector where it met each record, deleted or
         // not, in the MFT or elsewhere (a former volume's): the record there
         // is read back.

@@ -1,8 +1,8 @@
-// The NTFS FILE-record parsers on one record: stride repair, names, parent,
-// times, sizes, the data or index attribute, every run-list decoder, the
-// attribute list and its extension records; then the same bytes as LZNT1
-// data. An input of 4096 bytes or more is a 4096-byte record, a shorter one
-// a 1024-byte record padded with zeros.
+// The NTFS FILE-record parsers on one record: stride repair, names, hard
+// links, parent, times, sizes, the data or index attribute, every run-list
+// decoder, the attribute list and its extension records; then the same bytes
+// as LZNT1 data. An input of 4096 bytes or more is a 4096-byte record, a
+// shorter one a 1024-byte record padded with zeros.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/Lznt1.h"
@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.GetSizeOfDeletedMetaData(record.Fresh(), &size64, 1);
     engine.GetSizeInSpecialCase(record.Fresh(), &size64);
     QString name;
-    engine.RecordNameAndParent(record.Fresh(), &name, &parent);
+    std::vector<NtfsLink> links;
+    engine.RecordNameAndParent(record.Fresh(), &name, &parent, &links);
+    engine.HardLinks(record.Fresh(), parent, name, links);
     FreeChain(engine.FindFileRefrenceOfBreakMft(record.Fresh()));
     FreeChain(engine.FindFileRefrenceOfNonResidentBreakMft(record.Fresh(), 1));
 

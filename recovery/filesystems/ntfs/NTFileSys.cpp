@@ -193,6 +193,7 @@ void NTFileSys::CleanHandle()
     m_nMftHandleCount = 0;
     m_nMftHandleCapacity = 0;
     m_bMftHandlesWhole = false;
+    m_poolLinks.clear();
     m_poolVolumeMark.clear();
     m_nPoolMftSector = 0;
     m_nPoolRecordBytes = 0;

@@ -40,6 +40,15 @@ struct tagMftHandle
     uint8_t bExtension;
 };
 
+// A further name of a file with hard links: the folder it is in (by record
+// number), its name there, and the id its found entry takes.
+struct NtfsLink
+{
+    unsigned long parent = 0;
+    QString name;
+    unsigned long long id = 0;
+};
+
 // An extension record named by a record's $ATTRIBUTE_LIST.
 struct tagExtensionRef
 {
@@ -341,8 +350,17 @@ public:
     // The extension record that holds a record's names, 0 when none does.
     unsigned long NameRecordOf(unsigned char* record);
     // A base record's names and parent, from itself or from the extension
-    // record that holds them; the text is empty for none or ".".
-    bool RecordNameAndParent(unsigned char* record, QString* name, unsigned long* parent);
+    // record that holds them; the text is empty for none or ".". With
+    // `links`, the file's further hard links found there too (see HardLinks).
+    bool RecordNameAndParent(unsigned char* record, QString* name, unsigned long* parent,
+                             std::vector<NtfsLink>* links = nullptr);
+    // The names of a record other than `name` in folder `parent`, each once:
+    // the hard links of its file. A DOS name is the short form of a long
+    // name beside it, and no link of its own.
+    void HardLinks(unsigned char* record, unsigned long parent, const QString& name, std::vector<NtfsLink>& links);
+    // The hard links of the quick scan's files, by record, for a deep scan
+    // that takes the pool over.
+    QHash<unsigned long, std::vector<NtfsLink>> m_poolLinks;
     // Reads sectors from the device or the image. Sectors that cannot be
     // read are zeros, counted as bad and named at the scan's end; the rest
     // is read around them. True when every sector was read.
@@ -388,6 +406,9 @@ private:
     // True for a record of the volume's own, which no scan lists; a folder
     // among them is noted, so that what lies below it is left out too.
     bool IsVolumeOwn(unsigned long record, unsigned long parent, bool folder);
+    // Keeps the hard links of file record `record` that are listed (those in
+    // a folder of the volume's own are not), each with an id of its own.
+    void ListedLinks(unsigned long record, std::vector<NtfsLink>& links);
     // The deep scan's intake of one FILE record.
     void TakeInRecord(unsigned char* rec, long long unitSector, unsigned int slot, bool volumeSearch);
     // Base records with an attribute list met where the MFT is not held:

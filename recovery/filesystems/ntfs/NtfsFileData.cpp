@@ -80,10 +80,10 @@ bool NTFileSys::DecodeEntryRuns(tagNTDIR* entry, unsigned char* table, unsigned 
         return true;
     }
     tagExtensionRef* refs = FindFileRefrenceOfBreakMft(rec);
-    // Older records keep no number of their own; the entry's is the record's
-    // number unless the record was found on the volume by the deep scan.
+    // Older records keep no number of their own; the entry's start is the
+    // record's number unless the record was found on the volume by the deep scan.
     const uint32_t base = NtfsRecord::OwnNumber(
-        rec, m_pSearchedMftTable ? NtfsRecord::kUnknownNumber : static_cast<uint32_t>(entry->qwEntryId));
+        rec, m_pSearchedMftTable ? NtfsRecord::kUnknownNumber : static_cast<uint32_t>(entry->qwStartLocation));
     std::vector<unsigned char> extension(UnitBytes());
     bool first = true;
     int visited = 0;

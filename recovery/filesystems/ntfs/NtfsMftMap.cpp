@@ -167,7 +167,9 @@ bool NTFileSys::ReadEntryRecord(const tagNTDIR& entry, unsigned char* buffer, un
         *offset = offsetBytes;
         return ReadVolume(m_nRecordShift + static_cast<long long>(entry.qwStartLocation), UnitSectors(), buffer);
     }
-    const auto record = static_cast<unsigned long>(entry.qwEntryId);
+    // The quick scan's entries lie at their record's number; a file's further
+    // hard links have ids of their own, and the same number.
+    const auto record = static_cast<unsigned long>(entry.qwStartLocation);
     if (!window || static_cast<long long>(record) > m_nVolumeSectors)
         return ReadMftRecord(record, buffer, offset, false);
     const unsigned long long bytes = static_cast<unsigned long long>(record) * m_nRecordBytes;

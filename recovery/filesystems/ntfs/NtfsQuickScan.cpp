@@ -82,8 +82,20 @@ bool NTFileSys::IsVolumeOwn(unsigned long record, unsigned long parent, bool fol
     return true;
 }
 
-bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned long* parent)
+void NTFileSys::ListedLinks(unsigned long record, std::vector<NtfsLink>& links)
 {
+    links.erase(std::remove_if(links.begin(), links.end(),
+                               [&](const NtfsLink& link) { return IsVolumeOwn(record, link.parent, false); }),
+                links.end());
+    for (NtfsLink& link : links)
+        link.id = NextFreeId();
+}
+
+bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned long* parent,
+                                    std::vector<NtfsLink>* links)
+{
+    if (links)
+        links->clear();
     GetParentId(rec, parent);
     unsigned char* source = rec;
     std::vector<unsigned char> unit;
@@ -98,7 +110,11 @@ bool NTFileSys::RecordNameAndParent(unsigned char* rec, QString* name, unsigned 
             GetParentId(source, parent);
         }
     }
-    return RecordName(source, name) && *name != QLatin1String(".");
+    if (!RecordName(source, name) || *name == QLatin1String("."))
+        return false;
+    if (links)
+        HardLinks(source, *parent, *name, *links);
+    return true;
 }
 
 void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long long unitSector, unsigned int slot)
@@ -123,9 +139,10 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
     QMutexLocker locker(&m_recordLock);
     unsigned long parent = 0;
     QString text;
-    const bool named = RecordNameAndParent(rec, &text, &parent);
     const uint8_t flagsByte = rec[22];
     const bool folder = flagsByte == 2 || flagsByte == 3;
+    std::vector<NtfsLink> links;
+    const bool named = RecordNameAndParent(rec, &text, &parent, folder ? nullptr : &links);
     if (parent == 0 || IsVolumeOwn(record, parent, folder))
         return;
     unsigned long createHi = 0, createLo = 0, modHi = 0, modLo = 0;
@@ -149,6 +166,12 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         return;
     if (text.isEmpty() || text.size() >= 260)
         text = QString::number(record);
+    // Each further link is an entry of its own, with an id past the records'
+    // numbers; its data is the record's.
+    ListedLinks(record, links);
+    const bool pooled = m_nMftHandleCount < m_nMftHandleCapacity;
+    if (pooled && !links.empty())
+        m_poolLinks.insert(record, links);
     locker.unlock();
 
     if (folder) {
@@ -169,9 +192,16 @@ void NTFileSys::TakeQuickRecord(unsigned long record, unsigned char* rec, long l
         entry.qwCreateTime = createLo;
         entry.qwModifyDate = modHi;
         entry.qwModifyTime = modLo;
+        const tagNTDIR linked = entry;
         AddFilesEntry(&entry, text.data());
+        for (NtfsLink& link : links) {
+            tagNTDIR other = linked;
+            other.qwEntryId = link.id;
+            other.qwParentId = link.parent;
+            AddFilesEntry(&other, link.name.data());
+        }
     }
-    if (m_nMftHandleCount < m_nMftHandleCapacity) {
+    if (pooled) {
         tagMftHandle& h = m_pMftHandleTable[m_nMftHandleCount++];
         h.qwSector = static_cast<uint64_t>(unitSector);
         h.wOffset = static_cast<uint16_t>(slot * m_nRecordBytes);
@@ -201,6 +231,8 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     m_nPoolRecordBytes = m_nRecordBytes;
     m_nPoolSectorMultiplier = m_nSectorMultiplier;
     m_poolVolumeMark = VolumeMark(m_nMftSector, m_nRecordBytes);
+    // The entries of further hard links take ids past every record's number.
+    m_nNextFreeId = std::max<unsigned long long>(records, Ntfs::kFirstMadeUpId);
     // The pool never holds more records than the volume has room for.
     const unsigned long long bound = static_cast<unsigned long long>(m_nVolumeSectors) * sectorBytes / m_nRecordBytes;
     m_nMftHandleCapacity = std::min(records, bound) + 100;

@@ -5,6 +5,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/core/UnitText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@ struct RecordFacts
     long long size = 0;
     QString name;          // empty: none
     bool named = false;    // false: the record has no usable name
+    std::vector<NtfsLink> links;   // the file's further hard links, each with its entry's id
     long long unitSector = 0;
     unsigned int slot = 0;
 };
@@ -138,7 +140,16 @@ void TakeFacts(Engine& engine, const RecordFacts& facts, unsigned long long id, 
         entry.bAttributes = 0x20;
         entry.bFileSystem = 2;
         entry.bRecordSlot = static_cast<uint8_t>(facts.slot);
+        const tagNTDIR linked = entry;
         engine.AddFilesEntry(&entry, text.data());
+        // Each further hard link is listed in its own folder, read from the same record.
+        for (const NtfsLink& link : facts.links) {
+            tagNTDIR other = linked;
+            other.qwEntryId = link.id & 0xFFFFFFFF;
+            other.qwParentId = link.parent;
+            QString linkName = link.name;
+            engine.AddFilesEntry(&other, linkName.data());
+        }
     }
     if (!facts.folder)
         engine.AppendSearchedRow(row);
@@ -168,10 +179,10 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
         m_deferredRecords.push_back({unitSector, slot, volumeSearch});
         return;
     }
-    const bool named = RecordNameAndParent(rec, &facts.name, &facts.parent);
-    const unsigned long long id = NextFreeId();
     const uint8_t f = rec[0x16];
     facts.folder = (f & 0xFE) == 2;
+    const bool named = RecordNameAndParent(rec, &facts.name, &facts.parent, facts.folder ? nullptr : &facts.links);
+    const unsigned long long id = NextFreeId();
     const bool deleted = (f | 2) == 2;
     if (IsVolumeOwn(facts.record, facts.parent, facts.folder))
         return;
@@ -196,6 +207,9 @@ void NTFileSys::TakeInRecord(unsigned char* rec, long long unitSector, unsigned 
         if (!facts.named && !folderSteps)
             return;   // a file without a name leaves no trace
     }
+    if (facts.folder || !facts.named)
+        facts.links.clear();
+    ListedLinks(facts.record, facts.links);
     locker.unlock();
     TakeFacts(*this, facts, id, volumeSearch);
 }
@@ -328,6 +342,10 @@ void NTFileSys::ConvertMftTableToSearchedMftHandle()
         const unsigned long long id = NextFreeId();
         if (IsVolumeOwn(facts.record, facts.parent, facts.folder) || (!facts.folder && facts.parent == 0))
             continue;
+        if (!facts.folder && facts.named) {
+            facts.links = m_poolLinks.value(facts.record);
+            ListedLinks(facts.record, facts.links);
+        }
         TakeFacts(*this, facts, id, false);
     }
     CleanHandle();

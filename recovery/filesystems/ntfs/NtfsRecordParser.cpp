@@ -277,6 +277,33 @@ bool NTFileSys::RecordName(unsigned char* record, QString* text)
     return true;
 }
 
+void NTFileSys::HardLinks(unsigned char* record, unsigned long parent, const QString& name,
+                          std::vector<NtfsLink>& links)
+{
+    links.clear();
+    if (!record || !NtfsRecord::Fixup(record, RecordLimit()))
+        return;
+    const uint32_t limit = NtfsRecord::Limit(record, RecordLimit());
+    AttributeWalker walker(record, limit);
+    Attribute a;
+    while (walker.Next(a)) {
+        FileName fileName;
+        if (a.type != Ntfs::kFileName || !ReadFileName(record, limit, a, fileName) || fileName.space == 2)
+            continue;
+        NtfsLink link;
+        link.parent = LoadLE32(fileName.content);
+        link.name = FileNameText(fileName);
+        if (link.parent == 0 || link.name.isEmpty() || link.name == QLatin1String(".")
+            || (link.parent == parent && link.name == name))
+            continue;
+        bool known = false;
+        for (const NtfsLink& other : links)
+            known = known || (other.parent == link.parent && other.name == link.name);
+        if (!known)
+            links.push_back(link);
+    }
+}
+
 void NTFileSys::GetParentId(unsigned char* record, unsigned long* parent)
 {
     if (!parent)

@@ -69,6 +69,7 @@ TEST_F(NtfsPreview, EveryKindOfFileIsExtractedAsIcatReadsIt)
     }
     // A record that cannot be read leaves nothing to show.
     PreviewEntry gone = PreviewEntry::From(*files[QStringLiteral("Documents/Budget Overview.xls")].record);
+    gone.startCluster = 0xFFFFF0;
     gone.entryId = 0xFFFFF0;
     EXPECT_TRUE(extractor.GetNTFileSaving(gone, gone.fileSize, gone.name, false).isEmpty());
     EXPECT_EQ(folder.FileCount(), 0);

@@ -295,8 +295,10 @@ TEST_F(NtfsSaving, AFileWhoseRecordCannotBeReadIsNotCountedAsSaved)
             empty = &item;
     ASSERT_TRUE(small);
     MarkFoldersOnly();
-    // The record number now lies past the end of the MFT.
+    // The record number (the entry's start, which its id repeats) now lies
+    // past the end of the MFT.
     auto* broken = const_cast<tagNTDIR*>(small->record);
+    broken->qwStartLocation = 0xFFFFF0;
     broken->qwEntryId = 0xFFFFF0;
     broken->bTreeCheck = 2;
     int marked = 1;

@@ -623,6 +623,104 @@ INSTANTIATE_TEST_SUITE_P(
                       Volume{"NTFS128K4KON512", "ntfs-sweep/s4096-c131072.img", 4, 1, 5, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// NTFS volumes whose files have several hard links.
+class HardLinkVolumeScanWindow : public VolumeScanWindow
+{
+};
+
+// How a scan of the table below is started.
+enum class LinkScan
+{
+    Quick,            // the drive page's quick scan
+    DeepAfterQuick,   // the window's Deep Scan, taking over the quick scan's records
+    DeepFromDrive,    // the drive page's deep scan, which reads the records itself
+};
+
+// Every scan lists each file at every path fls lists it, and nowhere else
+// (the DOS name beside a long name is no path of its own); the counters are
+// what the tree holds, and Recover saves each path with the bytes icat reads
+// of the file, the deleted one too.
+TEST_P(HardLinkVolumeScanWindow, EveryScanListsAndSavesEachFileAtEveryPathFlsLists)
+{
+    const Volume& v = GetParam();
+    QMap<QString, ListedItem> theirs;   // the files fls lists, by comparable path
+    for (const ListedItem& item : Listed()) {
+        if (!item.folder)
+            theirs.insert(Comparable(item.path, item.deleted), item);
+    }
+    ASSERT_GE(theirs.size(), 9);
+    const struct
+    {
+        const char* label;
+        LinkScan how;
+    } scans[] = {
+        {"quick scan", LinkScan::Quick},
+        {"deep scan after the quick scan", LinkScan::DeepAfterQuick},
+        {"deep scan from the drive page", LinkScan::DeepFromDrive},
+    };
+    for (const auto& scan : scans) {
+        SCOPED_TRACE(scan.label);
+        if (scan.how == LinkScan::DeepAfterQuick) {
+            m_window->DeepScanButton->click();
+        } else {
+            NewWindow();
+            m_person.outcome.clear();
+            ASSERT_TRUE(scan.how == LinkScan::Quick ? m_window->OnStartScanningProcess()
+                                                    : m_window->OnDeepScanFromDriveWindow());
+        }
+        m_window->show();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        EXPECT_EQ(pApp.m_bQuickScan, scan.how == LinkScan::Quick ? 1 : 0);
+        CloseCompletionDialogs();
+
+        const QList<FoundItem> files = FoundFiles(v.rootId);
+        QMap<QString, FoundItem> ours;
+        for (const FoundItem& item : files)
+            ours.insert(Comparable(item.path, item.deleted), item);
+        EXPECT_EQ(ours.size(), files.size()) << "a path listed twice";
+        EXPECT_EQ(QStringList(ours.keys()).join(QLatin1String(" | ")).toStdString(),
+                  QStringList(theirs.keys()).join(QLatin1String(" | ")).toStdString());
+        int inTree = 0;
+        for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it) {
+            if (!ours.contains(it.key()))
+                continue;
+            ++inTree;
+            EXPECT_EQ(ours.value(it.key()).deleted, it->deleted) << it->path.toStdString();
+        }
+        EXPECT_EQ(pApp.m_nFilesFound, static_cast<unsigned long long>(files.size()));
+
+        QTemporaryDir destination;
+        int savedCount = 0;
+        const QMap<QString, QString> saved = RecoverEverything(destination.path(), &savedCount);
+        EXPECT_EQ(savedCount, files.size()) << m_person.notices.join(QLatin1Char('|')).toStdString();
+        QMap<QString, QString> byPath;   // below the volume's own folder
+        for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+            byPath.insert(it.key().section(QLatin1Char('/'), 1), it.value());
+        int equal = 0;
+        for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it) {
+            QString path;
+            for (auto s = byPath.constBegin(); s != byPath.constEnd() && path.isEmpty(); ++s) {
+                if (Comparable(s.key(), it->deleted) == it.key())
+                    path = s.value();
+            }
+            const QByteArray bytes = ReadWithIcat(m_reference, it->inode);
+            ASSERT_FALSE(bytes.isEmpty()) << it->path.toStdString();
+            const bool same = !path.isEmpty() && FileBytes(path) == bytes;
+            EXPECT_TRUE(same) << it->path.toStdString();
+            equal += same ? 1 : 0;
+        }
+        std::printf("[ figure ] %s, %s: %d of %d paths fls lists are in the tree (%d files there), %d saved equal "
+                    "to icat\n",
+                    v.label, scan.label, inTree, static_cast<int>(theirs.size()), static_cast<int>(files.size()), equal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, HardLinkVolumeScanWindow,
+    ::testing::Values(Volume{"NTFSLINKS", "ntfs/links.img", 4, 1, 5, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Whole disks as the drive list shows them.
 class WholeDiskScanWindow : public VolumeScanWindow
 {

@@ -24,11 +24,15 @@ class NtfsScanInfo : public ::testing::TestWithParam<const char*>
 };
 
 // An NTFS scan saved and read back gives the same entries; the run table of
-// the MFT comes back with it, so the files still read as before.
+// the MFT comes back with it, so the files still read as before, and the
+// saved scan knows the image it was made of (the records its files name
+// are read back there).
 TEST_P(NtfsScanInfo, SavedScanReloadsIntoTheSameEntries)
 {
     pApp.m_nEdition = 16;
     const QString image = NtfsImage(QString::fromLatin1(GetParam()));
+    if (!QFileInfo::exists(image))
+        GTEST_SKIP() << "made only where the image could be mounted";
     NtfsScanHarness harness;
     const QList<NtfsItem> found = harness.Scan(image, false);
     DescribeImage(harness.drive, image);
@@ -56,6 +60,7 @@ TEST_P(NtfsScanInfo, SavedScanReloadsIntoTheSameEntries)
     EXPECT_EQ(decoded.value("engine").toInt(), 4);
     EXPECT_EQ(decoded.value("trailing").toInt(), 0);
     EXPECT_GT(decoded.value("lists").toObject().value("records18").toInt(), 0) << "the MFT runs are stored";
+    EXPECT_TRUE(thread.CheckIfDriveConnected(file)) << "the scanned image is not taken for its own";
 
     ScanResults window;
     thread.SetSink(&window);
@@ -71,7 +76,8 @@ TEST_P(NtfsScanInfo, SavedScanReloadsIntoTheSameEntries)
     pApp.m_pCurrentDrive = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, NtfsScanInfo, ::testing::Values("ntfs512.img", "ntfs512c1k.img"));
+// links.img: files of several hard links, each link an entry of its own.
+INSTANTIATE_TEST_SUITE_P(Images, NtfsScanInfo, ::testing::Values("ntfs512.img", "ntfs512c1k.img", "links.img"));
 
 // An NTFS deep scan that met the catalog of a former HFS+ volume, saved and
 // loaded again by engines made afresh: the new HFS+ engine stands for the
