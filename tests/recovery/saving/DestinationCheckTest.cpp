@@ -1,6 +1,7 @@
 #include "recovery/saving/DestinationCheck.h"
 
 #include "platform/disk/MountTable.h"
+#include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -263,14 +264,6 @@ TEST(DestinationCheck, FollowsAFuseMountToItsImageAndALoopDeviceToItsPart)
 
 namespace {
 
-bool Command(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Mounts it made, taken down in the reverse order at its end.
 struct Mounts
 {
@@ -281,18 +274,18 @@ struct Mounts
         // after that mount goes: the mount holding the image is tried again
         // for a while, then let go of lazily, so that none is left behind.
         for (auto it = points.crbegin(); it != points.crend(); ++it) {
-            bool gone = Command(QStringLiteral("umount"), {*it});
+            bool gone = RunTool(QStringLiteral("umount"), {*it});
             for (int tries = 0; !gone && tries < 20; ++tries) {
                 QThread::msleep(100);
-                gone = Command(QStringLiteral("umount"), {*it});
+                gone = RunTool(QStringLiteral("umount"), {*it});
             }
             if (!gone)
-                Command(QStringLiteral("umount"), {QStringLiteral("-l"), *it});
+                RunTool(QStringLiteral("umount"), {QStringLiteral("-l"), *it});
         }
     }
     bool Mount(const QString& program, const QStringList& arguments)
     {
-        if (!Command(program, arguments))
+        if (!RunTool(program, arguments))
             return false;
         points << arguments.last();
         return true;
@@ -319,8 +312,8 @@ TEST(DestinationCheck, RealMountsLeadBackToTheImageTheyAreServedFrom)
     const QString inner = dir.path() + QStringLiteral("/inner");
     for (const QString& folder : {plain, kernel, bound, fuse, inner})
         ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(Command(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), ext4}));
-    ASSERT_TRUE(Command(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), ext4}));
+    ASSERT_TRUE(RunTool(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), ext4}));
+    ASSERT_TRUE(RunTool(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), ext4}));
     Mounts mounts;
     if (!mounts.Mount(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), ext4, kernel}))
         GTEST_SKIP() << "the kernel does not mount an ext4 image through a loop device here";
@@ -341,12 +334,12 @@ TEST(DestinationCheck, RealMountsLeadBackToTheImageTheyAreServedFrom)
 
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
         GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
-    ASSERT_TRUE(Command(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("24M"), ntfs}));
-    ASSERT_TRUE(Command(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"), ntfs}));
+    ASSERT_TRUE(RunTool(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("24M"), ntfs}));
+    ASSERT_TRUE(RunTool(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"), ntfs}));
     ASSERT_TRUE(mounts.Mount(QStringLiteral("ntfs-3g"), {ntfs, fuse}));
     const QString nested = fuse + QStringLiteral("/inner.img");
-    ASSERT_TRUE(Command(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), nested}));
-    ASSERT_TRUE(Command(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), nested}));
+    ASSERT_TRUE(RunTool(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), nested}));
+    ASSERT_TRUE(RunTool(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), nested}));
     ASSERT_TRUE(mounts.Mount(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), nested, inner}));
     SourceIdentity ofNtfs;
     ASSERT_TRUE(IdentifySource(ntfs, &ofNtfs));

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool RunTool(const QString& program, const QStringList& arguments)
+bool RunInUtf8Locale(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment([] {
@@ -42,10 +42,10 @@ TEST(NameUnitsSaving, NamesStartingWithByteOrderUnitsAreListedAndSavedWhole)
         file.write("the bytes of a file whose name starts with U+FFFE\n");
     }
     const QString swapped = QString(QChar(0xFFFE)) + QStringLiteral("swap.txt");
-    ASSERT_TRUE(RunTool(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), image, QStringLiteral("4096")}));
-    ASSERT_TRUE(RunTool(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/folder")}));
+    ASSERT_TRUE(RunInUtf8Locale(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), image, QStringLiteral("4096")}));
+    ASSERT_TRUE(RunInUtf8Locale(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/folder")}));
     for (const QString& target : {QStringLiteral("::/") + swapped, QStringLiteral("::/folder/") + swapped})
-        ASSERT_TRUE(RunTool(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, content, target}));
+        ASSERT_TRUE(RunInUtf8Locale(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, content, target}));
 
     QSet<QString> outside;
     for (const ListedItem& item : ListWithFls(image))

@@ -8,6 +8,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestLoopDisks.h"
@@ -27,18 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-                     && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return ran;
-}
 
 class ReplacedVolume : public ::testing::Test
 {

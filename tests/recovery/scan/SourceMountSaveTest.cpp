@@ -16,6 +16,8 @@
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
+#include "tests/support/RunTool.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -51,18 +53,6 @@ struct MountKind
 void PrintTo(const MountKind& kind, std::ostream* out)
 {
     *out << kind.name;
-}
-
-bool Command(const QString& program, const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-                     && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return ran;
 }
 
 QByteArray Checksum(const QString& path)
@@ -112,9 +102,9 @@ protected:
         DiskFacts::SetImageFolder(QString());
         DiskFacts::SetSystemDisks(QStringList());
         for (auto it = m_mounted.crbegin(); it != m_mounted.crend(); ++it)
-            Command(QStringLiteral("umount"), {*it});
+            RunTool(QStringLiteral("umount"), {*it});
         for (const QString& device : qAsConst(m_loops))
-            Command(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+            RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
 
     QString AttachLoop(bool readOnly)
@@ -123,7 +113,7 @@ protected:
         if (readOnly)
             arguments.prepend(QStringLiteral("-r"));
         QString device;
-        if (!Command(QStringLiteral("losetup"), arguments, &device) || !device.startsWith(QLatin1String("/dev/")))
+        if (!RunTool(QStringLiteral("losetup"), arguments, &device) || !device.startsWith(QLatin1String("/dev/")))
             return QString();
         m_loops << device;
         return device;
@@ -156,7 +146,7 @@ protected:
                                                                              : QStringLiteral("mount.exfat-fuse");
         }
         QString output;
-        if (!Command(program, arguments, &output)) {
+        if (!RunTool(program, arguments, &output)) {
             *reason = program + QStringLiteral(" cannot mount here: ") + output;
             return false;
         }
@@ -166,7 +156,7 @@ protected:
 
     void Unmount()
     {
-        ASSERT_TRUE(Command(QStringLiteral("umount"), {m_mount}));
+        ASSERT_TRUE(RunTool(QStringLiteral("umount"), {m_mount}));
         m_mounted.removeAll(m_mount);
     }
 
@@ -175,16 +165,16 @@ protected:
     void MakeImage()
     {
         const QString fileSystem = QLatin1String(GetParam().fileSystem);
-        ASSERT_TRUE(Command(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("24M"), m_image}));
+        ASSERT_TRUE(RunTool(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("24M"), m_image}));
         QString output;
         bool made = false;
         if (fileSystem == QLatin1String("ntfs"))
-            made = Command(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"),
+            made = RunTool(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"),
                                                   QStringLiteral("-L"), QStringLiteral("SOURCE"), m_image}, &output);
         else if (fileSystem == QLatin1String("exfat"))
-            made = Command(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("SOURCE"), m_image}, &output);
+            made = RunTool(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("SOURCE"), m_image}, &output);
         else
-            made = Command(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), m_image}, &output);
+            made = RunTool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), m_image}, &output);
         ASSERT_TRUE(made) << output.toStdString();
         QString reason;
         if (!MountVolume(&reason))
@@ -201,14 +191,14 @@ protected:
                                       + QStringLiteral("/file%1.bin").arg(i)));
         ASSERT_NO_FATAL_FAILURE(Unmount());
         for (const QString& device : qAsConst(m_loops))
-            Command(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+            RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
         m_loops.clear();
         ASSERT_TRUE(MountVolume(&reason)) << reason.toStdString();
         m_destination = m_mount;
         if (GetParam().bound) {
             m_destination = m_work.path() + QStringLiteral("/bound");
             ASSERT_TRUE(QDir().mkpath(m_destination));
-            ASSERT_TRUE(Command(QStringLiteral("mount"), {QStringLiteral("--bind"), m_mount, m_destination}, &output))
+            ASSERT_TRUE(RunTool(QStringLiteral("mount"), {QStringLiteral("--bind"), m_mount, m_destination}, &output))
                 << output.toStdString();
             m_mounted << m_destination;
         }

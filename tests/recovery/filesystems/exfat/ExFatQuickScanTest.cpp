@@ -4,6 +4,8 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 
+#include "tests/support/RunTool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,17 +241,6 @@ TEST(ExFatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
 }  // namespace
 
 namespace {
-
-bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, arguments);
-    const bool ran = tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(tool.readAll()).trimmed();
-    return ran;
-}
 
 QByteArray LetterBytes(int i)
 {
