@@ -3,7 +3,6 @@
 // Deep Scan from the results window lists and recovers the volume the disk
 // holds now, never the records the quick scan read of the former one.
 
-#include "platform/disk/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
@@ -85,14 +84,8 @@ protected:
     // The one volume the drive page lists for the loop device.
     void ListDevice(const QString& device)
     {
-        DiskFacts::SetSystemDisks({QFileInfo(device).fileName()});
-        DiskFact disk;
-        for (const DiskFact& fact : DiskFacts::Rescan())
-            if (fact.whole && fact.node == device)
-                disk = fact;
-        ASSERT_FALSE(disk.bsdName.isEmpty()) << "the disks do not list " << device.toStdString();
-        const QList<tagDriveInfo> volumes = ListImageVolumes(device, disk.bsdName.mid(4).toInt(), 1, disk.size);
-        ASSERT_EQ(volumes.size(), 1);
+        const QList<tagDriveInfo> volumes = LoopDeviceVolumes(device);
+        ASSERT_EQ(volumes.size(), 1) << "the disks list " << device.toStdString() << " with one volume";
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
     }

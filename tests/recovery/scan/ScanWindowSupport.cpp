@@ -1,5 +1,6 @@
 #include "tests/recovery/scan/ScanWindowSupport.h"
 
+#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
@@ -51,6 +52,15 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
         record = next;
     }
     return volumes;
+}
+
+QList<tagDriveInfo> LoopDeviceVolumes(const QString& device)
+{
+    DiskFacts::SetSystemDisks({QFileInfo(device).fileName()});
+    for (const DiskFact& fact : DiskFacts::Rescan())
+        if (fact.whole && fact.node == device && !fact.bsdName.isEmpty())
+            return ListImageVolumes(device, fact.bsdName.mid(4).toInt(), 1, fact.size);
+    return {};
 }
 
 void PrepareDiskScanState()

@@ -39,6 +39,11 @@ void PrepareDiskScanState();
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier,
                                      long long size = -1);
 
+// The volumes the drive list shows for a loop device the test attached, as
+// the disks list it (the machine's own disks left out); empty when the disks
+// do not list it.
+QList<tagDriveInfo> LoopDeviceVolumes(const QString& device);
+
 // With SCAN_SHOTS set (a folder), the screen is photographed into it as
 // <name>.png; run under xvfb-run for that.
 void Shoot(const QString& name);

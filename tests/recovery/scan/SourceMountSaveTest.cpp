@@ -214,13 +214,8 @@ protected:
             const QString device = m_mountedLoop.isEmpty() ? AttachLoop(true) : m_mountedLoop;
             ASSERT_FALSE(device.isEmpty()) << "no loop device can be attached here";
             if (GetParam().listed) {
-                DiskFacts::SetSystemDisks({QFileInfo(device).fileName()});
-                DiskFact disk;
-                for (const DiskFact& fact : DiskFacts::Rescan())
-                    if (fact.whole && fact.node == device)
-                        disk = fact;
-                ASSERT_FALSE(disk.bsdName.isEmpty()) << "the disks do not list " << device.toStdString();
-                volumes = ListImageVolumes(device, disk.bsdName.mid(4).toInt(), 1, disk.size);
+                volumes = LoopDeviceVolumes(device);
+                ASSERT_FALSE(volumes.isEmpty()) << "the disks do not list " << device.toStdString();
             } else {
                 // The disks list nothing; the scan reads the device by its disk name.
                 DiskFacts::SetImageFolder(m_work.path());
