@@ -49,13 +49,13 @@ void ScanThread::run()
 {
     {
         QMutexLocker locker(&m_mutex);
-        // Pausable for as long as the job is busy: a Stop is met at a pause
-        // point or dropped when the job ends, never left for the next job.
-        const JobPause::Job pausable;
         pApp.m_bThreadBusy = 1;
         if (!pApp.m_bStopProcess) {
             LoadScanSettings();
             const SourceReaderScope readers;
+            // A hold unmet when the job ends is dropped; a Stop after that
+            // holds nothing (see ScanResults::OnStop).
+            const JobPause::Job pausable;
             Job();
         }
         const bool completed = !pApp.m_bStopProcess && !s_bStopRequested;
