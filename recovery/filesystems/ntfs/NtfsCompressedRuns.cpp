@@ -25,10 +25,10 @@ tagNTCompRun Entry(uint64_t length, int64_t start, bool hasStart, uint8_t compre
 
 // Adds an entry, merging it into the previous one where both are plain and
 // contiguous or both sparse, so that uncompressed stretches stay one entry.
-bool Add(std::vector<tagNTCompRun>& table, const tagNTCompRun& e, size_t maxEntries)
+bool Add(tagNTCompRun* table, size_t* count, const tagNTCompRun& e, size_t maxEntries)
 {
-    if (!table.empty()) {
-        tagNTCompRun& last = table.back();
+    if (*count != 0) {
+        tagNTCompRun& last = table[*count - 1];
         const bool plain = e.bCompressed == 0 && !e.bSparse && last.bCompressed == 0 && !last.bSparse
                            && static_cast<uint64_t>(last.dwOffset) + last.dwLength == e.dwOffset;
         const bool sparse = e.bSparse && last.bSparse;
@@ -37,20 +37,78 @@ bool Add(std::vector<tagNTCompRun>& table, const tagNTCompRun& e, size_t maxEntr
             return true;
         }
     }
-    if (table.size() >= maxEntries)
+    if (*count >= maxEntries)
         return false;
-    table.push_back(e);
+    table[(*count)++] = e;
     return true;
+}
+
+// Takes the last `open` clusters of the table back as runs, shortening or
+// dropping the entries that held them.
+void TakeBack(tagNTCompRun* table, size_t* count, uint32_t open, std::vector<PlainRun>& taken)
+{
+    size_t at = *count;
+    while (open != 0 && at != 0) {
+        tagNTCompRun& e = table[at - 1];
+        const uint32_t take = std::min(open, e.dwLength);
+        PlainRun run;
+        run.length = take;
+        // The sparse rest of a compressed unit is sparse clusters as well.
+        run.sparse = e.bSparse || e.bOffsetWidth == 0;
+        run.start = run.sparse ? 0 : static_cast<int64_t>(e.dwOffset) + (e.dwLength - take);
+        taken.insert(taken.begin(), run);
+        open -= take;
+        e.dwLength -= take;
+        if (e.dwLength == 0)
+            --at;
+    }
+    *count = at;
 }
 
 }  // namespace
 
-long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries)
+long long Append(const std::vector<PlainRun>& runs, tagNTCompRun* table, size_t* count, size_t maxEntries)
 {
+    if (*count > maxEntries)
+        return 0;
+    // Units are counted from the table's first cluster: a table that ends
+    // inside a unit (a run list that goes on in a further record) has that
+    // unit completed by the first clusters of `runs`.
+    uint64_t held = 0;
+    for (size_t i = 0; i < *count; ++i)
+        held += table[i].dwLength;
+    const uint32_t open = static_cast<uint32_t>(held % kUnit);
+    // The entries a failed append gives back: the open unit's, and the one
+    // before them that a merge may lengthen.
+    const size_t keptCount = *count;
+    size_t keptFrom = *count;
+    for (uint64_t covered = 0; keptFrom != 0 && covered < open;)
+        covered += table[--keptFrom].dwLength;
+    if (keptFrom != 0)
+        --keptFrom;
+    const std::vector<tagNTCompRun> kept(table + keptFrom, table + keptCount);
+    std::vector<PlainRun> pieces;
+    TakeBack(table, count, open, pieces);
+    pieces.insert(pieces.end(), runs.begin(), runs.end());
+
     long long clusters = 0;
+    // The table as it stood after the last whole unit.
+    size_t goodCount = *count;
+    tagNTCompRun goodLast = goodCount ? table[goodCount - 1] : tagNTCompRun{};
+    long long goodClusters = 0;
+    auto undo = [&]() -> long long {
+        if (goodClusters == 0) {
+            std::copy(kept.begin(), kept.end(), table + keptFrom);
+            *count = keptCount;
+            return 0;
+        }
+        *count = goodCount;
+        table[goodCount - 1] = goodLast;
+        return goodClusters - open;
+    };
     size_t index = 0;
-    uint64_t used = 0;   // clusters of runs[index] already given to units
-    while (index < runs.size()) {
+    uint64_t used = 0;   // clusters of pieces[index] already given to units
+    while (index < pieces.size()) {
         // Collect one unit of up to 16 clusters.
         struct Piece
         {
@@ -58,14 +116,14 @@ long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& t
             int64_t start;
             bool sparse;
         };
-        Piece pieces[kUnit];
+        Piece unit[kUnit];
         int pieceCount = 0;
         uint32_t filled = 0;
         uint32_t sparse = 0;
-        while (filled < kUnit && index < runs.size()) {
-            const PlainRun& run = runs[index];
+        while (filled < kUnit && index < pieces.size()) {
+            const PlainRun& run = pieces[index];
             const uint64_t take = std::min<uint64_t>(kUnit - filled, run.length - used);
-            pieces[pieceCount++] = {take, run.start + static_cast<int64_t>(used), run.sparse};
+            unit[pieceCount++] = {take, run.start + static_cast<int64_t>(used), run.sparse};
             filled += static_cast<uint32_t>(take);
             if (run.sparse)
                 sparse += static_cast<uint32_t>(take);
@@ -78,7 +136,7 @@ long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& t
         const bool compressed = sparse != 0 && sparse != filled;
         uint8_t mark = 1;
         for (int i = 0; i < pieceCount; ++i) {
-            const Piece& p = pieces[i];
+            const Piece& p = unit[i];
             tagNTCompRun e{};
             if (!compressed)
                 e = p.sparse ? Entry(p.length, 0, false, 0, true) : Entry(p.length, p.start, true, 0, false);
@@ -88,13 +146,27 @@ long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& t
                 e = Entry(p.length, p.start, true, mark, false);
                 mark = 2;
             }
-            if (!Add(table, e, maxEntries))
-                return -1;
+            if (!Add(table, count, e, maxEntries))
+                return undo();
         }
-        if (compressed && !Add(table, Entry(sparse, 0, false, 1, false), maxEntries))
-            return -1;
+        if (compressed && !Add(table, count, Entry(sparse, 0, false, 1, false), maxEntries))
+            return undo();
         clusters += filled;
+        if (filled == kUnit) {
+            goodCount = *count;
+            goodLast = table[goodCount - 1];
+            goodClusters = clusters;
+        }
     }
+    return clusters - open;
+}
+
+long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries)
+{
+    size_t count = table.size();
+    table.resize(std::max(count, maxEntries));
+    const long long clusters = Append(runs, table.data(), &count, maxEntries);
+    table.resize(count);
     return clusters;
 }
 

@@ -27,9 +27,15 @@ struct PlainRun
     bool sparse = false;
 };
 
-// Appends the table entries of `runs` (which begin at a unit boundary) to
-// `table`, at most `maxEntries` in all; returns the clusters described, or
-// -1 when the table would outgrow `maxEntries`.
+// Appends the table entries of `runs`, which go on where the clusters of the
+// `*count` entries of `table` end, with room for `maxEntries` entries in all.
+// Units are counted from the table's first cluster: where the table ends
+// inside a unit (a run list that goes on in a further record), the entries of
+// that unit are made again with the first clusters of `runs` completing it.
+// Where the room runs out, the table ends with the last whole unit that fits
+// (or stays as it was). Returns the clusters of `runs` the table now describes.
+long long Append(const std::vector<PlainRun>& runs, tagNTCompRun* table, size_t* count, size_t maxEntries);
+// The same for a table held in a vector, of at most `maxEntries` entries.
 long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries);
 
 // `readClusters(start, count, out)` reads plain clusters (false: unreadable,

@@ -237,15 +237,14 @@ unsigned long long NTFileSys::InterpretFatForCompressedPreview(unsigned char* ta
         return 0;
     }
     const size_t maxEntries = (Ntfs::kRunBufferBytes - kHeadroom) / sizeof(tagNTCompRun);
-    std::vector<tagNTCompRun> entries;
     if (*count > maxEntries)
         return 0;
-    const long long clusters = NtfsCompressedRuns::Append(runs, entries, maxEntries - *count);
-    const size_t added = clusters < 0 ? 0 : entries.size();
-    if (added)
-        std::memcpy(table + *count * sizeof(tagNTCompRun), entries.data(), added * sizeof(tagNTCompRun));
-    *count += static_cast<unsigned long>(added);
-    const unsigned long long total = clusters < 0 ? 0 : static_cast<unsigned long long>(clusters) * m_nSectorsPerCluster;
+    // The units go on from the records before: a record may start inside one.
+    size_t entries = *count;
+    const long long clusters =
+        NtfsCompressedRuns::Append(runs, reinterpret_cast<tagNTCompRun*>(table), &entries, maxEntries);
+    *count = static_cast<unsigned long>(entries);
+    const unsigned long long total = static_cast<unsigned long long>(clusters) * m_nSectorsPerCluster;
     FillTotals(out, Ntfs::kRunBufferBytes, total);
     return total;
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -73,6 +75,36 @@ TEST_F(NtfsPreview, EveryKindOfFileIsExtractedAsIcatReadsIt)
     gone.entryId = 0xFFFFF0;
     EXPECT_TRUE(extractor.GetNTFileSaving(gone, gone.fileSize, gone.name, false).isEmpty());
     EXPECT_EQ(folder.FileCount(), 0);
+}
+
+// A compressed file whose run list goes on in an extension record that starts
+// inside a compression unit (the saving tests check the split with istat).
+TEST(NtfsPreviewCompressed, AFileWhoseRunListGoesOnInsideAUnitIsExtractedAsIcatReadsIt)
+{
+    const QString image = NtfsImage(QStringLiteral("packedlist.img"));
+    if (!QFile::exists(image))
+        GTEST_SKIP() << "the image could not be mounted when it was made";
+    NtfsScanHarness harness;
+    const QList<NtfsItem> found = harness.Scan(image, false);
+    const auto file = std::find_if(found.begin(), found.end(),
+                                   [](const NtfsItem& i) { return i.path == QLatin1String("packed/listed.bin"); });
+    ASSERT_NE(file, found.end());
+    QString inode;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        if (item.path == file->path)
+            inode = item.inode;
+    const QByteArray want = ReadWithIcat(image, inode);
+    ASSERT_EQ(want.size(), file->size);
+    pApp.m_pNTFileSys = &harness.engine;
+    PreviewFolder folder;
+    PreviewExtractor extractor(folder, nullptr, image);
+    for (bool running : {false, true}) {
+        const PreviewEntry entry = PreviewEntry::From(*file->record);
+        const QString path = extractor.GetNTFileSaving(entry, entry.fileSize, entry.name, running);
+        EXPECT_TRUE(ReadAll(path) == want) << (running ? "running scan" : "after the scan");
+        QFile::remove(path);
+    }
+    pApp.m_pNTFileSys = nullptr;
 }
 
 TEST_F(NtfsPreview, AFoundPhotoOpensInThePreviewWindowAndThePreviewThread)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVector>
 #include <QtEndian>
@@ -256,6 +257,79 @@ TEST_F(NtfsSaving, ARunListPieceNamedOutOfPlaceLeavesTheFileNotSaved)
     EXPECT_LT(saved.size(), want.size());
     EXPECT_TRUE(want.startsWith(saved));
 }
+
+namespace {
+
+// The VCNs at which istat lists the pieces of an inode's $DATA in its
+// attribute list, in the list's order.
+QList<long long> DataPiecesWithIstat(const QString& image, const QString& inode)
+{
+    QProcess istat;
+    istat.start(QStringLiteral("istat"), {image, inode});
+    istat.waitForFinished(60000);
+    QList<long long> vcns;
+    const QRegularExpression piece(QStringLiteral("^Type: 128-\\d+\\s+MFT Entry: \\d+\\s+VCN: (\\d+)$"));
+    for (const QString& line : QString::fromUtf8(istat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = piece.match(line.trimmed());
+        if (m.hasMatch())
+            vcns << m.captured(1).toLongLong();
+    }
+    return vcns;
+}
+
+class NtfsSavingScans : public NtfsSaving, public ::testing::WithParamInterface<bool>
+{
+};
+
+}  // namespace
+
+// A compressed file whose run list goes on in an extension record that
+// starts inside a compression unit: the units are counted over the whole
+// run list, so the unit cut by the record and every unit after it are read
+// at their own clusters, by both scans.
+TEST_P(NtfsSavingScans, ACompressedFileWhoseRunListGoesOnInsideAUnitIsSavedAsIcatReadsIt)
+{
+    if (!QFileInfo::exists(NtfsImage(QStringLiteral("packedlist.img"))))
+        GTEST_SKIP() << "the image could not be mounted when it was made";
+    const bool deep = GetParam();
+    Start(QStringLiteral("packedlist.img"), deep);
+    QString inode;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        if (item.path == QLatin1String("packed/listed.bin"))
+            inode = item.inode.section(QLatin1Char('-'), 0, 0);
+    ASSERT_FALSE(inode.isEmpty());
+    // 16 clusters of 512 bytes a unit; the second piece starts inside one.
+    const QList<long long> pieces = DataPiecesWithIstat(image, inode);
+    ASSERT_EQ(pieces.size(), 2);
+    ASSERT_EQ(pieces[0], 0);
+    ASSERT_NE(pieces[1] % 16, 0) << pieces[1];
+    const QByteArray want = ReadWithIcat(image, inode);
+    ASSERT_GT(want.size(), pieces[1] * 512 + 8192);
+
+    const auto file = std::find_if(found.begin(), found.end(), [](const NtfsItem& i) {
+        return !i.folder && !i.deleted && QFileInfo(i.path).fileName() == QLatin1String("listed.bin");
+    });
+    ASSERT_NE(file, found.end());
+    ASSERT_EQ(file->size, want.size());
+    MarkFoldersOnly();
+    const_cast<tagNTDIR*>(file->record)->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_EQ(report.failed, 0u);
+    const QByteArray saved = FileBytes(Saved(file->path));
+    ASSERT_EQ(saved.size(), want.size());
+    // Which units differ, so that a miss says where it starts.
+    QList<int> wrong;
+    for (int at = 0; at < want.size(); at += 8192)
+        if (saved.mid(at, 8192) != want.mid(at, 8192))
+            wrong << at / 8192;
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " units differ, from unit " << wrong.value(0) << " of "
+                                 << (want.size() + 8191) / 8192;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, NtfsSavingScans, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Deep" : "Quick"; });
 
 TEST_F(NtfsSaving, CarvedPhotoIsSavedFromItsClusters)
 {

@@ -360,6 +360,64 @@ TEST(NtfsCompressedTable, SplitsRunsAtUnitBoundaries)
     }
 }
 
+// Runs appended piece by piece (one record after another): a unit the table
+// ends inside is completed by the next runs; a table without room for a
+// further unit keeps the whole units before it.
+TEST(NtfsCompressedTable, UnitsGoOnAcrossAppendsAndAFullTableKeepsItsWholeUnits)
+{
+    using NtfsCompressedRuns::PlainRun;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<PlainRun>> appends;
+        size_t maxEntries;
+        std::vector<long long> clusters;   // given back by each append
+        // length, start (-1: none), compressed, sparse
+        std::vector<std::vector<int64_t>> entries;
+    };
+    const Case cases[] = {
+        {"a compressed unit cut after 7 clusters",
+         {{{16, 50, false}, {7, 100, false}}, {{1, 107, false}, {8, 0, true}, {16, 200, false}}},
+         100,
+         {23, 25},
+         {{16, 50, 0, 0}, {7, 100, 1, 0}, {1, 107, 2, 0}, {8, -1, 1, 0}, {16, 200, 0, 0}}},
+        {"a plain unit cut inside a merged run",
+         {{{20, 100, false}}, {{12, 120, false}}},
+         100,
+         {20, 12},
+         {{32, 100, 0, 0}}},
+        {"a compressed unit cut inside its sparse rest",
+         {{{3, 100, false}, {2, 0, true}}, {{11, 0, true}}},
+         100,
+         {5, 11},
+         {{3, 100, 1, 0}, {13, -1, 1, 0}}},
+        {"no room for the second unit", {{{16, 100, false}, {2, 300, false}, {14, 0, true}}}, 2, {16}, {{16, 100, 0, 0}}},
+        {"no room to complete the cut unit",
+         {{{7, 100, false}}, {{1, 107, false}, {8, 0, true}}},
+         2,
+         {7, 0},
+         {{7, 100, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<tagNTCompRun> table;
+        ASSERT_EQ(c.appends.size(), c.clusters.size());
+        for (size_t a = 0; a < c.appends.size(); ++a)
+            EXPECT_EQ(NtfsCompressedRuns::Append(c.appends[a], table, c.maxEntries), c.clusters[a]) << a;
+        ASSERT_EQ(table.size(), c.entries.size());
+        for (size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].dwLength, c.entries[i][0]) << i;
+            if (c.entries[i][1] >= 0) {
+                EXPECT_EQ(table[i].dwOffset, c.entries[i][1]) << i;
+            } else {
+                EXPECT_EQ(table[i].bOffsetWidth, 0) << i;
+            }
+            EXPECT_EQ(table[i].bCompressed, c.entries[i][2]) << i;
+            EXPECT_EQ(table[i].bSparse, c.entries[i][3]) << i;
+        }
+    }
+}
+
 // A unit compressed into two fragments expands whole; a unit that decodes
 // short keeps the units after it in their place.
 TEST(NtfsCompressedTable, ReadsUnitsInPlace)
