@@ -326,6 +326,27 @@ TEST_F(NtfsRunLists, DecodesRelativeStartsAndDropsMalformedLists)
     }
 }
 
+namespace {
+
+// Each entry of a compressed-run table against {length, start (-1: none),
+// compressed, sparse}.
+void ExpectCompressedTable(const std::vector<tagNTCompRun>& table, const std::vector<std::vector<int64_t>>& entries)
+{
+    ASSERT_EQ(table.size(), entries.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].dwLength, entries[i][0]) << i;
+        if (entries[i][1] >= 0) {
+            EXPECT_EQ(table[i].dwOffset, entries[i][1]) << i;
+        } else {
+            EXPECT_EQ(table[i].bOffsetWidth, 0) << i;
+        }
+        EXPECT_EQ(table[i].bCompressed, entries[i][2]) << i;
+        EXPECT_EQ(table[i].bSparse, entries[i][3]) << i;
+    }
+}
+
+} // namespace
+
 // Compressed data: units of 16 clusters, a unit that ends sparse holds its
 // compressed form in its other clusters, also when they are fragmented.
 TEST(NtfsCompressedTable, SplitsRunsAtUnitBoundaries)
@@ -346,17 +367,7 @@ TEST(NtfsCompressedTable, SplitsRunsAtUnitBoundaries)
     for (const Case& c : cases) {
         std::vector<tagNTCompRun> table;
         NtfsCompressedRuns::Append(c.runs, table, 100);
-        ASSERT_EQ(table.size(), c.entries.size());
-        for (size_t i = 0; i < table.size(); ++i) {
-            EXPECT_EQ(table[i].dwLength, c.entries[i][0]) << i;
-            if (c.entries[i][1] >= 0) {
-                EXPECT_EQ(table[i].dwOffset, c.entries[i][1]) << i;
-            } else {
-                EXPECT_EQ(table[i].bOffsetWidth, 0) << i;
-            }
-            EXPECT_EQ(table[i].bCompressed, c.entries[i][2]) << i;
-            EXPECT_EQ(table[i].bSparse, c.entries[i][3]) << i;
-        }
+        ExpectCompressedTable(table, c.entries);
     }
 }
 
@@ -404,17 +415,7 @@ TEST(NtfsCompressedTable, UnitsGoOnAcrossAppendsAndAFullTableKeepsItsWholeUnits)
         ASSERT_EQ(c.appends.size(), c.clusters.size());
         for (size_t a = 0; a < c.appends.size(); ++a)
             EXPECT_EQ(NtfsCompressedRuns::Append(c.appends[a], table, c.maxEntries), c.clusters[a]) << a;
-        ASSERT_EQ(table.size(), c.entries.size());
-        for (size_t i = 0; i < table.size(); ++i) {
-            EXPECT_EQ(table[i].dwLength, c.entries[i][0]) << i;
-            if (c.entries[i][1] >= 0) {
-                EXPECT_EQ(table[i].dwOffset, c.entries[i][1]) << i;
-            } else {
-                EXPECT_EQ(table[i].bOffsetWidth, 0) << i;
-            }
-            EXPECT_EQ(table[i].bCompressed, c.entries[i][2]) << i;
-            EXPECT_EQ(table[i].bSparse, c.entries[i][3]) << i;
-        }
+        ExpectCompressedTable(table, c.entries);
     }
 }
 
