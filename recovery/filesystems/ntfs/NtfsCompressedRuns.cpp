@@ -161,15 +161,6 @@ long long Append(const std::vector<PlainRun>& runs, tagNTCompRun* table, size_t*
     return clusters - open;
 }
 
-long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries)
-{
-    size_t count = table.size();
-    table.resize(std::max(count, maxEntries));
-    const long long clusters = Append(runs, table.data(), &count, maxEntries);
-    table.resize(count);
-    return clusters;
-}
-
 Stream::Stream(const tagNTCompRun* table, size_t count, uint32_t clusterBytes, uint64_t wantBytes,
                ClusterReader readClusters)
     : m_table(clusterBytes ? table : nullptr), m_count(table && clusterBytes ? count : 0),

@@ -35,8 +35,6 @@ struct PlainRun
 // Where the room runs out, the table ends with the last whole unit that fits
 // (or stays as it was). Returns the clusters of `runs` the table now describes.
 long long Append(const std::vector<PlainRun>& runs, tagNTCompRun* table, size_t* count, size_t maxEntries);
-// The same for a table held in a vector, of at most `maxEntries` entries.
-long long Append(const std::vector<PlainRun>& runs, std::vector<tagNTCompRun>& table, size_t maxEntries);
 
 // `readClusters(start, count, out)` reads plain clusters (false: unreadable,
 // the bytes stay zero).

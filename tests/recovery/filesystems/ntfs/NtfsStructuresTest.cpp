@@ -328,6 +328,17 @@ TEST_F(NtfsRunLists, DecodesRelativeStartsAndDropsMalformedLists)
 
 namespace {
 
+// Appends to a table held in a vector of at most `maxEntries` entries.
+long long AppendRuns(const std::vector<NtfsCompressedRuns::PlainRun>& runs, std::vector<tagNTCompRun>& table,
+                     size_t maxEntries)
+{
+    size_t count = table.size();
+    table.resize(std::max(count, maxEntries));
+    const long long clusters = NtfsCompressedRuns::Append(runs, table.data(), &count, maxEntries);
+    table.resize(count);
+    return clusters;
+}
+
 // Each entry of a compressed-run table against {length, start (-1: none),
 // compressed, sparse}.
 void ExpectCompressedTable(const std::vector<tagNTCompRun>& table, const std::vector<std::vector<int64_t>>& entries)
@@ -366,7 +377,7 @@ TEST(NtfsCompressedTable, SplitsRunsAtUnitBoundaries)
     };
     for (const Case& c : cases) {
         std::vector<tagNTCompRun> table;
-        NtfsCompressedRuns::Append(c.runs, table, 100);
+        AppendRuns(c.runs, table, 100);
         ExpectCompressedTable(table, c.entries);
     }
 }
@@ -414,7 +425,7 @@ TEST(NtfsCompressedTable, UnitsGoOnAcrossAppendsAndAFullTableKeepsItsWholeUnits)
         std::vector<tagNTCompRun> table;
         ASSERT_EQ(c.appends.size(), c.clusters.size());
         for (size_t a = 0; a < c.appends.size(); ++a)
-            EXPECT_EQ(NtfsCompressedRuns::Append(c.appends[a], table, c.maxEntries), c.clusters[a]) << a;
+            EXPECT_EQ(AppendRuns(c.appends[a], table, c.maxEntries), c.clusters[a]) << a;
         ExpectCompressedTable(table, c.entries);
     }
 }
@@ -440,7 +451,7 @@ TEST(NtfsCompressedTable, ReadsUnitsInPlace)
     const std::vector<NtfsCompressedRuns::PlainRun> runs = {
         {1, 10, false}, {1, 20, false}, {14, 0, true}, {16, 30, false}};
     std::vector<tagNTCompRun> table;
-    NtfsCompressedRuns::Append(runs, table, 100);
+    AppendRuns(runs, table, 100);
     auto read = [&](uint64_t start, uint32_t count, uint8_t* to) {
         std::memcpy(to, disk.data() + start * clusterBytes, count * clusterBytes);
         return true;
