@@ -6,6 +6,7 @@
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/EnclosedHfsVolumes.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
+#include "recovery/filesystems/hfs/HfsSearchedAreas.h"
 
 #include <QMap>
 
@@ -83,25 +84,17 @@ void MacFileSys::_SearchForCatalogFragments()
     emit SetMaxProgress(100);
     emit ProcessInfo(tr("Searching Unused Blocks..."));
 
-    // The blocks the volume's bitmap marks free are searched: the others
-    // belong to the files and trees the catalog lists, and a file may hold a
-    // disk image whose nodes would pass for this volume's. Only the journal,
-    // whose used blocks keep copies of this volume's nodes, is searched for
-    // nodes besides. Without a bitmap every block counts as free.
-    const std::vector<uint8_t> bitmap = ReadAllocationBitmap();
+    HfsSearchedAreas areas(ReadAllocationBitmap(), m_nSectorsPerBlock);
+    if (areas.Mapped()) {
+        for (const HfsFork* fork : {&m_header.extentsFile, &m_header.catalogFile})
+            for (const HfsExtent& e : fork->extents)
+                if (e.count != 0)
+                    areas.AddOwnArea(static_cast<uint64_t>(SectorOfBlock(e.start)) - m_nStartSector,
+                                     uint64_t(e.count) * m_nSectorsPerBlock);
+        const std::pair<uint64_t, uint64_t> journal = JournalSectors();
+        areas.SetJournal(journal.first, journal.second);
+    }
     const uint64_t perBlock = m_nSectorsPerBlock ? m_nSectorsPerBlock : 1;
-    auto blockFree = [&](uint64_t b) { return b / 8 >= bitmap.size() || !(bitmap[b / 8] & (0x80u >> (b % 8))); };
-    auto allFree = [&](uint64_t first, uint64_t last) {
-        for (uint64_t b = first / perBlock; b <= last / perBlock; ++b)
-            if (!blockFree(b))
-                return false;
-        return true;
-    };
-    const std::pair<uint64_t, uint64_t> journal = bitmap.empty() ? std::pair<uint64_t, uint64_t>() : JournalSectors();
-    auto inJournal = [&](uint64_t first, uint64_t last) {
-        return journal.second != 0 && first >= journal.first && last < journal.first + journal.second;
-    };
-    auto searched = [&](uint64_t first, uint64_t last) { return allFree(first, last) || inJournal(first, last); };
     // Volumes kept as files of this one (their headers met where the search
     // looks), whose nodes are theirs.
     EnclosedHfsVolumes enclosed;
@@ -126,7 +119,7 @@ void MacFileSys::_SearchForCatalogFragments()
     // volume's, and is passed over as a whole.
     enum class Place { Outside, Own, Enclosed };
     auto placeOf = [&](uint64_t s, uint64_t k, uint64_t base) {
-        if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd || !searched(s + 1 - k, s))
+        if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd || !areas.NodeSought(s + 1 - k, s))
             return Place::Outside;
         return enclosed.Hold(s + 1 - k, k) ? Place::Enclosed : Place::Own;
     };
@@ -141,7 +134,7 @@ void MacFileSys::_SearchForCatalogFragments()
             uint32_t back = 0, forth = 0;
             if (ExtentLeafNodeValidity(node, size, volumeBlocks, &back, &forth)) {
                 if (place == Place::Own)
-                    (inJournal(first, s) ? journalLeaves : m_extentsLeaves)
+                    (areas.InJournal(first, s) ? journalLeaves : m_extentsLeaves)
                         .push_back({m_nStartSector + first, static_cast<uint32_t>(k), back, forth});
                 lastEnd = s + 1;
                 return true;
@@ -157,7 +150,7 @@ void MacFileSys::_SearchForCatalogFragments()
     const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
     uint64_t examineFrom = 0;   // first sector after the last carved file or NTFS record
     auto probe = [&](uint64_t s, unsigned char* data) {
-        if (s < examineFrom || !blockFree(s / perBlock))
+        if (s < examineFrom || !areas.SectorFree(s))
             return;
         if (NtfsRecordStart(data)) {
             // A record of 1 KiB takes the next 512-byte sector as well.
@@ -185,11 +178,7 @@ void MacFileSys::_SearchForCatalogFragments()
             emit ProcessInfo(tr("Reading Cluster ") + QString::number(at) + tr(" of ") + QString::number(sectors));
         emit SetProgress(static_cast<unsigned long>(at * 100 / sectors));
         const uint64_t count = std::min(chunk, sectors - at);
-        // A chunk of used blocks only costs its bits of the bitmap.
-        bool wanted = journal.second != 0 && at < journal.first + journal.second && journal.first < at + count;
-        for (uint64_t b = at / perBlock; b <= (at + count - 1) / perBlock && !wanted; ++b)
-            wanted = blockFree(b);
-        if (!wanted)
+        if (!areas.AnySought(at, count))
             continue;
         const uint64_t base = at >= keep ? at - keep : 0;   // volume-relative sector of buffer[0]
         const uint64_t held = at - base + count;
@@ -201,7 +190,7 @@ void MacFileSys::_SearchForCatalogFragments()
         for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
             unsigned char* data = buffer.data() + (s - base) * bytes;
             const unsigned char* end = data + bytes;
-            if (blockFree(s / perBlock))
+            if (areas.SectorFree(s))
                 enclosed.TakeSector(s, data, bytes, sectors);
             if (end[-2] != 0x00 || end[-1] != 0x0E) {
                 probe(s, data);
