@@ -60,12 +60,6 @@ QString Fixture(const QString& name)
     return QStringLiteral(SUITE_FIXTURE_DIR "/image-files/") + name;
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The files a reader copied out, by path below the folder; the volume's own
 // metadata files ("$CatalogFile", ...) left out.
 QMap<QString, QByteArray> Reference(const QString& folder)

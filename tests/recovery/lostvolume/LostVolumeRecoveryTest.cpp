@@ -58,12 +58,6 @@ void PrintTo(const Disk& disk, std::ostream* out)
     *out << disk.name;
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class DamagedDisks : public LostVolumeWindow, public ::testing::WithParamInterface<Disk>
 {
 };

@@ -33,6 +33,12 @@ void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
 }
 
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 LostVolumePerson::LostVolumePerson()
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });

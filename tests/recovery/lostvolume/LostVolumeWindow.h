@@ -2,6 +2,7 @@
 
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,9 @@ struct tagDriveInfo;
 
 // Clicks a row of the tree where a person would.
 void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row);
+
+// A file's bytes; empty when it cannot be read.
+QByteArray Bytes(const QString& path);
 
 // Answers the modal dialogs of the search, the scan and the save as a person
 // does: Yes to a question (No to one that says `declined`, when set), OK to a
