@@ -578,7 +578,7 @@ private:
     void ConnectSavingSignals();
     // The Recover command's steps: the whole-selection flag, the destination
     // dialog, and the checks and start of the save.
-    bool WholeSelection(long long bytes) const;
+    bool WholeSelection(long long bytes, unsigned long files) const;
     bool AskDestination(QString* destination);
     void StartSaving(const QString& destination, long long bytes, unsigned long files);
     // Whether the scanned record's name still leads to the source the scan read.

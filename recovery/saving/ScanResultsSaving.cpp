@@ -88,12 +88,14 @@ void ScanResults::ConnectSavingSignals()
     connect(t, &QSavingFilesThread::ErrorInfoMsg, this, &ScanResults::onErrorInfoMsg, Qt::BlockingQueuedConnection);
 }
 
-bool ScanResults::WholeSelection(long long bytes) const
+bool ScanResults::WholeSelection(long long bytes, unsigned long files) const
 {
     // The whole result is taken without looking at marks only when every
-    // found byte is marked; codes the rule does not name go by their marks.
+    // found byte and every found file is marked (an empty file left unmarked
+    // takes no byte); codes the rule does not name go by their marks.
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    if (pApp.m_bCDMode || !drive || bytes != static_cast<long long>(pApp.m_nBytesFound))
+    if (pApp.m_bCDMode || !drive || bytes != static_cast<long long>(pApp.m_nBytesFound)
+        || files != pApp.m_nFilesFound)
         return false;
     const bool wholeDisk = drive->dwParentId == 0
                            && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
@@ -177,7 +179,7 @@ void ScanResults::OnRecover()
                          tr("Select files/folders in the scan result, that you wish to recover."));
         return;
     }
-    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    pApp.m_bAllFilesSelected = WholeSelection(bytes, files) ? 1 : 0;
     QString destination;
     if (AskDestination(&destination))
         StartSaving(destination, bytes, files);
@@ -223,7 +225,7 @@ void ScanResults::OnRecoverFilesOnRightClick()
     const bool active = list == 1 || list == 2 || list == 3;
     const long long bytes = active ? static_cast<long long>(pApp.m_nMarkedBytes) : 0;
     const unsigned long files = active ? static_cast<unsigned long>(pApp.m_nMarkedFiles) : 0;
-    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    pApp.m_bAllFilesSelected = WholeSelection(bytes, files) ? 1 : 0;
     StartSaving(destination, bytes, files);
 }
 
