@@ -572,6 +572,15 @@ protected:
                 return *it;
         return nullptr;
     }
+    // Recover clicked, the person answering into `destination`; true once
+    // the end notice is answered and the save has ended.
+    bool RecoverWith(Person& person, const QString& destination)
+    {
+        person.destination = destination;
+        person.Watch();
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        return WaitFor(person.finished) && WaitForThread(w->m_threadSaving);
+    }
 
     std::unique_ptr<FatScanHarness> harness;
     QString image;
@@ -683,11 +692,7 @@ TEST_F(SavingCommands, AnEmptyFileLeftUnmarkedIsNotSaved)
 
     QTemporaryDir destination;
     Person person;
-    person.destination = destination.path();
-    person.Watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(person.finished));
-    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
+    ASSERT_TRUE(RecoverWith(person, destination.path()));
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
         << person.messages.last().toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination.path() + QStringLiteral("/#Root/EMPTY.TXT")));
@@ -705,11 +710,7 @@ TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
 
     QTemporaryDir destination;
     Person person;
-    person.destination = destination.path();
-    person.Watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(person.finished));
-    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
+    ASSERT_TRUE(RecoverWith(person, destination.path()));
     QTest::qWait(50);
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
     EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))
