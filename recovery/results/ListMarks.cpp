@@ -1,6 +1,7 @@
 // Each list's marks brought back in line with the found records once a save
-// has unmarked what it saved: the saver writes the records of every list,
-// but the boxes, totals and status texts of a list are its own.
+// has unmarked what it saved, and in a list first built after a save: the
+// saver writes the records of every list, but the boxes, totals and status
+// texts of a list are its own.
 #include "recovery/results/ScanResults.h"
 
 #include "recovery/core/GlobalApp.h"
@@ -190,7 +191,7 @@ void ScanResults::SettleListsAfterSave()
     for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
         const bool folder = EntryRow::IsFolderType((*it)->text(RightColumn::Type));
         tagNTDIR* e = ListedRecord(list, (*it)->text(RightColumn::Id).toULongLong(),
-                                         (*it)->text(RightColumn::FileSystem).toUInt(), folder);
+                                   (*it)->text(RightColumn::FileSystem).toUInt(), folder);
         if (e)
             EntryRow::SetCheck(*it, EntryRow::StateOfByte(ByteOf(*e, list)));
     }

@@ -197,7 +197,9 @@ protected:
 
     QPushButton* ListButton(int list) const
     {
-        return list == 1 ? m_window->m_btnClassicList : list == 2 ? m_window->m_btnFileList : m_window->m_btnDeletedList;
+        return list == 1   ? m_window->m_btnClassicList
+               : list == 2 ? m_window->m_btnFileList
+                           : m_window->m_btnDeletedList;
     }
 
     bool ShowList(int list)
@@ -396,10 +398,13 @@ protected:
             }
             ASSERT_EQ(root->checkState(LeftColumn::Name), Qt::Checked) << where;
             if (list == 1 || list == 2) {
-                QTreeWidgetItem* out = FolderRow(list == 1 ? QStringLiteral("Letters") : QStringLiteral("Miscellaneous/CSV"));
+                const QString path = list == 1 ? QStringLiteral("Letters") : QStringLiteral("Miscellaneous/CSV");
+                QTreeWidgetItem* out = FolderRow(path);
                 ASSERT_TRUE(out) << where;
                 ClickCheckBox(m_window->m_treeLeft, out);
             } else {
+                // The deleted folder "Trash"; a deleted name may have lost
+                // its first letter.
                 QTreeWidgetItem* folder = nullptr;
                 for (QTreeWidgetItem* row : FolderRows())
                     folder = row->text(LeftColumn::Name).endsWith(QLatin1String("rash")) ? row : folder;
@@ -423,6 +428,7 @@ protected:
         QString file;
         QMetaObject::Connection range;
         QMetaObject::Connection step;
+        QTimer watch;   // the person, looking for the save standing still
     };
 
     void HoldSave(HeldSave& hold)
@@ -435,26 +441,26 @@ protected:
                 return;
             hold.file = thread->m_strCurrentFile;
             hold.held = true;
-            hold.release.acquire();
+            hold.release.tryAcquire(1, 60000);
         }, Qt::DirectConnection);
-        auto stop = std::make_shared<std::function<void()>>();
-        *stop = [this, &hold, stop] {
+        QObject::connect(&hold.watch, &QTimer::timeout, [this, &hold] {
             QSavingProgress* progress = m_window->m_dlgSavingProgress;
-            if (!hold.held || !progress) {
-                QTimer::singleShot(10, m_window.get(), *stop);
+            if (!hold.held || !progress)
                 return;
-            }
+            hold.watch.stop();
             QTest::mouseClick(progress->stopBtn, Qt::LeftButton);
             hold.release.release();
-        };
-        QTimer::singleShot(10, m_window.get(), *stop);
+        });
+        hold.watch.start(10);
     }
 
     // The view a save or a search starts from: each list has its own, so
     // that every view is met.
     QPushButton* ActionView(int list) const
     {
-        return list == 1 ? m_window->m_btnDetailsView : list == 3 ? m_window->m_btnIconView : m_window->m_btnCoverFlowView;
+        return list == 1   ? m_window->m_btnDetailsView
+               : list == 3 ? m_window->m_btnIconView
+                           : m_window->m_btnCoverFlowView;
     }
 
     void Act(Action action, int list, const ShownList& before, QSet<Key>* saved, QSet<Key>* kept,
@@ -651,7 +657,7 @@ TEST_F(ListMarks, EveryListKeepsItsOwnMarksAndRecoverSavesWhatItShows)
             before.insert(list, Read(list, false, row + ", before"));
 
         QSet<Key> saved;   // saved by the action
-        QSet<Key> kept;    // saved files the action had to keep marked
+        QSet<Key> kept;    // met by the action but left marked: a skipped clash, a file cut short
         Act(c.action, c.list, before.value(c.list), &saved, &kept, row);
         if (HasFatalFailure())
             return;
@@ -676,13 +682,15 @@ TEST_F(ListMarks, EveryListKeepsItsOwnMarksAndRecoverSavesWhatItShows)
                 expected = before.value(list).Marked();
             }
             expected -= saved;
-            EXPECT_EQ(Keys(shown.Marked(), shown).toStdString(), Keys(expected, shown).toStdString()) << where << ": marks";
+            EXPECT_EQ(Keys(shown.Marked(), shown).toStdString(), Keys(expected, shown).toStdString())
+                << where << ": marks";
 
             QTemporaryDir destination;
             const QStringList files = Recover(destination.path(), where);
             EXPECT_EQ(Joined(files), Joined(shown.MarkedPaths())) << where << ": Recover";
             if (shown.Marked().isEmpty())
-                EXPECT_TRUE(!m_person.notices.isEmpty() && m_person.notices.last().contains(QStringLiteral("No files selected.")))
+                EXPECT_TRUE(!m_person.notices.isEmpty()
+                            && m_person.notices.last().contains(QStringLiteral("No files selected.")))
                     << where;
             for (const QString& path : files)
                 saved.insert(shown.KeyOfPath(path));
