@@ -111,16 +111,12 @@ QTreeWidget* ScanResults::ListTree(int list)
 {
     if (list == pApp.m_nActiveParentHash)
         return m_treeLeft;
-    switch (list) {
-    case 1:
-        return m_treeClassicDup;
-    case 2:
-        return m_treeFileListDup;
-    case 3:
-        return m_treeDeletedDup;
-    default:
-        return nullptr;
-    }
+    TreeCopy* copy = list == 1   ? &m_treeClassicDup
+                     : list == 2 ? &m_treeFileListDup
+                     : list == 3 ? &m_treeDeletedDup
+                                 : nullptr;
+    // A list not built yet has no copy, nor marks of its own.
+    return copy && !copy->Empty() ? copy->Tree() : nullptr;
 }
 
 void ScanResults::SettleFolderMarks(int list, QTreeWidget* tree)
@@ -178,7 +174,6 @@ void ScanResults::SettleListsAfterSave()
 {
     for (int list = 1; list <= 3; ++list) {
         QTreeWidget* tree = ListTree(list);
-        // A list not built yet has no marks of its own.
         if (!tree || tree->topLevelItemCount() == 0)
             continue;
         SettleFolderMarks(list, tree);

@@ -615,7 +615,7 @@ private:
     void ShowDeletedListEmpty();
     QTreeWidgetItem* LeftRowById(unsigned long long id, int fileSystem = -1) const;
     // The tree that holds a list now: the left tree for the list shown, else
-    // its kept copy.
+    // its kept copy; null for a list not built yet.
     QTreeWidget* ListTree(int list);
     // Every folder row of `list` in `tree`, and its folder records, take the
     // state of what the folder holds in that list, from the bottom up.
