@@ -6,8 +6,9 @@
 // Nothing of the image is saved as the outer volume's own with bytes other
 // than its own: a saved file named as a file of the image has the bytes the
 // image's reader copies out, a saved file named as a file of the outer volume
-// the bytes its reader copies out, and the deep scan saves every file the
-// outer volume's reader copies out.
+// the bytes its reader copies out; the outer volume's scan (its deep scan,
+// or the scan of the volume the search finds at the disk's start) saves every
+// file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -78,6 +79,7 @@ QMap<QString, QByteArray> Reference(const QString& folder)
 struct Tally
 {
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
+    int innerSaved = 0;    // saved files named as a file of the image
     QStringList wrong;     // saved with bytes other than their own
 };
 
@@ -159,6 +161,7 @@ protected:
             const int at = path.indexOf(root);
             const QString below = at >= 0 ? path.mid(at + root.size()) : QString();
             if (m_inner.contains(name.toLower())) {
+                ++tally.innerSaved;
                 if (!m_inner.values(name.toLower()).contains(ours))
                     tally.wrong << QDir(destination.path()).relativeFilePath(path);
                 continue;
@@ -182,12 +185,17 @@ protected:
         EXPECT_TRUE(WaitFor([this] { return m_window->isVisible(); }, 10000));
     }
 
-    void Expect(const Tally& tally, bool everyOuterFile)
+    // The outer volume's own scan saves all its files, and nothing of a
+    // live image, which is saved as the file it is.
+    void Expect(const Tally& tally, bool outerVolume)
     {
         EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
-        if (everyOuterFile) {
-            EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
+        if (!outerVolume)
+            return;
+        EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
+        if (!GetParam().deleted) {
+            EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
         }
     }
 
