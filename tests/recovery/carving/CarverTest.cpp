@@ -270,6 +270,7 @@ TEST_F(CarverTest, TypeNames)
         {"JPEG, JPG", 0, 0, 0, 0, 0, "JPEG"}, {"PNG", 0, 0, 0, 0, 0, "PNG"}, {"TIFF, TIF", 0, 0, 0, 0, 0, "TIFF"},
         {"Office", 1, 0, 1, 1, 0, "XLS"},     {"Office", 0, 1, 1, 0, 0, "DOCX"}, {"Office", 1, 1, 0, 0, 1, "PPT"},
         {"Office", 0, 0, 1, 1, 1, ""},        {"ABCDEFGHIJKLMNOP", 0, 0, 0, 0, 0, "ABCDEFGHIJKLMNOP"},
+        {"WMV, ASF", 0, 0, 0, 0, 0, "WMV"},
     };
     for (const Case& k : cases) {
         tagAppendHdrFile record{};
