@@ -17,8 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -389,6 +391,46 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
             EXPECT_FALSE(start > p.offset && start < p.offset + p.size) << f.name.toStdString();
         }
     }
+}
+
+TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZip)
+{
+    // Archives, databases, LibreOffice's documents, ImageMagick's pictures in
+    // their header variants, Ghostscript's PostScript and PDF and ffmpeg's
+    // containers; each alone, then inside a tar and a stored zip of its own.
+    LoadShippedTable(16);
+    const QString image = PlacedImage(QStringLiteral("sweep"));
+    const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("sweep"));
+    ASSERT_EQ(placed.size(), 207u);
+    Scan(image, 1, true);
+    std::map<long long, const SinkEntry*> byStart;
+    for (const SinkEntry& f : m_sink.files)
+        byStart[static_cast<long long>(f.record.qwStartLocation) * 512] = &f;
+    int whole = 0;
+    for (const PlacedDocument& p : placed) {
+        SCOPED_TRACE(p.detector.toStdString());
+        const auto at = byStart.find(p.offset);
+        const SinkEntry* found = at == byStart.end() ? nullptr : at->second;
+        // Files that start inside the placed one, which is carved as one file.
+        const auto inside = std::distance(byStart.upper_bound(p.offset), byStart.lower_bound(p.offset + p.size));
+        const long long carved = found ? found->record.llFileSize : 0;
+        const bool right = found && (p.exact ? carved == p.size : carved >= p.size) && inside == 0;
+        whole += right ? 1 : 0;
+        std::printf("[ figure ] %-30s %-5s %s %9lld of %9lld bytes, %d more within\n", qPrintable(p.detector),
+                    qPrintable(p.extension), right ? "whole" : "WRONG", carved, p.size, static_cast<int>(inside));
+        if (!found) {
+            ADD_FAILURE() << "not carved";
+            continue;
+        }
+        EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(p.offset / 512).arg(p.extension));
+        if (p.exact)
+            EXPECT_EQ(carved, p.size);
+        else
+            EXPECT_GE(carved, p.size);
+        EXPECT_EQ(ReadAt(image, p.offset, p.size), PlacedFile(QStringLiteral("sweep"), p.name));
+        EXPECT_EQ(inside, 0);
+    }
+    std::printf("[ figure ] carved whole: %d of %d\n", whole, static_cast<int>(placed.size()));
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
