@@ -12,6 +12,14 @@ constexpr long long kZipMaxKiB = 1048576;
 
 using ArchiveDetectorTest = PlacedFileTest;
 
+// An archive of a detector's table of cases, and the size it must be given.
+struct SizedArchive
+{
+    const char* what;
+    QByteArray archive;
+    long long size;
+};
+
 TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
 {
     const std::vector<PlacedDocument> placed = ReadDocumentManifest();
@@ -84,12 +92,7 @@ TEST_F(ArchiveDetectorTest, RarArchivesEndAtTheirEndBlockOrBehindTheirLastBlock)
     ASSERT_EQ(static_cast<unsigned char>(rar5[rar5Main + 4]) & 0x80, 0);
     ASSERT_EQ(rar5[rar5Main + 5], 2);
     rar5UnknownType[rar5Main + 5] = 9;
-    const struct
-    {
-        const char* what;
-        QByteArray archive;
-        long long size;
-    } cases[] = {
+    const SizedArchive cases[] = {
         {"RAR 4 whole", rar4, rar4.size()},
         {"RAR 5 whole", rar5, rar5.size()},
         // Without an end block the archive ends behind its last block.
@@ -252,12 +255,7 @@ TEST_F(ArchiveDetectorTest, TarEndsBehindItsEndBlocksByTheSizesItsHeadersGive)
     const long long threeEnd = (threeBlocks[3] + 2) * 512;
     QByteArray overwritten = three;
     overwritten.replace(static_cast<int>(threeBlocks[2] * 512), 512, QByteArray(512, '\x5A'));
-    const struct
-    {
-        const char* what;
-        QByteArray archive;
-        long long size;
-    } cases[] = {
+    const SizedArchive cases[] = {
         // With the zero blocks that fill its last record.
         {"GNU tar of links, a long name and sparse files", gnu, gnu.size()},
         {"three files", three, three.size()},
