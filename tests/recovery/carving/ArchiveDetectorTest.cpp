@@ -6,11 +6,31 @@
 
 #include <QtEndian>
 
+#include <functional>
+
 namespace {
 
 constexpr long long kZipMaxKiB = 1048576;
+constexpr unsigned long kLimitKiB = 10240;
 
-using ArchiveDetectorTest = PlacedFileTest;
+class ArchiveDetectorTest : public PlacedFileTest
+{
+protected:
+    // A detector that takes the exact flag, at both sector sizes, over a file
+    // placed between filler.
+    using Measure = std::function<bool(RawFileSys&, CandidateRecord&, const QString& path, long long sector, bool*)>;
+    void ExpectMeasured(const Measure& detect, const QByteArray& file, long long size, bool exact)
+    {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord r;
+            bool measuredExact = false;
+            ASSERT_TRUE(detect(m_fs, r, Place(file), 8 / multiplier, &measuredExact)) << "x" << multiplier;
+            EXPECT_EQ(r.entry.llFileSize, size) << "x" << multiplier;
+            EXPECT_EQ(measuredExact, exact) << "x" << multiplier;
+        }
+    }
+};
 
 // An archive of a detector's table of cases, and the size it must be given.
 struct SizedArchive
@@ -267,16 +287,12 @@ TEST_F(ArchiveDetectorTest, TarEndsBehindItsEndBlocksByTheSizesItsHeadersGive)
         // A header written over ends the archive in front of it.
         {"third header written over", overwritten, threeBlocks[2] * 512},
     };
+    const Measure tar = [](RawFileSys& fs, CandidateRecord& r, const QString& path, long long sector, bool* exact) {
+        return fs.TAR(&r.entry, path, sector, exact);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const unsigned int multiplier : {1u, 8u}) {
-            m_fs.SetPhysicalSectorSize(multiplier, false);
-            CandidateRecord r;
-            bool exact = false;
-            ASSERT_TRUE(m_fs.TAR(&r.entry, Place(c.archive), 8 / multiplier, &exact));
-            EXPECT_EQ(r.entry.llFileSize, c.size);
-            EXPECT_TRUE(exact);
-        }
+        ExpectMeasured(tar, c.archive, c.size, true);
     }
     // The signature over a header whose checksum does not hold is no archive.
     QByteArray unsound = three;
@@ -289,7 +305,6 @@ TEST_F(ArchiveDetectorTest, TarEndsBehindItsEndBlocksByTheSizesItsHeadersGive)
 
 TEST_F(ArchiveDetectorTest, SevenZipAndBzip2EndWhereTheirHeadersAndEndMarkersSay)
 {
-    constexpr unsigned long kLimitKiB = 10240;
     const QByteArray sevenZip = PlacedFile(QStringLiteral("sweep"), QStringLiteral("archive.7z"));
     const QByteArray bzip2 = PlacedFile(QStringLiteral("sweep"), QStringLiteral("archive.bz2"));
     ASSERT_FALSE(sevenZip.isEmpty());
@@ -316,14 +331,12 @@ TEST_F(ArchiveDetectorTest, SevenZipAndBzip2EndWhereTheirHeadersAndEndMarkersSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const unsigned int multiplier : {1u, 8u}) {
-            m_fs.SetPhysicalSectorSize(multiplier, false);
-            CandidateRecord r;
-            bool exact = false;
-            ASSERT_TRUE((m_fs.*c.detect)(&r.entry, Place(c.file), 8 / multiplier, kLimitKiB, &exact));
-            EXPECT_EQ(r.entry.llFileSize, c.size < 0 ? kLimitKiB * 1024 : c.size);
-            EXPECT_EQ(exact, c.exact);
-        }
+        const Detect detect = c.detect;
+        ExpectMeasured(
+            [detect](RawFileSys& fs, CandidateRecord& r, const QString& path, long long sector, bool* exact) {
+                return (fs.*detect)(&r.entry, path, sector, kLimitKiB, exact);
+            },
+            c.file, c.size < 0 ? kLimitKiB * 1024 : c.size, c.exact);
     }
     // Text that begins like a stream is none.
     CandidateRecord r;
