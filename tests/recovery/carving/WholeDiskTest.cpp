@@ -412,8 +412,8 @@ TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZ
     // their header variants, Ghostscript's PostScript and PDF and ffmpeg's
     // containers; each alone, then inside a tar and a stored zip of its own.
     LoadShippedTable(16);
-    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 207);
-    std::printf("[ figure ] carved whole: %d of 207\n", whole);
+    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 225);
+    std::printf("[ figure ] carved whole: %d of 225\n", whole);
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
