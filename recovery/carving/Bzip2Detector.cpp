@@ -57,7 +57,11 @@ bool RawFileSys::BZip2(void* record, QString sourcePath, long long startSector, 
                 return false;
             if (!w.Contains(at, 1) && !w.Load(at))
                 return HeaderWithoutExactSize(record, maxKiB);
-            const uint64_t inWindow = w.End() - at;
+            // Past the source's end the window holds zeros, no stream.
+            const uint64_t read = w.Base() + w.Valid();
+            if (at >= read)
+                return HeaderWithoutExactSize(record, maxKiB);
+            const uint64_t inWindow = read - at;
             const unsigned char* p = w.At(at, inWindow);
             for (uint64_t i = 0; i < inWindow && !ended; ++i, ++at) {
                 if (at - lastMagic > blockReach)
