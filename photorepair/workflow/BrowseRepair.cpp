@@ -120,12 +120,21 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                               : QFileDialog::getExistingDirectory(parent, RepairedSave::tr("Select Folder"),
                                                                   QDir::homePath(), QFileDialog::ShowDirsOnly);
     };
-    seams.showFinished = [this](QWidget* parent, const QString& path, const QString& stillDamaged) {
-        SavingFinishDlg dialog(parent, m_app, path, stillDamaged);
+    seams.showFinished = [this](QWidget* parent, const QString& path, const QString& damageNotes) {
+        SavingFinishDlg dialog(parent, m_app, path, damageNotes);
         m_runModal(&dialog);
     };
-    seams.stillDamaged = [](const QTreeWidgetItem* row) {
-        return row->data(0, RepairRole::Outcome).toInt() == RepairOutcome::RebuiltDataDamaged;
+    seams.damageLeft = [](const QTreeWidgetItem* row) {
+        switch (row->data(0, RepairRole::Outcome).toInt()) {
+        case RepairOutcome::RebuiltDataDamaged:
+        case RepairOutcome::DataDamaged:
+            return DamageLeft::PictureData;
+        case RepairOutcome::RebuiltTablesDamaged:
+        case RepairOutcome::TablesDamaged:
+            return DamageLeft::Tables;
+        default:
+            return DamageLeft::None;
+        }
     };
     m_save = std::make_unique<RepairedSave>(m_app, this, m_MessageBox, seams);
 

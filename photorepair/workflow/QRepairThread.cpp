@@ -9,6 +9,7 @@
 #include "photorepair/workflow/ResultRows.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -221,9 +222,17 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     else if (sampleMayHelp && !writeFailed)
         status = RepairStatus::Failed;
     emit RowStatus(input.row, status);
-    if (writeFailed)
+    if (writeFailed) {
         emit RowNote(input.row,
                      Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
+    } else if (jpeg && !mainWritten) {
+        // A table beyond mending is why no picture came of the photo.
+        QFile photo(input.path);
+        const TableDamage tables =
+            JpegTableDamage(photo.open(QIODevice::ReadOnly) ? photo.readAll() : QByteArray());
+        if (tables.Any())
+            emit RowNote(input.row, JpegOutcomeText(RepairOutcome::TablesDamaged, tables));
+    }
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
 }
