@@ -142,6 +142,10 @@ std::vector<Damaged> DamagedPhotos(const QString& folder, int* harmless)
         QFile in(s.path);
         in.open(QIODevice::ReadOnly);
         const QByteArray bytes = in.readAll();
+        // The photo as its encoder wrote it, which must come out unchanged.
+        const QString sound = QString("%1/IMG_%2.jpg").arg(folder).arg(++n, 5, 10, QChar('0'));
+        QFile::copy(s.path, sound);
+        list.push_back({&s, 0, Pattern::Helper, sound});
         const std::vector<TablePlace> places = TablePlaces(bytes);
         for (Pattern pattern : {Pattern::Helper, Pattern::Last40}) {
             for (int tables : {1, 2, 3}) {
@@ -177,6 +181,7 @@ struct Tally
     int repaired = 0;
     int saidDamaged = 0;
     int saidSound = 0;
+    QStringList saidSoundNames;
 };
 
 void BM_RepairDamagedTables(benchmark::State& state)
@@ -220,16 +225,19 @@ void BM_RepairDamagedTables(benchmark::State& state)
                     output = row.path;
                 }
             }
-            const QString what = QStringLiteral("%1 %2 %3")
-                                     .arg(d.sample->family)
-                                     .arg(d.pattern == Pattern::Helper ? "helper" : "last-40")
-                                     .arg(d.tables == 1 ? "luminance" : d.tables == 2 ? "chrominance" : "both");
+            const QString what =
+                d.tables == 0 ? d.sample->family + QStringLiteral(" undamaged")
+                              : QStringLiteral("%1 %2 %3")
+                                    .arg(d.sample->family)
+                                    .arg(d.pattern == Pattern::Helper ? "helper" : "last-40")
+                                    .arg(d.tables == 1 ? "luminance" : d.tables == 2 ? "chrominance" : "both");
             Tally& t = tallies[what];
             ++t.tried;
-            if (!output.isEmpty() && Decoded(output) == d.sample->pixels)
+            const bool same = !output.isEmpty() && Decoded(output) == d.sample->pixels;
+            if (same && (d.tables != 0 || outcome == RepairOutcome::NoDamage))
                 ++t.repaired;
             else if (outcome == RepairOutcome::NoDamage)
-                ++t.saidSound;
+                ++t.saidSound, t.saidSoundNames << QFileInfo(d.sample->path).fileName();
             else
                 ++t.saidDamaged;
             if (!output.isEmpty())
@@ -239,8 +247,13 @@ void BM_RepairDamagedTables(benchmark::State& state)
     }
     int repaired = 0;
     for (const auto& [what, t] : tallies) {
-        std::printf("%-30s repaired to the original %3d / %3d; of the rest, said damaged %3d, \"No damage found\" %3d\n",
-                    qPrintable(what), t.repaired, t.tried, t.saidDamaged, t.saidSound);
+        if (what.endsWith(QLatin1String("undamaged"))) {
+            std::printf("%-30s unchanged and \"No damage found\" %3d / %3d\n", qPrintable(what), t.repaired, t.tried);
+            continue;
+        }
+        std::printf("%-30s repaired to the original %3d / %3d; of the rest, said damaged %3d, \"No damage found\" %3d %s\n",
+                    qPrintable(what), t.repaired, t.tried, t.saidDamaged, t.saidSound,
+                    qPrintable(t.saidSoundNames.join(' ')));
         repaired += t.repaired;
     }
     std::printf("damaged photos whose pixels the damage left unchanged, not counted: %d\n", harmless);
