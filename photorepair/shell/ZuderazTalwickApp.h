@@ -131,6 +131,9 @@ public:
     unsigned char bMarkerMatch = 0;       // an image start followed the first image's end
     unsigned char bTraverseState = 0;     // the walk chose its damaged mode
     unsigned char bRawThumbScan = 0;
+    // The tables that the main image's rebuilt header, which did not decode,
+    // still holds damaged: bit 0 quantisation, bit 1 Huffman.
+    unsigned char m_MainTablesDamaged = 0;
 
     // JPEG-engine lists, handles and segment buffers
     unsigned short m_OutputFileCount = 0; // rows offered in the current run

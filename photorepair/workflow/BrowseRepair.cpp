@@ -152,8 +152,10 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     connect(worker, &QRepairThread::SetFileProgressvalue, this, &BrowseRepair::OnSetFileProgressvalue);
     connect(worker, &QRepairThread::RowStatus, this, &BrowseRepair::OnRowStatus);
     connect(worker, &QRepairThread::RowNote, this, [this](int row, const QString& note) {
-        if (QTreeWidgetItem* item = m_inputRows.value(row))
+        if (QTreeWidgetItem* item = m_inputRows.value(row)) {
+            item->setData(0, RepairRole::Why, note);
             SetRowNote(item, note);
+        }
     });
     connect(worker, &QRepairThread::ResultRow, this, &BrowseRepair::OnResultRow);
     connect(worker, &QRepairThread::RunEnded, this, &BrowseRepair::OnRunEnded);

@@ -28,4 +28,5 @@ constexpr int RebuiltTablesDamaged = 6; // the header was rebuilt, but a damaged
 namespace RepairRole {
 constexpr int Outcome = Qt::UserRole + 1; // RepairOutcome of a main result row
 constexpr int Note = Qt::UserRole + 2;    // true on the line saying what became of a photo
+constexpr int Why = Qt::UserRole + 3;     // a photo's row: the run's words for what went wrong, if any
 } // namespace RepairRole

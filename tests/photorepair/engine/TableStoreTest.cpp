@@ -16,28 +16,6 @@
 
 namespace {
 
-// The segments of one marker in an intact photo's header, in file order.
-std::vector<QByteArray> HeaderSegmentsOf(const QByteArray& bytes, unsigned marker)
-{
-    std::vector<QByteArray> list;
-    int p = 2;
-    while (p + 4 <= bytes.size()) {
-        const unsigned m = (uchar(bytes[p]) << 8) | uchar(bytes[p + 1]);
-        const int length = (uchar(bytes[p + 2]) << 8) | uchar(bytes[p + 3]);
-        if (m == marker)
-            list.push_back(bytes.mid(p, length + 2));
-        if (m == 0xFFDA)
-            break;
-        p += 2 + length;
-    }
-    return list;
-}
-
-QByteArray Bytes(const std::vector<uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
-}
-
 QByteArray Buffer(const unsigned char* data, int size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), size);
