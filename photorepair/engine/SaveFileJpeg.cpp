@@ -122,9 +122,7 @@ int SaveFile::SaveFile_new()
             }
             if (!Decodes(m_app.m_WorkFilePath)) {
                 OfferRow(m_app.m_RepairedFilePath, m_app.m_CurrentFileName, m_wMarkerMissingCode);
-                QFile rebuilt(m_app.m_WorkFilePath);
-                const TableDamage left =
-                    JpegTableDamage(rebuilt.open(QIODevice::ReadOnly) ? rebuilt.readAll() : QByteArray());
+                const TableDamage left = JpegFileTableDamage(m_app.m_WorkFilePath);
                 m_app.m_MainTablesDamaged = static_cast<unsigned char>((left.quantisation ? 1 : 0) |
                                                                        (left.huffman ? 2 : 0));
             } else {

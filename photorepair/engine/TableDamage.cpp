@@ -2,6 +2,8 @@
 
 #include "photorepair/engine/OwnTables.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <vector>
 
@@ -169,6 +171,29 @@ bool HuffmanDamaged(const QByteArray& bytes, const Segment& s, const Frame& fram
 }
 
 } // namespace
+
+TableDamage JpegFileTableDamage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The start marker, then each segment whole up to the scan's marker.
+    QByteArray header = file.read(2);
+    while (header.size() >= 2) {
+        const QByteArray head = file.read(4);
+        header += head;
+        if (head.size() < 4 || static_cast<unsigned char>(head[0]) != 0xFF || static_cast<unsigned char>(head[1]) == 0xDA)
+            break;
+        const int length = (static_cast<unsigned char>(head[2]) << 8) | static_cast<unsigned char>(head[3]);
+        if (length < 2)
+            break;
+        const QByteArray body = file.read(length - 2);
+        header += body;
+        if (body.size() < length - 2)
+            break;
+    }
+    return JpegTableDamage(header);
+}
 
 TableDamage JpegTableDamage(const QByteArray& bytes)
 {

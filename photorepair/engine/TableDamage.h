@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Which tables of a JPEG photo cannot be as an encoder wrote them. The
 // header rebuild mends a damaged table only to the stored table its encoder
@@ -28,3 +29,7 @@ struct TableDamage
 // it exactly is damaged in its kind. Bytes that do not begin with a start
 // of image tell no damage.
 TableDamage JpegTableDamage(const QByteArray& bytes);
+
+// The same of a file, of which only the segments before the first scan are
+// read.
+TableDamage JpegFileTableDamage(const QString& path);

@@ -7,7 +7,6 @@
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -40,12 +39,6 @@ void NameExtractedKinds(QList<RepairResult>* rows, const QList<int>& widths)
         widest = qMax(widest, width);
     for (int k = 0; k < rows->size(); ++k)
         (*rows)[k].kind = widths[k] == widest ? Tr::tr("Extracted") : Tr::tr("Thumbnail");
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The engine rebuilds headers only: a picture whose scan data is cut or
@@ -123,7 +116,7 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
                 row.size = SizeText(PictureSize(row.path));
             } else {
                 row.path = folder + row.name;
-                const TableDamage tables = JpegTableDamage(ReadAll(row.path));
+                const TableDamage tables = JpegFileTableDamage(row.path);
                 row.outcome = JpegOutcome(inputPath, row.path, tables);
                 row.kind = JpegOutcomeText(row.outcome, tables);
                 row.size = SizeText(PictureSize(row.path));
