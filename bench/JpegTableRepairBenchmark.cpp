@@ -134,7 +134,7 @@ struct Damaged
     QString path;
 };
 
-std::vector<Damaged> DamagedPhotos(const QString& folder, int* harmless)
+std::vector<Damaged> DamagedPhotosIn(const QString& folder, int* harmless)
 {
     std::vector<Damaged> list;
     int n = 0;
@@ -175,6 +175,26 @@ std::vector<Damaged> DamagedPhotos(const QString& folder, int* harmless)
     return list;
 }
 
+// The damaged photos, made once for both benchmarks.
+struct DamagedPhotos
+{
+    DamagedPhotos() { photos = DamagedPhotosIn(folder.path(), &harmless); }
+
+    QTemporaryDir folder;
+    int harmless = 0;
+    std::vector<Damaged> photos;
+};
+
+const DamagedPhotos* Inputs(benchmark::State& state)
+{
+    if (!Photos().made) {
+        state.SkipWithError("the sweep's photos could not be made");
+        return nullptr;
+    }
+    static const DamagedPhotos inputs;
+    return &inputs;
+}
+
 struct Tally
 {
     int tried = 0;
@@ -186,13 +206,10 @@ struct Tally
 
 void BM_RepairDamagedTables(benchmark::State& state)
 {
-    if (!Photos().made) {
-        state.SkipWithError("the sweep's photos could not be made");
+    const DamagedPhotos* inputs = Inputs(state);
+    if (!inputs)
         return;
-    }
-    QTemporaryDir inputs;
-    int harmless = 0;
-    const std::vector<Damaged> photos = DamagedPhotos(inputs.path(), &harmless);
+    const std::vector<Damaged>& photos = inputs->photos;
     std::map<QString, Tally> tallies;
     for (auto _ : state) {
         tallies.clear();
@@ -256,7 +273,7 @@ void BM_RepairDamagedTables(benchmark::State& state)
                     qPrintable(t.saidSoundNames.join(' ')));
         repaired += t.repaired;
     }
-    std::printf("damaged photos whose pixels the damage left unchanged, not counted: %d\n", harmless);
+    std::printf("damaged photos whose pixels the damage left unchanged, not counted: %d\n", inputs->harmless);
     state.counters["photos"] = double(photos.size());
     state.counters["repaired"] = repaired;
 }
@@ -264,13 +281,10 @@ BENCHMARK(BM_RepairDamagedTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DjpegDamagedTables(benchmark::State& state)
 {
-    if (!Photos().made) {
-        state.SkipWithError("the sweep's photos could not be made");
+    const DamagedPhotos* inputs = Inputs(state);
+    if (!inputs)
         return;
-    }
-    QTemporaryDir inputs;
-    int harmless = 0;
-    const std::vector<Damaged> photos = DamagedPhotos(inputs.path(), &harmless);
+    const std::vector<Damaged>& photos = inputs->photos;
     for (auto _ : state) {
         for (const Damaged& d : photos) {
             QProcess djpeg;

@@ -71,6 +71,11 @@ std::vector<int> Values(const QuantSource& source, bool chroma, bool wide)
     return table;
 }
 
+int NaturalIndex(int zigZagPosition)
+{
+    return kZigZag[zigZagPosition];
+}
+
 std::vector<uint8_t> Table(const QuantSource& source, bool chroma)
 {
     const std::vector<int> values = Values(source, chroma);

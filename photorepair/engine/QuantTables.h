@@ -39,6 +39,10 @@ std::vector<int> Values(const QuantSource& source, bool chroma, bool wide = fals
 // The same as the bytes of an 8-bit table.
 std::vector<uint8_t> Table(const QuantSource& source, bool chroma);
 
+// The natural (row by row) index of a table's value at zig-zag position
+// 0..63, the order in which tables are stored.
+int NaturalIndex(int zigZagPosition);
+
 // Every source that the encoders here write: each quality of both scaled
 // rules, each of ffmpeg's qscales, and Ghostscript's presets that are no
 // quality of the IJG rule (QFactor 0.15, 1.3 and 2.4; its 0.4, 0.76 and 0.9

@@ -1,6 +1,7 @@
 #include "photorepair/engine/TableDamage.h"
 
 #include "photorepair/engine/OwnTables.h"
+#include "photorepair/engine/QuantTables.h"
 
 #include <QFile>
 
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Natural-order index of each zig-zag position.
-const int kZigZag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 struct Segment
 {
@@ -98,7 +92,7 @@ bool QuantisationDamaged(const QByteArray& bytes, const Segment& s)
                                    : (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
             if (values[i] == 0)
                 return true;
-            natural[kZigZag[i]] = values[i];
+            natural[QuantTables::NaturalIndex(i)] = values[i];
         }
         if (Bends(natural) || OwnTables::IsDamagedKnownTable(values, width == 2))
             return true;

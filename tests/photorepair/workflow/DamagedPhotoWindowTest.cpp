@@ -84,6 +84,26 @@ QString NoteOf(QTreeWidgetItem* row)
     return QString();
 }
 
+// What a photo's row says: its main result row's words, or the line under
+// it when it has none.
+QString SaidOf(QTreeWidgetItem* row)
+{
+    QTreeWidgetItem* main = MainChild(row);
+    return main ? main->text(1) : NoteOf(row);
+}
+
+// Writes the photos into the test's folder "photos", adds them by the dialog
+// and repairs them; returns their paths, or none when the run did not end.
+QStringList RepairPhotos(WindowFixture& f, const std::vector<std::pair<QString, QByteArray>>& photos)
+{
+    QStringList inputs;
+    for (const auto& [name, bytes] : photos)
+        inputs << f.tree.Write(QStringLiteral("photos/") + name, bytes);
+    f.AddByDialog(inputs);
+    f.window->StartRepairFilesBtn->click();
+    return f.WaitForCompletion() ? inputs : QStringList();
+}
+
 QPushButton* AdvanceButton(WindowFixture& f, QTreeWidgetItem* row)
 {
     auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 1));
@@ -320,12 +340,11 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         {"q75-tables.jpg", DamageTables(q75), "Repaired", {}},
         {"q75-headers-zeroed.jpg", Zeroed(q75, 0, SosOffset(q75)), "Not repaired", {}},
     };
-    QStringList inputs;
+    std::vector<std::pair<QString, QByteArray>> photos;
     for (const Case& c : cases)
-        inputs << f.tree.Write(QStringLiteral("photos/") + c.name, c.bytes);
-    f.AddByDialog(inputs);
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
+        photos.emplace_back(c.name, c.bytes);
+    const QStringList inputs = RepairPhotos(f, photos);
+    ASSERT_FALSE(inputs.isEmpty());
     f.Shot(f.window.get(), "rows-say-what-was-done");
 
     int matching = 0;
@@ -334,7 +353,7 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         QTreeWidgetItem* row = f.InputRow(c.name);
         ASSERT_NE(row, nullptr);
         QTreeWidgetItem* main = MainChild(row);
-        const QString said = main ? main->text(1) : NoteOf(row);
+        const QString said = SaidOf(row);
         std::printf("%-24s %s\n", c.name, qPrintable(said));
         EXPECT_EQ(said, c.said);
         // The Status column is narrower than its longer texts: each shows whole on hover.
@@ -587,26 +606,23 @@ TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
     };
     struct Case
     {
-        const char* name;
-        const char* original;
+        const char* name;   // of the photo made by make-jpegs.sh, damaged
         QByteArray (*damage)(QByteArray);
         const char* said;   // the main row's words, or the line under a row without one
         bool saved;
     };
     const Case cases[] = {
-        {"grain89.jpg", "grain89.jpg", DamageTables, "Repaired", true},
-        {"mjpeg3.jpg", "mjpeg3.jpg", DamageSymbolsAndQuantisation, "Repaired", true},
-        {"imgrain79.jpg", "imgrain79.jpg", LastValuesChanged, "Not repaired: quantisation table damaged", false},
-        {"grain79.jpg", "grain79.jpg", DamageTables, "Header partly repaired, quantisation table still damaged",
-         true},
-        {"im.jpg", "im.jpg", DamageTables, "Not repaired: Huffman table damaged", false},
+        {"grain89.jpg", DamageTables, "Repaired", true},
+        {"mjpeg3.jpg", DamageSymbolsAndQuantisation, "Repaired", true},
+        {"imgrain79.jpg", LastValuesChanged, "Not repaired: quantisation table damaged", false},
+        {"grain79.jpg", DamageTables, "Header partly repaired, quantisation table still damaged", true},
+        {"im.jpg", DamageTables, "Not repaired: Huffman table damaged", false},
     };
-    QStringList inputs;
+    std::vector<std::pair<QString, QByteArray>> photos;
     for (const Case& c : cases)
-        inputs << f.tree.Write(QStringLiteral("photos/") + c.name, c.damage(ReadFile(JpegFixture(c.original))));
-    f.AddByDialog(inputs);
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
+        photos.emplace_back(c.name, c.damage(ReadFile(JpegFixture(c.name))));
+    const QStringList inputs = RepairPhotos(f, photos);
+    ASSERT_FALSE(inputs.isEmpty());
     f.Shot(f.window.get(), "damaged-tables");
     int matching = 0;
     for (const Case& c : cases) {
@@ -614,8 +630,8 @@ TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
         QTreeWidgetItem* row = f.InputRow(c.name);
         ASSERT_NE(row, nullptr);
         QTreeWidgetItem* main = MainChild(row);
-        const QString said = main ? main->text(1) : NoteOf(row);
-        Said(f, row, JpegFixture(c.original));
+        const QString said = SaidOf(row);
+        Said(f, row, JpegFixture(c.name));
         EXPECT_EQ(said, c.said);
         matching += said == QLatin1String(c.said) ? 1 : 0;
         if (main) {
@@ -642,7 +658,7 @@ TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
         const QString saved = f.chosenFolder + "/RepairedFiles/" + c.name;
         EXPECT_EQ(QFileInfo::exists(saved), c.saved);
         if (QByteArray(c.said) == "Repaired") {
-            EXPECT_EQ(DifferingPixels(saved, JpegFixture(c.original)), 0);
+            EXPECT_EQ(DifferingPixels(saved, JpegFixture(c.name)), 0);
         }
     }
 
