@@ -124,13 +124,12 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
         SavingFinishDlg dialog(parent, m_app, path, damageNotes);
         m_runModal(&dialog);
     };
+    // Only a photo with something mended is saved (IsSaveable).
     seams.damageLeft = [](const QTreeWidgetItem* row) {
         switch (row->data(0, RepairRole::Outcome).toInt()) {
         case RepairOutcome::RebuiltDataDamaged:
-        case RepairOutcome::DataDamaged:
             return DamageLeft::PictureData;
         case RepairOutcome::RebuiltTablesDamaged:
-        case RepairOutcome::TablesDamaged:
             return DamageLeft::Tables;
         default:
             return DamageLeft::None;
