@@ -23,6 +23,31 @@ int LeadingAgreement(const int* values, const std::vector<int>& table)
     return n;
 }
 
+// The tables of every known source, worked out once: by kind (chrominance)
+// and width (16 bits).
+struct KnownSource
+{
+    QuantSource source;
+    std::vector<int> values[2][2];
+};
+
+const std::vector<KnownSource>& AllKnown()
+{
+    static const std::vector<KnownSource> all = [] {
+        std::vector<KnownSource> list;
+        for (const QuantSource& source : QuantTables::Known()) {
+            KnownSource k{source, {}};
+            for (int chroma = 0; chroma < 2; ++chroma) {
+                for (int wide = 0; wide < 2; ++wide)
+                    k.values[chroma][wide] = QuantTables::Values(source, chroma != 0, wide != 0);
+            }
+            list.push_back(std::move(k));
+        }
+        return list;
+    }();
+    return all;
+}
+
 // The first values a damaged table keeps of the table it was: fewer may be
 // a coincidence of neighbouring qualities.
 constexpr int kLeadingAgreement = 8;
@@ -65,11 +90,11 @@ std::vector<uint8_t> EncoderTable(const std::vector<OwnTable>& tables, std::size
     if (index >= tables.size())
         return {};
     std::pair<int, int> best{-1, -1};
-    std::vector<QuantSource> bestSources;
-    for (const QuantSource& source : QuantTables::Known()) {
+    std::vector<const KnownSource*> bestSources;
+    for (const KnownSource& known : AllKnown()) {
         std::pair<int, int> score{0, 0};
         for (const OwnTable& t : tables) {
-            const std::vector<int> table = QuantTables::Values(source, t.identifier != 0, t.wide);
+            const std::vector<int>& table = known.values[t.identifier != 0][t.wide];
             score.first += LeadingAgreement(t.values, table);
             score.second += Agreement(t.values, table);
         }
@@ -78,17 +103,17 @@ std::vector<uint8_t> EncoderTable(const std::vector<OwnTable>& tables, std::size
             bestSources.clear();
         }
         if (score == best)
-            bestSources.push_back(source);
+            bestSources.push_back(&known);
     }
     const bool chroma = tables[index].identifier != 0;
-    std::vector<uint8_t> table;
-    for (const QuantSource& source : bestSources) {
-        std::vector<uint8_t> theirs = QuantTables::Table(source, chroma);
-        if (!table.empty() && theirs != table)
+    const std::vector<int>* table = nullptr;
+    for (const KnownSource* known : bestSources) {
+        const std::vector<int>& theirs = known->values[chroma][0];
+        if (table && theirs != *table)
             return {};
-        table = std::move(theirs);
+        table = &theirs;
     }
-    return table;
+    return table ? std::vector<uint8_t>(table->begin(), table->end()) : std::vector<uint8_t>();
 }
 
 bool TakesStoredTable(const std::vector<OwnTable>& tables, std::size_t index, const unsigned char* own,
@@ -105,9 +130,9 @@ bool TakesStoredTable(const std::vector<OwnTable>& tables, std::size_t index, co
 
 bool IsKnownTable(const int* values, bool wide)
 {
-    for (const QuantSource& source : QuantTables::Known()) {
-        for (bool chroma : {false, true}) {
-            if (Agreement(values, QuantTables::Values(source, chroma, wide)) == 64)
+    for (const KnownSource& known : AllKnown()) {
+        for (int chroma = 0; chroma < 2; ++chroma) {
+            if (Agreement(values, known.values[chroma][wide]) == 64)
                 return true;
         }
     }
@@ -120,9 +145,9 @@ bool IsDamagedKnownTable(const int* values, bool wide)
     constexpr int kTellingRun = 16;
     if (IsKnownTable(values, wide))
         return false;
-    for (const QuantSource& source : QuantTables::Known()) {
-        for (bool chroma : {false, true}) {
-            const std::vector<int> table = QuantTables::Values(source, chroma, wide);
+    for (const KnownSource& known : AllKnown()) {
+        for (int chroma = 0; chroma < 2; ++chroma) {
+            const std::vector<int>& table = known.values[chroma][wide];
             const int run = LeadingAgreement(values, table);
             bool telling = false;
             for (int i = 0; i < run && !telling; ++i)
