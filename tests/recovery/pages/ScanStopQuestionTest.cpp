@@ -308,3 +308,139 @@ TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
     EXPECT_EQ(questions, 0) << "a Stop question was asked of a scan no one stopped";
     JobPause::Instance().Release();
 }
+
+// Stop is offered all through a deep scan, while the scan searches the
+// volume's critical information too: pressed there and answered
+// Yes, the scan ends as aborted, and until it has ended Stop says that the
+// stop is coming. The deep scan is the one the quick results' Deep Scan link
+// starts, in the window of the quick scan, whose Stop is offered afresh.
+using ScanStopAtTheStart = ScanStopQuestion;
+
+TEST_P(ScanStopAtTheStart, StopWhileTheCriticalInformationIsSearchedIsTakenAndShownComing)
+{
+    const StopCase c = GetParam();
+    pApp.m_nEdition = c.edition;
+    AllocSharedWindows(false);
+    ChooseWhatToRecover(c.edition);
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), false);
+    ASSERT_NE(record, nullptr);
+    pApp.m_pCurrentDrive = record;
+    ScanResults* window = ReplaceResultsWindow();
+    window->show();
+
+    QStringList notices;
+    int questions = 0;
+    std::atomic<bool> answered{false};
+    QTimer looks;
+    QObject::connect(&looks, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
+            return;
+        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
+            ++questions;
+            QTest::mouseClick(question->YesButton, Qt::LeftButton);
+            answered = true;
+            return;
+        }
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            notices << edit->toPlainText();
+        dialog->done(QDialog::Rejected);
+    });
+    looks.start(20);
+    ASSERT_TRUE(window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << "the quick scan did not end";
+    CompletionDialog()->close();
+    ASSERT_TRUE(window->DeepScanButton->isVisible());
+
+    // The deep scan's thread waits at its first report until the window has
+    // looked at Stop and pressed it; at its end until the window has looked
+    // at Stop again.
+    const auto look = [window](const std::function<void()>& what) {
+        QSemaphore looked;
+        QMetaObject::invokeMethod(
+            window,
+            [&what, &looked] {
+                what();
+                looked.release();
+            },
+            Qt::QueuedConnection);
+        looked.tryAcquire(1, 10000);
+    };
+    // Pressed at the first report after the engine began a search it once
+    // greyed Stop for (its OnStopProcess(0)).
+    std::atomic<bool> unstoppable{false};
+    std::atomic<bool> pressed{false};
+    bool offered = false;
+    QString phase;
+    // What Stop shows once Yes was answered: at the scan's next report,
+    // and at its end.
+    bool coming = false;
+    QString comingText;
+    std::atomic<bool> lookedAfterYes{false};
+    const auto lookAtStop = [&](bool shot) {
+        look([&, shot] {
+            coming = window->m_btnStop->isVisible() && !window->m_btnStop->isEnabled();
+            comingText = window->m_btnStop->text();
+            if (shot)
+                Shot(QStringLiteral("scan-stop-coming-%1").arg(QLatin1String(GetParam().name)));
+        });
+    };
+    const auto first = [&] {
+        if (answered && !lookedAfterYes.exchange(true))
+            lookAtStop(true);
+        if (!unstoppable || pressed.exchange(true))
+            return;
+        look([&] {
+            offered = window->m_btnStop->isVisible() && window->m_btnStop->isEnabled();
+            phase = pApp.m_strPhaseText;
+            if (offered)
+                QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
+        });
+    };
+    QList<QMetaObject::Connection> held;
+    for (RangeScanThread* thread : {static_cast<RangeScanThread*>(&window->m_threadFileSys),
+                                    static_cast<RangeScanThread*>(&window->m_threadNTFS),
+                                    static_cast<RangeScanThread*>(&window->m_threadExFat)}) {
+        held << QObject::connect(thread, &RangeScanThread::SetProgressValueForSearching, thread, first,
+                                 Qt::DirectConnection);
+        held << QObject::connect(thread, &RangeScanThread::ShowProcessInfo, thread, first, Qt::DirectConnection);
+        held << QObject::connect(
+            thread, &ScanThread::OnStopProcess, thread,
+            [&unstoppable](int enable) {
+                if (enable == 0)
+                    unstoppable = true;
+            },
+            Qt::DirectConnection);
+        held << QObject::connect(
+            thread, &ScanThread::HideMacFileSysWidget, thread,
+            [&](const QString&) {
+                if (!lookedAfterYes.exchange(true))
+                    lookAtStop(false);
+            },
+            Qt::DirectConnection);
+    }
+    QTest::mouseClick(window->DeepScanButton, Qt::LeftButton);
+    const auto aborted = [&notices] { return notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")); };
+    const bool ended = WaitFor([&] { return !pApp.m_bThreadBusy && (aborted() || CompletionDialog()); }, 120000);
+    looks.stop();
+    for (const QMetaObject::Connection& connection : held)
+        QObject::disconnect(connection);
+    ASSERT_TRUE(ended) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(aborted()) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(offered) << "Stop was grey at the report, in " << phase.toStdString();
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(coming);
+    EXPECT_EQ(comingText, QStringLiteral("Stopping..."));
+    EXPECT_EQ(CompletionDialog(), nullptr);
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeepScans, ScanStopAtTheStart,
+    // The engines whose deep scan of a sound volume begins with such a search.
+    ::testing::Values(StopCase{"fat", "fat32.img", Start::Deep, 16}, StopCase{"exfat", "exfat.img", Start::Deep, 16}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
