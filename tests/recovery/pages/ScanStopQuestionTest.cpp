@@ -133,9 +133,8 @@ TEST_P(ScanStopQuestion, TheScanStandsStillWhileAskedNoGoesOnYesEndsIt)
     ScanResults* window = ReplaceResultsWindow();
     window->show();
 
-    // Stop is pressed from the scan's own progress: at its third report once
-    // Stop is offered (the search for the volume's critical information comes
-    // first), and again three reports after the first question was answered.
+    // Stop is pressed from the scan's own progress: at its third report, and
+    // again three reports after the first question was answered.
     // The scan goes on only once the window has had the report's moment to
     // press Stop, wherever the scan then stops.
     std::atomic<int> reports{0};
