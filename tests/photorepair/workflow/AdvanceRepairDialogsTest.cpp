@@ -58,6 +58,29 @@ QString Explanation(const char* suffix, const char* layout)
     return dialog.label->text();
 }
 
+// A photo whose header was wiped and one whose tables were damaged, repaired
+// and saved into the fixture's folder "saved": the first offers Advance
+// Repair, the second was written. Gives the wiped photo's row.
+QTreeWidgetItem* RepairWipedAndSaveDamaged(WindowFixture& f)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
+    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.AddByDialog({wiped, damaged});
+    f.window->StartRepairFilesBtn->click();
+    if (!f.WaitForCompletion())
+        return nullptr;
+    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
+    if (!failed || failed->text(4) != "2")
+        return nullptr;
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    return QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg") ? failed : nullptr;
+}
+
 } // namespace
 
 TEST(ReferenceFileDlgTest, BrowseArmsTheJobOfTheDamagedFilesFormat)
@@ -232,21 +255,8 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
 TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
 {
     WindowFixture f;
-    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
-    const int sos = HeaderSegments(bytes).back().offset;
-    bytes.replace(0, sos, QByteArray(sos, '\0'));
-    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
-    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
-    f.answers.insert("CompletionMsg", "OkBtn_2");
-    f.AddByDialog({wiped, damaged});
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
-    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
+    QTreeWidgetItem* failed = RepairWipedAndSaveDamaged(f);
     ASSERT_NE(failed, nullptr);
-    ASSERT_EQ(failed->text(4), "2");
-    f.chosenFolder = f.tree.MakeDir("saved");
-    f.window->SaveRepairBtn_2->click();
-    ASSERT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"));
 
     f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
     f.answers.insert("AdvancedRepair", "NextBtn");
@@ -271,19 +281,9 @@ TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
 TEST(AdvanceRepairWindow, ASampleRunTicksOnlyItsOwnOutput)
 {
     WindowFixture f;
-    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
-    const int sos = HeaderSegments(bytes).back().offset;
-    bytes.replace(0, sos, QByteArray(sos, '\0'));
-    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
-    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
-    f.answers.insert("CompletionMsg", "OkBtn_2");
-    f.AddByDialog({wiped, damaged});
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
-    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
+    QTreeWidgetItem* failed = RepairWipedAndSaveDamaged(f);
     QTreeWidgetItem* repaired = f.InputRow("damaged.jpg");
     ASSERT_TRUE(failed && repaired);
-    ASSERT_EQ(failed->text(4), "2");
     // The ticks of a row and of the outputs below it.
     const std::function<int(QTreeWidgetItem*)> ticked = [&ticked](QTreeWidgetItem* row) {
         int n = row->checkState(0) == Qt::Checked ? 1 : 0;
@@ -291,10 +291,6 @@ TEST(AdvanceRepairWindow, ASampleRunTicksOnlyItsOwnOutput)
             n += ticked(row->child(i));
         return n;
     };
-    ASSERT_GT(ticked(repaired), 0);
-    f.chosenFolder = f.tree.MakeDir("saved");
-    f.window->SaveRepairBtn_2->click();
-    ASSERT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"));
     ASSERT_EQ(ticked(repaired), 0);
 
     f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };

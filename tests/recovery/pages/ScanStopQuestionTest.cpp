@@ -113,7 +113,57 @@ protected:
         BuildDriveList();
     }
 
+    // The engines and what to recover, as the first page of `edition` leaves
+    // them, with the listed record served from `image` chosen: its volume, or
+    // the whole disk.
+    void ChooseStopDisk(unsigned char edition, const char* image, bool disk)
+    {
+        pApp.m_nEdition = edition;
+        AllocSharedWindows(false);
+        ChooseWhatToRecover(edition);
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 0;
+        pApp.m_pCurrentDrive = StopDiskRecord(QLatin1String(image), disk);
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    }
+
     WidgetTestState m_state;
+};
+
+// Answers every Stop question with one of its buttons as soon as it is up,
+// counting them, and closes every other dialog but the completion notice,
+// keeping its text.
+class StopAnswers
+{
+public:
+    explicit StopAnswers(QPushButton* ExtendedMessageDlg::*button)
+    {
+        QObject::connect(&m_looks, &QTimer::timeout, [this, button] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
+                return;
+            auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+            if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
+                ++questions;
+                QTest::mouseClick(question->*button, Qt::LeftButton);
+                answered = true;
+                return;
+            }
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                notices << edit->toPlainText();
+            dialog->done(QDialog::Rejected);
+        });
+        m_looks.start(20);
+    }
+    void Stop() { m_looks.stop(); }
+    bool Aborted() const { return notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")); }
+
+    int questions = 0;
+    std::atomic<bool> answered{false};
+    QStringList notices;
+
+private:
+    QTimer m_looks;
 };
 
 } // namespace
@@ -121,15 +171,7 @@ protected:
 TEST_P(ScanStopQuestion, TheScanStandsStillWhileAskedNoGoesOnYesEndsIt)
 {
     const StopCase c = GetParam();
-    pApp.m_nEdition = c.edition;
-    // The engines and what to recover, as the first page leaves them.
-    AllocSharedWindows(false);
-    ChooseWhatToRecover(c.edition);
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), c.start == Start::WholeDisk);
-    ASSERT_NE(record, nullptr);
-    pApp.m_pCurrentDrive = record;
+    ChooseStopDisk(c.edition, c.image, c.start == Start::WholeDisk);
     ScanResults* window = ReplaceResultsWindow();
     window->show();
 
@@ -265,34 +307,8 @@ using ScanStopWithoutAJob = ScanStopQuestion;
 
 TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
 {
-    pApp.m_nEdition = 16;
-    AllocSharedWindows(false);
-    ChooseWhatToRecover(16);
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    tagDriveInfo* record = StopDiskRecord(QStringLiteral("fat32.img"), false);
-    ASSERT_NE(record, nullptr);
-    pApp.m_pCurrentDrive = record;
-
-    int questions = 0;
-    QStringList notices;
-    QTimer looks;
-    QObject::connect(&looks, &QTimer::timeout, [&questions, &notices] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
-            return;
-        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
-        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
-            ++questions;
-            QTest::mouseClick(question->NoButton, Qt::LeftButton);
-            return;
-        }
-        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-            notices << edit->toPlainText();
-        dialog->done(QDialog::Rejected);
-    });
-    looks.start(20);
-
+    ChooseStopDisk(16, "fat32.img", false);
+    StopAnswers answers(&ExtendedMessageDlg::NoButton);
     ScanResults* window = ReplaceResultsWindow();
     window->show();
     ASSERT_TRUE(window->m_btnStop->isVisible());
@@ -300,11 +316,11 @@ TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
     QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
     pApp.m_bThreadBusy = 0;
     ASSERT_TRUE(window->OnDeepScanFromDriveWindow());
-    EXPECT_TRUE(WaitFor([&notices] { return !pApp.m_bThreadBusy && (CompletionDialog() || !notices.isEmpty()); },
-                        60000))
+    EXPECT_TRUE(
+        WaitFor([&answers] { return !pApp.m_bThreadBusy && (CompletionDialog() || !answers.notices.isEmpty()); }, 60000))
         << "the scan did not end";
-    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(questions, 0) << "a Stop question was asked of a scan no one stopped";
+    EXPECT_TRUE(answers.notices.isEmpty()) << answers.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(answers.questions, 0) << "a Stop question was asked of a scan no one stopped";
     JobPause::Instance().Release();
 }
 
@@ -318,37 +334,10 @@ using ScanStopAtTheStart = ScanStopQuestion;
 TEST_P(ScanStopAtTheStart, StopWhileTheCriticalInformationIsSearchedIsTakenAndShownComing)
 {
     const StopCase c = GetParam();
-    pApp.m_nEdition = c.edition;
-    AllocSharedWindows(false);
-    ChooseWhatToRecover(c.edition);
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), false);
-    ASSERT_NE(record, nullptr);
-    pApp.m_pCurrentDrive = record;
+    ChooseStopDisk(c.edition, c.image, false);
     ScanResults* window = ReplaceResultsWindow();
     window->show();
-
-    QStringList notices;
-    int questions = 0;
-    std::atomic<bool> answered{false};
-    QTimer looks;
-    QObject::connect(&looks, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
-            return;
-        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
-        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
-            ++questions;
-            QTest::mouseClick(question->YesButton, Qt::LeftButton);
-            answered = true;
-            return;
-        }
-        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-            notices << edit->toPlainText();
-        dialog->done(QDialog::Rejected);
-    });
-    looks.start(20);
+    StopAnswers answers(&ExtendedMessageDlg::YesButton);
     ASSERT_TRUE(window->OnStartScanningProcess());
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << "the quick scan did not end";
     CompletionDialog()->close();
@@ -388,7 +377,7 @@ TEST_P(ScanStopAtTheStart, StopWhileTheCriticalInformationIsSearchedIsTakenAndSh
         });
     };
     const auto first = [&] {
-        if (answered && !lookedAfterYes.exchange(true))
+        if (answers.answered && !lookedAfterYes.exchange(true))
             lookAtStop(true);
         if (!unstoppable || pressed.exchange(true))
             return;
@@ -422,16 +411,15 @@ TEST_P(ScanStopAtTheStart, StopWhileTheCriticalInformationIsSearchedIsTakenAndSh
             Qt::DirectConnection);
     }
     QTest::mouseClick(window->DeepScanButton, Qt::LeftButton);
-    const auto aborted = [&notices] { return notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")); };
-    const bool ended = WaitFor([&] { return !pApp.m_bThreadBusy && (aborted() || CompletionDialog()); }, 120000);
-    looks.stop();
+    const bool ended = WaitFor([&] { return !pApp.m_bThreadBusy && (answers.Aborted() || CompletionDialog()); }, 120000);
+    answers.Stop();
     for (const QMetaObject::Connection& connection : held)
         QObject::disconnect(connection);
-    ASSERT_TRUE(ended) << notices.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(aborted()) << notices.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(ended) << answers.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(answers.Aborted()) << answers.notices.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(offered) << "Stop was grey at the report, in " << phase.toStdString();
-    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(answers.questions, 1);
     EXPECT_TRUE(coming);
     EXPECT_EQ(comingText, QStringLiteral("Stopping..."));
     EXPECT_EQ(CompletionDialog(), nullptr);
