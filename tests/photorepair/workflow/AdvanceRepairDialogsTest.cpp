@@ -59,9 +59,10 @@ QString Explanation(const char* suffix, const char* layout)
 }
 
 // A photo whose header was wiped and one whose tables were damaged, repaired
-// and saved into the fixture's folder "saved": the first offers Advance
-// Repair, the second was written. Gives the wiped photo's row.
-QTreeWidgetItem* RepairWipedAndSaveDamaged(WindowFixture& f)
+// and saved into the fixture's folder "saved" (the first offers Advance
+// Repair, the second is written), then the first repaired from a sample.
+// Gives the wiped photo's row.
+QTreeWidgetItem* SampleRunAfterASave(WindowFixture& f)
 {
     QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
     const int sos = HeaderSegments(bytes).back().offset;
@@ -78,7 +79,13 @@ QTreeWidgetItem* RepairWipedAndSaveDamaged(WindowFixture& f)
         return nullptr;
     f.chosenFolder = f.tree.MakeDir("saved");
     f.window->SaveRepairBtn_2->click();
-    return QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg") ? failed : nullptr;
+    if (!QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"))
+        return nullptr;
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(failed->text(5).toInt());
+    return f.WaitForCompletion(2) && failed->text(4) == "5" ? failed : nullptr;
 }
 
 } // namespace
@@ -255,15 +262,7 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
 TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
 {
     WindowFixture f;
-    QTreeWidgetItem* failed = RepairWipedAndSaveDamaged(f);
-    ASSERT_NE(failed, nullptr);
-
-    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
-    f.answers.insert("AdvancedRepair", "NextBtn");
-    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
-    f.window->OnClickAddReference(failed->text(5).toInt());
-    ASSERT_TRUE(f.WaitForCompletion(2));
-    ASSERT_EQ(failed->text(4), "5");
+    ASSERT_NE(SampleRunAfterASave(f), nullptr);
     const QString result = f.app.m_TempFolderPath + "wiped.jpg";
     ASSERT_TRUE(QFileInfo::exists(result));
 
@@ -281,7 +280,7 @@ TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
 TEST(AdvanceRepairWindow, ASampleRunTicksOnlyItsOwnOutput)
 {
     WindowFixture f;
-    QTreeWidgetItem* failed = RepairWipedAndSaveDamaged(f);
+    QTreeWidgetItem* failed = SampleRunAfterASave(f);
     QTreeWidgetItem* repaired = f.InputRow("damaged.jpg");
     ASSERT_TRUE(failed && repaired);
     // The ticks of a row and of the outputs below it.
@@ -291,14 +290,6 @@ TEST(AdvanceRepairWindow, ASampleRunTicksOnlyItsOwnOutput)
             n += ticked(row->child(i));
         return n;
     };
-    ASSERT_EQ(ticked(repaired), 0);
-
-    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
-    f.answers.insert("AdvancedRepair", "NextBtn");
-    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
-    f.window->OnClickAddReference(failed->text(5).toInt());
-    ASSERT_TRUE(f.WaitForCompletion(2));
-    ASSERT_EQ(failed->text(4), "5");
     EXPECT_EQ(ticked(repaired), 0) << "a saved output is offered again";
     ASSERT_GE(failed->childCount(), 1);
     EXPECT_EQ(failed->child(failed->childCount() - 1)->checkState(0), Qt::Checked);
