@@ -3,7 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
-#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 

@@ -171,6 +171,39 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheExFatDeepScan)
     }
 }
 
+// A file written in part on the NTFS volume a FAT and an exFAT volume were
+// formatted over: both deep scans save it whole as icat reads it, zeros past
+// its initialised size (they saved its first 40,000 of 100,000 bytes).
+TEST_F(ForeignNtfsSaving, AFileWrittenInPartIsSavedWhole)
+{
+    const QString original = NtfsImage(QStringLiteral("initsize.img"));
+    const struct
+    {
+        const char* image;
+        unsigned char fsCode;
+    } cases[] = {{"fat-over-initsize.img", 2}, {"exfat-over-initsize.img", 3}};
+    for (const auto& [name, fsCode] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir into;
+        const QString path = NtfsImage(QString::fromLatin1(name));
+        FatScanHarness fat;
+        ExFatScanHarness exfat;
+        const QList<FoundItem> found = fsCode == 2 ? fat.Scan(path, true) : exfat.Scan(path, true);
+        Prepare(path, fsCode == 2 ? fat.drive : exfat.drive, fsCode);
+        pApp.m_pDosPartition = &fat.engine;
+        pApp.m_pExFAT = &exfat.engine;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_pExFAT = nullptr;
+        EXPECT_EQ(report.notSupported, 0u);
+        // Saved at the size fls gives, with icat's bytes (some of the old
+        // volume's own files lie where the new volume's structures are).
+        const Comparison compared = CompareWithOriginal(found, original, into.path() + QStringLiteral("/#Root"), 1);
+        EXPECT_TRUE(compared.names.contains(QStringLiteral("written in part.bin")));
+    }
+}
+
 // An HFS+ volume written over an NTFS volume without clearing its free
 // blocks: the HFS+ deep scan lists the old files under "NTFS Folders" and
 // saves them as the NTFS volume held them, in the cluster size the files'
