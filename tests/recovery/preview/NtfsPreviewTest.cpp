@@ -115,11 +115,7 @@ TEST(NtfsPreviewCompressed, AFileWhoseRunListGoesOnInsideAUnitIsExtractedAsIcatR
 TEST(NtfsPreviewWrittenInPart, EveryPreviewReadGivesZerosPastTheInitialisedSizeAsIcatDoes)
 {
     const QString image = NtfsImage(QStringLiteral("initsize.img"));
-    QString inode;
-    for (const BodyItem& item : ListBodyWithFls(image))
-        if (item.path == QLatin1String("written in part.bin"))
-            inode = item.inode;
-    const QByteArray want = ReadWithIcat(image, inode);
+    const QByteArray want = ReadPathWithIcat(image, QStringLiteral("written in part.bin"));
     ASSERT_EQ(want.size(), 100000);
     for (const bool deep : {false, true}) {
         SCOPED_TRACE(deep ? "deep scan" : "quick scan");

@@ -227,11 +227,7 @@ TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
 TEST(DeletedPhotoThumbnailWrittenInPart, NoThumbnailIsWrittenFromBytesTheFileDoesNotHold)
 {
     const QString image = Fixture(QStringLiteral("ntfs-part.img"));
-    QString inode;
-    for (const ListedItem& item : ListWithFls(image))
-        if (item.path == QLatin1String("Photos/Holiday photo.jpg"))
-            inode = item.inode;
-    const QByteArray want = ReadWithIcat(image, inode);
+    const QByteArray want = ReadPathWithIcat(image, QStringLiteral("Photos/Holiday photo.jpg"));
     ASSERT_EQ(want.size(), FileBytes(Fixture(QStringLiteral("photo.jpg"))).size());
     QTemporaryDir destination;
     ASSERT_TRUE(destination.isValid());
