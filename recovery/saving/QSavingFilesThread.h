@@ -251,6 +251,9 @@ private:
     // true only when the copy ended whole (`bytesLeft` reaches zero).
     bool CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
                         const std::function<uint64_t()>& bytesLeft, QString* savedAs = nullptr);
+    // A file of a former FAT or exFAT volume whose clusters nothing places
+    // is not written: true then, with the outcome that names it.
+    bool RefusedUnplaced(const tagNTDIR& entry);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);

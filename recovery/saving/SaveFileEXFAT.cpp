@@ -29,6 +29,8 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
         return SaveMacFile(entry, parentDeleted);
 
     m_lastOutcome = Outcome::Failed;
+    if (RefusedUnplaced(*entry))
+        return false;
     // The thread keeps the low 16 bits as its record of the geometry; the
     // reader takes the engine's whole value, so that clusters of 65536
     // sectors are read whole.

@@ -51,13 +51,14 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
             return false;
         return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfMac(*pApp.m_pMacFileSys));
     }
-    if (placed && entry->qwDataAreaStart == 0)
-        return SaveMacRawFile(entry, 0);
-    // Files of a former FAT volume met by the deep scan lie in one run from
-    // their first cluster, counted from the cluster base they carry.
+    // Files of a former FAT or exFAT volume met by the deep scan lie in one
+    // run from their first cluster, counted from the cluster base they
+    // carry (which may be 0, as a carved file's is).
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::Fat)) {
         MacFileSys* engine = pApp.m_pMacFileSys;
         const uint8_t clusterSectors = entry->bSectorsPerCluster;
+        if (RefusedUnplaced(*entry))
+            return false;
         if (!engine || clusterSectors == 0 || pApp.m_bStopProcess)
             return false;
         m_lastOutcome = Outcome::Failed;
@@ -71,6 +72,8 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         ShowFile(name);
         return SaveClusterFile(entry, name, &reader);
     }
+    if (placed && entry->qwDataAreaStart == 0)
+        return SaveMacRawFile(entry, 0);
     // The files of a former catalog that another engine's deep scan met
     // carry that engine's data start, and are read through the fork extents
     // like any other.

@@ -24,7 +24,7 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
 
     m_lastOutcome = Outcome::Failed;
     NTFileSys* engine = pApp.m_pNTFileSys;
-    if (!engine || pApp.m_bStopProcess)
+    if (!engine || pApp.m_bStopProcess || RefusedUnplaced(*entry))
         return false;
     m_nSectorsPerCluster = engine->m_nSectorsPerCluster;
     const QString name = SavingEntries::Name(*entry);

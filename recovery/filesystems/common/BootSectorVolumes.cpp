@@ -64,6 +64,12 @@ std::optional<FatBootVolume> FatVolumeOfBootSector(const unsigned char* b, long 
     volume.fatSectors = bpb.FatSectors;
     volume.rootDirSectors = bpb.RootDirSectors;
     volume.rootCluster = bpb.RootCluster;
+    // FAT32 keeps the label behind its longer parameter block.
+    const unsigned char* label = b + (bpb.FatType == 2 ? 71 : 43);
+    int n = 11;
+    while (n > 0 && (label[n - 1] == ' ' || label[n - 1] == 0))
+        --n;
+    std::memcpy(volume.label, label, static_cast<size_t>(n));
     return volume;
 }
 

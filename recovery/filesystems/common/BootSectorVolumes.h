@@ -32,6 +32,7 @@ struct FatBootVolume
     uint32_t rootCluster = 0;       // FAT32
     unsigned long long ownSectors = 0;   // the boot sector's count, 0 when it gives none
     unsigned long long addressable = 0;  // sectors its FAT can address (of the reader's size)
+    char label[12] = {};            // the boot sector's volume label, blanks dropped
 
     long long FirstFatSector() const { return start + reservedSectors; }
     long long RootDirSector() const { return FirstFatSector() + static_cast<long long>(fatCount) * fatSectors; }

@@ -7,7 +7,7 @@
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>

@@ -54,7 +54,8 @@ void MacFileSys::DeepScan()
     // The folders and files of former FAT and NTFS volumes met on the way
     // are results as well: without a catalog they are all there is, and
     // only the tree built from them lets them be shown and saved.
-    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty())
+    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty()
+        || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty())
         GetRootDirHandle();
 }
 
@@ -63,6 +64,7 @@ void MacFileSys::_SearchForCatalogFragments()
     m_catalogFragments.Free();
     m_extentsLeaves.clear();
     m_fatCandidates.clear();
+    m_formerVolumes.Clear();
     m_ntfsRecords.Clear();
     m_nFragmentNodeSize = 0;
     const unsigned int bytes = SectorBytes();
@@ -135,6 +137,7 @@ void MacFileSys::_SearchForCatalogFragments()
             m_fatCandidates.push_back(FatDirectoryCandidate(data, static_cast<long long>(s)));
             return;
         }
+        m_formerVolumes.TakeSector(static_cast<long long>(s), data);
         if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
         // Only a measured length is stepped over (see the FAT probe).
@@ -194,6 +197,9 @@ void MacFileSys::_SearchForCatalogFragments()
     // A stopped search still leaves what it found to the catalog walk and
     // the tree building, as a whole one does.
     pApp.m_bStopProcess = 0;
+    m_formerVolumes.Confirm(bytes, [this](long long sector, unsigned char* buffer) {
+        return sector >= 0 && ReadSectors(static_cast<long long>(m_nStartSector) + sector, 1, buffer);
+    });
     ArrangeExtentsAsFLink(m_extentsLeaves, extentsHeaderSector);
     if (!m_ntfsRecords.records.empty())
         m_ntfsRecords.FindNTFSSpc();

@@ -64,6 +64,7 @@ void MacFileSys::CleanList()
     m_extentsLeaves.clear();
     m_fatCandidates.clear();
     m_nForeignFATSectorsPerCluster = 0;
+    m_formerVolumes.Clear();
     m_ntfsRecords.Clear();
     m_nNextForeignId = kFirstForeignId;
     m_rawHits.Free();

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
@@ -112,11 +113,13 @@ public:
                           unsigned long* size);
     // The carved files under "Raw Data".
     void AddRawFilesAndFolders();
-    // The folders and files of a former FAT volume whose subdirectories the
-    // search met in free blocks, under "FAT Folders".
+    // The folders and files of former FAT and exFAT volumes whose
+    // subdirectories or boot sectors the search met in free blocks, under
+    // "FAT Folders".
     void AddFATFilesAndFolders();
     std::vector<FATDirCandidate> m_fatCandidates;
     unsigned char m_nForeignFATSectorsPerCluster = 0;
+    FormerVolumes m_formerVolumes;
     // The FILE records of a former NTFS volume met in free blocks: folders
     // go under "NTFS Folders", files are handed over as they are met.
     ForeignNtfsRecords m_ntfsRecords;

@@ -1,6 +1,7 @@
-// Two disks without a partition table as a person meets them on the drive
-// page of the data edition: one of a FAT32, an NTFS and an exFAT volume end
-// to end behind a first MiB of zeros, one of a FAT16 volume.
+// Disks without a partition table as a person meets them on the drive page
+// of the data edition: one of a FAT32, an NTFS and an exFAT volume end to end
+// behind a first MiB of zeros beside one of a FAT16 volume, and such a disk
+// on its own whose FAT32 volume has one folder.
 #include "platform/disk/DeviceNames.h"
 #include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -42,11 +44,13 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 constexpr long long kFatStart = 2048;
 constexpr long long kNtfsStart = 83968;
+constexpr long long kExFatStart = 116736;
 
 QString TwoDiskFolder()
 {
@@ -54,6 +58,18 @@ QString TwoDiskFolder()
     static const QString folder = [] {
         const QString path = tree.MakeDir(QStringLiteral("two-disks"));
         EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_three_volume_disk.sh"), {path}),
+                  0);
+        return path;
+    }();
+    return folder;
+}
+
+QString TablelessFolder()
+{
+    static TestTree tree;
+    static const QString folder = [] {
+        const QString path = tree.MakeDir(QStringLiteral("tableless"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_tableless_disk.sh"), {path}),
                   0);
         return path;
     }();
@@ -103,15 +119,19 @@ struct ShownMessages
     QStringList shown;
 };
 
-class TwoDisks : public ::testing::Test
+// The disks of a folder served as the machine's disks, on the drive page of
+// the data edition.
+class ServedDisks : public ::testing::Test
 {
 protected:
+    virtual QString Folder() const = 0;
+
     void SetUp() override
     {
         pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
         pApp.m_nEdition = 16;
-        DiskFacts::SetImageFolder(TwoDiskFolder());
+        DiskFacts::SetImageFolder(Folder());
         BuildDriveList();
         // The first page is made on the list of these disks.
         m_first = std::make_unique<MainWindow>();
@@ -160,6 +180,18 @@ protected:
     DriveListWindow* m_page = nullptr;
 };
 
+class TwoDisks : public ServedDisks
+{
+protected:
+    QString Folder() const override { return TwoDiskFolder(); }
+};
+
+class TablelessDisk : public ServedDisks
+{
+protected:
+    QString Folder() const override { return TablelessFolder(); }
+};
+
 } // namespace
 
 // The disk's tile holds no volume the drive list knows: the quick scan finds
@@ -191,32 +223,40 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
     EXPECT_EQ(status.captured(2).toInt(), folders);
     EXPECT_GT(folders, 0);
 
-    // The originals, by name, as the outside readers read them.
+    // The originals as the outside readers read them: those of the FAT and
+    // exFAT volumes by their path below the volume's folder (both hold a
+    // README.TXT), the NTFS volume's by name.
     QHash<QString, QByteArray> originals;
-    for (const long long start : {kFatStart, kNtfsStart}) {
+    for (const auto& [start, folder] : {std::pair{kFatStart, "FAT Folders/FATPART/"},
+                                        std::pair{kNtfsStart, ""}, std::pair{kExFatStart, "FAT Folders/EXPART/"}}) {
         for (const ListedItem& item : ListWithFls(ThreeVolumes(), start)) {
             const QString name = item.path.section(QLatin1Char('/'), -1);
             if (!item.folder && !item.deleted && !name.startsWith(QLatin1Char('$')))
-                originals.insert(name, ReadWithIcat(ThreeVolumes(), item.inode, start));
+                originals.insert(*folder ? QLatin1String(folder) + item.path : name,
+                                 ReadWithIcat(ThreeVolumes(), item.inode, start));
         }
     }
-    ASSERT_TRUE(originals.contains(QStringLiteral("large.bin")) && originals.contains(QStringLiteral("picture 5.jpg")));
+    ASSERT_TRUE(originals.contains(QStringLiteral("large.bin")) && originals.contains(QStringLiteral("FAT Folders/FATPART/Photos/picture 5.jpg")));
 
     Person person;
     const QString into = m_state.Folder() + QStringLiteral("/saved");
     RecoverInto(results, into, person);
     QStringList saved;
     QStringList unequal;
+    const QString root = into + QStringLiteral("/#Root/");
     for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         const QString name = QFileInfo(path).fileName();
+        const QString below = path.mid(root.size());
         saved << name;
-        if (originals.contains(name) && FileBytes(path) != originals.value(name))
-            unequal << name;
+        const QString key = originals.contains(below) ? below : name;
+        if (originals.contains(key) && FileBytes(path) != originals.value(key))
+            unequal << below;
     }
     // Every marked file is accounted for: saved, saved in part (the volume's
-    // own $Secure and $Quota), or skipped where the mirror's copy of a
-    // record meets its name in the same folder.
+    // own $Secure and $Quota) or not at all (the exFAT file in pieces, named
+    // so), or skipped where the mirror's copy of a record meets its name in
+    // the same folder.
     const QString notice = person.messages.join(QLatin1Char('\n'));
     const auto told = [&notice](const char* line) {
         const QRegularExpressionMatch match = QRegularExpression(QLatin1String(line)).match(notice);
@@ -224,15 +264,17 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
     };
     const int partly = told("(\\d+) file\\(s\\) could not be saved completely");
     const int skipped = told("(\\d+) file\\(s\\) skipped");
+    const QStringList cut = NamedBelow(person.messages, QStringLiteral("Kept as far as they were written"));
     std::printf("[ figure ] %d files found in %d folders: %d written, %d claimed saved, %d in part, %d skipped "
                 "(%d name clashes)\n",
                 files, folders, static_cast<int>(saved.size()), SavedCountIn(person.messages), partly, skipped,
                 person.clashes);
     EXPECT_EQ(SavedCountIn(person.messages) + partly + skipped, files) << Joined(person.messages);
-    EXPECT_EQ(saved.size(), SavedCountIn(person.messages) + partly) << Joined(saved);
+    EXPECT_EQ(saved.size(), SavedCountIn(person.messages) + cut.size()) << Joined(saved);
     EXPECT_EQ(skipped, person.clashes);
     EXPECT_EQ(unequal, QStringList());
-    for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt"})
+    for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt", "README.TXT",
+                             "Budget Overview.xls", "Very long file name of the first quarter.csv"})
         EXPECT_TRUE(saved.contains(QLatin1String(name))) << name << ": " << Joined(saved);
 }
 
@@ -277,4 +319,71 @@ TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
     EXPECT_TRUE(ServedFrom(second->DriveRecord(), ThreeVolumes())) << "the disk chosen before was scanned";
     ShownMessages ending;
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << ending.Joined().toStdString();
+}
+
+// The disk of FAT32, NTFS and exFAT volumes without a table, scanned from its
+// tile: the deep scan meets all three former volumes. Every file saved from
+// them holds the bytes fls and icat read at its volume's offset, every live
+// file of the three is saved (the FAT root's too), and no file is counted as
+// saved that was not written whole.
+TEST_F(TablelessDisk, EachFormerVolumesFilesAreSavedWithItsOwnGeometry)
+{
+    const QString disk = TablelessFolder() + QStringLiteral("/tableless.img");
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* results = Scan(disk, messages);
+    ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    Shot(QStringLiteral("tableless-results"));
+
+    QHash<QString, QByteArray> live;
+    QHash<QString, QByteArray> deleted;
+    for (const char* volume : {"fat", "ntfs", "exfat"}) {
+        const long long start =
+            FileBytes(TablelessFolder() + QLatin1Char('/') + QLatin1String(volume) + QStringLiteral(".start"))
+                .trimmed()
+                .toLongLong();
+        ASSERT_GT(start, 0) << volume;
+        for (const ListedItem& item : ListWithFls(disk, start)) {
+            const QString name = item.path.section(QLatin1Char('/'), -1);
+            if (!item.folder && !name.startsWith(QLatin1Char('$')) && !name.contains(QLatin1String("Label Entry")))
+                (item.deleted ? deleted : live).insert(name, ReadWithIcat(disk, item.inode, start));
+        }
+    }
+    ASSERT_EQ(live.size(), 11) << Joined(live.keys());
+
+    Person person;
+    const QString into = m_state.Folder() + QStringLiteral("/saved");
+    RecoverInto(results, into, person);
+    QStringList written;
+    QStringList unequal;
+    QSet<QString> savedLive;
+    for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        written << name;
+        const QByteArray bytes = FileBytes(path);
+        if (live.contains(name)) {
+            if (bytes == live.value(name))
+                savedLive.insert(name);
+            else
+                unequal << name + (bytes.count('\0') == bytes.size() ? QStringLiteral(" (zeros)") : QString());
+        } else if (deleted.contains(name) && bytes != deleted.value(name)) {
+            unequal << name;
+        }
+    }
+    const QString notice = person.messages.join(QLatin1Char('\n'));
+    const QStringList cut = NamedBelow(person.messages, QStringLiteral("Kept as far as they were written"));
+    std::printf("[ figure ] files of the three volumes saved equal to the outside reader: %d of %d written "
+                "(%d live files of %d); %d claimed saved\n",
+                static_cast<int>(written.size() - unequal.size()), static_cast<int>(written.size()),
+                static_cast<int>(savedLive.size()), static_cast<int>(live.size()), SavedCountIn(person.messages));
+    EXPECT_EQ(unequal, QStringList()) << notice.toStdString();
+    QStringList missing;
+    for (const QString& name : live.keys())
+        if (!savedLive.contains(name))
+            missing << name;
+    EXPECT_EQ(missing, QStringList()) << Joined(written);
+    // Saved files are those written whole; the others are named.
+    EXPECT_EQ(written.size(), SavedCountIn(person.messages) + cut.size()) << notice.toStdString();
 }

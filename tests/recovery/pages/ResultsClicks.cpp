@@ -91,6 +91,23 @@ int SavedCountIn(const QStringList& messages)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+QStringList NamedBelow(const QStringList& messages, const QString& heading)
+{
+    QStringList named;
+    for (const QString& message : messages) {
+        bool below = false;
+        for (const QString& line : message.split(QLatin1Char('\n'))) {
+            if (line.contains(heading))
+                below = true;
+            else if (below && line.startsWith(QLatin1String("  ")))
+                named << line.trimmed();
+            else
+                below = false;
+        }
+    }
+    return named;
+}
+
 std::string Joined(const QStringList& list)
 {
     return list.join(QStringLiteral(" | ")).toStdString();

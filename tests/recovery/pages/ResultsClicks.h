@@ -35,6 +35,10 @@ void ClickBack(ScanResults* results, bool yes);
 // The count of "N file(s) saved." in the end notices, 0 when none says it.
 int SavedCountIn(const QStringList& messages);
 
+// The files an end notice names below its line that holds `heading`, as
+// they stand there (paths, perhaps with a reason after them).
+QStringList NamedBelow(const QStringList& messages, const QString& heading);
+
 // A list on one line, for a failure's message.
 std::string Joined(const QStringList& list);
 
