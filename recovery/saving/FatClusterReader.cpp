@@ -100,13 +100,24 @@ FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long l
         UseClusters(engine.m_nSectorsPerCluster);
 }
 
-FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
+FatClusterReader FatClusterReader::Run(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
+                                       long long firstSector, long long fileSize)
 {
-    FatClusterReader reader(SectorsOf(engine), ClusterSector(), engine.SectorBytes(), fileSize, 0);
+    FatClusterReader reader(std::move(read), ClusterSector(), sectorBytes, fileSize, 0);
     reader.m_nFirstSector = firstSector;
     if (reader.m_nRemaining > 0)
-        reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
+        reader.UseChunks(firstSector, multiplier);
     return reader;
+}
+
+FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
+{
+    return Run(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
+}
+
+FatClusterReader FatClusterReader::SectorRun(CDosPartition& engine, long long firstSector, long long fileSize)
+{
+    return Run(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
 }
 
 FatClusterReader FatClusterReader::SectorRun(MacFileSys& engine, long long firstSector, long long fileSize)
@@ -116,11 +127,7 @@ FatClusterReader FatClusterReader::SectorRun(MacFileSys& engine, long long first
     auto read = [&engine, start](long long sector, unsigned long count, void* buffer) {
         return engine.ReadSectors(start + sector, count, buffer);
     };
-    FatClusterReader reader(read, ClusterSector(), engine.SectorBytes(), fileSize, 0);
-    reader.m_nFirstSector = firstSector;
-    if (reader.m_nRemaining > 0)
-        reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
-    return reader;
+    return Run(read, engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
 }
 
 void FatClusterReader::TakeClusters(uint32_t* list, unsigned long length)

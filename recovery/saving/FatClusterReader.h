@@ -37,8 +37,10 @@ public:
     // sector.
     static FatClusterReader SectorRun(CexFAT& engine, long long firstSector, long long fileSize);
     // The same on the HFS+ engine's volume, whose deep scan met the
-    // directories of a former FAT volume.
+    // directories of a former FAT volume, and on the FAT engine's, whose
+    // deep scan met a former exFAT volume.
     static FatClusterReader SectorRun(MacFileSys& engine, long long firstSector, long long fileSize);
+    static FatClusterReader SectorRun(CDosPartition& engine, long long firstSector, long long fileSize);
 
     // The rule of the FAT saver for `contiguous`.
     static bool ReadsContiguous(const CDosPartition& engine, const tagNTDIR& entry, bool parentDeleted);
@@ -66,6 +68,9 @@ private:
     FatClusterReader(SectorReader read, ClusterSector clusterSector, unsigned int sectorBytes, long long fileSize,
                      uint16_t sectorOffset);
     // Takes an engine's cluster list (heap array, length in bytes).
+    // `fileSize` bytes from `firstSector` on, in chunks.
+    static FatClusterReader Run(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
+                                long long firstSector, long long fileSize);
     void TakeClusters(uint32_t* list, unsigned long length);
     void UseClusters(unsigned long long sectorsPerCluster);
     void UseChunks(long long firstSector, unsigned int multiplier);

@@ -30,6 +30,21 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     m_lastOutcome = Outcome::Failed;
     if (!engine || pApp.m_bStopProcess)
         return false;
+    // Files of a former exFAT volume the deep scan met lie in one run from
+    // their first cluster, counted from the cluster base they carry (a
+    // carved file carries none).
+    if (placed && entry->qwDataAreaStart != 0) {
+        if (RefusedUnplaced(*entry))
+            return false;
+        const QString name = SavingEntries::Name(*entry);
+        FatClusterReader reader = FatClusterReader::SectorRun(
+            *engine, static_cast<long long>(entry->qwDataAreaStart + entry->bSectorsPerCluster * entry->qwStartLocation),
+            SavingEntries::Size(*entry));
+        emit StepPrgValue();
+        emit ShowHideProgressTemp(true);
+        ShowFile(name);
+        return SaveClusterFile(entry, name, &reader);
+    }
     m_nFatSectorsPerCluster = engine->m_nSectorsPerCluster;
     m_nLinkingMode = engine->m_nLinkingMode;
     const QString name = SavingEntries::Name(*entry);

@@ -41,6 +41,8 @@ void CexFAT::AddFATFilesAndFolders()
     rules.sectorBytes = SectorBytes();
     rules.volumeSectors = m_nTotalSectors;
     rules.sectorsPerCluster = m_nForeignFATSectorsPerCluster;
+    rules.clusterSizeProven = FATSpcProven(m_fatCandidates, m_nForeignFATSectorsPerCluster);
+    rules.volumes = m_formerVolumes.Fat();
     rules.creationDates = m_nBootKind == 2;
     rules.entryFlags = 0x01;
     rules.groupId = FolderGroups::kFatFoldersId;

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,6 +36,16 @@ void MacFileSys::DeepScan()
         m_nFirstBlockSector = 0;
         m_nCatalogNodeSize = m_nFragmentNodeSize;
         m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+        // A volume header met beside the catalog nodes places the volume
+        // they belong to (one side by side with others on a disk scanned
+        // whole): its blocks count from there, in its own block size.
+        if (m_catalogFragments.head) {
+            const long long catalog = static_cast<long long>(m_catalogFragments.head->qwStart - m_nStartSector);
+            if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
+                m_nFirstBlockSector = static_cast<uint64_t>(former->start);
+                m_nSectorsPerBlock = former->sectorsPerBlock;
+            }
+        }
         m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
         m_catalogFile.Free();
     } else {
@@ -137,7 +148,7 @@ void MacFileSys::_SearchForCatalogFragments()
             m_fatCandidates.push_back(FatDirectoryCandidate(data, static_cast<long long>(s)));
             return;
         }
-        m_formerVolumes.TakeSector(static_cast<long long>(s), data);
+        m_formerVolumes.TakeSector(static_cast<long long>(s), data, bytes);
         if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
         // Only a measured length is stepped over (see the FAT probe).

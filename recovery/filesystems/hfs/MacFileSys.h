@@ -140,8 +140,9 @@ public:
     // the other engine's ids in its result tree.
     struct ForeignVolume
     {
-        uint64_t startSector = 0;   // absolute
+        uint64_t startSector = 0;   // absolute, where allocation block 0 lies
         uint64_t sectorCount = 0;
+        uint64_t sectorsPerBlock = 0;   // 0: what the file records agree on
         unsigned int sectorMultiplier = 1;
         QString source;
         bool fromImage = false;
@@ -220,7 +221,10 @@ private:
     void AdoptFormatSectors(uint64_t blockSize, uint64_t firstBlockBytes);
     bool FillClassicStructures();
     bool FillHfsPlusStructures();
-    bool FindAlternateHeader();
+    // The alternate header near the end of the scanned range; `blockZero`
+    // gets the byte, counted from the scanned start, where the volume it
+    // closes begins (a volume that ends with a disk scanned whole).
+    bool FindAlternateHeader(uint64_t* blockZero);
     void ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uint16_t& nodeSize);
     bool HeaderNodeValid(const BTreeGeometry& tree, uint16_t nodeSize, uint64_t fileBytes, uint32_t multiple);
     uint16_t GetCatalogFileNodeSize_BadHeader();

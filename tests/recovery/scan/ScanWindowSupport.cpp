@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier, long long size)
+tagDriveInfo ImageDiskRecord(const QString& image, int diskNumber, unsigned int multiplier, long long size)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);
     RegisterTestDisk(name, image);
@@ -41,6 +41,12 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     disk.dwId = 1;
     const QByteArray serial = QStringLiteral("SERIAL-%1").arg(diskNumber).toLatin1();
     std::strncpy(disk.szSerialNumber, serial.constData(), sizeof disk.szSerialNumber - 1);
+    return disk;
+}
+
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier, long long size)
+{
+    tagDriveInfo disk = ImageDiskRecord(image, diskNumber, multiplier, size);
     GetVol vol;
     vol.SearchVolumeStandard(&disk);
     QList<tagDriveInfo> volumes;

@@ -39,6 +39,10 @@ void PrepareDiskScanState();
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier,
                                      long long size = -1);
 
+// The record of `image` served as disk N, as the drive list shows the whole
+// disk (its tile, scanned whole).
+tagDriveInfo ImageDiskRecord(const QString& image, int diskNumber, unsigned int multiplier, long long size = -1);
+
 // The volumes the drive list shows for a loop device the test attached, as
 // the disks list it (the machine's own disks left out); empty when the disks
 // do not list it.
