@@ -1,8 +1,8 @@
 #include "recovery/saving/FatClusterReader.h"
 
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
-#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
@@ -100,8 +100,8 @@ FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long l
         UseClusters(engine.m_nSectorsPerCluster);
 }
 
-FatClusterReader FatClusterReader::Run(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
-                                       long long firstSector, long long fileSize)
+FatClusterReader FatClusterReader::SectorRun(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
+                                             long long firstSector, long long fileSize)
 {
     FatClusterReader reader(std::move(read), ClusterSector(), sectorBytes, fileSize, 0);
     reader.m_nFirstSector = firstSector;
@@ -112,22 +112,32 @@ FatClusterReader FatClusterReader::Run(SectorReader read, unsigned int sectorByt
 
 FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
 {
-    return Run(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
+    return SectorRun(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
 }
 
-FatClusterReader FatClusterReader::SectorRun(CDosPartition& engine, long long firstSector, long long fileSize)
+std::optional<FatClusterReader> FatClusterReader::FormerChain(const FormerVolumes& volumes, SectorReader read,
+                                                              unsigned int sectorBytes, long long base,
+                                                              unsigned int spc, uint64_t firstCluster,
+                                                              long long fileSize)
 {
-    return Run(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
-}
-
-FatClusterReader FatClusterReader::SectorRun(MacFileSys& engine, long long firstSector, long long fileSize)
-{
-    // The HFS+ engine reads absolute sectors of its source.
-    const auto start = static_cast<long long>(engine.m_nStartSector);
-    auto read = [&engine, start](long long sector, unsigned long count, void* buffer) {
-        return engine.ReadSectors(start + sector, count, buffer);
-    };
-    return Run(read, engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
+    const long long size = fileSize > 0 ? fileSize : 0;
+    std::optional<FormerFatTable> table =
+        volumes.TableOf(base, spc, sectorBytes, [read](long long sector, unsigned long count, unsigned char* buffer) {
+            return read(sector, count, buffer);
+        });
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(spc) * sectorBytes;
+    if (!table || clusterBytes == 0)
+        return std::nullopt;
+    const unsigned long long clusters = (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes;
+    std::vector<uint32_t> chain = table->Chain(static_cast<uint32_t>(firstCluster), static_cast<size_t>(clusters));
+    if (chain.size() < clusters)
+        return std::nullopt;
+    const auto clusterSector = [base, spc](long long cluster) { return base + static_cast<long long>(spc) * cluster; };
+    FatClusterReader reader(std::move(read), clusterSector, sectorBytes, size, 0);
+    reader.m_nFirstSector = clusterSector(static_cast<long long>(firstCluster));
+    reader.m_clusters = std::move(chain);
+    reader.UseClusters(spc);
+    return reader;
 }
 
 void FatClusterReader::TakeClusters(uint32_t* list, unsigned long length)

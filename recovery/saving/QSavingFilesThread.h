@@ -24,6 +24,7 @@ struct tagNTDIR;
 class CDosPartition;
 class DiscExtentCache;
 class FatClusterReader;
+class FormerVolumes;
 class MacForkReader;
 struct NtfsMftWindow;
 class QAPFS;
@@ -254,6 +255,13 @@ private:
     // A file of a former FAT or exFAT volume whose clusters nothing places
     // is not written: true then, with the outcome that names it.
     bool RefusedUnplaced(const tagNTDIR& entry);
+    // A file of a former FAT or exFAT volume that the deep scan met, on the
+    // scanned volume read through `read`: in one run from its first cluster
+    // or along the chain its volume's FAT gives (`volumes`, the engine's),
+    // and not written where neither places it.
+    bool SaveFormerFatFile(tagNTDIR* entry, const FormerVolumes& volumes,
+                           const std::function<bool(long long sector, unsigned long count, void* buffer)>& read,
+                           unsigned int sectorBytes, unsigned int multiplier);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);

@@ -4,7 +4,6 @@
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/QSavingFilesThread.h"
-#include "recovery/saving/SavingEntries.h"
 
 bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader)
 {
@@ -36,16 +35,4 @@ bool QSavingFilesThread::SaveClusterFile(tagNTDIR* entry, const QString& name, F
     // middle leave the file incomplete: it is not counted as saved.
     const long long left = reader ? reader->BytesLeft() : entry->llFileSize;
     return copy.written && !copy.aborted && left <= 0;
-}
-
-bool QSavingFilesThread::RefusedUnplaced(const tagNTDIR& entry)
-{
-    if (!SavingEntries::UnplacedFormerFatFile(entry))
-        return false;
-    // Read from a guessed place it would be another file's bytes, or zeros,
-    // under this file's name.
-    m_lastOutcome = Outcome::Failed;
-    m_strFailReason = tr("where its former volume kept its clusters is not known");
-    emit StepPrgValue();
-    return true;
 }

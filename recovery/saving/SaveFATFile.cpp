@@ -34,16 +34,11 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     // their first cluster, counted from the cluster base they carry (a
     // carved file carries none).
     if (placed && entry->qwDataAreaStart != 0) {
-        if (RefusedUnplaced(*entry))
-            return false;
-        const QString name = SavingEntries::Name(*entry);
-        FatClusterReader reader = FatClusterReader::SectorRun(
-            *engine, static_cast<long long>(entry->qwDataAreaStart + entry->bSectorsPerCluster * entry->qwStartLocation),
-            SavingEntries::Size(*entry));
-        emit StepPrgValue();
-        emit ShowHideProgressTemp(true);
-        ShowFile(name);
-        return SaveClusterFile(entry, name, &reader);
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(sector, count, buffer, 0);
+        };
+        return SaveFormerFatFile(entry, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                 engine->m_nSectorMultiplier);
     }
     m_nFatSectorsPerCluster = engine->m_nSectorsPerCluster;
     m_nLinkingMode = engine->m_nLinkingMode;

@@ -166,23 +166,22 @@ void ForeignExFatDirectories::TakeSet(const ExFatEntrySet& set, const Folder& fo
     entry.qwModifyDate = set.modifyStamp >> 16;
     entry.qwModifyTime = set.modifyStamp & 0xFFFF;
     entry.qwStartLocation = set.firstCluster;
-    // The data lies in one run from its first cluster when the set says so,
-    // when it was deleted (its chain is gone with it), or when its chain
-    // runs on without a break.
-    bool placed = set.Contiguous() || deleted;
-    if (!placed) {
-        const auto clusters = static_cast<size_t>((set.validLength + clusterBytes - 1) / clusterBytes);
-        const std::vector<uint32_t> chain = table.Chain(set.firstCluster, clusters);
-        placed = chain.size() == clusters;
-        for (size_t i = 1; i < chain.size() && placed; ++i)
-            placed = chain[i] == chain[i - 1] + 1;
-    }
+    // The data lies in one run from its first cluster when the set says so
+    // or when it was deleted (its chain is gone with it); else along its
+    // chain, in one run or in pieces.
+    FormerRun run = FormerRun::One;
+    if (!set.Contiguous() && !deleted)
+        run = RunOfChain(table, set.firstCluster, (set.validLength + clusterBytes - 1) / clusterBytes);
     const long long first = m_pVolume->HeapStart() + (static_cast<long long>(set.firstCluster) - 2) * static_cast<long long>(spc);
     if (spc <= kLargestCarriedCluster) {
-        entry.bSectorsPerCluster = placed ? static_cast<uint8_t>(spc) : 0;
+        entry.bSectorsPerCluster = run != FormerRun::Unknown ? static_cast<uint8_t>(spc) : 0;
         entry.qwDataAreaStart = static_cast<uint64_t>(m_pVolume->HeapStart() - 2 * static_cast<long long>(spc));
+        if (run == FormerRun::Chain)
+            entry.bEntryFlags |= EntryFlag::RunListState;
     } else {
-        entry.bSectorsPerCluster = placed ? 1 : 0;
+        // Such clusters are carried as one-sector ones from a base of the
+        // file's own: only a file in one run can be given so.
+        entry.bSectorsPerCluster = run == FormerRun::One ? 1 : 0;
         entry.qwDataAreaStart = static_cast<uint64_t>(first - static_cast<long long>(set.firstCluster));
     }
     m_source.AddFilesEntry(&entry, name);

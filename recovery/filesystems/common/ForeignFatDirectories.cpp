@@ -2,7 +2,6 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/common/FormerFatTable.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -201,19 +200,13 @@ std::vector<unsigned char> ForeignFatDirectories::DirectoryBytes(const ForeignFa
     return bytes;
 }
 
-bool ForeignFatDirectories::InOneRun(const ForeignFatGeometry& g, unsigned long long first, long long size)
+FormerRun ForeignFatDirectories::RunOf(const ForeignFatGeometry& g, unsigned long long first, long long size)
 {
     const unsigned long long clusterBytes = ClusterBytes(g, m_rules.sectorBytes);
     if (g.volume < 0 || size <= 0 || clusterBytes == 0)
-        return true;
-    const auto clusters = static_cast<size_t>((static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes);
-    // A free chain is read from its first cluster on, as a deleted file's.
-    const std::vector<uint32_t> chain =
-        m_tables[static_cast<size_t>(g.volume)]->Chain(static_cast<uint32_t>(first), clusters);
-    for (size_t i = 1; i < chain.size(); ++i)
-        if (chain[i] != chain[i - 1] + 1)
-            return false;
-    return true;
+        return FormerRun::One;
+    return RunOfChain(*m_tables[static_cast<size_t>(g.volume)], static_cast<uint32_t>(first),
+                      (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes);
 }
 
 FATDirCandidate* ForeignFatDirectories::CandidateOf(unsigned long key)
@@ -463,11 +456,14 @@ int ForeignFatDirectories::ParseEntry(const unsigned char* buffer, size_t offset
         }
     }
     entry.qwStartLocation = start;
-    // A file is saved from its first cluster on, in one run: where its
-    // volume's FAT shows a live chain in pieces, or no cluster size is
-    // proven, it carries none and is not saved.
-    const bool placed = g.placed && (folder || erased || InOneRun(g, start, entry.llFileSize));
+    // A file is saved from its first cluster on, in one run, or along the
+    // chain its volume's FAT gives; where neither is known, or no cluster
+    // size is proven, it carries none and is not saved.
+    const FormerRun run = folder || erased ? FormerRun::One : RunOf(g, start, entry.llFileSize);
+    const bool placed = g.placed && run != FormerRun::Unknown;
     entry.bSectorsPerCluster = placed ? g.sectorsPerCluster : 0;
+    if (placed && run == FormerRun::Chain)
+        entry.bEntryFlags |= EntryFlag::RunListState;
     entry.bEntryFlags |= EntryFlag::SecondarySource;
     entry.qwDataAreaStart = static_cast<uint64_t>(g.dataBase);
     return Complete;

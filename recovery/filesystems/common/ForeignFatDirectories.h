@@ -2,6 +2,7 @@
 
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/FatDirCandidates.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
 
 #include <QChar>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class FoundFolderTree;
-class FormerFatTable;
 struct tagNTDIR;
 
 // The engine whose deep scan met the candidates.
@@ -85,8 +85,10 @@ struct ForeignFatGeometry
 // directory is not listed then goes under a stand-in "Folder <parent
 // cluster>" of the group. A former volume whose boot sector was met is read
 // from its root with its own geometry, its directories along their chains.
-// Files that cannot be placed (a guessed cluster size, or a chain in pieces)
-// carry no cluster size: their savers name them as not saved.
+// Files that cannot be placed (a guessed cluster size, or a chain in pieces
+// cut short) carry no cluster size: their savers name them as not saved. A
+// live file whose whole chain lies in pieces is marked with RunListState:
+// its saver follows the chain in the volume's FAT.
 class ForeignFatDirectories
 {
 public:
@@ -121,7 +123,8 @@ private:
     // A directory's entries: along its chain where its volume's FAT gives
     // one, else its first four clusters.
     std::vector<unsigned char> DirectoryBytes(const ForeignFatGeometry& g, unsigned long cluster);
-    bool InOneRun(const ForeignFatGeometry& g, unsigned long long first, long long size);
+    // How a file's data lies (see RunOfChain); in one run where no FAT tells.
+    FormerRun RunOf(const ForeignFatGeometry& g, unsigned long long first, long long size);
     void ReadVolumeRoot(size_t volume);
     int WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
                       const ForeignFatGeometry& g);

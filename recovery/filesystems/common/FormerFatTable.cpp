@@ -75,3 +75,14 @@ std::vector<uint32_t> FormerFatTable::Chain(uint32_t first, size_t limit)
     }
     return chain;
 }
+
+FormerRun RunOfChain(FormerFatTable& table, uint32_t first, unsigned long long clusters)
+{
+    const std::vector<uint32_t> chain = table.Chain(first, static_cast<size_t>(clusters));
+    bool oneRun = true;
+    for (size_t i = 1; i < chain.size() && oneRun; ++i)
+        oneRun = chain[i] == chain[i - 1] + 1;
+    if (oneRun)
+        return FormerRun::One;
+    return chain.size() == clusters ? FormerRun::Chain : FormerRun::Unknown;
+}

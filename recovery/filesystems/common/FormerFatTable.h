@@ -43,3 +43,9 @@ private:
     std::vector<unsigned char> m_sectors;
     long long m_nLoaded = -1;
 };
+
+// How the `clusters` clusters of a live file from `first` on lie in the
+// table: in one run (also where its chain is free, as a deleted file's is),
+// along a whole chain in pieces, or unknown (a chain in pieces cut short).
+enum class FormerRun { One, Chain, Unknown };
+FormerRun RunOfChain(FormerFatTable& table, uint32_t first, unsigned long long clusters);

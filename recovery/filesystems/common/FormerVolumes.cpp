@@ -79,6 +79,19 @@ void FormerVolumes::Confirm(unsigned int sectorBytes, const OneSectorRead& read)
     m_kept.shrink_to_fit();
 }
 
+std::optional<FormerFatTable> FormerVolumes::TableOf(long long dataBase, unsigned int sectorsPerCluster,
+                                                    unsigned int sectorBytes, const FormerFatTable::SectorRead& read) const
+{
+    const long long spc = sectorsPerCluster;
+    for (const FatBootVolume& v : m_fat)
+        if (v.sectorsPerCluster == spc && v.DataStart() - 2 * spc == dataBase)
+            return FormerFatTable(v, sectorBytes, read);
+    for (const ExFatBootVolume& v : m_exfat)
+        if (static_cast<long long>(v.SectorsPerCluster()) == spc && v.HeapStart() - 2 * spc == dataBase)
+            return FormerFatTable(v, sectorBytes, read);
+    return std::nullopt;
+}
+
 std::optional<FormerHfsVolume> FormerVolumes::HfsVolumeHolding(long long catalogSector, unsigned int sectorBytes) const
 {
     constexpr long long kHeaderOffset = 1024;

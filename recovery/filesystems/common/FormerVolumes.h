@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/filesystems/common/BootSectorVolumes.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,11 @@ public:
 
     const std::vector<FatBootVolume>& Fat() const { return m_fat; }
     const std::vector<ExFatBootVolume>& ExFat() const { return m_exfat; }
+    // The FAT of the former FAT or exFAT volume whose cluster 0 would lie at
+    // `dataBase` with clusters of `sectorsPerCluster`; nothing when no
+    // volume met is that one.
+    std::optional<FormerFatTable> TableOf(long long dataBase, unsigned int sectorsPerCluster, unsigned int sectorBytes,
+                                          const FormerFatTable::SectorRead& read) const;
     // The HFS+ volume whose catalog file, as a volume header met gives it
     // (the main header 1024 bytes into the volume, or the alternate one 1024
     // bytes before its end), holds the catalog node at `catalogSector`;

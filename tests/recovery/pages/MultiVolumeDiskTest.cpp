@@ -254,9 +254,8 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
             unequal << below;
     }
     // Every marked file is accounted for: saved, saved in part (the volume's
-    // own $Secure and $Quota) or not at all (the exFAT file in pieces, named
-    // so), or skipped where the mirror's copy of a record meets its name in
-    // the same folder.
+    // own $Secure and $Quota), or skipped where the mirror's copy of a
+    // record meets its name in the same folder.
     const QString notice = person.messages.join(QLatin1Char('\n'));
     const auto told = [&notice](const char* line) {
         const QRegularExpressionMatch match = QRegularExpression(QLatin1String(line)).match(notice);
@@ -274,7 +273,7 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
     EXPECT_EQ(skipped, person.clashes);
     EXPECT_EQ(unequal, QStringList());
     for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt", "README.TXT",
-                             "Budget Overview.xls", "Very long file name of the first quarter.csv"})
+                             "Budget Overview.xls", "Very long file name of the first quarter.csv", "Fragmented File.dat"})
         EXPECT_TRUE(saved.contains(QLatin1String(name))) << name << ": " << Joined(saved);
 }
 

@@ -11,9 +11,10 @@
 //    counted from the old volume's start, compared with the NTFS volume as
 //    it was;
 //  - make_former_volume_sweep.sh: a FAT16, exFAT or HFS+ volume formatted
-//    over by one of each other kind, with and without a table, and four
-//    volumes side by side scanned as the whole disk; FAT and exFAT volumes'
-//    files are listed under "FAT Folders" in their volume's label.
+//    over by one of each other kind, with and without a table, a FAT16
+//    volume whose boot sector is gone, and four volumes side by side
+//    scanned as the whole disk; FAT and exFAT volumes' files are listed
+//    under "FAT Folders" in their volume's label.
 #include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -23,6 +24,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestDiskNames.h"
 
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -135,8 +138,13 @@ protected:
         if (d.original)
             return {{QStringLiteral("ntfs"), FixturePath(d, QLatin1String(d.original)), 0}};
         QList<Former> formers;
-        for (const QString& line : QString::fromLatin1(FileBytes(m_image + QStringLiteral(".former"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            formers << Former{line.section(QLatin1Char(' '), 0, 0), m_image, line.section(QLatin1Char(' '), 1, 1).toLongLong()};
+        const QString listing = QString::fromLatin1(FileBytes(m_image + QStringLiteral(".former")));
+        for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // A volume whose boot sector the disk lost is read as it was.
+            const QString kept = line.section(QLatin1Char(' '), 2, 2);
+            formers << Former{line.section(QLatin1Char(' '), 0, 0), kept.isEmpty() ? m_image : FixturePath(d, kept),
+                              line.section(QLatin1Char(' '), 1, 1).toLongLong()};
+        }
         return formers;
     }
 
@@ -187,7 +195,11 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     const QMap<QString, QString> saved = RecoverEverything(*m_window, m_person, destination.path(), &savedCount);
     const QString notices = m_person.notices.join(QLatin1Char('|'));
 
-    int equal = 0, refused = 0, files = 0;
+    QSet<QString> foundNames;
+    for (const FoundItem& item : FoundItems())
+        if (!item.folder)
+            foundNames.insert(item.path.section(QLatin1Char('/'), -1));
+    int equal = 0, refused = 0, unfound = 0, files = 0;
     for (const Former& former : FormerVolumes()) {
         for (const ListedItem& listedFile : ListWithFls(former.image, former.start)) {
             const QString name = listedFile.path.section(QLatin1Char('/'), -1);
@@ -207,12 +219,15 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
                     << "saved though its clusters cannot be placed";
             } else {
                 EXPECT_FALSE(d.placed || inRecord) << "not saved; notices: " << notices.toStdString();
-                ++refused;
+                // A file the scan lists and cannot place is named; one of a
+                // folder nothing leads to is not listed at all.
+                ++(foundNames.contains(name) ? refused : unfound);
             }
         }
     }
-    std::printf("[ figure ] %s: %d of %d former files saved equal to the outside reader, %d not saved\n", d.disk,
-                equal, files, refused);
+    std::printf("[ figure ] %s: %d of %d former files saved equal to the outside reader, %d named as not saved, "
+                "%d not found\n",
+                d.disk, equal, files, refused, unfound);
     if (d.oldFiles != 0)
         EXPECT_EQ(files, d.oldFiles);
     if (refused != 0) {
@@ -233,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Disks, FormerVolumeScanWindow,
                                            // No old file's size is a whole number of clusters.
                                            FormerDisk{"former-ntfs", "fat-over.img", "FAT", true, "ntfs-fat-former.img", 2, 8},
                                            FormerDisk{"former-volumes", "fat-in-exfat.img", "ExFAT", true},
+                                           // One folder and no boot sector: no cluster size is proven.
+                                           FormerDisk{"former-volumes", "fat-lost-in-exfat.img", "ExFAT", false},
                                            FormerDisk{"former-volumes", "fat-in-ntfs-bare.img", "NTFS", true},
                                            FormerDisk{"former-volumes", "fat-in-hfs.img", "HFS+", true},
                                            FormerDisk{"former-volumes", "exfat-in-ntfs.img", "NTFS", true},
