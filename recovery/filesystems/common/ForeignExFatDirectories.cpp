@@ -88,10 +88,10 @@ void ForeignExFatDirectories::ReadVolume(const ExFatBootVolume& volume, unsigned
 {
     m_pVolume = &volume;
     m_nKeyBase = keyBase;
-    FormerFatTable table(volume, m_rules.sectorBytes,
-                         [this](long long sector, unsigned long count, unsigned char* buffer) {
-                             return m_source.ReadSectors(sector, count, buffer);
-                         });
+    // Its FAT is read within the scanned volume, as its folders are.
+    FormerFatTable table(volume, m_rules.sectorBytes, [this](long long sector, unsigned long count, unsigned char* buffer) {
+        return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, count * m_rules.sectorBytes);
+    });
     if (!table.IsCluster(volume.rootCluster) || m_tree.FindInNewDirList(keyBase + volume.rootCluster, 1))
         return;
     const Folder root{m_source.NextId(), volume.rootCluster, false, 0, false};

@@ -128,8 +128,9 @@ ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, Found
                                              ForeignFatSource& source)
     : m_rules(rules), m_tree(tree), m_source(source)
 {
+    // The FATs are read within the scanned volume, as the directories are.
     const auto read = [this](long long sector, unsigned long count, unsigned char* buffer) {
-        return m_source.ReadSectors(sector, count, buffer);
+        return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, count * m_rules.sectorBytes);
     };
     for (const FatBootVolume& volume : m_rules.volumes)
         m_tables.push_back(std::make_unique<FormerFatTable>(volume, m_rules.sectorBytes, read));
