@@ -11,6 +11,7 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
@@ -190,6 +191,54 @@ class TablelessDisk : public ServedDisks
 {
 protected:
     QString Folder() const override { return TablelessFolder(); }
+    static QString Disk() { return TablelessFolder() + QStringLiteral("/tableless.img"); }
+
+    // The files of the disk's volumes as fls and icat read them at each
+    // volume's offset, by name (the names differ), the live and the deleted.
+    void ReadOriginals(const QStringList& volumes)
+    {
+        for (const QString& volume : volumes) {
+            const long long start =
+                FileBytes(TablelessFolder() + QLatin1Char('/') + volume + QStringLiteral(".start")).trimmed().toLongLong();
+            ASSERT_GT(start, 0) << volume.toStdString();
+            for (const ListedItem& item : ListWithFls(Disk(), start)) {
+                const QString name = item.path.section(QLatin1Char('/'), -1);
+                if (!item.folder && !name.startsWith(QLatin1Char('$')) && !name.contains(QLatin1String("Label Entry")))
+                    (item.deleted ? m_deleted : m_live).insert(name, ReadWithIcat(Disk(), item.inode, start));
+            }
+        }
+    }
+
+    // What Recover wrote into `into`, against the originals.
+    struct Saved
+    {
+        QStringList written;
+        QStringList unequal;       // with other bytes than the original ("(zeros)": nothing but zeros)
+        QStringList missing;       // live originals not saved with their bytes
+    };
+    Saved Compare(const QString& into) const
+    {
+        Saved saved;
+        QSet<QString> whole;
+        for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString name = QFileInfo(path).fileName();
+            saved.written << name;
+            const QByteArray bytes = FileBytes(path);
+            if (m_live.contains(name) && bytes == m_live.value(name)) {
+                whole.insert(name);
+            } else if (m_live.contains(name) || (m_deleted.contains(name) && bytes != m_deleted.value(name))) {
+                saved.unequal << name + (bytes.count('\0') == bytes.size() ? QStringLiteral(" (zeros)") : QString());
+            }
+        }
+        for (auto it = m_live.constBegin(); it != m_live.constEnd(); ++it)
+            if (!whole.contains(it.key()))
+                saved.missing << it.key();
+        return saved;
+    }
+
+    QHash<QString, QByteArray> m_live;
+    QHash<QString, QByteArray> m_deleted;
 };
 
 } // namespace
@@ -327,62 +376,76 @@ TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
 // saved that was not written whole.
 TEST_F(TablelessDisk, EachFormerVolumesFilesAreSavedWithItsOwnGeometry)
 {
-    const QString disk = TablelessFolder() + QStringLiteral("/tableless.img");
     ASSERT_TRUE(m_page && m_page->isVisible());
     ShownMessages messages;
-    ScanResults* results = Scan(disk, messages);
+    ScanResults* results = Scan(Disk(), messages);
     ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
     messages.timer.stop();
     Shot(QStringLiteral("tableless-results"));
-
-    QHash<QString, QByteArray> live;
-    QHash<QString, QByteArray> deleted;
-    for (const char* volume : {"fat", "ntfs", "exfat"}) {
-        const long long start =
-            FileBytes(TablelessFolder() + QLatin1Char('/') + QLatin1String(volume) + QStringLiteral(".start"))
-                .trimmed()
-                .toLongLong();
-        ASSERT_GT(start, 0) << volume;
-        for (const ListedItem& item : ListWithFls(disk, start)) {
-            const QString name = item.path.section(QLatin1Char('/'), -1);
-            if (!item.folder && !name.startsWith(QLatin1Char('$')) && !name.contains(QLatin1String("Label Entry")))
-                (item.deleted ? deleted : live).insert(name, ReadWithIcat(disk, item.inode, start));
-        }
-    }
-    ASSERT_EQ(live.size(), 11) << Joined(live.keys());
+    ASSERT_NO_FATAL_FAILURE(ReadOriginals({QStringLiteral("fat"), QStringLiteral("ntfs"), QStringLiteral("exfat")}));
+    ASSERT_EQ(m_live.size(), 11) << Joined(m_live.keys());
 
     Person person;
     const QString into = m_state.Folder() + QStringLiteral("/saved");
     RecoverInto(results, into, person);
-    QStringList written;
-    QStringList unequal;
-    QSet<QString> savedLive;
-    for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        const QString name = QFileInfo(path).fileName();
-        written << name;
-        const QByteArray bytes = FileBytes(path);
-        if (live.contains(name)) {
-            if (bytes == live.value(name))
-                savedLive.insert(name);
-            else
-                unequal << name + (bytes.count('\0') == bytes.size() ? QStringLiteral(" (zeros)") : QString());
-        } else if (deleted.contains(name) && bytes != deleted.value(name)) {
-            unequal << name;
-        }
-    }
+    const Saved saved = Compare(into);
     const QString notice = person.messages.join(QLatin1Char('\n'));
     const QStringList cut = NamedBelow(person.messages, QStringLiteral("Kept as far as they were written"));
     std::printf("[ figure ] files of the three volumes saved equal to the outside reader: %d of %d written "
                 "(%d live files of %d); %d claimed saved\n",
-                static_cast<int>(written.size() - unequal.size()), static_cast<int>(written.size()),
-                static_cast<int>(savedLive.size()), static_cast<int>(live.size()), SavedCountIn(person.messages));
-    EXPECT_EQ(unequal, QStringList()) << notice.toStdString();
-    QStringList missing;
-    for (const QString& name : live.keys())
-        if (!savedLive.contains(name))
-            missing << name;
-    EXPECT_EQ(missing, QStringList()) << Joined(written);
+                static_cast<int>(saved.written.size() - saved.unequal.size()), static_cast<int>(saved.written.size()),
+                static_cast<int>(m_live.size() - saved.missing.size()), static_cast<int>(m_live.size()),
+                SavedCountIn(person.messages));
+    EXPECT_EQ(saved.unequal, QStringList()) << notice.toStdString();
+    EXPECT_EQ(saved.missing, QStringList()) << Joined(saved.written);
     // Saved files are those written whole; the others are named.
-    EXPECT_EQ(written.size(), SavedCountIn(person.messages) + cut.size()) << notice.toStdString();
+    EXPECT_EQ(saved.written.size(), SavedCountIn(person.messages) + cut.size()) << notice.toStdString();
+}
+
+// The same disk scanned a second time after Back, then that scan saved,
+// reopened through Load Scan and recovered: the former FAT and exFAT
+// volumes' files are found and saved with their bytes each time.
+TEST_F(TablelessDisk, ScannedAgainAndReopenedTheFormerVolumesAreSavedAlike)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* first = Scan(Disk(), messages);
+    ASSERT_NE(first, nullptr) << messages.Joined().toStdString();
+    ClickBack(first, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    ScanResults* second = Scan(Disk(), messages);
+    ASSERT_NE(second, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    ASSERT_NO_FATAL_FAILURE(ReadOriginals({QStringLiteral("fat"), QStringLiteral("exfat")}));
+    ASSERT_EQ(m_live.size(), 8) << Joined(m_live.keys());
+
+    Person again;
+    RecoverInto(second, m_state.Folder() + QStringLiteral("/again"), again);
+    const Saved scannedAgain = Compare(m_state.Folder() + QStringLiteral("/again"));
+    EXPECT_EQ(scannedAgain.unequal, QStringList()) << Joined(again.messages);
+    EXPECT_EQ(scannedAgain.missing, QStringList()) << Joined(scannedAgain.written);
+
+    const QString scanFile = m_state.Folder() + QStringLiteral("/tableless.scan");
+    ASSERT_TRUE(MarkAll(second));
+    ASSERT_TRUE(SaveScanInto(second, scanFile));
+    ClickBack(second, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
+    ASSERT_NE(load, nullptr);
+    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    CompletionDialog()->close();
+    ScanResults* reopened = pApp.m_pResultsWindow;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(ResultsSettled(reopened));
+    ASSERT_TRUE(MarkAll(reopened));
+    Person person;
+    RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
+    const Saved saved = Compare(m_state.Folder() + QStringLiteral("/reopened"));
+    std::printf("[ figure ] former FAT and exFAT files saved equal to the outside reader: %d of %d after a second "
+                "scan, %d of %d from the reopened scan\n",
+                static_cast<int>(m_live.size() - scannedAgain.missing.size()), static_cast<int>(m_live.size()),
+                static_cast<int>(m_live.size() - saved.missing.size()), static_cast<int>(m_live.size()));
+    EXPECT_EQ(saved.unequal, QStringList()) << Joined(person.messages);
+    EXPECT_EQ(saved.missing, QStringList()) << Joined(saved.written);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class DriveListWindow;
+class LoadScanWindow;
 class QAbortSaving;
 class ScanResults;
 struct Person;
@@ -31,6 +33,14 @@ void RecoverInto(ScanResults* results, const QString& into, Person& person);
 // Back from the results, answering the question whether to keep the scan
 // with Yes or No.
 void ClickBack(ScanResults* results, bool yes);
+
+// Save Scan of the results window into `scanFile`, through its file dialog:
+// whether the notice after it says the scan was saved.
+bool SaveScanInto(ScanResults* results, const QString& scanFile);
+
+// Load Scan on the drive page and the saved scan `scanFile` chosen in its
+// list: the Load Scan window, ready for Recover, or null.
+LoadScanWindow* ChooseSavedScan(DriveListWindow* page, const QString& scanFile);
 
 // The count of "N file(s) saved." in the end notices, 0 when none says it.
 int SavedCountIn(const QStringList& messages);
