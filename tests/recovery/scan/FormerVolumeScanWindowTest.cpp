@@ -199,7 +199,7 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     for (const FoundItem& item : FoundItems())
         if (!item.folder)
             foundNames.insert(item.path.section(QLatin1Char('/'), -1));
-    int equal = 0, refused = 0, unfound = 0, files = 0;
+    int equal = 0, written = 0, refused = 0, unfound = 0, files = 0;
     for (const Former& former : FormerVolumes()) {
         for (const ListedItem& listedFile : ListWithFls(former.image, former.start)) {
             const QString name = listedFile.path.section(QLatin1Char('/'), -1);
@@ -215,6 +215,7 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             if (!savedAs.isEmpty()) {
                 EXPECT_TRUE(FileBytes(savedAs) == theirs) << "saved with other bytes";
                 equal += FileBytes(savedAs) == theirs ? 1 : 0;
+                ++written;
                 EXPECT_TRUE(d.placed || inRecord || former.kind != QLatin1String("ntfs"))
                     << "saved though its clusters cannot be placed";
             } else {
@@ -225,9 +226,9 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             }
         }
     }
-    std::printf("[ figure ] %s: %d of %d former files saved equal to the outside reader, %d named as not saved, "
-                "%d not found\n",
-                d.disk, equal, files, refused, unfound);
+    std::printf("[ figure ] %s: of %d former files %d saved, %d of them equal to the outside reader; %d named as "
+                "not saved, %d not found\n",
+                d.disk, files, written, equal, refused, unfound);
     if (d.oldFiles != 0)
         EXPECT_EQ(files, d.oldFiles);
     if (refused != 0) {
