@@ -1,28 +1,8 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/EngineFatSource.h"
 #include "recovery/filesystems/common/ForeignExFatDirectories.h"
+#include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
-
-namespace {
-
-// The FAT engine as the reader of former exFAT volumes.
-class FatFormerSource : public ForeignFatSource
-{
-public:
-    explicit FatFormerSource(CDosPartition& engine) : m_engine(engine) {}
-    unsigned long long NextId() override { return m_engine.m_nNextId++; }
-    bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) override
-    {
-        return m_engine.ReadSectors(sector, count, buffer, 0);
-    }
-    void AddFilesEntry(tagNTDIR* entry, QChar* name) override { m_engine.AddFilesEntry(entry, name); }
-    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
-    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
-
-private:
-    CDosPartition& m_engine;
-};
-
-}  // namespace
 
 void CDosPartition::AddFormerExFatVolumes()
 {
@@ -35,8 +15,8 @@ void CDosPartition::AddFormerExFatVolumes()
     rules.sectorBytes = SectorBytes();
     rules.volumeSectors = m_nTotalSectors;
     rules.entryFlags = 0x05;
-    rules.groupId = 0xFFFFFC;
+    rules.groupId = FolderGroups::kFatFoldersId;
     rules.groupParent = 1;
-    FatFormerSource source(*this);
+    EngineFatSource<CDosPartition> source(*this);
     ForeignExFatDirectories(rules, m_tree, source, 0).AddFilesAndFolders(m_formerVolumes.ExFat());
 }

@@ -53,28 +53,28 @@ constexpr long long kFatStart = 2048;
 constexpr long long kNtfsStart = 83968;
 constexpr long long kExFatStart = 116736;
 
-QString TwoDiskFolder()
+// The folder `name` that the fixture script `script` fills, made once per
+// test program.
+QString MadeFolder(const QString& name, const QString& script)
 {
     static TestTree tree;
-    static const QString folder = [] {
-        const QString path = tree.MakeDir(QStringLiteral("two-disks"));
-        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_three_volume_disk.sh"), {path}),
-                  0);
-        return path;
-    }();
-    return folder;
+    static QHash<QString, QString> made;
+    if (!made.contains(name)) {
+        const QString path = tree.MakeDir(name);
+        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/") + script, {path}), 0);
+        made.insert(name, path);
+    }
+    return made.value(name);
+}
+
+QString TwoDiskFolder()
+{
+    return MadeFolder(QStringLiteral("two-disks"), QStringLiteral("make_three_volume_disk.sh"));
 }
 
 QString TablelessFolder()
 {
-    static TestTree tree;
-    static const QString folder = [] {
-        const QString path = tree.MakeDir(QStringLiteral("tableless"));
-        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_tableless_disk.sh"), {path}),
-                  0);
-        return path;
-    }();
-    return folder;
+    return MadeFolder(QStringLiteral("tableless"), QStringLiteral("make_tableless_disk.sh"));
 }
 
 QString ThreeVolumes()
