@@ -16,9 +16,10 @@ struct tagNTDIR;
 // and table: one cluster per piece, or 8 MiB of consecutive sectors when the
 // file is known only as a run of sectors (a FAT volume known only by the
 // lost-geometry defaults, a file of a former FAT or exFAT volume that a deep
-// scan met), or along a former volume's own FAT. A piece whose read fails is read again sector by sector;
-// sectors that still fail are given as zeros and counted. Pieces never run
-// past the file's size.
+// scan met); a file of such a former volume in pieces along that volume's
+// own FAT. A piece whose read fails is read again sector by sector; sectors
+// that still fail are given as zeros and counted. Pieces never run past the
+// file's size.
 class FatClusterReader
 {
 public:

@@ -26,11 +26,10 @@ NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long siz
 {
     if (entry.bEntryFlags & EntryFlag::SecondarySource) {
         // Carved by signature: consecutive sectors, counted from the start of
-        // the volume another engine found, or in this volume's clusters. A
-        // file of a former FAT volume counts from its cluster base, 0 too.
+        // the volume another engine found, or in this volume's clusters.
         const uint64_t base = entry.qwDataAreaStart;
         const uint64_t first = entry.qwStartLocation;
-        if (base != 0 || entry.bFileSystem == 1)
+        if (base != 0)
             m_nPlacedStart = static_cast<long long>(base + static_cast<uint64_t>(entry.bSectorsPerCluster) * first);
         else
             m_nPlacedStart = static_cast<long long>(static_cast<uint64_t>(m_nClusterSectors)

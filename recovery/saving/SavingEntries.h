@@ -30,10 +30,9 @@ inline bool IsFolder(const tagNTDIR& e)
     return e.bAttributes & 0x10;
 }
 
-// A file of a former FAT or exFAT volume that the deep scan of another file
-// system (HFS+, exFAT, NTFS) met: its data lies in one run from its first
-// cluster, counted from the cluster base it carries. Without a cluster size
-// nothing places it (a guessed geometry, a chain in pieces).
+// A file of a former FAT or exFAT volume that a deep scan met, carrying no
+// cluster size: nothing places its data (a guessed geometry, or a chain in
+// pieces cut short), which its cluster base alone does not.
 inline bool UnplacedFormerFatFile(const tagNTDIR& e)
 {
     return e.bFileSystem == 1 && (e.bEntryFlags & EntryFlag::SecondarySource) && e.bSectorsPerCluster == 0

@@ -37,7 +37,6 @@ QString FolderNameFor(unsigned long cluster)
     return Tr("Folder") + QLatin1Char(' ') + QString::number(cluster);
 }
 
-
 bool HasDots(const unsigned char* data)
 {
     return data[0] == '.' && data[32] == '.' && data[33] == '.';
