@@ -22,6 +22,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/preview/PreviewEntry.h"
 #include "recovery/results/ScanResults.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/FoundItems.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -78,17 +80,27 @@ struct Former
     long long start = 0;
 };
 
+bool FatFamily(const Former& former)
+{
+    return former.kind == QLatin1String("fat") || former.kind == QLatin1String("exfat");
+}
+
+// Where the results list a FAT or exFAT volume's file `path`: below the
+// volume's label in "FAT Folders".
+QString ListedPathOf(const Former& former, const QString& path)
+{
+    const QString label = former.kind == QLatin1String("fat") ? QStringLiteral("OLDFAT") : QStringLiteral("OLDEXFAT");
+    return QStringLiteral("FAT Folders/") + label + QLatin1Char('/') + path;
+}
+
 // Where a saved file of a former volume's file `path` lies: FAT and exFAT
-// files below the volume's label in "FAT Folders", NTFS files below "NTFS
-// Folders" by name, HFS+ files by their catalog path outside those groups.
+// files where the results list them, NTFS files below "NTFS Folders" by
+// name, HFS+ files by their catalog path outside those groups.
 QString SavedPathOf(const Former& former, const QString& path, const QMap<QString, QString>& saved)
 {
     const QString name = path.section(QLatin1Char('/'), -1);
-    if (former.kind == QLatin1String("fat") || former.kind == QLatin1String("exfat")) {
-        const QString label = former.kind == QLatin1String("fat") ? QStringLiteral("OLDFAT") : QStringLiteral("OLDEXFAT");
-        const QString key = QStringLiteral("#Root/FAT Folders/") + label + QLatin1Char('/') + path;
-        return saved.value(key);
-    }
+    if (FatFamily(former))
+        return saved.value(QStringLiteral("#Root/") + ListedPathOf(former, path));
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
         const QString& relative = it.key();
         const bool inNtfs = relative.contains(QLatin1String("/NTFS Folders/"));
@@ -190,6 +202,16 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     if (d.fatClusterSectors != 0)
         EXPECT_EQ(pApp.m_pDosPartition->m_nNtfsSectorsPerCluster, d.fatClusterSectors);
 
+    // What Preview shows of a file of a former FAT or exFAT volume, by where
+    // the results list it.
+    QHash<QString, QByteArray> previews;
+    for (const FoundItem& item : FoundItems())
+        if (!item.folder && item.path.contains(QLatin1String("FAT Folders/"))) {
+            const PreviewEntry entry = PreviewEntry::From(*item.record);
+            previews.insert(item.path.mid(item.path.indexOf(QLatin1String("FAT Folders/"))),
+                            FileBytes(m_window->ExtractForPreview(entry, entry.fileSize, entry.name)));
+        }
+
     QTemporaryDir destination;
     int savedCount = -1;
     const QMap<QString, QString> saved = RecoverEverything(*m_window, m_person, destination.path(), &savedCount);
@@ -214,6 +236,9 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             const bool inRecord = former.kind == QLatin1String("ntfs") && theirs.size() < 700;
             if (!savedAs.isEmpty()) {
                 EXPECT_TRUE(FileBytes(savedAs) == theirs) << "saved with other bytes";
+                if (FatFamily(former))
+                    EXPECT_TRUE(previews.value(ListedPathOf(former, listedFile.path)) == theirs)
+                        << "shown with other bytes";
                 equal += FileBytes(savedAs) == theirs ? 1 : 0;
                 ++written;
                 EXPECT_TRUE(d.placed || inRecord || former.kind != QLatin1String("ntfs"))
