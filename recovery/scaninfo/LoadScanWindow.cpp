@@ -6,6 +6,7 @@
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/ApfsPasswordHint.h"
+#include "recovery/imaging/CreateImage.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -731,6 +732,12 @@ void LoadScanWindow::OnBack()
     page->OnThisPage();
     m_bGoingBack = true;
     close();
+}
+
+void LoadScanWindow::OnCreateImageWindow()
+{
+    TaskWindowFrame::OnCreateImageWindow();
+    pApp.m_pCreateImage->ReturnTo(this);
 }
 
 void LoadScanWindow::OnThisPage()
