@@ -139,6 +139,12 @@ void DriveListWindow::ChooseAfterRefresh(const QString& id)
 
 bool DriveListWindow::ConfirmChoice()
 {
+    // The chosen volume went away with the last rebuild: Scan names that,
+    // rather than asking for a choice the person made.
+    if (m_bChoiceGone && !pApp.m_pCurrentDrive && !pApp.m_bCDMode && m_strSelectedDriveId.isEmpty()) {
+        RefuseGoneChoice();
+        return false;
+    }
     if (m_nTilesGeneration == DriveListGeneration())
         return true;
     // The list changed under the choice without this page rebuilding its
