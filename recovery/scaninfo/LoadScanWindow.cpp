@@ -345,6 +345,10 @@ void LoadScanWindow::GetInitialInfo()
 {
     m_pSavedScanList->clear();
     m_listedPaths.clear();
+    // Recover reopens the row chosen; with none listed there is nothing to
+    // reopen or remove.
+    for (QPushButton* button : {m_pForwardButton, m_pRecoverButton, m_pRemoveButton})
+        button->setEnabled(false);
     bool first = true;
     auto list = [&](const QStringList& paths, int kind) {
         for (const QString& path : paths) {
