@@ -795,6 +795,7 @@ void WalkAllRoutes(unsigned char edition)
     int routes = 0;
     int checks = 0;
     int failed = 0;
+    int unreached = 0;
     const auto check = [&](bool ok, const std::string& what) {
         ++checks;
         if (!ok) {
@@ -810,7 +811,13 @@ void WalkAllRoutes(unsigned char edition)
         ++routes;
         const Page from = route.from == Page::None ? disksPage : route.from;
         const Page to = route.to == Page::None ? disksPage : route.to;
-        ASSERT_EQ(PageOf(TheShownPage()), from) << "the walk is not where the route starts";
+        // After a route that led elsewhere the walk goes on with the next
+        // route that starts where it stands.
+        if (PageOf(TheShownPage()) != from) {
+            ++unreached;
+            ADD_FAILURE() << "not reached: the walk stands on " << PageName(PageOf(TheShownPage()));
+            continue;
+        }
         route.clicks(walk);
         WaitFor([to] { return PageOf(TheShownPage()) == to && Walk::Settled(); }, 30000);
         QWidget* page = TheShownPage();
@@ -820,7 +827,7 @@ void WalkAllRoutes(unsigned char edition)
         check(PageOf(page) == to, std::string("led to ") + shownNames.join(QLatin1Char('+')).toStdString() + ", not to "
                                       + PageName(to));
         if (PageOf(page) != to)
-            break;
+            continue;
         check(StatesOf(page) == PartStates(to), "Resume menu: " + Describe(StatesOf(page)));
         if (to == Page::Results) {
             const tagDriveInfo* scanned = static_cast<ScanResults*>(page)->DriveRecord();
@@ -845,7 +852,8 @@ void WalkAllRoutes(unsigned char edition)
         const QString disks = DisksListed(to, walk.ExtraIn());
         check(disks.isEmpty(), disks.toStdString());
     }
-    std::printf("[ figure ] edition %d: %d routes, %d checks, %d failed\n", edition, routes, checks, failed);
+    std::printf("[ figure ] edition %d: %d routes (%d not reached), %d checks, %d failed\n", edition, routes, unreached,
+                checks, failed);
 }
 
 } // namespace page_routes
