@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -664,8 +665,16 @@ TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
         EXPECT_EQ(TileNames(page).contains(QStringLiteral("ADDED")), c.change == PutIn);
 
         QString notice;
-        if (c.change == TakeOutChosen)
-            CatchNextMessage(&notice);
+        if (c.change == TakeOutChosen) {
+            AnswerNextModal([&notice](QDialog* dialog) {
+                Shot(QStringLiteral("hW-drive-page-chosen-volume-gone"));
+                for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                    notice += edit->toPlainText();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    notice += label->text();
+                dialog->done(QDialog::Rejected);
+            });
+        }
         QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
         ScanResults* results = pApp.m_pResultsWindow;
         if (c.change == TakeOutChosen) {

@@ -828,6 +828,7 @@ void WalkAllRoutes(unsigned char edition)
                                       + PageName(to));
         if (PageOf(page) != to)
             continue;
+        Shot(QStringLiteral("routes-%1-%2").arg(edition).arg(routes, 2, 10, QLatin1Char('0')));
         check(StatesOf(page) == PartStates(to), "Resume menu: " + Describe(StatesOf(page)));
         if (to == Page::Results) {
             const tagDriveInfo* scanned = static_cast<ScanResults*>(page)->DriveRecord();
