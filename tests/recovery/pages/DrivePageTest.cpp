@@ -73,6 +73,18 @@ protected:
     WidgetTestState m_state;
 };
 
+// The disks of the image folder served from a folder of links to them, where
+// a test puts disks in and takes them out; the folder.
+QString ServeLinkedDisks(TestTree& tree)
+{
+    const QString folder = tree.MakeDir(QStringLiteral("machine"));
+    for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
+        EXPECT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    return folder;
+}
+
 } // namespace
 
 TEST_F(DrivePage, EveryListedVolumeIsATileThreeToAPageWithTheSpecialTileLast)
@@ -250,11 +262,7 @@ TEST_F(DrivePage, VolumesOfOneNameShowTheirDeviceAndSize)
 TEST_F(DrivePage, AReloadKeepsTheChosenVolumeAndItsPage)
 {
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("machine"));
-    for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
-        ASSERT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
-    DiskFacts::SetImageFolder(folder);
-    BuildDriveList();
+    const QString folder = ServeLinkedDisks(tree);
     DriveListWindow page;
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -600,11 +608,7 @@ TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestTree tree;
-        const QString folder = tree.MakeDir(QStringLiteral("machine"));
-        for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
-        DiskFacts::SetImageFolder(folder);
-        BuildDriveList();
+        const QString folder = ServeLinkedDisks(tree);
         SplashHub hub;
         // The changes are reported by the test, when it makes them, in place
         // of the watcher the splash would start once it has faded in.

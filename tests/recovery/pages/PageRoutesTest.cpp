@@ -215,37 +215,6 @@ QStringList RowTexts(QTreeWidget* tree)
     return texts;
 }
 
-// The person's answers through the whole walk: a question to keep a scan or
-// lost volumes No, a notice closed and its text kept; the file dialogs are
-// answered by the route that opens them.
-class Answers
-{
-public:
-    Answers()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || IsBusyDialog(dialog) || qobject_cast<QFileDialog*>(dialog))
-                return;
-            QString text;
-            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-                text += edit->toPlainText();
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                text += label->text() + QLatin1Char('\n');
-            m_notices << text;
-            if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog); question && question->NoButton->isVisible())
-                question->NoButton->click();
-            else
-                dialog->done(QDialog::Rejected);
-        });
-        m_timer.start(0);
-    }
-    QStringList m_notices;
-
-private:
-    QTimer m_timer;
-};
-
 // One person's walk through the pages of one edition.
 class Walk
 {
@@ -451,12 +420,12 @@ public:
         ASSERT_NE(row, nullptr) << RowTexts(window->m_pDriveTree).join(QLatin1Char(',')).toStdString();
         ASSERT_NE(row->parent(), nullptr);
         ClickRow(window->m_pDriveTree, row->parent());
-        const int notices = m_answers.m_notices.size();
+        const int notices = m_answers.shown.size();
         AnswerImageDestination(m_tree.Path(QStringLiteral("image-%1").arg(++m_images)), nullptr);
         QTest::mouseClick(window->m_pCreateButton, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([this, notices] { return m_answers.m_notices.size() > notices; }, 60000));
-        EXPECT_TRUE(m_answers.m_notices.last().contains(QStringLiteral("Image Created Successfully.")))
-            << m_answers.m_notices.last().toStdString();
+        ASSERT_TRUE(WaitFor([this, notices] { return m_answers.shown.size() > notices; }, 60000));
+        EXPECT_TRUE(m_answers.shown.last().contains(QStringLiteral("Image Created Successfully.")))
+            << m_answers.shown.last().toStdString();
     }
 
     // The medium handed on by the last Act, to compare with the results'.
@@ -486,7 +455,8 @@ private:
     WidgetTestState m_state;
     TestTree m_tree;
     SplashHub m_hub;
-    Answers m_answers;
+    // The person's answers through the whole walk.
+    ShownMessages m_answers{0};
     unsigned char m_edition;
     QString m_machine;
     QString m_extraDisk;
