@@ -18,8 +18,9 @@
 // of a photo the run did not mend.
 bool BrowseRepair::IsSaveable(const QTreeWidgetItem* row)
 {
-    return row->text(4).toInt() == RepairStatus::Result &&
-           row->data(0, RepairRole::Outcome).toInt() != RepairOutcome::DataDamaged;
+    const int outcome = row->data(0, RepairRole::Outcome).toInt();
+    return row->text(4).toInt() == RepairStatus::Result && outcome != RepairOutcome::DataDamaged &&
+           outcome != RepairOutcome::TablesDamaged;
 }
 
 // A click previews the output the row stands for, read from its real path;

@@ -295,11 +295,15 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
     // The column is narrow for longer translations: the whole text on hover.
     row->setToolTip(1, row->text(1));
     // The offer of a sample alone does not say the photo failed: a line
-    // under it does, until a repair with a sample mends it.
+    // under it does, in the run's words where it knew why, until a repair
+    // with a sample mends it. A new try forgets the words of the last.
+    const QString why = row->data(0, RepairRole::Why).toString();
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered)
-        SetRowNote(row, tr("Not repaired"));
+        SetRowNote(row, why.isEmpty() ? tr("Not repaired") : why);
     else if (status != RepairStatus::SampleRepair)
         SetRowNote(row, QString());
+    else
+        row->setData(0, RepairRole::Why, QVariant());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {

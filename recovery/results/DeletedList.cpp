@@ -85,6 +85,9 @@ void ScanResults::OnFilterStart()
             QCoreApplication::processEvents();
             (this->*phase.second)();
         }
+        // A file that a save took before the list was first shown stays
+        // unmarked in it, and its folders show so.
+        SettleFolderMarks(3, m_treeDeletedDup);
         ShowFilteredListFromDupTree();
         PrepareRightSide(true);
         FillActiveView(m_treeLeft->topLevelItem(0), true);
@@ -111,7 +114,7 @@ void ScanResults::OnFilterStart()
                                      + tr("folders") + QStringLiteral(". ") + QLatin1Char('\n')
                                      + GetSizeOfItem(static_cast<long long>(m_nDeletedListBytes)) + QLatin1Char(' ')
                                      + tr("of Data Recoverable.");
-        m_nMarkedFoldersDeleted = static_cast<unsigned long long>(folders);
+        m_nMarkedFoldersDeleted = static_cast<unsigned long long>(TreeWalk::CountMarkedRows(m_treeLeft));
         PublishMarkedTotals();
         SetStatusMsgForDrive();
     }

@@ -1,6 +1,7 @@
 // Files found by their signatures, saved as a person saves them: a FAT16
-// volume whose JPEG photo, PNG picture and PDF document were copied in,
-// deleted and formatted over, deep scanned from the drive page of the data
+// volume whose JPEG photo, PNG picture, BMP with a colour profile behind its
+// pixels, PDF document, SQLite database and tar of three files were copied
+// in, deleted and formatted over, deep scanned from the drive page of the data
 // edition, or scanned whole from the photo edition's whole-disk page (its
 // pictures only); everything found recovered twice, and once stopped in the
 // middle of the photo and recovered again; and a volume of its size with
@@ -91,7 +92,7 @@ protected:
             ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("other.img")), m_other));
             m_otherOriginals = Originals(QStringLiteral("files-other"));
         }
-        ASSERT_EQ(m_originals.size(), GetParam().photo ? 2 : 3);
+        ASSERT_EQ(m_originals.size(), GetParam().photo ? 3 : 6);
         m_imageHash = FileHash(m_image);
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
@@ -102,8 +103,10 @@ protected:
         QMap<QString, QByteArray> originals;
         for (const QString& name : QDir(CarvingFixture(folder)).entryList(QDir::Files))
             originals.insert(name, FileBytes(CarvingFixture(folder + QLatin1Char('/') + name)));
-        if (GetParam().photo)
-            originals.remove(QStringLiteral("document.pdf"));
+        if (GetParam().photo) {
+            for (const char* other : {"document.pdf", "database.db", "archive.tar"})
+                originals.remove(QLatin1String(other));
+        }
         return originals;
     }
 

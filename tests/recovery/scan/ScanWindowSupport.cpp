@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -169,7 +170,9 @@ void WindowPerson::Look()
             dialog->accept();
     } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
         // Two files of one name in one folder: both are kept.
-        clash->RenAllBtn->click();
+        (skipsClashes ? clash->SkipBtn : clash->RenAllBtn)->click();
+    } else if (auto* abort = qobject_cast<QAbortSaving*>(dialog); abort && abortsImmediately) {
+        abort->AbortNowBtn->click();
     } else if (auto* saving = qobject_cast<QSavingMainWindow*>(dialog)) {
         const QString folder = destination;
         QSavingMainWindow::SetChooser([folder](QWidget*, const QString&) { return folder; });

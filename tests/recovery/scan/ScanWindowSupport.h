@@ -50,8 +50,9 @@ void Shoot(const QString& name);
 
 // Answers the results window's dialogs as a person does: Yes to the Stop
 // question, OK to a notice (its text kept as the outcome), the destination
-// folder and Start in the destination dialog, Rename All when a saved name
-// is taken. The completion dialog is left
+// folder and Start in the destination dialog, Rename All (or Skip) when a
+// saved name is taken, "Abort Immediately" when asked about the file under
+// way, if told to. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
 class WindowPerson;
 
@@ -70,6 +71,8 @@ public:
 
     QString destination;   // chosen in the destination dialog
     bool answersStop = true;   // off: the case answers the Stop question itself
+    bool skipsClashes = false;   // Skip, not Rename All, for a name already saved
+    bool abortsImmediately = false;   // off: the question about the file under way is closed unanswered
     QString outcome;       // the text of the last notice
     QStringList notices;   // every notice, in order
 
