@@ -154,6 +154,8 @@ private:
     // found again (the page shown kept when there is none); false when
     // nothing is chosen.
     bool RebuildTilesKeepingChoice();
+    // The same for tiles made from a list that is gone, Deep Scan kept.
+    bool RefreshStaleTiles();
     // Slides to a page of tiles at once.
     void ShowTilePage(int page);
     // Before a scan: the choice is still the medium the person chose, in the

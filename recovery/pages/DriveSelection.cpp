@@ -95,7 +95,7 @@ void DriveListWindow::OnDriveClicked(QString id)
         // the click means the medium its tile named, chosen in the list as
         // it is now, or refused when it went away.
         TakeTileAsChoice(id);
-        if (!RebuildTilesKeepingChoice() && m_bChoiceGone)
+        if (!RefreshStaleTiles() && m_bChoiceGone)
             RefuseGoneChoice();
         return;
     }
@@ -145,12 +145,14 @@ bool DriveListWindow::ConfirmChoice()
         RefuseGoneChoice();
         return false;
     }
-    if (m_nTilesGeneration == DriveListGeneration())
+    // Only a choice made on a tile can be out of date: the medium the
+    // removable-media offer names comes from the list just built.
+    if (m_nTilesGeneration == DriveListGeneration() || m_strSelectedDriveId.isEmpty())
         return true;
     // The list changed under the choice without this page rebuilding its
     // tiles: the chosen volume, disc or tile is looked up again, and a
     // volume that went away is never swapped for another one.
-    if (RebuildTilesKeepingChoice() || !m_bChoiceGone)
+    if (RefreshStaleTiles() || !m_bChoiceGone)
         return true;
     RefuseGoneChoice();
     return false;

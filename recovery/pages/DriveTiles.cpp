@@ -312,8 +312,24 @@ void DriveListWindow::OnThisPage()
     // hidden: its tiles would name records by the numbers of a list that is
     // gone, and a click would choose whatever record now has that number.
     if (m_nTilesGeneration != DriveListGeneration())
-        RebuildTilesKeepingChoice();
+        RefreshStaleTiles();
     MainWindowFrame::OnThisPage();
+}
+
+bool DriveListWindow::RefreshStaleTiles()
+{
+    // Only the tiles are out of date: Deep Scan stays as the person left it.
+    const unsigned char deepScan = pApp.m_bDeepScanDrivePage;
+    const int switchValue = m_pDeepScanSwitch ? m_pDeepScanSwitch->value() : 0;
+    const bool frameShown = m_pDeepScanFrame && !m_pDeepScanFrame->isHidden();
+    const bool chosen = RebuildTilesKeepingChoice();
+    if (m_bDeepScanSlider) {
+        m_pDeepScanSwitch->setValue(switchValue);
+        OnSetSliderImage();
+        m_pDeepScanFrame->setVisible(frameShown);
+    }
+    pApp.m_bDeepScanDrivePage = deepScan;
+    return chosen;
 }
 
 void DriveListWindow::RefreshingStartDuetoKEXT()
