@@ -25,10 +25,8 @@ bool BrowseRepair::IsSaveable(const QTreeWidgetItem* row)
 
 // A click previews the output the row stands for, read from its real path;
 // the preview never changes or removes it.
-void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
+void BrowseRepair::ShowResultTicks()
 {
-    if (!item || m_bRunActive)
-        return;
     int checked = 0;
     int results = 0;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
@@ -41,6 +39,13 @@ void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
     SaveRepairBtn_2->setEnabled(checked > 0);
     checkBox1_2->setCheckState(checked == 0 ? Qt::Unchecked
                                             : (checked == results ? Qt::Checked : Qt::PartiallyChecked));
+}
+
+void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
+{
+    if (!item || m_bRunActive)
+        return;
+    ShowResultTicks();
 
     const QString path = OutputPathOf(item);
     if (path.isEmpty()) {

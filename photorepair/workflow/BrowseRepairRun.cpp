@@ -378,15 +378,20 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
     BackBtn_2->setEnabled(true);
     checkBox1_2->setEnabled(true);
     checkBox3->setEnabled(true);
-    bool anyResult = false;
-    for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-        if (IsSaveable(*it)) {
-            (*it)->setCheckState(0, Qt::Checked);
-            anyResult = true;
-        }
+    // The outputs of this run come ticked; those of earlier runs keep their
+    // ticks, so a save unticked stays unticked and is not offered again
+    // after an Advance Repair.
+    const std::function<void(QTreeWidgetItem*)> tick = [&tick](QTreeWidgetItem* row) {
+        if (IsSaveable(row))
+            row->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < row->childCount(); ++i)
+            tick(row->child(i));
+    };
+    for (int id : qAsConst(m_runRows)) {
+        if (QTreeWidgetItem* row = m_inputRows.value(id))
+            tick(row);
     }
-    SaveRepairBtn_2->setEnabled(anyResult);
-    checkBox1_2->setChecked(anyResult);
+    ShowResultTicks();
 }
 
 void BrowseRepair::EndRunReset()
